@@ -5,8 +5,9 @@
 // from 10k to 100k. At each size, one journal entry recorded between two accounts of 200 lines each while
 // the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
 // the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
-// open receivables (goal 0.3 s at 100k, warm: the second of two runs). Run by hand: bench_trans_report
-// [TF_BENCH_COUNT=...].
+// open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
+// balance sheet (1) over all dates are generated at each size too. Run by hand: bench_trans_report
+// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -146,19 +147,26 @@ void fillReceivables(TFConnection& connection, int from, int to) {
     store::EndTransaction(connection, true);
 }
 
+// A made summary report generated and populated; ms, or -1 when it could not be generated.
+double populated(ReportDefType* report) {
+    QElapsedTimer t;
+    t.start();
+    if (!GenReport(report))
+        return -1;
+    AllocReportCells(report);
+    RepInitSummaryNodes(report);
+    RepGetSummaryTxs(report);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // The ageing summary's generation and population; ms, and the total it shows in cents.
 double ageingSummary(int64_t* placed = nullptr) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
         return -1;
-    QElapsedTimer t;
-    t.start();
-    if (!GenReport(report.get()))
+    const double ms = populated(report.get());
+    if (ms < 0)
         return -1;
-    AllocReportCells(report.get());
-    RepInitSummaryNodes(report.get());
-    RepGetSummaryTxs(report.get());
-    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (placed) {
         // Every customer's ageing columns (totals are the recalculation's, not measured here).
         *placed = 0;
@@ -168,6 +176,22 @@ double ageingSummary(int64_t* placed = nullptr) {
                 *placed += cents(GetBalFromArray(report.get(), r, c, 0));
     }
     report->Teardown();
+    return ms;
+}
+
+// A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
+// population in ms, warm (the second of two runs).
+double statement(int16_t id) {
+    double ms = -1;
+    for (int run = 0; run < 2; ++run) {
+        auto report = std::make_unique<ReportDefType>();
+        DateCritType all;
+        all.code = kDTCritAll;
+        if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
+            return -1;
+        ms = populated(report.get());
+        report->Teardown();
+    }
     return ms;
 }
 
@@ -321,6 +345,8 @@ int main(int argc, char** argv) {
         fillSmallAccounts(*connection, 200);
     }
     int filled = 0;
+    // TF_BENCH_AGEING_ONLY=1: the books are filled, only the ageing summary is measured (for profiling).
+    const bool onlyAgeing = qEnvironmentVariableIntValue("TF_BENCH_AGEING_ONLY") != 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
@@ -334,6 +360,8 @@ int main(int argc, char** argv) {
             benchsupport::FillBankLines(*connection, more);
             filled = upTo;
         }
+        if (onlyAgeing)
+            continue;
         company.close();
         if (!company.open())
             return 1;
@@ -341,6 +369,11 @@ int main(int argc, char** argv) {
             const Run r = runReport(id, company.path);
             std::printf("%8d %6d %12.1f %12.2f %12.2f %6s\n", filled * 2, id, r.generate,
                         r.generate * 1000.0 / (filled * 2), r.screen, r.equal ? "yes" : "NO");
+        }
+        for (int16_t id : {int16_t(0), int16_t(1)}) {
+            const double ms = statement(id);
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s\n", filled * 2, id, ms, ms * 1000.0 / (filled * 2),
+                        "-", "-");
         }
         const OneLine one = oneLine(company);
         std::printf("%8d one line into a node of %u lines: ledger update %.3f ms, balances %s\n", filled * 2,
@@ -359,6 +392,8 @@ int main(int argc, char** argv) {
     ageingSummary();
     int64_t shown = 0;
     const double warm = ageingSummary(&shown);
+    for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
+        ageingSummary();
     // What the customers owe (names of even numbers are customers, the others vendors).
     int64_t owed = 0;
     for (int n = 0; n < filled; ++n)

@@ -345,6 +345,9 @@ int32_t RTCFFCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
         return report->needsRegen || report->needsRecalc ? 1 : 0;
     case 11:
         return 0;
+    case 12:
+        FixupRowParents(report);
+        return 0;
     default:
         return RTDefaultCallBackProc(tree, message, a, b);
     }

@@ -306,6 +306,7 @@ enum : int16_t {
     kMsgHeader = 4,
     kMsgFooter = 5,
     kMsgUnsettled = 9,
+    kMsgAfterRecalc = 12,
 };
 
 enum class InvKind : uint8_t { Totals, NoTotals, Detail };
@@ -362,6 +363,10 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kin
         if (!report)
             return tree && tree->report ? 1 : 0;
         return report->needsRegen || report->needsRecalc ? 1 : 0;
+    case kMsgAfterRecalc:
+        if (kind != InvKind::Detail)
+            FixupRowParents(report);
+        return 0;
     default:
         return RTDefaultCallBackProc(tree, message, a, b);
     }

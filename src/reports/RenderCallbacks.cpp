@@ -31,6 +31,7 @@ enum : int16_t {
     kMsgUnsettled = 9,
     kMsgPrevPeriod = 10,
     kMsgRecalcStarts = 11,
+    kMsgAfterRecalc = 12,
 };
 
 ReportDefType* reportOf(Tree* tree) {
@@ -121,6 +122,9 @@ int32_t summaryProc(Tree* tree, int16_t message, intptr_t a) {
     case kMsgRecalcStarts:
         if (report)
             SummaryRecalcStart(report);
+        return 0;
+    case kMsgAfterRecalc:
+        FixupRowParents(report);
         return 0;
     case kMsgUnsettled:
         if (!report)

@@ -45,6 +45,8 @@ void BumpDownFirstTargs(NodeTreeType* tree, int32_t position);
 inline constexpr uint32_t kRptListNoticesOnly = 1;
 // The list is searched item by item, each item's first element seeded with its figures.
 inline constexpr uint32_t kRptListSearchItems = 64;
+// The procedures read only the lines' values: the search makes no store object per line.
+inline constexpr uint32_t kRptListValuesOnly = 256;
 
 // What the list creation reads of the company: the connection the lists search, and the find report's
 // per-user filter. The current company document's by default; tests install theirs.

@@ -17,6 +17,7 @@
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
@@ -830,6 +831,31 @@ void SetTCritForAxis(NodeTreeType* tree, TCritType* crit) {
 }
 
 // ---- Column dictionary memory ----
+
+void FixupRowParents(ReportDefType* report) {
+    if (!report || !report->rowTree || report->rowTree->count() == 0 || report->cells.empty())
+        return;
+    NodeTreeType& rows = *report->rowTree;
+    const size_t length = report->cells.size() / size_t(rows.count());
+    const auto childless = [&](const Node& parent) {
+        for (int32_t c = parent.firstChild; rows.valid(c); c = rows.nodes[size_t(c)].next)
+            if (rows.nodes[size_t(c)].txCount != 0)
+                return false;
+        return true;
+    };
+    for (const Node& node : rows.nodes) {
+        if (!rows.valid(node.parent))
+            continue;
+        const Node& parent = rows.nodes[size_t(node.parent)];
+        if (!parent.collapsed || parent.key != node.key || parent.keyLong2 != node.keyLong2 ||
+            !childless(parent))
+            continue;
+        CellType* from = GetBalArrayCell(report, node.index, 0, 0);
+        CellType* to = GetBalArrayCell(report, parent.index, 0, 0);
+        if (from && to)
+            std::copy_n(from, length, to);
+    }
+}
 
 void MemorizeTxDict(ReportDefType* report) {
     if (!report || !report->transDict || !report->memTxDict)

@@ -97,6 +97,10 @@ int32_t FindTxInAxis(NodeTreeType* tree, const Target* line, unsigned long lineR
 bool SetZTForAxis(TCritEditType* crit, NodeTreeType* tree, long index);
 void SetTCritForAxis(NodeTreeType* tree, TCritType* crit);
 
+// After the totals: a collapsed parent standing for the same entry as a child of it, none of whose
+// children holds a line, shows that child's row of cells.
+void FixupRowParents(ReportDefType* report);
+
 // Column dictionary memory of transaction-style reports.
 void MemorizeTxDict(ReportDefType* report);
 void RecallTxDict(ReportDefType* report);

@@ -417,6 +417,8 @@ bool finishSalesTax(ReportDefType* report, const Prefs& prefs) {
         report->dateCrit.code = kDTCritThisYTD;
         break;
     }
+    // On the cash basis a zero tax line (an exempt sale) still reaches the revenue columns.
+    report->critEdit->zeroLinesDirect = true;
     const StdKindServices& hooks = StdKindHooks();
     const int16_t account = hooks.salesTaxAccount ? hooks.salesTaxAccount() : int16_t(0);
     const int16_t fixed = EdListCritFixedCount(gpAccntList(), 0);

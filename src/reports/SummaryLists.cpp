@@ -6,6 +6,8 @@
 #include "core/Progress.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "reports/AxisTree.h"
 #include "reports/Budgets.h"
@@ -16,6 +18,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
 #include "transactions/LineCompute.h"
+#include "transactions/LineTest.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransServices.h"
@@ -122,12 +125,77 @@ void applyRules(const Pass& pass, const Target& line, BalType amount, int32_t su
     }
 }
 
+constexpr int16_t kSalaryItems = 13, kHourlyItems = 14;
+constexpr int16_t kVendorAxis = 15;
+constexpr int32_t kCostOfGoodsOffset = 4;
+constexpr uint8_t kCostSideLine = 3;
+
+BalType emptyQuantity() {
+    BalType q;
+    q.SetEmptyQty();
+    return q;
+}
+
+// The hours and rate columns of a payroll summary: a salary or hourly item's hours add up, the hourly rate
+// is stored (the latest line's), and the amount follows them.
+void payrollRule(const Pass& pass, const Target& line, BalType amount, int32_t sub) {
+    ReportDefType* report = pass.report;
+    const CompareCol& cc = report->compareCols;
+    NodeTreeType* subs = report->subColTree.get();
+    const int32_t row = pass.p.secondIsRows ? pass.second : pass.entry;
+    const int32_t col = pass.p.secondIsRows ? pass.entry : pass.second;
+    const LineTestServices& payroll = LineTestHooks();
+    const bool hourly = payroll.payItemInGroup(line.payItem, kHourlyItems);
+    if (hourly || payroll.payItemInGroup(line.payItem, kSalaryItems)) {
+        if (IsNonZero(line.quantity)) {
+            pass.add(pass.entry, sub, line.quantity);
+            pass.count(subs, sub);
+            if (pass.sign < 0 && subs && subs->valid(sub) && subs->nodes[size_t(sub)].txCount == 0)
+                SetBalInArray(report, emptyQuantity(), row, col, sub);
+        }
+        if (cc.rate && hourly && IsNonZero(line.unitPrice)) {
+            pass.count(subs, sub + 1);
+            if (pass.sign > 0)
+                SetBalInArray(report, line.unitPrice, row, col, sub + 1);
+            else if (subs && subs->valid(sub + 1) && subs->nodes[size_t(sub + 1)].txCount == 0)
+                SetBalInArray(report, emptyQuantity(), row, col, sub + 1);
+        }
+    }
+    const int32_t at = sub + int32_t(cc.hours) + int32_t(cc.rate);
+    if (!amount.IsEmpty())
+        pass.add(pass.entry, at, amount);
+    pass.count(subs, at);
+    pass.count(pass.p.entry, pass.entry);
+    pass.count(pass.p.second, pass.second);
+}
+
+// The item cost columns: real lines give quantity and amount, an inventory part's cost line its cost of
+// goods, and an item that is no inventory part shows no cost.
+void costRule(const Pass& pass, const Target& line, BalType amount, int32_t sub) {
+    if (line.vTargKind == 0)
+        applyRules(pass, line, amount, sub);
+    const Item* item = line.item > 0 ? ListItem(line.item) : nullptr;
+    const int32_t at = sub + kCostOfGoodsOffset;
+    if (!item || item->type != kItemInventoryPart) {
+        if (pass.sign > 0) {
+            const int32_t row = pass.p.secondIsRows ? pass.second : pass.entry;
+            const int32_t col = pass.p.secondIsRows ? pass.entry : pass.second;
+            SetBalInArray(pass.report, emptyQuantity(), row, col, at);
+        }
+    } else if (line.vTargKind == kCostSideLine && !line.amount.IsEmpty()) {
+        pass.add(pass.entry, at, line.amount);
+        pass.count(pass.p.entry, pass.entry);
+        pass.count(pass.p.second, pass.second);
+        pass.count(pass.report->subColTree.get(), at);
+    }
+}
+
 constexpr int16_t kSalesTaxPaymentView = 16;
 constexpr int16_t kRevenueTaxAxis = 46;
 
 // The revenue-tax columns: taxable and non-taxable revenue behind a sales-tax line, its tax, the item's
 // rate and every line's amount, in the line's row.
-void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t recNum, bool cashFlag) {
+void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t recNum, TxList* list) {
     ReportDefType* report = pass.report;
     const auto put = [&](int32_t column, BalType v) {
         if (pass.sign > 0)
@@ -137,7 +205,12 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
     };
     const Item* item = line.item > 0 ? ListItem(line.item) : nullptr;
     const bool cash = report->basis == 1;
-    const bool zeroCash = cash && cashFlag && IsZero(line.amount);
+    // A zero tax line of a cash-basis list came unchanged (the report's criteria ask for such lines): its
+    // revenue counts whatever its date.
+    const bool zeroCash = cash && list && list->tcrit && list->tcrit->cashBasis && IsZero(line.amount);
+    const bool portion = list && list->cashPortion;
+    if (list)
+        list->cashPortion = false;
     const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
     const DateType from = report->dateCrit.from, to = report->dateCrit.to;
     const bool inRange = (!complete(from) || !(line.date < from)) && (!complete(to) || !(to < line.date));
@@ -145,7 +218,7 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
         const Accnt* a = line.accnt > 0 ? ListAccnt(line.accnt) : nullptr;
         const bool arAp = a && (a->type == kAccntTypeAR || a->type == kAccntTypeAP);
         TFConnection* c = ReportLists().connection ? ReportLists().connection() : nullptr;
-        if (c && (!cash || !arAp || zeroCash)) {
+        if (c && (!cash || portion || !arAp || zeroCash)) {
             BalType nonTaxable = DollarType(0, 0, true);
             bool estimate = false;
             const BalType taxable = TaxTargNumToRevenue(*c, recNum, &nonTaxable, cash, from, to, &estimate);
@@ -263,6 +336,8 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
     }
     const DateType yearEnd = ytd ? EndOfYear(line.date, yearKind(report->calendarType)) : DateType();
     const int16_t sign = mode == 2 ? -1 : 1;
+    const Prefs* prefs = PrefGetPref();
+    const bool costColumns = report->compareCols.cogs && prefs && prefs->inventory();
     for (int32_t s = second; p.second->valid(s); ++s) {
         const Node& node = p.second->nodes[size_t(s)];
         if (s != second) {
@@ -281,11 +356,15 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
                     continue;
             }
         }
+        const Pass pass{report, p, entry, entry2, s, sign};
         if (report->colAxis == kRevenueTaxAxis)
-            revenueRule(Pass{report, p, entry, entry2, s, sign}, line, amount, recNum,
-                        list && list->tcrit && list->tcrit->cashBasis);
+            revenueRule(pass, line, amount, recNum, list);
+        else if (report->compareCols.hours)
+            payrollRule(pass, line, amount, sub);
+        else if (costColumns)
+            costRule(pass, line, amount, sub);
         else
-            applyRules(Pass{report, p, entry, entry2, s, sign}, line, amount, sub);
+            applyRules(pass, line, amount, sub);
     }
 }
 
@@ -326,7 +405,10 @@ int32_t ReportTxListProc(ReportDefType* report, TxList& list, int16_t message, c
         MyTxListReadProc(line, header, recNum, r, mode, &l);
     };
     // A comparison list's later lines are placed on the report's periods the way its read placed them.
-    const bool shifted = message != kTxListMsgTargRead && report->compareListIndex != 0;
+    // Only line notices: the list's other messages come inside its read, whose shift must stay.
+    const bool lineNotice =
+        message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate;
+    const bool shifted = lineNotice && report->compareListIndex != 0;
     if (shifted)
         clearShifted(report, true);
     const int32_t result = RptListNotice(report, list, message, notice, value, lineProc, true);
@@ -357,8 +439,8 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return ReportTxListProc(report, list, message, notice, value);
     };
-    report->txLists[slot] =
-        RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0, kRptListNoticesOnly);
+    report->txLists[slot] = RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
+                                            kRptListNoticesOnly | kRptListValuesOnly);
     return report->txLists[slot] != nullptr;
 }
 
@@ -442,6 +524,8 @@ bool RepGetSummaryTxs(ReportDefType* report) {
     std::unique_ptr<TCritType> base = EditToCrit(*report->critEdit);
     if (!base)
         return false;
+    if (report->colAxis == kVendorAxis)
+        base->nameCrit.types = kNameVendor + 1;
     SetSortBy(report, base.get());
     SetTCritForAllAxis(report, base.get());
     const CompareCol& cc = report->compareCols;

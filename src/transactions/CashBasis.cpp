@@ -16,6 +16,7 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
+#include <QScopeGuard>
 #include <optional>
 
 namespace {
@@ -83,6 +84,8 @@ bool isSkipped(const Link& link, const Link* skip) {
 // to the procedure in a notice of its own.
 void tellPortion(TxList& list, Target& line, uint32_t recNum, const TxListProc& proc, int16_t message,
                  TxUpdate* notice, int32_t value) {
+    list.cashPortion = true;
+    const auto done = qScopeGuard([&list] { list.cashPortion = false; });
     if (message == kTxListMsgTargRead) {
         const uint32_t before = list.count;
         list.AddToList(line, recNum, message);

@@ -119,6 +119,43 @@ int ReadLinksTarg2Targ(TFConnection& connection, int64_t master, int64_t line, L
     return readAll(cursor, list);
 }
 
+namespace {
+
+store::Predicate groupedLinks(uint32_t excludedRecNum, uint32_t bits) {
+    return store::Predicate::andOf(
+        {store::Predicate::format(QStringLiteral("recNum != %d"), {qint64(excludedRecNum)}),
+         store::Predicate::format(QStringLiteral("sibling != %d"), {qint64(excludedRecNum)}),
+         store::Predicate::format(QStringLiteral("secondary == NO")), LinkTypeBitsPredicate(bits),
+         InternalLinkFilter()});
+}
+
+// One stored link into the grouped list of its transaction (mOne names the other transaction).
+void group(std::shared_ptr<LinkList>& list, std::shared_ptr<Link> o) {
+    if (!list) {
+        list = NewLinkList();
+    }
+    bool matched = false;
+    if (o->type != kLinkDeposit && o->type != kLinkPOReceipt && o->type != kLinkEstimateQuantity &&
+        o->type != kLinkEstimateAmount) {
+        for (const std::shared_ptr<Link>& e : *list) {
+            if (e->mOne != o->mTwo || e->type != o->type) {
+                continue;
+            }
+            matched = true;
+            if (IsInternalLink(o->type) && uint32_t(o->recNum) >= o->sibling) {
+                continue;
+            }
+            addAmount(*e, amountOf(*o));
+        }
+    }
+    if (!matched) {
+        o->mOne = o->mTwo;
+        list->push_back(std::move(o));
+    }
+}
+
+} // namespace
+
 void ReadLinksTrans2Trans(TFConnection& connection, uint32_t master, std::shared_ptr<LinkList>& list,
                           uint32_t excludedRecNum, uint32_t bits) {
     store::Context* context = connection.managedObjectContext();
@@ -126,42 +163,48 @@ void ReadLinksTrans2Trans(TFConnection& connection, uint32_t master, std::shared
         return;
     }
     store::FetchRequest request(
-        kLinks, store::Predicate::andOf(
-                    {store::Predicate::format(QStringLiteral("mOne == %d"), {qint64(master)}),
-                     store::Predicate::format(QStringLiteral("recNum != %d"), {qint64(excludedRecNum)}),
-                     store::Predicate::format(QStringLiteral("sibling != %d"), {qint64(excludedRecNum)}),
-                     store::Predicate::format(QStringLiteral("secondary == NO")), LinkTypeBitsPredicate(bits),
-                     InternalLinkFilter()}));
+        kLinks,
+        store::Predicate::andOf({store::Predicate::format(QStringLiteral("mOne == %d"), {qint64(master)}),
+                                 groupedLinks(excludedRecNum, bits)}));
     request.sort = {{QStringLiteral("mOne"), true, {}}, {QStringLiteral("recNum"), true, {}}};
     store::Error error;
     const std::vector<store::ObjectPtr> found = context->fetch(request, &error);
     for (const store::ObjectPtr& object : found) {
-        std::shared_ptr<Link> o = linkFrom(object);
-        if (!list) {
-            list = NewLinkList();
-        }
-        bool matched = false;
-        if (o->type != kLinkDeposit && o->type != kLinkPOReceipt && o->type != kLinkEstimateQuantity &&
-            o->type != kLinkEstimateAmount) {
-            for (const std::shared_ptr<Link>& e : *list) {
-                if (e->mOne != o->mTwo || e->type != o->type) {
-                    continue;
-                }
-                matched = true;
-                if (IsInternalLink(o->type) && uint32_t(o->recNum) >= o->sibling) {
-                    continue;
-                }
-                addAmount(*e, amountOf(*o));
-            }
-        }
-        if (!matched) {
-            o->mOne = o->mTwo;
-            list->push_back(o);
-        }
+        group(list, linkFrom(object));
     }
     if (list && list->empty()) {
         list.reset();
     }
+}
+
+std::unordered_map<uint32_t, std::shared_ptr<LinkList>>
+ReadLinksTrans2TransOfMany(TFConnection& connection, std::vector<uint32_t> masters) {
+    std::unordered_map<uint32_t, std::shared_ptr<LinkList>> out;
+    store::Context* context = connection.managedObjectContext();
+    if (!context) {
+        return out;
+    }
+    std::sort(masters.begin(), masters.end());
+    masters.erase(std::unique(masters.begin(), masters.end()), masters.end());
+    constexpr size_t kPerFetch = 500;
+    for (size_t at = 0; at < masters.size(); at += kPerFetch) {
+        QVariantList wanted;
+        for (size_t i = at; i < std::min(masters.size(), at + kPerFetch); ++i) {
+            wanted.push_back(qint64(masters[i]));
+        }
+        store::FetchRequest request(
+            kLinks, store::Predicate::andOf(
+                        {store::Predicate::format(QStringLiteral("mOne IN %@"), {QVariant(wanted)}),
+                         groupedLinks(0, kAllLinkTypes)}));
+        request.sort = {{QStringLiteral("mOne"), true, {}}, {QStringLiteral("recNum"), true, {}}};
+        store::Error error;
+        for (const store::ObjectPtr& object : context->fetch(request, &error)) {
+            std::shared_ptr<Link> link = linkFrom(object);
+            const auto master = uint32_t(link->mOne);
+            group(out[master], std::move(link));
+        }
+    }
+    return out;
 }
 
 void ReadLinksTrans2Targ(TFConnection& connection, uint32_t master, uint32_t line,

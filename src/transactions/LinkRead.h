@@ -9,6 +9,9 @@
 #include "transactions/Links.h"
 #include "transactions/TransIO.h"
 
+#include <unordered_map>
+#include <vector>
+
 // Link types wanted as a 32-bit mask (bit n: type n); 0 and all ones want every type.
 store::Predicate LinkTypeBitsPredicate(uint32_t bits);
 // Internal links only from their primary record.
@@ -40,6 +43,10 @@ int ReadLinksTarg2Targ(TFConnection& connection, int64_t master, int64_t line, L
 // reset when it ends empty. excludedRecNum leaves one stored link (either half) out.
 void ReadLinksTrans2Trans(TFConnection& connection, uint32_t master, std::shared_ptr<LinkList>& list,
                           uint32_t excludedRecNum, uint32_t bits);
+// ReadLinksTrans2Trans (nothing excluded, every type) for many transactions in a few fetches; a
+// transaction without links has no entry.
+std::unordered_map<uint32_t, std::shared_ptr<LinkList>>
+ReadLinksTrans2TransOfMany(TFConnection& connection, std::vector<uint32_t> masters);
 // The links from one line grouped by the other transaction.
 void ReadLinksTrans2Targ(TFConnection& connection, uint32_t master, uint32_t line,
                          std::shared_ptr<LinkList>& list, uint32_t bits);

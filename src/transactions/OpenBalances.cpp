@@ -6,6 +6,8 @@
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 
+#include <algorithm>
+
 namespace {
 
 BalType oneQty() {
@@ -339,8 +341,12 @@ BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target
             result = line.amount;
         }
     } else if (line.isSource) {
-        std::shared_ptr<LinkList> links;
-        ReadLinksTrans2Trans(connection, uint32_t(line.master), links, 0, kAllLinkTypes);
+        std::shared_ptr<LinkList> read;
+        const LinkList* links = nullptr;
+        if (!DatedOpenBalanceLinks::find(connection, uint32_t(line.master), &links)) {
+            ReadLinksTrans2Trans(connection, uint32_t(line.master), read, 0, kAllLinkTypes);
+            links = read.get();
+        }
         if (links) {
             for (const std::shared_ptr<Link>& l : *links) {
                 if (DateType(l->date) <= date && LinkTypeAffectsCalcOpenBalSrcOpenBal(line.view, l->type)) {
@@ -376,4 +382,38 @@ BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target
         result = BalNegate(result);
     }
     return result;
+}
+
+namespace {
+DatedOpenBalanceLinks* gReadAhead = nullptr;
+
+const void* storeOf(TFConnection& connection) {
+    store::Context* context = connection.managedObjectContext();
+    return context ? &context->store() : nullptr;
+}
+} // namespace
+
+DatedOpenBalanceLinks::DatedOpenBalanceLinks(TFConnection& connection, const std::vector<uint32_t>& masters)
+    : store_(storeOf(connection)), previous_(gReadAhead), masters_(masters) {
+    std::sort(masters_.begin(), masters_.end());
+    masters_.erase(std::unique(masters_.begin(), masters_.end()), masters_.end());
+    links_ = ReadLinksTrans2TransOfMany(connection, masters_);
+    gReadAhead = this;
+}
+
+DatedOpenBalanceLinks::~DatedOpenBalanceLinks() {
+    gReadAhead = previous_;
+}
+
+bool DatedOpenBalanceLinks::find(TFConnection& connection, uint32_t master, const LinkList** links) {
+    for (const DatedOpenBalanceLinks* r = gReadAhead; r; r = r->previous_) {
+        if (!r->store_ || r->store_ != storeOf(connection) ||
+            !std::binary_search(r->masters_.begin(), r->masters_.end(), master)) {
+            continue;
+        }
+        const auto it = r->links_.find(master);
+        *links = it == r->links_.end() ? nullptr : it->second.get();
+        return true;
+    }
+    return false;
 }

@@ -12,6 +12,10 @@
 
 #include "transactions/TransIO.h"
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 // One pending change of an open figure, merged per line and link type.
 struct OpenBalUpdate {
     uint32_t targ = 0;
@@ -43,3 +47,22 @@ bool MarkTargetsDeposited(TFConnection& connection, const LinkList& links);
 bool MarkTargetsReceiving(TFConnection& connection, const LinkList& links);
 // The open balance of a line as of a date, for statements and reports.
 BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target& line, DateType date);
+
+// The links of many transactions read ahead for their source lines' dated open balances: while one is
+// alive, DatedOpenBalance on the same store takes a source line of those transactions' links from it
+// instead of reading them. For one walk of lines, in which nothing is recorded.
+class DatedOpenBalanceLinks {
+public:
+    DatedOpenBalanceLinks(TFConnection& connection, const std::vector<uint32_t>& masters);
+    ~DatedOpenBalanceLinks();
+    DatedOpenBalanceLinks(const DatedOpenBalanceLinks&) = delete;
+    DatedOpenBalanceLinks& operator=(const DatedOpenBalanceLinks&) = delete;
+    // Whether the transaction's links were read ahead on that store; `links` null when it has none.
+    static bool find(TFConnection& connection, uint32_t master, const LinkList** links);
+
+private:
+    const void* store_;
+    DatedOpenBalanceLinks* previous_;
+    std::vector<uint32_t> masters_; // sorted
+    std::unordered_map<uint32_t, std::shared_ptr<LinkList>> links_;
+};

@@ -174,6 +174,8 @@ public:
     bool rebuildOnLineChange = false;
     bool failed = false;
     bool usesLinks = false;
+    // Set while a cash-basis portion of a line is handed on; the reader that cares clears it.
+    bool cashPortion = false;
     bool searchItems = false;
     bool optionBit7 = false;
     int32_t itemKindChanged = 0;

@@ -24,6 +24,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineTest.h"
+#include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
@@ -156,7 +157,8 @@ public:
     // Lines that only reach the procedures come in the strategy's order.
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
               bool ordered, bool valuesOnly, const QList<Predicate>& extra = {})
-        : context_(connection.managedObjectContext()), holdMasters_(CritUsesMaster(crit)) {
+        : context_(connection.managedObjectContext()), connection_(connection),
+          holdMasters_(CritUsesMaster(crit)), openAsOf_(crit.paidFilter != 0 && crit.hasOpenAsOf) {
         if (valuesOnly && context_) {
             reader_.emplace(context_->model());
         } else {
@@ -251,6 +253,17 @@ private:
         }
         variables_.clear();
         loadMasters(masterIds);
+        if (openAsOf_) {
+            // The open-balance test reads each source line's links: read them all ahead in a few fetches.
+            std::vector<uint32_t> sources;
+            for (const auto& [recNum, line] : lines_) {
+                if (line.isSource && line.master > 0) {
+                    sources.push_back(uint32_t(line.master));
+                }
+            }
+            openLinks_.reset();
+            openLinks_ = std::make_unique<DatedOpenBalanceLinks>(connection_, sources);
+        }
     }
     bool readRows(std::vector<store::ObjectId>& masterIds) {
         lines_.clear();
@@ -315,7 +328,10 @@ private:
     }
 
     store::Context* context_;
+    TFConnection& connection_;
     bool holdMasters_;
+    bool openAsOf_;
+    std::unique_ptr<DatedOpenBalanceLinks> openLinks_;
     std::optional<TargetRowReader> reader_;
     std::optional<DatabaseDBKeyWithRecNum> cursor_;
     QList<Predicate> predicates_;

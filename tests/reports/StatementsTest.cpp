@@ -7,6 +7,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "reports/AccountAxes.h"
+#include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/SummaryLists.h"
 #include "reports/SummaryRecalc.h"
@@ -126,7 +127,7 @@ protected:
     // A summary report of the row kind over the period columns, populated as the view's first refresh
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
-                                            bool balance) {
+                                            bool balance, bool previousYear = false) {
         auto report = std::make_unique<ReportDefType>();
         RptMgrAllocReportEssentials(report.get());
         report->reportClass = 1;
@@ -136,7 +137,8 @@ protected:
         report->dateCrit.to = to;
         report->compareColBase = -1;
         report->critEdit = TCritEditNew();
-        report->flatList = false;
+        // The statement of cash flows lists its sections' accounts flat.
+        report->flatList = rowKind == 77;
         if (balance) {
             report->needsPriorBalances = 1;
             report->colsCumulative = 1;
@@ -158,6 +160,21 @@ protected:
         EXPECT_TRUE(report->rowTree && report->colTree);
         if (!report->rowTree || !report->colTree)
             return nullptr;
+        if (previousYear) {
+            report->subColAxis = 24;
+            report->compareCols.prevYear = report->compareCols.pyDiff = report->compareCols.budget = true;
+            AxisDef subs;
+            subs.report = report.get();
+            subs.axisKind = 24;
+            subs.axisRole = 2;
+            subs.fromDate = from;
+            subs.toDate = to;
+            subs.compareCols = report->compareCols;
+            report->subColTree = AxisBuild(report.get(), &subs);
+            EXPECT_TRUE(report->subColTree);
+            if (!report->subColTree)
+                return nullptr;
+        }
         EXPECT_TRUE(PopulateSummary(report.get()));
         return report;
     }
@@ -196,6 +213,28 @@ QString Day(DateType d) {
         .arg(d.GetFullYear())
         .arg(d.GetMonth(), 2, 10, QLatin1Char('0'))
         .arg(d.GetDay(), 2, 10, QLatin1Char('0'));
+}
+
+// Beside each month of 2011, the previous-year column holds the same month of 2010.
+TEST_F(StatementsTest, PreviousYearColumnsEqualTheStoresSumsOfTheYearBefore) {
+    auto report = generate(11, 6, D(2011, 1, 1), D(2011, 12, 31), false, true);
+    ASSERT_TRUE(report && report->subColTree);
+    const auto rows = accountRows(*report->rowTree);
+    for (int m = 1; m <= 12; ++m) {
+        const auto truth =
+            sums(QStringLiteral("substr(d, 1, 7) = '2010-%1'").arg(m, 2, 10, QLatin1Char('0')));
+        const auto current =
+            sums(QStringLiteral("substr(d, 1, 7) = '2011-%1'").arg(m, 2, 10, QLatin1Char('0')));
+        for (auto [account, row] : rows) {
+            const auto it = truth.find(account);
+            const auto now = current.find(account);
+            EXPECT_EQ(centsOf(GetBalFromArray(report.get(), row, m, 1)), it == truth.end() ? 0 : it->second)
+                << "account " << account << " month " << m;
+            EXPECT_EQ(centsOf(GetBalFromArray(report.get(), row, m, 0)),
+                      now == current.end() ? 0 : now->second)
+                << "account " << account << " month " << m;
+        }
+    }
 }
 
 // Every account as of three dates, with fiscal years from January and from July: the closed years'
@@ -287,9 +326,10 @@ protected:
     struct Statement {
         int16_t rowKind, colKind;
         bool balance;
+        bool previousYear = false;
     };
     std::unique_ptr<ReportDefType> make(const Statement& s) {
-        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance);
+        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear);
         if (r) {
             // The zero filter reads the totals.
             r->rowInclude = 2;
@@ -305,6 +345,8 @@ protected:
                 << "cell " << i << " burst " << burst;
         for (auto [a, b] : {std::pair{live.rowTree.get(), fresh.rowTree.get()},
                             {live.colTree.get(), fresh.colTree.get()}}) {
+            if (!a && !b)
+                continue;
             ASSERT_EQ(a->count(), b->count());
             for (int32_t i = 0; i < a->count(); ++i) {
                 const Node& x = a->nodes[size_t(i)];
@@ -325,7 +367,23 @@ protected:
 };
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
-    const Statement statements[] = {{11, 6, false}, {9, 6, true}};
+    // A budget of rent for 2011, 100.00 a month, beside the compared profit and loss.
+    BudAmountsType40 rent;
+    rent.year = 111;
+    rent.account = 9;
+    Clear12BudgetBals(&rent);
+    for (int m = 0; m < 12; ++m)
+        rent.monthAmounts[m] = txntest::Money(10000);
+    ASSERT_TRUE(PutBudget(doc->connection(), &rent));
+    {
+        auto compared = make({11, 6, false, true});
+        ASSERT_TRUE(compared);
+        const int32_t budget = compared->subColTree->count() - 1;
+        EXPECT_EQ(centsOf(GetBalFromArray(compared.get(), compared->rowTree->index[9], 4, budget)), 10000);
+    }
+    // A profit and loss by month, the same beside last year, a balance sheet by month and a statement of
+    // cash flows by month.
+    const Statement statements[] = {{11, 6, false}, {11, 6, false, true}, {9, 6, true}, {77, 6, false}};
     std::vector<std::unique_ptr<ReportDefType>> live;
     for (const Statement& s : statements) {
         live.push_back(make(s));
@@ -344,7 +402,8 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
             const Target was = stored(recNum);
             const store::ObjectId id = TargetMOForRecNum(c, recNum, true)->objectId();
             Target now = was;
-            switch (op(rng)) {
+            const int chosen = op(rng);
+            switch (chosen) {
             case 0:
                 now.amount = txntest::Money(cents(rng));
                 break;
@@ -397,6 +456,7 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
             finish(live[i].get());
             auto fresh = make(statements[i]);
             ASSERT_TRUE(fresh);
+            SCOPED_TRACE(testing::Message() << "statement " << i);
             expectSame(*live[i], *fresh, burst);
         }
     }

@@ -6,6 +6,7 @@
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportPeriods.h"
+#include "transactions/LineTest.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,49 @@ TEST(SummaryListsTest, YearToDateCarriesToTheFiscalYearEndOnly) {
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(f.cell(2, m, 1), Money(m == 6 ? 700 : (m >= 7 ? 300 : 0))) << m;
     EXPECT_TRUE(IsZero(f.cell(2, 6, 0)));
+}
+
+// Payroll items 5 (hourly) and 6 (salary); any other item is neither.
+class PayItemGroups : public LineTestServices {
+public:
+    bool payItemInGroup(int16_t payItem, int16_t group) const override {
+        return (payItem == 5 && group == 14) || (payItem == 6 && group == 13);
+    }
+};
+
+TEST(SummaryListsTest, HoursAddUpRatesAreStoredAndTheLastLineOutBlanksBoth) {
+    PayItemGroups groups;
+    SetLineTestHooks(&groups);
+    Fixture f(D(2011, 1, 1), D(2011, 12, 31), 3);
+    f.report.compareCols.hours = f.report.compareCols.rate = true;
+    f.report.compareColBase = 0;
+    const auto pay = [](int16_t item, int hours, int64_t rateCents, int64_t cents) {
+        Target t = Line(1, D(2011, 3, 4), cents);
+        t.payItem = item;
+        t.quantity = QntyCreate(kBalPositive, uint32_t(hours), 0, false);
+        t.unitPrice = Money(rateCents);
+        return t;
+    };
+    const Target first = pay(5, 10, 2000, 20000), second = pay(5, 4, 2500, 10000);
+    const Target salary = pay(6, 40, 0, 150000), bonus = pay(7, 3, 1000, 5000);
+    MyTxListReadProc(first, nullptr, 1, &f.report, 0, nullptr);
+    MyTxListReadProc(second, nullptr, 2, &f.report, 0, nullptr);
+    EXPECT_EQ(f.cell(1, 3, 0), QntyCreate(kBalPositive, 14, 0, false));
+    EXPECT_EQ(f.cell(1, 3, 1), Money(2500)) << "the later rate, not a sum";
+    EXPECT_EQ(f.cell(1, 3, 2), Money(30000));
+    MyTxListReadProc(salary, nullptr, 3, &f.report, 0, nullptr);
+    MyTxListReadProc(bonus, nullptr, 4, &f.report, 0, nullptr);
+    EXPECT_EQ(f.cell(1, 3, 0), QntyCreate(kBalPositive, 54, 0, false)) << "salary hours count, others not";
+    EXPECT_EQ(f.cell(1, 3, 1), Money(2500)) << "only an hourly item has a rate";
+    EXPECT_EQ(f.cell(1, 3, 2), Money(185000));
+    for (const Target* line : {&bonus, &salary, &second, &first})
+        MyTxListReadProc(*line, nullptr, 1, &f.report, 2, nullptr);
+    EXPECT_TRUE(f.cell(1, 3, 0).IsEmpty());
+    EXPECT_TRUE(f.cell(1, 3, 1).IsEmpty());
+    EXPECT_TRUE(IsZero(f.cell(1, 3, 2)));
+    for (const Node& n : f.report.subColTree->nodes)
+        EXPECT_EQ(n.txCount, 0u);
+    SetLineTestHooks(nullptr);
 }
 
 TEST(SummaryListsTest, NoticesGoToTheirListsGroup) {

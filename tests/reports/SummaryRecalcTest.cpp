@@ -2,6 +2,7 @@
 #include "core/AlertService.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,37 @@ TEST(SummaryRecalcTest, ParentsStandingForTheirOwnEntryCollapse) {
     report.isCollapsed = true;
     EXPECT_TRUE(SummaryRecalcDone(&report));
     EXPECT_TRUE(report.rowTree->nodes[size_t(real)].collapsed);
+}
+
+// A collapsed parent shows the row of the child that stands for its own entry, but only while none of
+// its children holds a line; an expanded parent keeps its own row.
+TEST(SummaryRecalcTest, ACollapsedParentShowsItsOwnEntrysRowWhenNoChildHoldsALine) {
+    ReportDefType report;
+    report.reportClass = 1;
+    Rows rows(&report);
+    const int32_t parent = rows.add(0, 5), own = rows.add(parent, 5), sub = rows.add(parent, 8);
+    const int32_t open = rows.add(0, 6), openOwn = rows.add(open, 6);
+    report.rowTree = std::move(rows.tree);
+    report.colTree = columns(&report, 2);
+    AllocReportCells(&report);
+    for (int32_t c = 0; c < 2; ++c) {
+        SetBalInArray(&report, Money(100 + c), own, c, 0);
+        SetBalInArray(&report, Money(900), parent, c, 0);
+        SetBalInArray(&report, Money(300 + c), openOwn, c, 0);
+        SetBalInArray(&report, Money(700), open, c, 0);
+    }
+    NodeTreeType& t = *report.rowTree;
+    t.nodes[size_t(parent)].collapsed = 1;
+    for (int32_t n : {own, sub, openOwn})
+        t.nodes[size_t(n)].txCount = 0;
+    t.nodes[size_t(sub)].txCount = 1;
+    FixupRowParents(&report);
+    EXPECT_EQ(GetBalFromArray(&report, parent, 1, 0), Money(900)) << "a child holds a line";
+    t.nodes[size_t(sub)].txCount = 0;
+    FixupRowParents(&report);
+    EXPECT_EQ(GetBalFromArray(&report, parent, 0, 0), Money(100));
+    EXPECT_EQ(GetBalFromArray(&report, parent, 1, 0), Money(101));
+    EXPECT_EQ(GetBalFromArray(&report, open, 1, 0), Money(700)) << "not collapsed";
 }
 
 TEST(SummaryRecalcTest, RowsWithoutBudgetHideWhenAsked) {

@@ -7,6 +7,7 @@
 #include "transactions/TransRipple.h"
 
 #include <optional>
+#include <tuple>
 
 using namespace txntest;
 
@@ -357,6 +358,65 @@ TEST_F(LinkingTest, ADatedOpenBalanceCountsTheLinksMadeBeforeItsDate) {
             EXPECT_TRUE(open.IsEmpty()) << c.date.Get();
         }
     }
+}
+
+// Links read ahead for many transactions give every source line the dated open balance a read of its own
+// links gives; a transaction read ahead without links keeps its whole amount open, one not read ahead is
+// still read from the store.
+TEST_F(LinkingTest, LinksReadAheadGiveTheDatedOpenBalancesOfTheirOwnReads) {
+    invoiceAndPayment(10000);
+    ASSERT_TRUE(pay(6000));
+    TransType unpaid, later;
+    const uint32_t unpaidNum = store(4, {{2, 2500, 1}, {3, -2500, 1, 1}}, &unpaid);
+    const uint32_t laterNum = store(4, {{2, 4000, 1}, {3, -4000, 1, 1}}, &later);
+    TransType second;
+    const uint32_t secondNum = store(7, {{8, 3000, 1}, {2, -3000, 1}}, &second);
+    store::BeginTransaction(*edit);
+    for (const auto& [from, cents, day] : {std::tuple{&payment, -1000, 12}, std::tuple{&second, -3000, 20}}) {
+        LinkList links;
+        FillLinkInfo(links, kLinkInvoiceToPayment, Money(cents), DateType(day, 4, 124),
+                     from == &payment ? paymentNum : secondNum, laterNum, own(*from, 1), own(later, 0), false,
+                     true);
+        ASSERT_TRUE(UpdateLinkOpenBalances(*edit, links, 0));
+        ASSERT_TRUE(RecordLinks(*edit, links));
+    }
+    ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
+    const std::vector<uint32_t> masters{invoiceNum, unpaidNum, laterNum};
+    const auto many = ReadLinksTrans2TransOfMany(*edit, {laterNum, invoiceNum, unpaidNum, invoiceNum});
+    EXPECT_EQ(many.count(unpaidNum), 0u);
+    for (uint32_t m : {invoiceNum, laterNum}) {
+        std::shared_ptr<LinkList> one;
+        ReadLinksTrans2Trans(*edit, m, one, 0, kAllLinkTypes);
+        ASSERT_TRUE(one && many.count(m)) << m;
+        const LinkList& ahead = *many.at(m);
+        ASSERT_EQ(ahead.size(), one->size()) << m;
+        for (size_t i = 0; i < ahead.size(); ++i) {
+            EXPECT_EQ(ahead[i]->mOne, (*one)[i]->mOne);
+            EXPECT_EQ(ahead[i]->amount->bal(), (*one)[i]->amount->bal());
+            EXPECT_EQ(ahead[i]->date, (*one)[i]->date);
+        }
+    }
+    const Target sources[] = {line(own(invoice, 0)), line(own(unpaid, 0)), line(own(later, 0))};
+    for (const DateType date : {DateType(1, 4, 124), DateType(12, 4, 124), DateType(19, 4, 124),
+                                DateType(20, 4, 124), DateType(1, 1, 127)}) {
+        std::vector<BalType> plain;
+        for (const Target& l : sources)
+            plain.push_back(DatedOpenBalance(*edit, uint32_t(l.recNum), l, date));
+        const DatedOpenBalanceLinks ahead(*edit, masters);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const BalType read = DatedOpenBalance(*edit, uint32_t(sources[i].recNum), sources[i], date);
+            EXPECT_EQ(read.IsEmpty(), plain[i].IsEmpty()) << i << " " << date.Get();
+            if (!plain[i].IsEmpty()) {
+                EXPECT_EQ(read, plain[i]) << i << " " << date.Get();
+            }
+        }
+    }
+    // 40.00 of the later invoice is open before its first link, 30.00 after it, none after the second.
+    const DatedOpenBalanceLinks onlyOne(*edit, {laterNum});
+    EXPECT_EQ(DatedOpenBalance(*edit, uint32_t(sources[2].recNum), sources[2], DateType(15, 4, 124)),
+              Money(3000));
+    EXPECT_EQ(DatedOpenBalance(*edit, uint32_t(sources[1].recNum), sources[1], DateType(15, 4, 124)),
+              Money(2500));
 }
 
 TEST_F(LinkingTest, PurchaseOrderQuantitiesFollowReceipts) {

@@ -18,6 +18,8 @@
 #include "reports/OtherAxes.h"
 #include "reports/ReportDraw.h"
 #include "reports/Zoomthrough.h"
+#include "transactions/BulkApply.h"
+#include "transactions/Links.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransLists.h"
@@ -109,6 +111,54 @@ protected:
     }
     QString label(const NodeTreeType& t, int32_t node) const {
         return NodeLabelText(&t, t.nodes[size_t(node)].headerLabel);
+    }
+    // The sales tax report over the first four weeks of this month, opened as its menu row opens it.
+    ReportDefType* salesTaxReport() {
+        DateCritType dates;
+        dates.code = 13;
+        dates.from = firstOfMonth();
+        dates.to = DateAdd(firstOfMonth(), 27);
+        EXPECT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+        turn();
+        return reportOf(frontReport());
+    }
+    // The tax item's row under its agency.
+    int32_t taxRow(const NodeTreeType& rows, int16_t taxItem) const {
+        for (const Node& n : rows.nodes)
+            if (n.type == kNodeItemEntry && n.key == taxItem && rows.nodes[size_t(n.parent)].key == acme)
+                return n.index;
+        return -1;
+    }
+    int16_t payableAccount() {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        return int16_t(FindSpecialAccnt(*connection, 4, true));
+    }
+    // Records a transaction of the lines given (the first its source line); answers its header.
+    uint32_t recordLines(int16_t view, std::vector<Target> lines) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        EXPECT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+        for (size_t i = 0; i < lines.size(); ++i)
+            t.targs[i] = lines[i];
+        t.numItemTargs = uint16_t(lines.size() - 1);
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        return uint32_t(std::max(master, 0));
+    }
+    static Target line(int16_t accnt, int64_t cents, int16_t item, int16_t name, bool taxable = false) {
+        Target t;
+        t.accnt = accnt;
+        t.amount = Money(cents);
+        t.item = item;
+        t.name = name;
+        t.isTaxable = taxable;
+        return t;
     }
 
     ReportDefType report;
@@ -412,51 +462,44 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     EXPECT_EQ(rows.nodes[0].flip, 1u);
 }
 
+// With inventory, a sales report's cost column takes an inventory part's cost of goods; its cost lines add
+// nothing to quantity or amount, and a service item shows no cost.
+TEST_F(ItemAxesTest, SalesByItemTakesAnInventoryPartsCostAndShowsNoneForAService) {
+    const int16_t receivable = account("Accounts Receivable", 1);
+    // Four widgets bought at 9.00, then two sold: 18.00 of cost.
+    Target bought = line(asset, 3600, widget, best);
+    bought.quantity = QntyCreate(kBalPositive, 4, 0, false);
+    recordLines(3, {line(checking, -3600, 0, best), bought});
+    Target sold = line(sales, -3000, widget, cafe);
+    sold.quantity = QntyCreate(kBalNegative, 2, 0, false);
+    Target service = line(sales, -5000, design, cafe);
+    service.quantity = QntyCreate(kBalNegative, 1, 0, false);
+    recordLines(4, {line(receivable, 8000, 0, cafe), sold, service});
+    ReportDefType* r = reportOf(open(181));
+    ASSERT_TRUE(r && r->reportDefType == 10 && r->compareCols.cogs);
+    const NodeTreeType& rows = *r->rowTree;
+    const int32_t part = find(rows, kNodeItemOther, widget), other = find(rows, kNodeItemEntry, design);
+    ASSERT_TRUE(part >= 0 && other >= 0);
+    const auto at = [&](int32_t row, int32_t sub) { return GetBalFromArray(r, row, 0, sub); };
+    EXPECT_EQ(Cents(at(part, 1)), -3000) << "the sale only, without its cost lines";
+    EXPECT_EQ(at(part, 0), QntyCreate(kBalNegative, 2, 0, false));
+    EXPECT_EQ(Cents(at(part, 4)), 1800);
+    EXPECT_EQ(Cents(at(other, 1)), -5000);
+    EXPECT_TRUE(at(other, 4).IsEmpty());
+}
+
 TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeaveOutTaxPayments) {
     const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    const int16_t payable = int16_t(FindSpecialAccnt(*connection, 4, true));
+    const int16_t payable = payableAccount();
     const int16_t receivable = account("Accounts Receivable", 1);
     // An invoice of 1,000.00 taxable sales and 80.00 tax, and a tax payment of 80.00.
-    const auto record = [&](int16_t view, std::vector<Target> lines) {
-        auto e = NewTEditType();
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        t.date = firstOfMonth();
-        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
-        for (size_t i = 0; i < lines.size(); ++i)
-            t.targs[i] = lines[i];
-        t.numItemTargs = uint16_t(lines.size() - 1);
-        ASSERT_TRUE(store::BeginTransaction(*connection));
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
-        turn();
-    };
-    const auto line = [](int16_t accnt, int64_t cents, int16_t item, int16_t name, bool taxable = false) {
-        Target t;
-        t.accnt = accnt;
-        t.amount = Money(cents);
-        t.item = item;
-        t.name = name;
-        t.isTaxable = taxable;
-        return t;
-    };
-    record(4, {line(receivable, 108000, 0, cafe), line(sales, -100000, design, cafe, true),
-               line(payable, -8000, state, acme)});
-    record(16, {line(checking, -8000, 0, acme), line(payable, 8000, state, acme)});
-    DateCritType dates;
-    dates.code = 13;
-    dates.from = firstOfMonth();
-    dates.to = DateAdd(firstOfMonth(), 27);
-    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
-    turn();
-    ReportDefType* r = reportOf(frontReport());
+    recordLines(4, {line(receivable, 108000, 0, cafe), line(sales, -100000, design, cafe, true),
+                    line(payable, -8000, state, acme)});
+    recordLines(16, {line(checking, -8000, 0, acme), line(payable, 8000, state, acme)});
+    ReportDefType* r = salesTaxReport();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->colAxis, 46);
-    int32_t row = -1;
-    for (const Node& n : r->rowTree->nodes)
-        if (n.type == kNodeItemEntry && n.key == state && r->rowTree->nodes[size_t(n.parent)].key == acme)
-            row = n.index;
+    const int32_t row = taxRow(*r->rowTree, state);
     ASSERT_GE(row, 0);
     const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
     // The revenue behind the tax line, split as the sales-tax calculation splits it (a customer not marked
@@ -465,6 +508,39 @@ TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeav
     EXPECT_EQ(cell(0), cell(1) + cell(2));
     EXPECT_EQ(cell(4), -8000); // the tax, without the payment
     EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
+}
+
+// On the cash basis an exempt sale's zero tax line reaches the report unchanged, and the revenue behind
+// it counts as far as it was paid.
+TEST_F(ItemAxesTest, OnTheCashBasisAnExemptSalesZeroTaxLineCountsItsPaidRevenue) {
+    PrefGetPref()->setTaxAppMeth(0);
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    const int16_t payable = payableAccount();
+    const int16_t receivable = account("Accounts Receivable", 1);
+    const uint32_t invoice =
+        recordLines(4, {line(receivable, 100000, 0, cafe), line(sales, -100000, design, cafe),
+                        line(payable, 0, state, acme)});
+    const uint32_t payment =
+        recordLines(7, {line(checking, 60000, 0, cafe), line(receivable, -60000, 0, cafe)});
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(
+            GeneratePeloraLink(*connection, payment, invoice, Money(60000), kLinkInvoiceToPayment, nullptr));
+    }
+    turn();
+    ReportDefType* r = salesTaxReport();
+    ASSERT_TRUE(r && r->colAxis == 46);
+    ASSERT_EQ(r->basis, 1);
+    EXPECT_TRUE(r->critEdit->zeroLinesDirect);
+    const int32_t row = taxRow(*r->rowTree, state);
+    ASSERT_GE(row, 0);
+    const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
+    EXPECT_GT(r->rowTree->nodes[size_t(row)].txCount, 0u);
+    EXPECT_EQ(std::abs(cell(0)), 60000) << "the paid part of the sale";
+    EXPECT_EQ(cell(1), cell(0)) << "all of it non-taxable";
+    EXPECT_EQ(cell(2), 0);
+    EXPECT_EQ(cell(4), 0);
+    PrefGetPref()->setTaxAppMeth(1);
 }
 
 // A sale recorded the old way carries its own tax amount, which the calculator answers with; the
