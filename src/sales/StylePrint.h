@@ -6,7 +6,9 @@
 
 #include "core/BalType.h"
 #include "core/DateType.h"
+#include "forms/FormTypes.h"
 #include "printing/PrintCodes.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintRecords.h"
 #include "printing/PrintUnits.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -120,3 +123,25 @@ bool StylePrintTableData(FormStyle& style, TEditType& edit,
 
 // After a form printed from its window: the to-print (or to-e-mail) mark cleared, and the notice posted.
 void StylePostPrintFormConfirmation(bool printed, FormWinType* window, TEditType* edit, int destination);
+
+// ---- The job ----
+
+// The style's own layout as the engine's custom print record: header fields on every page, the footer
+// fields (message, total, placements 7 and 8) once the rows are done, the line table with its columns.
+CustomPrintRecord StyleCustomPrintRecord(FormStyle& style, const PR_PAGEMETRIC& metrics);
+// A value buffer as the engine reads it: the items (identifier, offset; little-endian), then the values
+// (texts with their NUL, 13-byte amounts, 2-byte dates).
+QByteArray StylePackValues(const StyleDataBuffer& values);
+
+// The pages of the form printed through the print view, rebuilt by every counting run.
+struct StyleFormPage {
+    int32_t index = 0;
+    int32_t pageno = 0;
+};
+std::vector<StyleFormPage>& FormPageTable();
+
+// The form's print (9), e-mail (852) and preview (853) commands in the buffer's style; none when the
+// buffer has no style.
+std::optional<FormWord> StylePrintCommand(FormWinType* form, TEditType& edit, int32_t command);
+// The program's answers for the values, the sales forms' style printing and the printer sample's styles.
+void InstallStylePrinting();

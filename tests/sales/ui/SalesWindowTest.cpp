@@ -7,6 +7,7 @@
 // (tests labelled screenshot) pictures of an invoice with a group and tax and of a purchase order are
 // written.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -27,13 +28,16 @@
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
+#include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
 #include "sales/FormStyle.h"
@@ -812,6 +816,83 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
     QDir().mkpath(dir);
     EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
                                             dir + QStringLiteral("/styled-invoice-window.png"), true));
+}
+
+// With the custom style preference File > Print goes through the print view (a counting run, then the
+// page) to a PDF the panel saves: on the built-in template the template lays the page out and the style
+// gives the values; on no template the style lays the page out itself from its print layout. The PDF's
+// text shows the header fields, the lines, the customer message and the total; the to-print mark is
+// cleared each time.
+TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
+    PrefGetPref()->setInvType(3);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    Memo thanks;
+    thanks.name = QStringLiteral("Thank you for your business.");
+    const int16_t message = write(EdListTypeToList(kMemosListID), thanks);
+    ASSERT_GT(message, 0);
+
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    ASSERT_GE(edit->newT->template_, kFirstStyledTemplate);
+    edit->newT->dunningMemo = message;
+    edit->newT->targs[0].document = QStringLiteral("1042");
+
+    const auto printed = [&](const QString& name) {
+        testsupport::PdfPanel panel;
+        panel.path = folder.filePath(name);
+        SetPrintPanel(&panel);
+        edit->newT->targs[0].toPrint = true;
+        EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+        turn();
+        SetPrintPanel(nullptr);
+        EXPECT_EQ(panel.runs, 1);
+        EXPECT_FALSE(edit->newT->targs[0].toPrint) << "printed: the mark is cleared";
+        // Printing records the invoice first: the tax item differs from the customer's (kept with the
+        // customer?), and a recorded invoice changed since asks to be saved.
+        alerts.shown.removeIf([](const AlertRequest& a) {
+            return a.message == QStringLiteral("Name information changed") ||
+                   a.message == QStringLiteral("Save changes");
+        });
+        failShownAlerts();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto expectShown = [](const QString& text, std::initializer_list<const char*> shown) {
+        for (const char* s : shown)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    };
+    expectShown(printed(QStringLiteral("template.pdf")),
+                {"Harbour Cafe", "1 Quay Street", "1042", "Design work", "150.00", "156.00", "Total"});
+
+    edit->newT->template_ = 0;
+    const QString own = printed(QStringLiteral("own-layout.pdf"));
+    expectShown(own,
+                {"Bill To", "Harbour Cafe", "1 Quay Street", "Invoice #", "1042", "Quantity", "Description",
+                 "Design work", "150.00", "Thank you for your business.", "Total", "156.00"});
+    const qsizetype total = own.indexOf(QStringLiteral("156.00"));
+    EXPECT_LT(own.indexOf(QStringLiteral("Design work")), total) << "the total stands under the lines";
+
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                           QStringLiteral("-singlefile"), folder.filePath(QStringLiteral("own-layout.pdf")),
+                           dir + QStringLiteral("/styled-invoice-print")}),
+        0);
 }
 
 // Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
