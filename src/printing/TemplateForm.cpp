@@ -273,6 +273,12 @@ bool TemplateForm::PrintForm(COMMON_FORM_HDR* record) {
         NoTableData off;
         if (!PrintTableHeaders(pass, textMarginH, textMarginV))
             return false;
+    } else if (!templateForm && pass == kLastPass) {
+        // Fields kept for the closing page (a form style's message and total) print on it even though the
+        // page began with the header fields.
+        for (Field* f = fields.get(); f; f = f->next())
+            if (f->pages == kCFLastPage && !f->footer && !f->Print(textMarginH, textMarginV))
+                return false;
     }
     if (!templateForm)
         return MultiPagePrintCoNameAndLogo(pass);
