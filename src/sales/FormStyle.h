@@ -192,6 +192,9 @@ public:
     // Prints the transaction (the window's when no edit buffer is given) in this style, through the print
     // view's page when one runs the job; false only when the style cannot be read.
     bool PrintForm(FormWinType* window, TEditType* edit);
+    // Prints the transactions in one job, the form registered once; false only when the style cannot be
+    // read.
+    bool PrintForms(const std::vector<TEditType*>& edits);
     // Registers the style's form (a template above 15, else its own layout) with the current printer; false
     // when the style cannot be read or the engine would not take the form.
     bool RegisterFormForPrinter(int32_t templateRecNum);

@@ -286,6 +286,12 @@ bool FormStyle::PrintForm(FormWinType* window, TEditType* edit) {
     if (!edit || !edit->newT || edit->newT->lastTarg < 0)
         return true;
     StPrepareTaxTargs taxLines(edit, kTaxLinesInLines);
+    return PrintForms({edit});
+}
+
+bool FormStyle::PrintForms(const std::vector<TEditType*>& edits) {
+    if (edits.empty() || !edits.front() || !edits.front()->newT)
+        return true;
     if (!mStyleRead) {
         const QString name = m_GetStyleName();
         if (name.isEmpty() || !m_Read(name, true))
@@ -302,9 +308,13 @@ bool FormStyle::PrintForm(FormWinType* window, TEditType* edit) {
     if (started == -1)
         return true;
     bool printed = false;
-    if (started != -2 && started != -3 && printer.Register(edit->newT->template_)) {
+    // One registration for the job: the forms share the first one's template or the own layout.
+    if (started != -2 && started != -3 && printer.Register(edits.front()->newT->template_)) {
         chooseFormPage();
-        printed = printer.PrintJob(edit);
+        printed = true;
+        for (TEditType* edit : edits)
+            if (edit && edit->newT && !(printed = printer.PrintJob(edit)))
+                break;
         if (printed && gPrintMgr->countPagesOnly) {
             std::vector<StyleFormPage>& table = FormPageTable();
             table.clear();
