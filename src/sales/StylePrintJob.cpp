@@ -33,6 +33,7 @@
 #include "sales/SalesEditState.h"
 #include "sales/SalesStyles.h"
 #include "sales/SalesTax.h"
+#include "sales/StatementRun.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -458,7 +459,12 @@ public:
     StyleSample(const StyleSample&) = delete;
     StyleSample& operator=(const StyleSample&) = delete;
     bool valid() const { return style_ != nullptr; }
-    bool RegisterFormForPrinter(int32_t which) override { return style_->RegisterFormForPrinter(which); }
+    bool RegisterFormForPrinter(int32_t which) override {
+        // The statement lays its page out from its own print layout.
+        if (auto* statement = dynamic_cast<CStatementStyle*>(style_))
+            return StatementRegisterFormForPrinter(*statement, which);
+        return style_->RegisterFormForPrinter(which);
+    }
 
 private:
     int16_t kind_;
@@ -499,6 +505,7 @@ void InstallStylePrinting() {
         const int16_t kind = tag == kTagInvoice        ? 0
                              : tag == kTagCreditMemo   ? 1
                              : tag == kTagSalesReceipt ? 2
+                             : tag == kTagStatement    ? 4
                                                        : -1;
         if (kind < 0)
             return nullptr;

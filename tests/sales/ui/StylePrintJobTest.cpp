@@ -1,6 +1,7 @@
 // A form style's print job on the printing engine: an invoice of two pages run as the print view runs it
 // (a counting pass, then a pass per page) draws each page once, its lines on their own page and the total
-// on the last; the printer sample of an invoice, credit memo and sales receipt registers the style's form.
+// on the last; the printer sample of an invoice, credit memo, sales receipt and statement registers the
+// style's form.
 
 #include "printing/PrintRunner.h"
 
@@ -10,6 +11,7 @@
 #include "printing/PrintGeneric.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesStyles.h"
+#include "sales/StatementRun.h"
 #include "sales/StylePrint.h"
 #include "transactions/TransType.h"
 
@@ -131,18 +133,21 @@ TEST_F(StylePrintJobTest, AnInvoiceOfTwoPagesDrawsEachPageOnce) {
 
 TEST_F(StylePrintJobTest, ThePrinterSampleOfTheSalesStylesRegistersTheirForms) {
     InstallStylePrinting();
+    InstallStatementRuns();
     SetStylePrintSource(&source);
     const struct {
         uint16_t printer;
         uint8_t kind;
     } printers[] = {{kPrinterNumInvoices, kKindInvoice},
                     {kPrinterNumCreditMemos, kKindCreditMemo},
-                    {kPrinterNumSalesReceipts, kKindReceipt}};
+                    {kPrinterNumSalesReceipts, kKindReceipt},
+                    {3, kKindStatement}};
     for (const auto& p : printers) {
         ASSERT_TRUE(gPrintMgr->getAnyPrinter(p.printer, p.kind)) << p.printer;
         Canvas canvas(612, 792);
         EXPECT_EQ(TestJob(nullptr, 0, 1, true, false, nullptr, nullptr), 1) << p.printer;
-        EXPECT_TRUE(alerts.shown.empty()) << p.printer;
+        for (const AlertRequest& a : alerts.shown)
+            ADD_FAILURE() << p.printer << ": " << a.message.toStdString() << " / " << a.informativeText.toStdString();
         EXPECT_TRUE(RegisteredTemplateForm()) << "the style's form stays for the sample";
         EXPECT_GT(canvas.inkCount(), 0) << p.printer;
         alerts.shown.clear();
