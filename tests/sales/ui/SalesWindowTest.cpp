@@ -24,6 +24,8 @@
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
+#include "entries/EdListEditForm.h"
+#include "entries/ItemForm.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
@@ -37,6 +39,7 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
+#include "records/CustomDict.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
@@ -61,6 +64,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -959,6 +963,86 @@ TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer)
     clickSave();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTOMFIELD4 FROM ZNAMES WHERE ZNAME = 'Harbour Cafe';")),
               QStringLiteral("North"));
+}
+
+// In the item edit window's custom-field definitions, unticking a field the invoice's style shows: the
+// program warns (616) and the field stays in use, in the window and in the items list's slots.
+TEST_F(SalesWindowTest, AnItemCustomFieldTheInvoiceStyleShowsStaysInUse) {
+    ASSERT_TRUE(CustomDictInitMod(doc->connection()));
+    ASSERT_TRUE(CustomDictChangeLabel(doc->connection(), kItemsListID, QStringLiteral("Color"), 0));
+    EdListView* v = gpItemList()->View(0);
+    v->customFields.fill(-1);
+    v->customFields[0] = 0;
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstItemCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+
+    FormWinType* item = EdListDoEdit(gpItemList(), 0, design, 0, nullptr, nullptr, false);
+    ASSERT_NE(item, nullptr);
+    const auto topModal = [&](const std::vector<FormWinType*>& known) -> FormWinType* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+            if (f && f != item && FormWinIsModal(f) &&
+                std::find(known.begin(), known.end(), f) == known.end())
+                return f;
+        }
+        return nullptr;
+    };
+    const auto press = [](FormWinType* f, int16_t id) {
+        auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(f, id)->viewer());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    };
+    FormWinType* values = nullptr;
+    FormWinType* define = nullptr;
+    bool ticked = false, keptTicked = false;
+    qsizetype warnings = 0;
+    int step = 0, waits = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (++waits > 1500) {
+            driver.stop();
+            ADD_FAILURE() << "stuck at step " << step;
+            return;
+        }
+        if (step == 0 && (values = topModal({}))) {
+            step = 1;
+            // The definition window runs a loop of its own, started from a timer of its own.
+            QTimer::singleShot(0, [&] { press(values, 14701); });
+        } else if (step == 1 && (define = topModal({values}))) {
+            auto* use = qobject_cast<QAbstractButton*>(FormWinGetObj(define, 14731)->viewer());
+            ticked = use && use->isChecked();
+            const qsizetype before = alerts.shown.size();
+            press(define, 14731);
+            QCoreApplication::processEvents();
+            warnings = alerts.shown.size() - before;
+            keptTicked = use && use->isChecked();
+            step = 2;
+            press(define, kOKButtonID);
+        } else if (step == 2 && topModal({values}) == nullptr) {
+            driver.stop();
+            press(values, kOKButtonID);
+        }
+    });
+    driver.start();
+    FormObj* customButton = FormWinGetObj(item, kItemFormCustomFields);
+    ASSERT_NE(customButton, nullptr);
+    auto* button = qobject_cast<QAbstractButton*>(customButton->viewer());
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    driver.stop();
+    EXPECT_TRUE(ticked) << "the field is in use";
+    ASSERT_EQ(warnings, 1);
+    EXPECT_EQ(textOf(alerts.shown.back()), GetIndNSString(2000, 616));
+    EXPECT_TRUE(keptTicked);
+    EXPECT_EQ(v->customFields[0], 0) << "the slot still shows the field";
+    alerts.shown.clear();
+    FormWinAbort(item);
+    turn();
+    CustomDictTermMod();
 }
 
 // A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
