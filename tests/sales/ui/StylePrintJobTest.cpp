@@ -1,13 +1,15 @@
-// A form style's print job on the printing engine: an invoice of two pages run as the print view runs it
-// (a counting pass, then a pass per page) draws each page once, its lines on their own page and the total
-// on the last; the printer sample of an invoice, credit memo, sales receipt and statement registers the
-// style's form.
+// A form style's print job on the printing engine: an invoice of two pages printed through the print view
+// (a counting pass, then a pass per page) to the PDF its panel saves draws each page once, its lines on their
+// own page and the total on the last; the printer sample of an invoice, credit memo, sales receipt and
+// statement registers the style's form.
 
 #include "printing/PrintRunner.h"
+#include "support/PdfPanel.h"
 
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "printing/CustomFormCalls.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintGeneric.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesStyles.h"
@@ -102,17 +104,23 @@ protected:
 
 TEST_F(StylePrintJobTest, AnInvoiceOfTwoPagesDrawsEachPageOnce) {
     RegisterDevPrinter();
-    PageFormat letter;
-    letter.layout.setMargins(QMarginsF(36, 36, 36, 36));
-    gPrintMgr->nsPrintInfo = letter;
     InvoiceStyle style;
     ASSERT_TRUE(style.m_Read(style.m_GetStyleName(), true));
     TEditType edit = invoice(40);
-    TestPrintView view;
+    testsupport::PdfPanel panel;
     const QString pdf = folder.filePath(QStringLiteral("two-pages.pdf"));
-    const RunResult run = RunJobToPdf(pdf, view, [&] { EXPECT_TRUE(style.PrintForm(nullptr, &edit)); });
-    ASSERT_EQ(run.pages, 2);
-    ASSERT_TRUE(run.written);
+    panel.path = pdf;
+    SetPrintPanel(&panel);
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(1, kPrintDestPrinter);
+    ASSERT_TRUE(view);
+    view->setWork([&] { EXPECT_TRUE(style.PrintForm(nullptr, &edit)); });
+    EXPECT_EQ(view->run(), PrintDisposition::SavedPdf);
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(view->countingRuns(), 1);
+    const int32_t pages = gPrintMgr->totalPageRange;
+    view.reset();
+    ASSERT_EQ(pages, 2);
+    ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(PdfIsSound(pdf));
     EXPECT_EQ(FormPageTable().size(), 2u) << "the counting pass maps the form's pages";
     const std::vector<PdfWord> words = PdfWords(pdf);
@@ -147,7 +155,8 @@ TEST_F(StylePrintJobTest, ThePrinterSampleOfTheSalesStylesRegistersTheirForms) {
         Canvas canvas(612, 792);
         EXPECT_EQ(TestJob(nullptr, 0, 1, true, false, nullptr, nullptr), 1) << p.printer;
         for (const AlertRequest& a : alerts.shown)
-            ADD_FAILURE() << p.printer << ": " << a.message.toStdString() << " / " << a.informativeText.toStdString();
+            ADD_FAILURE() << p.printer << ": " << a.message.toStdString() << " / "
+                          << a.informativeText.toStdString();
         EXPECT_TRUE(RegisteredTemplateForm()) << "the style's form stays for the sample";
         EXPECT_GT(canvas.inkCount(), 0) << p.printer;
         alerts.shown.clear();
