@@ -1070,6 +1070,22 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
     w->widget()->resize(1040, 720);
     turn();
+    // Printed in the style: the line as stored (the order's quantities are not negated).
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("order.pdf"));
+    SetPrintPanel(&panel);
+    EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+    turn();
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* shown : {"Purchase Order", "Paper work", "100", "1.20", "120.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("-120.00")));
+    alerts.shown.clear();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
