@@ -115,6 +115,8 @@ public:
 void SetStylePrintSource(const StylePrintSource* source);
 const StylePrintSource* StylePrintSourceOf();
 
+// The entry of the default form titles (list 4500) of a view's form; 0 for a view without one.
+uint16_t StyleDefaultTitleIndex(int16_t view);
 // The values of the header (no line) or of one line, with the company and balance items.
 StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line, int16_t lineNum);
 // The rows the lines print as, each with its buffer; stops when `print` answers false.

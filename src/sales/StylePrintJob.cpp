@@ -425,6 +425,14 @@ public:
 // Prints (destination 0) or e-mails (1) the form through the print view; true when printed or handed on.
 bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
     InitTFPrintMgr();
+    // The destination holds for this job only.
+    struct Destination {
+        int32_t saved = gPrintMgr->printDestination;
+        ~Destination() {
+            if (gPrintMgr)
+                gPrintMgr->printDestination = saved;
+        }
+    } restore;
     gPrintMgr->printDestination = destination;
     if (destination == 1) {
         // A form e-mailed from its window goes to its customer with the kind's subject and message.
@@ -440,11 +448,7 @@ bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int 
     if (!view)
         return false;
     PrintJobNames names;
-    names.formKind = GetIndNSString(kFormTitles, uint16_t(edit.view == 4    ? 3
-                                                          : edit.view == 5  ? 4
-                                                          : edit.view == 6  ? 5
-                                                          : edit.view == 17 ? 6
-                                                                            : 7));
+    names.formKind = GetIndNSString(kFormTitles, StyleDefaultTitleIndex(edit.view));
     names.docNumber = edit.newT->targs[0].document;
     view->setNames(names);
     view->setWork([form, &edit, &style] { style.PrintForm(form, &edit); });
