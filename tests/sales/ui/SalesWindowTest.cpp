@@ -37,6 +37,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/CustomDict.h"
@@ -826,7 +827,7 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
 // page) to a PDF the panel saves: on the built-in template the template lays the page out and the style
 // gives the values; on no template the style lays the page out itself from its print layout. The PDF's
 // text shows the header fields, the lines, the customer message and the total; the to-print mark is
-// cleared each time.
+// cleared each time. E-mail hands the same PDF to the mail program and clears the to-e-mail mark.
 TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
     PrefGetPref()->setInvType(3);
     InvoiceStyle style;
@@ -886,6 +887,24 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
                  "Design work", "150.00", "Thank you for your business.", "Total", "156.00"});
     const qsizetype total = own.indexOf(QStringLiteral("156.00"));
     EXPECT_LT(own.indexOf(QStringLiteral("Design work")), total) << "the total stands under the lines";
+
+    // E-mail: the same form as a PDF handed to the mail program; the to-e-mail mark is cleared.
+    QStringList handed;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        handed << pdf;
+        return true;
+    });
+    edit->newT->targs[0].toEmail = true;
+    EXPECT_TRUE(DoMenuCommand(kCmdEmailForm, nullptr));
+    turn();
+    PrintEngineView::SetMailHandOff({});
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_FALSE(edit->newT->targs[0].toEmail);
+    QProcess mailed;
+    mailed.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), handed[0], QStringLiteral("-")});
+    ASSERT_TRUE(mailed.waitForFinished(10000));
+    expectShown(QString::fromUtf8(mailed.readAllStandardOutput()), {"Harbour Cafe", "Design work", "156.00"});
+    alerts.shown.clear();
 
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
