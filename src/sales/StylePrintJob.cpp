@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr int16_t kKindColumn = 2;
 constexpr int16_t kMessageLabel = 74, kMessageData = 75, kTotalLabel = 80, kTotalData = 81;
 constexpr int16_t kBillToData = 5, kShipToData = 7, kDescriptionCell = 44;
 constexpr int16_t kCompanyName = 83, kCompanyAddress = 85;
