@@ -139,6 +139,37 @@ TEST_F(StylePrintJobTest, AnInvoiceOfTwoPagesDrawsEachPageOnce) {
     EXPECT_TRUE(alerts.shown.empty());
 }
 
+// Each sales kind finds a printer for its document and prints its lines.
+TEST_F(StylePrintJobTest, CreditMemosSalesReceiptsAndOrdersPrintInTheirStyles) {
+    RegisterDevPrinter();
+    CreditMemoStyle memo;
+    CashSaleStyle receipt;
+    PurchaseOrderStyle order;
+    const struct {
+        FormStyle* style;
+        int16_t view;
+    } kinds[] = {{&memo, 6}, {&receipt, 5}, {&order, 17}};
+    for (const auto& k : kinds) {
+        ASSERT_TRUE(k.style->m_Read(k.style->m_GetStyleName(), true)) << k.view;
+        TEditType edit = invoice(3);
+        edit.view = k.view;
+        testsupport::PdfPanel panel;
+        panel.path = folder.filePath(QStringLiteral("kind-%1.pdf").arg(k.view));
+        SetPrintPanel(&panel);
+        std::unique_ptr<PrintEngineView> view = PrintEngineView::create(1, kPrintDestPrinter);
+        ASSERT_TRUE(view);
+        view->setWork([&] { EXPECT_TRUE(k.style->PrintForm(nullptr, &edit)); });
+        EXPECT_EQ(view->run(), PrintDisposition::SavedPdf) << k.view;
+        view.reset();
+        SetPrintPanel(nullptr);
+        const std::vector<PdfWord> words = PdfWords(panel.path);
+        EXPECT_TRUE(FindWord(words, QStringLiteral("Row001")) && FindWord(words, QStringLiteral("Row003")))
+            << k.view;
+    }
+    for (const AlertRequest& a : alerts.shown)
+        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
+}
+
 TEST_F(StylePrintJobTest, ThePrinterSampleOfTheSalesStylesRegistersTheirForms) {
     InstallStylePrinting();
     InstallStatementRuns();
