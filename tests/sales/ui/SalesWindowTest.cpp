@@ -36,11 +36,13 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
+#include "lists/FormStyles.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/CustomDict.h"
+#include "records/CustomStyle.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
@@ -916,6 +918,50 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
                            QStringLiteral("-singlefile"), folder.filePath(QStringLiteral("own-layout.pdf")),
                            dir + QStringLiteral("/styled-invoice-print")}),
         0);
+}
+
+// A template of the company's own decides what its invoices show: chosen in the template list, it is
+// converted into the stored style, whose column order and titles give way to the template's; the
+// built-in template left the stored order as the user set it.
+TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    style.field(StyleField::kQuantity).title = QStringLiteral("Hours");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TFFormwrightServer* server = doc->formwrightServer();
+    ASSERT_NE(server, nullptr);
+    const int32_t builtIn = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false);
+    const int32_t mine = server->saveFormObjects(QStringLiteral("Harbour Invoice"), 1,
+                                                 server->retrieveFormObjects(builtIn).toUtf8());
+    ASSERT_GE(mine, kFirstUserTemplate);
+
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kQuantity), 0) << "the built-in template keeps the order";
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int pick = combo->findText(QStringLiteral("Harbour Invoice"));
+    ASSERT_GE(pick, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(pick);
+    combo->activated(pick);
+    turn();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    ASSERT_EQ(edit->newT->template_, mine);
+    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kItem), 0) << "the template's order";
+    EXPECT_LT(GetFieldIndex(grid(), InvoiceColumn::kItem), GetFieldIndex(grid(), InvoiceColumn::kQuantity));
+    const int16_t rec = CustomStyleFind(style.m_GetStyleName());
+    ASSERT_GT(rec, 0);
+    const CustomStyle* stored = gpCustomStyleList()->GetElement(rec);
+    EXPECT_NE(stored->qtyTitle, QStringLiteral("Hours")) << "the stored style took the template's title";
+    EXPECT_NE(stored->qtyOrder, 1);
+    failShownAlerts();
 }
 
 // Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
