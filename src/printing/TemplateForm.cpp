@@ -71,7 +71,7 @@ PrColor TemplateColor(uint32_t packed) {
 
 // ---- Tables --------------------------------------------------------------------------------------------
 
-CFTable::CFTable(const TemplateBlock::Table& t, const uint8_t* block, size_t size)
+TemplateTable::TemplateTable(const TemplateBlock::Table& t, const uint8_t* block, size_t size)
     : x(t.x), y(t.y), w(t.w), h(t.h), pages(t.pages), border(t.border), fillColor(TemplateColor(t.fillColor)),
       borderColor(TemplateColor(t.borderColor)) {
     std::vector<CF_FIELD> heads, cells;
@@ -83,16 +83,16 @@ CFTable::CFTable(const TemplateBlock::Table& t, const uint8_t* block, size_t siz
     rows = makeList(cells, block, size);
 }
 
-bool CFTable::PushFrame() const {
+bool TemplateTable::PushFrame() const {
     const D_RECT a = area();
     return PR_PushFrame(&a);
 }
 
-bool CFTable::MoveFrameRel() const {
+bool TemplateTable::MoveFrameRel() const {
     return PR_MoveFrameRel(0, rowOffset);
 }
 
-bool CFTable::PrintBorder() const {
+bool TemplateTable::PrintBorder() const {
     Printer* p = printer();
     if (!p || !gPrintMgr)
         return false;
@@ -120,7 +120,7 @@ TemplateForm::TemplateForm(const TemplateBlock& b, const uint8_t* bytes, size_t 
     dataFont = bodyFont;
     fields = makeList(b.fields, bytes, size);
     for (const TemplateBlock::Table& t : b.tables)
-        tables.push_back(std::make_unique<CFTable>(t, bytes, size));
+        tables.push_back(std::make_unique<TemplateTable>(t, bytes, size));
 }
 
 bool TemplateForm::DoOnThisPage(int32_t pass, int32_t pages) const {
@@ -204,7 +204,7 @@ bool TemplateForm::PrintRowFields(Field* list, int32_t pass, int32_t hMargin) {
 }
 
 bool TemplateForm::PrintTableHeaders(int32_t pass, int32_t hMargin, int32_t vMargin) {
-    for (const std::unique_ptr<CFTable>& t : tables) {
+    for (const std::unique_ptr<TemplateTable>& t : tables) {
         t->Reset(vMargin);
         if (!DoOnThisPage(pass, t->pages))
             continue;
@@ -273,6 +273,12 @@ bool TemplateForm::PrintForm(COMMON_FORM_HDR* record) {
         NoTableData off;
         if (!PrintTableHeaders(pass, textMarginH, textMarginV))
             return false;
+    } else if (!templateForm && pass == kLastPass) {
+        // Fields kept for the closing page (a form style's message and total) print on it even though the
+        // page began with the header fields.
+        for (Field* f = fields.get(); f; f = f->next())
+            if (f->pages == kCFLastPage && !f->footer && !f->Print(textMarginH, textMarginV))
+                return false;
     }
     if (!templateForm)
         return MultiPagePrintCoNameAndLogo(pass);
@@ -287,7 +293,7 @@ bool TemplateForm::PrintForm(COMMON_FORM_HDR* record) {
 bool TemplateForm::printRow(CUSTOM_FORM_INFO& r, int32_t pass) {
     if (r.tableNum < 1 || size_t(r.tableNum) > tables.size())
         return true;
-    CFTable& t = *tables[size_t(r.tableNum - 1)];
+    TemplateTable& t = *tables[size_t(r.tableNum - 1)];
     if (!DoOnThisPage(pass, t.pages))
         return true;
     t.PushFrame();
@@ -304,7 +310,7 @@ bool TemplateForm::printRow(CUSTOM_FORM_INFO& r, int32_t pass) {
     return ok;
 }
 
-bool TemplateForm::splitRow(CFTable& t, int32_t pass, int32_t* height) {
+bool TemplateForm::splitRow(TemplateTable& t, int32_t pass, int32_t* height) {
     TFPrintMgr& m = *gPrintMgr;
     m.firstLineToPrint = 0;
     m.maxLinesToPrint = 9999;

@@ -15,9 +15,10 @@
 // A packed table colour as a colour object.
 PrColor TemplateColor(uint32_t packed);
 
-class CFTable {
+// One table box of a template: its frame and its column pairs (heading and row cell).
+class TemplateTable {
 public:
-    CFTable(const TemplateBlock::Table& table, const uint8_t* block, size_t blockSize);
+    TemplateTable(const TemplateBlock::Table& table, const uint8_t* block, size_t blockSize);
     void Reset(int32_t top) { rowOffset = top; }
     void Advance(int32_t d) { rowOffset += d; }
     bool PushFrame() const;
@@ -65,12 +66,12 @@ public:
     bool templateForm = false;
     bool headersPrinted = false;
     std::unique_ptr<Field> fields;
-    std::vector<std::unique_ptr<CFTable>> tables;
+    std::vector<std::unique_ptr<TemplateTable>> tables;
     std::unique_ptr<StringField> pageNumberField;
 
 private:
     bool printRow(CUSTOM_FORM_INFO& record, int32_t pass);
-    bool splitRow(CFTable& table, int32_t pass, int32_t* height);
+    bool splitRow(TemplateTable& table, int32_t pass, int32_t* height);
     int16_t keyField_ = 0;
 };
 

@@ -188,6 +188,17 @@ public:
     void AddAmount(StyleDataBuffer& out, int16_t id, int field, const BalType& amount, bool noBlank) const;
     void AddDate(StyleDataBuffer& out, int16_t id, const DateType& date) const;
 
+    // ---- Printing: the job (StylePrintJob.cpp)
+    // Prints the transaction (the window's when no edit buffer is given) in this style, through the print
+    // view's page when one runs the job; false only when the style cannot be read.
+    bool PrintForm(FormWinType* window, TEditType* edit);
+    // Prints the transactions in one job, the form registered once; false only when the style cannot be
+    // read.
+    bool PrintForms(const std::vector<TEditType*>& edits);
+    // Registers the style's form (a template above 15, else its own layout) with the current printer; false
+    // when the style cannot be read or the engine would not take the form.
+    bool RegisterFormForPrinter(int32_t templateRecNum);
+
     StyleFieldRecord& field(int i) { return mEdit.fields[size_t(i)]; }
     const StyleFieldRecord& field(int i) const { return mEdit.fields[size_t(i)]; }
     const StyleResourceEntry& entry(int i) const { return mResMap[size_t(i)]; }

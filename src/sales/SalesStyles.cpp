@@ -333,6 +333,7 @@ public:
 } // namespace
 
 void InstallFormStyles() {
+    InstallStylePrinting();
     static StyleFieldUsers users;
     SetCustomFieldUsers(&users);
     SalesHooks().formShowsNameCustomField = [](const TEditType& edit, int16_t entry, int16_t kind) {

@@ -618,6 +618,13 @@ bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window) {
     return true;
 }
 
+bool StatementRegisterFormForPrinter(CStatementStyle& style, int32_t templateRecNum) {
+    style.m_Read(style.m_GetStyleName(), true);
+    StmtPrintInfo info;
+    StatementForm form(style, info);
+    return form.RegisterFormForPrinter(templateRecNum);
+}
+
 void InstallStatementRuns() {
     StyleProcRegister(&StatementStyleProc, 4);
     statementJob().prepare = [](StmtEdit& edit) {

@@ -75,4 +75,7 @@ bool PrepareStatement(CStatementStyle& style, const StmtEdit& edit, StmtPrintInf
 // The whole print (destination 0) or e-mail (1) command for the dialog; answers whether the statements
 // went out. Fills the dialog's statement job.
 bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window);
+// The statement's form registered with the current printer for its sample (a template above 15, else the
+// style's layout); false when the engine would not take it.
+bool StatementRegisterFormForPrinter(CStatementStyle& style, int32_t templateRecNum);
 void InstallStatementRuns();

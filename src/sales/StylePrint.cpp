@@ -426,8 +426,9 @@ QString joined(const std::array<QString, 5>& lines) {
     return parts.join(QChar(13));
 }
 
-// The form's title when it has none: by view.
-uint16_t defaultTitleIndex(int16_t view) {
+} // namespace
+
+uint16_t StyleDefaultTitleIndex(int16_t view) {
     switch (view) {
     case 4:
         return 3;
@@ -443,8 +444,6 @@ uint16_t defaultTitleIndex(int16_t view) {
         return 0;
     }
 }
-
-} // namespace
 
 void SetStylePrintSource(const StylePrintSource* source) {
     printSource() = source;
@@ -580,8 +579,8 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
     case StyleField::kTitle:
         // Under its own identifier: the one after it is the company's e-mail.
         AddDataToPrint(out, id, kValueString,
-                       t->invTitle.isEmpty() && defaultTitleIndex(edit.view)
-                           ? GetIndNSString(kFormTitles, defaultTitleIndex(edit.view))
+                       t->invTitle.isEmpty() && StyleDefaultTitleIndex(edit.view)
+                           ? GetIndNSString(kFormTitles, StyleDefaultTitleIndex(edit.view))
                            : t->invTitle);
         break;
     default:

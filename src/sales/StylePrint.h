@@ -6,7 +6,9 @@
 
 #include "core/BalType.h"
 #include "core/DateType.h"
+#include "forms/FormTypes.h"
 #include "printing/PrintCodes.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintRecords.h"
 #include "printing/PrintUnits.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -112,6 +115,8 @@ public:
 void SetStylePrintSource(const StylePrintSource* source);
 const StylePrintSource* StylePrintSourceOf();
 
+// The entry of the default form titles (list 4500) of a view's form; 0 for a view without one.
+uint16_t StyleDefaultTitleIndex(int16_t view);
 // The values of the header (no line) or of one line, with the company and balance items.
 StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line, int16_t lineNum);
 // The rows the lines print as, each with its buffer; stops when `print` answers false.
@@ -120,3 +125,25 @@ bool StylePrintTableData(FormStyle& style, TEditType& edit,
 
 // After a form printed from its window: the to-print (or to-e-mail) mark cleared, and the notice posted.
 void StylePostPrintFormConfirmation(bool printed, FormWinType* window, TEditType* edit, int destination);
+
+// ---- The job ----
+
+// The style's own layout as the engine's custom print record: header fields on every page, the footer
+// fields (message, total, placements 7 and 8) once the rows are done, the line table with its columns.
+CustomPrintRecord StyleCustomPrintRecord(FormStyle& style, const PR_PAGEMETRIC& metrics);
+// A value buffer as the engine reads it: the items (identifier, offset; little-endian), then the values
+// (texts with their NUL, 13-byte amounts, 2-byte dates).
+QByteArray StylePackValues(const StyleDataBuffer& values);
+
+// The pages of the form printed through the print view, rebuilt by every counting run.
+struct StyleFormPage {
+    int32_t index = 0;
+    int32_t pageno = 0;
+};
+std::vector<StyleFormPage>& FormPageTable();
+
+// The form's print (9), e-mail (852) and preview (853) commands in the buffer's style; none when the
+// buffer has no style.
+std::optional<FormWord> StylePrintCommand(FormWinType* form, TEditType& edit, int32_t command);
+// The program's answers for the values, the sales forms' style printing and the printer sample's styles.
+void InstallStylePrinting();

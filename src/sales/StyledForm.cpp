@@ -1,6 +1,8 @@
 // The styled transaction form: the style applied to the sales form's objects and grid when the form loads,
 // and the header fields laid out again when it changes size.
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -8,9 +10,12 @@
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
+#include "lists/FormStyles.h"
+#include "records/CustomStyle.h"
 #include "sales/FormStyle.h"
 #include "sales/InvoiceForm.h"
 #include "sales/SalesStyles.h"
+#include "sales/SalesTemplates.h"
 #include "transactions/TransType.h"
 
 #include <map>
@@ -103,6 +108,33 @@ FormWord FormStyle::m_StyleInvoiceProc(FormWinType* form, int16_t message, FormO
     }
 }
 
+namespace {
+
+// A template the user designed decides what its forms show: it is converted into the stored style of the
+// kind (made from the defaults when there is none), which is written back when the conversion changed it.
+// The built-in templates leave the stored style as the user customized it.
+void convertUserTemplate(FormStyle& style, int32_t templateRecNum) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TFFormwrightServer* server = doc ? doc->formwrightServer() : nullptr;
+    CustomStylesEdList* list = gpCustomStyleList();
+    if (templateRecNum < kFirstUserTemplate || !server || !list)
+        return;
+    const QString name = style.m_GetStyleName();
+    const int16_t rec = CustomStyleFind(name);
+    CustomStyle record;
+    if (rec > 0) {
+        record = *list->GetElement(rec);
+    } else {
+        style.m_Read(QStringLiteral("use_default_settings"), true);
+        style.m_StyleToCustomStyle(record, name);
+        record.printBits = record.printBits2 = record.custFieldPrintBits = ~0u;
+    }
+    if (server->convertTemplate(templateRecNum, record))
+        CustomStyleRemember(record);
+}
+
+} // namespace
+
 FormWord FormStyle::m_Create(FormWinType* form) {
     PeloraTable* grid = gridOf(form, mTableObjID);
     TEditType* edit = editOf(form);
@@ -111,11 +143,12 @@ FormWord FormStyle::m_Create(FormWinType* form) {
         TF_ERROR(kStyleNameErr, mStyleType, 0);
         return 0;
     }
+    const int32_t t = edit && edit->newT ? edit->newT->template_ : 0;
+    convertUserTemplate(*this, t);
     if (mHideGridExtras && grid) {
         TableHideColumn(grid, 12);
         TableHideColumn(grid, 16);
     }
-    const int32_t t = edit && edit->newT ? edit->newT->template_ : 0;
     m_Read(t < 1 ? QStringLiteral("use_default_settings") : name, true);
     m_ReorderColumns(grid);
     for (int i = 0; i < mFieldCount; ++i) {

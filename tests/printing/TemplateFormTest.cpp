@@ -417,3 +417,71 @@ TEST_F(TemplatePdfTest, AnInvoiceFromATemplateWithALongDescriptionRunsOntoASecon
 }
 
 } // namespace
+
+namespace {
+
+// Records the border word each box reaches the page with.
+class BorderLowPrinter : public ImageLowPrinter {
+public:
+    bool GenericLowRect(const D_RECT&, const char*, int32_t, uint16_t, int16_t, uint16_t,
+                        uint16_t borderStyle, int32_t, int32_t, BK_MODE, const PrColor&, const PrColor&,
+                        D_POINT*) override {
+        borders.push_back(borderStyle);
+        return true;
+    }
+    std::vector<uint16_t> borders;
+};
+
+} // namespace
+
+using TemplateBorderTest = PrintEngineTest;
+
+TEST_F(TemplateBorderTest, BoxesOfABuiltInLayoutPrintOnlyOnPaperThatTakesLines) {
+    BorderLowPrinter* low = nullptr;
+    RegisterLowPrinterMaker(kToDevice, [&low](Printer&) {
+        auto l = std::make_unique<BorderLowPrinter>();
+        low = l.get();
+        return l;
+    });
+    TestPrinter printer;
+    ASSERT_TRUE(printer.Open(false, kToDevice));
+    ASSERT_NE(low, nullptr);
+    Block b;
+    b.fields.push_back(field(10, kCFString, 0, 0, 10000, 6000));
+    const std::vector<uint8_t> bytes = b.bytes();
+    TemplateForm form(*ReadTemplateBlock(bytes.data(), bytes.size()), bytes.data(), bytes.size(), true, 0);
+    printer.form = &form;
+
+    constexpr uint16_t kBox = kAllSides | kMiddleHorizontal | kWidthOne;
+    constexpr uint16_t kRowBox = kBox & ~(kSideTop | kSideBottom);
+    struct Case {
+        const char* what;
+        uint16_t paper;
+        bool templateBased;
+        bool tableRows;
+        uint16_t reaches;
+    };
+    const Case cases[] = {
+        {"built-in layout, paper with lines", kPaperBlankLines, false, false, kBox},
+        {"built-in layout, letterhead with lines", kPaperLetterheadLines, false, false, kBox},
+        {"built-in layout, blank paper", kPaperBlank, false, false, 0},
+        {"built-in layout, letterhead", kPaperLetterhead, false, false, 0},
+        {"built-in layout, pre-printed", kPaperPrePrinted, false, false, 0},
+        {"template, blank paper", kPaperBlank, true, false, kBox},
+        {"template rows", kPaperBlank, true, true, kRowBox},
+        {"built-in rows, paper with lines", kPaperBlankLines, false, true, kRowBox},
+    };
+    for (const Case& c : cases) {
+        form.ResetPaperKind(CreateFormPaper(c.paper));
+        gPrintMgr->templateBasedJob = c.templateBased;
+        gPrintMgr->printingTableData = c.tableRows;
+        low->borders.clear();
+        EXPECT_TRUE(printer.GenericRect({0, 0, 36000, 6000}, "", 0, 0, 0, 0xFFFF, kBox, 0, 0,
+                                        PR_TRANSPARENT_WHITE, PR_BLACK))
+            << c.what;
+        EXPECT_EQ(low->borders, std::vector<uint16_t>{c.reaches}) << c.what;
+    }
+    gPrintMgr->templateBasedJob = false;
+    gPrintMgr->printingTableData = false;
+    printer.form = nullptr;
+}

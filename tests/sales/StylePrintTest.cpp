@@ -4,6 +4,8 @@
 #include "sales/StylePrint.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "printing/CFFieldRecord.h"
+#include "printing/CustomFields.h"
 #include "printing/PrintModule.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesStyles.h"
@@ -164,6 +166,79 @@ TEST(StyleLayout, FooterFieldsStackUpwardAndTheTotalSitsRight) {
                                            [](const StylePrintField& f) { return f.label && f.field == 74; });
     ASSERT_NE(messageLabel, l.fields.end());
     EXPECT_TRUE(messageLabel->text.isEmpty());
+}
+
+// The layout as the engine's custom form: the columns in their printed order with their titles and
+// widths, header fields on the first and middle pages, the message and the total once the rows are done.
+TEST(StyleLayout, TheCustomPrintRecordOfTheOwnLayout) {
+    InvoiceStyle s;
+    s.m_GetDefaults();
+    s.field(StyleField::kQuantity).order = 1;
+    s.field(StyleField::kItem).order = 2;
+    s.field(StyleField::kDescription).order = 3;
+    s.field(StyleField::kQuantity).title = QStringLiteral("Hours");
+    const CustomPrintRecord r = StyleCustomPrintRecord(s, page(504, 720, 36, 36));
+    ASSERT_EQ(r.tables.size(), 1u);
+    ASSERT_EQ(r.tables[0].columns, 5);
+    std::vector<uint16_t> cells;
+    int32_t width = 0;
+    for (const auto& [head, cell] : r.pairs) {
+        cells.push_back(cell.fieldID);
+        EXPECT_EQ(head.fieldID, cell.fieldID + 1);
+        EXPECT_EQ(head.x, width) << "edge to edge";
+        width += cell.width;
+    }
+    EXPECT_EQ(cells, (std::vector<uint16_t>{60, 42, 44, 64, 70}));
+    EXPECT_EQ(width, r.tables[0].width);
+    EXPECT_EQ(r.pairs[0].first.text, QByteArray("Hours"));
+    EXPECT_EQ(r.pairs[0].second.type, kCFQuantity);
+    EXPECT_EQ(r.pairs[4].second.type, kCFBalance);
+    const auto field = [&r](uint16_t id, bool label) {
+        const auto it = std::find_if(r.fields.begin(), r.fields.end(), [&](const CFField& f) {
+            return f.fieldID == id && (f.type == kCFLabel) == label;
+        });
+        return it == r.fields.end() ? std::optional<CFField>() : *it;
+    };
+    const struct {
+        uint16_t id;
+        bool label;
+        int32_t type, pages;
+    } expected[] = {{1, false, kCFDate, kCFFirstPage | kCFMiddlePages},
+                    {3, false, kCFString, kCFFirstPage | kCFMiddlePages},
+                    {4, true, kCFLabel, kCFFirstPage | kCFMiddlePages},
+                    {75, false, kCFString, kCFLastPage},
+                    {81, false, kCFBalance, kCFLastPage},
+                    {80, true, kCFLabel, kCFLastPage},
+                    {83, false, kCFString, kCFFirstPage | kCFMiddlePages}};
+    for (const auto& e : expected) {
+        const std::optional<CFField> f = field(e.id, e.label);
+        ASSERT_TRUE(f) << e.id;
+        EXPECT_EQ(f->type, e.type) << e.id;
+        EXPECT_EQ(f->pages, e.pages) << e.id;
+    }
+    EXPECT_EQ(field(4, true)->text, QByteArray("Bill To"));
+    EXPECT_TRUE(r.bytes()) << "the record fits its 16-bit offsets";
+}
+
+TEST(StyleLayout, ValuesArePackedAsTheEngineReadsThem) {
+    PR_VAL amount;
+    amount.dollars = 156;
+    amount.fractions = 50000;
+    const StyleDataBuffer values = {{3, kValueString, QStringLiteral("N\u00b0 7")},
+                                    {81, kValueBalance, amount},
+                                    {1, kValueDate, uint16_t(0x1234)}};
+    const QByteArray b = StylePackValues(values);
+    const auto* u = reinterpret_cast<const uint8_t*>(b.constData());
+    const auto le16 = [u](int at) { return uint16_t(u[at] | u[at + 1] << 8); };
+    ASSERT_EQ(b.size(), 12 + 6 + 13 + 2) << "the text in UTF-8 with its NUL";
+    EXPECT_EQ(le16(0), 3);
+    EXPECT_EQ(le16(2), 12);
+    EXPECT_EQ(QString::fromUtf8(b.constData() + 12), QStringLiteral("N\u00b0 7"));
+    EXPECT_EQ(le16(4), 81);
+    EXPECT_EQ(le16(6), 18);
+    EXPECT_EQ(UnpackVal(u + 18), amount);
+    EXPECT_EQ(le16(8), 1);
+    EXPECT_EQ(le16(le16(10)), 0x1234);
 }
 
 // ---- Values ----

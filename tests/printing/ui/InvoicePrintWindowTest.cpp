@@ -6,6 +6,7 @@
 
 #include "PrintRunner.h"
 
+#include "app/FormwrightServer.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -20,6 +21,7 @@
 #include "sales/SalesGrid.h"
 #include "support/TestPaths.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransType.h"
 
 namespace {
 
@@ -113,6 +115,10 @@ TEST_F(InvoicePrintWindowTest, PrintPutsTheInvoiceOnTheServiceLayout) {
     QTest::keyClick(item, Qt::Key_Tab);
     turn();
     alerts.shown.clear();
+    // On an older built-in template the preference's fixed layout prints (from 16 on the form style does).
+    auto* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    edit->newT->template_ = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, true);
 
     FormObj* print = FormWinGetObj(form, 650);
     auto* button = print ? qobject_cast<QAbstractButton*>(print->viewer()) : nullptr;

@@ -7,6 +7,7 @@
 // (tests labelled screenshot) pictures of an invoice with a group and tax and of a purchase order are
 // written.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -27,20 +28,29 @@
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
+#include "entries/EdListEditForm.h"
+#include "entries/ItemForm.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
+#include "lists/FormStyles.h"
 #include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
+#include "records/CustomDict.h"
+#include "records/CustomStyle.h"
+#include "records/ListRecords.h"
 #include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
@@ -66,6 +76,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -917,6 +928,145 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
                                             dir + QStringLiteral("/styled-invoice-window.png"), true));
 }
 
+// With the custom style preference File > Print goes through the print view (a counting run, then the
+// page) to a PDF the panel saves: on the built-in template the template lays the page out and the style
+// gives the values; on no template the style lays the page out itself from its print layout. The PDF's
+// text shows the header fields, the lines, the customer message and the total; the to-print mark is
+// cleared each time. E-mail hands the same PDF to the mail program and clears the to-e-mail mark.
+TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
+    PrefGetPref()->setInvType(3);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    Memo thanks;
+    thanks.name = QStringLiteral("Thank you for your business.");
+    const int16_t message = write(EdListTypeToList(kMemosListID), thanks);
+    ASSERT_GT(message, 0);
+
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    ASSERT_GE(edit->newT->template_, kFirstStyledTemplate);
+    edit->newT->dunningMemo = message;
+    edit->newT->targs[0].document = QStringLiteral("1042");
+
+    const auto printed = [&](const QString& name) {
+        testsupport::PdfPanel panel;
+        panel.path = folder.filePath(name);
+        SetPrintPanel(&panel);
+        edit->newT->targs[0].toPrint = true;
+        EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+        turn();
+        SetPrintPanel(nullptr);
+        EXPECT_EQ(panel.runs, 1);
+        EXPECT_FALSE(edit->newT->targs[0].toPrint) << "printed: the mark is cleared";
+        // Printing records the invoice first: the tax item differs from the customer's (kept with the
+        // customer?), and a recorded invoice changed since asks to be saved.
+        alerts.shown.removeIf([](const AlertRequest& a) {
+            return a.message == QStringLiteral("Name information changed") ||
+                   a.message == QStringLiteral("Save changes");
+        });
+        failShownAlerts();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const auto expectShown = [](const QString& text, std::initializer_list<const char*> shown) {
+        for (const char* s : shown)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    };
+    expectShown(printed(QStringLiteral("template.pdf")),
+                {"Harbour Cafe", "1 Quay Street", "1042", "Design work", "150.00", "156.00", "Total"});
+
+    edit->newT->template_ = 0;
+    const QString own = printed(QStringLiteral("own-layout.pdf"));
+    expectShown(own,
+                {"Bill To", "Harbour Cafe", "1 Quay Street", "Invoice #", "1042", "Quantity", "Description",
+                 "Design work", "150.00", "Thank you for your business.", "Total", "156.00"});
+    const qsizetype total = own.indexOf(QStringLiteral("156.00"));
+    EXPECT_LT(own.indexOf(QStringLiteral("Design work")), total) << "the total stands under the lines";
+
+    // E-mail: the same form as a PDF handed to the mail program; the to-e-mail mark is cleared.
+    QStringList handed;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        handed << pdf;
+        return true;
+    });
+    edit->newT->targs[0].toEmail = true;
+    EXPECT_TRUE(DoMenuCommand(kCmdEmailForm, nullptr));
+    turn();
+    PrintEngineView::SetMailHandOff({});
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_FALSE(edit->newT->targs[0].toEmail);
+    QProcess mailed;
+    mailed.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), handed[0], QStringLiteral("-")});
+    ASSERT_TRUE(mailed.waitForFinished(10000));
+    expectShown(QString::fromUtf8(mailed.readAllStandardOutput()), {"Harbour Cafe", "Design work", "156.00"});
+    alerts.shown.clear();
+
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                           QStringLiteral("-singlefile"), folder.filePath(QStringLiteral("own-layout.pdf")),
+                           dir + QStringLiteral("/styled-invoice-print")}),
+        0);
+}
+
+// A template of the company's own decides what its invoices show: chosen in the template list, it is
+// converted into the stored style, whose column order and titles give way to the template's; the
+// built-in template left the stored order as the user set it.
+TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    style.field(StyleField::kQuantity).title = QStringLiteral("Hours");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TFFormwrightServer* server = doc->formwrightServer();
+    ASSERT_NE(server, nullptr);
+    const int32_t builtIn = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false);
+    const int32_t mine = server->saveFormObjects(QStringLiteral("Harbour Invoice"), 1,
+                                                 server->retrieveFormObjects(builtIn).toUtf8());
+    ASSERT_GE(mine, kFirstUserTemplate);
+
+    ASSERT_TRUE(open(132, TransKind::Invoice));
+    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kQuantity), 0) << "the built-in template keeps the order";
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int pick = combo->findText(QStringLiteral("Harbour Invoice"));
+    ASSERT_GE(pick, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(pick);
+    combo->activated(pick);
+    turn();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    ASSERT_EQ(edit->newT->template_, mine);
+    EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kItem), 0) << "the template's order";
+    EXPECT_LT(GetFieldIndex(grid(), InvoiceColumn::kItem), GetFieldIndex(grid(), InvoiceColumn::kQuantity));
+    const int16_t rec = CustomStyleFind(style.m_GetStyleName());
+    ASSERT_GT(rec, 0);
+    const CustomStyle* stored = gpCustomStyleList()->GetElement(rec);
+    EXPECT_NE(stored->qtyTitle, QStringLiteral("Hours")) << "the stored style took the template's title";
+    EXPECT_NE(stored->qtyOrder, 1);
+    failShownAlerts();
+}
+
 // Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
 // the grid; a shown column without a title is headed "Other" with its column.
 TEST_F(SalesWindowTest, AStyledHeaderRowNarrowsEvenlyAndBlankColumnsAreOther) {
@@ -1016,6 +1166,86 @@ TEST_F(SalesWindowTest, ChoosingAnItemCopiesTheCustomFieldTheStyleShows) {
               QStringLiteral("Blue"));
 }
 
+// In the item edit window's custom-field definitions, unticking a field the invoice's style shows: the
+// program warns (616) and the field stays in use, in the window and in the items list's slots.
+TEST_F(SalesWindowTest, AnItemCustomFieldTheInvoiceStyleShowsStaysInUse) {
+    ASSERT_TRUE(CustomDictInitMod(doc->connection()));
+    ASSERT_TRUE(CustomDictChangeLabel(doc->connection(), kItemsListID, QStringLiteral("Color"), 0));
+    EdListView* v = gpItemList()->View(0);
+    v->customFields.fill(-1);
+    v->customFields[0] = 0;
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstItemCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+
+    FormWinType* item = EdListDoEdit(gpItemList(), 0, design, 0, nullptr, nullptr, false);
+    ASSERT_NE(item, nullptr);
+    const auto topModal = [&](const std::vector<FormWinType*>& known) -> FormWinType* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+            if (f && f != item && FormWinIsModal(f) &&
+                std::find(known.begin(), known.end(), f) == known.end())
+                return f;
+        }
+        return nullptr;
+    };
+    const auto press = [](FormWinType* f, int16_t id) {
+        auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(f, id)->viewer());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    };
+    FormWinType* values = nullptr;
+    FormWinType* define = nullptr;
+    bool ticked = false, keptTicked = false;
+    qsizetype warnings = 0;
+    int step = 0, waits = 0;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (++waits > 1500) {
+            driver.stop();
+            ADD_FAILURE() << "stuck at step " << step;
+            return;
+        }
+        if (step == 0 && (values = topModal({}))) {
+            step = 1;
+            // The definition window runs a loop of its own, started from a timer of its own.
+            QTimer::singleShot(0, [&] { press(values, 14701); });
+        } else if (step == 1 && (define = topModal({values}))) {
+            auto* use = qobject_cast<QAbstractButton*>(FormWinGetObj(define, 14731)->viewer());
+            ticked = use && use->isChecked();
+            const qsizetype before = alerts.shown.size();
+            press(define, 14731);
+            QCoreApplication::processEvents();
+            warnings = alerts.shown.size() - before;
+            keptTicked = use && use->isChecked();
+            step = 2;
+            press(define, kOKButtonID);
+        } else if (step == 2 && topModal({values}) == nullptr) {
+            driver.stop();
+            press(values, kOKButtonID);
+        }
+    });
+    driver.start();
+    FormObj* customButton = FormWinGetObj(item, kItemFormCustomFields);
+    ASSERT_NE(customButton, nullptr);
+    auto* button = qobject_cast<QAbstractButton*>(customButton->viewer());
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    driver.stop();
+    EXPECT_TRUE(ticked) << "the field is in use";
+    ASSERT_EQ(warnings, 1);
+    EXPECT_EQ(textOf(alerts.shown.back()), GetIndNSString(2000, 616));
+    EXPECT_TRUE(keptTicked);
+    EXPECT_EQ(v->customFields[0], 0) << "the slot still shows the field";
+    alerts.shown.clear();
+    FormWinAbort(item);
+    turn();
+    CustomDictTermMod();
+}
+
 // A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
 // button or received and closed columns, and the grid up where the header row was.
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
@@ -1041,6 +1271,22 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
     w->widget()->resize(1040, 720);
     turn();
+    // Printed in the style: the line as stored (the order's quantities are not negated).
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("order.pdf"));
+    SetPrintPanel(&panel);
+    EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+    turn();
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* shown : {"Purchase Order", "Paper work", "100", "1.20", "120.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("-120.00")));
+    alerts.shown.clear();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
