@@ -439,7 +439,7 @@ TEST_F(SalesWindowTest, ASalesReceiptTakesTheDefaultTaxAndLandsInUndepositedFund
 TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form);
@@ -738,7 +738,7 @@ TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     typeField(603, QStringLiteral("Paper Mill"));
@@ -885,7 +885,7 @@ TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer)
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form);
