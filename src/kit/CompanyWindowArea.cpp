@@ -178,8 +178,10 @@ bool CompanyWindowArea::adopt(QWidget* window) {
     bar.initFrom(sub);
     bar.titleBarFlags = sub->windowFlags();
     const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
-    sub->resize(size.width() + 2 * edge, size.height() + title + edge);
     const QRect room(QPoint(0, 0), area.viewport()->size());
+    // No larger than the area unless the window cannot be made smaller; the area scrolls to the rest.
+    const QSize chrome(2 * edge, title + edge);
+    sub->resize((size + chrome).boundedTo(room.size()).expandedTo(window->minimumSize() + chrome));
     sub->move(placed && room.contains(at) ? at : nextCascadePosition(area, sub->size()));
     if (QWidget* main = area.window(); main && !main->isVisible())
         main->show();

@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
+#include "core/ui/ViewExtensions.h"
 
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
@@ -177,9 +178,8 @@ std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
         SendTFWindowsMessage(true, window_.get(), kWMSizeLimits, word(&minSize), word(&maxSize));
     QSize room(0, 0);
     if (formsBase_) {
-        // A window not shown yet has not laid out its views.
-        if (window_->layout() && !window_->isVisible())
-            window_->layout()->activate();
+        // Measured as laid out now: a hidden window's views keep their default sizes until laid out.
+        LayOutWindowDownTo(window_.get(), formsBase_);
         room = window_->size() - formsBase_->size();
     }
     return {minSize.toSize() + room, maxSize.toSize() + room};

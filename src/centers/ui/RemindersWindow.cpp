@@ -15,7 +15,9 @@
 #include "core/StoredArchive.h"
 #include "entries/EdListEditForm.h"
 #include "lists/EdListDocument.h"
+#include "platform/MailHandoff.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "transactions/TransEdit.h"
 
 #include <QApplication>
@@ -25,17 +27,17 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -83,9 +85,7 @@ public:
 };
 
 bool defaultHandoff(const QString& subject, const QString& path) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty() || !QProcess::startDetached(program, {QStringLiteral("--subject"), subject,
-                                                                QStringLiteral("--attach"), path})) {
+    if (!EmailAttachment(QString(), QString(), QString(), subject, QString(), path, false, true)) {
         TFStandardNoteAlert alert(loc("No mail program could be started."),
                                   loc("The file was saved as %1.").arg(path));
         alert.DoDialog();
@@ -129,6 +129,12 @@ QString RemindersRunFolder() {
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir.path();
+}
+
+void RemindersListWindowController::handlePrefsWindow() {
+    // The reminders' pane of the preferences window.
+    constexpr int kRemindersPane = 15;
+    ShowPreferencesInTab(kRemindersPane, 0);
 }
 
 RemindersListWindowController* RemindersListWindowController::openList() {
@@ -204,6 +210,15 @@ void RemindersListWindowController::build() {
     m_outline->setAlternatingRowColors(true);
     m_outline->setUniformRowHeights(true);
     layout->addWidget(m_outline);
+    // The bottom edge holds the way to the reminders' preferences.
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 4, 8, 6);
+    bottom->addStretch(1);
+    auto* prefs = new QPushButton(loc("Set Preferences..."), window);
+    prefs->setObjectName(QStringLiteral("prefsButton"));
+    connect(prefs, &QPushButton::clicked, this, [this] { handlePrefsWindow(); });
+    bottom->addWidget(prefs);
+    layout->addLayout(bottom);
     window->resize(520, 460);
     connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex first = index.siblingAtColumn(0);

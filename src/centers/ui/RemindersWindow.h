@@ -62,6 +62,8 @@ public:
     void doubleClick(int groupRow, int itemRow);
     // Builds the groups again and shows them (the preferences changed).
     void refresh();
+    // Opens the preferences window on the reminders' pane.
+    void handlePrefsWindow();
 
     // The outputs.
     void printTo(QPrinter& printer) const;

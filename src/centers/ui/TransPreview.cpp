@@ -6,6 +6,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "forms/TEditForms.h"
+#include "printing/CheckPrinting.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "sales/InvoicePrint.h"
@@ -67,6 +68,12 @@ void InstallPreviewFormPrinters() {
                                          [](TEditType& edit) { PrintOneInvoiceLikeForm(edit); }};
     for (TransKind kind : {TransKind::Invoice, TransKind::SalesReceipt, TransKind::CreditMemo})
         SetPreviewFormPrinter(kind, invoiceLike);
+    // A check previews on its check layout; the preview leaves its number and its mark to print alone.
+    constexpr int32_t kCheckMode = 14;
+    SetPreviewFormPrinter(TransKind::Check, PreviewFormPrinter{kCheckMode, [](TEditType& edit) {
+                                                                   if (edit.connection)
+                                                                       PrintOneCheck(*edit.connection, edit);
+                                                               }});
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------
@@ -77,7 +84,8 @@ std::unique_ptr<PrintEngineView> PreviewPrinting::printAPreview(TransWindowContr
         return nullptr;
     const PreviewFormPrinter& printer = PreviewFormPrinterFor(window.kind().kind);
     FormWinType* form = window.formWin();
-    TEditType* edit = form ? TEditFormToTEdit(form) : nullptr;
+    // The window's buffer: the purchase forms keep their own record as the form's reference.
+    TEditType* edit = form ? window.model().edit().get() : nullptr;
     if (!printer || !edit || !edit->newT || edit->newT->lastTarg < 0)
         return nullptr;
     std::unique_ptr<PrintEngineView> view = PrintEngineView::create(printer.mode, kPrintDestTempPdf);
@@ -88,12 +96,18 @@ std::unique_ptr<PrintEngineView> PreviewPrinting::printAPreview(TransWindowContr
     names.docNumber = edit->newT->targs[0].document;
     view->setNames(names);
     // A preview is no print: the marks to print and e-mail stay as they were.
-    Target& source = edit->newT->targs[0];
-    const bool toPrint = source.toPrint, toEmail = source.toEmail;
+    const Target& before = edit->newT->targs[0];
+    const bool toPrint = before.toPrint, toEmail = before.toEmail;
+    const QString document = before.document;
     view->setWork([&printer, edit] { printer.work(*edit); });
     const PrintDisposition done = view->run(window.widget());
-    source.toPrint = toPrint;
-    source.toEmail = toEmail;
+    // Printing may give the buffer a new transaction: the source line is looked up again.
+    if (edit->newT && edit->newT->lastTarg >= 0) {
+        Target& source = edit->newT->targs[0];
+        source.toPrint = toPrint;
+        source.toEmail = toEmail;
+        source.document = document;
+    }
     // The view keeps the file's folder; the print state is free for the next job.
     if (gPrintMgr->printView == view.get()) {
         gPrintMgr->printView = nullptr;

@@ -16,6 +16,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DebugLog.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "core/ui/ViewExtensions.h"
@@ -28,17 +29,27 @@
 #include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransRecordConvert.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace centers {
 
@@ -137,6 +148,90 @@ void TransWindowController::buildToolbar(QWidget* window) {
         toolbar_->setVisible(config.value(QStringLiteral("visible")).toBool());
     if (config.contains(QStringLiteral("style")))
         toolbar_->setToolButtonStyle(Qt::ToolButtonStyle(config.value(QStringLiteral("style")).toInt()));
+    const QStringList hidden = config.value(QStringLiteral("hidden")).toStringList();
+    for (QAction* a : toolbar_->actions())
+        if (!a->objectName().isEmpty() && hidden.contains(a->objectName()))
+            a->setVisible(false);
+    toolbar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolbar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        connect(menu.addAction(loc("Customize Toolbar...")), &QAction::triggered, this,
+                [this] { runToolBarCustomization(); });
+        // With Shift held, the layout's sizes for the log.
+        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+            connect(menu.addAction(loc("Log Layout Info")), &QAction::triggered, this,
+                    [this] { debugLogLayoutInfo(); });
+        menu.exec(toolbar_->mapToGlobal(at));
+    });
+}
+
+QVariantMap TransWindowController::toolbarConfiguration() const {
+    QStringList hidden;
+    for (QAction* a : toolbar_->actions())
+        if (!a->objectName().isEmpty() && !a->isVisible())
+            hidden << a->objectName();
+    return {{QStringLiteral("visible"), !toolbar_->isHidden()},
+            {QStringLiteral("style"), int(toolbar_->toolButtonStyle())},
+            {QStringLiteral("hidden"), hidden}};
+}
+
+void TransWindowController::runToolBarCustomization() {
+    auto* dialog = new QDialog(widget());
+    dialog->setObjectName(QStringLiteral("toolbarCustomization"));
+    dialog->setWindowTitle(loc("Customize Toolbar"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* items = new QListWidget(dialog);
+    items->setObjectName(QStringLiteral("toolbarItems"));
+    for (QAction* a : toolbar_->actions()) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            continue;
+        auto* row = new QListWidgetItem(a->text(), items);
+        row->setData(Qt::UserRole, a->objectName());
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(items);
+    auto* showBar = new QCheckBox(loc("Show Toolbar"), dialog);
+    showBar->setObjectName(QStringLiteral("showToolbar"));
+    showBar->setChecked(!toolbar_->isHidden());
+    layout->addWidget(showBar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QPointer<QToolBar> bar(toolbar_);
+    connect(dialog, &QDialog::accepted, this, [this, bar, items, showBar] {
+        if (!bar)
+            return;
+        for (int i = 0; i < items->count(); ++i)
+            if (QAction* a = toolbarAction(items->item(i)->data(Qt::UserRole).toString()))
+                a->setVisible(items->item(i)->checkState() == Qt::Checked);
+        bar->setVisible(showBar->isChecked());
+        UserDefaults::standardUserDefaults().setObject(settingsKey(kToolbarKey), toolbarConfiguration());
+    });
+    dialog->open();
+}
+
+void TransWindowController::debugLogLayoutInfo() const {
+    FormMgr* fm = FormWinGetMgr(formWin());
+    if (!fm) {
+        DebugPrint(QStringLiteral("no formWin\n"));
+        return;
+    }
+    QSizeF minSize, maxSize;
+    FormMgrGetMinMaxInfo(fm, &minSize, &maxSize);
+    DebugPrint(QStringLiteral("form min size = %1,%2\n")
+                   .arg(minSize.width(), 0, 'f', 6)
+                   .arg(minSize.height(), 0, 'f', 6));
+    for (int i = 0; i < split_->count(); ++i) {
+        const QWidget* pane = split_->widget(i);
+        const int width = pane->isHidden() ? 0 : pane->width();
+        DebugPrint(QStringLiteral("subview %1 size = %2, %3\n")
+                       .arg(i)
+                       .arg(double(width), 0, 'f', 6)
+                       .arg(double(pane->height()), 0, 'f', 6));
+    }
 }
 
 QAction* TransWindowController::toolbarAction(const QString& objectName) const {
@@ -291,9 +386,7 @@ void TransWindowController::savePanes() {
         defaults.setObject(settingsKey(kListWidthKey), sizes[0]);
     if (detailPaneOpen())
         defaults.setObject(settingsKey(kDetailWidthKey), sizes[2]);
-    defaults.setObject(settingsKey(kToolbarKey),
-                       QVariantMap{{QStringLiteral("visible"), !toolbar_->isHidden()},
-                                   {QStringLiteral("style"), int(toolbar_->toolButtonStyle())}});
+    defaults.setObject(settingsKey(kToolbarKey), toolbarConfiguration());
 }
 
 // ---- Sorting -------------------------------------------------------------------------------------------
@@ -547,7 +640,17 @@ bool TransWindowController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == search_ && event->type() == QEvent::KeyPress)
+        textShouldBeginEditing(search_->text(), static_cast<QKeyEvent*>(event)->text());
     return TFRegisteredWindowController::eventFilter(watched, event);
+}
+
+bool TransWindowController::textShouldBeginEditing(const QString& current, const QString& typed) {
+    // Starting to type into an empty field while the list is closed opens the list.
+    if (!typed.isEmpty() && typed.at(0).isPrint() && current.isEmpty() && !listPaneOpen() &&
+        paneAnimations_ == 0)
+        toggleListView();
+    return true;
 }
 
 // ---- The detail pane -----------------------------------------------------------------------------------
@@ -689,6 +792,51 @@ void TransWindowController::preview() {
         updatePaneButtons();
         Q_EMIT flipDone();
     });
+}
+
+// ---- Bound values --------------------------------------------------------------------------------------
+
+QString TransWindowController::statusStamp() const {
+    const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0)
+        return {};
+    return edit->newT->targs[0].noPost ? QStringLiteral("Stamp_PendingNonPosting") : QString();
+}
+
+QString TransWindowController::formattedTransBalance() const {
+    const QString label = loc("Balance Due: ");
+    const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
+    if (!edit || !edit->newT)
+        return label;
+    return label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
+}
+
+QString TransWindowController::selectedObjectMemo() const {
+    const TEditType* edit = model_->edit().get();
+    return edit && edit->newT && edit->newT->lastTarg >= 0 ? edit->newT->targs[0].memo : QString();
+}
+
+void TransWindowController::setSelectedObjectMemo(const QString& memo) {
+    TEditType* edit = model_->edit().get();
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0)
+        return;
+    tEditWillChange();
+    edit->newT->targs[0].memo = memo;
+    tEditDidChange();
+}
+
+QString TransWindowController::selectedOneTimeMsg() const {
+    const TEditType* edit = model_->edit().get();
+    return edit && edit->newT ? edit->newT->oneTimeMsg : QString();
+}
+
+void TransWindowController::setSelectedOneTimeMsg(const QString& message) {
+    TEditType* edit = model_->edit().get();
+    if (!edit || !edit->newT)
+        return;
+    tEditWillChange();
+    edit->newT->oneTimeMsg = message;
+    tEditDidChange();
 }
 
 } // namespace centers

@@ -193,6 +193,14 @@ void TransWindowController::buildWidgets() {
     bar->addWidget(next_);
     buildToolbar(window);
     bar->addWidget(toolbar_, 1);
+    // The search stays in reach while the list is closed: typing into it opens the list.
+    search_ = new QLineEdit(window);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    search_->setMaximumWidth(200);
+    search_->installEventFilter(this);
+    bar->addWidget(search_);
     bar->addWidget(templates_);
     outer->addLayout(bar);
     connect(prev_, &QToolButton::clicked, this, [this] { model_->prevNext(0); });
@@ -204,10 +212,6 @@ void TransWindowController::buildWidgets() {
     listPane->setObjectName(QStringLiteral("listView"));
     auto* listLayout = new QVBoxLayout(listPane);
     listLayout->setContentsMargins(6, 6, 0, 6);
-    search_ = new QLineEdit(listPane);
-    search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    search_->setClearButtonEnabled(true);
     list_ = new TransListView(*this, listPane);
     list_->setObjectName(QStringLiteral("sourceTable"));
     list_->setModel(listModel_.get());
@@ -218,7 +222,6 @@ void TransWindowController::buildWidgets() {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     buildSortPopup(listPane);
     listLayout->addWidget(sortPopup_, 0, Qt::AlignLeft);
-    listLayout->addWidget(search_);
     listLayout->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString& text) { model_->setSearchText(text); });

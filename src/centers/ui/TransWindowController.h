@@ -90,6 +90,8 @@ public:
     // the animation ends.
     void toggleListView();
     void toggleDetailView();
+    // Typing into an empty search field while the list is closed opens the list; the typing goes on.
+    bool textShouldBeginEditing(const QString& current, const QString& typed);
     bool listPaneOpen() const;
     bool detailPaneOpen() const;
     bool paneAnimationRunning() const { return paneAnimations_ > 0; }
@@ -138,6 +140,24 @@ public:
     void preview();
     // Whether a form of this kind can be previewed.
     bool canPreview() const;
+
+    // ---- Bound values
+    // The stamp's image name: "Stamp_PendingNonPosting" for a pending transaction, else empty.
+    virtual QString statusStamp() const;
+    // "Balance Due: " and the transaction's balance, unsigned; the bare label without a transaction.
+    QString formattedTransBalance() const;
+    QString selectedObjectMemo() const;
+    void setSelectedObjectMemo(const QString& memo);
+    QString selectedOneTimeMsg() const;
+    void setSelectedOneTimeMsg(const QString& message);
+
+    // ---- Toolbar and layout commands
+    // Lets the user choose the toolbar's items and its style; kept with the window's toolbar settings.
+    void runToolBarCustomization();
+    // Writes the form's smallest size and the panes' sizes to the log.
+    void debugLogLayoutInfo() const;
+    // The toolbar's settings as they are kept: shown, style, and the items taken off.
+    QVariantMap toolbarConfiguration() const;
 
     // The per-user settings key of the window: nib name, the middle part, the current user's UUID.
     QString settingsKey(const QString& middle) const;

@@ -18,7 +18,7 @@ public:
     SalesTransWindow(const TransKindInfo& kind, uint32_t recNum);
 
     // The stamp shown; empty when none.
-    QString statusStamp() const;
+    QString statusStamp() const override;
     QLabel* stampView() const { return stamp_; }
     // The conditions of the window's commands.
     bool isPaymentEnabled() const;

@@ -6,14 +6,17 @@
 #include <QAction>
 #include <QCursor>
 #include <QEasingCurve>
+#include <QLayout>
 #include <QMatrix4x4>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QSplitter>
 #include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -193,6 +196,36 @@ QWidget* OwnWindowOf(const QWidget* view) {
         if (w->isWindow() || w->property(kHostedWindowProperty).toBool())
             return const_cast<QWidget*>(w);
     return nullptr;
+}
+
+void LayOutWindowDownTo(QWidget* window, QWidget* view) {
+    if (!window)
+        return;
+    std::vector<QWidget*> chain;
+    bool split = false;
+    for (QWidget* w = view; w && w != window; w = w->parentWidget()) {
+        chain.push_back(w);
+        split = split || qobject_cast<QSplitter*>(w);
+    }
+    chain.push_back(window);
+    // Plain layouts give a hidden window's views their sizes when activated; a splitter sizes its panes
+    // only when it is shown, and a shown one may still hold a pane's size from before the window's last
+    // resize, so the chain down to the view is laid out by hand.
+    if (!split) {
+        if (QLayout* layout = window->layout(); layout && !window->isVisible())
+            layout->activate();
+        return;
+    }
+    // Parents first: each sets its children's geometry from its own.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (auto* splitter = qobject_cast<QSplitter*>(*it))
+            splitter->refresh();
+        else if (QLayout* layout = (*it)->layout()) {
+            // A hidden widget resized since its last layout does not mark its layout dirty.
+            layout->invalidate();
+            layout->activate();
+        }
+    }
 }
 
 void FORMS_makeFirstResponder(QWidget* window, QWidget* view) {

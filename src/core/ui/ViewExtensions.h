@@ -70,6 +70,9 @@ inline constexpr const char* kHostedWindowProperty = "tfHostedWindow";
 // The window a view belongs to: the company window holding it when that window is framed inside the
 // main window, else its top-level window.
 QWidget* OwnWindowOf(const QWidget* view);
+// Lays out a window from the top down to `view`, so the view has the size it is (or will be) shown at: a
+// hidden window's layouts and splitters wait for their show, and its views keep default sizes.
+void LayOutWindowDownTo(QWidget* window, QWidget* view);
 
 // Gives the view the keyboard focus of its window.
 void FORMS_makeFirstResponder(QWidget* window, QWidget* view);

@@ -260,9 +260,9 @@ void QtFormWindowHost::endModal(TFWindowRef window) {
 
 QSizeF QtFormWindowHost::baseViewSize(TFWindowRef window) const {
     // A window not shown yet has not laid out its views: the form view's size would be its default.
-    if (QWidget* w = widgetOf(window); w && OwnWindowOf(w)->layout() && !OwnWindowOf(w)->isVisible())
-        OwnWindowOf(w)->layout()->activate();
     QWidget* view = formView(window);
+    if (QWidget* w = widgetOf(window); w && view)
+        LayOutWindowDownTo(OwnWindowOf(w), view);
     return view ? QSizeF(view->size()) : QSizeF();
 }
 

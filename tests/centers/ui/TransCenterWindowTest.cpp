@@ -26,6 +26,7 @@
 #include "lists/EdListWrite.h"
 #include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
@@ -430,7 +431,7 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
     QFile args(record);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
-              QStringLiteral("--subject\nReminders List\n--attach\n%1\n").arg(pdf));
+              QStringLiteral("--utf8\n--subject\nReminders List\n--attach\n%1\n").arg(pdf));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -439,6 +440,19 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
         EXPECT_TRUE(text.contains(QStringLiteral("Overdue Invoices"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Checks to Print"))) << text.toStdString();
     }
+}
+
+// The bottom edge's button opens the preferences on the reminders' pane.
+TEST_F(RemindersProgramTest, SetPreferencesOpensTheRemindersPane) {
+    run("command168");
+    ASSERT_NE(list(), nullptr);
+    std::vector<std::pair<int, int>> opened;
+    SetPreferencesWindowService({[&](int pane, int subPane) { opened.emplace_back(pane, subPane); }, {}});
+    auto* button = list()->widget()->findChild<QPushButton*>(QStringLiteral("prefsButton"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    SetPreferencesWindowService({});
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{15, 0}}));
 }
 
 TEST_F(RemindersProgramTest, TheMainMenuCarriesTheListsTitlesWhileItIsOpen) {

@@ -39,14 +39,18 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QTableWidget>
@@ -560,7 +564,8 @@ TEST_F(TransWindowPanesTest, TheTemplateMenuSetsTheTransactionsTemplateAndFollow
 TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
     auto* check = dynamic_cast<CheckWindowController*>(open(138, TransKind::Check));
     ASSERT_TRUE(check);
-    EXPECT_FALSE(check->toolbarAction(QStringLiteral("preview"))->isEnabled()) << "no printer of its form";
+    EXPECT_TRUE(check->toolbarAction(QStringLiteral("preview"))->isEnabled())
+        << "checks print on their layout";
     typeInto(lineOf(FormWinGetObj(check->formWin(), PurchObj::kAccount)), QStringLiteral("Checking"));
     // The account's colour is chosen: stored, and every window told.
     const QColor chosen = QColor::fromHsvF(0.58f, 0.3f, 0.5f);
@@ -594,4 +599,173 @@ TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
     EXPECT_EQ(bill->panelView()->colours().gradientStart, bill->panelView()->colours().gradientEnd);
 }
 
+// A check previews on its check layout without taking a number or losing its mark to print.
+TEST_F(TransWindowPanesTest, ACheckFlipsToItsPreviewAndKeepsItsNumber) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    FormWinType* form = w->formWin();
+    typeInto(lineOf(FormWinGetObj(form, PurchObj::kAccount)), QStringLiteral("Checking"));
+    typeInto(lineOf(FormWinGetObj(form, PurchObj::kPayee)), QStringLiteral("Acme Paper Supply"));
+    typeInto(lineOf(FormWinGetObj(form, PurchObj::kAmount)), QStringLiteral("1234.56"));
+    {
+        // The expense line's account.
+        auto* t = dynamic_cast<FOTable*>(FormWinGetObj(form, PurchObj::kExpenseTable));
+        ASSERT_TRUE(t);
+        PeloraTable* g = t->peloraTable();
+        ASSERT_TRUE(g->selectRow(0, true, 0));
+        turn();
+        QLineEdit* cell = lineOf(TableGetObj(g, 0));
+        ASSERT_TRUE(cell);
+        cell->setFocus();
+        cell->selectAll();
+        QTest::keyClicks(cell, QStringLiteral("Design Income"));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        turn();
+    }
+    alerts.shown.clear();
+    w->model().edit()->newT->targs[0].toPrint = true;
+    ASSERT_TRUE(w->doSaveAndSelect());
+    const QString number = w->model().edit()->newT->targs[0].document;
+    w->preview();
+    failShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing() && !w->formPane()->isVisible(); }, 10000));
+    const QString file = w->previewController()->fileURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("1,234.56"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Acme Paper Supply"))) << text.toStdString();
+    EXPECT_TRUE(w->model().edit()->newT->targs[0].toPrint);
+    EXPECT_EQ(w->model().edit()->newT->targs[0].document, number);
+    w->preview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 10000));
+}
+
+// The values the window shows beside its form: the pending stamp, the balance due, the memo and the
+// one-time message, each read from and written to the form's buffer.
+TEST_F(TransWindowPanesTest, TheBoundValuesFollowTheBuffer) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeInvoice(w, QStringLiteral("Design"));
+    TEditType& edit = *w->model().edit();
+    EXPECT_EQ(w->formattedTransBalance(), QStringLiteral("Balance Due: 50.00"));
+    edit.newT->transBal = NSString2Bal(QStringLiteral("-1234.5"));
+    EXPECT_EQ(w->formattedTransBalance(), QStringLiteral("Balance Due: 1,234.50")) << "unsigned";
+    EXPECT_EQ(w->statusStamp(), QString());
+    edit.newT->targs[0].noPost = true;
+    EXPECT_EQ(w->statusStamp(), QString()) << "the invoice's own stamps";
+    auto* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    check->model().edit()->newT->targs[0].noPost = true;
+    EXPECT_EQ(check->statusStamp(), QStringLiteral("Stamp_PendingNonPosting"));
+    check->model().edit()->newT->targs[0].noPost = false;
+    EXPECT_EQ(check->statusStamp(), QString());
+
+    QSignalSpy changed(w, &TransWindowController::tEditChanged);
+    w->setSelectedObjectMemo(QStringLiteral("Spring work"));
+    EXPECT_EQ(edit.newT->targs[0].memo, QStringLiteral("Spring work"));
+    EXPECT_EQ(w->selectedObjectMemo(), QStringLiteral("Spring work"));
+    w->setSelectedOneTimeMsg(QStringLiteral("Thank you"));
+    EXPECT_EQ(edit.newT->oneTimeMsg, QStringLiteral("Thank you"));
+    EXPECT_EQ(w->selectedOneTimeMsg(), QStringLiteral("Thank you"));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// Typing into the empty search field with the list closed opens the list; the items taken off the
+// toolbar stay off in the next window.
+TEST_F(TransWindowPanesTest, TheSearchOpensTheListAndTheToolbarKeepsItsItems) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    w->toggleListView();
+    settle(w);
+    ASSERT_FALSE(w->listPaneOpen());
+    QLineEdit* search = w->searchField();
+    ASSERT_TRUE(search->isVisible());
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Shift);
+    EXPECT_FALSE(w->listPaneOpen()) << "no text typed";
+    QTest::keyClicks(search, QStringLiteral("Ha"));
+    settle(w);
+    EXPECT_TRUE(w->listPaneOpen());
+    EXPECT_EQ(search->text(), QStringLiteral("Ha"));
+    // Typing on into a field with text leaves a closed list closed.
+    w->toggleListView();
+    settle(w);
+    QTest::keyClicks(search, QStringLiteral("r"));
+    settle(w);
+    EXPECT_FALSE(w->listPaneOpen());
+
+    w->runToolBarCustomization();
+    auto* dialog = w->widget()->findChild<QDialog*>(QStringLiteral("toolbarCustomization"));
+    ASSERT_TRUE(dialog);
+    auto* items = dialog->findChild<QListWidget*>(QStringLiteral("toolbarItems"));
+    ASSERT_TRUE(items);
+    QListWidgetItem* notes = nullptr;
+    for (int i = 0; i < items->count(); ++i)
+        if (items->item(i)->data(Qt::UserRole).toString() == QStringLiteral("editNotes"))
+            notes = items->item(i);
+    ASSERT_TRUE(notes);
+    notes->setCheckState(Qt::Unchecked);
+    dialog->accept();
+    turn();
+    EXPECT_FALSE(w->toolbarAction(QStringLiteral("editNotes"))->isVisible());
+    EXPECT_TRUE(w->toolbarAction(QStringLiteral("editName"))->isVisible());
+    w->widget()->close();
+    turn();
+    w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->toolbarAction(QStringLiteral("editNotes"))->isVisible());
+    EXPECT_TRUE(w->toolbarAction(QStringLiteral("printTrans"))->isVisible());
+}
+
 #include "TransWindowPanesTest.moc"
+
+// Each kind's window opens sized to its form inside the main window, its Save button in sight; in a main
+// window too small for it the window keeps its form's size and the area scrolls to the rest.
+TEST_F(TransWindowPanesTest, EachKindsWindowFitsInTheMainWindow) {
+    PrefGetPref()->setInventory(true);
+    QMdiArea* area = CompanyWindowArea::area();
+    ASSERT_TRUE(area);
+    QWidget* main = area->window();
+    const auto check = [&](bool roomy) {
+        for (const auto& [command, kind] :
+             {std::pair{132, TransKind::Invoice}, std::pair{136, TransKind::Bill},
+              std::pair{138, TransKind::Check}, std::pair{260, TransKind::PurchaseOrder}}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << (roomy ? " roomy" : " small"));
+            TransWindowController* w = open(command, kind);
+            ASSERT_TRUE(w);
+            QWidget* frame = CompanyWindowArea::frameOf(w->widget());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible(); }, 10000));
+            turn();
+            // Sized to its form: a new window opens at the form's smallest size.
+            QSizeF minSize, maxSize;
+            FormMgrGetMinMaxInfo(FormWinGetMgr(w->formWin()), &minSize, &maxSize);
+            EXPECT_NEAR(w->formsView()->width(), minSize.width(), 1.0);
+            EXPECT_NEAR(w->formsView()->height(), minSize.height(), 1.0);
+            FormObj* o = FormWinGetObj(w->formWin(), 54);
+            QWidget* save = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+            ASSERT_TRUE(save);
+            const QRect room(QPoint(0, 0), area->viewport()->size());
+            const QRect shown(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
+            if (roomy) {
+                EXPECT_TRUE(room.contains(frame->geometry()))
+                    << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+                EXPECT_TRUE(room.contains(shown)) << "Save at " << shown.x() << "," << shown.y();
+            } else {
+                // Scrolled to its end, the area shows the window's bottom right corner with the Save button.
+                area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                turn();
+                const QRect scrolled(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
+                EXPECT_TRUE(room.contains(scrolled)) << "Save at " << scrolled.x() << "," << scrolled.y();
+            }
+            w->widget()->close();
+            turn();
+        }
+    };
+    main->resize(1440, 900);
+    turn();
+    check(true);
+    main->resize(960, 640);
+    turn();
+    check(false);
+}

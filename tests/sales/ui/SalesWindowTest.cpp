@@ -542,7 +542,7 @@ TEST_F(SalesWindowTest, ASalesReceiptShowsItsCardControlsByState) {
 TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form);
@@ -852,7 +852,7 @@ TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     typeField(603, QStringLiteral("Paper Mill"));
@@ -1251,7 +1251,7 @@ TEST_F(SalesWindowTest, AnItemCustomFieldTheInvoiceStyleShowsStaysInUse) {
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
-    lastHeaderField = 678;
+    lastHeaderField = 603;
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form);
