@@ -17,10 +17,12 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "prefs/ProgPrefs.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/CashFlowSections.h"
 #include "setup/ui/PrefsAccountPanes.h"
+#include "setup/ui/PrefsPaneSwitcher.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -43,6 +45,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -57,6 +60,15 @@ using setup::PreferencesWindowController;
 
 class PreferencesWindowTest : public programtest::ProgramCompany {
 protected:
+    // Panes switch at once; the test of the switch sets its own length.
+    void SetUp() override {
+        setup::PrefsPaneSwitcher::setDuration(0);
+        ProgramCompany::SetUp();
+    }
+    void TearDown() override {
+        ProgramCompany::TearDown();
+        setup::PrefsPaneSwitcher::setDuration(400);
+    }
     void run(const char* action) {
         QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
@@ -1058,6 +1070,8 @@ TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
     auto* menu = child<QComboBox>(w, "defaultTaxItem");
     EXPECT_EQ(menu->itemText(0), QStringLiteral("New..."));
     EXPECT_EQ(menu->currentText(), QStringLiteral("None"));
+    auto* edit = child<QPushButton>(w, "editCurrentTaxItem");
+    EXPECT_FALSE(edit->isEnabled()); // nothing to edit with "None"
     const int at = menu->findData(int(state));
     ASSERT_EQ(at, 3) << "after the line";
     menu->setCurrentIndex(at);
@@ -1088,6 +1102,29 @@ TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
     EXPECT_EQ(PrefGetPref()->country(), Prefs::kCountryCanada);
     Q_EMIT country->activated(0);
     EXPECT_EQ(PrefGetPref()->country(), 0);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    // Edit opens the chosen item in the items' editor.
+    ASSERT_TRUE(edit->isEnabled());
+    const auto itemEditors = [&] {
+        std::vector<QWidget*> out;
+        for (QWidget* shown : main().findChildren<QWidget*>())
+            if (shown->isVisible() && shown != w->widget() && FormWinFromWindow(shown))
+                out.push_back(shown);
+        return out;
+    };
+    ASSERT_TRUE(itemEditors().empty());
+    click(edit);
+    const std::vector<QWidget*> editors = itemEditors();
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QLineEdit*> fields = editors.front()->findChildren<QLineEdit*>();
+            return std::any_of(fields.begin(), fields.end(),
+                               [](QLineEdit* f) { return f->text() == u"State Tax"; });
+        },
+        10000));
+    // The company closes with the editor still open (the fixture closes it).
     failShown();
     ASSERT_TRUE(w->performClose());
 }
@@ -1128,6 +1165,125 @@ TEST_F(PreferencesWindowTest, TheLogoWellStoresAPictureAndAFileThatIsNoneEmpties
     EXPECT_TRUE(setup::ReadCompanyLogo(PrefsCurrentConnection()).isNull());
     EXPECT_TRUE(child<QToolButton>(w, "logoWell")->icon().isNull());
     failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
+
+namespace {
+
+// The backup folder chosen in its panel is kept in the user's program preferences over a closing of the
+// company; a folder that is gone by the next opening gives way to the Documents folder; a folder whose
+// path cannot be kept is refused and the chosen one stays.
+TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToDocuments) {
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("Backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 21);
+    const auto choose = [&](const QString& chosen) {
+        click(child<QPushButton>(w, "pickNewBackupFolder"));
+        auto* panel = w->widget()->findChild<QFileDialog*>(QStringLiteral("backupFolderPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Automatic Backup Folder"));
+        EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+        Q_EMIT panel->fileSelected(chosen);
+        panel->close();
+        turn();
+    };
+    choose(folder);
+    EXPECT_EQ(child<QLineEdit>(w, "autoBackupFolder")->text(), QDir::toNativeSeparators(folder));
+    failShown();
+    const QString deep = QDir(dir.path()).filePath(QString(140, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    choose(deep);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(PrefGetPref()->autoBackupURL().toLocalFile(), folder);
+    ASSERT_TRUE(w->performClose());
+
+    // Written with the company's closing; read back from the user's preferences.
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    Prefs read;
+    ProgPref2Mem(read);
+    EXPECT_EQ(read.autoBackupURL().toLocalFile(), folder);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    program.delegate().applicationOpenFile(companyFile());
+    turn();
+    w = openSettings();
+    ASSERT_NE(w, nullptr);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(QDir(PrefGetPref()->autoBackupURL().toLocalFile()), QDir(documents));
+    // Not a change of the user's: nothing to undo.
+    EXPECT_FALSE(w->undoManager().canUndo());
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+// The payroll-service pop-up stores its setting and names the button's step; turning class tracking off
+// turns classes off in the styles once, turning it on leaves them.
+TEST_F(PreferencesWindowTest, PayrollChoiceAndClassTracking) {
+    PrefGetPref()->setPayrollSetting(0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 3);
+    auto* payroll = child<QComboBox>(w, "payrollMenuIndex");
+    auto* button = child<QPushButton>(w, "payrollButton");
+    EXPECT_EQ(button->text(), QStringLiteral("Get Started"));
+    Q_EMIT payroll->activated(1);
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 3);
+    EXPECT_EQ(button->text(), QStringLiteral("Launch"));
+    Q_EMIT payroll->activated(0);
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 2);
+    EXPECT_EQ(button->text(), QStringLiteral("Edit Account"));
+    run("command11"); // Edit > Undo
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 3);
+    EXPECT_EQ(payroll->currentIndex(), 1);
+
+    int turnedOff = 0;
+    const auto kept = setup::PrefsPaneServicesHooks().turnOffClassesInStyles;
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = [&] { return ++turnedOff > 0; };
+    PrefGetPref()->setUseClasses(true);
+    EXPECT_EQ(turnedOff, 0);
+    click(child<QCheckBox>(w, "useClasses"));
+    EXPECT_FALSE(PrefGetPref()->useClasses());
+    EXPECT_EQ(turnedOff, 1);
+    click(child<QCheckBox>(w, "useClasses"));
+    EXPECT_TRUE(PrefGetPref()->useClasses());
+    EXPECT_EQ(turnedOff, 1);
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = kept;
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+// On a shown window a switch moves the window to the coming pane's size, its top-left corner kept, and
+// the pane shows when the move ends; a second choice during the move goes straight to the last pane.
+TEST_F(PreferencesWindowTest, PanesSwitchWithTheWindowTakingTheirSize) {
+    setup::PrefsPaneSwitcher::setDuration(400);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    QWidget* window = w->widget();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* panes = child<QStackedWidget>(w, "panes");
+    const QPoint corner = window->geometry().topLeft();
+    clickPane(w, 1);
+    EXPECT_EQ(w->shownPane(), 1);
+    EXPECT_EQ(panes->currentIndex(), 0); // still moving
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panes->currentIndex() == 16; }, 10000));
+    auto* switcher = window->findChild<setup::PrefsPaneSwitcher*>();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switcher->running(); }, 10000));
+    EXPECT_EQ(window->geometry().topLeft(), corner);
+    // The window fits the jobs pane: no taller than it needs with the toolbar.
+    const QWidget* jobs = panes->widget(16);
+    EXPECT_GE(panes->height(), jobs->minimumSizeHint().height());
+    EXPECT_LE(panes->height(), std::max(jobs->sizeHint().height(), window->minimumSizeHint().height()));
+    EXPECT_EQ(panes->currentWidget()->graphicsEffect(), nullptr);
     ASSERT_TRUE(w->performClose());
 }
 
