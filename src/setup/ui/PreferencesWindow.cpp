@@ -378,6 +378,12 @@ QWidget* PreferencesWindowController::buildOverview() {
             const int pane = info.pane;
             connect(button, &QToolButton::clicked, this, [this, pane] { pickATab(pane); });
             m_paneButtons[pane] = button;
+            // The data-sync pane shows on the overview only for users who asked for it.
+            if (pane == prefpane::kContactSync &&
+                !UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("TFShowNDS"))) {
+                button->hide();
+                continue;
+            }
             m_buttonTitles.push_back({pane, QString::fromUtf8(info.title)});
         }
         grid->setColumnStretch(column, 1);

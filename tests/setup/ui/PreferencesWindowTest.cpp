@@ -1223,7 +1223,7 @@ TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToDocument
 }
 
 // The payroll-service pop-up stores its setting and names the button's step; turning class tracking off
-// turns classes off in the styles once, turning it on leaves them.
+// turns classes off in the styles once, turning it on leaves them; the data-sync button's default.
 TEST_F(PreferencesWindowTest, PayrollChoiceAndClassTracking) {
     PrefGetPref()->setPayrollSetting(0);
     PreferencesWindowController* w = openSettings();
@@ -1255,6 +1255,13 @@ TEST_F(PreferencesWindowTest, PayrollChoiceAndClassTracking) {
     EXPECT_EQ(turnedOff, 1);
     setup::PrefsPaneServicesHooks().turnOffClassesInStyles = kept;
     failShown();
+    // The data-sync pane's button shows only for a user who asked for it.
+    EXPECT_FALSE(child<QToolButton>(w, "pane10")->isVisibleTo(w->widget()));
+    ASSERT_TRUE(w->performClose());
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFShowNDS"), true);
+    w = openSettings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(child<QToolButton>(w, "pane10")->isVisibleTo(w->widget()));
     ASSERT_TRUE(w->performClose());
 }
 
