@@ -1494,6 +1494,11 @@ bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == widget() && event->type() == QEvent::WindowActivate)
         validateButtons();
+    // Typing goes to the search first.
+    if (watched == widget() && event->type() == QEvent::Show && !m_shownOnce) {
+        m_shownOnce = true;
+        m_searchField->setFocus();
+    }
     if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
         m_highlights->setGeometry(m_overview->rect());
     if (event->type() == QEvent::FocusOut) {

@@ -133,6 +133,7 @@ private:
     bool m_salesTaxSheetUp = false;
     bool m_checkingID = false;
     bool m_insideSave = false;
+    bool m_shownOnce = false;
 
     QStackedWidget* m_stack = nullptr;
     PrefsPaneSwitcher* m_switcher = nullptr;

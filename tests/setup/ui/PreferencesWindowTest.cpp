@@ -357,8 +357,9 @@ TEST_F(PreferencesWindowTest, PanesThroughTheServiceAndRefusedEntries) {
 TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
     PreferencesWindowController* w = openSettings();
     ASSERT_NE(w, nullptr);
-    clickPane(w, 1);
     auto* search = child<QLineEdit>(w, "search");
+    EXPECT_EQ(w->widget()->focusWidget(), search); // typing goes to the search first
+    clickPane(w, 1);
     QTest::keyClicks(search, QStringLiteral("tax"));
     turn();
     EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 0);
