@@ -715,6 +715,18 @@ QWidget* PreferencesWindowController::buildReportsPane() {
     });
     connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
     form->addRow(loc("Summary reports basis:"), basis);
+    // Stored as the day's index, 0 Sunday to 6 Saturday.
+    auto* firstDay = new QComboBox(general);
+    firstDay->setObjectName(QStringLiteral("firstDayOfWorkWeek"));
+    firstDay->addItems({loc("Sunday"), loc("Monday"), loc("Tuesday"), loc("Wednesday"), loc("Thursday"),
+                        loc("Friday"), loc("Saturday")});
+    onKey(QStringLiteral("firstDayOfWorkWeek"), [this, firstDay] {
+        const QSignalBlocker block(firstDay);
+        firstDay->setCurrentIndex(std::clamp(int(m_prefs.firstDayOfWorkWeek()), 0, 6));
+    });
+    connect(firstDay, &QComboBox::activated, this,
+            [this](int index) { m_prefs.setFirstDayOfWorkWeek(int16_t(index)); });
+    form->addRow(loc("First day of the work week:"), firstDay);
     m_reportsTabs->addTab(general, loc("Reports"));
     m_cashFlowPane = new PrefsCashFlowPaneView;
     m_reportsTabs->addTab(m_cashFlowPane, loc("Classify Cash"));

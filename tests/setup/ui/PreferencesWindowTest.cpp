@@ -610,6 +610,10 @@ TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
     choose("remindDispBills", 2);
     EXPECT_EQ(PrefGetPref()->remindDispBills(), 2);
     click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 5);
+    choose("firstDayOfWorkWeek", 1);
+    EXPECT_EQ(PrefGetPref()->firstDayOfWorkWeek(), 1); // Monday
+    click(child<QToolButton>(w, "showAll"));
     clickPane(w, 7);
     auto* ship = child<QComboBox>(w, "defaultShipMeth");
     if (ship->count() > 1) {
