@@ -1,6 +1,8 @@
 #include "setup/ui/PrefsPaneSwitcher.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLayout>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
@@ -50,6 +52,7 @@ void PrefsPaneSwitcher::stop() {
     delete m_group;
     if (QWidget* shown = m_stack->currentWidget())
         shown->setGraphicsEffect(nullptr);
+    delete m_incoming;
 }
 
 void PrefsPaneSwitcher::switchTo(int index) {
@@ -70,14 +73,32 @@ void PrefsPaneSwitcher::switchTo(int index) {
     move->setDuration(duration());
     move->setStartValue(m_window->geometry());
     move->setEndValue(to);
-    auto* fade = new QGraphicsOpacityEffect(m_stack->currentWidget());
-    m_stack->currentWidget()->setGraphicsEffect(fade);
-    auto* fadeOut = new QPropertyAnimation(fade, "opacity", m_group);
+    auto* fadeOld = new QGraphicsOpacityEffect(m_stack->currentWidget());
+    m_stack->currentWidget()->setGraphicsEffect(fadeOld);
+    auto* fadeOut = new QPropertyAnimation(fadeOld, "opacity", m_group);
     fadeOut->setDuration(duration());
     fadeOut->setStartValue(1.0);
     fadeOut->setEndValue(0.0);
+    // The coming pane fades in over the shown one as a picture of itself at its new size.
+    page->resize(to.size() - (m_window->size() - m_stack->size()));
+    if (page->layout())
+        page->layout()->activate();
+    m_incoming = new QLabel(m_stack);
+    m_incoming->setObjectName(QStringLiteral("incomingPane"));
+    m_incoming->setPixmap(page->grab());
+    m_incoming->setGeometry(QRect(QPoint(0, 0), page->size()));
+    auto* fade = new QGraphicsOpacityEffect(m_incoming);
+    fade->setOpacity(0.0);
+    m_incoming->setGraphicsEffect(fade);
+    m_incoming->show();
+    m_incoming->raise();
+    auto* fadeIn = new QPropertyAnimation(fade, "opacity", m_group);
+    fadeIn->setDuration(duration());
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
     m_group->addAnimation(move);
     m_group->addAnimation(fadeOut);
+    m_group->addAnimation(fadeIn);
     connect(m_group, &QParallelAnimationGroup::finished, this, &PrefsPaneSwitcher::finish);
     m_group->start();
 }
@@ -86,6 +107,8 @@ void PrefsPaneSwitcher::finish() {
     if (QWidget* shown = m_stack->currentWidget())
         shown->setGraphicsEffect(nullptr);
     m_stack->setCurrentIndex(m_target);
+    if (m_incoming)
+        m_incoming->deleteLater();
     if (m_group)
         m_group->deleteLater();
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 // The preferences window's pane switch: the window moves to the coming pane's size (its left and top
-// edges kept) while the shown pane fades out, and the new pane shows when the move ends. A zero duration
-// switches and sizes at once.
+// edges kept) while the shown pane fades out and the coming one fades in, and the new pane takes over
+// when the move ends. A zero duration switches and sizes at once.
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
+class QLabel;
 class QParallelAnimationGroup;
 class QStackedWidget;
 class QWidget;
@@ -41,6 +42,7 @@ private:
     QWidget* m_window;
     QStackedWidget* m_stack;
     QPointer<QParallelAnimationGroup> m_group;
+    QPointer<QLabel> m_incoming;
     int m_target = -1;
 };
 

@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -1286,6 +1287,14 @@ TEST_F(PreferencesWindowTest, PanesSwitchWithTheWindowTakingTheirSize) {
     EXPECT_EQ(panes->currentIndex(), 0); // still moving
     click(child<QToolButton>(w, "showAll"));
     clickPane(w, 16);
+    // The coming pane fades in over the shown one until the switch.
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("incomingPane")), nullptr);
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(200); // about half way
+        QDir().mkpath(dir);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(window, {}, dir + QStringLiteral("/preferences-switch.png"), true));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return panes->currentIndex() == 16; }, 10000));
     auto* switcher = window->findChild<setup::PrefsPaneSwitcher*>();
     ASSERT_NE(switcher, nullptr);
@@ -1296,6 +1305,8 @@ TEST_F(PreferencesWindowTest, PanesSwitchWithTheWindowTakingTheirSize) {
     EXPECT_GE(panes->height(), jobs->minimumSizeHint().height());
     EXPECT_LE(panes->height(), std::max(jobs->sizeHint().height(), window->minimumSizeHint().height()));
     EXPECT_EQ(panes->currentWidget()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window->findChild<QLabel*>(QStringLiteral("incomingPane")); }, 10000));
     ASSERT_TRUE(w->performClose());
 }
 
