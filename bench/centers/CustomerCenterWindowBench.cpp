@@ -72,10 +72,12 @@ bool runUntil(Fn&& done) {
     return true;
 }
 
+// Without an event loop of its own the program's closed windows go only when asked.
 void turn() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         RunLoop::drainDeferred();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -185,6 +187,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
                 names, lines, sqlNames, namesRows, sqlHeavy, heavyRows, open,
                 sqlNames > 0 ? open / sqlNames : 0.0, painted ? "painted" : "not painted", switching, heavy,
                 sqlHeavy > 0 ? heavy / sqlHeavy : 0.0, heavyShown, heavyPainted ? "painted" : "not painted");
+    std::fflush(stdout);
     if (w)
         w->close();
     turn();
