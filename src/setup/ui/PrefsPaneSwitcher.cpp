@@ -50,13 +50,15 @@ void PrefsPaneSwitcher::stop() {
         return;
     m_group->stop();
     delete m_group;
-    if (QWidget* shown = m_stack->currentWidget())
+    if (QWidget* shown = m_stack ? m_stack->currentWidget() : nullptr)
         shown->setGraphicsEffect(nullptr);
     delete m_incoming;
 }
 
 void PrefsPaneSwitcher::switchTo(int index) {
     stop();
+    if (!m_stack || !m_window)
+        return;
     QWidget* page = m_stack->widget(index);
     if (!page)
         return;
@@ -104,6 +106,8 @@ void PrefsPaneSwitcher::switchTo(int index) {
 }
 
 void PrefsPaneSwitcher::finish() {
+    if (!m_stack)
+        return;
     if (QWidget* shown = m_stack->currentWidget())
         shown->setGraphicsEffect(nullptr);
     m_stack->setCurrentIndex(m_target);

@@ -39,8 +39,9 @@ public:
 private:
     void finish();
 
-    QWidget* m_window;
-    QStackedWidget* m_stack;
+    // Both may go before this object when the window is destroyed.
+    QPointer<QWidget> m_window;
+    QPointer<QStackedWidget> m_stack;
     QPointer<QParallelAnimationGroup> m_group;
     QPointer<QLabel> m_incoming;
     int m_target = -1;

@@ -1307,7 +1307,18 @@ TEST_F(PreferencesWindowTest, PanesSwitchWithTheWindowTakingTheirSize) {
     EXPECT_EQ(panes->currentWidget()->graphicsEffect(), nullptr);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !window->findChild<QLabel*>(QStringLiteral("incomingPane")); }, 10000));
+    // Closed while a switch runs: the window goes with nothing left behind.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    ASSERT_TRUE(switcher->running());
+    QPointer<QWidget> gone(window);
     ASSERT_TRUE(w->performClose());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        },
+        10000));
 }
 
 } // namespace
