@@ -8,6 +8,7 @@
 // TF_BENCH_COUNT replaces the two line counts with one for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/BenchSql.h"
 
 #include "centers/CenterTransactionPane.h"
 #include "centers/CustomerCenterFilters.h"
@@ -35,17 +36,7 @@ double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double sql(sqlite3* db, const char* query, int* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, query, -1, &s, nullptr);
-    *rows = 0;
-    while (s && sqlite3_step(s) == SQLITE_ROW)
-        ++*rows;
-    sqlite3_finalize(s);
-    return msSince(t);
-}
+using benchsupport::TimedQuery;
 
 int indexOf(const std::vector<const TransactionFilter*>& menu, const char* name) {
     for (size_t i = 0; i < menu.size(); ++i)
@@ -110,8 +101,8 @@ void run(int names, int lines) {
         return;
     int namesRows = 0, heavyRows = 0;
     const double sqlNames =
-        sql(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
-    const double sqlHeavy = sql(
+        TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
+    const double sqlHeavy = TimedQuery(
         db,
         "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
         "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1) OR n.ZPARENTMO IN "

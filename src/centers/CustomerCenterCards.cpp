@@ -9,6 +9,7 @@
 #include "lists/NameParse.h"
 #include "objects/AddressParser.h"
 #include "objects/ObjectsMgr.h"
+#include "prefs/Prefs.h"
 
 namespace centers {
 
@@ -220,6 +221,39 @@ QString WriteNameSyncMarks(int16_t view, const std::vector<qint16>& ids, bool sy
     if (mgr)
         mgr->resumeSync();
     return written ? QString() : ListCommitErrorText();
+}
+
+CenterCardHooks DefaultCenterCardHooks(int16_t view) {
+    CenterCardHooks h;
+    h.markSync = [view](const std::vector<qint16>& names, bool sync) {
+        return WriteNameSyncMarks(view, names, sync);
+    };
+    h.syncOn = [] {
+        const Prefs* prefs = PrefGetPref();
+        return prefs && prefs->syncOn();
+    };
+    return h;
+}
+
+QString CenterCardHooks::markNames(const std::vector<qint16>& names, bool sync) const {
+    return markSync && !names.empty() ? markSync(names, sync) : QString();
+}
+
+bool CenterCardHooks::dropCards(const QMimeData& data, const CustomerWriter& write, RecordFromCard make,
+                                QString* error) const {
+    if (!canDrop(data) || !cardsOfDrop)
+        return false;
+    const std::optional<std::vector<vcard::Card>> cards = cardsOfDrop(data, error);
+    if (!cards)
+        return false;
+    if (const std::optional<QString> refused = RefusalOfCustomerCards(*cards)) {
+        *error = *refused;
+        return false;
+    }
+    const QStringList failed = CreateCustomersFromCards(*cards, syncIsOn(), write, make);
+    if (!failed.isEmpty())
+        *error = loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", ")));
+    return failed.isEmpty();
 }
 
 } // namespace centers

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace centers {
 
 // Why the cards are refused; none when they may be dropped.
@@ -32,5 +34,30 @@ QStringList CreateCustomersFromCards(const std::vector<vcard::Card>& cards, bool
 // Writes the sync flag of the names (of the view) in one store transaction on a connection of its own,
 // sync suspended meanwhile: empty, or the error.
 QString WriteNameSyncMarks(int16_t view, const std::vector<qint16>& names, bool sync);
+
+// What a center needs to mark its names for sync and to take dropped address cards; the program fills
+// them (the window gives its drop layer's readers).
+struct CenterCardHooks {
+    // Writes the sync flag of the names in one store transaction: empty, or the error.
+    std::function<QString(const std::vector<qint16>& names, bool sync)> markSync;
+    // Whether sync is on for the company (never for a shared file).
+    std::function<bool()> syncOn;
+    // Address cards dropped on the list; none: no drops.
+    QStringList cardTypes;
+    std::function<bool(const QMimeData&)> offersCards;
+    std::function<std::optional<std::vector<vcard::Card>>(const QMimeData&, QString* error)> cardsOfDrop;
+
+    bool syncIsOn() const { return syncOn && syncOn(); }
+    QStringList dropTypes() const { return offersCards ? cardTypes : QStringList(); }
+    bool canDrop(const QMimeData& data) const { return offersCards && offersCards(data); }
+    // Marks (or unmarks) the names: empty, or the error to show.
+    QString markNames(const std::vector<qint16>& names, bool sync) const;
+    // Makes a name of each dropped card with `make`, each stored by `write`: true when all were stored;
+    // otherwise `error` says why none were made or which cards were not stored.
+    bool dropCards(const QMimeData& data, const CustomerWriter& write, RecordFromCard make,
+                   QString* error) const;
+};
+// The program's sync hooks for the names of a view (1 customers, 2 vendors); no card readers.
+CenterCardHooks DefaultCenterCardHooks(int16_t view);
 
 } // namespace centers

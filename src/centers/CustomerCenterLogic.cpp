@@ -48,6 +48,7 @@ constexpr int kOpenMode = 2;
 
 CustomerCenterHooks DefaultCustomerCenterHooks() {
     CustomerCenterHooks h;
+    static_cast<CenterCardHooks&>(h) = DefaultCenterCardHooks(1);
     h.newTransaction = [](int16_t view) -> QObject* {
         return EditTrans(0, 0, view, nullptr, kOpenMode, 0, nullptr);
     };
@@ -63,13 +64,6 @@ CustomerCenterHooks DefaultCustomerCenterHooks() {
     h.editNewJob = [](qint16 parent, QObject* window) {
         if (EdListType* names = EdListTypeToList(kNamesListID))
             EdListDoEdit(names, 1, 0, parent, nullptr, window, false);
-    };
-    h.markSync = [](const std::vector<qint16>& customers, bool sync) {
-        return WriteNameSyncMarks(1, customers, sync);
-    };
-    h.syncOn = [] {
-        const Prefs* prefs = PrefGetPref();
-        return prefs && prefs->syncOn();
     };
     h.estimatesOn = [] {
         const Prefs* prefs = PrefGetPref();
@@ -353,7 +347,7 @@ void CustomerCenterLogic::displayNotePad() {
 
 CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
     SyncItem s;
-    s.visible = m_hooks.syncOn && m_hooks.syncOn();
+    s.visible = m_hooks.syncIsOn();
     if (!s.visible || selectedItems().empty())
         return s;
     bool anyCustomer = false;
@@ -381,8 +375,6 @@ QString CustomerCenterLogic::listToggleTitle() const {
 }
 
 void CustomerCenterLogic::toggleSync() {
-    if (!m_hooks.markSync)
-        return;
     std::vector<qint16> customers;
     bool anyUnsynced = false;
     for (const EdListItemPtr& e : selectedItems()) {
@@ -392,40 +384,25 @@ void CustomerCenterLogic::toggleSync() {
         const Name* n = nameOf(*e);
         anyUnsynced = anyUnsynced || (n && !n->shouldSync);
     }
-    if (customers.empty())
-        return;
-    const QString error = m_hooks.markSync(customers, anyUnsynced);
-    if (!error.isEmpty())
+    if (const QString error = m_hooks.markNames(customers, anyUnsynced); !error.isEmpty())
         view().showError(error);
 }
 
 QStringList CustomerCenterLogic::externalDropTypes() const {
-    return m_hooks.offersCards ? m_hooks.cardTypes : QStringList();
+    return m_hooks.dropTypes();
 }
 
 bool CustomerCenterLogic::canDropExternal(const QMimeData& data) const {
-    return m_hooks.offersCards && m_hooks.offersCards(data);
+    return m_hooks.canDrop(data);
 }
 
 bool CustomerCenterLogic::dropExternal(const QMimeData& data) {
-    if (!canDropExternal(data) || !m_hooks.cardsOfDrop)
-        return false;
     QString error;
-    const std::optional<std::vector<vcard::Card>> cards = m_hooks.cardsOfDrop(data, &error);
-    if (!cards) {
+    const bool stored = m_hooks.dropCards(data, m_hooks.writeCustomer, &CustomerRecordFromCard, &error);
+    if (!error.isEmpty())
         view().showError(error);
-        return false;
-    }
-    if (const std::optional<QString> refused = RefusalOfCustomerCards(*cards)) {
-        view().showError(*refused);
-        return false;
-    }
-    const QStringList failed =
-        CreateCustomersFromCards(*cards, m_hooks.syncOn && m_hooks.syncOn(), m_hooks.writeCustomer);
-    if (!failed.isEmpty())
-        view().showError(loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", "))));
     rearrange();
-    return failed.isEmpty();
+    return stored;
 }
 
 } // namespace centers

@@ -30,7 +30,7 @@ inline constexpr int NewEstimate = -25;
 } // namespace CustomerCmd
 
 // What the commands open outside the list; the program's own windows unless replaced (tests).
-struct CustomerCenterHooks {
+struct CustomerCenterHooks : CenterCardHooks {
     // A new transaction of the view; the window it opened (none when it did not open).
     std::function<QObject*(int16_t view)> newTransaction;
     // The accounts-receivable register of the customer.
@@ -39,18 +39,11 @@ struct CustomerCenterHooks {
     // A new job's editor under the entry (after the names list prepared the entry); false: cancelled.
     std::function<bool(qint16& parent, QObject* window)> prepareJob;
     std::function<void(qint16 parent, QObject* window)> editNewJob;
-    // Writes the sync flag of the customers in one store transaction: empty, or the error.
-    std::function<QString(const std::vector<qint16>& customers, bool sync)> markSync;
-    // Whether sync is on for the company (never for a shared file), and whether estimates are.
-    std::function<bool()> syncOn;
+    // Whether estimates are on.
     std::function<bool()> estimatesOn;
     // The window's two shapes.
     std::function<bool()> listOnly;
     std::function<void()> toggleListOnly;
-    // Address cards dropped on the list (the window's drop layer reads them); none: no drops.
-    QStringList cardTypes;
-    std::function<bool(const QMimeData&)> offersCards;
-    std::function<std::optional<std::vector<vcard::Card>>(const QMimeData&, QString* error)> cardsOfDrop;
     CustomerWriter writeCustomer = NamesListCustomerWriter();
 };
 CustomerCenterHooks DefaultCustomerCenterHooks();

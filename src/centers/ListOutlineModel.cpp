@@ -67,6 +67,10 @@ QVariant ListOutlineModel::data(const QModelIndex& index, int role) const {
     const ListColumn& column = m_columns[size_t(index.column())];
     if (column.value && (role == Qt::DisplayRole || role == Qt::DecorationRole || role == Qt::FontRole))
         return column.value(entry, role);
+    // A column's own tool tip comes before the row's.
+    if (column.value && role == Qt::ToolTipRole)
+        if (QVariant tip = column.value(entry, role); tip.isValid())
+            return tip;
     if (column.key == QLatin1String(kListSyncColumnKey)) {
         const bool synced = entry.valueForKey(column.key).toBool();
         if (role == Qt::DecorationRole && synced)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Address cards dropped on the employee or other-names list: a vCard 3 or 4 reader and the entries the
-// cards become. Dropped data is outside input: a card or field over a bound, a folded line, a text that
-// is not UTF-8 or a card that is not a vCard refuses the whole drop, and nothing is created.
+// Address cards dropped on the employee or other-names list, read by the shared vCard reader, and the
+// entries the cards become. Dropped data is outside input: a drop or field over a bound, a text that is
+// not UTF-8 or a card that is not a vCard refuses the whole drop, and nothing is created.
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +27,7 @@ struct AddressCardAddress {
 };
 
 struct AddressCard {
-    bool isPerson = true;        // KIND individual (or none)
+    bool isPerson = true;        // KIND individual or org (or none)
     bool showsAsCompany = false; // X-ABSHOWAS:COMPANY
     QString first, middle, last, organization;
     std::vector<AddressCardValue> phones, emails;
@@ -37,7 +37,6 @@ struct AddressCard {
 // Bounds of a drop.
 inline constexpr qsizetype kCardDropMaxBytes = 256 * 1024;
 inline constexpr int kCardDropMaxCards = 200;
-inline constexpr int kCardMaxLineChars = 998;
 inline constexpr int kCardMaxFieldChars = 255;
 
 // The cards of the text; none (with the reason) when anything in it is refused.

@@ -84,6 +84,7 @@ void showItemsPage(QObject* window) {
 
 VendorCenterHooks DefaultVendorCenterHooks() {
     VendorCenterHooks h;
+    static_cast<CenterCardHooks&>(h) = DefaultCenterCardHooks(2);
     h.newTransaction = [](int16_t view, int16_t code) -> QObject* {
         QObject* window = EditTrans(0, 0, view, nullptr, kOpenMode, code, nullptr);
         if (code == kItemsPageCode)
@@ -92,13 +93,6 @@ VendorCenterHooks DefaultVendorCenterHooks() {
     };
     h.receiveBillForItems = [](qint16 vendor) { ReceiveBillForItems(vendor); };
     h.notePad = [](qint16 vendor) { Notepad(nullptr, 0, vendor); };
-    h.markSync = [](const std::vector<qint16>& vendors, bool sync) {
-        return WriteNameSyncMarks(2, vendors, sync);
-    };
-    h.syncOn = [] {
-        const Prefs* prefs = PrefGetPref();
-        return prefs && prefs->syncOn();
-    };
     h.inventoryOn = [] {
         const Prefs* prefs = PrefGetPref();
         return prefs && prefs->inventory();
@@ -341,7 +335,7 @@ void VendorCenterLogic::displayNotePad() {
 
 VendorCenterLogic::SyncItem VendorCenterLogic::syncItem() const {
     SyncItem s;
-    s.visible = m_hooks.syncOn && m_hooks.syncOn();
+    s.visible = m_hooks.syncIsOn();
     if (!s.visible || selectedItems().empty())
         return s;
     s.enabled = true;
@@ -357,7 +351,7 @@ QString VendorCenterLogic::listToggleTitle() const {
 }
 
 void VendorCenterLogic::toggleSync() {
-    if (!m_hooks.markSync || selectedItems().empty() || !selectionValidForCurrentUser())
+    if (selectedItems().empty() || !selectionValidForCurrentUser())
         return;
     std::vector<qint16> vendors;
     bool anyUnsynced = false;
@@ -365,40 +359,27 @@ void VendorCenterLogic::toggleSync() {
         vendors.push_back(e->itemID());
         anyUnsynced = anyUnsynced || !shouldSync(*e);
     }
-    const QString error = m_hooks.markSync(vendors, anyUnsynced);
-    if (!error.isEmpty())
+    if (const QString error = m_hooks.markNames(vendors, anyUnsynced); !error.isEmpty())
         view().showError(error);
 }
 
 // ---- Cards -----------------------------------------------------------------------------------------------
 
 QStringList VendorCenterLogic::externalDropTypes() const {
-    return m_hooks.offersCards ? m_hooks.cardTypes : QStringList();
+    return m_hooks.dropTypes();
 }
 
 bool VendorCenterLogic::canDropExternal(const QMimeData& data) const {
-    return m_hooks.offersCards && m_hooks.offersCards(data);
+    return m_hooks.canDrop(data);
 }
 
 bool VendorCenterLogic::dropExternal(const QMimeData& data) {
-    if (!canDropExternal(data) || !m_hooks.cardsOfDrop)
-        return false;
     QString error;
-    const std::optional<std::vector<vcard::Card>> cards = m_hooks.cardsOfDrop(data, &error);
-    if (!cards) {
+    const bool stored = m_hooks.dropCards(data, m_hooks.writeVendor, &VendorRecordFromCard, &error);
+    if (!error.isEmpty())
         view().showError(error);
-        return false;
-    }
-    if (const std::optional<QString> refused = RefusalOfCustomerCards(*cards)) {
-        view().showError(*refused);
-        return false;
-    }
-    const QStringList failed = CreateCustomersFromCards(*cards, m_hooks.syncOn && m_hooks.syncOn(),
-                                                        m_hooks.writeVendor, &VendorRecordFromCard);
-    if (!failed.isEmpty())
-        view().showError(loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", "))));
     rearrange();
-    return failed.isEmpty();
+    return stored;
 }
 
 } // namespace centers

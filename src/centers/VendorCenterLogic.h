@@ -28,25 +28,18 @@ inline constexpr int ReceiveBillForItems = -35;
 } // namespace VendorCmd
 
 // What the commands open outside the list; the program's own windows unless replaced (tests).
-struct VendorCenterHooks {
+struct VendorCenterHooks : CenterCardHooks {
     // A new transaction of the view, opened with the code (263: a bill on its items page); the window it
     // opened (none when it did not open).
     std::function<QObject*(int16_t view, int16_t code)> newTransaction;
     // The user picks one of the vendor's item receipts, which opens as a bill.
     std::function<void(qint16 vendor)> receiveBillForItems;
     std::function<void(qint16 vendor)> notePad;
-    // Writes the sync flag of the vendors in one store transaction: empty, or the error.
-    std::function<QString(const std::vector<qint16>& vendors, bool sync)> markSync;
-    // Whether sync is on for the company, and whether it tracks inventory.
-    std::function<bool()> syncOn;
+    // Whether the company tracks inventory.
     std::function<bool()> inventoryOn;
     // The window's two shapes.
     std::function<bool()> listOnly;
     std::function<void()> toggleListOnly;
-    // Address cards dropped on the list (the window's drop layer reads them); none: no drops.
-    QStringList cardTypes;
-    std::function<bool(const QMimeData&)> offersCards;
-    std::function<std::optional<std::vector<vcard::Card>>(const QMimeData&, QString* error)> cardsOfDrop;
     CustomerWriter writeVendor = NamesListCustomerWriter(2);
 };
 VendorCenterHooks DefaultVendorCenterHooks();

@@ -137,7 +137,8 @@ void ApplyNameAddressDetail(Name& record, int set, const AddressDetailType& deta
     const QStringList header = headerLines(record, set);
     const auto composed = ComposeAddrBlockFromAddrFields(
         QString(), QString(), QString(), QString(), QString(), lines[0], lines[1], lines[2], lines[3],
-        edit.getCity(), GetStateTypeFromString(edit.getState()), edit.getZip(), edit.getCountry(), QString());
+        edit.getCity(), GetStateTypeFromString(edit.getState()), edit.getZip(), edit.getCountry(), QString(),
+        edit.getState());
     std::array<QString, kAddrBlockLines> block{};
     size_t at = 0;
     for (const QString& h : header)

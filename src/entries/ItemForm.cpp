@@ -233,8 +233,9 @@ FormWord openForm(ItemsEdList* list, int16_t view, const EdListExtra* extra, TFW
     args.tag(6).binder(bindEdit<bool>(&IEdit::printSubs, "printSubs", data));
     const auto grid = [&](auto proc) {
         FOTableBody body;
+        // A form still open while the company closes outlives its list: its tables then do nothing.
         body.proc = [list, view, proc](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-            return proc(list, view, table, message, p, q);
+            return list == gpItemList() ? proc(list, view, table, message, p, q) : FormWord(0);
         };
         body.rowPrototype = std::make_shared<TableRow<ItemTable>>();
         return body;
@@ -244,7 +245,7 @@ FormWord openForm(ItemsEdList* list, int16_t view, const EdListExtra* extra, TFW
         .procedure(grid(TaxItemTableProc))
         .procedure(
             FOTableClientProc([list, view](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-                return TaxItemFtrProc(list, view, table, message, p, q);
+                return list == gpItemList() ? TaxItemFtrProc(list, view, table, message, p, q) : FormWord(0);
             }));
     args.tag(9)
         .word(int32_t(sizeof(ItemTable)))

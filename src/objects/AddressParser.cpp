@@ -360,7 +360,7 @@ const StateForms kStateForms[] = {
          "NOUV-ECOSSE|NOUV-\u00C9COSSE|NOUV ECOSSE|NOUV \u00C9COSSE|NOUV.-ECOSSE|NOUV.-\u00C9COSSE|"
          "NOUV. ECOSSE|NOUV. \u00C9COSSE|NOUVELLE-ECOSSE|NOUVELLE-\u00C9COSSE|NOUVELLE ECOSSE|"
          "NOUVELLE \u00C9COSSE|NOVA-SCOTIA|NOVA SCOTIA|NS"},
-    {60, "N-T|N-W-T|N-W-T.|N.-T|N.-T.|N.-W.-T.|N.T|N.T.|N.W.T.|NORD-OUEST |NORD OUEST |"
+    {60, "N-T|N-W-T|N-W-T.|N.-T|N.-T.|N.-W.-T.|N.T|N.T.|N.W.T.|NORD-OUEST|NORD OUEST|"
          "NORTHWEST-TERRITORIES|NORTHWEST-TERRITORY|NORTHWEST TERRITORIES|NORTHWEST TERRITORY|NT|NWT|NWT.|"
          "T-N-O|T-N-O.|T-NO|T-NO.|T.-N.-O.|T.-N.O.|T.N.-O.|T.N.O.|TERRITOIRE-DU-NORD-OUEST|"
          "TERRITOIRE-NORD-OUEST|TERRITOIRE DU NORD-OUEST|TERRITOIRE DU NORD OUEST|TERRITOIRE NORD-OUEST|"
@@ -1275,7 +1275,7 @@ ComposeAddrBlockFromAddrFields(const QString& company, const QString& salutation
                                const QString& middle, const QString& last, const QString& street1,
                                const QString& street2, const QString& street3, const QString& street4,
                                const QString& city, int16_t stateCode, const QString& zip,
-                               const QString& country, const QString& note) {
+                               const QString& country, const QString& note, const QString& stateText) {
     std::vector<std::string> lines;
     auto free = [&] { return lines.size() < kAddrBlockLines; };
     auto put = [&](const std::string& s) { lines.push_back(cut(s, kLineMax)); };
@@ -1302,7 +1302,9 @@ ComposeAddrBlockFromAddrFields(const QString& company, const QString& salutation
             put(utf8(*s));
     if (free()) {
         const std::string c = utf8(city);
-        const std::string s(StateNameFromStateType(stateCode));
+        std::string s(StateNameFromStateType(stateCode));
+        if (s.empty())
+            s = utf8(stateText.trimmed());
         const std::string z = utf8(zip);
         std::string line;
         if (!c.empty() && !s.empty())

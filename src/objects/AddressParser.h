@@ -132,13 +132,13 @@ int32_t ComposeAddressBlock(AddressDetailType& detail, const AddressDetailType* 
 void ParseANameEntry(Name& record);
 } // namespace NameParser
 
-// A block from separate fields: five lines of at most 41 bytes (empty texts for nothing).
-std::array<QString, kAddrBlockLines>
-ComposeAddrBlockFromAddrFields(const QString& company, const QString& salutation, const QString& first,
-                               const QString& middle, const QString& last, const QString& street1,
-                               const QString& street2, const QString& street3, const QString& street4,
-                               const QString& city, int16_t stateCode, const QString& zip,
-                               const QString& country, const QString& note);
+// A block from separate fields: five lines of at most 41 bytes (empty texts for nothing). A state the
+// table does not know is written as `stateText`, so the typed text is not lost.
+std::array<QString, kAddrBlockLines> ComposeAddrBlockFromAddrFields(
+    const QString& company, const QString& salutation, const QString& first, const QString& middle,
+    const QString& last, const QString& street1, const QString& street2, const QString& street3,
+    const QString& street4, const QString& city, int16_t stateCode, const QString& zip,
+    const QString& country, const QString& note, const QString& stateText = QString());
 // The detail's street lines into the record's set (0 main, 1 ship-to), leaving out lines that only
 // repeat the company or the person's name, closed up.
 void CopyStreetsAndSkipNames(Name& record, const AddressDetailType& detail, int set);

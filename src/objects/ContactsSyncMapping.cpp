@@ -5,6 +5,7 @@
 // name record's stored attributes below. A street is the record's four street lines joined by new
 // lines.
 
+#include "objects/AddressParser.h"
 #include "objects/ContactsSync.h"
 #include "objects/ObjectsMgr.h"
 
@@ -235,28 +236,25 @@ QString idKeyOf(const QString& entity, int address = 0) {
     return kNameUUID;
 }
 
-// Composes the address block of the entry (main or bill-to for address 1, ship-to for 2).
+// Composes the address block of the set (0 main or bill-to, 1 ship-to) from the entry's fields, as the
+// name entry does: company, the person's name, the street lines, city, state, zip and country.
 void recomposeAddress(const EdListItemPtr& e, int address) {
-    QStringList lines;
+    QStringList streets;
     for (const QString& l : get(*e, address == 0 ? "street" : "shipToStreet").split(QLatin1Char('\n')))
         if (!l.isEmpty())
-            lines << l;
-    const QString city = get(*e, addressFields()[1].key[address]);
+            streets << l;
+    while (streets.size() < 4)
+        streets << QString();
     const QString state = get(*e, addressFields()[2].key[address]);
-    const QString zip = get(*e, addressFields()[4].key[address]);
-    QString place = city;
-    if (!state.isEmpty())
-        place += (place.isEmpty() ? QString() : QStringLiteral(", ")) + state;
-    if (!zip.isEmpty())
-        place += (place.isEmpty() ? QString() : QStringLiteral(" ")) + zip;
-    if (!place.isEmpty())
-        lines << place;
-    if (const QString country = get(*e, addressFields()[3].key[address]); !country.isEmpty())
-        lines << country;
+    const auto block = ComposeAddrBlockFromAddrFields(
+        get(*e, QStringLiteral("companyName")), QString(), get(*e, QStringLiteral("firstName")),
+        get(*e, QStringLiteral("middleInitial")), get(*e, QStringLiteral("lastName")), streets[0], streets[1],
+        streets[2], streets[3], get(*e, addressFields()[1].key[address]), GetStateTypeFromString(state),
+        get(*e, addressFields()[4].key[address]), get(*e, addressFields()[3].key[address]), QString(), state);
     EdListItemRecord r = *e->record();
     const QString stem = address == 0 ? QStringLiteral("addr") : QStringLiteral("shipTo");
     for (int i = 0; i < 5; ++i)
-        r.values.insert(stem + QString::number(i), i < lines.size() ? lines[i] : QString());
+        r.values.insert(stem + QString::number(i), block[size_t(i)]);
     e->setFEdListItemPtr(std::move(r));
 }
 

@@ -1,7 +1,13 @@
 #include "platform/VCardReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QMimeData>
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace vcard {
 
@@ -220,6 +226,55 @@ std::optional<std::vector<Card>> ReadCards(const QByteArray& data, QString* erro
         return std::nullopt;
     }
     return cards;
+}
+
+namespace {
+const QString kVCardType = QStringLiteral("text/vcard");
+const QString kXVCardType = QStringLiteral("text/x-vcard");
+
+bool isCardFile(const QUrl& url) {
+    return url.isLocalFile() &&
+           QFileInfo(url.toLocalFile()).suffix().compare(u"vcf", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> refuseDrop(DropRefusal* why, DropRefusal reason) {
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+} // namespace
+
+bool DropOffersCards(const QMimeData& data) {
+    if (data.hasFormat(kVCardType) || data.hasFormat(kXVCardType))
+        return true;
+    const QList<QUrl> urls = data.urls();
+    return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), isCardFile);
+}
+
+std::optional<QByteArray> DropBytes(const QMimeData& data, qsizetype maxBytes, DropRefusal* why) {
+    if (why)
+        *why = DropRefusal::None;
+    if (data.hasFormat(kVCardType) || data.hasFormat(kXVCardType)) {
+        QByteArray text = data.data(data.hasFormat(kVCardType) ? kVCardType : kXVCardType);
+        if (text.size() > maxBytes)
+            return refuseDrop(why, DropRefusal::TooLarge);
+        return text;
+    }
+    if (!DropOffersCards(data))
+        return refuseDrop(why, DropRefusal::Unreadable);
+    QByteArray all;
+    for (const QUrl& url : data.urls()) {
+        QFile file(url.toLocalFile());
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return refuseDrop(why, DropRefusal::Unreadable);
+        // One byte over the bound is enough to refuse.
+        all += file.read(maxBytes + 1 - all.size());
+        if (all.size() > maxBytes)
+            return refuseDrop(why, DropRefusal::TooLarge);
+        if (!all.endsWith('\n'))
+            all += '\n';
+    }
+    return all;
 }
 
 } // namespace vcard

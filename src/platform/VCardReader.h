@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
+
 namespace vcard {
 
 inline constexpr qsizetype kMaxBytes = 1024 * 1024;
@@ -55,5 +57,13 @@ QStringList Components(const QString& value);
 
 // The cards of the text; none (with the reason) when anything refuses it.
 std::optional<std::vector<Card>> ReadCards(const QByteArray& data, QString* error = nullptr);
+
+// A drop of cards: vCard text ("text/vcard", "text/x-vcard") or only local ".vcf" files.
+bool DropOffersCards(const QMimeData& data);
+enum class DropRefusal { None, Unreadable, TooLarge };
+// The vCard text of a drop (each file's contents ended by a line break); none when the drop offers no
+// cards, a file cannot be read or the whole is over `maxBytes` (`why` says which).
+std::optional<QByteArray> DropBytes(const QMimeData& data, qsizetype maxBytes = kMaxBytes,
+                                    DropRefusal* why = nullptr);
 
 } // namespace vcard

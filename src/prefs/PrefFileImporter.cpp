@@ -78,9 +78,26 @@ const QSet<QString>& integerKeys() {
     return keys;
 }
 
+// A key of the support list: its section (string 1), a colon and the name, or the name alone when the
+// section is none of its own.
+QString supportKey(uint16_t index) {
+    const QString name = GetIndNSString(kSupportPrefKeyNames, index);
+    const QString section = GetIndNSString(kSupportPrefKeyNames, 1);
+    if (name.isEmpty())
+        return QString();
+    return section.isEmpty() || section == u"PREFS" || section == u"Misc" ? name
+                                                                          : section + QLatin1Char(':') + name;
+}
+
 const QSet<QString>& stringKeys() {
-    static const QSet<QString> keys =
-        namesOf({kPPLastFileName, kPPErrorBeepName, kPPTinyBeepName, kPPDeleteBeepName, kPPAnnounceBeepName});
+    static const QSet<QString> keys = [] {
+        QSet<QString> k = namesOf(
+            {kPPLastFileName, kPPErrorBeepName, kPPTinyBeepName, kPPDeleteBeepName, kPPAnnounceBeepName});
+        for (uint16_t index = 2; index <= 6; ++index)
+            if (const QString key = supportKey(index); !key.isEmpty())
+                k.insert(key);
+        return k;
+    }();
     return keys;
 }
 
@@ -212,6 +229,9 @@ bool ConvertOldPre2004Prefs(const QString& configFolder) {
     for (const Entry& e : entries)
         if (!defaults.hasStoredValue(e.key))
             writeEntry(defaults, e);
+    if (const QString version = supportKey(kSupportVersionKey);
+        !version.isEmpty() && !defaults.hasStoredValue(version))
+        defaults.setObject(version, QStringLiteral("Version"));
     defaults.synchronize();
     return read;
 }

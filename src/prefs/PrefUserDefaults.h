@@ -47,6 +47,9 @@ std::optional<BLOB> ReadBLOB(const QString& section, const QString& name);
 // looking at the user defaults. A key number without a name is an internal error (continuable): readers
 // answer the default and writers store nothing.
 inline constexpr int16_t kProgPrefKeyNames = 5800;
+// The support preferences' section (string 1) and names; string 27 names the version key.
+inline constexpr int16_t kSupportPrefKeyNames = 6750;
+inline constexpr uint16_t kSupportVersionKey = 27;
 bool ReadINIPrefBool(int16_t key, bool defaultValue);
 int32_t ReadINIPrefInt(int16_t key, int32_t defaultValue);
 QString ReadINIPrefString(int16_t key, int32_t size);

@@ -1,6 +1,7 @@
 #include "setup/PrefsWindowModel.h"
 
 #include "app/UndoManager.h"
+#include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListItems.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <array>
 #include <cmath>
@@ -374,6 +376,33 @@ std::optional<uint8_t> TaxCollectedForIndex(int index) {
     default:
         return std::nullopt;
     }
+}
+
+int PayrollMenuIndex(int32_t payrollSetting) {
+    return payrollSetting == 1 ? 0 : int(payrollSetting) - 2;
+}
+
+int32_t PayrollSettingForMenuIndex(int index) {
+    return index == 1 ? 3 : 2;
+}
+
+QString PayrollButtonTitle(int32_t payrollSetting) {
+    switch (payrollSetting) {
+    case 2:
+        return AppServices::localizedString(QStringLiteral("Edit Account"));
+    case 3:
+        return AppServices::localizedString(QStringLiteral("Launch"));
+    default:
+        return AppServices::localizedString(QStringLiteral("Get Started"));
+    }
+}
+
+bool ResetMissingBackupFolder(Prefs& prefs, const QString& documents) {
+    const QUrl folder = prefs.autoBackupURL();
+    if (folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir())
+        return false;
+    prefs.setAutoBackupURL(QUrl::fromLocalFile(documents));
+    return true;
 }
 
 const std::vector<DefaultAccountRow>& DefaultAccountRows() {

@@ -152,6 +152,16 @@ QString PaneAddressText(const Prefs& prefs);
 int TaxPayableIndex(uint8_t taxCollected);
 std::optional<uint8_t> TaxCollectedForIndex(int index);
 
+// The payroll-service choice: the pop-up's index for the stored setting (setting 1 reads as 0), the
+// setting an index stores (1 gives 3, any other 2), and the title of the button beside it.
+int PayrollMenuIndex(int32_t payrollSetting);
+int32_t PayrollSettingForMenuIndex(int index);
+QString PayrollButtonTitle(int32_t payrollSetting);
+
+// The automatic backup folder, set to `documents` when the stored one cannot be found (gone, never set or
+// unreadable). True when it was set.
+bool ResetMissingBackupFolder(Prefs& prefs, const QString& documents);
+
 // The checks pane's rows: the use-default flag and default account of four transaction windows, kept in
 // the company preferences entity (not in the preference object).
 struct DefaultAccountRow {

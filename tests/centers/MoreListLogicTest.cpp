@@ -90,11 +90,16 @@ TEST(AddressCardsTest, ReadsTheFieldsOfACard) {
     const auto group = ReadAddressCards("BEGIN:VCARD\nVERSION:4.0\nKIND:group\nN:Team;;;;\nEND:VCARD\n");
     ASSERT_TRUE(group);
     EXPECT_FALSE(group->front().isPerson);
+    // A folded line is one line.
+    const auto folded = ReadAddressCards("BEGIN:VCARD\nVERSION:3.0\nN:Ko;Al\n ma;;;\nEND:VCARD\n");
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->front().first, QStringLiteral("Alma"));
 }
 
 TEST(AddressCardsTest, AnythingOutOfShapeRefusesTheWhole) {
     const QByteArray longField = "BEGIN:VCARD\nVERSION:3.0\nN:" + QByteArray(300, 'x') + ";A;;;\nEND:VCARD\n";
-    const QByteArray longLine = "BEGIN:VCARD\nVERSION:3.0\nNOTE:" + QByteArray(1200, 'x') + "\nEND:VCARD\n";
+    const QByteArray bigCard =
+        "BEGIN:VCARD\nVERSION:3.0\nNOTE:" + QByteArray(70 * 1024, 'x') + "\nEND:VCARD\n";
     QByteArray many;
     for (int i = 0; i <= kCardDropMaxCards; ++i)
         many += "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\nEND:VCARD\n";
@@ -102,10 +107,9 @@ TEST(AddressCardsTest, AnythingOutOfShapeRefusesTheWhole) {
         const char* what;
         QByteArray data;
     } cases[] = {
-        {"folded line", "BEGIN:VCARD\nVERSION:3.0\nN:Ko;Al\n ng;;;\nEND:VCARD\n"},
         {"not UTF-8", "BEGIN:VCARD\nVERSION:3.0\nN:K\xff;Al;;;\nEND:VCARD\n"},
         {"field over the bound", longField},
-        {"line over the bound", longLine},
+        {"card over the bound", bigCard},
         {"unclosed card", "BEGIN:VCARD\nVERSION:3.0\nN:A;B;;;\n"},
         {"line outside a card", "N:A;B;;;\nBEGIN:VCARD\nEND:VCARD\n"},
         {"nested card", "BEGIN:VCARD\nBEGIN:VCARD\nEND:VCARD\nEND:VCARD\n"},

@@ -4,6 +4,7 @@
 
 #include "entries/EdListItemEditWindow.h"
 #include "entries/EditAddressDetail.h"
+#include "records/AccountRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,22 @@ TEST(EditAddressDetailTest, PartsAreCutToTheirBuffersAtCharacterBoundaries) {
     EXPECT_EQ(edit.getZip(), QStringLiteral("12345678901234567890"));
     edit.setAddress(QString(40, u'b') + QStringLiteral("éé"));
     EXPECT_EQ(edit.getAddress(), QString(40, u'b'));
+}
+
+// The details applied to a name write its block again; a state the table does not know keeps its text.
+TEST(EditAddressDetailTest, AppliedDetailsRecomposeTheBlockWithATypedState) {
+    Name record;
+    objects::AddressDetailType d;
+    d.Clear();
+    EditAddressDetail edit(&d);
+    edit.setAddress(QStringLiteral("1 Castle Way"));
+    edit.setCity(QStringLiteral("Strelsau"));
+    edit.setState(QStringLiteral("Ruritania"));
+    edit.setZip(QStringLiteral("4410"));
+    ApplyNameAddressDetail(record, 0, d);
+    EXPECT_EQ(record.addr[0], QStringLiteral("1 Castle Way"));
+    EXPECT_EQ(record.addr[1], QStringLiteral("Strelsau, Ruritania 4410"));
+    EXPECT_EQ(record.region[0], QStringLiteral("Ruritania"));
 }
 
 TEST(EditAddressDetailTest, EverySetMarksTheRecordChangedEvenWithTheSameValue) {

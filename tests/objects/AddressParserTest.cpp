@@ -243,7 +243,8 @@ TEST(AddressParser, PostalCodeValidatorsAndStateForms) {
                   {"Qu\xC3\xA9"
                    "bec",
                    64},
-                  {"NORD-OUEST ", 60},
+                  {"NORD-OUEST", 60},
+                  {"nord ouest", 60},
                   {"Ruritania", 0},
                   {"", 0},
                   {"N. Carolina", 28}};
@@ -308,6 +309,13 @@ TEST(AddressParser, BlocksFromFieldsAndBack) {
                                            "Springfield", 15, "62704", "USA", "Back door");
     EXPECT_EQ(block,
               (std::array<QString, 5>{"Acme", "100 Main St", "Suite 5", "Springfield, IL 62704", "USA"}));
+    // A state the table does not know keeps its typed text; a known one is written by its code.
+    block = ComposeAddrBlockFromAddrFields("", "", "", "", "", "1 Castle Way", "", "", "", "Strelsau", 0,
+                                           "4410", "", "", "Ruritania");
+    EXPECT_EQ(block[1], "Strelsau, Ruritania 4410");
+    block = ComposeAddrBlockFromAddrFields("", "", "", "", "", "1 Elm Rd", "", "", "", "Austin", 45, "78701",
+                                           "", "", "Tex.");
+    EXPECT_EQ(block[1], "Austin, TX 78701");
 
     // Fields -> block -> fields keeps every field.
     const std::vector<std::array<QString, 5>> rows{

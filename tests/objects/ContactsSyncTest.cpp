@@ -542,6 +542,21 @@ TEST_F(ContactsSyncTest, RecordMapping) {
              EXPECT_FALSE(r.formattedRecord);
              EXPECT_EQ(c->value("city0"), "Hull");
              EXPECT_EQ(c->value("addr0"), "Hull") << "the address block is composed again";
+             // With a company and a person the block starts with them, as the name entry composes it.
+             auto named =
+                 entry(ProxyClass::Customer,
+                       {{"name", "Named"}, {"companyName", "Quay Works"}, {"first", "Ann"}, {"last", "Lee"}});
+             const QStringList namedContact{named->value("nameUUID").toString()};
+             const SyncRecord quay{{"type", "work"},
+                                   {"street", "1 Quay"},
+                                   {"city", "Hull"},
+                                   {"state", "Humber"},
+                                   {"contact", namedContact}};
+             EXPECT_TRUE(sync->applyChangeOnMain(incoming(T::Add, "ADDR-2", quay), kAddress).accepted);
+             EXPECT_EQ(named->value("addr0"), "Quay Works");
+             EXPECT_EQ(named->value("addr1"), "Ann Lee");
+             EXPECT_EQ(named->value("addr2"), "1 Quay");
+             EXPECT_EQ(named->value("addr3"), "Hull, Humber") << "a state not in the table keeps its text";
              EXPECT_TRUE(host->writes.back().notify);
              r = sync->applyChangeOnMain(incoming(T::Modify, "ADDR-1", work, {setting("city", "Selby")}),
                                          kAddress);

@@ -38,7 +38,8 @@ TEST_F(PrefFileImporterTest, TheNewestTextFileWithItsSectionsAndKinds) {
     writeFile(QStringLiteral("Tallyfold/Tallyfold 5.0 Preferences"), "[PREFS]\rCrIsTab=Y\r");
     writeFile(QStringLiteral("Tallyfold/old/Tallyfold 6.0 Preferences"),
               "[PREFS]\rCrIsTab=N\rWarnOnDel=maybe\rRemindBillDays=12\rno equals sign\r"
-              "[Other]\rAutoDecimal=Y\r[Nudge factors]\rcheck=3,4\r[Misc]\rLastFileName=Books\rUnknown=1\r");
+              "[Other]\rAutoDecimal=Y\r[Nudge "
+              "factors]\rcheck=3,4\r[Support]\rUserName=Ann\r[Misc]\rLastFileName=Books\rUnknown=1\r");
     EXPECT_TRUE(NewestOldPreferenceFile(QDir(config()).filePath(QStringLiteral("Tallyfold")))
                     .endsWith(u"Tallyfold 6.0 Preferences"));
     ASSERT_TRUE(ConvertOldPre2004Prefs(config()));
@@ -55,6 +56,8 @@ TEST_F(PrefFileImporterTest, TheNewestTextFileWithItsSectionsAndKinds) {
         {"Nudge factors:check", QStringLiteral("3,4")},
         {"LastFileName", QStringLiteral("Books")},
         {"Unknown", QVariant()},
+        {"Support:UserName", QStringLiteral("Ann")},
+        {"Support:Version", QStringLiteral("Version")}, // written when the file had none
     };
     for (const Row& r : rows) {
         const QString key = QString::fromLatin1(r.key);

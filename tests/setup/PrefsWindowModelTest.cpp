@@ -126,6 +126,25 @@ TEST(PrefsPaneConversionsTest, TaxFormAndTaxOwed) {
     EXPECT_FALSE(TaxCollectedForIndex(3));
 }
 
+TEST(PrefsPaneConversionsTest, PayrollChoice) {
+    const struct {
+        int32_t setting;
+        int index;
+        const char* title;
+    } rows[] = {{0, -2, "Get Started"},
+                {1, 0, "Get Started"},
+                {2, 0, "Edit Account"},
+                {3, 1, "Launch"},
+                {7, 5, "Get Started"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(PayrollMenuIndex(r.setting), r.index) << r.setting;
+        EXPECT_EQ(PayrollButtonTitle(r.setting), QString::fromLatin1(r.title)) << r.setting;
+    }
+    EXPECT_EQ(PayrollSettingForMenuIndex(1), 3);
+    EXPECT_EQ(PayrollSettingForMenuIndex(0), 2);
+    EXPECT_EQ(PayrollSettingForMenuIndex(4), 2);
+}
+
 TEST(PrefsPaneConversionsTest, AddressJoinsTheLinesThatHaveText) {
     Prefs prefs;
     prefs.setAddrLine(1, QStringLiteral("12 Mill Lane"));

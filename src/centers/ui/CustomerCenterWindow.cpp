@@ -206,19 +206,24 @@ std::vector<ListColumn> CustomerCenterWindowController::columns() const {
                           },
                           width};
     };
-    auto icon = [this](const char* id, const QIcon& picture, const QIcon& header) {
+    // A cell that shows its picture carries the tool tip, when the column has one.
+    auto icon = [this](const char* id, const QIcon& picture, const QIcon& header, const char* tip) {
         const QString column = QString::fromLatin1(id);
+        const QString toolTip = tip ? loc(tip) : QString();
         return ListColumn{header.isNull() ? loc(id) : QString(), column, header,
-                          [this, column, &picture](const EdListItem& entry, int role) -> QVariant {
-                              return role == Qt::DecorationRole &&
-                                             !customerLogic().cellText(entry, column).isEmpty()
-                                         ? QVariant(picture)
-                                         : QVariant();
+                          [this, column, &picture, toolTip](const EdListItem& entry, int role) -> QVariant {
+                              if (customerLogic().cellText(entry, column).isEmpty())
+                                  return QVariant();
+                              if (role == Qt::DecorationRole)
+                                  return QVariant(picture);
+                              if (role == Qt::ToolTipRole && !toolTip.isEmpty())
+                                  return QVariant(toolTip);
+                              return QVariant();
                           },
                           28};
     };
-    return {text("Name", 170), text("Balance", 90), icon("Notes", notesIcon(), QIcon()),
-            text("JobStatus", 80), icon("Sync", syncIcon(), syncIcon())};
+    return {text("Name", 170), text("Balance", 90), icon("Notes", notesIcon(), QIcon(), nullptr),
+            text("JobStatus", 80), icon("Sync", syncIcon(), syncIcon(), "Synced with Address Book")};
 }
 
 std::vector<std::pair<int, QString>> CustomerCenterWindowController::ownCommands() const {

@@ -16,6 +16,7 @@
 #include "core/OneTimeMsg.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "entries/EdListEditForm.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListItems.h"
@@ -27,6 +28,7 @@
 #include "setup/NewCompanySetup.h"
 #include "setup/PasswordPaneModel.h"
 #include "setup/ui/PrefsAccountPanes.h"
+#include "setup/ui/PrefsPaneSwitcher.h"
 #include "users/PermissionItem.h"
 #include "users/UsersMgr.h"
 
@@ -56,6 +58,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -279,6 +282,8 @@ PreferencesWindowController::PreferencesWindowController(TFCompanyFileDoc* doc)
     : TFRegisteredWindowController(std::make_unique<QMainWindow>(), kNibName), m_doc(doc),
       m_prefs(*PrefGetPref()), m_undo(std::make_unique<UndoManager>()),
       m_searchTerms(LoadBundleDictionary(QStringLiteral("prefsFindDictionary.plist"))) {
+    // Before the changes are watched: not a change of the user's to undo.
+    ResetMissingBackupFolder(m_prefs, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     m_session = std::make_unique<PrefsEditSession>(
         m_prefs, *m_undo, LoadBundleDictionary(QStringLiteral("prefUndoLookup.plist")));
     m_session->changed = [this](const QString& key) { preferenceChanged(key); };
@@ -301,6 +306,7 @@ void PreferencesWindowController::build() {
     m_stack->setObjectName(QStringLiteral("panes"));
     window->setCentralWidget(m_stack);
     buildPanes();
+    m_switcher = new PrefsPaneSwitcher(window, m_stack);
     window->resize(900, 640);
     updateArrows();
     validateButtons();
@@ -372,6 +378,12 @@ QWidget* PreferencesWindowController::buildOverview() {
             const int pane = info.pane;
             connect(button, &QToolButton::clicked, this, [this, pane] { pickATab(pane); });
             m_paneButtons[pane] = button;
+            // The data-sync pane shows on the overview only for users who asked for it.
+            if (pane == prefpane::kContactSync &&
+                !UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("TFShowNDS"))) {
+                button->hide();
+                continue;
+            }
             m_buttonTitles.push_back({pane, QString::fromUtf8(info.title)});
         }
         grid->setColumnStretch(column, 1);
@@ -663,6 +675,26 @@ QWidget* PreferencesWindowController::buildAccountingPane() {
     layout->addWidget(boundCheck(loc("Require accounts"), QStringLiteral("requireAccnts")));
     layout->addWidget(boundCheck(loc("Use class tracking"), QStringLiteral("useClasses")));
     layout->addWidget(boundCheck(loc("Use the audit trail"), QStringLiteral("auditEnabled")));
+    // The payroll service; no service can be reached from here, so its button only names the next step.
+    auto* payrollRow = new QHBoxLayout;
+    auto* payroll = new QComboBox(pane);
+    payroll->setObjectName(QStringLiteral("payrollMenuIndex"));
+    payroll->addItems({loc("Online payroll service"), loc("Payroll program")});
+    auto* payrollButton = new QPushButton(pane);
+    payrollButton->setObjectName(QStringLiteral("payrollButton"));
+    payrollButton->setEnabled(false);
+    onKey(QStringLiteral("payrollSetting"), [this, payroll, payrollButton] {
+        const QSignalBlocker block(payroll);
+        payroll->setCurrentIndex(PayrollMenuIndex(m_prefs.payrollSetting()));
+        payrollButton->setText(PayrollButtonTitle(m_prefs.payrollSetting()));
+    });
+    connect(payroll, &QComboBox::activated, this,
+            [this](int index) { m_prefs.setPayrollSetting(PayrollSettingForMenuIndex(index)); });
+    payrollRow->addWidget(new QLabel(loc("Payroll service:"), pane));
+    payrollRow->addWidget(payroll);
+    payrollRow->addWidget(payrollButton);
+    payrollRow->addStretch(1);
+    layout->addLayout(payrollRow);
     layout->addStretch(1);
     return pane;
 }
@@ -683,6 +715,18 @@ QWidget* PreferencesWindowController::buildReportsPane() {
     });
     connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
     form->addRow(loc("Summary reports basis:"), basis);
+    // Stored as the day's index, 0 Sunday to 6 Saturday.
+    auto* firstDay = new QComboBox(general);
+    firstDay->setObjectName(QStringLiteral("firstDayOfWorkWeek"));
+    firstDay->addItems({loc("Sunday"), loc("Monday"), loc("Tuesday"), loc("Wednesday"), loc("Thursday"),
+                        loc("Friday"), loc("Saturday")});
+    onKey(QStringLiteral("firstDayOfWorkWeek"), [this, firstDay] {
+        const QSignalBlocker block(firstDay);
+        firstDay->setCurrentIndex(std::clamp(int(m_prefs.firstDayOfWorkWeek()), 0, 6));
+    });
+    connect(firstDay, &QComboBox::activated, this,
+            [this](int index) { m_prefs.setFirstDayOfWorkWeek(int16_t(index)); });
+    form->addRow(loc("First day of the work week:"), firstDay);
     m_reportsTabs->addTab(general, loc("Reports"));
     m_cashFlowPane = new PrefsCashFlowPaneView;
     m_reportsTabs->addTab(m_cashFlowPane, loc("Classify Cash"));
@@ -764,7 +808,19 @@ QWidget* PreferencesWindowController::buildSalesTaxPane() {
     connect(accrues, &QComboBox::activated, this,
             [this](int index) { m_prefs.setTaxAppMeth(int16_t(index - 1)); });
     form->addRow(loc("Sales tax is reckoned:"), accrues);
-    form->addRow(loc("Most common sales tax:"), buildTaxItemMenu(pane));
+    auto* taxRow = new QHBoxLayout;
+    QComboBox* taxItems = buildTaxItemMenu(pane);
+    auto* edit = new QPushButton(loc("Edit..."), pane);
+    edit->setObjectName(QStringLiteral("editCurrentTaxItem"));
+    onKey(QStringLiteral("defaultTaxItem"), [this, edit] { edit->setEnabled(m_prefs.defaultTaxItem() > 0); });
+    // The chosen item in the items' own editor over this window.
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (const int16_t rec = m_prefs.defaultTaxItem(); rec > 0)
+            EdListDoEdit(gpItemList(), 0, rec, 0, nullptr, window(), false);
+    });
+    taxRow->addWidget(taxItems, 1);
+    taxRow->addWidget(edit);
+    form->addRow(loc("Most common sales tax:"), taxRow);
     return pane;
 }
 
@@ -1200,7 +1256,45 @@ QWidget* PreferencesWindowController::buildBackupsPane() {
                 [this, key](int value) { m_prefs.setValue(key, QVariant::fromValue(int16_t(value))); });
         form->addRow(loc(title), spin);
     }
+    auto* folderRow = new QHBoxLayout;
+    auto* folder = new QLineEdit(pane);
+    folder->setObjectName(QStringLiteral("autoBackupFolder"));
+    folder->setReadOnly(true);
+    onKey(QStringLiteral("autoBackupPath"), [this, folder] {
+        folder->setText(QDir::toNativeSeparators(m_prefs.autoBackupURL().toLocalFile()));
+    });
+    auto* choose = new QPushButton(loc("Choose..."), pane);
+    choose->setObjectName(QStringLiteral("pickNewBackupFolder"));
+    connect(choose, &QPushButton::clicked, this, [this] { pickNewBackupFolder(); });
+    folderRow->addWidget(folder, 1);
+    folderRow->addWidget(choose);
+    form->addRow(loc("Backup folder:"), folderRow);
     return pane;
+}
+
+void PreferencesWindowController::pickNewBackupFolder() {
+    auto* panel = new QFileDialog(widget(), loc("Automatic Backup Folder"));
+    panel->setObjectName(QStringLiteral("backupFolderPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setLabelText(QFileDialog::LookIn, loc("Please choose the location for the backup files:"));
+    if (const QUrl shown = m_prefs.autoBackupURL(); shown.isLocalFile())
+        panel->setDirectory(shown.toLocalFile());
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+        const MacDDFDiskType before = m_prefs.autoBackupPath();
+        m_prefs.setAutoBackupURL(QUrl::fromLocalFile(chosen));
+        // A folder whose reference cannot be kept would be lost at the next start: keep the old one.
+        if (QDir(m_prefs.autoBackupURL().toLocalFile()) != QDir(chosen)) {
+            m_prefs.setAutoBackupPath(before);
+            WarnMsg(loc("This folder cannot be kept as the backup folder: its path is too long. Choose a "
+                        "folder with a shorter path."),
+                    widget());
+        }
+    });
+    panel->open();
 }
 
 // The user's sounds folder in the file manager; the pane is filled again for what was added there.
@@ -1238,7 +1332,7 @@ void PreferencesWindowController::showPane(int pane) {
     else if (m_stack->currentIndex() == prefpane::kSounds)
         TFAlerts::stopUISound();
     m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
-    m_stack->setCurrentIndex(pane);
+    m_switcher->switchTo(pane);
     widget()->setWindowTitle(paneTitle(pane));
     // A company without users is asked for its first one whenever the users pane shows.
     if (pane == prefpane::kUsers && !UsersMgr::sharedInstance().hasUsers())
@@ -1412,6 +1506,11 @@ bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == widget() && event->type() == QEvent::WindowActivate)
         validateButtons();
+    // Typing goes to the search first.
+    if (watched == widget() && event->type() == QEvent::Show && !m_shownOnce) {
+        m_shownOnce = true;
+        m_searchField->setFocus();
+    }
     if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
         m_highlights->setGeometry(m_overview->rect());
     if (event->type() == QEvent::FocusOut) {
@@ -1452,6 +1551,7 @@ void PreferencesWindowController::closing() {
         m_federalID->clearFocus();
     commitPasswords();
     TFAlerts::stopUISound();
+    m_switcher->stop();
     if (!m_session->close())
         WarnMsg(loc("The preferences could not be saved. They stay in effect until the company is closed."),
                 widget());

@@ -35,6 +35,7 @@ class PasswordPaneModel;
 class Prefs1099PaneView;
 class PrefsCashFlowPaneView;
 class PrefsHighlightLayer;
+class PrefsPaneSwitcher;
 
 class PreferencesWindowController : public TFRegisteredWindowController {
     Q_OBJECT
@@ -92,6 +93,7 @@ private:
     QWidget* buildSoundsPane();
     void openSoundsFolder();
     QWidget* buildBackupsPane();
+    void pickNewBackupFolder();
     void clearPasswordFields();
     void commitPasswords();
     void saveFinanceChargeItem();
@@ -131,8 +133,10 @@ private:
     bool m_salesTaxSheetUp = false;
     bool m_checkingID = false;
     bool m_insideSave = false;
+    bool m_shownOnce = false;
 
     QStackedWidget* m_stack = nullptr;
+    PrefsPaneSwitcher* m_switcher = nullptr;
     QWidget* m_overview = nullptr;
     PrefsHighlightLayer* m_highlights = nullptr;
     QToolButton* m_back = nullptr;

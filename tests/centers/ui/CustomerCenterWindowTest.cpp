@@ -601,6 +601,18 @@ TEST_F(CustomerCenterTest, CommandsTitlesViewsAndReports) {
     turn();
     EXPECT_TRUE(stored(harbour)->shouldSync);
     EXPECT_FALSE(stored(kit)->shouldSync);
+    // The marked customer's Sync cell shows the picture with its tool tip; the job's shows neither.
+    for (const auto& [name, synced] : {std::pair{"Harbour", true}, std::pair{"Riverside", false}}) {
+        const QModelIndexList found =
+            w->outline()->model()->match(w->outline()->model()->index(0, 0), Qt::DisplayRole,
+                                         QString::fromLatin1(name), 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << name;
+        const QModelIndex sync = found.front().siblingAtColumn(4);
+        EXPECT_EQ(sync.data(Qt::ToolTipRole).toString(),
+                  synced ? QStringLiteral("Synced with Address Book") : QString())
+            << name;
+        EXPECT_EQ(sync.data(Qt::DecorationRole).isNull(), !synced) << name;
+    }
     selectAll({harbour});
     EXPECT_EQ(logic.syncItem().title, QStringLiteral("Unsync Customer(s) With Address Book"));
     // A failed write is shown and marks nothing.

@@ -764,8 +764,8 @@ TEST_F(NameWindowsTest, ACardDroppedOnTheEmployeeListBecomesAnEmployee) {
     alerts.shown.clear();
     EXPECT_EQ(stored(2).size(), 1);
 
-    // A damaged file (a folded line, a text that is not UTF-8) refuses the drop and makes nothing.
-    for (const QByteArray& bad : {QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Ko;Al\n  ng;;;\nEND:VCARD\n"),
+    // A damaged file (a card never ended, a text that is not UTF-8) refuses the drop and makes nothing.
+    for (const QByteArray& bad : {QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Kong;Al;;;\n"),
                                   QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:K\xff;Al;;;\nEND:VCARD\n")}) {
         QFile f(dir.filePath(QStringLiteral("bad.vcf")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

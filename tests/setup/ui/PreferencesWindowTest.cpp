@@ -17,10 +17,12 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "prefs/ProgPrefs.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/CashFlowSections.h"
 #include "setup/ui/PrefsAccountPanes.h"
+#include "setup/ui/PrefsPaneSwitcher.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -36,6 +38,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -43,6 +46,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -57,6 +61,15 @@ using setup::PreferencesWindowController;
 
 class PreferencesWindowTest : public programtest::ProgramCompany {
 protected:
+    // Panes switch at once; the test of the switch sets its own length.
+    void SetUp() override {
+        setup::PrefsPaneSwitcher::setDuration(0);
+        ProgramCompany::SetUp();
+    }
+    void TearDown() override {
+        ProgramCompany::TearDown();
+        setup::PrefsPaneSwitcher::setDuration(400);
+    }
     void run(const char* action) {
         QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
@@ -345,8 +358,9 @@ TEST_F(PreferencesWindowTest, PanesThroughTheServiceAndRefusedEntries) {
 TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
     PreferencesWindowController* w = openSettings();
     ASSERT_NE(w, nullptr);
-    clickPane(w, 1);
     auto* search = child<QLineEdit>(w, "search");
+    EXPECT_EQ(w->widget()->focusWidget(), search); // typing goes to the search first
+    clickPane(w, 1);
     QTest::keyClicks(search, QStringLiteral("tax"));
     turn();
     EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 0);
@@ -596,6 +610,10 @@ TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
     clickPane(w, 15);
     choose("remindDispBills", 2);
     EXPECT_EQ(PrefGetPref()->remindDispBills(), 2);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 5);
+    choose("firstDayOfWorkWeek", 1);
+    EXPECT_EQ(PrefGetPref()->firstDayOfWorkWeek(), 1); // Monday
     click(child<QToolButton>(w, "showAll"));
     clickPane(w, 7);
     auto* ship = child<QComboBox>(w, "defaultShipMeth");
@@ -1058,6 +1076,8 @@ TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
     auto* menu = child<QComboBox>(w, "defaultTaxItem");
     EXPECT_EQ(menu->itemText(0), QStringLiteral("New..."));
     EXPECT_EQ(menu->currentText(), QStringLiteral("None"));
+    auto* edit = child<QPushButton>(w, "editCurrentTaxItem");
+    EXPECT_FALSE(edit->isEnabled()); // nothing to edit with "None"
     const int at = menu->findData(int(state));
     ASSERT_EQ(at, 3) << "after the line";
     menu->setCurrentIndex(at);
@@ -1088,6 +1108,29 @@ TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
     EXPECT_EQ(PrefGetPref()->country(), Prefs::kCountryCanada);
     Q_EMIT country->activated(0);
     EXPECT_EQ(PrefGetPref()->country(), 0);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    // Edit opens the chosen item in the items' editor.
+    ASSERT_TRUE(edit->isEnabled());
+    const auto itemEditors = [&] {
+        std::vector<QWidget*> out;
+        for (QWidget* shown : main().findChildren<QWidget*>())
+            if (shown->isVisible() && shown != w->widget() && FormWinFromWindow(shown))
+                out.push_back(shown);
+        return out;
+    };
+    ASSERT_TRUE(itemEditors().empty());
+    click(edit);
+    const std::vector<QWidget*> editors = itemEditors();
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QLineEdit*> fields = editors.front()->findChildren<QLineEdit*>();
+            return std::any_of(fields.begin(), fields.end(),
+                               [](QLineEdit* f) { return f->text() == u"State Tax"; });
+        },
+        10000));
+    // The company closes with the editor still open (the fixture closes it).
     failShown();
     ASSERT_TRUE(w->performClose());
 }
@@ -1129,6 +1172,153 @@ TEST_F(PreferencesWindowTest, TheLogoWellStoresAPictureAndAFileThatIsNoneEmpties
     EXPECT_TRUE(child<QToolButton>(w, "logoWell")->icon().isNull());
     failShown();
     ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
+
+namespace {
+
+// The backup folder chosen in its panel is kept in the user's program preferences over a closing of the
+// company; a folder that is gone by the next opening gives way to the Documents folder; a folder whose
+// path cannot be kept is refused and the chosen one stays.
+TEST_F(PreferencesWindowTest, TheBackupFolderIsKeptAndAGoneOneGivesWayToDocuments) {
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("Backups"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 21);
+    const auto choose = [&](const QString& chosen) {
+        click(child<QPushButton>(w, "pickNewBackupFolder"));
+        auto* panel = w->widget()->findChild<QFileDialog*>(QStringLiteral("backupFolderPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Automatic Backup Folder"));
+        EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+        Q_EMIT panel->fileSelected(chosen);
+        panel->close();
+        turn();
+    };
+    choose(folder);
+    EXPECT_EQ(child<QLineEdit>(w, "autoBackupFolder")->text(), QDir::toNativeSeparators(folder));
+    failShown();
+    const QString deep = QDir(dir.path()).filePath(QString(140, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    choose(deep);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(PrefGetPref()->autoBackupURL().toLocalFile(), folder);
+    ASSERT_TRUE(w->performClose());
+
+    // Written with the company's closing; read back from the user's preferences.
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    Prefs read;
+    ProgPref2Mem(read);
+    EXPECT_EQ(read.autoBackupURL().toLocalFile(), folder);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    program.delegate().applicationOpenFile(companyFile());
+    turn();
+    w = openSettings();
+    ASSERT_NE(w, nullptr);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(QDir(PrefGetPref()->autoBackupURL().toLocalFile()), QDir(documents));
+    // Not a change of the user's: nothing to undo.
+    EXPECT_FALSE(w->undoManager().canUndo());
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+// The payroll-service pop-up stores its setting and names the button's step; turning class tracking off
+// turns classes off in the styles once, turning it on leaves them; the data-sync button's default.
+TEST_F(PreferencesWindowTest, PayrollChoiceAndClassTracking) {
+    PrefGetPref()->setPayrollSetting(0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 3);
+    auto* payroll = child<QComboBox>(w, "payrollMenuIndex");
+    auto* button = child<QPushButton>(w, "payrollButton");
+    EXPECT_EQ(button->text(), QStringLiteral("Get Started"));
+    Q_EMIT payroll->activated(1);
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 3);
+    EXPECT_EQ(button->text(), QStringLiteral("Launch"));
+    Q_EMIT payroll->activated(0);
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 2);
+    EXPECT_EQ(button->text(), QStringLiteral("Edit Account"));
+    run("command11"); // Edit > Undo
+    EXPECT_EQ(PrefGetPref()->payrollSetting(), 3);
+    EXPECT_EQ(payroll->currentIndex(), 1);
+
+    int turnedOff = 0;
+    const auto kept = setup::PrefsPaneServicesHooks().turnOffClassesInStyles;
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = [&] { return ++turnedOff > 0; };
+    PrefGetPref()->setUseClasses(true);
+    EXPECT_EQ(turnedOff, 0);
+    click(child<QCheckBox>(w, "useClasses"));
+    EXPECT_FALSE(PrefGetPref()->useClasses());
+    EXPECT_EQ(turnedOff, 1);
+    click(child<QCheckBox>(w, "useClasses"));
+    EXPECT_TRUE(PrefGetPref()->useClasses());
+    EXPECT_EQ(turnedOff, 1);
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = kept;
+    failShown();
+    // The data-sync pane's button shows only for a user who asked for it.
+    EXPECT_FALSE(child<QToolButton>(w, "pane10")->isVisibleTo(w->widget()));
+    ASSERT_TRUE(w->performClose());
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFShowNDS"), true);
+    w = openSettings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(child<QToolButton>(w, "pane10")->isVisibleTo(w->widget()));
+    ASSERT_TRUE(w->performClose());
+}
+
+// On a shown window a switch moves the window to the coming pane's size, its top-left corner kept, and
+// the pane shows when the move ends; a second choice during the move goes straight to the last pane.
+TEST_F(PreferencesWindowTest, PanesSwitchWithTheWindowTakingTheirSize) {
+    setup::PrefsPaneSwitcher::setDuration(400);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    QWidget* window = w->widget();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* panes = child<QStackedWidget>(w, "panes");
+    const QPoint corner = window->geometry().topLeft();
+    clickPane(w, 1);
+    EXPECT_EQ(w->shownPane(), 1);
+    EXPECT_EQ(panes->currentIndex(), 0); // still moving
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 16);
+    // The coming pane fades in over the shown one until the switch.
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("incomingPane")), nullptr);
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(200); // about half way
+        QDir().mkpath(dir);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(window, {}, dir + QStringLiteral("/preferences-switch.png"), true));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panes->currentIndex() == 16; }, 10000));
+    auto* switcher = window->findChild<setup::PrefsPaneSwitcher*>();
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switcher->running(); }, 10000));
+    EXPECT_EQ(window->geometry().topLeft(), corner);
+    // The window fits the jobs pane: no taller than it needs with the toolbar.
+    const QWidget* jobs = panes->widget(16);
+    EXPECT_GE(panes->height(), jobs->minimumSizeHint().height());
+    EXPECT_LE(panes->height(), std::max(jobs->sizeHint().height(), window->minimumSizeHint().height()));
+    EXPECT_EQ(panes->currentWidget()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window->findChild<QLabel*>(QStringLiteral("incomingPane")); }, 10000));
+    // Closed while a switch runs: the window goes with nothing left behind.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    ASSERT_TRUE(switcher->running());
+    QPointer<QWidget> gone(window);
+    ASSERT_TRUE(w->performClose());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        },
+        10000));
 }
 
 } // namespace

@@ -1,0 +1,220 @@
+// The customer center as a window, on a company file of 1,000 and 10,000 names (customers with one or two
+// levels of jobs, one customer first in name order holding 5,000 lines) and 10,000 and 100,000 lines: the
+// program started as it starts, the company opened, then Customers > Customer Center until the list and the
+// transaction pane have both painted (paint events counted offscreen); a switch of the selection over 100
+// customers and to the heavy one, each until the pane painted again. Against plain SQL on the same file
+// (view 1's names in name order; the heavy customer's and its jobs' lines), so that the ratio (aim: within
+// 5x) and the growth can be read off.
+//
+// TF_BENCH_COUNT replaces the two line counts with one for a quick run.
+
+#include "support/BenchCompany.h"
+#include "support/BenchSql.h"
+
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/TFMainWindow.h"
+#include "centers/ui/CustomerCenterWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "program/ui/ProgramStartUp.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+using benchsupport::TimedQuery;
+using centers::CustomerCenterWindowController;
+
+// Every widget that received a paint event since the last clear.
+class PaintWatch : public QObject {
+public:
+    QSet<QObject*> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop until `done` holds (at most a minute); false on time-out.
+template <class Fn>
+bool runUntil(Fn&& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RunLoop::drainDeferred();
+    }
+    return true;
+}
+
+// Without an event loop of its own the program's closed windows go only when asked.
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Names and lines written straight into the open company's store: a third customers, the rest jobs (every
+// fourth a sub-job); "Aardvark" first in name order holds `heavyLines` lines, the others spread over all.
+bool seed(store::Context& c, int names, int lines, int heavyLines) {
+    std::vector<store::ObjectPtr> made(size_t(names) + 1);
+    const int customers = std::max(2, names / 3);
+    for (int i = 1; i <= names; ++i) {
+        store::ObjectPtr n = c.insert(QStringLiteral("names"));
+        n->setValue(u"recNum", i);
+        n->setValue(u"name",
+                    i == 1 ? QStringLiteral("Aardvark")
+                           : QStringLiteral("Customer %1").arg((i * 7919) % names, 5, 10, QLatin1Char('0')));
+        n->setValue(u"type", 0);
+        if (i > customers)
+            n->setToOne(u"parentMO",
+                        made[size_t(i % 4 == 0 && i - 1 > customers ? i - 1 : 2 + i % (customers - 1))]);
+        made[size_t(i)] = n;
+    }
+    const QDateTime start = store::dates::epoch().addYears(20);
+    const int views[] = {4, 4, 7, 5, 6, 25};
+    for (int i = 0; i < lines; ++i) {
+        store::ObjectPtr t = c.insert(QStringLiteral("targs"));
+        t->setValue(u"recNum", i + 1);
+        t->setValue(u"view", views[i % 6]);
+        t->setValue(u"isSource", true);
+        t->setValue(u"amount", QVariant::fromValue(store::Decimal(1000 + i % 5000, 2)));
+        t->setValue(u"date", start.addDays(i % 3000));
+        t->setValue(u"dueDate", start.addDays(i % 3000 + 30));
+        t->setValue(u"paid", i % 3 == 0);
+        t->setValue(u"creationDate", start.addSecs(i));
+        t->setToOne(u"nameMO", made[size_t(i < heavyLines ? 1 : 2 + (i * 31) % (names - 1))]);
+    }
+    return c.save();
+}
+
+void run(program::Program& program, const QString& folder, int names, int lines) {
+    const QString file = QDir(folder).filePath(QStringLiteral("Bench%1.tf2012").arg(lines));
+    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
+                                                      const QString&) { return file; };
+    if (!TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench")))
+        return;
+    turn();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    const int heavyLines = std::min(5000, lines / 10);
+    if (!doc || !seed(*doc->managedObjectContext(), names, lines, heavyLines) ||
+        !QueryCloseSystem(false, false, false))
+        return;
+    turn();
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return;
+    int namesRows = 0, heavyRows = 0;
+    const double sqlNames =
+        TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
+    const double sqlHeavy = TimedQuery(
+        db,
+        "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
+        "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1)) "
+        "ORDER BY t.ZCREATIONDATE DESC",
+        &heavyRows);
+    sqlite3_close(db);
+
+    program.delegate().applicationOpenFile(file);
+    turn();
+    doc = TFCompanyFileDoc::currentCompanyDoc();
+    QAction* command = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("customerCenter:"));
+    if (!doc || !command || !command->isEnabled())
+        return;
+
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    command->trigger();
+    CustomerCenterWindowController* w = centers::FindListWindow<CustomerCenterWindowController>(doc);
+    const bool painted = w && runUntil([&] {
+                             return watch.painted.contains(w->outline()->viewport()) &&
+                                    watch.painted.contains(w->transactionTable()->viewport());
+                         });
+    const double open = msSince(t);
+
+    // The selection moved over 100 customers, each until the pane painted again.
+    const auto selectAndPaint = [&](qint16 id) {
+        watch.painted.clear();
+        w->updateWithNewSelection(id);
+        return runUntil([&] { return watch.painted.contains(w->transactionTable()->viewport()); });
+    };
+    double switching = 0;
+    if (painted) {
+        t.restart();
+        const int customers = std::max(2, names / 3);
+        for (int i = 0; i < 100; ++i)
+            selectAndPaint(qint16(2 + (i * 37) % (customers - 1)));
+        switching = msSince(t) / 100;
+    }
+    t.restart();
+    const bool heavyPainted = painted && selectAndPaint(1);
+    const double heavy = msSince(t);
+    const int heavyShown = w ? w->paneModel()->rowCount() : 0;
+    qApp->removeEventFilter(&watch);
+
+    std::printf("%6d names %7d lines: SQL names %7.2f ms (%d), SQL heavy %7.2f ms (%d); open to first paint "
+                "%8.2f ms (%.1fx names SQL, %s); switch %7.2f ms; heavy %7.2f ms (%.1fx, %d rows, %s)\n",
+                names, lines, sqlNames, namesRows, sqlHeavy, heavyRows, open,
+                sqlNames > 0 ? open / sqlNames : 0.0, painted ? "painted" : "not painted", switching, heavy,
+                sqlHeavy > 0 ? heavy / sqlHeavy : 0.0, heavyShown, heavyPainted ? "painted" : "not painted");
+    std::fflush(stdout);
+    if (w)
+        w->close();
+    turn();
+    QueryCloseSystem(false, false, false);
+    turn();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-customer-window"));
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped(&alerts);
+    program::Program program;
+    if (!program.start())
+        return 1;
+    program.mainWindow().resize(1100, 720);
+    program.mainWindow().show();
+    std::vector<std::pair<int, int>> sizes{{1000, 10000}, {10000, 100000}};
+    if (const int n = qEnvironmentVariableIntValue("TF_BENCH_COUNT"); n > 0)
+        sizes = {{std::max(30, n / 10), n}};
+    for (const auto& [names, lines] : sizes)
+        run(program, dir.path(), names, lines);
+    program.terminate();
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
+    return 0;
+}
