@@ -320,7 +320,8 @@ TEST_F(ContactsSyncTest, CloseWaitsForTheRunningSession) {
     mgr.handleClosure();
     EXPECT_GE(t.elapsed(), 250);
     EXPECT_EQ(sync->syncState(), 1) << "the session ended normally";
-    EXPECT_EQ(engine->ended, 1);
+    // The fake engine counts its end just after it tells the client.
+    EXPECT_TRUE(spinUntil([&] { return engine->ended == 1; }));
     EXPECT_TRUE(host->observers.empty());
     EXPECT_FALSE(DoWorking_IsDisplayed());
 }
