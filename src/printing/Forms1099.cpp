@@ -1,7 +1,6 @@
 #include "printing/Forms1099.h"
 
 #include "core/AmountText.h"
-#include "core/CarbonResourceMgr.h"
 #include "lists/EdList.h"
 #include "lists/EdListName.h"
 #include "lists/NameParse.h"
@@ -13,7 +12,6 @@
 #include "records/AccountRecords.h"
 
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <functional>
 
@@ -50,19 +48,6 @@ bool hasSetting(const char* key) {
 const Name* vendorName(int16_t rec) {
     NamesEdList* list = gpNameList();
     return list && rec > 0 ? dynamic_cast<const Name*>(list->GetElement(rec)) : nullptr;
-}
-
-std::optional<PrintLayout> freshLayout(int16_t resID) {
-    std::optional<std::vector<uint8_t>> bytes =
-        CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, resID);
-    if (!bytes)
-        return std::nullopt;
-    constexpr size_t kLine = 36;
-    const size_t count = bytes->size() >= 2 ? size_t(qFromBigEndian<quint16>(bytes->data())) : 0;
-    for (size_t i = 0; i <= count + 1 && (i + 1) * kLine <= bytes->size(); ++i)
-        CarbonResourceMgr::FlipPRCT(std::span<uint8_t>(bytes->data() + i * kLine, kLine));
-    return ParsePrintLayout(
-        QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 }
 
 void setFormParameters(PrintGeneric& p, int16_t resID) {
@@ -115,7 +100,7 @@ T1099Printer::T1099Printer(const Form1099Source* selection) : selection_(selecti
 }
 
 std::optional<PrintLayout> T1099Printer::ReadPrintResource() {
-    return freshLayout(13204);
+    return ReadPrintLayoutResource(13204);
 }
 
 // Amounts come as text already without separators: their boxes print text.
@@ -207,7 +192,7 @@ T1096Printer::T1096Printer(const Form1099Source* selection) : selection_(selecti
 }
 
 std::optional<PrintLayout> T1096Printer::ReadPrintResource() {
-    return freshLayout(13205);
+    return ReadPrintLayoutResource(13205);
 }
 
 void T1096Printer::CustomizeFieldFormat(CFField& field) {

@@ -537,8 +537,12 @@ QString PrintGeneric::GetLabelString(const PrintGenericRes& line, int16_t) {
 }
 
 std::optional<PrintLayout> PrintGeneric::ReadPrintResource() {
+    return ReadPrintLayoutResource(mResID);
+}
+
+std::optional<PrintLayout> ReadPrintLayoutResource(int16_t resID) {
     std::optional<std::vector<uint8_t>> bytes =
-        CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, mResID);
+        CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, resID);
     if (!bytes)
         return std::nullopt;
     // Line by line, by the header's count: a line of field -1 would otherwise pass for the end line.

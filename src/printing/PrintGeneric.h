@@ -102,6 +102,8 @@ struct PrintLayout {
     std::vector<PrintGenericRes> lines;
 };
 std::optional<PrintLayout> ParsePrintLayout(const QByteArray& nativeBytes);
+// A stored layout resource read and parsed; none when it is missing or unreadable.
+std::optional<PrintLayout> ReadPrintLayoutResource(int16_t resID);
 
 // Where the registration goes: the custom-form printer fills it at start-up.
 struct CustomFormRegistry {
