@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: tagged buffers, stored layout
 // records, binary values and their archives, resource forks with messages and string lists, older-file
-// records, stored batch commands and a company file. Usage: fuzz_make_corpus CORPUS_FOLDER
+// records, stored batch commands, a company file and memorized reports. Usage: fuzz_make_corpus CORPUS_FOLDER
 
 #include "ResourceForkFixture.h"
 
@@ -16,8 +16,11 @@
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
+#include "reports/ReportDef.h"
+#include "reports/RptMemFormat.h"
 #include "store/Context.h"
 #include "store/Object.h"
+#include "transactions/TCrit.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
@@ -298,6 +301,47 @@ void batch() {
               storedDefault(layouts[size_t(i)], kByteOrderLittle));
 }
 
+// ---- memorized reports: the pick byte of fuzz_memrpt, then the writer's buffer
+
+void memrpt() {
+    struct Seed {
+        const char* name;
+        uint8_t pick; // report kind, specifics kind, column dictionary, byte order written again
+        int32_t order;
+    };
+    const Seed seeds[] = {{"summary-little", 0x00, kByteOrderLittle},
+                          {"transaction-sorted-big", 0x4a, kByteOrderBig},
+                          {"ageing-little", 0x1b, kByteOrderLittle},
+                          {"collections-procedure-big", 0xa4, kByteOrderBig}};
+    for (const Seed& s : seeds) {
+        ReportDefType r;
+        r.reportDefType = 7;
+        r.specificsKind = int16_t((s.pick >> 3) % 5);
+        r.critEdit = TCritEditNew();
+        r.format = std::make_unique<ReportFormat>();
+        r.format->texts[ReportFormat::kTitleText] = QStringLiteral("Quarterly figures");
+        r.dateCrit = {int16_t(-2), 1, DateType(1, 3, 126), DateType(31, 3, 126)};
+        r.specifics.tx.sortBy = 5;
+        r.specifics.aging = {30, 90};
+        r.specifics.collect.daysPastDue = 45;
+        r.sortStack = {1, 2, 4, 1};
+        r.critEdit->memo = QStringLiteral("rent \u00e9");
+        r.critEdit->viewMask = 8;
+        if (s.pick & 0x40) {
+            r.memTxDict = std::make_unique<MemTxDict>();
+            r.memTxDict->dictSize = 400;
+            r.memTxDict->totCols = 2;
+            r.memTxDict->entries = {{1, 40, true}, {9, 80, false}};
+        }
+        std::unique_ptr<MemRptType> mem = RptMemNew(&r, s.order);
+        if (!mem || !mem->complete) {
+            std::fprintf(stderr, "cannot pack the memorized report %s\n", s.name);
+            std::exit(1);
+        }
+        write("memrpt", s.name, Bytes{s.pick} + mem->data);
+    }
+}
+
 // ---- company files: a small real company, written by the document and packed into small pages
 
 void company() {
@@ -364,5 +408,6 @@ int main(int argc, char** argv) {
     older();
     batch();
     company();
+    memrpt();
     return 0;
 }

@@ -125,6 +125,18 @@ void drawLaidOut(const TextOperation& op, const QPointF& origin, const QColor& c
     painter.restore();
 }
 
+// Draws a text laid out on one line: clipped to the rectangle when it has a width.
+void drawSingleLine(const TextOperation& op, const QRectF& rect, const QColor& color,
+                    std::optional<double> obliqueness) {
+    const QRectF clip(rect.x(), rect.y(), std::max(0.0, rect.width()),
+                      rect.height() > 0 ? rect.height() : op.box.height());
+    drawLaidOut(op, rect.topLeft(), color, obliqueness, rect.width() > 0 ? &clip : nullptr);
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::LineSeparator);
+}
+
 Qt::Alignment alignmentOf(uint16_t flags) {
     if (flags & kDrawTextRight)
         return Qt::AlignRight;
@@ -190,9 +202,7 @@ QRectF CQ_DrawText(const QString& text, const QRectF& rect, uint16_t flags, cons
     layOut(op, text, fontOrDefault(font), alignmentOf(flags), !singleLine, rect.width(), rect.height());
     if (!(flags & kDrawTextMeasureOnly)) {
         if (singleLine) {
-            const QRectF clip(rect.x(), rect.y(), std::max(0.0, rect.width()),
-                              rect.height() > 0 ? rect.height() : op.box.height());
-            drawLaidOut(op, rect.topLeft(), color, obliqueness, rect.width() > 0 ? &clip : nullptr);
+            drawSingleLine(op, rect, color, obliqueness);
         } else {
             drawLaidOut(op, rect.topLeft(), color, obliqueness, nullptr);
         }
@@ -233,6 +243,21 @@ QRectF CQ_DrawTextClip(const QString& text, const QRectF& rect, uint16_t flags, 
                        const QColor& color) {
     if (text.isNull())
         return QRectF();
+    // The usual case, one line that fits, is laid out once: the line drawn is the one measured.
+    if ((flags & kDrawTextSingleLine) && !(flags & kDrawTextMeasureOnly) && !hasLineBreak(text)) {
+        TextOperation& op = drawOperation();
+        const QFont f = fontOrDefault(font);
+        layOut(op, text, f, alignmentOf(flags), false, rect.width(), rect.height());
+        // As wide as CQ_StringExtent measures: on one line the natural width does not depend on the box.
+        const int16_t textWidth = truncated16(op.box.width() + 1);
+        const int16_t box = truncated16(rect.width());
+        if (box <= 0 || textWidth == 0)
+            return QRectF();
+        if (textWidth <= box) {
+            drawSingleLine(op, rect, color, obliqueness);
+            return QRectF(rect.topLeft(), op.box);
+        }
+    }
     const std::optional<QString> fitted =
         FitTextToWidth(text, rect.width(), clipType, ExtentMeasure(font, obliqueness));
     if (!fitted)

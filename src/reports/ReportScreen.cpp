@@ -307,6 +307,19 @@ void CReportDrawScreen::AfterTransDataCell(int16_t fontIndex) {
         curColor_ = report_->fonts[size_t(fontIndex)].color;
 }
 
+// The title leaves room for the date prepared beside it: at most 1.5 times half of what the view's frame
+// keeps beside the date, narrowed evenly on both sides.
+void CReportDrawScreen::limitTitleWidth(BigRect& rect) const {
+    const auto half =
+        int32_t(std::trunc((std::trunc(report_->TotalRect.width()) - report_->dateRect.width()) * 0.5));
+    const int32_t most = half + half / 2;
+    if (most <= 0 || rect.width() <= most)
+        return;
+    const double cut = (rect.width() - most) / 2;
+    rect.left += cut;
+    rect.right -= cut;
+}
+
 void CReportDrawScreen::PutHeaderLine(const QString& text, int alignment, int lineHeight, int16_t placement,
                                       int32_t side, int32_t line, int32_t) {
     int font = ReportFormat::kSubTitle;
@@ -359,6 +372,8 @@ void CReportDrawScreen::PutHeaderLine(const QString& text, int alignment, int li
         rect.left = areaRect_.left + margin;
         rect.right = areaRect_.right - margin;
     }
+    if (side == 2 && line == 2)
+        limitTitleWidth(rect);
     const RptFont& f = report_->fonts[size_t(font)];
     if (placement == 4)
         CQ_DrawText(shown, ToQRect(rect), DrawFlags(alignment), CQ_fontWithPeloraID(f.fontId), std::nullopt,

@@ -72,6 +72,7 @@ public:
 private:
     void setFont(int index, bool withColour = true);
     void drawText(const QString& text, const BigRect& rect, int textFormat, int16_t clip);
+    void limitTitleWidth(BigRect& rect) const;
     void hLine(double left, double y, double width, const QColor& colour);
     int32_t firstRowY() const;
     int32_t transPenX() const;

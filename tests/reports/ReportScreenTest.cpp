@@ -133,4 +133,21 @@ TEST(ReportScreenTest, TooWideAmountShowsTheMarkAndTrailingMinusShifts) {
     EXPECT_LE(rightInk - leftInk, markWidth + 1);
 }
 
+TEST(ReportScreenTest, ALongTitleIsNarrowedEvenlyToLeaveRoomForTheDate) {
+    ScreenFixture f;
+    f.set(f.sales, f.col, 5);
+    f.def.format->texts[ReportFormat::kTitleText] = QStringLiteral("Sales");
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    Paint(f.r, "report-short-title");
+    const int shortWidth = CalcTextWidth(QStringLiteral("Sales"), f.r.fonts[ReportFormat::kTitle]);
+    EXPECT_GE(f.r.titleRect.width(), shortWidth) << "a short title keeps its width";
+
+    f.def.format->texts[ReportFormat::kTitleText] = QString(70, QLatin1Char('W'));
+    Paint(f.r, "report-long-title");
+    const auto half = int32_t((f.r.TotalRect.width() - f.r.dateRect.width()) * 0.5);
+    EXPECT_LE(f.r.titleRect.width(), half + half / 2);
+    EXPECT_GT(f.r.titleRect.width(), half + half / 2 - 1);
+    EXPECT_NEAR(f.r.titleRect.left - f.r.HdrRect.left, f.r.HdrRect.right - f.r.titleRect.right, 1);
+}
+
 } // namespace

@@ -323,6 +323,70 @@ TEST(RptMemFormat, AHandMadeBigEndianBufferReads) {
     EXPECT_EQ(r.critEdit->viewChoice, 5);
 }
 
+// The bytes of an xxd dump (offset, hex groups, text column).
+std::vector<uint8_t> fromXxd(const char* dump) {
+    std::vector<uint8_t> out;
+    for (const QString& line : QString::fromLatin1(dump).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString hex = line.mid(10, 40).remove(QLatin1Char(' '));
+        for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back(uint8_t(hex.mid(i, 2).toUInt(nullptr, 16)));
+    }
+    return out;
+}
+
+// Made by hand in the writer's order, little-endian: settings (tag 1: rows 3 with flags 0x10002, columns
+// 12, dates -2 of kind 1, basis 1, tax year, budget column, header hidden, collapsed), the ageing record
+// (tag 3: 30 and 90), a column-action stack behind "L" (tag 91: one action 2, 1, 4) and the end record.
+TEST(RptMemFormat, AHandMadeLittleEndianBufferReads) {
+    const std::vector<uint8_t> data = fromXxd(R"(
+00000000: 4457 0100 2e00 0300 0100 0200 0100 0c00  DW..............
+00000010: 0000 fe01 0000 0000 0100 0300 0000 0000  ................
+00000020: 0000 0000 0000 0000 0000 0001 0000 0001  ................
+00000030: 0100 0000 4457 0300 0400 1e00 5a00 4457  ....DW......Z.DW
+00000040: 5b00 0900 4c01 0002 0001 0004 0044 5700  [...L........DW.
+00000050: 0000 00                                  ...
+)");
+    ASSERT_EQ(data.size(), 83u);
+    Read back = readBack(data);
+    ASSERT_TRUE(back.ok);
+    EXPECT_FALSE(back.info.damaged);
+    EXPECT_FALSE(back.info.truncated);
+    EXPECT_EQ(back.info.recordsRead, 3);
+    const ReportDefType& r = *back.report;
+    EXPECT_EQ(r.rowAxis, 3);
+    EXPECT_EQ(r.rowInclude, 1);
+    EXPECT_EQ(r.rowAxisFlags, 0x10002);
+    EXPECT_EQ(r.colAxis, 12);
+    EXPECT_EQ(r.dateCrit.code, -2);
+    EXPECT_EQ(r.dateCrit.kind, 1);
+    EXPECT_EQ(r.basis, 1);
+    EXPECT_EQ(r.calendarType, 3);
+    EXPECT_TRUE(r.compareCols.budget);
+    EXPECT_FALSE(r.compareCols.budDiff);
+    EXPECT_TRUE(r.rvHeaderHidden);
+    EXPECT_TRUE(r.isCollapsed);
+    EXPECT_FALSE(r.filterBarHidden);
+    EXPECT_EQ(r.specifics.aging.intervals, 30);
+    EXPECT_EQ(r.specifics.aging.ageThrough, 90);
+    EXPECT_EQ(r.sortStack, (std::vector<int16_t>{1, 2, 1, 4}));
+
+    // Our writer packs the same settings record byte for byte.
+    auto same = newReport();
+    same->rowAxis = 3;
+    same->rowInclude = 1;
+    same->rowAxisFlags = 0x10002;
+    same->colAxis = 12;
+    same->dateCrit.code = -2;
+    same->dateCrit.kind = 1;
+    same->basis = 1;
+    same->calendarType = 3;
+    same->compareCols.budget = true;
+    same->rvHeaderHidden = same->isCollapsed = true;
+    const std::vector<Record> written = records(RptMemNew(same.get(), kByteOrderLittle)->data);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front().bytes, std::vector<uint8_t>(data.begin(), data.begin() + 52));
+}
+
 TEST(RptMemFormat, TheHeaderNameKeeps79CharactersAndCutsOnACharacterBoundary) {
     auto report = newReport();
     report->format->texts[ReportFormat::kTitleText] = QString(79, QLatin1Char('a'));

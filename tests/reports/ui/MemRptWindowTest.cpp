@@ -7,6 +7,7 @@
 #include "lists/EdListMReports.h"
 #include "lists/EdListSearch.h"
 #include "reports/MemRptStore.h"
+#include "reports/ReportXml.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "transactions/TCrit.h"
 
@@ -238,6 +239,82 @@ TEST_F(MemRptWindowTest, AReportTooLargeToStoreIsRefusedWithAWarning) {
     alerts.shown.clear();
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("0"));
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("0"));
+}
+
+// The labels of the rows the view shows, top to bottom.
+QStringList shownRows(ReportDefType* report) {
+    QStringList out;
+    const auto* view = report && report->tree ? static_cast<const Report*>(report->tree->view) : nullptr;
+    if (!view || !view->strings())
+        return out;
+    for (int32_t v = 0; v < view->numVRows; ++v)
+        out << view->strings()->GetNSString(view->rows[size_t(MapRow(view->hVRows, v))].label).trimmed();
+    return out;
+}
+
+TEST_F(MemRptWindowTest, CollapseHidesSubAccountRowsOnScreenAndAfterTheReplay) {
+    // Rent gets two sub-accounts with their own checks.
+    int16_t office = 0, storage = 0;
+    for (auto [name, into] : {std::pair{"Office rent", &office}, std::pair{"Storage rent", &storage}}) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = 12;
+        a.parent = rent;
+        a.subLevel = 1;
+        *into = int16_t(EdListWriteElement(c.get(), gpAccntList(), 0, 0, a));
+        ASSERT_TRUE(c->endTransaction(true));
+        ASSERT_GT(*into, 0);
+        turn();
+    }
+    record(3, office, 30000);
+    record(3, storage, 12000);
+    TFWindowRef window = openProfitAndLoss();
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    QStringList rows = shownRows(report);
+    EXPECT_TRUE(rows.contains(QStringLiteral("Rent:Office rent")))
+        << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Rent:Storage rent")));
+    EXPECT_EQ(cell(report, office), 30000);
+
+    auto* collapse = qobject_cast<QAbstractButton*>(ToolbarGetObj(report->toolbar.get(), 5)->viewer());
+    ASSERT_NE(collapse, nullptr);
+    collapse->click();
+    turn();
+    ASSERT_TRUE(report->isCollapsed);
+    // The parent's one row carries its own line and both sub-accounts'.
+    auto collapsedAsShown = [&](ReportDefType* r) {
+        const QStringList shown = shownRows(r);
+        EXPECT_FALSE(shown.contains(QStringLiteral("Rent:Office rent")))
+            << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Rent:Storage rent")));
+        EXPECT_EQ(shown.count(QStringLiteral("Rent")), 1);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Supplies")));
+        // Drawn, the one row carries the parent's line and both sub-accounts'.
+        const std::optional<tfxml::ReportXMLTree> drawn = RepDoXMLReport(r);
+        ASSERT_TRUE(drawn);
+        QStringList rentCells;
+        for (const tfxml::ReportData& row : std::get<tfxml::GeneralSummaryReportQueryRs>(*drawn).reportData)
+            if (const auto* data = std::get_if<tfxml::DataRow>(&row);
+                data && !data->columnData.empty() && data->columnData[0].value == "Rent")
+                for (const tfxml::ColumnData& c : data->columnData)
+                    rentCells << c.value;
+        EXPECT_EQ(rentCells.join(QLatin1Char('|')), QStringLiteral("Rent|1220.00"));
+    };
+    collapsedAsShown(report);
+    memorize(QStringLiteral("Collapsed P&L"));
+    failShown();
+    closeWindow(window);
+
+    memorizedEntry(QStringLiteral("Collapsed P&L"))->trigger();
+    turn();
+    failShown();
+    ReportDefType* replayed = reportOf(frontReport());
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_TRUE(replayed->isCollapsed);
+    collapsedAsShown(replayed);
 }
 
 TEST_F(MemRptWindowTest, ScreenshotOfAReplayedMemorizedReport) {
