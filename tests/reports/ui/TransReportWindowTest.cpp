@@ -53,6 +53,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -614,6 +615,25 @@ TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
         WinClose(window);
         turn();
     }
+}
+
+TEST_F(TransReportWindowTest, ScreenshotOfATransactionReportScrolledToTheMiddle) {
+    for (int i = 0; i < 60; ++i)
+        record(i % 2 ? 3 : 2, i % 2 ? rent : sales, 1000 + 137 * i);
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    ReportView* view = viewOf(window);
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->maximum() > 0; }, 10000));
+    bar->setValue(bar->maximum() / 2);
+    turn();
+    const auto* r = static_cast<const Report*>(reportOf(window)->tree->view);
+    EXPECT_GT(r->firstRow, 0);
+    EXPECT_LT(r->firstRow, r->lastScrollRow);
+    qobject_cast<QWidget*>(window)->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_general_ledger_middle.png"), true);
 }
 
 } // namespace
