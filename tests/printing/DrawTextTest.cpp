@@ -147,6 +147,36 @@ TEST_F(DrawTextTest, ClipWithTheRealFont) {
     EXPECT_FALSE(inkIn(int(box.right()), 300));
 }
 
+TEST_F(DrawTextTest, AClippedLineThatFitsIsDrawnWholeAsTheTextItselfAndOneNarrowerIsCut) {
+    const QString text = QStringLiteral("Accounts receivable");
+    const double width = std::trunc(CQ_StringExtent(text, font, std::nullopt).width());
+    auto draw = [&](bool clipped, const QRectF& box, uint16_t flags) {
+        QImage out(400, 60, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        DrawFocusScope scope(painter);
+        const QRectF drawn = clipped
+                                 ? CQ_DrawTextClip(text, box, flags, kClipEnd, font, std::nullopt, Qt::black)
+                                 : CQ_DrawText(text, box, flags, font, std::nullopt, Qt::black);
+        return std::pair{drawn, out};
+    };
+    for (uint16_t align : {uint16_t(0), uint16_t(kDrawTextRight), uint16_t(kDrawTextCentre)}) {
+        SCOPED_TRACE(align);
+        const uint16_t flags = kDrawTextSingleLine | align;
+        // Exactly as wide as the text measures, and wider: the same pixels as the text drawn unclipped.
+        for (double w : {width, width + 40}) {
+            const QRectF box(10, 10, w, 20);
+            const auto [clippedRect, clippedImage] = draw(true, box, flags);
+            const auto [plainRect, plainImage] = draw(false, box, flags);
+            EXPECT_EQ(clippedRect, plainRect) << w;
+            EXPECT_TRUE(clippedImage == plainImage) << w;
+        }
+        // One point narrower: cut, with the ellipsis, so no longer the same picture.
+        const QRectF narrow(10, 10, width - 1, 20);
+        EXPECT_FALSE(draw(true, narrow, flags).second == draw(false, narrow, flags).second);
+    }
+}
+
 TEST_F(DrawTextTest, FlagsAlignMeasureAndWrap) {
     const QString word = QStringLiteral("Total");
     const double w = CQ_StringExtent(word, font, std::nullopt).width() - 1;
