@@ -91,6 +91,10 @@ struct Node {
     uint8_t spaceAfter = 0;       // a blank line after the node's block
     uint8_t nonZeroOnly = 0;      // zero values are not totalled
     uint8_t quantity = 0;         // the node's figures are quantities
+    // How a total row's spreadsheet formula signs and gathers its cells: by the children's sign class and
+    // subtraction, and through children that have no row of their own.
+    uint8_t subtractByClass = 0;
+    uint8_t withGrandchildren = 0;
 };
 
 // The request passed to an axis kind's create function.

@@ -194,6 +194,42 @@ FormulaPtr GetSummaryColFormula(const Report* r, int32_t col, int32_t row) {
     return f;
 }
 
+namespace {
+
+// The sign of a cell a total row sums: its flip sign, or in the sign-class mode set only when the cell is
+// not flipped and the node deciding it (the child for a total row, the child's parent for any other row)
+// has sign class 1 and is marked to subtract.
+bool TotalCellSign(const Report* r, int32_t col, int32_t entry, const Node& decider, bool byClass) {
+    const bool flipped = GetFlipSign(r, col, entry);
+    if (!byClass)
+        return flipped;
+    return !flipped && decider.flip == 1 && decider.netOfChildren;
+}
+
+// The rows of the owner's children above the total row; children without a row of their own are walked
+// into when `descend`.
+void AddChildRows(const Report* r, int32_t col, int32_t entry, int32_t out, const Node& owner, bool byClass,
+                  bool descend, ReportCellFormulaType& f) {
+    for (int32_t ch = owner.firstChild; ch >= 0; ch = r->pTree->rowNodes[ch].next) {
+        const Node& child = r->pTree->rowNodes[ch];
+        if (child.hidden)
+            continue;
+        if (child.rowPosition < 0) {
+            if (descend && child.firstChild >= 0)
+                AddChildRows(r, col, entry, out, child, byClass, descend, f);
+            continue;
+        }
+        if (child.rowPosition >= entry)
+            continue;
+        const EntryType kind = r->rows[size_t(child.rowPosition)].kind;
+        if (kind == kEntryData || kind == kEntryTotal)
+            AddSigned(f, out, child.rowPosition, kFormulaAdd,
+                      TotalCellSign(r, col, child.rowPosition, kind == kEntryTotal ? child : owner, byClass));
+    }
+}
+
+} // namespace
+
 FormulaPtr GetSummaryRowFormula(const Report* r, int32_t col, int32_t row) {
     const int32_t entry = r ? MapRow(r->hVRows, row) : -1;
     if (entry < 0 || entry >= NumRows(r) || r->rows[size_t(entry)].kind != kEntryTotal)
@@ -202,22 +238,17 @@ FormulaPtr GetSummaryRowFormula(const Report* r, int32_t col, int32_t row) {
     if (!node)
         return nullptr;
     const int32_t out = OutputColumn(r, col);
-    FormulaPtr f = NewFormula(false, true, GetFlipSign(r, col, entry));
+    const bool byClass = node->subtractByClass;
+    const bool flipped = GetFlipSign(r, col, entry);
+    FormulaPtr f = NewFormula(false, true, byClass ? (!flipped && node->netOfChildren) : flipped);
     for (int32_t above = entry - 1; above >= 0; --above) {
         const RowEntry& e = r->rows[size_t(above)];
         if (e.nodeId == node->index && e.kind == kEntryHeading && e.dataIndex >= 0) {
-            AddSigned(*f, out, above, kFormulaAdd, GetFlipSign(r, col, above));
+            AddSigned(*f, out, above, kFormulaAdd, TotalCellSign(r, col, above, *node, byClass));
             break;
         }
     }
-    for (int32_t ch = node->firstChild; ch >= 0; ch = r->pTree->rowNodes[ch].next) {
-        const Node& child = r->pTree->rowNodes[ch];
-        if (child.hidden || child.rowPosition < 0 || child.rowPosition >= entry)
-            continue;
-        const EntryType kind = r->rows[size_t(child.rowPosition)].kind;
-        if (kind == kEntryData || kind == kEntryTotal)
-            AddSigned(*f, out, child.rowPosition, kFormulaAdd, GetFlipSign(r, col, child.rowPosition));
-    }
+    AddChildRows(r, col, entry, out, *node, byClass, byClass || node->withGrandchildren, *f);
     return f;
 }
 

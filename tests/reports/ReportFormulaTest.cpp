@@ -99,6 +99,45 @@ TEST(ReportFormulaTest, TotalRowSumsItsChildrenDownOneColumn) {
     EXPECT_FALSE(GetSummaryRowFormula(&f.r, 0, 4)); // not a total row
 }
 
+// A total over one leaf and a child without a row of its own (two leaves under it): by the flip signs alone
+// the child's leaves are not summed; walking grandchildren takes them; the sign-class mode takes them too
+// and sets the sign of cells whose deciding node has sign class 1 and subtracts.
+TEST(ReportFormulaTest, TotalRowGrandchildrenAndSignClassModes) {
+    const struct {
+        bool byClass, grandchildren;
+        int cells;
+        uint8_t formulaSign;
+        std::vector<uint8_t> signs; // leaf, then the two grandchildren
+    } cases[] = {{false, false, 1, 0, {0}}, {false, true, 3, 0, {0, 0, 0}}, {true, false, 3, 1, {1, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.byClass << c.grandchildren);
+        FormulaFixture f;
+        const int32_t parent = FormulaFixture::Add(f.rowAxis, -1);
+        Node& p = f.rowAxis.nodes[size_t(parent)];
+        p.headerLabel.kind = p.totalLabel.kind = kLabelText;
+        p.flip = 1;
+        p.netOfChildren = 1;
+        p.subtractByClass = c.byClass;
+        p.withGrandchildren = c.grandchildren;
+        FormulaFixture::Add(f.rowAxis, parent);
+        const int32_t group = FormulaFixture::Add(f.rowAxis, parent);
+        FormulaFixture::Add(f.rowAxis, group);
+        FormulaFixture::Add(f.rowAxis, group);
+        FormulaFixture::Add(f.colAxis, -1);
+        f.build(false);
+        // Heading, leaf, the two grandchildren, total.
+        ASSERT_EQ(f.r.rows.size(), 5u);
+        FormulaPtr formula = GetSummaryRowFormula(&f.r, 0, 4);
+        ASSERT_TRUE(formula);
+        ASSERT_EQ(formula->CellCount(), c.cells);
+        EXPECT_EQ(formula->sign, c.formulaSign);
+        for (int i = 0; i < c.cells; ++i) {
+            EXPECT_EQ(formula->cells[size_t(i)].row, 1 + i);
+            EXPECT_EQ(formula->cells[size_t(i)].sign, c.signs[size_t(i)]) << i;
+        }
+    }
+}
+
 TEST(ReportFormulaTest, TransactionLineFormulas) {
     FormulaFixture f;
     f.transColumns({kSlotQuantity, kSlotRate, kSlotDebit, kSlotCredit, kSlotAmount, kSlotBalance});
