@@ -152,6 +152,16 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     turn();
     EXPECT_FALSE(alerts.shown.isEmpty());
     alerts.shown.clear();
+    // With a wage account set the creator makes report 26.
+    prefs.setPrWage(0, rent);
+    EXPECT_TRUE(DoMenuCommand(197, nullptr));
+    turn();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    ASSERT_NE(frontReport(), nullptr);
+    EXPECT_EQ(reportOf(frontReport())->reportDefType, 26);
+    WinClose(frontReport());
+    turn();
+    prefs.setPrWage(0, 0);
 
     // The history commands are off on a summary report; print is on.
     TFWindowRef window = open(172);
