@@ -1,6 +1,10 @@
 #include "reports/ReportToolbarEdit.h"
 
+#include "controls/FOPick.h"
+#include "controls/LegacyToolbar.h"
 #include "reports/ReportDef.h"
+#include "reports/ReportUtil.h"
+#include "reports/TaxAxes.h"
 
 namespace {
 
@@ -159,6 +163,14 @@ void SmryEditToReport(ReportDefType* report, SmryLayoutEdit* edit) {
     report->dateCrit = edit->dateCrit;
     report->colAxis = edit->colHead;
     report->rowAxis = edit->rowHead;
+    // The filter bar's dates pop-up names the periods of the new calendar type.
+    if (edit->calendarType != report->calendarType && report->toolbar)
+        if (auto* dates = dynamic_cast<FOPick*>(ToolbarGetObj(report->toolbar.get(), 1));
+            dates && dates->pickList()) {
+            SetCalendarTypeString(dates->pickList().get(), edit->calendarType);
+            dates->setPickList(dates->pickList());
+            ToolbarRefreshObj(report->toolbar.get(), 1);
+        }
     c.qty = edit->qtyAmount == 1 || edit->qtyAmount == 2;
     c.excludeAmount = edit->qtyAmount == 1;
     c.hours = edit->hours;
@@ -191,8 +203,15 @@ void SmryEditToReport(ReportDefType* report, SmryLayoutEdit* edit) {
     report->basis = edit->basis;
     report->calendarType = edit->calendarType;
     report->withBudgetsOnly = edit->budgetOnly;
-    report->only1099Vendors = edit->only1099Vendors;
-    report->only1099Accounts = edit->only1099Accounts;
+    // A changed 1099 choice brings the report's criteria in line with it: vendors first, then accounts.
+    if (edit->only1099Vendors != report->only1099Vendors) {
+        report->only1099Vendors = edit->only1099Vendors;
+        SynchReportCriteriaTo1099Options(report, false, true);
+    }
+    if (edit->only1099Accounts != report->only1099Accounts) {
+        report->only1099Accounts = edit->only1099Accounts;
+        SynchReportCriteriaTo1099Options(report, true, false);
+    }
     report->ignore1099Thresholds = edit->ignore1099Thresholds;
 }
 

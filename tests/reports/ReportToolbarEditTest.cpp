@@ -2,7 +2,10 @@
 // generation, the column snapshot, and the axis pairs that combine.
 
 #include "reports/ReportToolbarEdit.h"
+#include "lists/EdListCrit.h"
 #include "reports/ReportDef.h"
+#include "reports/TaxAxes.h"
+#include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,45 @@ TEST(ReportToolbarEdit, SummaryLayoutColumns) {
         ReportToSmryEdit(&back, r.get());
         EXPECT_EQ(back.qtyAmount, c.qtyAmount);
     }
+}
+
+TEST(ReportToolbarEdit, AChanged1099ChoiceResetsOnlyItsOwnCriterion) {
+    auto r = txReport();
+    r->critEdit = TCritEditNew();
+    r->critEdit->accntCrit.crit = kEdListCritSeveral;
+    r->critEdit->nameCrit.crit = kEdListCritSeveral;
+    SmryLayoutEdit e;
+    ReportToSmryEdit(&e, r.get());
+    // Unchanged choices keep the criteria the user set.
+    SmryEditToReport(r.get(), &e);
+    EXPECT_EQ(r->critEdit->accntCrit.crit, kEdListCritSeveral);
+    EXPECT_EQ(r->critEdit->nameCrit.crit, kEdListCritSeveral);
+    // What the 1099 options make of the criteria, for comparison.
+    auto synched = [](bool vendors, bool accounts, bool setAccounts, bool setVendors) {
+        auto x = txReport();
+        x->critEdit = TCritEditNew();
+        x->only1099Vendors = vendors;
+        x->only1099Accounts = accounts;
+        SynchReportCriteriaTo1099Options(x.get(), setAccounts, setVendors);
+        return std::pair{x->critEdit->nameCrit.crit, x->critEdit->accntCrit.crit};
+    };
+    // Any vendor: the names follow; the accounts stay as they were.
+    r->only1099Vendors = true;
+    e.only1099Vendors = false;
+    SmryEditToReport(r.get(), &e);
+    EXPECT_FALSE(r->only1099Vendors);
+    const int16_t everyVendor = synched(false, false, false, true).first;
+    EXPECT_NE(everyVendor, kEdListCritSeveral);
+    EXPECT_EQ(r->critEdit->nameCrit.crit, everyVendor);
+    EXPECT_EQ(r->critEdit->accntCrit.crit, kEdListCritSeveral);
+    // Only 1099 accounts: the accounts follow; the names stay.
+    r->only1099Accounts = false;
+    e.only1099Accounts = true;
+    SmryEditToReport(r.get(), &e);
+    EXPECT_TRUE(r->only1099Accounts);
+    EXPECT_EQ(r->critEdit->accntCrit.crit, synched(false, true, true, false).second);
+    EXPECT_NE(r->critEdit->accntCrit.crit, kEdListCritSeveral);
+    EXPECT_EQ(r->critEdit->nameCrit.crit, everyVendor);
 }
 
 TEST(ReportToolbarEdit, RowAndColumnAxisPairs) {

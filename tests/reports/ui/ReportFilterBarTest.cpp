@@ -136,6 +136,32 @@ TEST_F(ReportFilterBarTest, TheProfitAndLossBarRegeneratesOnceForARangeAndAtOnce
     failShown();
 }
 
+TEST_F(ReportFilterBarTest, ACalendarTypeChosenInTheLayoutRewordsTheDatesPopUp) {
+    TFWindowRef window = open(172);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->toolbar);
+    auto* dates = qobject_cast<QComboBox*>(object(report, 1)->viewer());
+    ASSERT_NE(dates, nullptr);
+    auto texts = [&] {
+        QStringList out;
+        for (int i = 0; i < dates->count(); ++i)
+            out << dates->itemText(i);
+        return out;
+    };
+    const QStringList before = texts();
+    SmryLayoutEdit edit;
+    ReportToSmryEdit(&edit, report);
+    edit.calendarType = report->calendarType == 1 ? 0 : 1;
+    SmryEditToReport(report, &edit);
+    turn();
+    EXPECT_EQ(report->calendarType, edit.calendarType);
+    const QStringList after = texts();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before) << after.join(QLatin1Char('|')).toStdString();
+    failShown();
+}
+
 TEST_F(ReportFilterBarTest, AColumnAxisOfTheRowsFamilyIsRefusedAndResetToTotalOnly) {
     TFWindowRef window = open(172);
     ReportDefType* report = reportOf(window);
