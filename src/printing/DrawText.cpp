@@ -163,6 +163,8 @@ public:
             bounds_.push_back(int(text.size()));
     }
     int count() const { return int(bounds_.size()) - 1; }
+    // Where cluster i starts (count() gives the end of the text).
+    int bound(int i) const { return bounds_[std::size_t(i)]; }
     // Clusters [from, to).
     QString mid(int from, int to) const {
         return text_.mid(bounds_[std::size_t(from)], bounds_[std::size_t(to)] - bounds_[std::size_t(from)]);
@@ -256,6 +258,16 @@ QRectF CQ_DrawTextClip(const QString& text, const QRectF& rect, uint16_t flags, 
         if (textWidth <= box) {
             drawSingleLine(op, rect, color, obliqueness);
             return QRectF(rect.topLeft(), op.box);
+        }
+        // Cut at the end: the prefixes are measured on the line already laid out, not laid out one by one.
+        if (clipType == kClipEnd && op.lines > 0) {
+            const QTextLine line = op.layout.lineAt(0);
+            const Clusters clusters(text);
+            const double start = line.cursorToX(0);
+            int to = clusters.count();
+            while (to > 1 && line.cursorToX(clusters.bound(to)) - start + 1 >= rect.width())
+                --to;
+            return CQ_DrawText(clusters.mid(0, to) + QChar(kEllipsis), rect, flags, font, obliqueness, color);
         }
     }
     const std::optional<QString> fitted =

@@ -175,6 +175,28 @@ TEST_F(DrawTextTest, AClippedLineThatFitsIsDrawnWholeAsTheTextItselfAndOneNarrow
         const QRectF narrow(10, 10, width - 1, 20);
         EXPECT_FALSE(draw(true, narrow, flags).second == draw(false, narrow, flags).second);
     }
+    // Cut at the end, at every width: the text kept is the one measuring the prefixes one by one gives.
+    struct Extent : TextWidthMeasure {
+        const std::optional<QFont>* font;
+        double extentWidth(const QString& t) const override {
+            return CQ_StringExtent(t, *font, std::nullopt).width();
+        }
+    } extent;
+    extent.font = &font;
+    for (double w = 12; w < width; w += 5) {
+        SCOPED_TRACE(w);
+        const QRectF box(10, 10, w, 20);
+        const std::optional<QString> fitted = FitTextToWidth(text, w, kClipEnd, extent);
+        ASSERT_TRUE(fitted);
+        QImage expected(400, 60, QImage::Format_ARGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            DrawFocusScope scope(painter);
+            CQ_DrawText(*fitted, box, kDrawTextSingleLine, font, std::nullopt, Qt::black);
+        }
+        EXPECT_TRUE(draw(true, box, kDrawTextSingleLine).second == expected) << fitted->toStdString();
+    }
 }
 
 TEST_F(DrawTextTest, FlagsAlignMeasureAndWrap) {
