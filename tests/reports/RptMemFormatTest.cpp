@@ -286,6 +286,18 @@ TEST(RptMemFormat, BigEndianAndMixedBuffersReadAlike) {
     }
 }
 
+// The settings both hand-made buffers carry.
+void expectHandMadeSettings(const ReportDefType& r, int16_t calendarType) {
+    EXPECT_EQ(r.rowAxis, 3);
+    EXPECT_EQ(r.rowInclude, 1);
+    EXPECT_EQ(r.rowAxisFlags, 0x10002);
+    EXPECT_EQ(r.colAxis, 12);
+    EXPECT_EQ(r.dateCrit.code, -2);
+    EXPECT_EQ(r.dateCrit.kind, 1);
+    EXPECT_EQ(r.basis, 1);
+    EXPECT_EQ(r.calendarType, calendarType);
+}
+
 // Made by hand, not by our writer: settings (tag 1) and the single kind (tag 28) in big-endian order, then
 // the end record in little-endian order.
 //   00000000: 5744 0001 002e 0003 0001 0001 0002 000c  WD..............
@@ -309,14 +321,7 @@ TEST(RptMemFormat, AHandMadeBigEndianBufferReads) {
     ASSERT_TRUE(back.ok);
     EXPECT_FALSE(back.info.damaged);
     const ReportDefType& r = *back.report;
-    EXPECT_EQ(r.rowAxis, 3);
-    EXPECT_EQ(r.rowInclude, 1);
-    EXPECT_EQ(r.rowAxisFlags, 0x10002);
-    EXPECT_EQ(r.colAxis, 12);
-    EXPECT_EQ(r.dateCrit.code, -2);
-    EXPECT_EQ(r.dateCrit.kind, 1);
-    EXPECT_EQ(r.basis, 1);
-    EXPECT_EQ(r.calendarType, 1);
+    expectHandMadeSettings(r, 1);
     EXPECT_TRUE(r.compareCols.ppPct);
     EXPECT_FALSE(r.compareCols.ppDiff);
     EXPECT_TRUE(r.isCollapsed);
@@ -353,14 +358,7 @@ TEST(RptMemFormat, AHandMadeLittleEndianBufferReads) {
     EXPECT_FALSE(back.info.truncated);
     EXPECT_EQ(back.info.recordsRead, 3);
     const ReportDefType& r = *back.report;
-    EXPECT_EQ(r.rowAxis, 3);
-    EXPECT_EQ(r.rowInclude, 1);
-    EXPECT_EQ(r.rowAxisFlags, 0x10002);
-    EXPECT_EQ(r.colAxis, 12);
-    EXPECT_EQ(r.dateCrit.code, -2);
-    EXPECT_EQ(r.dateCrit.kind, 1);
-    EXPECT_EQ(r.basis, 1);
-    EXPECT_EQ(r.calendarType, 3);
+    expectHandMadeSettings(r, 3);
     EXPECT_TRUE(r.compareCols.budget);
     EXPECT_FALSE(r.compareCols.budDiff);
     EXPECT_TRUE(r.rvHeaderHidden);
