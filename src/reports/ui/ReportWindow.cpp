@@ -229,6 +229,9 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         // Open inspectors follow the report in front.
         if (wParam == 1)
             UpdateReportInspectors(report, false);
+        // The pointer's moves over the report (hover, divider cursors) are followed while its window is key.
+        if (ReportWindowController* c = ReportWindowController::of(window); c && c->reportView())
+            c->reportView()->setMouseTracking(wParam == 1);
         return defProc(window, message, wParam, lParam);
     case kWMPaint:
     case kWMSizeLimits:

@@ -200,6 +200,20 @@ TEST_F(ReportWindowTest, PrintingNeverChangesTheShrinkSetting) {
     EXPECT_TRUE(shrinkSetting);
 }
 
+TEST_F(ReportWindowTest, OnlyTheKeyReportWindowFollowsThePointersMoves) {
+    TFWindowRef first = open(172);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewOf(first)->hasMouseTracking(); }, 10000));
+    TFWindowRef second = open(177);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewOf(first)->hasMouseTracking(); }, 10000));
+    EXPECT_TRUE(viewOf(second)->hasMouseTracking());
+    CompanyWindowArea::show(qobject_cast<QWidget*>(first), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewOf(first)->hasMouseTracking(); }, 10000));
+    EXPECT_FALSE(viewOf(second)->hasMouseTracking());
+}
+
 TEST_F(ReportWindowTest, AWideReportTakesTheAreasWidthAndARestoredSizeStays) {
     main().resize(420, 700);
     turn();
