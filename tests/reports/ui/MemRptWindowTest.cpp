@@ -90,6 +90,22 @@ protected:
         ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
+    // A sub-account of Rent, as the account form writes it, with a check to it; 0 when it could not be made.
+    int16_t subAccountOfRent(const char* name, int64_t cents) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = 12;
+        a.parent = rent;
+        a.subLevel = 1;
+        const auto made = int16_t(EdListWriteElement(c.get(), gpAccntList(), 0, 0, a));
+        if (!c->endTransaction(true) || made <= 0)
+            return 0;
+        turn();
+        record(3, made, cents);
+        return made;
+    }
     static void closeWindow(TFWindowRef window) {
         if (auto* w = qobject_cast<QWidget*>(window))
             w->close();
@@ -254,22 +270,10 @@ QStringList shownRows(ReportDefType* report) {
 
 TEST_F(MemRptWindowTest, CollapseHidesSubAccountRowsOnScreenAndAfterTheReplay) {
     // Rent gets two sub-accounts with their own checks.
-    int16_t office = 0, storage = 0;
-    for (auto [name, into] : {std::pair{"Office rent", &office}, std::pair{"Storage rent", &storage}}) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        Accnt a;
-        a.name = QString::fromLatin1(name);
-        a.type = 12;
-        a.parent = rent;
-        a.subLevel = 1;
-        *into = int16_t(EdListWriteElement(c.get(), gpAccntList(), 0, 0, a));
-        ASSERT_TRUE(c->endTransaction(true));
-        ASSERT_GT(*into, 0);
-        turn();
-    }
-    record(3, office, 30000);
-    record(3, storage, 12000);
+    const int16_t office = subAccountOfRent("Office rent", 30000);
+    const int16_t storage = subAccountOfRent("Storage rent", 12000);
+    ASSERT_GT(office, 0);
+    ASSERT_GT(storage, 0);
     TFWindowRef window = openProfitAndLoss();
     ReportDefType* report = reportOf(window);
     ASSERT_NE(report, nullptr);
@@ -318,6 +322,7 @@ TEST_F(MemRptWindowTest, CollapseHidesSubAccountRowsOnScreenAndAfterTheReplay) {
 }
 
 TEST_F(MemRptWindowTest, ScreenshotOfAReplayedMemorizedReport) {
+    ASSERT_GT(subAccountOfRent("Office rent", 30000), 0);
     TFWindowRef window = openProfitAndLoss();
     ASSERT_NE(window, nullptr);
     reportOf(window)->isCollapsed = true;
