@@ -106,28 +106,9 @@ void history(FormWinType* form, TEditType& edit) {
     WarnMsg(2000, edit.view == kInvoiceView ? kWarnNoHistoryInvoice : kWarnNoHistory);
 }
 
-// Style printing applies to user templates, and to built-in ones while the view's style preference is 3.
-bool stylePrints(const TEditType& edit) {
-    if (!edit.newT)
-        return false;
-    if (edit.newT->template_ >= kFirstStyledTemplate)
-        return true;
-    const Prefs* p = PrefGetPref();
-    int16_t style = 3;
-    if (p) {
-        if (edit.view == kInvoiceView)
-            style = p->invType();
-        else if (edit.view == kCreditMemoView)
-            style = p->cmType();
-        else if (edit.view == kCashSaleView)
-            style = p->csType();
-    }
-    return style == 3;
-}
-
 FormWord print(FormWinType* form, TEditType& edit, int32_t command) {
     SalesFormHooks& hooks = salesFormHooks();
-    if (stylePrints(edit) && hooks.stylePrint) {
+    if (StylePrintsForm(edit) && hooks.stylePrint) {
         if (std::optional<FormWord> answer = hooks.stylePrint(form, edit, command))
             return *answer;
     }
@@ -352,4 +333,23 @@ bool InvoiceHasUnBilledExpenses(const TEditType& edit) {
     const SalesFormHooks& hooks = salesFormHooks();
     return edit.newT && edit.newT->lastTarg >= 0 && hooks.hasUnbilledExpenses &&
            hooks.hasUnbilledExpenses(edit.newT->targs[0].name);
+}
+
+// Style printing applies to user templates, and to built-in ones while the view's style preference is 3.
+bool StylePrintsForm(const TEditType& edit) {
+    if (!edit.newT)
+        return false;
+    if (edit.newT->template_ >= kFirstStyledTemplate)
+        return true;
+    const Prefs* p = PrefGetPref();
+    int16_t style = 3;
+    if (p) {
+        if (edit.view == kInvoiceView)
+            style = p->invType();
+        else if (edit.view == kCreditMemoView)
+            style = p->cmType();
+        else if (edit.view == kCashSaleView)
+            style = p->csType();
+    }
+    return style == 3;
 }

@@ -53,6 +53,9 @@ FormWord InvoiceMenuCommand(FormWinType* form, TEditType& edit, int32_t command)
 bool InvoiceValidateMenuItem(FormWinType* form, TEditType& edit, const FormMenuItem& item);
 // Whether the print commands and the Print button work now.
 bool InvoicePrintAvailable();
+// Whether the buffer's form prints in its style: a template above 15, or the view's layout preference
+// naming the custom style (purchase orders and estimates always).
+bool StylePrintsForm(const TEditType& edit);
 // Whether the time and costs to bill can be shown (the jobs area answers).
 bool InvoiceTimeCostsAvailable();
 
