@@ -108,6 +108,9 @@ void history(FormWinType* form, TEditType& edit) {
 
 FormWord print(FormWinType* form, TEditType& edit, int32_t command) {
     SalesFormHooks& hooks = salesFormHooks();
+    // The user sees the message first; a cancel sends and prints nothing.
+    if (command == kCmdEmailForm && (!hooks.emailMessage || !hooks.emailMessage(form, edit.view)))
+        return 0;
     if (StylePrintsForm(edit) && hooks.stylePrint) {
         if (std::optional<FormWord> answer = hooks.stylePrint(form, edit, command))
             return *answer;
@@ -275,8 +278,9 @@ bool InvoiceValidateMenuItem(FormWinType*, TEditType& edit, const FormMenuItem& 
         return !order && on;
     case 253:
         return false;
-    case kCmdPrintForm:
     case kCmdEmailForm:
+        return InvoicePrintAvailable() && salesFormHooks().emailMessage && on;
+    case kCmdPrintForm:
     case kCmdEmailForm2:
         return InvoicePrintAvailable() && on;
     case kCmdTimeCosts:

@@ -32,6 +32,8 @@ struct SalesFormHooks {
     std::function<bool(int16_t name)> hasUnbilledExpenses;
     // Opens the template in the designer; form types as the template pick list uses them.
     std::function<void(int32_t templateRecNum, int formType)> editTemplate;
+    // The e-mail message window for the form's view over its window; false when the user cancelled.
+    std::function<bool(FormWinType* form, int16_t view)> emailMessage;
     // Whether the buffer's form style prints the items' custom field (0..4).
     std::function<bool(const TEditType& edit, int16_t field)> itemCustomFieldInUse;
 };

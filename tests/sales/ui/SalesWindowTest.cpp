@@ -46,6 +46,7 @@
 #include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/MultipleFormsWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/CustomDict.h"
@@ -773,6 +774,7 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
         printed.push_back("style");
         return 1;
     };
+    salesFormHooks().emailMessage = [](FormWinType*, int16_t) { return true; };
     PrefGetPref()->setInvType(2);
     chooseTax(QStringLiteral("State Tax"));
     alerts.shown.clear();
@@ -946,7 +948,8 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
     const int16_t message = write(EdListTypeToList(kMemosListID), thanks);
     ASSERT_GT(message, 0);
 
-    ASSERT_TRUE(open(132, TransKind::Invoice));
+    TransWindowController* window = open(132, TransKind::Invoice);
+    ASSERT_TRUE(window);
     typeField(603, QStringLiteral("Harbour Cafe"));
     typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
     chooseTax(QStringLiteral("State Tax"));
@@ -1000,8 +1003,35 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
         return true;
     });
     edit->newT->targs[0].toEmail = true;
+    // The message window comes first: Cancel sends nothing, Send hands the PDF on.
+    bool send = false, messageShown = false;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<EditEmailMessageDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        messageShown = true;
+        answer.stop();
+        if (send)
+            QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        else
+            d->reject();
+    });
+    answer.start();
+    DoMenuCommand(kCmdEmailForm, nullptr);
+    turn();
+    EXPECT_TRUE(messageShown);
+    EXPECT_TRUE(handed.isEmpty()) << "cancelled in the message window";
+    EXPECT_TRUE(edit->newT->targs[0].toEmail);
+    send = true;
+    messageShown = false;
+    window->widget()->activateWindow();
+    turn();
+    answer.start();
     EXPECT_TRUE(DoMenuCommand(kCmdEmailForm, nullptr));
     turn();
+    EXPECT_TRUE(messageShown);
     PrintEngineView::SetMailHandOff({});
     ASSERT_EQ(handed.size(), 1);
     EXPECT_FALSE(edit->newT->targs[0].toEmail);
