@@ -469,6 +469,7 @@ bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int de
     names.formKind = GetIndNSString(kFormTitles, StyleDefaultTitleIndex(edit.view));
     names.docNumber = edit.newT->targs[0].document;
     view->setNames(names);
+    view->setFormTemplate(edit.newT->template_);
     view->setWork([form, &edit, &style] { style.PrintForm(form, &edit); });
     const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
     return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
