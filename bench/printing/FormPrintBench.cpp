@@ -33,6 +33,9 @@ class BenchView : public PrintViewEngine {
 public:
     void postDelayedPrintAlert(int) override {}
     void discardOutput() override {}
+    // Drawn in one run, each page the job ends begins the next of the device.
+    bool nextDevicePage() override { return device && device->newPage(); }
+    QPagedPaintDevice* device = nullptr;
 };
 
 QTemporaryDir& folder() {
@@ -106,12 +109,18 @@ int countPages(int lines) {
 void BM_ProductAllPagesDrawn(benchmark::State& state) {
     setUp();
     const int pages = countPages(int(state.range(0)));
+    // Every page drawn onto the device, as one run of the print view draws them.
+    BenchView view;
+    view.mAllPagesInOneRun = true;
     for (auto _ : state) {
         auto pdf = writer(QStringLiteral("drawn.pdf"));
+        view.device = pdf.get();
+        gPrintMgr->printView = &view;
         QPainter painter(pdf.get());
         painter.scale(300.0 / 72, 300.0 / 72);
         DrawFocusScope scope(painter);
         printInvoice(int(state.range(0)));
+        gPrintMgr->printView = nullptr;
     }
     state.counters["pages"] = pages;
     state.counters["per_page"] =

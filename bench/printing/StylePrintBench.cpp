@@ -1,6 +1,10 @@
 // Invoices printed in their form style's own layout: 100 and 1,000 invoices of twenty lines in one job
 // onto a PDF in one pass (the layout registered once for the job), and the value buffers of 10,000 and
 // 100,000 lines built and packed without printing. Goal: both linear (the tenfold set within 12x).
+// And 1,000 invoices of ten lines in one job on a template of 200 graphics, 3 tables and 5 images against
+// the same on the style's own layout. Goal: the template job within 2x.
+
+#include "BenchTemplate.h"
 
 #include "printing/CustomFormCalls.h"
 #include "printing/DevPrinter.h"
@@ -9,25 +13,31 @@
 #include "printing/PrintGeneric.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
+#include "printing/PrintViewEngine.h"
 #include "printing/PrinterKinds.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesStyles.h"
 #include "sales/StylePrint.h"
 #include "transactions/TransType.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// TF_BENCH_KEEP=1 keeps the PDFs to look at.
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("TF_BENCH_KEEP"));
     return dir;
 }
 
@@ -95,6 +105,45 @@ std::unique_ptr<TEditType> invoice(int n, int lines) {
     return edit;
 }
 
+class CountingView : public PrintViewEngine {
+public:
+    void postDelayedPrintAlert(int) override {}
+    void discardOutput() override {}
+    // Drawn in one run, each page the job ends begins the next of the device.
+    bool nextDevicePage() override { return device && device->newPage(); }
+    QPagedPaintDevice* device = nullptr;
+};
+
+// The pages the job makes, counted as the print view's counting run does.
+int32_t countPages(FormStyle& style, const std::vector<TEditType*>& edits) {
+    CountingView view;
+    gPrintMgr->printView = &view;
+    gPrintMgr->countPagesOnly = true;
+    gPrintMgr->totalPageRange = 0;
+    style.PrintForms(edits);
+    gPrintMgr->countPagesOnly = false;
+    gPrintMgr->printView = nullptr;
+    return gPrintMgr->totalPageRange;
+}
+
+// The forms in one job onto a PDF of letter pages in one pass, every page drawn.
+void printToPdf(FormStyle& style, const std::vector<TEditType*>& edits, const QString& name) {
+    CountingView view;
+    view.mAllPagesInOneRun = true;
+    gPrintMgr->printView = &view;
+    struct Detach {
+        ~Detach() { gPrintMgr->printView = nullptr; }
+    } detach;
+    QPdfWriter pdf(folder().filePath(name));
+    view.device = &pdf;
+    pdf.setResolution(300);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&pdf);
+    painter.scale(300.0 / 72, 300.0 / 72);
+    DrawFocusScope scope(painter);
+    style.PrintForms(edits);
+}
+
 void BM_StyledInvoiceSet(benchmark::State& state) {
     setUp();
     InvoiceStyle style;
@@ -105,18 +154,61 @@ void BM_StyledInvoiceSet(benchmark::State& state) {
         owned.push_back(invoice(n, 20));
         edits.push_back(owned.back().get());
     }
-    for (auto _ : state) {
-        QPdfWriter pdf(folder().filePath(QStringLiteral("styled.pdf")));
-        pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&pdf);
-        painter.scale(300.0 / 72, 300.0 / 72);
-        DrawFocusScope scope(painter);
-        style.PrintForms(edits);
-    }
+    for (auto _ : state)
+        printToPdf(style, edits, QStringLiteral("styled.pdf"));
     state.counters["per_form"] =
         benchmark::Counter(double(state.range(0)) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A small PDF, as a template's logo is.
+QByteArray logo() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(50, 50), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&pdf);
+        painter.drawEllipse(QRect(10, 10, 300, 300));
+    }
+    return buffer.data();
+}
+
+// The set of ten-line invoices printed in one job on the template (`templ` 1001) or the own layout (0).
+void printTenLineSet(benchmark::State& state, int32_t templ) {
+    setUp();
+    // The item table's columns take the style's line values: item, description, quantity, rate, amount.
+    const QString xml = BenchTemplateXml(logo(), 280, {42, 44, 60, 64, 70, 58});
+    PrintGeneric::TemplateSource() = [&xml](int32_t n) { return n == 1001 ? xml : QString(); };
+    InvoiceStyle style;
+    style.m_Read(style.m_GetStyleName(), true);
+    std::vector<std::unique_ptr<TEditType>> owned;
+    std::vector<TEditType*> edits;
+    for (int n = 0; n < state.range(0); ++n) {
+        owned.push_back(invoice(n, 10));
+        owned.back()->newT->template_ = templ;
+        edits.push_back(owned.back().get());
+    }
+    state.counters["pages"] = countPages(style, edits);
+    for (auto _ : state)
+        printToPdf(style, edits, QStringLiteral("ten-lines.pdf"));
+    PrintGeneric::TemplateSource() = {};
+    if (!qEnvironmentVariableIsEmpty("TF_BENCH_KEEP"))
+        std::printf("%s\n", qPrintable(folder().filePath(QStringLiteral("ten-lines.pdf"))));
+    state.counters["pdf_kb"] =
+        double(QFileInfo(folder().filePath(QStringLiteral("ten-lines.pdf"))).size()) / 1024;
+    state.counters["per_form"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TenLineInvoicesOnTheOwnLayout(benchmark::State& state) {
+    printTenLineSet(state, 0);
+}
+
+void BM_TenLineInvoicesOnATemplate(benchmark::State& state) {
+    printTenLineSet(state, 1001);
 }
 
 void BM_StyledLineBuffers(benchmark::State& state) {
@@ -143,6 +235,12 @@ void BM_StyledLineBuffers(benchmark::State& state) {
 
 BENCHMARK(BM_StyledInvoiceSet)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StyledLineBuffers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenLineInvoicesOnTheOwnLayout)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_TenLineInvoicesOnATemplate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // template within a few milliseconds. Printing the forms of a registered template is the custom-form
 // printer's and is measured with it.
 
-#include "platform/PropertyList.h"
+#include "BenchTemplate.h"
+
 #include "printing/PrintGeneric.h"
 
 #include <QCoreApplication>
@@ -14,47 +15,6 @@
 #include <cstring>
 
 namespace {
-
-QVariantMap graphic(int i) {
-    QVariantMap g{
-        {QStringLiteral("FieldID"), 1 + i % 100},
-        {QStringLiteral("DataType"), i % 3 ? QStringLiteral("DT_STRING") : QStringLiteral("DT_BALANCE")},
-        {QStringLiteral("Origin"), QStringLiteral("%1,%2").arg(10 + i % 20 * 25).arg(10 + i / 20 * 30)},
-        {QStringLiteral("Size"), QStringLiteral("80,12")},
-        {QStringLiteral("LineWidth"), 0.5},
-        {QStringLiteral("BottomLine"), true}};
-    if (i % 2)
-        g.insert(QStringLiteral("TextContents"),
-                 ArchivedData(QVariantMap{{QStringLiteral("NSString"), QStringLiteral("Label %1").arg(i)}}));
-    return g;
-}
-
-QString templateXml() {
-    QVariantList graphics;
-    for (int i = 0; i < 200; ++i)
-        graphics << graphic(i);
-    for (int t = 0; t < 3; ++t) {
-        QVariantList labels, columns;
-        for (int c = 0; c < 6; ++c) {
-            labels << graphic(c);
-            QVariantMap d = graphic(c);
-            d.insert(QStringLiteral("FieldID"), 30 + 2 * c);
-            columns << d;
-        }
-        graphics << QVariantMap{{QStringLiteral("FieldID"), 0},
-                                {QStringLiteral("Origin"), QStringLiteral("20,%1").arg(300 + 100 * t)},
-                                {QStringLiteral("Size"), QStringLiteral("560,90")},
-                                {QStringLiteral("TableLabels"), labels},
-                                {QStringLiteral("TableColumns"), columns}};
-    }
-    for (int i = 0; i < 5; ++i)
-        graphics << QVariantMap{{QStringLiteral("FieldID"), 105},
-                                {QStringLiteral("Image"), QByteArray(20000, char('a' + i))},
-                                {QStringLiteral("Origin"), QStringLiteral("0,0")},
-                                {QStringLiteral("Size"), QStringLiteral("50,50")}};
-    return QString::fromUtf8(WritePropertyList(QVariantMap{
-        {QStringLiteral("FormType"), 1}, {QStringLiteral("PrintGraphicsList"), ArchivedData(graphics)}}));
-}
 
 QByteArray layoutBytes() {
     auto line = [](std::array<int16_t, 18> w) {
@@ -95,7 +55,7 @@ void setUp() {
 
 void BM_RegisterTemplate(benchmark::State& state) {
     setUp();
-    const QString xml = templateXml();
+    const QString xml = BenchTemplateXml();
     PrintGeneric::TemplateSource() = [&](int32_t) { return xml; };
     for (auto _ : state) {
         PrintGeneric form;

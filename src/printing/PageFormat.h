@@ -30,3 +30,9 @@ QByteArray FlattenPageFormat(const PageFormat& format);
 // Rebuilds a page format; none when the bytes are short, long, of another version or hold a value out of
 // range.
 std::optional<PageFormat> UnflattenPageFormat(const QByteArray& bytes);
+
+// The page setup a form template carries: a keyed archive of a print info whose attributes dictionary
+// gives the paper (by size in points, else by a known name), the orientation, the scale and the margins.
+// Only those keys are read, each range-checked, and nothing else of the archive is decoded; none when the
+// archive is not of a print info or gives none of them.
+std::optional<PageFormat> ReadPrintInfoArchive(const QByteArray& archive);

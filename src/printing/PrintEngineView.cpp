@@ -7,6 +7,7 @@
 #include "printing/DrawContext.h"
 #include "printing/PrintCodes.h"
 #include "printing/PrintFailure.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
 
@@ -261,6 +262,13 @@ void PrintEngineView::saveOrigPrDiskInfo() {
         gPrintMgr->nsPrintInfo = PageFormat{};
     format_ = *gPrintMgr->nsPrintInfo;
     mOrigFormPrintInfo = gPrintMgr->nsPrintInfo;
+}
+
+void PrintEngineView::setFormTemplate(int32_t templateRecNum) {
+    if (std::optional<PageFormat> format = PrintGeneric::TemplatePageSetup(templateRecNum)) {
+        gPrintMgr->nsPrintInfo = format;
+        format_ = *format;
+    }
 }
 
 void PrintEngineView::postDelayedPrintAlert(int delayMs) {

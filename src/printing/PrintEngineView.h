@@ -124,6 +124,8 @@ public:
     // The work draws all its pages in one run (no counting run): a list's job.
     void setAllPagesInOneRun(bool on) { mAllPagesInOneRun = on; }
     void setNames(PrintJobNames names) { names_ = std::move(names); }
+    // A form printed from a template (record number above 0) takes the page setup the template carries.
+    void setFormTemplate(int32_t templateRecNum);
     // A report of mode 5: its width in points; `shrinkAllowed` is the report's own shrink flag; whether
     // the panel offers the shrink choice and whether this print turned the company's choice off.
     void setReport(double reportWidth, bool shrinkAllowed, bool offerShrink = true,

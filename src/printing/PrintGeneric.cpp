@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "platform/LocalLink.h"
 #include "platform/PropertyList.h"
+#include "printing/PageFormat.h"
 #include "printing/PrintCodes.h"
 #include "printing/PrintFonts.h"
 #include "printing/PrintJob.h"
@@ -464,8 +465,16 @@ PrintGeneric::~PrintGeneric() {
 }
 
 std::function<std::optional<PageFormat>(const QByteArray&)>& PrintGeneric::PrintSetupReader() {
-    static std::function<std::optional<PageFormat>(const QByteArray&)> reader;
+    static std::function<std::optional<PageFormat>(const QByteArray&)> reader = &ReadPrintInfoArchive;
     return reader;
+}
+
+std::optional<PageFormat> PrintGeneric::TemplatePageSetup(int32_t templateRecNum) {
+    if (templateRecNum <= 0 || !PrintSetupReader())
+        return std::nullopt;
+    const QVariantMap plist = ReadPropertyList(templateXml(templateRecNum).toUtf8()).toMap();
+    const QByteArray setup = plist.value(key("PrintSetupInfo")).toByteArray();
+    return setup.isEmpty() ? std::nullopt : PrintSetupReader()(setup);
 }
 
 QString PrintGeneric::templateXml(int32_t recNum) {
@@ -806,13 +815,9 @@ std::unique_ptr<CUSTOM_JOB_INFO> PrintGeneric::JobHeader() const {
 int PrintGeneric::StartCustomPrintJob(CUSTOM_JOB_INFO& header, int32_t templateRecNum, bool registerForm) {
     m_refused = false;
     // A template brings its page setup when none is set yet.
-    if (templateRecNum != -1 && gPrintMgr && !gPrintMgr->nsPrintInfo && PrintSetupReader()) {
-        const QVariantMap plist = ReadPropertyList(templateXml(templateRecNum).toUtf8()).toMap();
-        const QByteArray setup = plist.value(key("PrintSetupInfo")).toByteArray();
-        if (!setup.isEmpty())
-            if (std::optional<PageFormat> format = PrintSetupReader()(setup))
-                gPrintMgr->nsPrintInfo = std::move(format);
-    }
+    if (templateRecNum != -1 && gPrintMgr && !gPrintMgr->nsPrintInfo)
+        if (std::optional<PageFormat> format = TemplatePageSetup(templateRecNum))
+            gPrintMgr->nsPrintInfo = std::move(format);
     const int result = startResult(PR_StartPrintJob(uint16_t(mPrinterKind), &header, true));
     // A form the engine would not take prints nothing.
     if (!notStarted(result) && registerForm)

@@ -201,6 +201,8 @@ public:
 
     // Reads a template's "PrintSetupInfo" into a page setup; the print windows' whitelisted reader.
     static std::function<std::optional<PageFormat>(const QByteArray& archive)>& PrintSetupReader();
+    // The page setup the template carries; none when it carries none the reader takes.
+    static std::optional<PageFormat> TemplatePageSetup(int32_t templateRecNum);
     // The template's XML by number; unset, the open company's designer link is asked.
     static std::function<QString(int32_t recNum)>& TemplateSource();
     static constexpr qsizetype kMaxImageBytes = 16 * 1024 * 1024;

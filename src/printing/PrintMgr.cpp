@@ -6,6 +6,7 @@
 #include "printing/PrintFonts.h"
 #include "printing/Printer.h"
 #include "printing/StoredSetup.h"
+#include "printing/TemplateForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,9 @@ void TFPrintMgr::clearPrinter() {
 void TFPrintMgr::resetForNextUnregisteredJob() {
     if (theCustomForm)
         theCustomForm->headerFieldsPrinted = false;
+    // The registered template form keeps its own mark.
+    if (TemplateForm* registered = RegisteredTemplateForm())
+        registered->headersPrinted = false;
 }
 
 bool TFPrintMgr::makeThePrinter(int32_t kind) {

@@ -193,8 +193,8 @@ public:
     // view's page when one runs the job; false only when the style cannot be read.
     bool PrintForm(FormWinType* window, TEditType* edit);
     // Prints the transactions in one job, the form registered once; false only when the style cannot be
-    // read.
-    bool PrintForms(const std::vector<TEditType*>& edits);
+    // read. `printed`, when given, says whether the job printed every form.
+    bool PrintForms(const std::vector<TEditType*>& edits, bool* printed = nullptr);
     // Registers the style's form (a template above 15, else its own layout) with the current printer; false
     // when the style cannot be read or the engine would not take the form.
     bool RegisterFormForPrinter(int32_t templateRecNum);

@@ -106,28 +106,12 @@ void history(FormWinType* form, TEditType& edit) {
     WarnMsg(2000, edit.view == kInvoiceView ? kWarnNoHistoryInvoice : kWarnNoHistory);
 }
 
-// Style printing applies to user templates, and to built-in ones while the view's style preference is 3.
-bool stylePrints(const TEditType& edit) {
-    if (!edit.newT)
-        return false;
-    if (edit.newT->template_ >= kFirstStyledTemplate)
-        return true;
-    const Prefs* p = PrefGetPref();
-    int16_t style = 3;
-    if (p) {
-        if (edit.view == kInvoiceView)
-            style = p->invType();
-        else if (edit.view == kCreditMemoView)
-            style = p->cmType();
-        else if (edit.view == kCashSaleView)
-            style = p->csType();
-    }
-    return style == 3;
-}
-
 FormWord print(FormWinType* form, TEditType& edit, int32_t command) {
     SalesFormHooks& hooks = salesFormHooks();
-    if (stylePrints(edit) && hooks.stylePrint) {
+    // The user sees the message first; a cancel sends and prints nothing.
+    if (command == kCmdEmailForm && (!hooks.emailMessage || !hooks.emailMessage(form, edit.view)))
+        return 0;
+    if (StylePrintsForm(edit) && hooks.stylePrint) {
         if (std::optional<FormWord> answer = hooks.stylePrint(form, edit, command))
             return *answer;
     }
@@ -294,8 +278,9 @@ bool InvoiceValidateMenuItem(FormWinType*, TEditType& edit, const FormMenuItem& 
         return !order && on;
     case 253:
         return false;
-    case kCmdPrintForm:
     case kCmdEmailForm:
+        return InvoicePrintAvailable() && salesFormHooks().emailMessage && on;
+    case kCmdPrintForm:
     case kCmdEmailForm2:
         return InvoicePrintAvailable() && on;
     case kCmdTimeCosts:
@@ -352,4 +337,23 @@ bool InvoiceHasUnBilledExpenses(const TEditType& edit) {
     const SalesFormHooks& hooks = salesFormHooks();
     return edit.newT && edit.newT->lastTarg >= 0 && hooks.hasUnbilledExpenses &&
            hooks.hasUnbilledExpenses(edit.newT->targs[0].name);
+}
+
+// Style printing applies to user templates, and to built-in ones while the view's style preference is 3.
+bool StylePrintsForm(const TEditType& edit) {
+    if (!edit.newT)
+        return false;
+    if (edit.newT->template_ >= kFirstStyledTemplate)
+        return true;
+    const Prefs* p = PrefGetPref();
+    int16_t style = 3;
+    if (p) {
+        if (edit.view == kInvoiceView)
+            style = p->invType();
+        else if (edit.view == kCreditMemoView)
+            style = p->cmType();
+        else if (edit.view == kCashSaleView)
+            style = p->csType();
+    }
+    return style == 3;
 }

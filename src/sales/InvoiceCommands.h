@@ -32,6 +32,8 @@ struct SalesFormHooks {
     std::function<bool(int16_t name)> hasUnbilledExpenses;
     // Opens the template in the designer; form types as the template pick list uses them.
     std::function<void(int32_t templateRecNum, int formType)> editTemplate;
+    // The e-mail message window for the form's view over its window; false when the user cancelled.
+    std::function<bool(FormWinType* form, int16_t view)> emailMessage;
     // Whether the buffer's form style prints the items' custom field (0..4).
     std::function<bool(const TEditType& edit, int16_t field)> itemCustomFieldInUse;
 };
@@ -53,6 +55,9 @@ FormWord InvoiceMenuCommand(FormWinType* form, TEditType& edit, int32_t command)
 bool InvoiceValidateMenuItem(FormWinType* form, TEditType& edit, const FormMenuItem& item);
 // Whether the print commands and the Print button work now.
 bool InvoicePrintAvailable();
+// Whether the buffer's form prints in its style: a template above 15, or the view's layout preference
+// naming the custom style (purchase orders and estimates always).
+bool StylePrintsForm(const TEditType& edit);
 // Whether the time and costs to bill can be shown (the jobs area answers).
 bool InvoiceTimeCostsAvailable();
 

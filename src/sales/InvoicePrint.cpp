@@ -261,6 +261,8 @@ void InstallInvoicePrinting() {
         names.formKind = edit.newT ? GetIndNSString(kFormTitles, titleIndex(edit.view)) : QString();
         names.docNumber = edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].document : QString();
         view->setNames(names);
+        if (edit.newT)
+            view->setFormTemplate(edit.newT->template_);
         view->setWork([&edit] { PrintOneInvoiceLikeForm(edit); });
         const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
         return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;

@@ -10,6 +10,7 @@
 #include "records/AccountRecords.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoicePrint.h"
+#include "sales/StylePrint.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
@@ -88,14 +89,21 @@ void InstallMultiFormPrinting() {
     MultiFormHooks& hooks = multiFormHooks();
     hooks.printForm = [](const std::shared_ptr<TFConnection>& connection, uint32_t master) {
         std::unique_ptr<TEditType> edit = loaded(connection, master);
-        return edit && PrintOneInvoiceLikeForm(*edit);
+        if (!edit)
+            return false;
+        // Each form in its own style or template; the others on the built-in layouts.
+        if (const std::optional<bool> styled = StylePrintQueuedForm(*edit))
+            return *styled;
+        return PrintOneInvoiceLikeForm(*edit);
     };
     hooks.emailForm = [](const std::shared_ptr<TFConnection>& connection, uint32_t master) {
         std::unique_ptr<TEditType> edit = loaded(connection, master);
-        if (!edit || !salesFormHooks().printWithoutStyle)
+        if (!edit)
             return false;
         FillEmailFields(*edit);
-        return salesFormHooks().printWithoutStyle(nullptr, *edit, 1);
+        if (const std::optional<bool> styled = StyleEmailQueuedForm(*edit))
+            return *styled;
+        return salesFormHooks().printWithoutStyle && salesFormHooks().printWithoutStyle(nullptr, *edit, 1);
     };
     // A form e-mailed from its own window goes to its customer with the kind's subject and message.
     if (auto plain = salesFormHooks().printWithoutStyle)

@@ -142,6 +142,13 @@ struct StyleFormPage {
 };
 std::vector<StyleFormPage>& FormPageTable();
 
+// Prints a queued form into the running job of several forms in its style (its template or the style's
+// own layout) when it prints in one: none when it does not (the built-in layouts print it), else whether
+// it printed.
+std::optional<bool> StylePrintQueuedForm(TEditType& edit);
+// Makes a queued form its own e-mail PDF in its style and hands it on with the print manager's e-mail
+// fields: none when it prints on the built-in layouts, else whether it was handed on.
+std::optional<bool> StyleEmailQueuedForm(TEditType& edit);
 // The form's print (9), e-mail (852) and preview (853) commands in the buffer's style; none when the
 // buffer has no style.
 std::optional<FormWord> StylePrintCommand(FormWinType* form, TEditType& edit, int32_t command);

@@ -40,6 +40,9 @@
 
 #include <QtEndian>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 constexpr int16_t kMessageLabel = 74, kMessageData = 75, kTotalLabel = 80, kTotalData = 81;
@@ -48,6 +51,7 @@ constexpr int16_t kCompanyName = 83, kCompanyAddress = 85;
 constexpr int32_t kHeaderPages = kCFFirstPage | kCFMiddlePages;
 constexpr int16_t kThinBox = 0x000F | 0x1000;
 constexpr int32_t kOneFormMode = 1;
+constexpr int32_t kSeveralFormsMode = 16;
 constexpr int16_t kFormTitles = 4500;
 
 int32_t cfType(int16_t valueType) {
@@ -259,7 +263,9 @@ void unregisterForm() {
 
 // The print view draws one page per run: the form's page of the run.
 void chooseFormPage() {
-    if (!gPrintMgr || gPrintMgr->countPagesOnly || !gPrintMgr->printView)
+    // In a job of several forms the forms window has chosen the page within the form.
+    if (!gPrintMgr || gPrintMgr->countPagesOnly || !gPrintMgr->printView ||
+        gPrintMgr->printView->mMode == kSeveralFormsMode)
         return;
     const std::vector<StyleFormPage>& table = FormPageTable();
     const auto first =
@@ -289,7 +295,9 @@ bool FormStyle::PrintForm(FormWinType* window, TEditType* edit) {
     return PrintForms({edit});
 }
 
-bool FormStyle::PrintForms(const std::vector<TEditType*>& edits) {
+bool FormStyle::PrintForms(const std::vector<TEditType*>& edits, bool* done) {
+    if (done)
+        *done = false;
     if (edits.empty() || !edits.front() || !edits.front()->newT)
         return true;
     if (!mStyleRead) {
@@ -327,7 +335,36 @@ bool FormStyle::PrintForms(const std::vector<TEditType*>& edits) {
     unregisterForm();
     printer.EndTemplateJob();
     header.data.reset();
+    if (done)
+        *done = printed;
     return true;
+}
+
+namespace {
+
+using OwnedStyle = std::unique_ptr<FormStyle, std::function<void(FormStyle*)>>;
+
+// The style a queued form prints in; none when it prints on the built-in layouts.
+OwnedStyle queuedFormStyle(const TEditType& edit) {
+    if (!edit.newT || edit.newT->lastTarg < 0 || !StylePrintsForm(edit))
+        return nullptr;
+    const int16_t kind = StyleKindForView(edit.view);
+    FormStyle* made = kind >= 0 ? StyleNew(kind) : nullptr;
+    if (!made)
+        return nullptr;
+    return OwnedStyle(made, [kind](FormStyle* s) { StyleDelete(s, kind); });
+}
+
+} // namespace
+
+std::optional<bool> StylePrintQueuedForm(TEditType& edit) {
+    const OwnedStyle style = queuedFormStyle(edit);
+    if (!style)
+        return std::nullopt;
+    StPrepareTaxTargs taxLines(&edit, kTaxLinesInLines);
+    bool printed = false;
+    // A style whose settings cannot be read starts no job; the run goes on with the next form.
+    return style->PrintForms({&edit}, &printed) && printed;
 }
 
 // ---- The program's answers
@@ -421,6 +458,23 @@ public:
     }
 };
 
+// The form alone through a print view of its own: to the printer (destination 0) or as its e-mail PDF
+// (1); true when printed or handed on.
+bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
+    std::unique_ptr<PrintEngineView> view =
+        PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
+    if (!view)
+        return false;
+    PrintJobNames names;
+    names.formKind = GetIndNSString(kFormTitles, StyleDefaultTitleIndex(edit.view));
+    names.docNumber = edit.newT->targs[0].document;
+    view->setNames(names);
+    view->setFormTemplate(edit.newT->template_);
+    view->setWork([form, &edit, &style] { style.PrintForm(form, &edit); });
+    const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
+    return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
+}
+
 // Prints (destination 0) or e-mails (1) the form through the print view; true when printed or handed on.
 bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
     InitTFPrintMgr();
@@ -442,17 +496,7 @@ bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int 
         gPrintMgr->saveEmailsAsDrafts = UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
         FillEmailFields(edit);
     }
-    std::unique_ptr<PrintEngineView> view =
-        PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
-    if (!view)
-        return false;
-    PrintJobNames names;
-    names.formKind = GetIndNSString(kFormTitles, StyleDefaultTitleIndex(edit.view));
-    names.docNumber = edit.newT->targs[0].document;
-    view->setNames(names);
-    view->setWork([form, &edit, &style] { style.PrintForm(form, &edit); });
-    const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
-    return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
+    return runThroughView(form, edit, style, destination);
 }
 
 class StyleSample : public SampleFormStyle {
@@ -475,6 +519,13 @@ private:
 };
 
 } // namespace
+
+std::optional<bool> StyleEmailQueuedForm(TEditType& edit) {
+    const OwnedStyle style = queuedFormStyle(edit);
+    if (!style)
+        return std::nullopt;
+    return runThroughView(nullptr, edit, *style, 1);
+}
 
 std::optional<FormWord> StylePrintCommand(FormWinType* form, TEditType& edit, int32_t command) {
     FormStyle* style = edit.formStyle.get();

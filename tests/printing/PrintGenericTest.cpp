@@ -5,9 +5,13 @@
 
 #include "core/AlertService.h"
 #include "platform/PropertyList.h"
+#include "printing/PageFormat.h"
 
 #include <QFile>
+#include <QSizeF>
 #include <QtEndian>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -370,4 +374,144 @@ TEST(PrintGenericTest, ABuiltInTemplateRegistersItsFieldsAndTable) {
     ASSERT_EQ(at<int32_t>(registrar.record, 16), 1);
     const int tableAt = at<int16_t>(registrar.record, 20);
     EXPECT_EQ(at<int32_t>(registrar.record, tableAt + 32), 5);
+}
+
+namespace {
+
+// A print info's keyed archive as the designer writes it under "PrintSetupInfo".
+class PrintInfoArchive {
+public:
+    static QVariantMap ref(int i) { return {{QStringLiteral("CF$UID"), i}}; }
+    int add(const QVariant& v) {
+        objects_ << v;
+        return int(objects_.size() - 1);
+    }
+    int classOf(const char* name) {
+        return add(QVariantMap{{QStringLiteral("$classname"), QString::fromLatin1(name)},
+                               {QStringLiteral("$classes"), QVariantList{QString::fromLatin1(name)}}});
+    }
+    // A size value, as the object the attributes refer to.
+    QVariantMap size(const char* text) {
+        return {{QStringLiteral("NS.sizeval"), ref(add(QString::fromLatin1(text)))},
+                {QStringLiteral("NS.special"), 2},
+                {QStringLiteral("$class"), ref(classOf("NSValue"))}};
+    }
+    QByteArray build(const QList<std::pair<const char*, QVariant>>& attributes,
+                     const char* root = "NSPrintInfo", int attributesRef = 0) {
+        QVariantList keys, values;
+        for (const auto& [k, v] : attributes) {
+            keys << ref(add(QString::fromLatin1(k)));
+            values << ref(add(v));
+        }
+        const int dictionary =
+            add(QVariantMap{{QStringLiteral("NS.keys"), keys},
+                            {QStringLiteral("NS.objects"), values},
+                            {QStringLiteral("$class"), ref(classOf("NSMutableDictionary"))}});
+        const int top =
+            add(QVariantMap{{QStringLiteral("NSAttributes"), ref(attributesRef ? attributesRef : dictionary)},
+                            {QStringLiteral("$class"), ref(classOf(root))}});
+        return WritePropertyList(
+            QVariantMap{{QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver")},
+                        {QStringLiteral("$version"), 100000},
+                        {QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), ref(top)}}},
+                        {QStringLiteral("$objects"), objects_}});
+    }
+
+private:
+    QVariantList objects_{QStringLiteral("$null")};
+};
+
+QString describe(const std::optional<PageFormat>& f) {
+    if (!f)
+        return QStringLiteral("none");
+    const QSizeF s = f->layout.pageSize().size(QPageSize::Point);
+    const QMarginsF m = f->layout.margins(QPageLayout::Point);
+    return QStringLiteral("%1x%2 %3 %4% %5/%6/%7/%8")
+        .arg(s.width())
+        .arg(s.height())
+        .arg(f->isPortrait() ? "portrait" : "landscape")
+        .arg(f->scalePercent)
+        .arg(m.left())
+        .arg(m.top())
+        .arg(m.right())
+        .arg(m.bottom());
+}
+
+} // namespace
+
+// A template's page setup: only the paper, orientation, scale and margins are taken, each checked; an
+// archive of anything else, or broken, gives none.
+TEST(PrintGenericTest, ATemplatesPageSetupIsReadFromItsPrintInfoOnly) {
+    struct Case {
+        const char* what;
+        std::function<QByteArray(PrintInfoArchive&)> archive;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A4 across, 90 %, inch margins",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperSize", a.size("{595, 842}")},
+                             {"NSOrientation", 1},
+                             {"NSScalingFactor", 0.9},
+                             {"NSLeftMargin", 72.0},
+                             {"NSTopMargin", 36},
+                             {"NSRightMargin", 72.0},
+                             {"NSBottomMargin", 36}});
+         },
+         "595x842 landscape 90% 72/36/72/36"},
+        {"a known paper name",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperName", "na-legal"}});
+         },
+         "612x1008 portrait 100% 18/18/18/18"},
+        {"a size out of range falls back to the name",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperSize", a.size("{99999, 5}")}, {"NSPaperName", "iso-a4"}});
+         },
+         "595x842 portrait 100% 18/18/18/18"},
+        {"scale and orientation out of range are ignored",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperName", "na-letter"}, {"NSScalingFactor", 50.0}, {"NSOrientation", 7}});
+         },
+         "612x792 portrait 100% 18/18/18/18"},
+        {"margins that leave no page keep the standard ones",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperName", "na-letter"}, {"NSLeftMargin", 400}, {"NSRightMargin", 400}});
+         },
+         "612x792 portrait 100% 18/18/18/18"},
+        {"only keys of no use",
+         [](PrintInfoArchive& a) {
+             return a.build(
+                 {{"NSJobDisposition", "NSPrintSpoolJob"},
+                  {"NSPrinter", QVariantMap{{QStringLiteral("$class"), a.ref(a.classOf("NSPrinter"))}}}});
+         },
+         "none"},
+        {"another class at the root",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperName", "na-letter"}}, "NSPrinter");
+         },
+         "none"},
+        {"attributes referring out of range",
+         [](PrintInfoArchive& a) {
+             return a.build({{"NSPaperName", "na-letter"}}, "NSPrintInfo", 999);
+         },
+         "none"},
+        {"not an archive", [](PrintInfoArchive&) { return QByteArray("<plist><dict><key>a"); }, "none"},
+    };
+    for (const Case& c : cases) {
+        PrintInfoArchive a;
+        EXPECT_EQ(describe(ReadPrintInfoArchive(c.archive(a))), QString::fromLatin1(c.expected)) << c.what;
+    }
+
+    // The template that carries one gives it; one without gives none.
+    PrintInfoArchive a;
+    const QByteArray setup = a.build({{"NSPaperName", "iso-a4"}, {"NSOrientation", 1}});
+    const QString with = QString::fromUtf8(WritePropertyList(
+        QVariantMap{{QStringLiteral("FormType"), 1}, {QStringLiteral("PrintSetupInfo"), setup}}));
+    PrintGeneric::TemplateSource() = [&](int32_t n) { return n == 1001 ? with : QString(); };
+    EXPECT_EQ(describe(PrintGeneric::TemplatePageSetup(1001)),
+              QStringLiteral("595x842 landscape 100% 18/18/18/18"));
+    EXPECT_EQ(describe(PrintGeneric::TemplatePageSetup(1002)), QStringLiteral("none"));
+    EXPECT_EQ(describe(PrintGeneric::TemplatePageSetup(0)), QStringLiteral("none"));
+    PrintGeneric::TemplateSource() = {};
 }

@@ -10,11 +10,15 @@
 #include "app/FeatureLocks.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
 #include "printing/EmailMessages.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/FormsSelectionWindow.h"
 #include "printing/ui/MultipleFormsWindow.h"
+#include "sales/FormStyle.h"
+#include "sales/SalesStyles.h"
+#include "sales/SalesTemplates.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
@@ -122,7 +126,9 @@ protected:
         return int16_t(rec);
     }
     // A form saved with its queue marks, as its window records it.
-    void form(int16_t view, const char* number, int64_t cents, int16_t name, bool toPrint, bool toEmail) {
+    // `lines` income lines of `cents` each, described Row001...; `templ` the form's template.
+    void form(int16_t view, const char* number, int64_t cents, int16_t name, bool toPrint, bool toEmail,
+              int16_t lines = 1, int32_t templ = 0) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         std::unique_ptr<TEditType> e = NewTEditType();
         e->recMode = 0;
@@ -130,10 +136,12 @@ protected:
         e->oldView = view;
         TransType& t = *e->newT;
         t.date = DateType(10, 4, 124);
-        ASSERT_TRUE(t.SetTotTargets(1));
+        ASSERT_TRUE(t.SetTotTargets(lines));
+        t.template_ = templ;
         const bool credit = view == 6;
         // The third argument is the sign: a credit memo's receivable goes down.
-        const DollarType amount(uint32_t(cents / 100), uint8_t(cents % 100), !credit);
+        const int64_t whole = cents * lines;
+        const DollarType amount(uint32_t(whole / 100), uint8_t(whole % 100), !credit);
         const DollarType other(uint32_t(cents / 100), uint8_t(cents % 100), credit);
         t.targs[0].accnt = view == 24 ? estimates : GetNewSourceAccnt(*connection, view);
         ASSERT_GT(t.targs[0].accnt, 0) << view;
@@ -142,11 +150,16 @@ protected:
         t.targs[0].document = QString::fromLatin1(number);
         t.targs[0].toPrint = toPrint;
         t.targs[0].toEmail = toEmail;
-        t.targs[1].accnt = income;
-        t.targs[1].amount = other;
-        t.targs[1].name = name;
         t.targs[0].view = view;
-        t.targs[1].view = view;
+        for (int16_t i = 1; i <= lines; ++i) {
+            Target& l = t.targs[size_t(i)];
+            l.accnt = income;
+            l.amount = other;
+            l.name = name;
+            l.view = view;
+            if (lines > 1)
+                l.memo = QStringLiteral("Row%1").arg(i, 3, 10, QLatin1Char('0'));
+        }
         t.numAccntTargs = 1;
         e->changed = true;
         ASSERT_GT(RecordTrans(*connection, *e, false), 0);
@@ -303,6 +316,55 @@ TEST_F(MultipleFormsWindowTest, AllFormsPrintInOneJobAndTheConfirmationKeepsTheT
     turn();
 }
 
+// With the custom style preference each invoice prints in its style in the one job: on its template, or
+// laid out by the style itself (its own column titles) over two pages; the credit memo, whose preference
+// is a built-in layout, prints on that. Each page of the job draws only its own form's page.
+TEST_F(MultipleFormsWindowTest, EachFormPrintsInItsStyleOrTemplateWithinTheOneJob) {
+    PrefGetPref()->setInvType(3);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kDescription).title = QStringLiteral("Work Done");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    const int32_t standard = InvoiceDefaultTemplate(4);
+    ASSERT_GE(standard, kFirstStyledTemplate);
+    form(4, "1001", 2500, cafe, true, false, 1, standard);
+    form(4, "1002", 1000, mill, true, false, 40, 0);
+    form(6, "CM-3", 700, cafe, true, false);
+    ASSERT_TRUE(DoMenuCommand(854, nullptr));
+    turn();
+    PrintMultipleFormTypesWindow* w = PrintMultipleFormTypesWindow::openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->table()->rowCount(), 3);
+    panel.answer = PrintDisposition::SavedPdf;
+    click(w->okButton());
+    EXPECT_EQ(panel.runs, 1);
+    failShown();
+    EXPECT_TRUE(PdfIsSound(panel.path));
+    const std::vector<PdfWord> words = PdfWords(panel.path);
+    const auto pageOf = [&](const QString& text) {
+        std::vector<int> pages;
+        for (const PdfWord& p : words)
+            if (p.text == text && std::find(pages.begin(), pages.end(), p.page) == pages.end())
+                pages.push_back(p.page);
+        return pages;
+    };
+    EXPECT_EQ(pageOf(QStringLiteral("1001")), std::vector<int>{0});
+    EXPECT_EQ(pageOf(QStringLiteral("Row001")), std::vector<int>{1}) << "the form's first page";
+    EXPECT_EQ(pageOf(QStringLiteral("Row040")), std::vector<int>{2}) << "and its second";
+    EXPECT_EQ(pageOf(QStringLiteral("CM-3")), std::vector<int>{3});
+    EXPECT_EQ(pageOf(QStringLiteral("Done")), (std::vector<int>{1, 2})) << "the style's own layout only";
+    QStringList notOnce;
+    for (int i = 1; i <= 40; ++i) {
+        const QString row = QStringLiteral("Row%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (std::count_if(words.begin(), words.end(), [&](const PdfWord& p) { return p.text == row; }) != 1)
+            notOnce << row;
+    }
+    EXPECT_TRUE(notOnce.isEmpty()) << "each line once: " << notOnce.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(stored(), QStringLiteral("1001:P- 1002:P- CM-3:P-")) << "a saved job keeps every mark";
+    w->close();
+    turn();
+}
+
 TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotPrint) {
     form(24, "E-1", 30000, mill, true, false);
     form(6, "CM-1", 2550, cafe, true, false);
@@ -386,6 +448,12 @@ TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotP
 
 TEST_F(MultipleFormsWindowTest, TwoFormsGoOutOneMailEachThroughTheMailProgram) {
     fakeMailProgram();
+    // The invoice goes out in its style, the credit memo on its built-in layout.
+    PrefGetPref()->setInvType(3);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kDescription).title = QStringLiteral("Work Done");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
     form(4, "1001", 12500, cafe, false, true);
     form(6, "CM-2", 2000, cafe, false, true);
     ASSERT_TRUE(
@@ -416,7 +484,11 @@ TEST_F(MultipleFormsWindowTest, TwoFormsGoOutOneMailEachThroughTheMailProgram) {
     EXPECT_EQ(argAfter(made[0], "--body"), QStringLiteral("Dear Harbour Cafe,\n\"Net 30\" applies.\n"));
     EXPECT_EQ(made[0].last(), QStringLiteral("orders@harbour.example"));
     EXPECT_TRUE(PdfIsSound(pdf));
-    EXPECT_TRUE(argAfter(made[1], "--subject").startsWith(QStringLiteral("Credit Memo (No. CM-2) - from Acme")));
+    EXPECT_TRUE(FindWord(PdfWords(pdf), QStringLiteral("Done")));
+    EXPECT_TRUE(FindWord(PdfWords(pdf), QStringLiteral("1001")));
+    EXPECT_FALSE(FindWord(PdfWords(argAfter(made[1], "--attach")), QStringLiteral("Done")));
+    EXPECT_TRUE(
+        argAfter(made[1], "--subject").startsWith(QStringLiteral("Credit Memo (No. CM-2) - from Acme")));
     EXPECT_EQ(stored(), QStringLiteral("1001:-- CM-2:--"));
     EXPECT_EQ(w->table()->rowCount(), 0);
     EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey));

@@ -44,8 +44,10 @@
 #include "lists/EdListWrite.h"
 #include "lists/FormStyles.h"
 #include "payroll/EmpData.h"
+#include "platform/PropertyList.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/MultipleFormsWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/CustomDict.h"
@@ -773,6 +775,7 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
         printed.push_back("style");
         return 1;
     };
+    salesFormHooks().emailMessage = [](FormWinType*, int16_t) { return true; };
     PrefGetPref()->setInvType(2);
     chooseTax(QStringLiteral("State Tax"));
     alerts.shown.clear();
@@ -946,7 +949,8 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
     const int16_t message = write(EdListTypeToList(kMemosListID), thanks);
     ASSERT_GT(message, 0);
 
-    ASSERT_TRUE(open(132, TransKind::Invoice));
+    TransWindowController* window = open(132, TransKind::Invoice);
+    ASSERT_TRUE(window);
     typeField(603, QStringLiteral("Harbour Cafe"));
     typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
     chooseTax(QStringLiteral("State Tax"));
@@ -1000,8 +1004,35 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
         return true;
     });
     edit->newT->targs[0].toEmail = true;
+    // The message window comes first: Cancel sends nothing, Send hands the PDF on.
+    bool send = false, messageShown = false;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<EditEmailMessageDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        messageShown = true;
+        answer.stop();
+        if (send)
+            QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+        else
+            d->reject();
+    });
+    answer.start();
+    DoMenuCommand(kCmdEmailForm, nullptr);
+    turn();
+    EXPECT_TRUE(messageShown);
+    EXPECT_TRUE(handed.isEmpty()) << "cancelled in the message window";
+    EXPECT_TRUE(edit->newT->targs[0].toEmail);
+    send = true;
+    messageShown = false;
+    window->widget()->activateWindow();
+    turn();
+    answer.start();
     EXPECT_TRUE(DoMenuCommand(kCmdEmailForm, nullptr));
     turn();
+    EXPECT_TRUE(messageShown);
     PrintEngineView::SetMailHandOff({});
     ASSERT_EQ(handed.size(), 1);
     EXPECT_FALSE(edit->newT->targs[0].toEmail);
@@ -1037,12 +1068,39 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
     TFFormwrightServer* server = doc->formwrightServer();
     ASSERT_NE(server, nullptr);
     const int32_t builtIn = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false);
-    const int32_t mine = server->saveFormObjects(QStringLiteral("Harbour Invoice"), 1,
-                                                 server->retrieveFormObjects(builtIn).toUtf8());
+    // The user's copy of the built-in template, set up for A4 paper, as the designer keeps it.
+    QVariantMap designed = ReadPropertyList(server->retrieveFormObjects(builtIn).toUtf8()).toMap();
+    ASSERT_FALSE(designed.isEmpty());
+    {
+        const auto ref = [](int i) { return QVariantMap{{QStringLiteral("CF$UID"), i}}; };
+        const QVariantList objects{
+            QStringLiteral("$null"),
+            QVariantMap{{QStringLiteral("NSAttributes"), ref(2)}, {QStringLiteral("$class"), ref(7)}},
+            QVariantMap{{QStringLiteral("NS.keys"), QVariantList{ref(3), ref(4)}},
+                        {QStringLiteral("NS.objects"), QVariantList{ref(5), ref(6)}},
+                        {QStringLiteral("$class"), ref(8)}},
+            QStringLiteral("NSPaperName"),
+            QStringLiteral("NSOrientation"),
+            QStringLiteral("iso-a4"),
+            0,
+            QVariantMap{{QStringLiteral("$classname"), QStringLiteral("NSPrintInfo")}},
+            QVariantMap{{QStringLiteral("$classname"), QStringLiteral("NSDictionary")}}};
+        designed.insert(QStringLiteral("PrintSetupInfo"),
+                        WritePropertyList(QVariantMap{
+                            {QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver")},
+                            {QStringLiteral("$top"), QVariantMap{{QStringLiteral("root"), ref(1)}}},
+                            {QStringLiteral("$objects"), objects}}));
+    }
+    const int32_t mine =
+        server->saveFormObjects(QStringLiteral("Harbour Invoice"), 1, WritePropertyList(designed));
     ASSERT_GE(mine, kFirstUserTemplate);
 
-    ASSERT_TRUE(open(132, TransKind::Invoice));
+    TransWindowController* window = open(132, TransKind::Invoice);
+    ASSERT_TRUE(window);
     EXPECT_EQ(GetFieldIndex(grid(), InvoiceColumn::kQuantity), 0) << "the built-in template keeps the order";
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
     FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
     auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
     if (!combo && pickObj)
@@ -1065,6 +1123,44 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
     EXPECT_NE(stored->qtyTitle, QStringLiteral("Hours")) << "the stored style took the template's title";
     EXPECT_NE(stored->qtyOrder, 1);
     failShownAlerts();
+
+    // Printed, the template lays the page out on its own paper.
+    edit->newT->targs[0].document = QStringLiteral("1077");
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("user-template.pdf"));
+    SetPrintPanel(&panel);
+    EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+    turn();
+    SetPrintPanel(nullptr);
+    ASSERT_EQ(panel.runs, 1);
+    alerts.shown.removeIf([](const AlertRequest& a) {
+        return a.message == QStringLiteral("Name information changed") ||
+               a.message == QStringLiteral("Save changes");
+    });
+    failShownAlerts();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {panel.path});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("595 x 842")))
+        << "A4, from the template";
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"Harbour Cafe", "1077", "Design work", "150.00", "156.00"})
+        EXPECT_TRUE(printedText.contains(QString::fromUtf8(shown))) << shown << "\n"
+                                                                    << printedText.toStdString();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                     QStringLiteral("-singlefile"), panel.path,
+                                     dir + QStringLiteral("/user-template-print")}),
+                  0);
+    }
+    window->widget()->close();
+    turn();
 }
 
 // Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
