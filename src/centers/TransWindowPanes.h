@@ -72,8 +72,11 @@ private:
 };
 
 // Orders the kind's source lines by the sort item, newest (largest) first unless ascending; ties by
-// creation date, then record number.
-void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending);
+// creation date, then record number. Bills and card charges sort by amount on their inverse amount
+// (signed: a credit lists below every bill), the journal's name item by the account's label (numbers as
+// numbers; the label holds the number only while account numbers are on).
+void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending,
+                    std::optional<TransKind> kind = std::nullopt, bool useNumbers = false);
 
 // ---- Menus
 inline constexpr int32_t kTransCmdPrint = 9, kTransCmdNew = 116, kTransCmdDelete = 117,

@@ -1,5 +1,7 @@
 #include "centers/ui/TransWindowSalesKinds.h"
 
+#include "centers/ui/TransWindowPayment.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "forms/FormWin.h"
 #include "purchases/POStatus.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 namespace centers {
 
@@ -30,7 +33,28 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
     bar()->addWidget(stamp_);
     if (kind.kind != TransKind::SalesReceipt && kind.kind != TransKind::Estimate)
         addHistoryButton();
-    connect(this, &TransWindowController::tEditChanged, this, [this] { updateStamp(); });
+    if (kind.kind == TransKind::Invoice) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Receive Payments"));
+        b->setObjectName(QStringLiteral("receivePayments"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        bar()->insertWidget(bar()->count() - 1, b);
+        payments_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { DoPaymentsForInvoice(*this); });
+    }
+    if (kind.kind == TransKind::PurchaseOrder) {
+        addMenuCommand("itemList", QStringLiteral("Item List"), 126);
+        addMenuCommand("enterBillForReceiveItems", QStringLiteral("Enter Bill for Received Items"), 261);
+        addMenuCommand("receiveItemsAndEnterBill", QStringLiteral("Receive Items & Enter Bill"), 263);
+        addMenuCommand("receiveItems", QStringLiteral("Receive Items"), 265);
+        addMenuCommand("purchasesByItemReport", QStringLiteral("Purchases by Item Report"), 274);
+        addMenuCommand("openPOsReport", QStringLiteral("Open Purchase Orders Report"), 279);
+    }
+    connect(this, &TransWindowController::tEditChanged, this, [this] {
+        updateStamp();
+        updatePaymentsButton();
+    });
 }
 
 QString SalesTransWindow::statusStamp() const {
@@ -65,8 +89,14 @@ void SalesTransWindow::updateStamp() {
                 closed->setEnabled(TransFlagSegmentEnabled(kind().kind, 3, DeterminePOStatus(*edit)));
 }
 
+void SalesTransWindow::updatePaymentsButton() {
+    if (payments_)
+        payments_->setEnabled(isPaymentEnabled());
+}
+
 void SalesTransWindow::restarted() {
     updateStamp();
+    updatePaymentsButton();
 }
 
 void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {

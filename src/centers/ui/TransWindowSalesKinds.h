@@ -7,6 +7,7 @@
 #include "centers/TransWindowPayments.h"
 #include "centers/ui/TransWindowFlags.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 
@@ -22,14 +23,18 @@ public:
     QLabel* stampView() const { return stamp_; }
     // The conditions of the window's commands.
     bool isPaymentEnabled() const;
+    // Receive payments for this invoice (the invoice window only).
+    QAbstractButton* paymentsButton() const { return payments_; }
 
 protected:
     void restarted() override;
     void segmentFollowUp(SegmentFollowUp followUp) override;
     void updateStamp();
+    void updatePaymentsButton();
 
 private:
     QLabel* stamp_ = nullptr;
+    QAbstractButton* payments_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {
