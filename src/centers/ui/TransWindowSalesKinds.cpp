@@ -26,11 +26,6 @@ constexpr int16_t kSaveButton = 54;
 
 SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
     : FlagsTransWindow(kind, recNum) {
-    stamp_ = new QLabel(bar()->parentWidget());
-    stamp_->setObjectName(QStringLiteral("statusStamp"));
-    stamp_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
-    stamp_->hide();
-    bar()->addWidget(stamp_);
     if (kind.kind != TransKind::SalesReceipt && kind.kind != TransKind::Estimate)
         addHistoryButton();
     if (kind.kind == TransKind::Invoice) {
@@ -66,7 +61,10 @@ QString SalesTransWindow::statusStamp() const {
         stamp = POStatusStamp(*edit, DeterminePOStatus(*edit));
     else if (kind().kind == TransKind::Invoice)
         stamp = InvoiceStatusStamp(*edit, FormWinGetRecNo(formWin()));
-    return stamp.value_or(QString());
+    // The order's stamps are its own; the other kinds fall back on the pending stamp.
+    if (kind().kind == TransKind::PurchaseOrder)
+        return stamp.value_or(QString());
+    return stamp ? *stamp : TransWindowController::statusStamp();
 }
 
 bool SalesTransWindow::isPaymentEnabled() const {
@@ -75,13 +73,7 @@ bool SalesTransWindow::isPaymentEnabled() const {
 }
 
 void SalesTransWindow::updateStamp() {
-    const QString stamp = statusStamp();
-    stamp_->setText(stamp == QLatin1String(kStampPaid)             ? QStringLiteral("PAID")
-                    : stamp == QLatin1String(kStampReceivedInFull) ? QStringLiteral("RECEIVED IN FULL")
-                    : stamp == QLatin1String(kStampClosed)         ? QStringLiteral("CLOSED")
-                                                                   : QString());
-    stamp_->setProperty("stampName", stamp);
-    stamp_->setVisible(!stamp.isEmpty());
+    updateBoundValues();
     // An order received in full cannot be closed by hand.
     if (kind().kind == TransKind::PurchaseOrder && flagsControl())
         if (QAbstractButton* closed = flagsControl()->button(3))

@@ -9,7 +9,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QLabel;
 
 namespace centers {
 
@@ -20,7 +19,6 @@ public:
 
     // The stamp shown; empty when none.
     QString statusStamp() const override;
-    QLabel* stampView() const { return stamp_; }
     // The conditions of the window's commands.
     bool isPaymentEnabled() const;
     // Receive payments for this invoice (the invoice window only).
@@ -33,7 +31,6 @@ protected:
     void updatePaymentsButton();
 
 private:
-    QLabel* stamp_ = nullptr;
     QAbstractButton* payments_ = nullptr;
 };
 
