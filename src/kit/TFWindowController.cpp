@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 #include "dict/BatchCommand.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/WindowZoom.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -417,6 +418,11 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
         // Form windows ask their procedure for the limits of the form.
         if (formsBase_)
             applySizeLimits();
+        // A form window that can be zoomed zooms clear of the company toolbar (the registered windows
+        // keep their own zoom).
+        if (!zoomer_ && !qobject_cast<TFRegisteredWindowController*>(this) &&
+            (window_->windowFlags() & Qt::WindowMaximizeButtonHint))
+            zoomer_ = new WindowZoomer(window_.get());
         break;
     case QEvent::Close: {
         if (closing_ || closed_ || delegateCleared_)

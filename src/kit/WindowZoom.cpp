@@ -35,6 +35,15 @@ QRect StandardWindowFrame(QWidget* window) {
 
 WindowZoomer::WindowZoomer(QWidget* window) : QObject(window), window_(window) {
     window->installEventFilter(this);
+    watchSubWindow();
+}
+
+void WindowZoomer::watchSubWindow() {
+    QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window_);
+    if (sub && watchedFrame_ != sub) {
+        sub->installEventFilter(this);
+        watchedFrame_ = sub;
+    }
 }
 
 void WindowZoomer::zoom() {
@@ -51,13 +60,8 @@ void WindowZoomer::zoom() {
 
 bool WindowZoomer::eventFilter(QObject* watched, QEvent* event) {
     // The sub-window comes once the window is shown in the area: watch its maximize too.
-    if (watched == window_ && event->type() == QEvent::Show) {
-        QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window_);
-        if (sub && watchedFrame_ != sub) {
-            sub->installEventFilter(this);
-            watchedFrame_ = sub;
-        }
-    }
+    if (watched == window_ && event->type() == QEvent::Show)
+        watchSubWindow();
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool mine = widget && (watched == window_ || watched == watchedFrame_);
     if (mine && event->type() == QEvent::WindowStateChange && widget->isMaximized() && !queued_) {

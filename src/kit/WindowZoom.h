@@ -27,6 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchSubWindow();
     QPointer<QWidget> window_;
     QPointer<QObject> watchedFrame_;
     QRect unzoomed_;
