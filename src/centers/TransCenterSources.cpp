@@ -589,8 +589,8 @@ SourceRows FetchSourceRows(const objects::TransactionTargetSet& targets, const T
     return out;
 }
 
-DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost, const std::vector<int>& columnWidths,
-                                     int scrollerWidth) {
+DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost,
+                                     const std::vector<int>& columnWidths, int scrollerWidth) {
     int columns = 0;
     for (int w : columnWidths)
         columns += w;

@@ -116,7 +116,7 @@ struct DividerRange {
     int most = 0;
 };
 inline constexpr int kSourcePaneLeast = 170;
-DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost, const std::vector<int>& columnWidths,
-                                     int scrollerWidth);
+DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost,
+                                     const std::vector<int>& columnWidths, int scrollerWidth);
 
 } // namespace centers

@@ -144,8 +144,8 @@ int compareKeys(const SortKey& a, const SortKey& b, int tag, std::optional<Trans
 
 } // namespace
 
-void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending, std::optional<TransKind> kind,
-                    bool useNumbers) {
+void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending,
+                    std::optional<TransKind> kind, bool useNumbers) {
     struct Keyed {
         store::ObjectPtr line;
         SortKey key;

@@ -29,8 +29,8 @@ QRect StandardWindowFrame(QWidget* window) {
     // The screen's room holds the title bar and edges too; the frame kept is inside them.
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
-    return clear.adjusted(inner.left() - outer.left(), inner.top() - outer.top(), inner.right() - outer.right(),
-                          inner.bottom() - outer.bottom());
+    return clear.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                          inner.right() - outer.right(), inner.bottom() - outer.bottom());
 }
 
 WindowZoomer::WindowZoomer(QWidget* window) : QObject(window), window_(window) {

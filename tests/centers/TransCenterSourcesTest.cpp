@@ -248,7 +248,8 @@ TEST(TransCenterSources, TheDividersRange) {
         {0, 300, {180}, 15, 170, 170},
     };
     for (const Case& c : cases) {
-        const centers::DividerRange r = centers::TransCenterDividerRange(c.least, c.most, c.columns, c.scroller);
+        const centers::DividerRange r =
+            centers::TransCenterDividerRange(c.least, c.most, c.columns, c.scroller);
         EXPECT_EQ(r.least, c.wantLeast) << c.most;
         EXPECT_EQ(r.most, c.wantMost) << c.most;
     }

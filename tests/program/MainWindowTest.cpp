@@ -14,10 +14,10 @@
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
+#include "kit/WindowZoom.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListTypes.h"
-#include "kit/WindowZoom.h"
 #include "program/ui/ProgramStartUp.h"
 #include "support/Screenshot.h"
 
@@ -315,7 +315,8 @@ TEST_F(MainWindowTest, EditCopyReachesTheListWindowInFront) {
 TEST_F(MainWindowTest, AFormWindowZoomsClearOfTheToolbarAndBack) {
     centers::ChartOfAccountsWindowController* chartWindow = walk::openChart(main());
     ASSERT_TRUE(chartWindow);
-    const int16_t bank = walk::addAccountByKeys(*chartWindow, QStringLiteral("B"), QStringLiteral("Checking"));
+    const int16_t bank =
+        walk::addAccountByKeys(*chartWindow, QStringLiteral("B"), QStringLiteral("Checking"));
     ASSERT_GT(bank, 0);
     FormWinType* reg = walk::openRegister(*chartWindow, bank);
     ASSERT_TRUE(reg);

@@ -27,10 +27,10 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 

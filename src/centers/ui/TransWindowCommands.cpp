@@ -39,7 +39,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,8 +51,6 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -809,7 +809,8 @@ QString TransWindowController::statusStamp() const {
 QString TransWindowController::formattedTransBalance() const {
     const QString label = loc("Balance Due: ");
     const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
-    const QString text = !edit || !edit->newT ? label : label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
+    const QString text =
+        !edit || !edit->newT ? label : label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
     return kind().kind == TransKind::CreditMemo ? CreditMemoBalanceText(text) : text;
 }
 
@@ -856,7 +857,8 @@ void TransWindowController::updateBoundValues() {
     // does ("Remaining Credit" on a credit memo).
     FormWinType* form = formWin();
     const TransKind k = kind().kind;
-    const bool balanceField = k == TransKind::Invoice || k == TransKind::SalesReceipt || k == TransKind::CreditMemo;
+    const bool balanceField =
+        k == TransKind::Invoice || k == TransKind::SalesReceipt || k == TransKind::CreditMemo;
     if (balanceField && form && FormWinValidObjID(form, kBalanceLabel)) {
         const QString label = formattedTransBalance().section(QLatin1Char(':'), 0, 0);
         if (FormWinGetObjTitle(form, kBalanceLabel) != label)

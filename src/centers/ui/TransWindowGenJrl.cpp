@@ -30,10 +30,11 @@ GenJrlWindowController::GenJrlWindowController(const TransKindInfo& kind, uint32
     mergeObserver_ = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE, [this](const TFNotice&) { renumberAfterMerge(); });
     // The account sort's labels hold the numbers only while account numbers are on.
-    prefsObserver_ = NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
-        if (model().sortOrder() == kSortByName)
-            model().refetch();
-    });
+    prefsObserver_ =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+            if (model().sortOrder() == kSortByName)
+                model().refetch();
+        });
     connect(this, &TransWindowController::tEditChanged, this, [this] { updateGenJrlDateField(); });
 }
 

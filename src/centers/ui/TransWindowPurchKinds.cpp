@@ -2,12 +2,12 @@
 
 #include "centers/ui/TransBackgrounds.h"
 
+#include "app/ErrorPresentation.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/Messages.h"
 #include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
-#include "app/ErrorPresentation.h"
-#include "app/TFCompanyFileDoc.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "purchases/PurchaseForm.h"

@@ -8,9 +8,9 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
-#include "centers/ui/TransBackgrounds.h"
 #include "centers/TransWindowExtensions.h"
 #include "centers/TransWindowPanes.h"
+#include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransWindowPurchKinds.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"

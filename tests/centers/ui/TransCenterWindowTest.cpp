@@ -42,8 +42,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QMdiSubWindow>
-#include <QStyle>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -53,6 +51,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>

@@ -252,8 +252,9 @@ TEST_F(ReportDesktopTest, AReportMemorizedForTheToolbarReopensItself) {
     ASSERT_FALSE(reopen.isEmpty());
     EXPECT_EQ(storedRecords().toInt(), before.toInt() + 1) << "the settings are stored";
     closeAll();
-    ReportDefType* again = replay(int16_t(reopen.value(QStringLiteral("commandId")).toInt()), kByteOrderLittle,
-                                  reopen.value(QStringLiteral("firstDataPointer")).toByteArray());
+    ReportDefType* again =
+        replay(int16_t(reopen.value(QStringLiteral("commandId")).toInt()), kByteOrderLittle,
+               reopen.value(QStringLiteral("firstDataPointer")).toByteArray());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->reportDefType, kind);
 }
