@@ -75,6 +75,16 @@ QString TransSortPopupTitle(int tag) {
     return AppServices::localizedString(QStringLiteral("Sort by ")) + TransSortItemTitle(tag);
 }
 
+QString TransSortItemTitle(int tag, TransKind kind) {
+    if (kind == TransKind::GenJrl && tag == kSortByName)
+        return AppServices::localizedString(QStringLiteral("Account"));
+    return TransSortItemTitle(tag);
+}
+
+QString TransSortPopupTitle(int tag, TransKind kind) {
+    return AppServices::localizedString(QStringLiteral("Sort by ")) + TransSortItemTitle(tag, kind);
+}
+
 TransSortState::TransSortState(int order, bool ascending)
     : order_(order >= kSortByDate && order <= kSortByCreation ? order : kSortByDate), ascending_(ascending) {}
 

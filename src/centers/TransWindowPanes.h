@@ -52,8 +52,11 @@ enum TransSortTag : int { kSortByDate = 1, kSortByNumber, kSortByAmount, kSortBy
 inline constexpr int kSortDirectionTag = 20;
 // The items' titles, in tag order.
 QString TransSortItemTitle(int tag);
+// The kind's title of the item: the journal's name item sorts by account and reads so.
+QString TransSortItemTitle(int tag, TransKind kind);
 // The pop-up's title for the item.
 QString TransSortPopupTitle(int tag);
+QString TransSortPopupTitle(int tag, TransKind kind);
 
 // The sort item that is on and the direction, as the pop-up shows them and the user's settings keep them.
 class TransSortState {

@@ -404,7 +404,7 @@ void TransWindowController::buildSortPopup(QWidget* listPane) {
     sortPopup_->setFont(small);
     auto* menu = new QMenu(sortPopup_);
     for (int tag = kSortByDate; tag <= kSortByCreation; ++tag) {
-        QAction* item = menu->addAction(TransSortItemTitle(tag));
+        QAction* item = menu->addAction(TransSortItemTitle(tag, kind().kind));
         item->setData(tag);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, tag] { resort(tag); });
@@ -430,7 +430,7 @@ void TransWindowController::syncSortMenu() {
         else if (tag != 0)
             a->setChecked(tag == model_->sortOrder());
     }
-    sortPopup_->setText(TransSortPopupTitle(model_->sortOrder()));
+    sortPopup_->setText(TransSortPopupTitle(model_->sortOrder(), kind().kind));
     sortPopup_->adjustSize();
 }
 

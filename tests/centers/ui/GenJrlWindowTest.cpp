@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QListView>
 #include <QProcess>
+#include <QToolButton>
 
 namespace {
 
@@ -346,6 +347,7 @@ TEST_F(GenJrlWindowTest, TheAccountSortFollowsTheAccountNumbersPreference) {
     };
     w->resort(centers::kSortByName);
     turn();
+    EXPECT_EQ(w->sortPopup()->text(), QStringLiteral("Sort by Account"));
     EXPECT_EQ(listedAccounts(), (std::vector<int>{savings, petty})) << "by name";
     PrefGetPref()->setUseANumbers(true);
     NotifyAll(true, NOTIFY_PREFSCHANGED);
