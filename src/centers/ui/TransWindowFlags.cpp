@@ -205,9 +205,7 @@ bool FlagsTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
     return true;
 }
 
-} // namespace centers
-
-namespace centers {
+// ---- The kind's commands -------------------------------------------------------------------------------
 
 QAction* FlagsTransWindow::addWindowCommand(const char* name, const QString& title, std::function<void()> run,
                                             std::function<bool()> enabled) {
