@@ -589,4 +589,16 @@ SourceRows FetchSourceRows(const objects::TransactionTargetSet& targets, const T
     return out;
 }
 
+DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost,
+                                     const std::vector<int>& columnWidths, int scrollerWidth) {
+    int columns = 0;
+    for (int w : columnWidths)
+        columns += w;
+    DividerRange r;
+    r.least = proposedLeast + kSourcePaneLeast;
+    // A window too narrow for both keeps the source pane's least width.
+    r.most = std::max(r.least, proposedMost - columns - scrollerWidth);
+    return r;
+}
+
 } // namespace centers

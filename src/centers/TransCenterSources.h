@@ -107,4 +107,16 @@ SourceRows FetchSourceRows(const objects::TransactionTargetSet& targets, const T
 QHash<QString, store::Decimal> SumRows(const std::vector<objects::TransactionTargetProxyPtr>& lines,
                                        const QStringList& keys);
 
+// ---- The window's divider
+// How far the divider between the source list and the transactions may move, within the split view's own
+// range: at least 170 right of its least position, and never so far right that the transactions pane is
+// narrower than the source list's visible columns at their widest plus one scroller.
+struct DividerRange {
+    int least = 0;
+    int most = 0;
+};
+inline constexpr int kSourcePaneLeast = 170;
+DividerRange TransCenterDividerRange(int proposedLeast, int proposedMost,
+                                     const std::vector<int>& columnWidths, int scrollerWidth);
+
 } // namespace centers

@@ -48,7 +48,7 @@ QList<store::ObjectId> FetchTransList(store::Context& context, const TransKindIn
             return !TransSearchText(kind.kind, *line, numbers).contains(search, Qt::CaseInsensitive);
         });
     if (!storeOrder)
-        SortTransLines(lines, sortTag, ascending);
+        SortTransLines(lines, sortTag, ascending, kind.kind, numbers);
     QList<store::ObjectId> ids;
     ids.reserve(qsizetype(lines.size()));
     for (const store::ObjectPtr& line : lines)

@@ -2,6 +2,7 @@
 
 #include "centers/TransWindowExtensions.h"
 #include "core/AppServices.h"
+#include "core/StringExt.h"
 #include "lists/EdListItems.h"
 #include "records/ListEntities.h"
 
@@ -74,6 +75,16 @@ QString TransSortPopupTitle(int tag) {
     return AppServices::localizedString(QStringLiteral("Sort by ")) + TransSortItemTitle(tag);
 }
 
+QString TransSortItemTitle(int tag, TransKind kind) {
+    if (kind == TransKind::GenJrl && tag == kSortByName)
+        return AppServices::localizedString(QStringLiteral("Account"));
+    return TransSortItemTitle(tag);
+}
+
+QString TransSortPopupTitle(int tag, TransKind kind) {
+    return AppServices::localizedString(QStringLiteral("Sort by ")) + TransSortItemTitle(tag, kind);
+}
+
 TransSortState::TransSortState(int order, bool ascending)
     : order_(order >= kSortByDate && order <= kSortByCreation ? order : kSortByDate), ascending_(ascending) {}
 
@@ -90,20 +101,52 @@ store::Decimal decimalOf(const QVariant& v) {
     return v.isValid() ? v.value<store::Decimal>() : store::Decimal::nan();
 }
 
-// The first key of the sort item: negative, zero or positive as a orders before b ascending.
-int compareByItem(const store::Object& a, const store::Object& b, int tag) {
+// The first key of the sort item, computed once per line.
+struct SortKey {
+    QDateTime date;
+    QString text;
+    store::Decimal amount = store::Decimal::nan();
+};
+
+SortKey sortKeyOf(const store::Object& line, int tag, std::optional<TransKind> kind, bool useNumbers) {
+    SortKey key;
+    const bool inverse = kind == TransKind::Bill || kind == TransKind::CreditCard;
     switch (tag) {
-    case kSortByDate: {
-        const QDateTime x = a.value(u"date").toDateTime(), y = b.value(u"date").toDateTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+    case kSortByDate:
+        key.date = line.value(u"date").toDateTime();
+        break;
     case kSortByNumber:
-        return QString::compare(a.value(u"document").toString(), b.value(u"document").toString(),
-                                Qt::CaseInsensitive);
+        key.text = line.value(u"document").toString();
+        break;
     case kSortByAmount:
-        return store::Decimal::compare(TransAbsAmount(a), TransAbsAmount(b));
+        key.amount = inverse ? TransInverseAmount(line) : TransAbsAmount(line);
+        break;
     case kSortByName:
-        return QString::compare(TransDisplayName(a), TransDisplayName(b), Qt::CaseInsensitive);
+        if (kind == TransKind::GenJrl) {
+            const store::ObjectPtr account = line.toOne(u"accntMO");
+            key.text = account ? GenJrlNumberName(*account, useNumbers) : QString();
+        } else {
+            key.text = TransDisplayName(line);
+        }
+        break;
+    default:
+        break;
+    }
+    return key;
+}
+
+// Negative, zero or positive as a orders before b ascending.
+int compareKeys(const SortKey& a, const SortKey& b, int tag, std::optional<TransKind> kind) {
+    switch (tag) {
+    case kSortByDate:
+        return a.date < b.date ? -1 : (b.date < a.date ? 1 : 0);
+    case kSortByAmount:
+        return store::Decimal::compare(a.amount, b.amount);
+    case kSortByNumber:
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive);
+    case kSortByName:
+        return kind == TransKind::GenJrl ? StringExt::numericCompare(a.text, b.text)
+                                         : QString::compare(a.text, b.text, Qt::CaseInsensitive);
     default:
         return 0;
     }
@@ -111,19 +154,21 @@ int compareByItem(const store::Object& a, const store::Object& b, int tag) {
 
 } // namespace
 
-void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending) {
-    // Each key is computed once per line, not once per comparison.
+void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending,
+                    std::optional<TransKind> kind, bool useNumbers) {
     struct Keyed {
         store::ObjectPtr line;
+        SortKey key;
         QDateTime created;
         qint64 recNum;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(lines.size());
     for (store::ObjectPtr& l : lines)
-        keyed.push_back({l, l->value(u"creationDate").toDateTime(), l->value(u"recNum").toLongLong()});
-    std::stable_sort(keyed.begin(), keyed.end(), [tag, ascending](const Keyed& a, const Keyed& b) {
-        int c = compareByItem(*a.line, *b.line, tag);
+        keyed.push_back({l, sortKeyOf(*l, tag, kind, useNumbers), l->value(u"creationDate").toDateTime(),
+                         l->value(u"recNum").toLongLong()});
+    std::stable_sort(keyed.begin(), keyed.end(), [tag, ascending, kind](const Keyed& a, const Keyed& b) {
+        int c = compareKeys(a.key, b.key, tag, kind);
         if (c == 0)
             c = a.created < b.created ? -1 : (b.created < a.created ? 1 : 0);
         if (c == 0)

@@ -52,8 +52,11 @@ enum TransSortTag : int { kSortByDate = 1, kSortByNumber, kSortByAmount, kSortBy
 inline constexpr int kSortDirectionTag = 20;
 // The items' titles, in tag order.
 QString TransSortItemTitle(int tag);
+// The kind's title of the item: the journal's name item sorts by account and reads so.
+QString TransSortItemTitle(int tag, TransKind kind);
 // The pop-up's title for the item.
 QString TransSortPopupTitle(int tag);
+QString TransSortPopupTitle(int tag, TransKind kind);
 
 // The sort item that is on and the direction, as the pop-up shows them and the user's settings keep them.
 class TransSortState {
@@ -72,8 +75,11 @@ private:
 };
 
 // Orders the kind's source lines by the sort item, newest (largest) first unless ascending; ties by
-// creation date, then record number.
-void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending);
+// creation date, then record number. Bills and card charges sort by amount on their inverse amount
+// (signed: a credit lists below every bill), the journal's name item by the account's label (numbers as
+// numbers; the label holds the number only while account numbers are on).
+void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending,
+                    std::optional<TransKind> kind = std::nullopt, bool useNumbers = false);
 
 // ---- Menus
 inline constexpr int32_t kTransCmdPrint = 9, kTransCmdNew = 116, kTransCmdDelete = 117,

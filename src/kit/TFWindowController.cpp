@@ -9,6 +9,8 @@
 #include "core/RunLoop.h"
 #include "dict/BatchCommand.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/WindowZoom.h"
+#include "store/TFCoreDataAccessHelper.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -158,8 +160,13 @@ bool TFWindowController::canBeMemorized() const {
 QVariantMap TFWindowController::reopenWindowDictionary() const {
     if (!IsWindow(window_.get()))
         return {};
-    auto* command =
-        reinterpret_cast<BatchCommand*>(SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0));
+    // The window reads what its command names (a report's settings) through a connection of its own that
+    // keeps the objects it fetches; none without an open store.
+    const store::TFCoreDataAccessHelper::Ptr connection =
+        store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    auto* command = reinterpret_cast<BatchCommand*>(SendTFWindowsMessage(
+        true, window_.get(), kWMBatchCommand,
+        reinterpret_cast<WinWord>(static_cast<store::TFCoreDataAccess*>(connection.get())), 0));
     if (!command)
         return {};
     const StoredBatchCommand stored = BatchStoreCommand(*command, kByteOrderLittle);
@@ -417,6 +424,11 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
         // Form windows ask their procedure for the limits of the form.
         if (formsBase_)
             applySizeLimits();
+        // A form window that can be zoomed zooms clear of the company toolbar (the registered windows
+        // keep their own zoom).
+        if (!zoomer_ && !qobject_cast<TFRegisteredWindowController*>(this) &&
+            (window_->windowFlags() & Qt::WindowMaximizeButtonHint))
+            zoomer_ = new WindowZoomer(window_.get());
         break;
     case QEvent::Close: {
         if (closing_ || closed_ || delegateCleared_)

@@ -34,6 +34,7 @@ class QAction;
 class QColorDialog;
 class QFontDialog;
 class QMenu;
+class WindowZoomer;
 
 // The window kinds of the nib names: form windows, modal dialogs and plain document windows.
 struct WindowStyle {
@@ -169,6 +170,8 @@ private:
     QString frameAutosaveName_;
     QPointer<QWidget> formsBase_;
     bool closing_ = false;
+    // Made on the first show of a form window that can be zoomed.
+    WindowZoomer* zoomer_ = nullptr;
     bool closed_ = false;
     bool releasedWhenClosed_ = false;
     bool skipFirstShow_ = false;

@@ -20,6 +20,10 @@ bool ShowPreferencesInTab(int pane, int subPane) {
     return true;
 }
 
+bool PreferencesWindowInstalled() {
+    return bool(service().showInTab);
+}
+
 bool AlreadyOpenPrefsController() {
     return service().alreadyOpen && service().alreadyOpen();
 }

@@ -15,4 +15,6 @@ struct PreferencesWindowService {
 void SetPreferencesWindowService(PreferencesWindowService service);
 // False when no window area is installed.
 bool ShowPreferencesInTab(int pane, int subPane = 0);
+// Whether a window area is installed (a command that opens a pane is disabled without one).
+bool PreferencesWindowInstalled();
 bool AlreadyOpenPrefsController();

@@ -231,3 +231,26 @@ TEST(TransCenterSources, AmountTextsAreExactAndGrouped) {
 }
 
 } // namespace
+
+// The divider's range: 170 from its least position; the transactions keep the source columns and a
+// scroller; a split too narrow for both keeps the source pane's least width.
+TEST(TransCenterSources, TheDividersRange) {
+    struct Case {
+        int least, most;
+        std::vector<int> columns;
+        int scroller;
+        int wantLeast, wantMost;
+    };
+    const std::vector<Case> cases = {
+        {0, 900, {180}, 15, 170, 705},
+        {10, 900, {100, 50}, 15, 180, 735},
+        {0, 900, {}, 15, 170, 885},
+        {0, 300, {180}, 15, 170, 170},
+    };
+    for (const Case& c : cases) {
+        const centers::DividerRange r =
+            centers::TransCenterDividerRange(c.least, c.most, c.columns, c.scroller);
+        EXPECT_EQ(r.least, c.wantLeast) << c.most;
+        EXPECT_EQ(r.most, c.wantMost) << c.most;
+    }
+}

@@ -2,6 +2,8 @@
 // order and key window follow its area, the Window menu lists and arranges them, the toolbar is one of
 // its bars, and the menus' shortcuts reach it from inside any company window.
 
+#include "ProgramWalk.h"
+
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -12,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
+#include "kit/WindowZoom.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListTypes.h"
@@ -305,6 +308,33 @@ TEST_F(MainWindowTest, EditCopyReachesTheListWindowInFront) {
     copy->trigger();
     EXPECT_EQ(ihaScrap().listId, kAccntsListID);
     EXPECT_GT(ihaScrap().recNum, 0);
+}
+
+// A form window's maximize zooms it: a plain frame filling the area's room clear of the company toolbar,
+// and a second zoom puts the frame back.
+TEST_F(MainWindowTest, AFormWindowZoomsClearOfTheToolbarAndBack) {
+    centers::ChartOfAccountsWindowController* chartWindow = walk::openChart(main());
+    ASSERT_TRUE(chartWindow);
+    const int16_t bank =
+        walk::addAccountByKeys(*chartWindow, QStringLiteral("B"), QStringLiteral("Checking"));
+    ASSERT_GT(bank, 0);
+    FormWinType* reg = walk::openRegister(*chartWindow, bank);
+    ASSERT_TRUE(reg);
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    ASSERT_TRUE(window);
+    QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window);
+    ASSERT_TRUE(sub);
+    auto* zoomer = window->findChild<WindowZoomer*>();
+    ASSERT_TRUE(zoomer) << "the register can be zoomed";
+    const QRect before = CompanyWindowArea::frame(window);
+    const QRect standard = StandardWindowFrame(window);
+    ASSERT_NE(before, standard);
+    sub->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->isMaximized() && zoomer->isZoomed(); }, 10000));
+    EXPECT_EQ(CompanyWindowArea::frame(window), standard);
+    zoomer->zoom();
+    turn();
+    EXPECT_EQ(CompanyWindowArea::frame(window), before);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
 #include "entries/EdListEditForm.h"
+#include "kit/WindowZoom.h"
 #include "lists/EdListDocument.h"
 #include "platform/MailHandoff.h"
 #include "prefs/Prefs.h"
@@ -200,6 +201,7 @@ void RemindersListWindowController::build() {
     QWidget* window = widget();
     window->setWindowTitle(loc("Reminders"));
     window->setMinimumSize(275, 300);
+    m_zoomer = new WindowZoomer(window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     m_outline = new QTreeView(window);

@@ -26,6 +26,8 @@ class QTreeView;
 class TFCompanyFileDoc;
 class TFMenuItem;
 
+class WindowZoomer;
+
 namespace centers {
 
 // Hands a file to the mail program as a new message's attachment; false when there is none (the user has
@@ -51,6 +53,8 @@ public:
     ~RemindersListWindowController() override;
 
     RemindersModel& model() const { return *m_model; }
+    // Zooms to the room the docked company toolbar leaves, or back.
+    WindowZoomer* zoomer() const { return m_zoomer; }
     QTreeView* outlineView() const { return m_outline; }
     QStandardItemModel* outlineModel() const { return m_items.get(); }
     // The group shown at the outline's top-level row; the row of a group and its item.
@@ -102,6 +106,7 @@ private:
     QSet<int> m_collapsed;
     bool m_reloadPending = false;
     std::vector<NotificationCenter::Token> m_observers;
+    WindowZoomer* m_zoomer = nullptr;
 };
 
 } // namespace centers

@@ -9,6 +9,7 @@
 #include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
 #include "dict/BatchCommand.h"
+#include "kit/WindowZoom.h"
 #include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
 #include "transactions/TransEdit.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -383,6 +385,9 @@ void TransactionCenterWindowController::build() {
     m_sourceView->installEventFilter(new ResizeFollower(follow, m_sourceView));
 
     buildSourceList();
+    applyDividerLimits();
+    split->installEventFilter(new ResizeFollower([this] { applyDividerLimits(); }, split));
+    m_zoomer = new WindowZoomer(window);
     connect(m_filterBy, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_syncing)
             reloadRows();
@@ -432,6 +437,22 @@ void TransactionCenterWindowController::buildSourceList() {
                 if (path.size() == 2 && !m_syncing)
                     selectSource(path[0].toInt(), path[1].toInt());
             });
+}
+
+void TransactionCenterWindowController::applyDividerLimits() {
+    if (!m_split || m_split->count() < 2)
+        return;
+    std::vector<int> columns;
+    if (QAbstractItemModel* model = m_sourceView->model())
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!m_sourceView->isColumnHidden(c))
+                columns.push_back(static_cast<QAbstractItemView*>(m_sourceView)->sizeHintForColumn(c));
+    const int room = m_split->width() - m_split->handleWidth();
+    const int scroller = m_sourceView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const DividerRange range = TransCenterDividerRange(0, room, columns, scroller);
+    // The split view keeps each pane's least width when the divider is dragged or set.
+    m_split->widget(0)->setMinimumWidth(range.least);
+    m_split->widget(1)->setMinimumWidth(std::max(0, room - range.most));
 }
 
 void TransactionCenterWindowController::observe() {

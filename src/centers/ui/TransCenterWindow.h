@@ -27,6 +27,8 @@ class QToolButton;
 class QTreeView;
 class TFCompanyFileDoc;
 
+class WindowZoomer;
+
 namespace centers {
 
 // The columns of the transactions table, by identifier.
@@ -91,6 +93,8 @@ public:
     QLabel* noAccessLabel() const { return m_noAccess; }
     QToolButton* addButton() const { return m_addButton; }
     QSplitter* splitView() const { return m_split; }
+    // Zooms to the room the docked company toolbar leaves, or back.
+    WindowZoomer* zoomer() const { return m_zoomer; }
     // The search column's caption suffix (" Name"); empty for all columns.
     const QString& searchCategory() const { return m_searchCategory; }
     void setSearchColumn(const QString& columnID); // empty: all columns
@@ -107,6 +111,7 @@ public:
 private:
     void build();
     void buildSourceList();
+    void applyDividerLimits();
     void observe();
     void sourceChanged();
     void updateSearchMenu();
@@ -138,6 +143,7 @@ private:
     bool m_reloadPending = false;
     bool m_syncing = false;
     std::vector<NotificationCenter::Token> m_observers;
+    WindowZoomer* m_zoomer = nullptr;
 };
 
 } // namespace centers

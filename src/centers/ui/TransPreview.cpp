@@ -7,6 +7,8 @@
 #include "core/AppServices.h"
 #include "forms/TEditForms.h"
 #include "printing/CheckPrinting.h"
+#include "printing/DrawContext.h"
+#include "printing/PageFormat.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "sales/InvoicePrint.h"
@@ -74,6 +76,30 @@ void InstallPreviewFormPrinters() {
                                                                    if (edit.connection)
                                                                        PrintOneCheck(*edit.connection, edit);
                                                                }});
+    // Bills and card charges print no form of their own: the preview is the form as entered.
+    constexpr int32_t kFormWithoutStyleMode = 2;
+    PreviewFormPrinter shown;
+    shown.mode = kFormWithoutStyleMode;
+    shown.drawsShownForm = true;
+    for (TransKind kind : {TransKind::Bill, TransKind::CreditCard})
+        SetPreviewFormPrinter(kind, shown);
+}
+
+void DrawShownFormOnPage(QWidget* form) {
+    DrawContext* context = CurrentDrawContext();
+    if (!form || !gPrintMgr || gPrintMgr->countPagesOnly || !context || !context->painter)
+        return;
+    const QPageLayout layout = gPrintMgr->nsPrintInfo ? gPrintMgr->nsPrintInfo->layout : PageFormat().layout;
+    const QRectF page = layout.fullRectPoints();
+    constexpr double kMargin = 36;
+    const double room = page.width() - 2 * kMargin;
+    const double scale = form->width() > room ? room / form->width() : 1.0;
+    QPainter& painter = *context->painter;
+    painter.save();
+    painter.translate(kMargin, kMargin);
+    painter.scale(scale, scale);
+    form->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------
@@ -99,7 +125,13 @@ std::unique_ptr<PrintEngineView> PreviewPrinting::printAPreview(TransWindowContr
     const Target& before = edit->newT->targs[0];
     const bool toPrint = before.toPrint, toEmail = before.toEmail;
     const QString document = before.document;
-    view->setWork([&printer, edit] { printer.work(*edit); });
+    QPointer<QWidget> shownForm = window.formsBase();
+    view->setWork([&printer, edit, shownForm] {
+        if (printer.drawsShownForm)
+            DrawShownFormOnPage(shownForm);
+        else
+            printer.work(*edit);
+    });
     const PrintDisposition done = view->run(window.widget());
     // Printing may give the buffer a new transaction: the source line is looked up again.
     if (edit->newT && edit->newT->lastTarg >= 0) {

@@ -34,12 +34,19 @@ class TransWindowController;
 struct PreviewFormPrinter {
     int32_t mode = 1;
     std::function<void(TEditType& edit)> work;
-    explicit operator bool() const { return bool(work); }
+    // A kind without a printed form of its own previews its form as the window shows it.
+    bool drawsShownForm = false;
+    explicit operator bool() const { return bool(work) || drawsShownForm; }
 };
 void SetPreviewFormPrinter(TransKind kind, PreviewFormPrinter printer);
 const PreviewFormPrinter& PreviewFormPrinterFor(TransKind kind);
-// The invoice-like forms print through the sales forms' printing. Once, at start-up.
+// The invoice-like forms print through the sales forms' printing, checks on their check layout, bills
+// and card charges as their forms show. Once, at start-up.
 void InstallPreviewFormPrinters();
+
+// Draws the form on the page being printed, its top left at the page's margins, shrunk to the page's
+// width when wider; nothing while the pages are only counted (the form takes one page).
+void DrawShownFormOnPage(QWidget* form);
 
 // Prints a window's transaction to a temporary PDF.
 class PreviewPrinting {

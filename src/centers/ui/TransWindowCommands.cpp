@@ -6,6 +6,7 @@
 #include "app/MenuValidation.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/MainMenus.h"
+#include "centers/TransWindowKindRules.h"
 #include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransDetailPanel.h"
 #include "centers/ui/TransPreview.h"
@@ -38,7 +39,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -401,7 +404,7 @@ void TransWindowController::buildSortPopup(QWidget* listPane) {
     sortPopup_->setFont(small);
     auto* menu = new QMenu(sortPopup_);
     for (int tag = kSortByDate; tag <= kSortByCreation; ++tag) {
-        QAction* item = menu->addAction(TransSortItemTitle(tag));
+        QAction* item = menu->addAction(TransSortItemTitle(tag, kind().kind));
         item->setData(tag);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, tag] { resort(tag); });
@@ -427,7 +430,7 @@ void TransWindowController::syncSortMenu() {
         else if (tag != 0)
             a->setChecked(tag == model_->sortOrder());
     }
-    sortPopup_->setText(TransSortPopupTitle(model_->sortOrder()));
+    sortPopup_->setText(TransSortPopupTitle(model_->sortOrder(), kind().kind));
     sortPopup_->adjustSize();
 }
 
@@ -806,9 +809,61 @@ QString TransWindowController::statusStamp() const {
 QString TransWindowController::formattedTransBalance() const {
     const QString label = loc("Balance Due: ");
     const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
-    if (!edit || !edit->newT)
-        return label;
-    return label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
+    const QString text =
+        !edit || !edit->newT ? label : label + FormatUnsignedAmount(BalToDecimal(edit->newT->transBal));
+    return kind().kind == TransKind::CreditMemo ? CreditMemoBalanceText(text) : text;
+}
+
+namespace {
+
+// What the stamp reads for its image name; empty for none.
+QString stampText(const QString& stamp) {
+    if (stamp == QLatin1String(kStampPaid))
+        return loc("PAID");
+    if (stamp == QLatin1String(kStampReceivedInFull))
+        return loc("RECEIVED IN FULL");
+    if (stamp == QLatin1String(kStampClosed))
+        return loc("CLOSED");
+    if (stamp == QLatin1String("Stamp_PendingNonPosting"))
+        return loc("PENDING");
+    return {};
+}
+
+// The sales forms' own label of their balance field.
+constexpr int16_t kBalanceLabel = 644;
+
+} // namespace
+
+QWidget* TransWindowController::buildStatusStrip(QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("statusStrip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 2, 12, 4);
+    stampLabel_ = new QLabel(strip);
+    stampLabel_->setObjectName(QStringLiteral("statusStamp"));
+    stampLabel_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
+    stampLabel_->hide();
+    row->addWidget(stampLabel_);
+    row->addStretch(1);
+    return strip;
+}
+
+void TransWindowController::updateBoundValues() {
+    const QString stamp = statusStamp();
+    stampLabel_->setText(stampText(stamp));
+    stampLabel_->setProperty("stampName", stamp);
+    stampLabel_->setVisible(!stampLabel_->text().isEmpty());
+    // The sales forms show the balance in a field of their own; its label reads as the window's balance
+    // does ("Remaining Credit" on a credit memo).
+    FormWinType* form = formWin();
+    const TransKind k = kind().kind;
+    const bool balanceField =
+        k == TransKind::Invoice || k == TransKind::SalesReceipt || k == TransKind::CreditMemo;
+    if (balanceField && form && FormWinValidObjID(form, kBalanceLabel)) {
+        const QString label = formattedTransBalance().section(QLatin1Char(':'), 0, 0);
+        if (FormWinGetObjTitle(form, kBalanceLabel) != label)
+            FormWinSetObjTitle(form, kBalanceLabel, label);
+    }
 }
 
 QString TransWindowController::selectedObjectMemo() const {

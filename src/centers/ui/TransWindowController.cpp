@@ -244,6 +244,7 @@ void TransWindowController::buildWidgets() {
     formsView_->setObjectName(QStringLiteral("formsBase"));
     formsView_->installEventFilter(this);
     formLayout->addWidget(formsView_);
+    formLayout->addWidget(buildStatusStrip(formPane_));
     setFormsBase(formsView_);
     backdrop_->setFormsContainerView(formPane_);
     backdropLayout->addWidget(formPane_);
@@ -268,6 +269,7 @@ void TransWindowController::buildWidgets() {
     });
     outer->addWidget(split_, 1);
     connect(this, &TransWindowController::tEditChanged, this, [this] {
+        updateBoundValues();
         detailsChanged();
         updateTemplateSelection();
         previewFollowsSelection();
@@ -303,6 +305,7 @@ bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
     restorePanes();
     updateDetailPanelView();
     detailPanel_->refresh();
+    updateBoundValues();
     UserDefaults::standardUserDefaults().setObject(settingsKey(QStringLiteral(":OpenedBefore:")), true);
     return true;
 }
@@ -377,6 +380,8 @@ bool TransWindowController::formsProcessCommand(FormWinType* form, int16_t cmd, 
 void TransWindowController::formsDidProcessCommand(FormWinType*, int16_t cmd, FormObj*, int16_t, FormWord d1,
                                                    FormWord, FormWord) {
     model_->formsDidProcessCommand(cmd, d1);
+    if (cmd == kFMRestart)
+        updateBoundValues();
 }
 
 // ---- The view of the model -----------------------------------------------------------------------------

@@ -32,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QToolBar;
 class TFValidatedItem;
+class QLabel;
 class QListView;
 class QComboBox;
 class QSplitter;
@@ -144,8 +145,13 @@ public:
     // ---- Bound values
     // The stamp's image name: "Stamp_PendingNonPosting" for a pending transaction, else empty.
     virtual QString statusStamp() const;
-    // "Balance Due: " and the transaction's balance, unsigned; the bare label without a transaction.
+    // "Balance Due: " and the transaction's balance, unsigned; the bare label without a transaction. The
+    // credit memo reads "Remaining Credit".
     QString formattedTransBalance() const;
+    // The stamp as the window draws it under its form.
+    QLabel* stampView() const { return stampLabel_; }
+    // Draws the stamp and the balance's label again; after every change of the buffer.
+    void updateBoundValues();
     QString selectedObjectMemo() const;
     void setSelectedObjectMemo(const QString& memo);
     QString selectedOneTimeMsg() const;
@@ -237,6 +243,7 @@ private:
     void buildSortPopup(QWidget* listPane);
     void restorePanes();
     void togglePane(PaneSide side);
+    QWidget* buildStatusStrip(QWidget* parent);
     void syncSortMenu();
     void applySort();
     void insertItemLine(int16_t type, const QString& itemName);
@@ -273,6 +280,7 @@ private:
     QWidget* formPane_ = nullptr;
     QWidget* detail_ = nullptr;
     FormsBase* formsView_ = nullptr;
+    QLabel* stampLabel_ = nullptr;
     QPixmap snapshot_;
     std::vector<NotificationCenter::Token> observers_;
     int syncing_ = 0;

@@ -1,5 +1,8 @@
 #include "centers/ui/TransWindowFlags.h"
 
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
 #include "core/Messages.h"
 #include "forms/FormMgr.h"
 #include "transactions/LinkRead.h"
@@ -9,6 +12,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolButton>
 
 namespace centers {
@@ -31,6 +35,13 @@ QString flagTitle(TransFlag flag) {
         return QStringLiteral("Closed");
     }
     return {};
+}
+
+// Whether the company would carry the command out now, as the main menu's item of it validates (the
+// window's own answer left out: it has none for these).
+bool menuCommandAnswered(int32_t command) {
+    PlainMenuItem item(command, QString::fromLatin1(kHandleMenuCommandAction));
+    return MoreValidateUserInterfaceItem(item) == 1;
 }
 
 } // namespace
@@ -192,6 +203,47 @@ bool FlagsTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
     if (history_)
         history_->setEnabled(isHistoryEnabled());
     return true;
+}
+
+// ---- The kind's commands -------------------------------------------------------------------------------
+
+QAction* FlagsTransWindow::addWindowCommand(const char* name, const QString& title, std::function<void()> run,
+                                            std::function<bool()> enabled) {
+    if (!commands_) {
+        commands_ = new QToolButton(bar_->parentWidget());
+        commands_->setText(QStringLiteral("Commands"));
+        commands_->setObjectName(QStringLiteral("kindCommands"));
+        commands_->setPopupMode(QToolButton::InstantPopup);
+        commands_->setFocusPolicy(Qt::NoFocus);
+        auto* menu = new QMenu(commands_);
+        connect(menu, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+        commands_->setMenu(menu);
+        bar_->insertWidget(bar_->count() - 1, commands_);
+    }
+    QAction* a = commands_->menu()->addAction(title);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, std::move(run));
+    commandConditions_.emplace_back(a, std::move(enabled));
+    a->setEnabled(commandConditions_.back().second());
+    return a;
+}
+
+QAction* FlagsTransWindow::addMenuCommand(const char* name, const QString& title, int32_t command) {
+    return addWindowCommand(
+        name, title, [this, command] { sendCommand(command, true); },
+        [command] { return menuCommandAnswered(command); });
+}
+
+QAction* FlagsTransWindow::commandAction(const QString& name) const {
+    for (const auto& [action, condition] : commandConditions_)
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+void FlagsTransWindow::updateCommands() {
+    for (const auto& [action, condition] : commandConditions_)
+        action->setEnabled(condition());
 }
 
 } // namespace centers

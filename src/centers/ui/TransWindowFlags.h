@@ -7,9 +7,13 @@
 #include "centers/TransWindowKindRules.h"
 #include "centers/ui/TransWindowController.h"
 
+#include <functional>
+
 class QAbstractButton;
+class QAction;
 class QButtonGroup;
 class QHBoxLayout;
+class QToolButton;
 
 namespace centers {
 
@@ -36,6 +40,13 @@ public:
     void showHistory();
     QAbstractButton* historyButton() const { return history_; }
 
+    // The kind's commands in the bar's Commands menu; none when the kind has none.
+    QToolButton* commandsButton() const { return commands_; }
+    // The command's action in that menu, by its object name; nullptr when none.
+    QAction* commandAction(const QString& name) const;
+    // Enables each command while something answers it (asked again each time the menu opens).
+    void updateCommands();
+
     void formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
                                  FormWord d2, FormWord d3) override;
     void formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
@@ -46,6 +57,11 @@ protected:
     QHBoxLayout* bar() const { return bar_; }
     void addSwitch(const QString& first, const QString& second);
     void addHistoryButton();
+    // A numbered menu command of the company run on this window.
+    QAction* addMenuCommand(const char* name, const QString& title, int32_t command);
+    // A command of the window itself, enabled while the condition holds.
+    QAction* addWindowCommand(const char* name, const QString& title, std::function<void()> run,
+                              std::function<bool()> enabled);
     bool initFormsSystem(TEditType& edit, uint32_t recNum) override;
     // After a restart (and once the form is built).
     virtual void restarted() {}
@@ -63,6 +79,8 @@ private:
     QButtonGroup* flags_ = nullptr;
     QButtonGroup* switch_ = nullptr;
     QAbstractButton* history_ = nullptr;
+    QToolButton* commands_ = nullptr;
+    std::vector<std::pair<QAction*, std::function<bool()>>> commandConditions_;
     TransFlagState flagState_;
 };
 

@@ -1,6 +1,7 @@
 #include "centers/ui/TransWindowGenJrl.h"
 
 #include "centers/TransWindowKindRules.h"
+#include "centers/TransWindowPanes.h"
 #include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
 #include "kit/TFAttachedWindow.h"
@@ -28,11 +29,18 @@ GenJrlWindowController::GenJrlWindowController(const TransKindInfo& kind, uint32
     buildHeader();
     mergeObserver_ = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE, [this](const TFNotice&) { renumberAfterMerge(); });
+    // The account sort's labels hold the numbers only while account numbers are on.
+    prefsObserver_ =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+            if (model().sortOrder() == kSortByName)
+                model().refetch();
+        });
     connect(this, &TransWindowController::tEditChanged, this, [this] { updateGenJrlDateField(); });
 }
 
 GenJrlWindowController::~GenJrlWindowController() {
     NotificationCenter::defaultCenter().removeObserver(mergeObserver_);
+    NotificationCenter::defaultCenter().removeObserver(prefsObserver_);
 }
 
 bool GenJrlWindowController::eventFilter(QObject* watched, QEvent* event) {

@@ -55,6 +55,7 @@ private:
     bool observingDate_ = false;
     bool duplicating_ = false;
     NotificationCenter::Token mergeObserver_{};
+    NotificationCenter::Token prefsObserver_{};
 };
 
 } // namespace centers

@@ -2,17 +2,21 @@
 
 #include "centers/ui/TransBackgrounds.h"
 
+#include "app/ErrorPresentation.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/Messages.h"
 #include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "transactions/TransType.h"
+#include "users/MultiUser.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,6 +31,8 @@ constexpr int16_t kAccountLabel = 303;
 constexpr int16_t kBalanceLabel = 332;
 constexpr int16_t kSelectPO = 345;
 constexpr int16_t kPayablesType = 5;
+constexpr int32_t kPayBills = 137, kUseRegister = 142, kPaySalesTax = 254, kCreatePO = 260;
+constexpr int kPurchaseFormsPane = 17;
 
 QWidget* viewerOf(FormWinType* form, int16_t id) {
     FormObj* o = form && FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr;
@@ -113,6 +119,13 @@ void PurchTransWindow::fieldChanged(int16_t id) {
 
 // ---- Checks ---------------------------------------------------------------------------------------------
 
+CheckWindowController::CheckWindowController(const TransKindInfo& kind, uint32_t recNum)
+    : PurchTransWindow(kind, recNum) {
+    addMenuCommand("payBills", QStringLiteral("Pay Bills"), kPayBills);
+    addMenuCommand("paySalesTax", QStringLiteral("Pay Sales Tax"), kPaySalesTax);
+    addMenuCommand("useRegister", QStringLiteral("Use Register"), kUseRegister);
+}
+
 CheckCommands CheckWindowController::commands() const {
     const TEditType* edit = shownEdit();
     // The table of bills to pay comes with bill payments; until then it never shows.
@@ -156,10 +169,28 @@ BillWindowController::BillWindowController(const TransKindInfo& kind, uint32_t r
     : PurchTransWindow(kind, recNum) {
     addSwitch(QStringLiteral("Bill"), QStringLiteral("Credit"));
     addHistoryButton();
+    addMenuCommand("payBills", QStringLiteral("Pay Bills"), kPayBills);
+    addMenuCommand("createPurchaseOrder", QStringLiteral("Create Purchase Orders"), kCreatePO);
+    addMenuCommand("useRegister", QStringLiteral("Use Register"), kUseRegister);
+    addWindowCommand(
+        "format", QStringLiteral("Purchase Forms Preferences..."), [this] { format(); },
+        [] { return PreferencesWindowInstalled(); });
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         followBillReceived();
         applyReceiptMemo();
     });
+}
+
+void BillWindowController::format() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (doc && doc->isMultiUser()) {
+        TFError error;
+        error.domain = ErrorDomain(UserValidationErrorDomain);
+        error.code = kUserNotAllowedWhenSharedError;
+        PresentError(error);
+        return;
+    }
+    ShowPreferencesInTab(kPurchaseFormsPane, 0);
 }
 
 void BillWindowController::followBillReceived() {
@@ -238,6 +269,8 @@ QWidget* BillWindowController::initialMainViewResponder() const {
 CreditCardWindowController::CreditCardWindowController(const TransKindInfo& kind, uint32_t recNum)
     : PurchTransWindow(kind, recNum) {
     addSwitch(QStringLiteral("Purchase/Charge"), QStringLiteral("Refund/Credit"));
+    addMenuCommand("payBills", QStringLiteral("Pay Bills"), kPayBills);
+    addMenuCommand("useRegister", QStringLiteral("Use Register"), kUseRegister);
 }
 
 void CreditCardWindowController::restarted() {

@@ -47,7 +47,7 @@ private:
 class CheckWindowController : public PurchTransWindow {
     Q_OBJECT
 public:
-    using PurchTransWindow::PurchTransWindow;
+    CheckWindowController(const TransKindInfo& kind, uint32_t recNum);
     CheckCommands commands() const;
 
 protected:
@@ -60,6 +60,8 @@ class BillWindowController : public PurchTransWindow {
     Q_OBJECT
 public:
     BillWindowController(const TransKindInfo& kind, uint32_t recNum);
+    // The purchase forms' preferences; refused while the company file is shared.
+    void format();
 
 protected:
     void restarted() override;

@@ -1,5 +1,7 @@
 #include "centers/ui/TransWindowSalesKinds.h"
 
+#include "centers/ui/TransWindowPayment.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "forms/FormWin.h"
 #include "purchases/POStatus.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 namespace centers {
 
@@ -23,14 +26,30 @@ constexpr int16_t kSaveButton = 54;
 
 SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
     : FlagsTransWindow(kind, recNum) {
-    stamp_ = new QLabel(bar()->parentWidget());
-    stamp_->setObjectName(QStringLiteral("statusStamp"));
-    stamp_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
-    stamp_->hide();
-    bar()->addWidget(stamp_);
     if (kind.kind != TransKind::SalesReceipt && kind.kind != TransKind::Estimate)
         addHistoryButton();
-    connect(this, &TransWindowController::tEditChanged, this, [this] { updateStamp(); });
+    if (kind.kind == TransKind::Invoice) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Receive Payments"));
+        b->setObjectName(QStringLiteral("receivePayments"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        bar()->insertWidget(bar()->count() - 1, b);
+        payments_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { DoPaymentsForInvoice(*this); });
+    }
+    if (kind.kind == TransKind::PurchaseOrder) {
+        addMenuCommand("itemList", QStringLiteral("Item List"), 126);
+        addMenuCommand("enterBillForReceiveItems", QStringLiteral("Enter Bill for Received Items"), 261);
+        addMenuCommand("receiveItemsAndEnterBill", QStringLiteral("Receive Items & Enter Bill"), 263);
+        addMenuCommand("receiveItems", QStringLiteral("Receive Items"), 265);
+        addMenuCommand("purchasesByItemReport", QStringLiteral("Purchases by Item Report"), 274);
+        addMenuCommand("openPOsReport", QStringLiteral("Open Purchase Orders Report"), 279);
+    }
+    connect(this, &TransWindowController::tEditChanged, this, [this] {
+        updateStamp();
+        updatePaymentsButton();
+    });
 }
 
 QString SalesTransWindow::statusStamp() const {
@@ -42,7 +61,10 @@ QString SalesTransWindow::statusStamp() const {
         stamp = POStatusStamp(*edit, DeterminePOStatus(*edit));
     else if (kind().kind == TransKind::Invoice)
         stamp = InvoiceStatusStamp(*edit, FormWinGetRecNo(formWin()));
-    return stamp.value_or(QString());
+    // The order's stamps are its own; the other kinds fall back on the pending stamp.
+    if (kind().kind == TransKind::PurchaseOrder)
+        return stamp.value_or(QString());
+    return stamp ? *stamp : TransWindowController::statusStamp();
 }
 
 bool SalesTransWindow::isPaymentEnabled() const {
@@ -51,13 +73,7 @@ bool SalesTransWindow::isPaymentEnabled() const {
 }
 
 void SalesTransWindow::updateStamp() {
-    const QString stamp = statusStamp();
-    stamp_->setText(stamp == QLatin1String(kStampPaid)             ? QStringLiteral("PAID")
-                    : stamp == QLatin1String(kStampReceivedInFull) ? QStringLiteral("RECEIVED IN FULL")
-                    : stamp == QLatin1String(kStampClosed)         ? QStringLiteral("CLOSED")
-                                                                   : QString());
-    stamp_->setProperty("stampName", stamp);
-    stamp_->setVisible(!stamp.isEmpty());
+    updateBoundValues();
     // An order received in full cannot be closed by hand.
     if (kind().kind == TransKind::PurchaseOrder && flagsControl())
         if (QAbstractButton* closed = flagsControl()->button(3))
@@ -65,8 +81,14 @@ void SalesTransWindow::updateStamp() {
                 closed->setEnabled(TransFlagSegmentEnabled(kind().kind, 3, DeterminePOStatus(*edit)));
 }
 
+void SalesTransWindow::updatePaymentsButton() {
+    if (payments_)
+        payments_->setEnabled(isPaymentEnabled());
+}
+
 void SalesTransWindow::restarted() {
     updateStamp();
+    updatePaymentsButton();
 }
 
 void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {

@@ -7,8 +7,8 @@
 #include "centers/TransWindowPayments.h"
 #include "centers/ui/TransWindowFlags.h"
 
+class QAbstractButton;
 class QCheckBox;
-class QLabel;
 
 namespace centers {
 
@@ -19,17 +19,19 @@ public:
 
     // The stamp shown; empty when none.
     QString statusStamp() const override;
-    QLabel* stampView() const { return stamp_; }
     // The conditions of the window's commands.
     bool isPaymentEnabled() const;
+    // Receive payments for this invoice (the invoice window only).
+    QAbstractButton* paymentsButton() const { return payments_; }
 
 protected:
     void restarted() override;
     void segmentFollowUp(SegmentFollowUp followUp) override;
     void updateStamp();
+    void updatePaymentsButton();
 
 private:
-    QLabel* stamp_ = nullptr;
+    QAbstractButton* payments_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {

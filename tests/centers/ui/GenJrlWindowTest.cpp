@@ -9,6 +9,7 @@
 
 #include "app/DateFieldRules.h"
 #include "centers/TransWindowKindRules.h"
+#include "centers/TransWindowPanes.h"
 #include "centers/ui/TransWindowGenJrl.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QListView>
 #include <QProcess>
+#include <QToolButton>
 
 namespace {
 
@@ -315,4 +317,41 @@ TEST_F(GenJrlWindowTest, AStoredEntryOpensFromOneOfItsLines) {
     ASSERT_EQ(edit.newT->lastTarg, 1);
     EXPECT_EQ(edit.newT->targs[0].accnt, bank);
     EXPECT_EQ(again->dateField()->date(), DateType(10, 1, 126).ToNormalizedNSDate());
+}
+
+// The journal's name item sorts by the first line's account, highest first: by name while account numbers
+// are off, by number (as a number) once they are on, re-sorted as soon as the preference changes.
+TEST_F(GenJrlWindowTest, TheAccountSortFollowsTheAccountNumbersPreference) {
+    const int16_t petty = addAccount("Petty Cash", 0, "1000");
+    const int16_t savings = addAccount("Savings", 0, "200");
+    ASSERT_TRUE(petty > 0 && savings > 0);
+    PrefGetPref()->setUseANumbers(false);
+    GenJrlWindowController* w = open();
+    ASSERT_TRUE(w);
+    for (const char* account : {"Petty Cash", "Savings"}) {
+        PeloraTable* g = grid(w);
+        typeCell(g, 0, kGenJrnlAccount, QString::fromLatin1(account));
+        typeCell(g, 0, kGenJrnlDebit, QStringLiteral("10.00"));
+        typeCell(g, 1, kGenJrnlAccount, QStringLiteral("Owner's Capital"));
+        clickSave(w);
+        ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    }
+    const auto listedAccounts = [&] {
+        std::vector<int> out;
+        for (int row = 1; row < w->model().rowCount(); ++row) {
+            const store::ObjectPtr t = doc->managedObjectContext()->objectWithId(*w->model().rowId(row));
+            const store::ObjectPtr account = t ? t->toOne(u"accntMO") : nullptr;
+            out.push_back(account ? account->value(u"recNum").toInt() : 0);
+        }
+        return out;
+    };
+    w->resort(centers::kSortByName);
+    turn();
+    EXPECT_EQ(w->sortPopup()->text(), QStringLiteral("Sort by Account"));
+    EXPECT_EQ(listedAccounts(), (std::vector<int>{savings, petty})) << "by name";
+    PrefGetPref()->setUseANumbers(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(listedAccounts(), (std::vector<int>{petty, savings})) << "1000 above 200";
+    PrefGetPref()->setUseANumbers(false);
 }

@@ -8,6 +8,8 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "centers/TransWindowExtensions.h"
+#include "centers/TransWindowPanes.h"
 #include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransWindowPurchKinds.h"
 #include "controls/FOTable.h"
@@ -17,11 +19,13 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "purchases/PurchaseForm.h"
 #include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "transactions/TransType.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -319,4 +323,132 @@ TEST_F(PurchKindWindowsTest, ThePictureOfACheck) {
     typeCell(w, 0, 0, QStringLiteral("Office Supplies"));
     shoot(w, QStringLiteral("check-window.png"));
     EXPECT_EQ(w->listView()->model()->rowCount(), 2);
+}
+
+// Bills sort by amount as they list it, the inverse of the stored amount: a credit comes below every bill,
+// and bills of one amount list newest first.
+TEST_F(PurchKindWindowsTest, BillsSortByTheirListedAmountWithACreditLast) {
+    auto* w = open<BillWindowController>(136, TransKind::Bill);
+    ASSERT_TRUE(w);
+    const auto enterBill = [&](const QString& amount, bool credit) {
+        QTest::mouseClick(w->switchControl()->button(credit ? 1 : 0), Qt::LeftButton);
+        turn();
+        typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+        typeInto(line(w, PurchObj::kAmount), amount);
+        typeCell(w, 0, 0, QStringLiteral("Office Supplies"));
+        clickSave(w);
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        alerts.shown.clear();
+    };
+    enterBill(QStringLiteral("30.00"), false);
+    enterBill(QStringLiteral("80.00"), false);
+    enterBill(QStringLiteral("50.00"), true);
+    QTest::qWait(1100); // the next bill is created a second later: ties go by creation date
+    enterBill(QStringLiteral("30.00"), false);
+    ASSERT_EQ(storedViews(), (std::vector<int>{9, 9, 12, 9}));
+    w->resort(kSortByAmount);
+    turn();
+    ASSERT_EQ(w->model().rowCount(), 5);
+    std::vector<QString> listed;
+    std::vector<qint64> recNums;
+    for (int row = 1; row < w->model().rowCount(); ++row) {
+        const store::ObjectPtr t = doc->managedObjectContext()->objectWithId(*w->model().rowId(row));
+        ASSERT_TRUE(t);
+        listed.push_back(PlainNumberString(TransInverseAmount(*t)));
+        recNums.push_back(t->value(u"recNum").toLongLong());
+    }
+    EXPECT_EQ(listed, (std::vector<QString>{"80", "30", "30", "-50"}));
+    EXPECT_GT(recNums[1], recNums[2]) << "the newer of the two 30.00 bills first";
+}
+
+// The commands each kind runs on its window through the company's menu commands are enabled only while
+// something answers them, and when enabled they do something: a handler runs, or a window opens or comes
+// to the front.
+TEST_F(PurchKindWindowsTest, TheKindsCommandsWaitForWhatAnswersThemAndRunOnTheWindow) {
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    const QStringList fakes{QStringLiteral("DoPayBill"), QStringLiteral("DoPayTax"),
+                            QStringLiteral("ReceiveBillForItems")};
+    for (const QString& name : fakes)
+        handlers.setHandler(name, {});
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    PrefGetPref()->setInventory(true);
+    auto* check = open<CheckWindowController>(138, TransKind::Check);
+    auto* bill = open<BillWindowController>(136, TransKind::Bill);
+    auto* card = open<CreditCardWindowController>(139, TransKind::CreditCard);
+    auto* po = open<FlagsTransWindow>(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(check && bill && card) << alertTexts().toStdString();
+    ASSERT_TRUE(po) << alertTexts().toStdString();
+    struct Case {
+        FlagsTransWindow* window;
+        const char* action;
+        const char* handler; // none: the company's own row (a list window, a transaction window, a report)
+        bool enabled;        // with the handlers registered
+    };
+    const std::vector<Case> cases = {
+        {check, "payBills", "DoPayBill", true},
+        {check, "paySalesTax", "DoPayTax", false}, // sales tax is off in a new company
+        {check, "useRegister", nullptr, true},
+        {bill, "payBills", "DoPayBill", true},
+        {bill, "createPurchaseOrder", nullptr, true},
+        {bill, "useRegister", nullptr, true},
+        {card, "payBills", "DoPayBill", true},
+        {card, "useRegister", nullptr, true},
+        {po, "itemList", nullptr, true},
+        {po, "enterBillForReceiveItems", "ReceiveBillForItems", true},
+        {po, "receiveItemsAndEnterBill", nullptr, true},
+        {po, "receiveItems", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        c.window->updateCommands();
+        QAction* a = c.window->commandAction(QString::fromLatin1(c.action));
+        ASSERT_TRUE(a) << c.action;
+        // The inventory area validates its own commands, whatever their handler.
+        if (c.handler && c.window != po) {
+            EXPECT_FALSE(a->isEnabled()) << c.action << ": nothing answers it yet";
+        }
+    }
+    QStringList ran;
+    for (const QString& name : fakes)
+        handlers.setHandler(name, [&ran, name](int32_t) { ran << name; });
+    for (const Case& c : cases) {
+        CompanyWindowArea::show(c.window->widget(), true);
+        turn();
+        c.window->updateCommands();
+        QAction* a = c.window->commandAction(QString::fromLatin1(c.action));
+        EXPECT_EQ(a->isEnabled(), c.enabled) << c.action;
+        if (!a->isEnabled())
+            continue;
+        ran.clear();
+        const QList<QWidget*> before = CompanyWindowArea::frontToBack();
+        const qsizetype shown = alerts.shown.size();
+        a->trigger();
+        turn();
+        if (c.handler) {
+            EXPECT_EQ(ran, QStringList{QString::fromLatin1(c.handler)}) << c.action;
+        } else {
+            EXPECT_TRUE(CompanyWindowArea::frontToBack() != before || alerts.shown.size() != shown)
+                << c.action << " did nothing";
+        }
+    }
+    // The reports wait for the report engine's answer; whichever it gives, an enabled one opens something.
+    for (const char* report : {"purchasesByItemReport", "openPOsReport"}) {
+        CompanyWindowArea::show(po->widget(), true);
+        turn();
+        po->updateCommands();
+        QAction* a = po->commandAction(QString::fromLatin1(report));
+        ASSERT_TRUE(a);
+        if (!a->isEnabled())
+            continue;
+        const QList<QWidget*> before = CompanyWindowArea::frontToBack();
+        a->trigger();
+        turn();
+        EXPECT_NE(CompanyWindowArea::frontToBack(), before) << report << " did nothing";
+    }
+    // The bill's purchase forms preferences open their pane of the preferences window.
+    QAction* format = bill->commandAction(QStringLiteral("format"));
+    ASSERT_TRUE(format && format->isEnabled());
+    format->trigger();
+    turn();
+    EXPECT_TRUE(AlreadyOpenPrefsController());
+    alerts.shown.clear();
 }

@@ -80,6 +80,8 @@ TEST_F(SalesKindWindowsTest, TheInvoicesFlagsBarWritesItsFlags) {
     EXPECT_TRUE(w->statusStamp().isEmpty());
     EXPECT_FALSE(w->stampView()->isVisible());
     EXPECT_FALSE(w->isPaymentEnabled());
+    ASSERT_TRUE(w->paymentsButton());
+    EXPECT_FALSE(w->paymentsButton()->isEnabled());
 }
 
 TEST_F(SalesKindWindowsTest, TheCardBoxShowsForACardMethodAndSaveReadsCharge) {

@@ -21,6 +21,7 @@
 #include "centers/ui/RemindersWindow.h"
 #include "centers/ui/TransCenterWindow.h"
 #include "core/DateType.h"
+#include "kit/WindowZoom.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
@@ -50,6 +51,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -297,6 +299,54 @@ TEST_F(CentersProgramTest, TheSourcePaneKeepsItsWidthAndTheAddButtonFollowsTheDi
     turn();
     EXPECT_EQ(split->sizes().value(0), pane + 60);
     EXPECT_EQ(buttonX(), pane + 60 + split->handleWidth() + 20);
+}
+
+// The divider keeps the source pane at least 170 wide and leaves the transactions the room of the source
+// list's column and a scroller, however far it is set.
+TEST_F(CentersProgramTest, TheDividerStaysWithinItsLimits) {
+    run("transactionCenter:");
+    TransactionCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    turn();
+    QSplitter* split = w->splitView();
+    const int room = split->width() - split->handleWidth();
+    split->setSizes({10, room - 10});
+    turn();
+    EXPECT_EQ(split->sizes().value(0), centers::kSourcePaneLeast);
+    split->setSizes({room - 10, 10});
+    turn();
+    const int column = static_cast<QAbstractItemView*>(w->sourceListView())->sizeHintForColumn(0);
+    EXPECT_GT(column, 0);
+    EXPECT_GE(split->sizes().value(1),
+              column + w->sourceListView()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_GT(split->sizes().value(0), centers::kSourcePaneLeast) << "the divider did move right";
+}
+
+// Zooming (the maximize button) gives the center and the reminders list the area's room the company
+// toolbar leaves, as a plain frame; zooming again brings back the frame they had.
+TEST_F(CentersProgramTest, TheCenterAndTheRemindersZoomAndBack) {
+    run("transactionCenter:");
+    TransactionCenterWindowController* c = center();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(DoMenuCommand(168, nullptr));
+    turn();
+    RemindersListWindowController* r = RemindersListWindowController::openList();
+    ASSERT_NE(r, nullptr);
+    for (QWidget* window : {c->widget(), r->widget()}) {
+        WindowZoomer* zoomer = window == c->widget() ? c->zoomer() : r->zoomer();
+        ASSERT_TRUE(zoomer);
+        const QRect before = CompanyWindowArea::frame(window);
+        const QRect standard = StandardWindowFrame(window);
+        ASSERT_NE(before, standard);
+        QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window);
+        ASSERT_TRUE(sub) << "a window of the main window's area";
+        sub->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->isMaximized() && zoomer->isZoomed(); }, 10000));
+        EXPECT_EQ(CompanyWindowArea::frame(window), standard);
+        zoomer->zoom();
+        turn();
+        EXPECT_EQ(CompanyWindowArea::frame(window), before);
+    }
 }
 
 TEST_F(CentersProgramTest, ScreenshotOfTheCenter) {

@@ -640,6 +640,40 @@ TEST_F(TransWindowPanesTest, ACheckFlipsToItsPreviewAndKeepsItsNumber) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 10000));
 }
 
+// A bill, which has no printed form of its own, previews as its form shows it: the vendor and the amount
+// are in the PDF, and the preview is left the same way.
+TEST_F(TransWindowPanesTest, ABillPreviewsAsItsFormShowsIt) {
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->canPreview());
+    FormWinType* form = w->formWin();
+    typeInto(lineOf(FormWinGetObj(form, PurchObj::kPayee)), QStringLiteral("Acme Paper Supply"));
+    typeInto(lineOf(FormWinGetObj(form, PurchObj::kAmount)), QStringLiteral("1234.56"));
+    auto* t = dynamic_cast<FOTable*>(FormWinGetObj(form, PurchObj::kExpenseTable));
+    ASSERT_TRUE(t);
+    PeloraTable* g = t->peloraTable();
+    ASSERT_TRUE(g->selectRow(0, true, 0));
+    turn();
+    QLineEdit* cell = lineOf(TableGetObj(g, 0));
+    ASSERT_TRUE(cell);
+    cell->setFocus();
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("Design Income"));
+    QTest::keyClick(cell, Qt::Key_Tab);
+    turn();
+    alerts.shown.clear();
+    w->preview();
+    failShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing() && !w->formPane()->isVisible(); }, 10000));
+    const QString file = w->previewController()->fileURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("1,234.56"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Acme Paper Supply"))) << text.toStdString();
+    w->preview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 10000));
+}
+
 // The values the window shows beside its form: the pending stamp, the balance due, the memo and the
 // one-time message, each read from and written to the form's buffer.
 TEST_F(TransWindowPanesTest, TheBoundValuesFollowTheBuffer) {
@@ -651,8 +685,26 @@ TEST_F(TransWindowPanesTest, TheBoundValuesFollowTheBuffer) {
     edit.newT->transBal = NSString2Bal(QStringLiteral("-1234.5"));
     EXPECT_EQ(w->formattedTransBalance(), QStringLiteral("Balance Due: 1,234.50")) << "unsigned";
     EXPECT_EQ(w->statusStamp(), QString());
-    edit.newT->targs[0].noPost = true;
-    EXPECT_EQ(w->statusStamp(), QString()) << "the invoice's own stamps";
+    EXPECT_FALSE(w->stampView()->isVisible());
+    // Marked pending through the menu command, the invoice (not paid) shows the pending stamp under its
+    // form; marked final again, none.
+    alerts.shown.clear();
+    DoMenuCommand(313, w->widget());
+    turn();
+    ASSERT_TRUE(edit.newT->targs[0].noPost);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.front().message.toStdString();
+    EXPECT_EQ(w->statusStamp(), QStringLiteral("Stamp_PendingNonPosting"));
+    EXPECT_TRUE(w->stampView()->isVisible());
+    EXPECT_EQ(w->stampView()->text(), QStringLiteral("PENDING"));
+    DoMenuCommand(313, w->widget());
+    turn();
+    EXPECT_FALSE(w->stampView()->isVisible());
+    // The form's balance label reads as the window's balance; a credit memo's as its remaining credit.
+    EXPECT_EQ(FormWinGetObjTitle(w->formWin(), 644), QStringLiteral("Balance Due"));
+    auto* memo = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->formattedTransBalance(), QStringLiteral("Remaining Credit: 0.00"));
+    EXPECT_EQ(FormWinGetObjTitle(memo->formWin(), 644), QStringLiteral("Remaining Credit"));
     auto* check = open(138, TransKind::Check);
     ASSERT_TRUE(check);
     check->model().edit()->newT->targs[0].noPost = true;

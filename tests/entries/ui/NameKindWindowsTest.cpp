@@ -294,6 +294,68 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(25, 50, true)), 0);
 }
 
+// Tab past the other pay items' last cell opens a blank row; OK keeps only the rows with an item.
+TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
+    constexpr int16_t kBonus = 3;
+    constexpr int16_t kCustomGridObj = 30969;
+    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+    PayItemType item;
+    item.name = QStringLiteral("Bonus");
+    item.payItemType = 3;
+    store::ObjectPtr o = c.insert(cPayItemsTableID);
+    Object2Entity(item, *o);
+    o->setValue(u"recNum", kBonus);
+    ASSERT_TRUE(c.save());
+    const int16_t emp =
+        addName(QStringLiteral("Pat Bonus"), 2, [](Name& n) { n.initials = QStringLiteral("PB"); });
+    {
+        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numCustomPayItems = 1;
+        payroll.customPayItems[0].payItem = kBonus;
+        payroll.customPayItems[0].amount = DollarType(100, 0, true);
+        w->beginTransaction();
+        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
+        ASSERT_TRUE(w->endTransaction(true));
+    }
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    w->selectTab(QStringLiteral("Payroll Info"));
+    auto* button = child<QPushButton>(w, "payItems");
+    ASSERT_NE(button, nullptr);
+    int32_t rowsInGrid = 0;
+    const bool asked =
+        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                      [&](FormWinType* form) {
+                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kCustomGridObj));
+                          ASSERT_TRUE(table && table->peloraTable());
+                          FormWinSelectObj(form, kCustomGridObj, kFocusTypeMove);
+                          QApplication::processEvents();
+                          ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 2));
+                          QApplication::processEvents();
+                          FormObj* editor = TableGetObj(table->peloraTable(), 2);
+                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+                          auto* line = qobject_cast<QLineEdit*>(viewer);
+                          if (!line && viewer)
+                              line = viewer->findChild<QLineEdit*>();
+                          ASSERT_NE(line, nullptr);
+                          line->setFocus();
+                          QTest::keyClick(line, Qt::Key_Tab);
+                          QApplication::processEvents();
+                          rowsInGrid = TableGetTotRows(table->peloraTable());
+                          click(form, kOKButtonID);
+                      });
+    ASSERT_TRUE(asked);
+    EXPECT_GE(rowsInGrid, 2) << "Tab past the last cell opened a row";
+    click(w, "save");
+    failShown();
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numCustomPayItems, 1) << "no row without an item";
+    EXPECT_EQ(payroll.customPayItems[0].payItem, kBonus);
+}
+
 TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
     addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
     QTimer::singleShot(0, [this] {

@@ -237,3 +237,24 @@ TEST_F(ReportDesktopTest, BothKindsStoredInEitherByteOrderReplay) {
 }
 
 } // namespace
+
+// A report window put on the company toolbar keeps its settings in the store and its button reopens the
+// same report.
+TEST_F(ReportDesktopTest, AReportMemorizedForTheToolbarReopensItself) {
+    TFWindowRef window = open(215);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    const int16_t kind = report->reportDefType;
+    TFWindowController* controller = TFWindowController::controllerOf(window);
+    ASSERT_TRUE(controller && controller->canBeMemorized());
+    const QString before = storedRecords();
+    const QVariantMap reopen = controller->reopenWindowDictionary();
+    ASSERT_FALSE(reopen.isEmpty());
+    EXPECT_EQ(storedRecords().toInt(), before.toInt() + 1) << "the settings are stored";
+    closeAll();
+    ReportDefType* again =
+        replay(int16_t(reopen.value(QStringLiteral("commandId")).toInt()), kByteOrderLittle,
+               reopen.value(QStringLiteral("firstDataPointer")).toByteArray());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->reportDefType, kind);
+}

@@ -18,6 +18,7 @@
 #include "centers/TransWindowModel.h"
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowPayment.h"
+#include "centers/ui/TransWindowSalesKinds.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
@@ -1561,7 +1562,11 @@ TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
     recordAnInvoiceAndGoBack();
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->recMode == 1);
-    ASSERT_TRUE(centers::DoPaymentsForInvoice(*w));
+    // The window's Receive Payments button, enabled while the invoice has a balance due.
+    auto* invoiceWindow = dynamic_cast<centers::SalesTransWindow*>(w);
+    ASSERT_TRUE(invoiceWindow && invoiceWindow->paymentsButton());
+    ASSERT_TRUE(invoiceWindow->paymentsButton()->isEnabled());
+    QTest::mouseClick(invoiceWindow->paymentsButton(), Qt::LeftButton);
     turn();
     TransWindowController* payments = TransWindowController::windowOfKind(doc, TransKind::Payment);
     ASSERT_TRUE(payments);
