@@ -8,6 +8,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EmpList.h"
 #include "prefs/Prefs.h"
+#include "printing/EmailForms.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
@@ -239,6 +240,8 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
                               : edit.view == kViewPurchaseOrder ? 45
                                                                 : 37;
     PrintSetupJobInfo(&info, formName);
+    if (gPrintMgr && gPrintMgr->printDestination == 1)
+        SetupEmailFieldNames(edit, false, 0);
     if (PR_StartPrintJob(kPrinterNumInvoices, &info, true) >= 0xFFFD)
         return false;
     const bool ok = PrintInvoice(edit);
