@@ -9,6 +9,7 @@
 #include "printing/PrintFailure.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
+#include "printing/TemplatePrintSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,6 +262,13 @@ void PrintEngineView::saveOrigPrDiskInfo() {
         gPrintMgr->nsPrintInfo = PageFormat{};
     format_ = *gPrintMgr->nsPrintInfo;
     mOrigFormPrintInfo = gPrintMgr->nsPrintInfo;
+}
+
+void PrintEngineView::setTemplate(int32_t templateRecNum) {
+    if (std::optional<PageFormat> format = TemplatePrintSetup(templateRecNum)) {
+        format_ = std::move(*format);
+        gPrintMgr->nsPrintInfo = format_;
+    }
 }
 
 void PrintEngineView::postDelayedPrintAlert(int delayMs) {

@@ -134,6 +134,8 @@ public:
     PrintAccessory* accessory() const { return accessory_; }
     // Turns page 1 of checks (modes 14, 15) landscape.
     void setRotateFirstPage(bool on);
+    // The job prints on a form template: the template's own page setup, when it has one, is the job's.
+    void setTemplate(int32_t templateRecNum);
 
     // Runs the job by its destination: the panel for a printer, a PDF for e-mail or a preview. Afterwards
     // the setup is stored (a real print) or restored (cancel, failure), the end of the run is posted and the

@@ -24,6 +24,7 @@
 #include "printing/ProdInvoice.h"
 #include "printing/RecordPrinters.h"
 #include "printing/ReportPrinter.h"
+#include "printing/TemplatePrintSetup.h"
 #include "printing/TextFilePrinters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -104,6 +105,7 @@ void InstallPrintModule() {
             },
             [](int16_t registration) { return PR_UnregisterCustomForm(registration); }};
     InstallPopPrintService();
+    PrintGeneric::PrintSetupReader() = &ReadTemplatePrintSetup;
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;
     hooks.printTerm = &PrintTermMod;

@@ -413,6 +413,7 @@ bool emailOneStatement(CStatementStyle& style, StmtEdit& edit, StmtPrintInfo& in
     if (!view)
         return false;
     const int32_t templateRecNum = edit.templateRecNum;
+    view->setTemplate(templateRecNum);
     // The mail's view makes no counting pass: the statement's pages are counted first.
     gPrintMgr->countPagesOnly = true;
     gPrintMgr->totalPageRange = 0;
@@ -613,6 +614,7 @@ bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window) {
     PrintJobNames names;
     names.windowTitle = QStringLiteral("Create Statements");
     view->setNames(names);
+    view->setTemplate(edit.templateRecNum);
     view->setWork([&] { result.ok = PrintAllStatements(style, edit, result); });
     const PrintDisposition done = view->run(window);
     if (done != PrintDisposition::Spooled && done != PrintDisposition::SavedPdf)

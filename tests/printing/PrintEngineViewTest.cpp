@@ -7,9 +7,12 @@
 #include "core/AlertService.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "platform/PropertyList.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrinterKinds.h"
 #include "printing/ReportAccessory.h"
+#include "printing/TemplatePrintSetup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +141,68 @@ TEST_F(PrintEngineViewTest, ChecksTurnTheirFirstPageAndStatementMailsMakeNoCount
     EXPECT_EQ(statement->paginate(), 2);
     EXPECT_EQ(statement->countingRuns(), 0);
     EXPECT_EQ(mail.runs, 0);
+}
+
+// A template's print information as a keyed archive of its attributes.
+QByteArray printSetup(const QVariantMap& attributes) {
+    return ArchivedData(QVariantMap{{QStringLiteral("NSAttributes"), attributes}});
+}
+
+TEST(TemplatePrintSetupTest, OnlyTheKnownKeysInRangeAreRead) {
+    const auto read = [](const QVariantMap& a) { return ReadTemplatePrintSetup(printSetup(a)); };
+    std::optional<PageFormat> f = read({{QStringLiteral("NSPaperName"), QStringLiteral("iso-a4")},
+                                        {QStringLiteral("NSOrientation"), 1},
+                                        {QStringLiteral("NSScalingFactor"), 0.9},
+                                        {QStringLiteral("NSLeftMargin"), 36.0},
+                                        {QStringLiteral("NSTopMargin"), 54.0},
+                                        {QStringLiteral("NSPrinterName"), QStringLiteral("Office")}});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(f->layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(f->scalePercent, 90);
+    EXPECT_EQ(f->layout.margins(QPageLayout::Point).left(), 36);
+    EXPECT_EQ(f->layout.margins(QPageLayout::Point).top(), 54);
+    EXPECT_TRUE(f->printerName.isEmpty()) << "the printer is not taken from a company file";
+
+    // A size written as the platform writes it; values out of range keep the defaults.
+    const PageFormat defaults;
+    f = read({{QStringLiteral("NSPaperSize"), QStringLiteral("{500, 700}")},
+              {QStringLiteral("NSScalingFactor"), 40.0},
+              {QStringLiteral("NSLeftMargin"), 400.0},
+              {QStringLiteral("NSBottomMargin"), -5.0}});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->layout.pageSize().size(QPageSize::Point), QSizeF(500, 700));
+    EXPECT_EQ(f->scalePercent, defaults.scalePercent);
+    EXPECT_EQ(f->layout.margins(QPageLayout::Point), defaults.layout.margins(QPageLayout::Point));
+    f = read({{QStringLiteral("NSPaperSize"), QStringLiteral("{1, 99999}")}});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->layout.pageSize().id(), QPageSize::Letter) << "an impossible paper";
+
+    EXPECT_FALSE(ReadTemplatePrintSetup(QByteArray("not an archive")));
+    EXPECT_FALSE(ReadTemplatePrintSetup(QByteArray()));
+    EXPECT_FALSE(read({{QStringLiteral("Unrelated"), 1}}));
+}
+
+TEST_F(PrintEngineViewTest, AJobOnATemplateTakesTheTemplatesPageSetup) {
+    QVariantMap plist{{QStringLiteral("FormType"), 6},
+                      {QStringLiteral("PrintSetupInfo"),
+                       printSetup({{QStringLiteral("NSPaperName"), QStringLiteral("iso-a4")},
+                                   {QStringLiteral("NSOrientation"), 1}})}};
+    const QString xml = QString::fromUtf8(WritePropertyList(plist));
+    PrintGeneric::TemplateSource() = [&xml](int32_t recNum) { return recNum == 42 ? xml : QString(); };
+    FakeJob fake;
+    fake.pages = 1;
+    auto view = job(4, fake);
+    ASSERT_TRUE(view);
+    view->setTemplate(7);
+    EXPECT_EQ(view->pageFormat().layout.pageSize().id(), QPageSize::Letter) << "a template without it";
+    view->setTemplate(42);
+    view->run();
+    PrintGeneric::TemplateSource() = nullptr;
+    ASSERT_TRUE(panel.written);
+    const QString info = pdfInfo(panel.path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.0-9]* x 595"))))
+        << info.toStdString();
 }
 
 TEST_F(PrintEngineViewTest, ASecondJobIsRefusedAndChangesNothing) {
