@@ -255,9 +255,10 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
 
 void InstallInvoicePrinting() {
     salesFormHooks().printWithoutStyle = [](FormWinType* form, TEditType& edit, int destination) {
-        constexpr int32_t kOneFormMode = 1;
-        std::unique_ptr<PrintEngineView> view =
-            PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
+        // A form on its built-in layout prints as the form without a style.
+        constexpr int32_t kFormWithoutStyleMode = 2;
+        std::unique_ptr<PrintEngineView> view = PrintEngineView::create(
+            kFormWithoutStyleMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
         if (!view)
             return false;
         PrintJobNames names;
