@@ -62,8 +62,7 @@ PR_VAL stubValue(const BalType& v) {
 }
 
 void addLine(QStringList& column, const QString& text) {
-    if (column.size() < kMaxStubTextLines)
-        column << CutToCharacters(text, kTextChars);
+    column << CutToCharacters(text, kTextChars);
 }
 
 } // namespace
@@ -114,15 +113,13 @@ QStringList PayStubFreeText(const TEditType& edit, const Name& employee, const T
 std::vector<PayStubEntry> PayStubEntries(TFConnection&, const TEditType& edit,
                                          const std::optional<PayItemYTDList>& yearToDate) {
     std::vector<PayStubEntry> entries;
-    const auto entryOf = [&](int16_t item) -> PayStubEntry* {
+    const auto entryOf = [&](int16_t item) -> PayStubEntry& {
         for (PayStubEntry& e : entries)
             if (e.payItem == item)
-                return &e;
-        if (entries.size() >= kMaxStubItems)
-            return nullptr;
+                return e;
         PayStubEntry& e = entries.emplace_back();
         e.payItem = item;
-        return &e;
+        return e;
     };
     const TransType& t = *edit.newT;
     for (int16_t i = 1; i <= t.lastTarg; ++i) {
@@ -132,14 +129,12 @@ std::vector<PayStubEntry> PayStubEntries(TFConnection&, const TEditType& edit,
             continue;
         if (IsZero(line.amount) && !(item && item->payItemType == kHourly && IsNonZero(line.quantity)))
             continue;
-        PayStubEntry* e = entryOf(line.payItem);
-        if (!e)
-            continue;
-        e->amount = BalAdd(e->amount, line.amount);
-        e->yearToDate = line.yearToDate;
-        e->rate = line.unitPrice;
+        PayStubEntry& e = entryOf(line.payItem);
+        e.amount = BalAdd(e.amount, line.amount);
+        e.yearToDate = line.yearToDate;
+        e.rate = line.unitPrice;
         if (!line.quantity.IsEmpty())
-            e->hours = BalAdd(e->hours, line.quantity);
+            e.hours = BalAdd(e.hours, line.quantity);
     }
     if (!yearToDate)
         return entries;
@@ -148,7 +143,7 @@ std::vector<PayStubEntry> PayStubEntries(TFConnection&, const TEditType& edit,
             continue;
         const bool known = std::any_of(entries.begin(), entries.end(),
                                        [&](const PayStubEntry& e) { return e.payItem == y.payItem; });
-        if (!known && entries.size() < kMaxStubItems) {
+        if (!known) {
             PayStubEntry& e = entries.emplace_back();
             e.payItem = y.payItem;
             e.yearToDate = y.amount;

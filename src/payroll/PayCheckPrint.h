@@ -27,15 +27,12 @@ struct PayStubEntry {
     BalType hours = QuantityType(0, 0, true);
 };
 
-inline constexpr size_t kMaxStubItems = 36;
-inline constexpr int kMaxStubTextLines = 16;
-
 // The social security number as the stub shows it: its last four digits only.
 QString MaskedTaxID(const QString& taxID);
-// The free-text column (at most 16 lines of 41 characters).
+// The free-text column (lines of at most 41 characters; the voucher's detail area decides how many print).
 QStringList PayStubFreeText(const TEditType& edit, const Name& employee, const TFPEmpType& payroll);
 // This check's items (company-paid items and empty salary lines left off), then the items only the
-// year-to-date list holds; at most 36.
+// year-to-date list holds.
 std::vector<PayStubEntry> PayStubEntries(TFConnection& connection, const TEditType& edit,
                                          const std::optional<PayItemYTDList>& yearToDate);
 // The item's name with its hours (and rate for an hourly item), at most 29 characters together.

@@ -8,6 +8,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "printing/EmailForms.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
@@ -269,8 +270,11 @@ bool PrintOneCheck(TFConnection& connection, TEditType& edit) {
     info.seqno =
         chosen > 0 ? chosen : int32_t(ExtractDocumentNum(GetNextDoc(connection, source->accnt, false)));
     PrintSetupJobInfo(&info, 0);
-    if (gPrintMgr && gPrintMgr->printDestination == 1 && edit.newT->invTitle.isEmpty())
-        edit.newT->invTitle = QStringLiteral("Check");
+    if (gPrintMgr && gPrintMgr->printDestination == 1) {
+        if (edit.newT->invTitle.isEmpty())
+            edit.newT->invTitle = QStringLiteral("Check");
+        SetupEmailFieldNames(edit, false, 0);
+    }
     const uint16_t started = PR_StartPrintJob(kPrinterNumChecks, &info, true);
     if (started >= 0xFFFD)
         return false;

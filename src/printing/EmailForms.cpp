@@ -4,7 +4,12 @@
 #include "core/Folders.h"
 #include "core/Messages.h"
 #include "platform/MailHandoff.h"
+#include "prefs/Prefs.h"
+#include "printing/EmailMessages.h"
 #include "printing/PrintMgr.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransType.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +97,59 @@ void SetupEmailFieldNames(const EmailSource& s) {
         m.emailRecipientAddress = address;
     if (m.emailCcRecipientAddress.isEmpty())
         m.emailCcRecipientAddress = copy;
+}
+
+EmailSource EmailSourceOf(const Name* n, int16_t nameRecord, bool statement) {
+    EmailSource s;
+    s.statement = statement;
+    if (const Prefs* prefs = PrefGetPref())
+        s.companyName = prefs->companyName().trimmed();
+    s.nameRecord = nameRecord;
+    if (n) {
+        EmailName e;
+        e.type = n->type;
+        e.isJob = n->type == 0 && n->parent > 0;
+        e.name = n->name.trimmed();
+        e.contact1 = n->contact1.trimmed();
+        e.companyName = n->companyName.trimmed();
+        e.email = n->email.trimmed();
+        e.ccEmail = n->ccEmail.trimmed();
+        e.salutation = n->salutation.trimmed();
+        e.first = n->first.trimmed();
+        e.last = n->last.trimmed();
+        s.name = e;
+    }
+    const auto message = [](int16_t kind) {
+        const QString text = StoredEmailMessage(kind);
+        return text.isEmpty() ? StandardEmailMessage(kind) : text;
+    };
+    if (statement) {
+        s.statementMsg = message(kEmailStatement);
+        return s;
+    }
+    s.invoiceMsg = message(EmailFormTypeForView(4));
+    s.salesReceiptMsg = message(EmailFormTypeForView(5));
+    s.creditMemoMsg = message(EmailFormTypeForView(6));
+    s.purchaseOrderMsg = message(EmailFormTypeForView(17));
+    s.estimateMsg = message(EmailFormTypeForView(24));
+    return s;
+}
+
+void SetupEmailFieldNames(const TEditType& edit, bool statement, int16_t nameRecord) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return;
+    const TransType& t = *edit.newT;
+    const Target& source = t.targs[0];
+    if (nameRecord == 0)
+        nameRecord = source.name;
+    const Name* name = edit.connection && nameRecord > 0 ? TransName(*edit.connection, nameRecord) : nullptr;
+    EmailSource s = EmailSourceOf(name, nameRecord, statement);
+    s.view = edit.view;
+    s.sourceDoc = source.document.trimmed();
+    if (t.lastTarg >= 1)
+        s.firstLineDocument = t.targs[1].document.trimmed();
+    s.addr0 = t.addr[0].trimmed();
+    SetupEmailFieldNames(s);
 }
 
 QString CleanEmailPdfName(const QString& name) {

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class Name;
+class TEditType;
+
 // The name record a form goes to (customer 0, vendor 1, employee 2, other name 3).
 struct EmailName {
     int32_t type = 0;
@@ -33,6 +36,15 @@ struct EmailSource {
 
 // Fills the print manager's e-mail fields; addresses the user has already entered stay.
 void SetupEmailFieldNames(const EmailSource& source);
+
+// What the e-mail fields are made of for a form or statement going to the name: the name record, the
+// company and the kinds' messages (the user's stored text, else the standard one).
+EmailSource EmailSourceOf(const Name* name, int16_t nameRecord, bool statement);
+// The e-mail fields for the buffer's transaction going to the name of record `nameRecord` (0: the
+// transaction's own name), read through the buffer's connection: the PDF's name ("Invoice (No. 1001) -
+// from ..., Customer"), the recipient's name, the addresses when none are set, and the kind's message with
+// its greeting when the text is added.
+void SetupEmailFieldNames(const TEditType& edit, bool statement, int16_t nameRecord);
 
 // The PDF's file name made safe: "/", "\", ":", NUL and control characters become "-".
 QString CleanEmailPdfName(const QString& name);

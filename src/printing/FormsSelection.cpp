@@ -1,5 +1,7 @@
 #include "printing/FormsSelection.h"
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
 #include "core/DateType.h"
@@ -11,6 +13,7 @@
 #include "transactions/TransIO.h"
 
 #include <algorithm>
+#include <map>
 
 FormsSelection::FormsSelection(store::TFCoreDataAccess& connection, QString formsString)
     : connection_(connection), formsString_(std::move(formsString)) {}
@@ -69,18 +72,42 @@ FormRow rowOf(const Target& line, uint32_t recNum, bool negate) {
     return row;
 }
 
+// The names of the form templates the listed transactions name, each asked of the designer link once.
+class TemplateNames {
+public:
+    explicit TemplateNames(store::TFCoreDataAccess& connection) : connection_(connection) {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        link_ = doc ? doc->formwrightServer() : nullptr;
+    }
+    QString of(uint32_t master) {
+        Master m;
+        if (!link_ || master == 0 || !MasterForRecNum(connection_, master, m, true) || m.template_ <= 0)
+            return {};
+        const auto [at, added] = names_.try_emplace(m.template_);
+        if (added)
+            at->second = link_->templateNameForRecNum(m.template_);
+        return at->second;
+    }
+
+private:
+    store::TFCoreDataAccess& connection_;
+    TFFormwrightServer* link_ = nullptr;
+    std::map<int32_t, QString> names_;
+};
+
 } // namespace
 
 void FormsSelection::setupFormsTableData() {
     rows_.clear();
     if (!formsTxl_ || formsTxl_->count == 0)
         return;
+    TemplateNames templates(connection_);
     for (uint32_t i = 0; i < formsTxl_->count; ++i) {
         Target line;
         if (!TxListTargRead(formsTxl_.get(), i, line) || line.view != formsView_)
             continue;
         FormRow row = rowOf(line, formsTxl_->item(i).recNum(), negateBalances);
-        // Without the template designer's link no line names a template.
+        row.templateName = templates.of(row.masterRecNum);
         row.index = int32_t(i);
         rows_.push_back(std::move(row));
     }

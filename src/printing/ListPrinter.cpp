@@ -811,6 +811,44 @@ std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error) {
 
 namespace {
 
+const PListViewMode*& pendingViewMode() {
+    static const PListViewMode* mode = nullptr;
+    return mode;
+}
+
+} // namespace
+
+const PListViewMode* PendingListViewMode() {
+    return pendingViewMode();
+}
+
+PendingListViewModeScope::PendingListViewModeScope(PListViewMode mode)
+    : mode_(std::move(mode)), previous_(pendingViewMode()) {
+    pendingViewMode() = &mode_;
+}
+
+PendingListViewModeScope::~PendingListViewModeScope() {
+    pendingViewMode() = previous_;
+}
+
+PrintJobNames PListViewNames(const QString& windowTitle) {
+    PrintJobNames names;
+    names.windowTitle = windowTitle;
+    if (const PListViewMode* m = PendingListViewMode()) {
+        names.accountName = m->accountName;
+        names.summaryReport = m->summaryReport;
+        names.docNumber = m->docNumber;
+    }
+    return names;
+}
+
+int32_t PListViewModeNumber(int32_t otherwise) {
+    const PListViewMode* m = PendingListViewMode();
+    return m ? m->mode : otherwise;
+}
+
+namespace {
+
 // A list to print: its layout, callback, title and whether its values carry prefixes.
 struct ListJob {
     const PListLayout& layout;
@@ -827,13 +865,11 @@ bool printOnDevice(PListInfo& info, const ListJob& job, int32_t maxLines, int16_
     std::unique_ptr<PrintEngineView> own;
     auto* view = dynamic_cast<PrintEngineView*>(gPrintMgr->printView);
     if (!view) {
-        own = PrintEngineView::create(7);
+        own = PrintEngineView::create(PListViewModeNumber(7));
         view = own.get();
         if (!view)
             return false;
-        PrintJobNames names;
-        names.windowTitle = title;
-        view->setNames(names);
+        view->setNames(PListViewNames(title));
     }
     bool printed = false;
     view->setAllPagesInOneRun(true);

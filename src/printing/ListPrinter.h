@@ -61,6 +61,31 @@ struct PListDestination {
     QString path; // the file written, for Pdf and TextFile
 };
 
+// The print view's mode and names of the list job being started: a reconciliation report (11, its last
+// report 12) or a payment history (13) is titled and set up as its own kind; other lists print as mode 7.
+struct PListViewMode {
+    int32_t mode = 7;
+    QString accountName; // modes 11, 12
+    bool summaryReport = false;
+    QString docNumber; // mode 13
+};
+const PListViewMode* PendingListViewMode();
+// The mode of the list job being started, else `otherwise`; its names with the caller's window title.
+int32_t PListViewModeNumber(int32_t otherwise);
+struct PrintJobNames;
+PrintJobNames PListViewNames(const QString& windowTitle);
+class PendingListViewModeScope {
+public:
+    explicit PendingListViewModeScope(PListViewMode mode);
+    ~PendingListViewModeScope();
+    PendingListViewModeScope(const PendingListViewModeScope&) = delete;
+    PendingListViewModeScope& operator=(const PendingListViewModeScope&) = delete;
+
+private:
+    PListViewMode mode_;
+    const PListViewMode* previous_;
+};
+
 // The application's side of a print job (registered at start-up; tests register their own).
 class PListPrintHost {
 public:

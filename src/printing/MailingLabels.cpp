@@ -343,10 +343,16 @@ int16_t printLabelsJob(const std::vector<LabelName>& names, bool shipTo, bool* s
             break;
         }
     }
-    return PR_EndPrintJob(ok && !*stopped, nullptr);
+    const auto& end = LabelJobEndForTesting();
+    return end ? end(ok && !*stopped) : PR_EndPrintJob(ok && !*stopped, nullptr);
 }
 
 } // namespace
+
+std::function<int16_t(bool ok)>& LabelJobEndForTesting() {
+    static std::function<int16_t(bool ok)> hook;
+    return hook;
+}
 
 bool PrintLabelRecords(LabelEdit& edit) {
     const std::vector<LabelName> names = ChooseLabelNames(edit);

@@ -115,6 +115,9 @@ std::array<QString, 5> LabelAddress(int16_t recNum, bool shipTo);
 bool PrintLabelRecords(LabelEdit& edit);
 // Makes the label job the labels window prints with.
 void InstallLabelPrinting();
+// Tests: ends a labels job in place of the engine (answers as PR_EndPrintJob, 2 asking for the labels
+// again).
+std::function<int16_t(bool ok)>& LabelJobEndForTesting();
 
 // The label record of the labels job being run, for the panel's accessory; none outside a labels job.
 LabelEdit* PendingLabelEdit();

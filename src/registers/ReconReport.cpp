@@ -38,6 +38,10 @@ BalType zero() {
     return DollarType(0, 0, true);
 }
 
+// The print view's modes of the two reports.
+constexpr int32_t kReconReportMode = 11;
+constexpr int32_t kReconLastReportMode = 12;
+
 const Accnt* accountOf(int16_t accnt) {
     EdListType* list = accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
     return list ? dynamic_cast<const Accnt*>(list->GetElement(accnt)) : nullptr;
@@ -568,6 +572,9 @@ void ReconReport(ReconData& data) {
         prompt.closeDate = GetSystemDate();
     if (prompt.reportType != 1 && host) {
         PrintingScope printing;
+        const Accnt* account = accountOf(data.accnt);
+        const PendingListViewModeScope kind(
+            {kReconReportMode, account ? account->name : QString(), prompt.reportType == 2, {}});
         host->printReport(data, prompt.reportType, prompt.closeDate, prompt.toTextFile);
     }
     ReconStoreReport(data, prompt.closeDate);
@@ -649,6 +656,9 @@ void ReconPrintLastRpt(ReconData& data) {
     }
     if (host) {
         PrintingScope printing;
+        const Accnt* account = accountOf(data.accnt);
+        const PendingListViewModeScope kind(
+            {kReconLastReportMode, account ? account->name : QString(), false, {}});
         host->printLastReport(data, false);
     }
 }

@@ -326,5 +326,8 @@ bool PrintTHist(const THist& hist, const std::optional<PListDestination>& destin
     const PListProc proc = [&hist](int16_t message, int32_t index, PListItemAttr* attr) {
         return THistPrintLine(hist, message, index, attr);
     };
+    // The history prints as its own kind, titled with the transaction's number.
+    constexpr int32_t kPaymentHistoryMode = 13;
+    const PendingListViewModeScope kind({kPaymentHistoryMode, {}, false, hist.doc});
     return PListResPrint(hist.layoutID, proc, kPListAllLines, kPrintJobKind, QString(), destination);
 }

@@ -1,7 +1,9 @@
 #include "sales/FinChrg.h"
 
 #include "core/AmountText.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/Progress.h"
 #include "core/UserDefaults.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -10,6 +12,9 @@
 #include "prefs/Prefs.h"
 #include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
+#include "sales/FormStyle.h"
+#include "sales/SalesStyles.h"
+#include "sales/SalesTemplates.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LineTest.h"
 #include "transactions/ListServices.h"
@@ -356,7 +361,8 @@ namespace {
 
 // The buffer of one customer's finance-charge invoice: the charge line, then one memo line per overdue line.
 bool fillInvoice(TFConnection& connection, TEditType& edit, const FinChrgModel& model, int16_t customer,
-                 BalType charge, const std::vector<const FinChrgOverdue*>& lines) {
+                 BalType charge, const std::vector<const FinChrgOverdue*>& lines,
+                 const std::shared_ptr<FormStyle>& style) {
     const int16_t itemNum = FinChrgItem();
     const Item* item = ListItem(itemNum);
     edit.view = kInvoiceView;
@@ -399,17 +405,31 @@ bool fillInvoice(TFConnection& connection, TEditType& edit, const FinChrgModel& 
     }
     t.numAccntTargs = uint16_t(t.lastTarg);
     CheckFillAddr(edit, ListName(customer));
+    // The customer's and the item's custom fields that the invoice style prints. The address fill left
+    // a purchase form's state that no window reads here: the invoice gets its own.
+    edit.formRef.reset();
+    edit.formStyle = style;
+    UpdateCustomFields(nullptr, edit);
+    InvoiceUpdateCustomItemFields(t, nullptr, edit, *item, 0);
     return true;
+}
+
+// The company's invoice style, made once for a whole recording.
+std::shared_ptr<FormStyle> invoiceStyle() {
+    const int16_t kind = StyleKindForView(kInvoiceView);
+    FormStyle* made = StyleNew(kind);
+    return made ? std::shared_ptr<FormStyle>(made, [kind](FormStyle* s) { StyleDelete(s, kind); }) : nullptr;
 }
 
 } // namespace
 
-bool FinChrgModel::recordCustomer(size_t row, const std::vector<const FinChrgOverdue*>& lines) {
+bool FinChrgModel::recordCustomer(size_t row, const std::vector<const FinChrgOverdue*>& lines,
+                                  const std::shared_ptr<FormStyle>& style) {
     const FinChrgRow& r = m_rows[row];
     int64_t cents = r.enteredByHand ? centsOf(r.entered) : centsOf(r.charge);
     cents = std::max(cents, centsOf(m_terms.minimum));
     std::unique_ptr<TEditType> edit = NewTEditType();
-    if (!fillInvoice(m_connection, *edit, *this, r.customer, money(cents), lines)) {
+    if (!fillInvoice(m_connection, *edit, *this, r.customer, money(cents), lines, style)) {
         return false;
     }
     if (!ValidateTrans(m_connection, *edit, true)) {
@@ -429,19 +449,25 @@ int16_t FinChrgModel::Record(int16_t* failedCustomer) {
     }
     Prefs* prefs = PrefGetPref();
     const uint16_t number = prefs->finChrgDocNum();
+    const qint64 invoices =
+        std::count_if(m_rows.begin(), m_rows.end(), [](const FinChrgRow& r) { return r.assess; });
+    const WorkingScope working(true, invoices, 1,
+                               AppServices::localizedString(QStringLiteral("WS_RECORDTRANS")));
+    const std::shared_ptr<FormStyle> style = invoiceStyle();
     store::BeginTransaction(m_connection);
     bool ok = true;
     for (size_t row = 0; ok && row < m_rows.size(); ++row) {
         if (!m_rows[row].assess) {
             continue;
         }
+        Percent(1);
         std::vector<const FinChrgOverdue*> lines;
         for (const FinChrgOverdue& line : m_overdue) {
             if (line.customer == m_rows[row].customer && line.master != 0) {
                 lines.push_back(&line);
             }
         }
-        if (!recordCustomer(row, lines)) {
+        if (!recordCustomer(row, lines, style)) {
             ok = false;
             if (failedCustomer) {
                 *failedCustomer = m_rows[row].customer;

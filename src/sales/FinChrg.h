@@ -26,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+class FormStyle;
+
 inline constexpr int16_t kFinChrgForm = 11800;
 inline constexpr int16_t kFinChrgLock = 267;
 inline constexpr int16_t kFinChrgWindowKind = 20;
@@ -114,7 +116,8 @@ private:
     size_t addCustomerRows(int16_t customer);
     size_t insertRow(int16_t customer, bool assess);
     void modCustCharge(FinChrgRow& row, BalType amount, DateType ageDate);
-    bool recordCustomer(size_t row, const std::vector<const FinChrgOverdue*>& lines);
+    bool recordCustomer(size_t row, const std::vector<const FinChrgOverdue*>& lines,
+                        const std::shared_ptr<FormStyle>& style);
 
     TFConnection& m_connection;
     int16_t m_account;

@@ -8,6 +8,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EmpList.h"
 #include "prefs/Prefs.h"
+#include "printing/EmailForms.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
@@ -239,6 +240,8 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
                               : edit.view == kViewPurchaseOrder ? 45
                                                                 : 37;
     PrintSetupJobInfo(&info, formName);
+    if (gPrintMgr && gPrintMgr->printDestination == 1)
+        SetupEmailFieldNames(edit, false, 0);
     if (PR_StartPrintJob(kPrinterNumInvoices, &info, true) >= 0xFFFD)
         return false;
     const bool ok = PrintInvoice(edit);
@@ -252,9 +255,10 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
 
 void InstallInvoicePrinting() {
     salesFormHooks().printWithoutStyle = [](FormWinType* form, TEditType& edit, int destination) {
-        constexpr int32_t kOneFormMode = 1;
-        std::unique_ptr<PrintEngineView> view =
-            PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
+        // A form on its built-in layout prints as the form without a style.
+        constexpr int32_t kFormWithoutStyleMode = 2;
+        std::unique_ptr<PrintEngineView> view = PrintEngineView::create(
+            kFormWithoutStyleMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
         if (!view)
             return false;
         PrintJobNames names;

@@ -28,61 +28,11 @@ std::unique_ptr<TEditType> loaded(const std::shared_ptr<TFConnection>& connectio
     return edit;
 }
 
-QString company() {
-    const Prefs* prefs = PrefGetPref();
-    return prefs ? prefs->companyName().trimmed() : QString();
-}
-
 } // namespace
-
-EmailSource EmailSourceOf(const Name* n, int16_t nameRecord, bool statement) {
-    EmailSource s;
-    s.statement = statement;
-    s.companyName = company();
-    s.nameRecord = nameRecord;
-    if (n) {
-        EmailName e;
-        e.type = n->type;
-        e.isJob = n->type == 0 && n->parent > 0;
-        e.name = n->name.trimmed();
-        e.contact1 = n->contact1.trimmed();
-        e.companyName = n->companyName.trimmed();
-        e.email = n->email.trimmed();
-        e.ccEmail = n->ccEmail.trimmed();
-        e.salutation = n->salutation.trimmed();
-        e.first = n->first.trimmed();
-        e.last = n->last.trimmed();
-        s.name = e;
-    }
-    const auto message = [](int16_t kind) {
-        const QString text = StoredEmailMessage(kind);
-        return text.isEmpty() ? StandardEmailMessage(kind) : text;
-    };
-    if (statement) {
-        s.statementMsg = message(kEmailStatement);
-        return s;
-    }
-    s.invoiceMsg = message(EmailFormTypeForView(4));
-    s.salesReceiptMsg = message(EmailFormTypeForView(5));
-    s.creditMemoMsg = message(EmailFormTypeForView(6));
-    s.purchaseOrderMsg = message(EmailFormTypeForView(17));
-    s.estimateMsg = message(EmailFormTypeForView(24));
-    return s;
-}
 
 void FillEmailFields(const TEditType& edit) {
     InitTFPrintMgr();
-    const TransType& t = *edit.newT;
-    const Target& source = t.targs[0];
-    const Name* name =
-        edit.connection && source.name > 0 ? TransName(*edit.connection, source.name) : nullptr;
-    EmailSource s = EmailSourceOf(name, source.name, false);
-    s.view = edit.view;
-    s.sourceDoc = source.document.trimmed();
-    if (t.lastTarg >= 1)
-        s.firstLineDocument = t.targs[1].document.trimmed();
-    s.addr0 = t.addr[0].trimmed();
-    SetupEmailFieldNames(s);
+    SetupEmailFieldNames(edit, false, 0);
 }
 
 void InstallMultiFormPrinting() {

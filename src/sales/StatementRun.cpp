@@ -18,6 +18,7 @@
 #include "printing/PrintRecords.h"
 #include "records/AccountRecords.h"
 #include "sales/MultiFormPrint.h"
+#include "sales/StylePrint.h"
 #include "transactions/TransEdit.h"
 
 #include <QtEndian>
@@ -58,6 +59,11 @@ protected:
         for (int f = 0; f < 29; ++f)
             if (f != 7 && f != 21 && (f < 8 || f > 14) && !header[size_t(f)].isEmpty())
                 items.emplace_back(uint16_t(2 * f + 1), header[size_t(f)]);
+        // A template places the company's name, address and telephone itself.
+        if (const StylePrintSource* company = StylePrintSourceOf(); company && gPrintMgr->templateBasedJob)
+            for (const int id : {83, 85, 87})
+                if (const QString value = company->companyValue(id); !value.isEmpty())
+                    items.emplace_back(uint16_t(id), value);
         values = PackTexts(items);
         return int(items.size());
     }
@@ -407,6 +413,7 @@ bool emailOneStatement(CStatementStyle& style, StmtEdit& edit, StmtPrintInfo& in
     if (!view)
         return false;
     const int32_t templateRecNum = edit.templateRecNum;
+    view->setFormTemplate(templateRecNum);
     // The mail's view makes no counting pass: the statement's pages are counted first.
     gPrintMgr->countPagesOnly = true;
     gPrintMgr->totalPageRange = 0;
@@ -468,10 +475,10 @@ std::vector<StmtPage>& StmtPageTable() {
     return table;
 }
 
-bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info) {
+bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info, int32_t templateRecNum) {
     if (!info.newList)
         return true;
-    return printStatementJob(style, info, -1);
+    return printStatementJob(style, info, templateRecNum);
 }
 
 bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum) {
@@ -532,7 +539,7 @@ bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResu
             gPrintMgr->countPagesOnly = true;
         }
         gPrintMgr->resetForNextUnregisteredJob();
-        ok = PrintOneStatement(style, info);
+        ok = PrintOneStatement(style, info, edit.templateRecNum);
         if (!ok)
             break;
         ++produced;
@@ -607,6 +614,7 @@ bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window) {
     PrintJobNames names;
     names.windowTitle = QStringLiteral("Create Statements");
     view->setNames(names);
+    view->setFormTemplate(edit.templateRecNum);
     view->setWork([&] { result.ok = PrintAllStatements(style, edit, result); });
     const PrintDisposition done = view->run(window);
     if (done != PrintDisposition::Spooled && done != PrintDisposition::SavedPdf)

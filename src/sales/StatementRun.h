@@ -62,7 +62,7 @@ struct StatementRunResult {
 // The run with the style prepared (PreparePrintStatements); counting and drawing passes come from the
 // print view. False (with 2000/108) when no statement was produced.
 bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResult& result);
-bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info);
+bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info, int32_t templateRecNum = -1);
 // Converts the template into the stored custom style of the style's name (made when missing); false when
 // no template is given, the designer link cannot read it or the style could not be kept.
 bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum);

@@ -239,6 +239,23 @@ TEST_F(CheckPrintingTest, ACheckPrintedAloneIsNumberedAndRecordedWhenItPrintedRi
     EXPECT_EQ(stored(), QStringLiteral("1001|0|-1234.56 | 1001"));
 }
 
+TEST_F(CheckPrintingTest, ACheckEmailedAloneIsTitledAndGoesToItsPayee) {
+    store::Context& c = *doc->managedObjectContext();
+    RecNumToObject(QStringLiteral("names"), c, kVendor)->setValue(u"email", QStringLiteral("ap@lumber.test"));
+    ASSERT_TRUE(c.save());
+    TransDropListCopies(*edit);
+    PrefGetPref()->setCompanyName(QStringLiteral("Foldwell Joinery"));
+    auto e = newCheck();
+    EmailFieldsView view;
+    RunJobToPdf(folder.filePath(QStringLiteral("mailed.pdf")), view, [&] {
+        gPrintMgr->printDestination = 1;
+        PrintOneCheck(*edit, *e);
+    });
+    EXPECT_EQ(e->newT->invTitle, QStringLiteral("Check"));
+    EXPECT_EQ(view.pdfName, QStringLiteral("- from Foldwell Joinery, Lumberyard"));
+    EXPECT_EQ(view.address, QStringLiteral("ap@lumber.test"));
+}
+
 TEST_F(CheckPrintingTest, NoPutsTheCheckBackAndNumberZeroDoesNothing) {
     auto e = newCheck();
     printAlone(*e, QStringLiteral("no"));

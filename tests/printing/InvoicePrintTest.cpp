@@ -177,6 +177,14 @@ TEST_F(InvoicePrintTest, AnInvoicePrintedAloneUsesTheServiceLayoutOfThePreferenc
     EXPECT_NEAR(row3->xMin, (8000 + 39600) / 500.0, 1) << "the service layout's description column";
     EXPECT_NE(FindWord(words, QStringLiteral("77")), nullptr);
     EXPECT_EQ(FindWord(words, QStringLiteral("I1")), nullptr) << "the code is not on the service layout";
+
+    // E-mailed, the form's job knows whom it goes to and what the PDF is called.
+    EmailFieldsView mailed;
+    RunJobToPdf(folder.filePath(QStringLiteral("mailed.pdf")), mailed, [&] {
+        gPrintMgr->printDestination = 1;
+        PrintOneInvoiceLikeForm(*e);
+    });
+    EXPECT_EQ(mailed.pdfName, QStringLiteral("Invoice (No. 77) - from Foldwell Joinery, N1"));
     ClearPrinterTablesForTesting();
     DestroyTFPrintMgrForTesting();
 }

@@ -203,6 +203,31 @@ TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
     EXPECT_FALSE(text.contains("AFTER THE END"));
 }
 
+TEST_F(ListPrinterTest, AReconciliationReportOrAPaymentHistoryPrintsTitledAsItsKind) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed: run scripts/setup (poppler-utils)";
+    struct Case {
+        PListViewMode kind;
+        const char* title;
+    } const cases[] = {
+        {{11, QStringLiteral("Checking"), true, {}}, "Reconcile Checking Account Summary Report"},
+        {{12, QStringLiteral("Checking"), false, {}}, "Reconcile Checking Account Full Last Report"},
+        {{13, {}, false, QStringLiteral("1007")}, "Kinds 1007"},
+    };
+    for (const Case& c : cases) {
+        FakeGenerator g = reportGenerator();
+        const QString path = dir.filePath(QStringLiteral("kind-%1.pdf").arg(c.kind.mode));
+        {
+            const PendingListViewModeScope kind(c.kind);
+            ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QStringLiteral("Kinds"),
+                                      PListDestination{PListDestKind::Pdf, path}));
+        }
+        const QString info = RunTool(QStringLiteral("pdfinfo"), {path});
+        EXPECT_TRUE(info.contains(QString::fromLatin1(c.title))) << c.kind.mode << "\n" << info.toStdString();
+    }
+    EXPECT_EQ(PendingListViewMode(), nullptr);
+}
+
 TEST_F(ListPrinterTest, ALongListIsPrintedWholeWithItsTitlesOnEveryPage) {
     FakeGenerator g;
     constexpr int kLines = 40000; // more than a 16-bit line counter holds

@@ -256,6 +256,18 @@ TEST_F(PayCheckPrintTest, TheFreeTextShowsOnlyTheLastFourDigitsAndTheHoursAsAske
     p.setEeAddrOnVoucher(false);
     column = PayStubFreeText(*e, *ann, payroll);
     EXPECT_EQ(column.join(QLatin1Char('|')).toStdString(), "|XXX-XX-6789||     Used/Available||Vac  8/0.00");
+    // Everything asked for runs past the voucher's sixteen lines: the column keeps it all.
+    p.setEeAddrOnVoucher(true);
+    p.setPrintSick(true);
+    p.setCoAddrOnVoucher(true);
+    p.setCompanyName(QStringLiteral("Foldwell"));
+    for (int i = 0; i < 5; ++i)
+        p.setAddrLine(i, QStringLiteral("Line %1").arg(i));
+    e->newT->addr[3] = QStringLiteral("Box 7");
+    e->newT->addr[4] = QStringLiteral("North");
+    column = PayStubFreeText(*e, *ann, payroll);
+    EXPECT_EQ(column.size(), 18) << column.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(column.last(), QStringLiteral("Line 4"));
     EXPECT_EQ(MaskedTaxID(QStringLiteral("987654321")), QStringLiteral("XXX-XX-4321"));
     EXPECT_EQ(MaskedTaxID(QString()), QString());
 }

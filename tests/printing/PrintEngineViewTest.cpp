@@ -7,7 +7,9 @@
 #include "core/AlertService.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "platform/PropertyList.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrinterKinds.h"
 #include "printing/ReportAccessory.h"
 
@@ -138,6 +140,36 @@ TEST_F(PrintEngineViewTest, ChecksTurnTheirFirstPageAndStatementMailsMakeNoCount
     EXPECT_EQ(statement->paginate(), 2);
     EXPECT_EQ(statement->countingRuns(), 0);
     EXPECT_EQ(mail.runs, 0);
+}
+
+// The template's own setup (its reader is tested with the templates) becomes the job's page.
+TEST_F(PrintEngineViewTest, AJobOnATemplateTakesTheTemplatesPageSetup) {
+    QVariantMap plist{{QStringLiteral("FormType"), 6}, {QStringLiteral("PrintSetupInfo"), QByteArray("A4 across")}};
+    const QString xml = QString::fromUtf8(WritePropertyList(plist));
+    PrintGeneric::TemplateSource() = [&xml](int32_t recNum) { return recNum == 42 ? xml : QString(); };
+    const auto reader = PrintGeneric::PrintSetupReader();
+    PrintGeneric::PrintSetupReader() = [](const QByteArray& setup) -> std::optional<PageFormat> {
+        if (setup != "A4 across")
+            return std::nullopt;
+        PageFormat f;
+        f.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(18, 18, 18, 18),
+                               QPageLayout::Point);
+        return f;
+    };
+    FakeJob fake;
+    fake.pages = 1;
+    auto view = job(4, fake);
+    ASSERT_TRUE(view);
+    view->setFormTemplate(7);
+    EXPECT_EQ(view->pageFormat().layout.pageSize().id(), QPageSize::Letter) << "a template without it";
+    view->setFormTemplate(42);
+    view->run();
+    PrintGeneric::TemplateSource() = nullptr;
+    PrintGeneric::PrintSetupReader() = reader;
+    ASSERT_TRUE(panel.written);
+    const QString info = pdfInfo(panel.path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.0-9]* x 595"))))
+        << info.toStdString();
 }
 
 TEST_F(PrintEngineViewTest, ASecondJobIsRefusedAndChangesNothing) {

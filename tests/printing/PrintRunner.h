@@ -36,6 +36,19 @@ public:
     bool refuseDevice = false;
 };
 
+// A view that notes the print manager's e-mail fields as the job opens its pages.
+class EmailFieldsView : public TestPrintView {
+public:
+    bool deviceFailed() const override {
+        if (gPrintMgr && !gPrintMgr->emailPDFName.isEmpty()) {
+            pdfName = gPrintMgr->emailPDFName;
+            address = gPrintMgr->emailRecipientAddress;
+        }
+        return TestPrintView::deviceFailed();
+    }
+    mutable QString pdfName, address;
+};
+
 struct RunResult {
     int pages = 0;
     bool written = false; // the PDF exists (a discarded one is removed)

@@ -7,6 +7,9 @@
 #include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "sales/FinChrg.h"
+#include "sales/FormStyle.h"
+#include "sales/InvoiceCommands.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/LineTest.h"
 #include "transactions/LinkTrans.h"
 #include "transactions/Links.h"
@@ -254,6 +257,39 @@ TEST_F(FinChrgTest, RecordsOneNumberedInvoicePerTickedCustomer) {
     EXPECT_EQ(cents(charges[0].targs[0].amount), 1479);
     EXPECT_EQ(cents(charges[1].targs[0].amount), 1234);
     EXPECT_EQ(PrefGetPref()->finChrgDocNum(), 2);
+}
+
+TEST_F(FinChrgTest, TheInvoiceTakesTheCustomersAndTheItemsFieldsThatItsFormPrints) {
+    auto* names = dynamic_cast<MiniNameList*>(EdListTypeToList(kNamesListID));
+    ASSERT_NE(names, nullptr);
+    names->customerColumns = {2, 4, -1, -1, -1, -1, -1};
+    auto* customer = const_cast<Name*>(ListName(1));
+    ASSERT_NE(customer, nullptr);
+    customer->customField[2] = QStringLiteral("North");
+    customer->customField[4] = QStringLiteral("Gold");
+    fin.formCustomFields = {2};
+    // The charge line takes the finance-charge item's field 1, which the invoice style's first column shows.
+    struct ItemColumns : StyleCustomFields {
+        int16_t nameSlot(int16_t, int) const override { return -1; }
+        int16_t itemSlot(int slot) const override { return slot == 0 ? 1 : -1; }
+        QString nameLabel(int16_t, int) const override { return {}; }
+        QString itemLabel(int) const override { return {}; }
+    } columns;
+    SetStyleCustomFields(&columns);
+    StyleInitMod();
+    salesFormHooks().itemCustomFieldInUse = [](const TEditType&, int16_t field) { return field == 1; };
+    const_cast<Item*>(ListItem(3))->custFieldData[1] = QStringLiteral("Monthly");
+    invoice(1, 100000, 30);
+    auto m = built();
+    const int16_t recorded = m->Record();
+    SetStyleCustomFields(nullptr);
+    salesFormHooks().itemCustomFieldInUse = nullptr;
+    ASSERT_EQ(recorded, 0);
+    const auto charges = storedCharges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(charges[0].custFieldData[2], QStringLiteral("North"));
+    EXPECT_TRUE(charges[0].custFieldData[4].isEmpty()) << "not on the form";
+    EXPECT_EQ(charges[0].targs[1].custFieldData[1], QStringLiteral("Monthly"));
 }
 
 TEST_F(FinChrgTest, AFailedRecordingStoresNothingAndKeepsTheNumber) {

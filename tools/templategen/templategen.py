@@ -24,6 +24,13 @@ PAYMENTS, BALANCE = 99, 101
 SVC_DATE, ITEM, DESC, CLASS, QTY, RATE, AMOUNT = 40, 42, 44, 56, 60, 64, 70
 EST_QTY, EST_AMT, PRIOR_PCT, CURR_PCT = 124, 128, 136, 138
 
+# Statements print by the statement style's own fields: field J is 2J + 1, column J is 2J.
+ST_DATE, ST_BILL_TO, ST_TERMS, ST_AMOUNT_DUE, ST_AMOUNT_ENC = 3, 5, 7, 13, 15
+ST_SVC_DATE, ST_DESC, ST_AMOUNT, ST_BALANCE = 16, 18, 26, 28
+ST_AGING = [(31, "Current"), (33, "1-30 Days Past Due"), (35, "31-60 Days Past Due"), (37, "61-90 Days Past Due"),
+            (39, "Over 90 Days Past Due")]
+ST_DUE_FOOTER = 41
+
 # Header fields by tag: print identifier, screen label, data type.
 HEADER = {
     "date": (DATE, "Date", "DT_DATE"), "invNum": (NUMBER, "Number", "DT_STRING"),
@@ -33,6 +40,9 @@ HEADER = {
     "rep": (REP, "Rep", "DT_STRING"), "shipDate": (SHIP_DATE, "Ship", "DT_DATE"),
     "shipVia": (VIA, "Via", "DT_STRING"), "fob": (FOB, "F.O.B.", "DT_STRING"),
     "job": (PROJECT, "Project", "DT_STRING"),
+    "stmtDate": (ST_DATE, "Date", "DT_STRING"), "stmtBillTo": (ST_BILL_TO, "To", "DT_STRING"),
+    "stmtTerms": (ST_TERMS, "Terms", "DT_STRING"), "stmtAmountDue": (ST_AMOUNT_DUE, "Amount Due", "DT_STRING"),
+    "stmtAmountEnc": (ST_AMOUNT_ENC, "Amount Enc.", "DT_STRING"),
 }
 # Columns by tag: print identifier, label, data type, width in points.
 COLUMNS = {
@@ -42,7 +52,14 @@ COLUMNS = {
     "amount": (AMOUNT, "Amount", "DT_BALANCE", 75), "estQuantity": (EST_QTY, "Est Qty", "DT_QUANTITY", 50),
     "estAmount": (EST_AMT, "Est Amt", "DT_BALANCE", 65), "prevPercent": (PRIOR_PCT, "Prior %", "DT_PERCENTAGE", 45),
     "currPerc": (CURR_PCT, "Curr %", "DT_PERCENTAGE", 45),
+    "stmtLineDate": (ST_SVC_DATE, "Date", "DT_STRING", 70), "stmtDesc": (ST_DESC, "Description", "DT_STRING", 320),
+    "stmtAmount": (ST_AMOUNT, "Amount", "DT_STRING", 75), "stmtBalance": (ST_BALANCE, "Balance", "DT_STRING", 75),
 }
+# The statement hands its values over as the texts it formats: its amounts are texts aligned right.
+RIGHT_ALIGNED = {"stmtAmountDue", "stmtAmount", "stmtBalance"}
+# The screen's names of the statement's fields and columns (the style knows these).
+SCREEN_TAGS = {"stmtDate": "date", "stmtBillTo": "billTo", "stmtTerms": "terms", "stmtLineDate": "serviceDate",
+               "stmtDesc": "desc", "stmtAmount": "amount"}
 
 # Column sets: header tags and column tags by form type.
 SETS = {
@@ -61,7 +78,8 @@ SETS = {
     (4, "service"): (["date", "invNum", "billTo", "poNum"], ["item", "desc", "qty", "rate", "amount"]),
     (4, "professional"): (["date", "invNum", "billTo"], ["serviceDate", "item", "desc", "amount"]),
     (5, "standard"): (["date", "invNum", "billTo", "shipTo"], ["item", "desc", "qty", "rate", "amount"]),
-    (6, "standard"): (["date"], ["serviceDate", "desc", "amount"]),
+    (6, "standard"): (["stmtDate", "stmtTerms", "stmtBillTo", "stmtAmountDue", "stmtAmountEnc"],
+                      ["stmtLineDate", "stmtDesc", "stmtAmount", "stmtBalance"]),
 }
 TITLES = {1: "Invoice", 2: "Estimate", 3: "Sales Receipt", 4: "Credit Memo", 5: "Purchase Order", 6: "Statement"}
 
@@ -166,13 +184,14 @@ def layout(form_type, column_set, look):
     x, y = 380, 80
     for tag in headers:
         field, title, data_type = HEADER[tag]
-        if tag in ("billTo", "soldTo", "shipTo"):
+        if tag in ("billTo", "soldTo", "shipTo", "stmtBillTo"):
             left = 36 if tag != "shipTo" else 300
             g.append(label(title, left, 150, 240, 14, font, 9, FillColor=colour(fill) if fill else None, **box))
             g.append(graphic(field, left, 164, 240, 70, data_type, **box))
         else:
             g.append(label(title, x, y, 98, 14, font, 9, **box))
-            g.append(graphic(field, x, y + 14, 98, 16, data_type, **box))
+            g.append(graphic(field, x, y + 14, 98, 16, data_type,
+                             TextHorizontalAlignment=2 if tag in RIGHT_ALIGNED else 0, **box))
             x += 98
             if x > 480:
                 x, y = 380, y + 34
@@ -181,7 +200,8 @@ def layout(form_type, column_set, look):
     for tag in columns:
         field, title, data_type, width = COLUMNS[tag]
         table_labels.append(label(title, cx, 250, width, 16, font, 9, TextHorizontalAlignment=1))
-        table_columns.append(graphic(field, cx, 266, width, 14, data_type, TextContents=text("", font, 10)))
+        table_columns.append(graphic(field, cx, 266, width, 14, data_type, TextContents=text("", font, 10),
+                                     TextHorizontalAlignment=2 if tag in RIGHT_ALIGNED else 0))
         cx += width
     table = {"FieldID": 0, "Origin": "36,250", "Size": "540,420", "TableLabels": table_labels,
              "TableColumns": table_columns, "LineWidth": 0.5}
@@ -189,20 +209,30 @@ def layout(form_type, column_set, look):
     if fill:
         table["FillColor"] = colour(fill)
     g.append(table)
-    g.append(label("Total", 420, 680, 70, 18, font, 11, TextHorizontalAlignment=2))
-    g.append(graphic(TOTAL, 490, 680, 86, 18, "DT_BALANCE", **box))
-    if form_type in (1, 6):
-        g.append(label("Balance Due", 400, 700, 90, 18, font, 11, TextHorizontalAlignment=2))
-        g.append(graphic(BALANCE, 490, 700, 86, 18, "DT_BALANCE", **box))
-    g.append(graphic(MESSAGE, 36, 680, 330, 36, "DT_STRING"))
+    if form_type == 6:
+        # The aging band and the amount due under the table.
+        ax = 36
+        for field, title in ST_AGING + [(ST_DUE_FOOTER, "Amount Due")]:
+            g.append(label(title, ax, 676, 90, 14, font, 8, TextHorizontalAlignment=1, **box))
+            g.append(graphic(field, ax, 690, 90, 16, "DT_STRING", TextHorizontalAlignment=2, **box))
+            ax += 90
+    else:
+        g.append(label("Total", 420, 680, 70, 18, font, 11, TextHorizontalAlignment=2))
+        g.append(graphic(TOTAL, 490, 680, 86, 18, "DT_BALANCE", **box))
+        if form_type == 1:
+            g.append(label("Balance Due", 400, 700, 90, 18, font, 11, TextHorizontalAlignment=2))
+            g.append(graphic(BALANCE, 490, 700, 86, 18, "DT_BALANCE", **box))
+        g.append(graphic(MESSAGE, 36, 680, 330, 36, "DT_STRING"))
     g.append({"FieldID": 0, "StartLowerLeft": "NO", "Origin": "36,240", "Size": "540,0", "LineWidth": 1})
     for item in g:
         for k in [k for k, v in item.items() if v is None]:
             del item[k]
-    screen_fields = [{"FieldTag": t, "FieldLabel": HEADER[t][1]} for t in headers] + [
+    screen_fields = [{"FieldTag": SCREEN_TAGS.get(t, t), "FieldLabel": HEADER[t][1]} for t in headers
+                     if not t.startswith("stmt") or t in SCREEN_TAGS] + [
         {"FieldTag": "title", "FieldLabel": TITLES[form_type]}]
-    screen_columns = [{"FieldTag": t, "FieldLabel": COLUMNS[t][1], "OneBasedColumnPositionIndex": i + 1}
-                      for i, t in enumerate(columns)]
+    screen_columns = [{"FieldTag": SCREEN_TAGS.get(t, t), "FieldLabel": COLUMNS[t][1],
+                       "OneBasedColumnPositionIndex": i + 1}
+                      for i, t in enumerate(c for c in columns if not c.startswith("stmt") or c in SCREEN_TAGS)]
     return {"FormType": form_type, "PrintLabelState": labels, "StatusStampState": 1,
             "ScreenEntryFieldList": archived(screen_fields), "ScreenEntryTableColumnList": archived(screen_columns),
             "PrintGraphicsList": archived(g)}

@@ -12,12 +12,10 @@ std::optional<PListDestination> QtListPrintHost::chooseDestination(const QString
     PrintPanel* panel = InstalledPrintPanel();
     // Lists, registers and their reports share the report printer's setup; a register prints as one.
     RegisterPrintRange* range = PendingRegisterPrint();
-    view_ = panel ? PrintEngineView::create(range ? 6 : 7) : nullptr;
+    view_ = panel ? PrintEngineView::create(PListViewModeNumber(range ? 6 : 7)) : nullptr;
     if (!view_)
         return std::nullopt;
-    PrintJobNames names;
-    names.windowTitle = jobTitle;
-    view_->setNames(names);
+    view_->setNames(PListViewNames(jobTitle));
     choice_ = panel->chooseDevice(*view_, QApplication::activeWindow());
     if (range && range->done && choice_.disposition != PrintDisposition::Cancelled)
         range->done();

@@ -3,6 +3,7 @@
 // confirmation's OK and Cancel read back from the file with sqlite3.
 
 #include "printing/FormsSelection.h"
+#include "app/FormwrightServer.h"
 #include "printing/ui/FormsSelectionWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
@@ -56,12 +57,13 @@ protected:
         ProgramCompanyBase::TearDown();
     }
     // A sales form of the view with its source line on receivables, marked to print or not.
-    int32_t record(int16_t view, int64_t cents, bool toPrint, const char* number) {
+    int32_t record(int16_t view, int64_t cents, bool toPrint, const char* number, int32_t templ = 0) {
         std::unique_ptr<TEditType> e = NewTEditType();
         e->recMode = 0;
         e->view = e->oldView = view;
         TransType& t = *e->newT;
         t.date = DateType(3, 12, 126);
+        t.template_ = templ;
         EXPECT_TRUE(t.SetTotTargets(1));
         const int64_t source = view == 6 ? -cents : cents;
         t.targs[0].accnt = receivable;
@@ -105,6 +107,22 @@ protected:
     store::TFCoreDataAccessHelper::Ptr connection;
 };
 
+TEST_F(FormsSelectionTest, AFormOnATemplateShowsTheTemplatesName) {
+    TFFormwrightServer* link = TFCompanyFileDoc::currentCompanyDoc()->formwrightServer();
+    ASSERT_TRUE(link);
+    const QString name = link->templateNameForRecNum(21);
+    ASSERT_FALSE(name.isEmpty()) << "a built-in invoice template of the new company";
+    record(4, 1000, true, "2001", 21);
+    record(4, 500, true, "2002", 21);
+    record(4, 250, true, "2003");
+    QueuedForms forms(*connection, 4);
+    forms.prepare();
+    std::map<QString, QString> shown;
+    for (const FormRow& r : forms.rows())
+        shown[r.num] = r.templateName;
+    EXPECT_EQ(shown, (std::map<QString, QString>{{"2001", name}, {"2002", name}, {"2003", QString()}}));
+}
+
 TEST_F(FormsSelectionTest, QueuedFormsShowTheirCountAndTotalAndTheConfirmationWritesTheMarks) {
     record(4, 1000, true, "1001");
     record(4, 550, true, "1002");
@@ -113,6 +131,8 @@ TEST_F(FormsSelectionTest, QueuedFormsShowTheirCountAndTotalAndTheConfirmationWr
     QueuedForms forms(*connection, 4);
     FormsSelectionWindow window(forms, QStringLiteral("Select Invoices to Print"), QStringLiteral("Print"));
     ASSERT_EQ(forms.rows().size(), 2u); // not the unmarked one, not the credit memo
+    for (const FormRow& r : forms.rows())
+        EXPECT_TRUE(r.templateName.isEmpty()) << "no template named";
     EXPECT_EQ(window.table()->rowCount(), 2);
     EXPECT_EQ(window.formsText()->text(), QStringLiteral("The 2 forms total $15.50."));
     EXPECT_TRUE(window.okButton()->isEnabled());

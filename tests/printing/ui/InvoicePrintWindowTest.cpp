@@ -33,10 +33,12 @@ public:
     PrintDisposition run(PrintEngineView& view, QObject*) override {
         ++runs;
         title = view.printJobTitle();
+        mode = view.mode();
         return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
     }
     QString path;
     QString title;
+    int32_t mode = 0;
     int runs = 0;
 };
 
@@ -129,6 +131,7 @@ TEST_F(InvoicePrintWindowTest, PrintPutsTheInvoiceOnTheServiceLayout) {
     failShown();
     ASSERT_EQ(panel.runs, 1);
     EXPECT_TRUE(panel.title.endsWith(QStringLiteral(" - Invoice 1"))) << panel.title.toStdString();
+    EXPECT_EQ(panel.mode, 2) << "the form without a style";
     const std::vector<PdfWord> words = PdfWords(panel.path);
     const PdfWord* sketches = FindWord(words, QStringLiteral("sketches"));
     ASSERT_NE(sketches, nullptr) << "the line's description";

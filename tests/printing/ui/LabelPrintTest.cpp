@@ -11,6 +11,7 @@
 #include "lists/EdListWrite.h"
 #include "printing/MailingLabels.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/LabelsWindow.h"
 
@@ -162,6 +163,32 @@ TEST_F(LabelPrintTest, MailingLabelsPrintEveryChosenNameToAPdf) {
                       {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
                        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), panel.path,
                        folder + QStringLiteral("/labels")});
+}
+
+TEST_F(LabelPrintTest, AskedToPrintAgainTheLabelsPrintOnceMore) {
+    for (int i = 0; i < 3; ++i)
+        add({("Customer " + std::to_string(1000 + i)).c_str(), 0, "96001"});
+    // The engine asks for the labels again at the end of the counting job and of the first drawn one.
+    int drawnEnds = 0, countedEnds = 0;
+    LabelJobEndForTesting() = [&](bool ok) {
+        const bool counting = gPrintMgr->countPagesOnly;
+        const int16_t ended = PR_EndPrintJob(ok, nullptr);
+        int& ends = counting ? countedEnds : drawnEnds;
+        return ++ends == 1 ? int16_t(2) : ended;
+    };
+    InitTFPrintMgr();
+    gPrintMgr->printMode = 3;
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(3);
+    ASSERT_TRUE(view);
+    LabelEdit edit;
+    bool printed = true;
+    view->setWork([&] { printed = PrintLabelRecords(edit) && printed; });
+    EXPECT_TRUE(view->writePdf(dir.filePath(QStringLiteral("again.pdf"))));
+    view.reset();
+    LabelJobEndForTesting() = nullptr;
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(drawnEnds, 2) << "the drawn job ran again";
+    EXPECT_EQ(countedEnds, 1) << "counting pages never prints again";
 }
 
 // A progress window whose Cancel the user presses as soon as the labels start printing.

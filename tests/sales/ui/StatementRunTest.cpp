@@ -578,6 +578,39 @@ TEST_F(StatementRunTest, CreateStatementsPrintsEachCustomersBalanceToAPdf) {
     (void)mill;
 }
 
+TEST_F(StatementRunTest, ABuiltInTemplatePrintsTheStatementInItsOwnLayout) {
+    const int16_t cafe = addName("Harbour Cafe");
+    SetTodayOverride(DateType(15, 7, 124));
+    record(4, DateType(20, 5, 124), 12000, cafe, "1001", DateType(19, 6, 124));
+    PrintStatementsWindowController* d = openDialog();
+    ASSERT_TRUE(d);
+    const int design = d->templatePopUp()->findData(215);
+    ASSERT_GE(design, 0) << "a built-in design of the statement";
+    d->templatePopUp()->setCurrentIndex(design);
+    d->statementDate()->setDate(QDate(2024, 6, 30));
+    d->fromDate()->setDate(QDate(2024, 6, 1));
+    d->toDate()->setDate(QDate(2024, 6, 30));
+    panel.answer = PrintDisposition::SavedPdf;
+    QTest::mouseClick(d->printButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    const QString pdf = pdfText();
+    const auto lineWith = [&pdf](const QString& word) {
+        for (const QString& line : pdf.split(QLatin1Char('\n')))
+            if (line.contains(word))
+                return line.simplified();
+        return QString();
+    };
+    EXPECT_EQ(lineWith(QStringLiteral("Harbour")), QStringLiteral("Harbour Cafe")) << pdf.toStdString();
+    EXPECT_EQ(lineWith(QStringLiteral("Balance forward")), QStringLiteral("31/05/24 Balance forward 120.00"));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("30/06/24"))) << "the statement date";
+    EXPECT_TRUE(pdf.contains(
+        QRegularExpression(QStringLiteral("0\\.00\\s+120\\.00\\s+0\\.00\\s+0\\.00\\s+0\\.00\\s+120\\.00"))))
+        << "the aging band and the amount due";
+    EXPECT_TRUE(lineWith(QStringLiteral("Amount Enc.")).startsWith(QStringLiteral("Amount Due")))
+        << "the template's boxes side by side";
+}
+
 TEST_F(StatementRunTest, TheFreeLayoutFillsThePrintableAreaDownToTheAgingBand) {
     PrefGetPref()->setStmtType(3);
     const int16_t cafe = addName("Harbour Cafe");
