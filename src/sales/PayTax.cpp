@@ -6,10 +6,9 @@
 #include "core/Messages.h"
 #include "core/Undo.h"
 #include "prefs/Prefs.h"
-#include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
+#include "sales/RowValues.h"
 #include "sales/SalesSave.h"
-#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/CashBasis.h"
 #include "transactions/DocNumbers.h"
@@ -18,7 +17,6 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
-#include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
@@ -185,11 +183,9 @@ bool addReadLines(PayTax& state, int16_t payable) {
         [&](const store::FetchedRow& row) {
             Target line;
             line.accnt = payable;
-            line.date =
-                row.isNull(kOwedDate) ? NullDate() : RecordEntity::DayFromStoreSeconds(row.real(kOwedDate));
+            line.date = RowDay(row, kOwedDate);
             line.view = int16_t(row.integer(kOwedView));
-            line.amount = DecimalToBal(row.isNull(kOwedAmount) ? store::Decimal() : row.decimal(kOwedAmount),
-                                       kBalDollar);
+            line.amount = RowMoney(row, kOwedAmount);
             line.name = int16_t(row.integer(kOwedName));
             line.siblingName = int16_t(row.integer(kOwedSiblingName));
             line.item = int16_t(row.integer(kOwedItem));
