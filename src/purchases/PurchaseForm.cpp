@@ -15,6 +15,7 @@
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
@@ -61,6 +62,16 @@ constexpr int16_t kCreditButton = 320;
 constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kPurchaseOrderView = 17;
 constexpr FormWord kNoticeTransChanged = 15;
+constexpr int16_t kPaycheckView = 20;
+constexpr int16_t kLiabilityCheckView = 21;
+constexpr int32_t kCmdPrint = 9;
+constexpr int32_t kCmdEmail = 852;
+constexpr int32_t kCmdPrintToFile = 853;
+constexpr int32_t kCmdPaste = 14;
+constexpr int32_t kCmdUnbuilt = 253;
+constexpr int32_t kCmdGotoRegister = 910;
+constexpr int32_t kCmdVoid = 216;
+constexpr int16_t kClipboardPurchaseKind = 15;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -629,13 +640,14 @@ void recalc(FormWinType* win, TEditType& edit) {
     CheckRedrawSpelled(win, edit);
 }
 
+FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command);
+
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
     const int16_t oldView = edit.view;
     switch (id) {
     case kPrintButton:
-        if (isCheckForm(c))
-            PurchasePrintCheck(win, edit);
+        menuCommand(win, c, kCmdPrint);
         return 0;
     case PurchObj::kCharge:
         if (isCardForm(c)) {
@@ -905,6 +917,95 @@ void UpdatePaidStamp(FormWinType* win, TEditType& edit) {
     }
 }
 
+namespace {
+
+// Only checks print from their forms: written checks, bill payments, paychecks and liability checks.
+bool printsFromForm(int16_t view) {
+    return view == 3 || view == 14 || view == kPaycheckView || view == kLiabilityCheckView;
+}
+
+FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
+    TEditType& edit = *c.edit;
+    FormMgr* fm = FormWinGetMgr(win);
+    switch (command) {
+    case kCmdPrint:
+    case kCmdEmail:
+        if (!printsFromForm(edit.view))
+            return 0;
+        if (fm && FormMgrValidate(fm, true, true))
+            PurchasePrintCheck(win, edit, command == kCmdPrint ? 0 : 1);
+        return 1;
+    case kCmdPrintToFile:
+        if (!printsFromForm(edit.view))
+            return 0;
+        if (fm && FormMgrValidate(fm, true, true)) {
+            InitTFPrintMgr();
+            const int32_t destination = gPrintMgr->printDestination;
+            gPrintMgr->printDestination = 2;
+            CheckPrintThisCheck(win, edit, FormMgrIsFormDirty(fm));
+            gPrintMgr->printDestination = destination;
+        }
+        return 1;
+    default: {
+        const bool done = TEditDoMenuCommand(command, FormWinGetWindow(win), edit);
+        if (command == kCmdVoid && FormWinGetMgr(win)) {
+            CheckRedrawSpelled(win, edit);
+            PurchTblUpdateTotals(c.tables, edit, true, false);
+        }
+        return done ? 1 : 0;
+    }
+    }
+}
+
+// The transaction form's rule, with the clipboard's paste of a purchase kind, the unbuilt commands and the
+// register of a paycheck kept off.
+bool menuItemOn(TEditType& edit, const FormMenuItem& item) {
+    if (!item.item)
+        return false;
+    const bool on = TEditNS::validateUserInterfaceItem(edit, *item.item);
+    const TEditCommandHooks& hooks = tEditCommandHooks();
+    if (hooks.modalWindowIsUp && hooks.modalWindowIsUp())
+        return on;
+    switch (item.tag) {
+    case kCmdPaste:
+        return on && !(hooks.scrapTransView && hooks.scrapTransView() == kClipboardPurchaseKind);
+    case kCmdUnbuilt:
+    case kCmdEmail:
+        return false;
+    case kCmdGotoRegister:
+        return on && edit.view != kPaycheckView;
+    default:
+        return on;
+    }
+}
+
+// The help topic of the form's view; with inventory the item-aware topic.
+int16_t helpID(int16_t view) {
+    const bool items = PrefGetPref() && PrefGetPref()->inventory();
+    switch (view) {
+    case 1:
+    case 11:
+    case 15:
+        return items ? 495 : 400;
+    case 3:
+    case 14:
+        return items ? 395 : 300;
+    case 9:
+    case 12:
+        return items ? 595 : 500;
+    case kItemReceiptView:
+        return 590;
+    case kPaycheckView:
+        return 391;
+    case kLiabilityCheckView:
+        return 390;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                       FormWord) {
     PurchFormCtx* c = ctxOf(win);
@@ -950,7 +1051,13 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFMNotice:
         return notice(win, *c, d1, d2);
     case kFMMenuCommand:
-        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), edit) ? 1 : 0;
+        return menuCommand(win, *c, int32_t(d1));
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && menuItemOn(edit, *item) ? 1 : 0;
+    }
+    case kFMHelpID:
+        return helpID(edit.view);
     case kFMAskSave:
         return TEditFormAskSave(edit);
     case kFMDefaultAction:

@@ -5,11 +5,13 @@
 // labelled screenshot) pictures of the check with its amount in words and of the bill on its item tab
 // are written.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
 #include "centers/ui/TransWindowController.h"
@@ -31,6 +33,8 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/DevPrinter.h"
+#include "printing/PrintEngineView.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchItemTable.h"
@@ -252,6 +256,51 @@ TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWord
 
 // Values refused before a field takes them: an emptied bank account (the account stays), and on a
 // paycheck another employee or another amount (each warned, the payee as read put back).
+// A typed check prints alone from its form's Print and, answered as printed right, is recorded with its
+// number and no longer to print; a bill refuses Print. The menus keep the unbuilt and e-mail commands
+// off, and each form answers its view's help topic.
+TEST_F(PurchaseWindowTest, ACheckPrintsFromItsFormAndABillRefusesPrint) {
+    RegisterDevPrinter();
+    QTemporaryDir folder;
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("check.pdf"));
+    SetPrintPanel(&panel);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("250.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    FormMgr* fm = FormWinGetMgr(form(w));
+    const auto on = [&](int32_t tag) {
+        PlainMenuItem item(tag, QString());
+        return FormMgrValidateUserInterfaceItem(fm, FormMenuItem{tag, &item});
+    };
+    EXPECT_FALSE(on(253));
+    EXPECT_FALSE(on(852));
+    const bool inventory = PrefGetPref()->inventory();
+    EXPECT_EQ(FormMgrGetHelpID(fm), inventory ? 395 : 300);
+    alerts.answer(1); // printed right
+    EXPECT_EQ(fm->send(kFMMenuCommand, nullptr, 0, 9), 1);
+    turn();
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.last().informativeText.contains(QStringLiteral("print correctly")))
+        << alertTexts().toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), ZTOPRINT, ZDOCUMENT <> '' FROM ZTARGS "
+                                    "WHERE ZVIEW = 3 AND ZISSOURCE = 1;")),
+              QStringLiteral("1|0|1"));
+
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill && form(bill));
+    FormMgr* billForm = FormWinGetMgr(form(bill));
+    EXPECT_EQ(FormMgrGetHelpID(billForm), inventory ? 595 : 500);
+    SetPrintPanel(&panel);
+    EXPECT_EQ(billForm->send(kFMMenuCommand, nullptr, 0, 9), 0) << "only checks print from their forms";
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+}
+
 TEST_F(PurchaseWindowTest, TheFieldsRefuseWhatTheFormCannotTake) {
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w);
