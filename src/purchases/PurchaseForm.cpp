@@ -9,6 +9,8 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
@@ -27,8 +29,10 @@
 #include "purchases/PurchUtils.h"
 #include "purchases/PurchaseRules.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegEdit.h"
+#include "registers/RegWindows.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransCommands.h"
@@ -1004,6 +1008,41 @@ int16_t helpID(int16_t view) {
     }
 }
 
+int16_t sourceAccount(const TEditType& edit) {
+    return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].accnt : int16_t(0);
+}
+
+QColor accountColour(TEditType& edit) {
+    const int16_t account = sourceAccount(edit);
+    return edit.connection && account != 0 ? tfColorWithRGBColor(AccntGetColor(*edit.connection, account))
+                                           : QColor(Qt::black);
+}
+
+// The shared colour panel follows the form that comes to the front, showing its source account's colour;
+// a colour chosen there becomes the account's, and one being tried out is shown to the account's other
+// windows.
+FormWord colourMessage(FormWinType* win, TEditType& edit, int16_t message, FormWord d1) {
+    const RegWindowServices& panel = RegServices();
+    const auto* colour = reinterpret_cast<const QColor*>(d1);
+    switch (message) {
+    case kFWActivate:
+        if (d1 && panel.colourPanelVisible && panel.colourPanelVisible() && panel.showColourPanel)
+            panel.showColourPanel(FormWinGetWindow(win), accountColour(edit));
+        return 0;
+    case kFWColorChosen:
+        if (colour && edit.connection && sourceAccount(edit) != 0)
+            AccntChangeColor(*edit.connection, sourceAccount(edit), RGBColorOf(*colour));
+        return 0;
+    case kFWColorChanging:
+        if (colour && sourceAccount(edit) != 0 && colour->rgb() != accountColour(edit).rgb())
+            NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(sourceAccount(edit)),
+                      qint64(colour->rgba()));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
@@ -1058,6 +1097,10 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     }
     case kFMHelpID:
         return helpID(edit.view);
+    case kFWActivate:
+    case kFWColorChosen:
+    case kFWColorChanging:
+        return colourMessage(win, edit, message, d1);
     case kFMAskSave:
         return TEditFormAskSave(edit);
     case kFMDefaultAction:

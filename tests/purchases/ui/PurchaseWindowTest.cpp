@@ -41,7 +41,9 @@
 #include "purchases/PurchPoReceive.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
+#include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransEdit.h"
@@ -55,7 +57,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +303,25 @@ TEST_F(PurchaseWindowTest, ACheckPrintsFromItsFormAndABillRefusesPrint) {
     EXPECT_EQ(billForm->send(kFMMenuCommand, nullptr, 0, 9), 0) << "only checks print from their forms";
     SetPrintPanel(nullptr);
     EXPECT_EQ(panel.runs, 1);
+}
+
+// The colour panel shows the bank account's colour when the check comes to the front, and a colour chosen
+// there is stored as the account's.
+TEST_F(PurchaseWindowTest, TheColourPanelFollowsTheChecksBankAccount) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    RegWindowServices kept = RegServices();
+    std::optional<QColor> shown;
+    RegServices().colourPanelVisible = [] { return true; };
+    RegServices().showColourPanel = [&](TFWindowRef, const QColor& c) { shown = c; };
+    const QColor chosen(0x20, 0x80, 0x40);
+    form(w)->send(kFWColorChosen, nullptr, 0, reinterpret_cast<FormWord>(&chosen));
+    form(w)->send(kFWActivate, nullptr, 0, 1);
+    RegServices() = kept;
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    EXPECT_EQ(tfColorWithRGBColor(AccntGetColor(*fresh, bank)).rgb(), chosen.rgb());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->rgb(), chosen.rgb());
 }
 
 TEST_F(PurchaseWindowTest, TheFieldsRefuseWhatTheFormCannotTake) {
