@@ -57,8 +57,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <QTest>
+
 #include <optional>
 
 #include <gtest/gtest.h>
