@@ -1008,6 +1008,27 @@ int16_t helpID(int16_t view) {
     }
 }
 
+// Return and the previous-field key walk the payee's address lines; a move hands the form manager the
+// arrow key instead, so that nothing else takes the key.
+FormWord addressKey(FormWinType* win, FormWord d1) {
+    constexpr int32_t kAddress = 312;
+    constexpr int32_t kBeforeAddress = 310;
+    constexpr int32_t kAfterAddress = 317;
+    auto* const* handle = reinterpret_cast<FormKeyRecord* const*>(d1);
+    if (!handle || !*handle)
+        return 0;
+    FormKeyRecord& key = **handle;
+    if (key.key != uint16_t(kKeyReturn) && key.key != uint16_t(kKeyPreviousField))
+        return TEditHandleKey(FormWinGetWindow(win), int16_t(key.key)) ? 1 : 0;
+    const auto next = int16_t(SetNextAddrField(FormWinGetCurObj(win), int16_t(key.key), kAddress,
+                                               kBeforeAddress, kAfterAddress, 0, 0, 0, true));
+    if (next == 0 || !FormWinValidObjID(win, next))
+        return 0;
+    FormWinSelectObj(win, next, kFocusTypeMove);
+    key.key = key.key == uint16_t(kKeyReturn) ? FormKey::kDownArrow : FormKey::kUpArrow;
+    return 1;
+}
+
 int16_t sourceAccount(const TEditType& edit) {
     return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].accnt : int16_t(0);
 }
@@ -1097,6 +1118,8 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     }
     case kFMHelpID:
         return helpID(edit.view);
+    case kFMKey:
+        return addressKey(win, d1);
     case kFWActivate:
     case kFWColorChosen:
     case kFWColorChanging:

@@ -46,6 +46,7 @@
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -303,6 +304,26 @@ TEST_F(PurchaseWindowTest, ACheckPrintsFromItsFormAndABillRefusesPrint) {
     EXPECT_EQ(billForm->send(kFMMenuCommand, nullptr, 0, 9), 0) << "only checks print from their forms";
     SetPrintPanel(nullptr);
     EXPECT_EQ(panel.runs, 1);
+}
+
+// Return walks down the payee's address lines and the previous-field key back up, each move taken as the
+// arrow key.
+TEST_F(PurchaseWindowTest, ReturnWalksThePayeesAddressLines) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    QLineEdit* first = line(w, PurchObj::kAddress);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton);
+    turn();
+    ASSERT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress);
+    QTest::keyClick(first, Qt::Key_Return);
+    turn();
+    EXPECT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress + 1);
+    FormKeyRecord up{uint16_t(kKeyPreviousField), 0};
+    FormKeyRecord* handle = &up;
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMKey, nullptr, 0, reinterpret_cast<FormWord>(&handle)), 1);
+    EXPECT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress);
+    EXPECT_EQ(up.key, FormKey::kUpArrow);
 }
 
 // The colour panel shows the bank account's colour when the check comes to the front, and a colour chosen
