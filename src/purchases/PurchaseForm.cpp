@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "lists/EdListTypes.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
@@ -762,8 +763,54 @@ FormWord validateValue(FormWinType* win, TEditType& edit, int16_t id, FormWord d
     }
 }
 
+// A list entry the form shows changed: the bill's dates follow its terms, the payee is shown again, and
+// the source account's title and balance are read again; then the lines that use the entry.
+void listChanged(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
+    TEditType& edit = *c.edit;
+    TransType& t = *edit.newT;
+    const auto list = int16_t(n.lData1 & 0xFFFF);
+    const auto entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    if (list == kTermsListID && entry != 0 && entry == t.terms) {
+        PurchBillDates(edit, 2);
+        for (int16_t id : {int16_t(322), int16_t(351)})
+            FormWinRefreshObj(win, id);
+    } else if (list == kNamesListID && entry != 0 && entry == t.targs[0].name) {
+        FormWinRefreshObj(win, PurchObj::kPayee);
+    } else if (list == kAccntsListID) {
+        // Another user's number may have been taken with the account: a new check draws again.
+        if (isCheckForm(c) && edit.recMode == 0 && TransServices().isMultiUser() &&
+            t.sourceDoc == t.targs[0].document && edit.connection) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            FormWinRefreshObj(win, PurchObj::kDocument);
+        }
+        if (entry == t.targs[0].accnt) {
+            setWindowTitle(win, edit);
+            if (isCheckForm(c) || isCardForm(c))
+                setAccntBal(win, edit);
+        }
+    }
+    const int16_t table = PurchState(edit).paysBills ? int16_t(342) : PurchObj::kExpenseTable;
+    if (TEditEdListChanged(list, entry, FormWinGetWindow(win), FormWinGetObj(win, table), edit))
+        FormWinRefreshObj(win, table);
+}
+
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
+    static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
+    static const FormWord kLevelChanged = GetNotifyEnum(u"NOTIFY_PASSWORDLEVELCHANGE");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
     const auto* n = reinterpret_cast<const FormNotify*>(data);
+    TEditType& edit = *c.edit;
+    if (number == kBalanceChanged || number == kLevelChanged) {
+        // One balance read: cheaper than telling which account the notice names.
+        if ((isCheckForm(c) || isCardForm(c)) && edit.newT && !PurchState(edit).recording)
+            setAccntBal(win, edit);
+        return 0;
+    }
+    if (number == kListChanged) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0 && !PurchState(edit).recording)
+            listChanged(win, c, *n);
+        return 0;
+    }
     // A chosen order renumbered elsewhere relabels its tied lines.
     const std::vector<uint32_t>& orders = PurchState(*c.edit).receivedOrders;
     if (number == kNoticeTransChanged && n && c.edit->connection && PurchPoSideList(*c.edit) &&

@@ -326,6 +326,24 @@ TEST_F(PurchaseWindowTest, ReturnWalksThePayeesAddressLines) {
     EXPECT_EQ(up.key, FormKey::kUpArrow);
 }
 
+// The bank account's balance changed elsewhere: the open check shows the new ending balance.
+TEST_F(PurchaseWindowTest, TheCheckShowsItsBankAccountsNewBalance) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    const Accnt* shown = ListAccnt(bank);
+    ASSERT_TRUE(shown);
+    Accnt changed = *shown;
+    changed.endingBal = RecordAmounts::make(DollarType(512, 34, true));
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_EQ(EdListWriteElement(c.get(), EdListTypeToList(kAccntsListID), 0, bank, changed), bank);
+    ASSERT_TRUE(c->endTransaction(true));
+    auto* balance = widget<QLabel>(w, 332);
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance->text() == QStringLiteral("512.34"); }, 10000))
+        << balance->text().toStdString();
+}
+
 // The colour panel shows the bank account's colour when the check comes to the front, and a colour chosen
 // there is stored as the account's.
 TEST_F(PurchaseWindowTest, TheColourPanelFollowsTheChecksBankAccount) {
