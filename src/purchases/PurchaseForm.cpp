@@ -11,12 +11,12 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
-#include "lists/EdListTypes.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
@@ -76,6 +76,9 @@ constexpr int32_t kCmdPaste = 14;
 constexpr int32_t kCmdUnbuilt = 253;
 constexpr int32_t kCmdGotoRegister = 910;
 constexpr int32_t kCmdVoid = 216;
+constexpr int32_t kCmdMemorize = 118;
+constexpr int16_t kWarnGroup = 2000;
+constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
 
 struct PurchFormCtx {
@@ -997,6 +1000,15 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
             gPrintMgr->printDestination = destination;
         }
         return 1;
+    case kCmdMemorize:
+        if (!FormWinValidateCurObj(win, true, true))
+            return 0;
+        // What receives an order cannot be memorized: a repeat would receive it again.
+        if (!PurchState(edit).receivedOrders.empty()) {
+            WarnMsg(kWarnGroup, kWarnMemorizedAgainstOrder);
+            return 1;
+        }
+        return TEditDoMenuCommand(command, FormWinGetWindow(win), edit) ? 1 : 0;
     default: {
         const bool done = TEditDoMenuCommand(command, FormWinGetWindow(win), edit);
         if (command == kCmdVoid && FormWinGetMgr(win)) {

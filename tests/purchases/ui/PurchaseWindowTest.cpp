@@ -548,6 +548,13 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     ASSERT_TRUE(credit);
     EXPECT_FALSE(credit->isEnabled()) << "a bill received against an order cannot become a credit";
     EXPECT_TRUE(TableColumnIsVisible(items, ItemColumn::kDocument)) << "the purchase-order column";
+    // Receiving an order, the bill cannot be memorized.
+    alerts.shown.clear();
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 118), 1);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2000, 321));
     QTest::mouseClick(showPO, Qt::LeftButton);
     turn();
     TransWindowController* shown = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);
