@@ -12,6 +12,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
+#include "purchases/PostPrintCheck.h"
 #include "records/ListRecords.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TransEdit.h"
@@ -282,5 +283,8 @@ bool PrintOnePaycheck(TFConnection& connection, TEditType& edit) {
 void InstallPaycheckBatchPrinting() {
     PrintPayCheckRecHook() = [](TFConnection& connection, uint32_t line, int32_t* printed) {
         return PrintPayCheckRec(connection, line, printed);
+    };
+    PurchPrintHooks().printPaycheck = [](TFConnection& connection, TEditType& edit) {
+        return PrintOnePaycheck(connection, edit);
     };
 }

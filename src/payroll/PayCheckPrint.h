@@ -48,5 +48,6 @@ bool PrintPayCheckRec(TFConnection& connection, uint32_t lineRecNum, int32_t* pr
 // One paycheck in its own job; the check confirmation then reads the saved state.
 bool PrintOnePaycheck(TFConnection& connection, TEditType& edit);
 
-// Paychecks in a batch of checks print through PrintPayCheckRec.
+// Paychecks in a batch of checks print through PrintPayCheckRec, and one from its form through
+// PrintOnePaycheck.
 void InstallPaycheckBatchPrinting();

@@ -1,5 +1,6 @@
 #include "purchases/PostPrintCheck.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
@@ -25,6 +26,7 @@ constexpr int16_t kNotRecorded = 1996;
 constexpr int16_t kNotSaved = 1997;
 constexpr int16_t kViewBillPayment = 14;
 constexpr int16_t kViewCheck = 3;
+constexpr int16_t kViewPaycheck = 20;
 constexpr int16_t kToPrintBox = 306;
 
 using KeptCheck = KeptEditWithState<PurchEditState, PurchState>;
@@ -117,11 +119,34 @@ void PostPrintCheckConfirmation(FormWinType* window, TEditType& edit) {
     FormWinRestart(window, 0);
 }
 
-bool PurchasePrintCheck(FormWinType* window, TEditType& edit) {
+bool PurchasePrintCheck(FormWinType* window, TEditType& edit, uint32_t destination) {
     constexpr int32_t kSingleCheckMode = 14;
     if (!edit.connection || !edit.newT || edit.newT->lastTarg < 0)
         return false;
-    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(kSingleCheckMode);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    const QString lock = doc ? doc->requestFeatureLockName(QStringLiteral("Check Printing")) : QString();
+    if (doc && lock.isEmpty())
+        return false;
+    // The lock is the job's: it goes back once the job is over, however it ends.
+    struct Held {
+        TFCompanyFileDoc* doc;
+        QString lock;
+        ~Held() {
+            if (doc && !lock.isEmpty())
+                doc->returnFeatureLock(lock);
+        }
+    } held{doc, lock};
+    InitTFPrintMgr();
+    struct Destination {
+        int32_t saved = gPrintMgr->printDestination;
+        ~Destination() {
+            if (gPrintMgr)
+                gPrintMgr->printDestination = saved;
+        }
+    } restore;
+    gPrintMgr->printDestination = int32_t(destination);
+    std::unique_ptr<PrintEngineView> view =
+        PrintEngineView::create(kSingleCheckMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
     if (!view)
         return false;
     std::shared_ptr<TFConnection> connection = edit.connection;
@@ -135,4 +160,20 @@ bool PurchasePrintCheck(FormWinType* window, TEditType& edit) {
         return false;
     PostPrintCheckConfirmation(window, edit);
     return true;
+}
+
+bool CheckPrintThisCheck(FormWinType*, TEditType& edit, bool dirty) {
+    constexpr int16_t kPrintAction = 28;
+    if (!edit.connection || !edit.newT || edit.newT->lastTarg < 0)
+        return false;
+    if (dirty && !TEditTransAvailable(edit, kPrintAction))
+        return false;
+    if (edit.view == kViewPaycheck)
+        return PurchPrintHooks().printPaycheck && PurchPrintHooks().printPaycheck(*edit.connection, edit);
+    return PrintOneCheck(*edit.connection, edit);
+}
+
+PurchPrintHookSet& PurchPrintHooks() {
+    static PurchPrintHookSet hooks;
+    return hooks;
 }

@@ -8,6 +8,7 @@
 #include "transactions/TransLists.h"
 
 #include <cstdint>
+#include <functional>
 
 class FormWinType;
 class TEditType;
@@ -25,6 +26,16 @@ CheckConfirmResult PostPrintCheckRecord(TFConnection& connection, TEditType& edi
                                         bool* newCheck = nullptr);
 // Asks (yes the default) and records the answer; the check form then shows the saved check or a new one.
 void PostPrintCheckConfirmation(FormWinType* window, TEditType& edit);
-// The check form's Print: the check alone through the print view, then the confirmation when it was
-// printed or saved. False when nothing was printed.
-bool PurchasePrintCheck(FormWinType* window, TEditType& edit);
+// The check form's Print (destination 0) and E-mail (1): the check alone through the print view under the
+// company's check-printing lock, then the confirmation when it was printed or saved. False when nothing
+// was printed (the lock refused, no view, or the job not done).
+bool PurchasePrintCheck(FormWinType* window, TEditType& edit, uint32_t destination = 0);
+// The form's check printed straight to the print manager's current destination: nothing while the form
+// holds changes the user may not record; a paycheck prints as one.
+bool CheckPrintThisCheck(FormWinType* window, TEditType& edit, bool dirty);
+
+// Paychecks print through payroll, which stands above purchases and fills the hook at start-up.
+struct PurchPrintHookSet {
+    std::function<bool(TFConnection&, TEditType&)> printPaycheck;
+};
+PurchPrintHookSet& PurchPrintHooks();

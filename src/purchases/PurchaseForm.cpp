@@ -9,12 +9,16 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
@@ -26,8 +30,10 @@
 #include "purchases/PurchUtils.h"
 #include "purchases/PurchaseRules.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegEdit.h"
+#include "registers/RegWindows.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransCommands.h"
@@ -61,6 +67,19 @@ constexpr int16_t kCreditButton = 320;
 constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kPurchaseOrderView = 17;
 constexpr FormWord kNoticeTransChanged = 15;
+constexpr int16_t kPaycheckView = 20;
+constexpr int16_t kLiabilityCheckView = 21;
+constexpr int32_t kCmdPrint = 9;
+constexpr int32_t kCmdEmail = 852;
+constexpr int32_t kCmdPrintToFile = 853;
+constexpr int32_t kCmdPaste = 14;
+constexpr int32_t kCmdUnbuilt = 253;
+constexpr int32_t kCmdGotoRegister = 910;
+constexpr int32_t kCmdVoid = 216;
+constexpr int32_t kCmdMemorize = 118;
+constexpr int16_t kWarnGroup = 2000;
+constexpr int16_t kWarnMemorizedAgainstOrder = 321;
+constexpr int16_t kClipboardPurchaseKind = 15;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -629,13 +648,14 @@ void recalc(FormWinType* win, TEditType& edit) {
     CheckRedrawSpelled(win, edit);
 }
 
+FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command);
+
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
     const int16_t oldView = edit.view;
     switch (id) {
     case kPrintButton:
-        if (isCheckForm(c))
-            PurchasePrintCheck(win, edit);
+        menuCommand(win, c, kCmdPrint);
         return 0;
     case PurchObj::kCharge:
         if (isCardForm(c)) {
@@ -746,8 +766,54 @@ FormWord validateValue(FormWinType* win, TEditType& edit, int16_t id, FormWord d
     }
 }
 
+// A list entry the form shows changed: the bill's dates follow its terms, the payee is shown again, and
+// the source account's title and balance are read again; then the lines that use the entry.
+void listChanged(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
+    TEditType& edit = *c.edit;
+    TransType& t = *edit.newT;
+    const auto list = int16_t(n.lData1 & 0xFFFF);
+    const auto entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    if (list == kTermsListID && entry != 0 && entry == t.terms) {
+        PurchBillDates(edit, 2);
+        for (int16_t id : {int16_t(322), int16_t(351)})
+            FormWinRefreshObj(win, id);
+    } else if (list == kNamesListID && entry != 0 && entry == t.targs[0].name) {
+        FormWinRefreshObj(win, PurchObj::kPayee);
+    } else if (list == kAccntsListID) {
+        // Another user's number may have been taken with the account: a new check draws again.
+        if (isCheckForm(c) && edit.recMode == 0 && TransServices().isMultiUser() &&
+            t.sourceDoc == t.targs[0].document && edit.connection) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            FormWinRefreshObj(win, PurchObj::kDocument);
+        }
+        if (entry == t.targs[0].accnt) {
+            setWindowTitle(win, edit);
+            if (isCheckForm(c) || isCardForm(c))
+                setAccntBal(win, edit);
+        }
+    }
+    const int16_t table = PurchState(edit).paysBills ? int16_t(342) : PurchObj::kExpenseTable;
+    if (TEditEdListChanged(list, entry, FormWinGetWindow(win), FormWinGetObj(win, table), edit))
+        FormWinRefreshObj(win, table);
+}
+
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
+    static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
+    static const FormWord kLevelChanged = GetNotifyEnum(u"NOTIFY_PASSWORDLEVELCHANGE");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
     const auto* n = reinterpret_cast<const FormNotify*>(data);
+    TEditType& edit = *c.edit;
+    if (number == kBalanceChanged || number == kLevelChanged) {
+        // One balance read: cheaper than telling which account the notice names.
+        if ((isCheckForm(c) || isCardForm(c)) && edit.newT && !PurchState(edit).recording)
+            setAccntBal(win, edit);
+        return 0;
+    }
+    if (number == kListChanged) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0 && !PurchState(edit).recording)
+            listChanged(win, c, *n);
+        return 0;
+    }
     // A chosen order renumbered elsewhere relabels its tied lines.
     const std::vector<uint32_t>& orders = PurchState(*c.edit).receivedOrders;
     if (number == kNoticeTransChanged && n && c.edit->connection && PurchPoSideList(*c.edit) &&
@@ -905,6 +971,160 @@ void UpdatePaidStamp(FormWinType* win, TEditType& edit) {
     }
 }
 
+namespace {
+
+// Only checks print from their forms: written checks, bill payments, paychecks and liability checks.
+bool printsFromForm(int16_t view) {
+    return view == 3 || view == 14 || view == kPaycheckView || view == kLiabilityCheckView;
+}
+
+FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
+    TEditType& edit = *c.edit;
+    FormMgr* fm = FormWinGetMgr(win);
+    switch (command) {
+    case kCmdPrint:
+    case kCmdEmail:
+        if (!printsFromForm(edit.view))
+            return 0;
+        if (fm && FormMgrValidate(fm, true, true))
+            PurchasePrintCheck(win, edit, command == kCmdPrint ? 0 : 1);
+        return 1;
+    case kCmdPrintToFile:
+        if (!printsFromForm(edit.view))
+            return 0;
+        if (fm && FormMgrValidate(fm, true, true)) {
+            InitTFPrintMgr();
+            const int32_t destination = gPrintMgr->printDestination;
+            gPrintMgr->printDestination = 2;
+            CheckPrintThisCheck(win, edit, FormMgrIsFormDirty(fm));
+            gPrintMgr->printDestination = destination;
+        }
+        return 1;
+    case kCmdMemorize:
+        if (!FormWinValidateCurObj(win, true, true))
+            return 0;
+        // What receives an order cannot be memorized: a repeat would receive it again.
+        if (!PurchState(edit).receivedOrders.empty()) {
+            WarnMsg(kWarnGroup, kWarnMemorizedAgainstOrder);
+            return 1;
+        }
+        return TEditDoMenuCommand(command, FormWinGetWindow(win), edit) ? 1 : 0;
+    default: {
+        const bool done = TEditDoMenuCommand(command, FormWinGetWindow(win), edit);
+        if (command == kCmdVoid && FormWinGetMgr(win)) {
+            CheckRedrawSpelled(win, edit);
+            PurchTblUpdateTotals(c.tables, edit, true, false);
+        }
+        return done ? 1 : 0;
+    }
+    }
+}
+
+// The transaction form's rule, with the clipboard's paste of a purchase kind, the unbuilt commands and the
+// register of a paycheck kept off.
+bool menuItemOn(TEditType& edit, const FormMenuItem& item) {
+    if (!item.item)
+        return false;
+    const bool on = TEditNS::validateUserInterfaceItem(edit, *item.item);
+    const TEditCommandHooks& hooks = tEditCommandHooks();
+    if (hooks.modalWindowIsUp && hooks.modalWindowIsUp())
+        return on;
+    switch (item.tag) {
+    case kCmdPaste:
+        return on && !(hooks.scrapTransView && hooks.scrapTransView() == kClipboardPurchaseKind);
+    case kCmdUnbuilt:
+    case kCmdEmail:
+        return false;
+    case kCmdGotoRegister:
+        return on && edit.view != kPaycheckView;
+    default:
+        return on;
+    }
+}
+
+// The help topic of the form's view; with inventory the item-aware topic.
+int16_t helpID(int16_t view) {
+    const bool items = PrefGetPref() && PrefGetPref()->inventory();
+    switch (view) {
+    case 1:
+    case 11:
+    case 15:
+        return items ? 495 : 400;
+    case 3:
+    case 14:
+        return items ? 395 : 300;
+    case 9:
+    case 12:
+        return items ? 595 : 500;
+    case kItemReceiptView:
+        return 590;
+    case kPaycheckView:
+        return 391;
+    case kLiabilityCheckView:
+        return 390;
+    default:
+        return 0;
+    }
+}
+
+// Return and the previous-field key walk the payee's address lines; a move hands the form manager the
+// arrow key instead, so that nothing else takes the key.
+FormWord addressKey(FormWinType* win, FormWord d1) {
+    constexpr int32_t kAddress = 312;
+    constexpr int32_t kBeforeAddress = 310;
+    constexpr int32_t kAfterAddress = 317;
+    auto* const* handle = reinterpret_cast<FormKeyRecord* const*>(d1);
+    if (!handle || !*handle)
+        return 0;
+    FormKeyRecord& key = **handle;
+    if (key.key != uint16_t(kKeyReturn) && key.key != uint16_t(kKeyPreviousField))
+        return TEditHandleKey(FormWinGetWindow(win), int16_t(key.key)) ? 1 : 0;
+    const auto next = int16_t(SetNextAddrField(FormWinGetCurObj(win), int16_t(key.key), kAddress,
+                                               kBeforeAddress, kAfterAddress, 0, 0, 0, true));
+    if (next == 0 || !FormWinValidObjID(win, next))
+        return 0;
+    FormWinSelectObj(win, next, kFocusTypeMove);
+    key.key = key.key == uint16_t(kKeyReturn) ? FormKey::kDownArrow : FormKey::kUpArrow;
+    return 1;
+}
+
+int16_t sourceAccount(const TEditType& edit) {
+    return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].accnt : int16_t(0);
+}
+
+QColor accountColour(TEditType& edit) {
+    const int16_t account = sourceAccount(edit);
+    return edit.connection && account != 0 ? tfColorWithRGBColor(AccntGetColor(*edit.connection, account))
+                                           : QColor(Qt::black);
+}
+
+// The shared colour panel follows the form that comes to the front, showing its source account's colour;
+// a colour chosen there becomes the account's, and one being tried out is shown to the account's other
+// windows.
+FormWord colourMessage(FormWinType* win, TEditType& edit, int16_t message, FormWord d1) {
+    const RegWindowServices& panel = RegServices();
+    const auto* colour = reinterpret_cast<const QColor*>(d1);
+    switch (message) {
+    case kFWActivate:
+        if (d1 && panel.colourPanelVisible && panel.colourPanelVisible() && panel.showColourPanel)
+            panel.showColourPanel(FormWinGetWindow(win), accountColour(edit));
+        return 0;
+    case kFWColorChosen:
+        if (colour && edit.connection && sourceAccount(edit) != 0)
+            AccntChangeColor(*edit.connection, sourceAccount(edit), RGBColorOf(*colour));
+        return 0;
+    case kFWColorChanging:
+        if (colour && sourceAccount(edit) != 0 && colour->rgb() != accountColour(edit).rgb())
+            NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(sourceAccount(edit)),
+                      qint64(colour->rgba()));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                       FormWord) {
     PurchFormCtx* c = ctxOf(win);
@@ -950,7 +1170,19 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFMNotice:
         return notice(win, *c, d1, d2);
     case kFMMenuCommand:
-        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), edit) ? 1 : 0;
+        return menuCommand(win, *c, int32_t(d1));
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && menuItemOn(edit, *item) ? 1 : 0;
+    }
+    case kFMHelpID:
+        return helpID(edit.view);
+    case kFMKey:
+        return addressKey(win, d1);
+    case kFWActivate:
+    case kFWColorChosen:
+    case kFWColorChanging:
+        return colourMessage(win, edit, message, d1);
     case kFMAskSave:
         return TEditFormAskSave(edit);
     case kFMDefaultAction:

@@ -43,6 +43,12 @@ constexpr int16_t kNewTitle = 24;
 constexpr int16_t kRecordedTitle = 25;
 constexpr int16_t kTitleObj = 5616;
 constexpr int16_t kAccntLabelObj = 5601;
+constexpr int16_t kBalanceLabelObj = 5623;
+constexpr int16_t kDateLabelObj = 5624;
+constexpr int16_t kAddToCalendarObj = 695;
+constexpr int16_t kBottomRowObj = 666;
+constexpr int16_t kRevisitCardObj = 667;
+constexpr int16_t kDepositGroupObj = -9376;
 constexpr int16_t kNothingToPrint = 254;
 constexpr uint8_t kUndepositedKind = 5;
 constexpr uint8_t kReceivablesType = 1;
@@ -553,7 +559,9 @@ FormWord open(FormWinType* win, AppPayFormCtx& c) {
     return 0;
 }
 
-// The form never shrinks below the size it was laid out for: the objects below the grid would pass it.
+// The form lays itself out: the right-hand column and the buttons above the grid follow the right edge,
+// the deposit choice the bottom, the bottom row's buttons the corner, and the grid takes the rest. It
+// never shrinks below the size it was laid out for: the objects below the grid would pass it.
 FormWord willResize(FormWinType* win, AppPayFormCtx& c, FormWord d1) {
     auto* size = reinterpret_cast<QSizeF*>(d1);
     FormMgr* fm = FormWinGetMgr(win);
@@ -561,8 +569,27 @@ FormWord willResize(FormWinType* win, AppPayFormCtx& c, FormWord d1) {
         return 0;
     if (c.laidOut.isEmpty())
         c.laidOut = CalcCurFormSize(fm);
-    *size = size->expandedTo(c.laidOut);
-    return 0;
+    const QSizeF wanted = size->expandedTo(c.laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = wanted.width() - current.width();
+    const double dy = wanted.height() - current.height();
+    if (dx != 0)
+        for (int16_t id : {kAppPayAutoApplyObj, kAppPayDiscountObj, kAppPayPrintMemoObj, kAddToCalendarObj,
+                           kBalanceLabelObj, kAppPayDateObj, kDateLabelObj, kAppPayTotalObj})
+            FMOffsetObjRect(fm, id, dx, 0);
+    if (dx != 0 || dy != 0) {
+        // The window's save buttons stand in the bottom row here, next and previous among them.
+        for (int16_t id : {kOKButtonID, kCancelButtonID, kAppPayNextObj, kAppPayPreviousObj, kBottomRowObj,
+                           kRevisitCardObj})
+            FMOffsetObjRect(fm, id, dx, dy);
+        for (int16_t id :
+             {kDepositGroupObj, kAppPayUndepositedObj, kAppPayDepositToObj, kAppPayDepositAccntObj})
+            FMOffsetObjRect(fm, id, 0, dy);
+        FMResizeObjRect(fm, kAppPayGridObj, dx, dy);
+    }
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, wanted);
+    return 1;
 }
 
 FormWord dispatch(FormWinType* win, AppPayFormCtx& c, int16_t message, int16_t id, FormWord d1, FormWord d2) {

@@ -9,8 +9,10 @@
 #include "purchases/DueDates.h"
 #include "records/ListRecords.h"
 #include "records/TransactionRecords.h"
+#include "sales/RowValues.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -85,10 +88,18 @@ void dropLists(AppPay& pay) {
 }
 
 // What the list's search and its links delivered for one line, before the rows are made in list order.
+// The facts of its transaction a row shows; read with the line, or from the header when not.
+struct HeaderFacts {
+    bool read = false;
+    int16_t terms = 0;
+    QString sourceDoc;
+    bool isRefund = false;
+};
 struct Arrival {
     Target line;
     bool plain = false;
     std::vector<std::pair<BalType, int16_t>> links;
+    std::optional<HeaderFacts> header;
 };
 using Arrivals = std::map<uint32_t, Arrival>;
 
@@ -145,11 +156,22 @@ std::vector<store::ObjectPtr> loadHeaders(TFConnection& connection, const Arriva
     return held;
 }
 
-// The header facts of a row: terms, discount date, number and type text.
-void fillFromHeader(AppPayInvoiceRow& row, TFConnection& connection, const Target& line) {
+HeaderFacts headerFacts(TFConnection& connection, const Target& line) {
+    HeaderFacts facts;
     Master master;
-    const bool read = MasterForRecNum(connection, uint32_t(line.master), master, true);
-    row.terms = read ? master.terms : 0;
+    facts.read = MasterForRecNum(connection, uint32_t(line.master), master, true);
+    if (facts.read) {
+        facts.terms = master.terms;
+        facts.sourceDoc = master.sourceDoc;
+        facts.isRefund = master.isRefund;
+    }
+    return facts;
+}
+
+// The header facts of a row: terms, discount date, number and type text.
+void fillFromHeader(AppPayInvoiceRow& row, const HeaderFacts& header, const Target& line) {
+    const bool read = header.read;
+    row.terms = header.terms;
     if (row.discAccnt == 0) {
         const Prefs* p = PrefGetPref();
         row.discAccnt = p ? p->ARdiscountAccnt() : 0;
@@ -161,9 +183,9 @@ void fillFromHeader(AppPayInvoiceRow& row, TFConnection& connection, const Targe
     row.date = line.date;
     row.dueDate = line.dueDate;
     row.invoiceTotal = line.amount;
-    row.doc = read ? master.sourceDoc : QString();
+    row.doc = header.sourceDoc;
     row.transType =
-        GetIndNSString(kViewNames, uint16_t(read && master.isRefund ? kRefundView : line.view)).left(19);
+        GetIndNSString(kViewNames, uint16_t(read && header.isRefund ? kRefundView : line.view)).left(19);
     row.view = line.view;
     row.name = line.name;
 }
@@ -212,7 +234,7 @@ AppPayInvoiceRow makeRow(TFConnection& connection, const AppPay& pay, uint32_t r
     row.amountDue = zero();
     row.creditApplied = zero();
     row.discount = zero();
-    fillFromHeader(row, connection, a.line);
+    fillFromHeader(row, a.header ? *a.header : headerFacts(connection, a.line), a.line);
     if (a.plain || a.links.empty())
         addAmounts(row, a.line, zero(), 0);
     for (const auto& [amount, type] : a.links) {
@@ -242,6 +264,145 @@ uint32_t ownPaymentMaster(const AppPay& pay) {
     return t && t->lastTarg >= 1 ? uint32_t(t->targs[1].master) : 0;
 }
 
+TCritType invoiceCriteria(const AppPay& pay) {
+    TCritType crit = baseCriteria(pay);
+    crit.amountRule = kAmountZeroOrMore;
+    crit.plainLinesOnly = true;
+    return crit;
+}
+
+TCritType creditCriteria(const AppPay& pay) {
+    TCritType crit = baseCriteria(pay);
+    crit.nameCrit.exclusive = 1;
+    crit.amountRule = kAmountZeroOrLess;
+    crit.excludeMaster = ownPaymentMaster(pay);
+    return crit;
+}
+
+// The credits' rows and their total.
+void takeCredits(AppPay& pay, const Arrivals& arrivals) {
+    for (const auto& [recNum, a] : inListOrder(arrivals)) {
+        const BalType amount = magnitude(OpenFTargetBalance(a->line));
+        pay.credits.push_back(AppPayCreditRow{recNum, uint32_t(a->line.master), amount});
+        pay.existingCred = pay.existingCred + amount;
+    }
+    redraw(pay, {kAppPayExistingCredObj});
+}
+
+// The names the invoice criteria take: the customer and, unless it stands alone, its jobs.
+QVariantList namesOf(store::Context& context, const EdListCritType& names) {
+    QVariantList out;
+    const auto add = [&](int32_t recNum) {
+        if (store::ObjectPtr o = RecNumToObject(QStringLiteral("names"), context, recNum))
+            out << QVariant::fromValue(o);
+    };
+    if (names.crit != 0)
+        add(names.crit);
+    else if (names.bitMap)
+        for (int32_t r = 1; r < names.bitMap->size(); ++r)
+            if (names.bitMap->GetBit(r))
+                add(r);
+    return out;
+}
+
+enum OpenColumn {
+    kOpenRecNum,
+    kOpenMaster,
+    kOpenName,
+    kOpenDate,
+    kOpenDueDate,
+    kOpenAmount,
+    kOpenBalance,
+    kOpenPaid,
+    kOpenView,
+    kOpenClass,
+    kOpenTerms,
+    kOpenSourceDoc,
+    kOpenRefund,
+};
+
+const QStringList& openColumns() {
+    static const QStringList columns = {QStringLiteral("recNum"),
+                                        QStringLiteral("masterMO.recNum"),
+                                        QStringLiteral("nameMO.recNum"),
+                                        QStringLiteral("date"),
+                                        QStringLiteral("dueDate"),
+                                        QStringLiteral("amount"),
+                                        QStringLiteral("openBalance"),
+                                        QStringLiteral("paid"),
+                                        QStringLiteral("view"),
+                                        QStringLiteral("clas"),
+                                        QStringLiteral("masterMO.termsMO.recNum"),
+                                        QStringLiteral("masterMO.sourceDoc"),
+                                        QStringLiteral("masterMO.isRefund")};
+    return columns;
+}
+
+// The customer's unpaid posting lines on the account, read once as the values both lists and their rows
+// use, with their transactions' facts; each goes to the lists whose criteria (as the lists test them)
+// it passes.
+bool readOpenLines(TFConnection& connection, const AppPay& pay, TCritType invoices, TCritType credits,
+                   Arrivals& toInvoices, Arrivals& toCredits) {
+    if (invoices.noMatch)
+        return true;
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return false;
+    VerifyTCrit(invoices);
+    VerifyTCrit(credits);
+    store::ObjectPtr account = RecNumToObject(QStringLiteral("accounts"), *context, pay.accnt);
+    const QVariantList names = namesOf(*context, invoices.nameCrit);
+    if (!account || names.isEmpty())
+        return true;
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::andOf({store::Predicate::fmt(QStringLiteral("accntMO == %@"), account),
+                                 store::Predicate::format(QStringLiteral("nameMO IN %@"), {QVariant(names)}),
+                                 store::Predicate::format(QStringLiteral("paid == NO")),
+                                 store::Predicate::format(QStringLiteral("noPost == NO"))}));
+    request.propertiesToFetch = openColumns();
+    store::Error error;
+    const bool ok = store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            Arrival a;
+            a.plain = true;
+            Target& line = a.line;
+            line.accnt = pay.accnt;
+            line.master = int32_t(row.integer(kOpenMaster));
+            line.name = int16_t(row.integer(kOpenName));
+            line.date = RowDay(row, kOpenDate);
+            line.dueDate = RowDay(row, kOpenDueDate);
+            line.amount = RowMoney(row, kOpenAmount);
+            line.openBalance = RowMoney(row, kOpenBalance);
+            line.paid = row.integer(kOpenPaid) != 0;
+            line.view = int16_t(row.integer(kOpenView));
+            line.clas = int16_t(row.integer(kOpenClass));
+            line.vTargKind = 0;
+            HeaderFacts& h = a.header.emplace();
+            h.read = !row.isNull(kOpenMaster);
+            h.terms = int16_t(row.integer(kOpenTerms));
+            h.sourceDoc = RowText(row, kOpenSourceDoc);
+            h.isRefund = row.integer(kOpenRefund) != 0;
+            const auto recNum = uint32_t(row.integer(kOpenRecNum));
+            Target tested = line;
+            const bool invoice =
+                TargInCrit(connection, tested, recNum, invoices, nullptr, nullptr, nullptr) > 0;
+            tested = line;
+            const bool credit =
+                uint32_t(line.master) != credits.excludeMaster &&
+                TargInCrit(connection, tested, recNum, credits, nullptr, nullptr, nullptr) > 0;
+            if (invoice && credit)
+                toCredits.emplace(recNum, a);
+            else if (credit)
+                toCredits.emplace(recNum, std::move(a));
+            if (invoice)
+                toInvoices.emplace(recNum, std::move(a));
+        },
+        &error);
+    return ok && !error.isSet();
+}
+
 } // namespace
 
 void AppPayInit(AppPay& pay) {
@@ -266,14 +427,12 @@ QString AppPayDescription(const AppPay& pay) {
              n(pay.unapplied));
 }
 
-bool AppPayInitList(AppPay& pay, TFConnection& connection) {
+bool AppPayInitList(AppPay& pay, TFConnection& connection, bool throughList) {
     if (pay.deaf)
         return false;
     dropLists(pay);
     pay.invoices.clear();
-    TCritType crit = baseCriteria(pay);
-    crit.amountRule = kAmountZeroOrMore;
-    crit.plainLinesOnly = true;
+    TCritType crit = invoiceCriteria(pay);
     if (pay.forceNewList) {
         pay.amountRecvd = zero();
         redraw(pay, {kAppPayAmountRecvdObj});
@@ -284,23 +443,38 @@ bool AppPayInitList(AppPay& pay, TFConnection& connection) {
         crit.linkTypes = ~(1u << kDepositLinkType);
     }
     Arrivals arrivals;
-    // The rows are made once here from the lines' values: the list keeps no elements and makes no store
-    // objects per line.
-    std::shared_ptr<TxList> list = CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0,
-                                                kTxListNoStorage | kTxListValuesOnly, nullptr, {});
-    if (!list)
-        return false;
-    list->notifyProc = nullptr;
-    pay.ownedInvoiceList = list;
-    pay.invoiceList = list.get();
+    // A new payment links to nothing yet: its invoices and credits come from one narrow read of the
+    // customer's open lines. The lines a recorded payment closed come with their links through the list.
+    const bool readOnce = crit.linkMaster == 0 && !throughList;
+    Arrivals credits;
+    std::vector<store::ObjectPtr> headers;
+    if (readOnce) {
+        if (!readOpenLines(connection, pay, crit, creditCriteria(pay), arrivals, credits))
+            return false;
+    } else {
+        // The rows are made once here from the lines' values: the list keeps no elements and makes no
+        // store objects per line.
+        std::shared_ptr<TxList> list = CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0,
+                                                    kTxListNoStorage | kTxListValuesOnly, nullptr, {});
+        if (!list)
+            return false;
+        list->notifyProc = nullptr;
+        pay.ownedInvoiceList = list;
+        pay.invoiceList = list.get();
+        headers = loadHeaders(connection, arrivals);
+    }
     pay.invoices.reserve(arrivals.size());
-    const std::vector<store::ObjectPtr> headers = loadHeaders(connection, arrivals);
     for (const auto& [recNum, a] : inListOrder(arrivals))
         pay.invoices.push_back(makeRow(connection, pay, recNum, *a));
     AppPayRecalcTotals(pay);
     redraw(pay, {kAppPayTotalObj});
-    if (!AppPayGetExistingCredits(pay, connection))
+    if (readOnce) {
+        pay.credits.clear();
+        pay.existingCred = zero();
+        takeCredits(pay, credits);
+    } else if (!AppPayGetExistingCredits(pay, connection)) {
         return false;
+    }
     pay.totPayments = zero();
     AppPayUpdateToApply(pay, false);
     redraw(pay, {kAppPayGridObj});
@@ -311,25 +485,16 @@ bool AppPayGetExistingCredits(AppPay& pay, TFConnection& connection) {
     pay.ownedCreditList.reset();
     pay.creditList = nullptr;
     pay.credits.clear();
-    TCritType crit = baseCriteria(pay);
-    crit.nameCrit.exclusive = 1;
-    crit.amountRule = kAmountZeroOrLess;
-    crit.excludeMaster = ownPaymentMaster(pay);
     pay.existingCred = zero();
     Arrivals arrivals;
-    std::shared_ptr<TxList> list = CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0,
-                                                kTxListNoStorage | kTxListValuesOnly, nullptr, {});
+    std::shared_ptr<TxList> list = CreateTxList(connection, creditCriteria(pay), collect(arrivals), {}, {},
+                                                &pay, 0, kTxListNoStorage | kTxListValuesOnly, nullptr, {});
     if (!list)
         return false;
     list->notifyProc = nullptr;
     pay.ownedCreditList = list;
     pay.creditList = list.get();
-    for (const auto& [recNum, a] : inListOrder(arrivals)) {
-        const BalType amount = magnitude(OpenFTargetBalance(a->line));
-        pay.credits.push_back(AppPayCreditRow{recNum, uint32_t(a->line.master), amount});
-        pay.existingCred = pay.existingCred + amount;
-    }
-    redraw(pay, {kAppPayExistingCredObj});
+    takeCredits(pay, arrivals);
     return true;
 }
 

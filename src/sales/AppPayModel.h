@@ -66,8 +66,9 @@ void AppPayReset(AppPay& pay);
 QString AppPayDescription(const AppPay& pay);
 
 // Rebuilds both lists for the payment's customer and account. False, building nothing, while the model is
-// deaf; both lists are empty without a customer or an account.
-bool AppPayInitList(AppPay& pay, TFConnection& connection);
+// deaf; both lists are empty without a customer or an account. A new payment's lines are read once and
+// narrowly; throughList walks them through transaction lists instead, with the same rows.
+bool AppPayInitList(AppPay& pay, TFConnection& connection, bool throughList = false);
 // Rebuilds the credit list and existingCred; false when the list could not be made.
 bool AppPayGetExistingCredits(AppPay& pay, TFConnection& connection);
 

@@ -15,8 +15,10 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "records/TransactionRecords.h"
+#include "sales/RowValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/KeptEdit.h"
+#include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
@@ -507,9 +509,73 @@ PayToDepRow payToDepRow(uint32_t recNum, const Target& l, bool ticked) {
     return row;
 }
 
+enum WaitingColumn {
+    kWaitRecNum,
+    kWaitMaster,
+    kWaitName,
+    kWaitPayMeth,
+    kWaitDate,
+    kWaitView,
+    kWaitDocument,
+    kWaitAmount,
+    kWaitCleared,
+    kWaitClass,
+};
+
+const QStringList& waitingColumns() {
+    static const QStringList columns = {QStringLiteral("recNum"),        QStringLiteral("masterMO.recNum"),
+                                        QStringLiteral("nameMO.recNum"), QStringLiteral("payMethMO.recNum"),
+                                        QStringLiteral("date"),          QStringLiteral("view"),
+                                        QStringLiteral("document"),      QStringLiteral("amount"),
+                                        QStringLiteral("cleared"),       QStringLiteral("clas")};
+    return columns;
+}
+
+// The undeposited funds' posting lines not deposited yet, read as the values the rows and the list's line
+// tests use; each that passes the criteria goes to `each`.
+bool readWaitingLines(TFConnection& connection, int16_t funds, TCritType crit,
+                      const std::function<void(uint32_t, const Target&)>& each) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return false;
+    VerifyTCrit(crit);
+    store::ObjectPtr account = RecNumToObject(QStringLiteral("accounts"), *context, funds);
+    if (!account)
+        return true;
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::andOf({store::Predicate::fmt(QStringLiteral("accntMO == %@"), account),
+                                 store::Predicate::format(QStringLiteral("noPost == NO")),
+                                 store::Predicate::format(QStringLiteral("cleared != %d"), {qint64(2)})}));
+    request.propertiesToFetch = waitingColumns();
+    store::Error error;
+    const bool ok = store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            Target line;
+            line.accnt = funds;
+            line.master = int32_t(row.integer(kWaitMaster));
+            line.name = int16_t(row.integer(kWaitName));
+            line.payMeth = int16_t(row.integer(kWaitPayMeth));
+            line.date = RowDay(row, kWaitDate);
+            line.view = int16_t(row.integer(kWaitView));
+            line.document = RowText(row, kWaitDocument);
+            line.amount = RowMoney(row, kWaitAmount);
+            line.cleared = uint8_t(row.integer(kWaitCleared) & 3);
+            line.clas = int16_t(row.integer(kWaitClass));
+            line.vTargKind = 0;
+            const auto recNum = uint32_t(row.integer(kWaitRecNum));
+            Target tested = line;
+            if (TargInCrit(connection, tested, recNum, crit, nullptr, nullptr, nullptr) > 0)
+                each(recNum, line);
+        },
+        &error);
+    return ok && !error.isSet();
+}
+
 } // namespace
 
-bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToDep& sel) {
+bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToDep& sel, bool throughList) {
     sel.rows.clear();
     const int16_t funds = int16_t(SpecialAccntExists(connection, kUndepositedKind));
     if (funds == 0)
@@ -526,16 +592,24 @@ bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToD
             onDeposit.insert(p);
     // The rows come from the lines' values alone: no element storage, no store objects per line.
     std::set<uint32_t> listed;
-    const TxListProc collect = [&](TxList&, int16_t message, TxUpdate* notice, int32_t recNum) -> int32_t {
-        if (message == kTxListMsgTargRead && notice && notice->newTarg &&
-            listed.insert(uint32_t(recNum)).second)
-            sel.rows.push_back(
-                payToDepRow(uint32_t(recNum), *notice->newTarg, onDeposit.count(uint32_t(recNum)) != 0));
-        return 0;
+    const auto take = [&](uint32_t recNum, const Target& line) {
+        if (listed.insert(recNum).second)
+            sel.rows.push_back(payToDepRow(recNum, line, onDeposit.count(recNum) != 0));
     };
-    if (!CreateTxList(connection, crit, collect, {}, {}, nullptr, 0, kTxListNoStorage | kTxListValuesOnly,
-                      nullptr, {}))
-        return false;
+    if (!throughList) {
+        if (!readWaitingLines(connection, funds, crit, take))
+            return false;
+    } else {
+        const TxListProc collect = [&](TxList&, int16_t message, TxUpdate* notice,
+                                       int32_t recNum) -> int32_t {
+            if (message == kTxListMsgTargRead && notice && notice->newTarg)
+                take(uint32_t(recNum), *notice->newTarg);
+            return 0;
+        };
+        if (!CreateTxList(connection, crit, collect, {}, {}, nullptr, 0, kTxListNoStorage | kTxListValuesOnly,
+                          nullptr, {}))
+            return false;
+    }
     // Lines this deposit already took are deposited, so the search leaves them out: they come back ticked.
     for (uint32_t p : onDeposit) {
         Target l;

@@ -130,8 +130,10 @@ struct SelPayToDep {
     bool warnWhenEmpty = false;
 };
 // The waiting payments in date order, those already on the deposit ticked. False when there is no
-// undeposited-funds account.
-bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToDep& sel);
+// undeposited-funds account. The lines are read narrowly; throughList walks them through a transaction
+// list instead, with the same answer.
+bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToDep& sel,
+                   bool throughList = false);
 void PayToDepRecount(SelPayToDep& sel);
 // OK pressed: more than 18 checks ask 2098; false to stay in the dialog.
 bool PayToDepConfirmOK(const SelPayToDep& sel);

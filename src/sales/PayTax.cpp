@@ -7,12 +7,15 @@
 #include "core/Undo.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
+#include "sales/RowValues.h"
 #include "sales/SalesSave.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/CashBasis.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineTest.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransValidate.h"
@@ -118,31 +121,104 @@ std::unique_ptr<PayTax> PayTaxNew(std::shared_ptr<store::TFCoreDataAccess> conne
     return state;
 }
 
-void PayTaxInitList(PayTax& state) {
+namespace {
+
+TCritType payableCrit(int16_t payable) {
+    TCritType crit;
+    crit.accntCrit.crit = payable;
+    crit.sortBy = 1;
+    crit.plainLinesOnly = true;
+    crit.sortNeeded = true;
+    return crit;
+}
+
+void addListedLines(PayTax& state, int16_t payable, bool cash) {
+    PayTax* self = &state;
+    TxListProc notify = [self](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
+        if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+            addLine(*self, *notice->newTarg);
+        }
+        return 0;
+    };
+    CreateTxList(*state.connection, payableCrit(payable), std::move(notify),
+                 cash ? TxListProc(CashBasisFilterProc) : nullptr, {}, &state, 0,
+                 kTxListNoStorage | kTxListValuesOnly, nullptr, {},
+                 cash ? TxListFilterKind::CashBasis : TxListFilterKind::Plain);
+}
+
+enum OwedColumn { kOwedDate, kOwedView, kOwedAmount, kOwedName, kOwedSiblingName, kOwedItem, kOwedClass };
+
+const QStringList& owedColumns() {
+    static const QStringList columns = {QStringLiteral("date"),
+                                        QStringLiteral("view"),
+                                        QStringLiteral("amount"),
+                                        QStringLiteral("nameMO.recNum"),
+                                        QStringLiteral("siblingNameMO.recNum"),
+                                        QStringLiteral("itemMO.recNum"),
+                                        QStringLiteral("clas")};
+    return columns;
+}
+
+// The payable account's lines in the order the account's list walks them, each read as the few values
+// the rows and the list's own line tests use: a wide line read per row costs most of the gathering.
+bool addReadLines(PayTax& state, int16_t payable) {
+    store::Context* context = state.connection->managedObjectContext();
+    if (!context) {
+        return false;
+    }
+    store::ObjectPtr account = RecNumToObject(QStringLiteral("accounts"), *context, payable);
+    if (!account) {
+        return true;
+    }
+    const TCritType crit = payableCrit(payable);
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::andOf({store::Predicate::fmt(QStringLiteral("accntMO == %@"), account),
+                                 store::Predicate::format(QStringLiteral("noPost == NO"))}));
+    request.sort = GetTargOrderDescriptors(kTargOrderAccnt, true);
+    request.propertiesToFetch = owedColumns();
+    store::Error error;
+    const bool ok = store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            Target line;
+            line.accnt = payable;
+            line.date = RowDay(row, kOwedDate);
+            line.view = int16_t(row.integer(kOwedView));
+            line.amount = RowMoney(row, kOwedAmount);
+            line.name = int16_t(row.integer(kOwedName));
+            line.siblingName = int16_t(row.integer(kOwedSiblingName));
+            line.item = int16_t(row.integer(kOwedItem));
+            line.clas = int16_t(row.integer(kOwedClass));
+            line.vTargKind = 0;
+            if (TargInCrit(*state.connection, line, 0, crit, nullptr, nullptr, nullptr) > 0) {
+                addLine(state, line);
+            }
+        },
+        &error);
+    if (!ok) {
+        DebugNSPrint(QStringLiteral("Pay sales tax: lines could not be read: %1\n").arg(error.description()));
+    }
+    return ok;
+}
+
+} // namespace
+
+void PayTaxInitList(PayTax& state, bool throughList) {
     state.amtDue = zero();
     state.amtPaid = zero();
     state.rows.clear();
     state.selectAllShowing = true;
     const int16_t payable = int16_t(SpecialAccntExists(*state.connection, kSalesTaxPayable));
     if (payable != 0) {
-        TCritType crit;
-        crit.accntCrit.crit = payable;
-        crit.sortBy = 1;
-        crit.plainLinesOnly = true;
-        crit.sortNeeded = true;
-        PayTax* self = &state;
-        TxListProc notify = [self](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
-            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
-                addLine(*self, *notice->newTarg);
-            }
-            return 0;
-        };
         const Prefs* prefs = PrefGetPref();
         const bool cash = prefs && prefs->taxAppMeth() == 0;
-        CreateTxList(*state.connection, crit, std::move(notify),
-                     cash ? TxListProc(CashBasisFilterProc) : nullptr, {}, &state, 0,
-                     kTxListNoStorage | kTxListValuesOnly, nullptr, {},
-                     cash ? TxListFilterKind::CashBasis : TxListFilterKind::Plain);
+        // Cash basis dates tax by the payments' links, which only the list's filter follows.
+        if (cash || throughList) {
+            addListedLines(state, payable, cash);
+        } else {
+            addReadLines(state, payable);
+        }
     }
     sortRows(state);
     state.amtDue = -state.amtDue;

@@ -55,8 +55,10 @@ DateType PayTaxThroughDate(int taxCollected);
 // the period before today, the rows gathered.
 std::unique_ptr<PayTax> PayTaxNew(std::shared_ptr<store::TFCoreDataAccess> connection);
 
-// Gathers the rows again through taxDate (a snapshot: later changes of the books do not follow).
-void PayTaxInitList(PayTax& state);
+// Gathers the rows again through taxDate (a snapshot: later changes of the books do not follow). On
+// accrual the payable account's lines are read narrowly; throughList walks them through a transaction
+// list as cash basis does, with the same answer.
+void PayTaxInitList(PayTax& state, bool throughList = false);
 // The amount-paid total.
 void PayTaxRecalcTotals(PayTax& state);
 // The pay-from account's balance after the payments.

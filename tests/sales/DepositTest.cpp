@@ -203,6 +203,40 @@ TEST_F(DepositTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     EXPECT_EQ(total(), 5000);
 }
 
+// The waiting payments read from undeposited funds are those its transaction list gives: other customers'
+// and methods, not those deposited already, and this deposit's own ticked.
+TEST_F(DepositTest, TheWaitingPaymentsReadAreTheListedOnes) {
+    const uint32_t taken = waiting(10000, kCheck, 7);
+    waiting(5000, kVisa, 2, 2);
+    waiting(2500, kCash, 9, kJob);
+    ASSERT_TRUE(take({taken}));
+    ASSERT_EQ(DepositSave(*edit, *deposit), 0);
+    waiting(700, kCheck, 4);
+    const uint32_t mine = waiting(1200, kCheck, 3);
+    ASSERT_TRUE(DepositLoad(*edit, *deposit, 0));
+    deposit->newT->targs[0].accnt = kBank;
+    ASSERT_TRUE(take({mine}));
+    const auto rowsOf = [&](bool throughList) {
+        SelPayToDep sel;
+        EXPECT_TRUE(PayToDepBuild(*edit, t(), sel, throughList));
+        QStringList out;
+        for (const PayToDepRow& r : sel.rows)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(r.line)
+                       .arg(r.master)
+                       .arg(r.date.Get())
+                       .arg(r.view)
+                       .arg(r.doc, r.payMethName)
+                       .arg(r.name)
+                       .arg(cents(r.amount))
+                       .arg(r.ticked);
+        return out.join(u'\n').toStdString();
+    };
+    const std::string read = rowsOf(false);
+    EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 3) << read;
+    EXPECT_EQ(read, rowsOf(true));
+}
+
 TEST_F(DepositTest, NineteenChecksAskAboutTheSlipEighteenDoNot) {
     for (int i = 0; i < 19; ++i)
         waiting(100 + i, kCheck);

@@ -149,6 +149,62 @@ TEST_F(PayTaxTest, LaterTaxIsNotOwedButLaterPaymentsCountAndZeroRowsGo) {
     EXPECT_EQ(state->amtDue, Money(5000));
 }
 
+// The rows read straight from the payable account's lines are those a transaction list walks: the same
+// agencies, items, amounts and order, with later invoices, later payments, non-posting lines, a line
+// naming its agency through its source line, lines stored out of date order and two agencies of one name.
+TEST_F(PayTaxTest, TheReadRowsAreTheListedRows) {
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr twin = c.insert(QStringLiteral("names"));
+    twin->setValue(u"recNum", 6);
+    twin->setValue(u"type", 1);
+    twin->setValue(u"name", QStringLiteral("Agency5"));
+    ASSERT_TRUE(c.save());
+    TransDropListCopies(*edit);
+    const auto rewrite = [&](uint32_t recNum, const std::function<void(Target&)>& change) {
+        Target l = line(recNum);
+        change(l);
+        ASSERT_TRUE(store::BeginTransaction(*edit));
+        EXPECT_EQ(TargWrite(*edit, recNum, l, false), recNum);
+        EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+    };
+    // Stored first but dated later: the rows follow the lines' dates.
+    TransType bySource;
+    store(4, {{2, 1400, 5}, {3, -1000, 5}, {9, -400, 0, 5}}, &bySource, kFeb);
+    rewrite(own(bySource, 2), [](Target& l) { l.siblingName = 5; });
+    invoiceTax(6, 4, 300, DateType(1, 2, 111));
+    invoiceTax(3, 5, 1500, DateType(2, 2, 111));
+    invoiceTax(5, 4, 900, DateType(3, 2, 111));
+    invoiceTax(3, 4, 7000, DateType(4, 2, 111));
+    invoiceTax(5, 0, 250, DateType(5, 2, 111));
+    invoiceTax(3, 4, 3000, kMarch);
+    store(16, {{1, -2000, 3}, {9, 2000, 3, 4}}, nullptr, kMarch);
+    store(8, {{1, 100, 0}, {9, -100, 6, 4}}, nullptr, kMarch);
+    TransType estimate;
+    store(4, {{2, 1800, 3}, {3, -1000, 3}, {9, -800, 3, 4}}, &estimate, kFeb);
+    rewrite(own(estimate, 2), [](Target& l) { l.noPost = true; });
+
+    PayTax read;
+    read.connection = edit;
+    read.taxDate = DateType(28, 2, 111);
+    PayTax listed = read;
+    PayTaxInitList(read);
+    PayTaxInitList(listed, true);
+    const auto rowsOf = [](const PayTax& s) {
+        QStringList out;
+        for (const PayTaxRow& r : s.rows) {
+            out << QStringLiteral("%1/%2/%3/%4")
+                       .arg(r.taxVendor)
+                       .arg(r.item)
+                       .arg(r.itemName)
+                       .arg(r.amtDue.AsPennies());
+        }
+        return out.join(u' ').toStdString();
+    };
+    EXPECT_EQ(read.rows.size(), 6u) << rowsOf(read);
+    EXPECT_EQ(rowsOf(read), rowsOf(listed));
+    EXPECT_EQ(read.amtDue, listed.amtDue);
+}
+
 TEST_F(PayTaxTest, TwoItemsOfOneAgencyMakeOnePaymentWithTwoLines) {
     invoiceTax(3, 4, 7000);
     invoiceTax(3, 5, 1500);

@@ -69,6 +69,54 @@ TEST_F(PaymentRecordTest, APaymentHasALinePerJobInJobOrderAndTheOverpaymentLast)
     EXPECT_TRUE(alerts.shown.isEmpty());
 }
 
+// A new payment's rows read once from the customer's open lines are those its transaction lists give:
+// charges of the customer and its job with terms, numbers and a part paid, and credits of its own only.
+TEST_F(PaymentRecordTest, TheRowsReadOnceAreTheListedRows) {
+    auto termed = buffer(4, {{kReceivables, 10000, kCustomer}, {3, -10000, kCustomer}}, day(3));
+    termed->newT->terms = 1;
+    termed->newT->targs[0].document = QStringLiteral("INV-7");
+    ASSERT_GT(RecordTrans(*edit, *termed, false), 0);
+    invoice(5000, 4, kJob);
+    invoice(7000, 2, 2);
+    invoice(3000, 1);
+    creditMemo(1500, 3);
+    creditMemo(900, 5, kJob);
+    start(4000); // the oldest invoice paid, the next one in part
+    ASSERT_EQ(AppPaySave(pay, *edit), 0);
+    invoice(2500, 1); // recorded after the others, dated before them
+    const auto rowsOf = [&] {
+        QStringList out;
+        for (const AppPayInvoiceRow& r : pay.invoices)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(r.invoiceLine)
+                       .arg(r.invoiceMaster)
+                       .arg(r.name)
+                       .arg(r.date.Get())
+                       .arg(r.transType, r.doc)
+                       .arg(cents(r.invoiceTotal))
+                       .arg(cents(r.amountDue))
+                       .arg(QStringLiteral("%1/%2/%3/%4")
+                                .arg(r.terms)
+                                .arg(r.discDate.Get())
+                                .arg(r.discAccnt)
+                                .arg(r.view));
+        for (const AppPayCreditRow& r : pay.credits)
+            out << QStringLiteral("credit %1 %2 %3")
+                       .arg(r.creditLine)
+                       .arg(r.creditMaster)
+                       .arg(cents(r.amount));
+        out << QStringLiteral("credit %1").arg(cents(pay.existingCred));
+        return out.join(u'\n').toStdString();
+    };
+    start();
+    const std::string read = rowsOf();
+    ASSERT_EQ(pay.invoices.size(), 3u) << read;
+    EXPECT_EQ(cents(pay.invoices[1].amountDue), 9000) << read;
+    EXPECT_EQ(pay.invoices[1].doc, QStringLiteral("INV-7"));
+    ASSERT_TRUE(AppPayInitList(pay, *edit, true));
+    EXPECT_EQ(read, rowsOf());
+}
+
 TEST_F(PaymentRecordTest, CreditsOnlyMakeLinksAndNoTransaction) {
     const uint32_t inv = invoice(4000, 3);
     creditMemo(1500, 2);

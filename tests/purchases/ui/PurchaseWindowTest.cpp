@@ -5,11 +5,13 @@
 // labelled screenshot) pictures of the check with its amount in words and of the bill on its item tab
 // are written.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
 #include "centers/ui/TransWindowController.h"
@@ -31,15 +33,20 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/DevPrinter.h"
+#include "printing/PrintEngineView.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
+#include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -52,6 +59,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +261,108 @@ TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWord
 
 // Values refused before a field takes them: an emptied bank account (the account stays), and on a
 // paycheck another employee or another amount (each warned, the payee as read put back).
+// A typed check prints alone from its form's Print and, answered as printed right, is recorded with its
+// number and no longer to print; a bill refuses Print. The menus keep the unbuilt and e-mail commands
+// off, and each form answers its view's help topic.
+TEST_F(PurchaseWindowTest, ACheckPrintsFromItsFormAndABillRefusesPrint) {
+    RegisterDevPrinter();
+    QTemporaryDir folder;
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("check.pdf"));
+    SetPrintPanel(&panel);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("250.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    FormMgr* fm = FormWinGetMgr(form(w));
+    const auto on = [&](int32_t tag) {
+        PlainMenuItem item(tag, QString());
+        return FormMgrValidateUserInterfaceItem(fm, FormMenuItem{tag, &item});
+    };
+    EXPECT_FALSE(on(253));
+    EXPECT_FALSE(on(852));
+    const bool inventory = PrefGetPref()->inventory();
+    EXPECT_EQ(FormMgrGetHelpID(fm), inventory ? 395 : 300);
+    alerts.answer(1); // printed right
+    EXPECT_EQ(fm->send(kFMMenuCommand, nullptr, 0, 9), 1);
+    turn();
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.last().informativeText.contains(QStringLiteral("print correctly")))
+        << alertTexts().toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), ZTOPRINT, ZDOCUMENT <> '' FROM ZTARGS "
+                                    "WHERE ZVIEW = 3 AND ZISSOURCE = 1;")),
+              QStringLiteral("1|0|1"));
+
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill && form(bill));
+    FormMgr* billForm = FormWinGetMgr(form(bill));
+    EXPECT_EQ(FormMgrGetHelpID(billForm), inventory ? 595 : 500);
+    SetPrintPanel(&panel);
+    EXPECT_EQ(billForm->send(kFMMenuCommand, nullptr, 0, 9), 0) << "only checks print from their forms";
+    SetPrintPanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+}
+
+// Return walks down the payee's address lines and the previous-field key back up, each move taken as the
+// arrow key.
+TEST_F(PurchaseWindowTest, ReturnWalksThePayeesAddressLines) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    QLineEdit* first = line(w, PurchObj::kAddress);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton);
+    turn();
+    ASSERT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress);
+    QTest::keyClick(first, Qt::Key_Return);
+    turn();
+    EXPECT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress + 1);
+    FormKeyRecord up{uint16_t(kKeyPreviousField), 0};
+    FormKeyRecord* handle = &up;
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMKey, nullptr, 0, reinterpret_cast<FormWord>(&handle)), 1);
+    EXPECT_EQ(FormWinGetCurObj(form(w)), PurchObj::kAddress);
+    EXPECT_EQ(up.key, FormKey::kUpArrow);
+}
+
+// The bank account's balance changed elsewhere: the open check shows the new ending balance.
+TEST_F(PurchaseWindowTest, TheCheckShowsItsBankAccountsNewBalance) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    const Accnt* shown = ListAccnt(bank);
+    ASSERT_TRUE(shown);
+    Accnt changed = *shown;
+    changed.endingBal = RecordAmounts::make(DollarType(512, 34, true));
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_EQ(EdListWriteElement(c.get(), EdListTypeToList(kAccntsListID), 0, bank, changed), bank);
+    ASSERT_TRUE(c->endTransaction(true));
+    auto* balance = widget<QLabel>(w, 332);
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance->text() == QStringLiteral("512.34"); }, 10000))
+        << balance->text().toStdString();
+}
+
+// The colour panel shows the bank account's colour when the check comes to the front, and a colour chosen
+// there is stored as the account's.
+TEST_F(PurchaseWindowTest, TheColourPanelFollowsTheChecksBankAccount) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    RegWindowServices kept = RegServices();
+    std::optional<QColor> shown;
+    RegServices().colourPanelVisible = [] { return true; };
+    RegServices().showColourPanel = [&](TFWindowRef, const QColor& c) { shown = c; };
+    const QColor chosen(0x20, 0x80, 0x40);
+    form(w)->send(kFWColorChosen, nullptr, 0, reinterpret_cast<FormWord>(&chosen));
+    form(w)->send(kFWActivate, nullptr, 0, 1);
+    RegServices() = kept;
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    EXPECT_EQ(tfColorWithRGBColor(AccntGetColor(*fresh, bank)).rgb(), chosen.rgb());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->rgb(), chosen.rgb());
+}
+
 TEST_F(PurchaseWindowTest, TheFieldsRefuseWhatTheFormCannotTake) {
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w);
@@ -437,6 +548,13 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     ASSERT_TRUE(credit);
     EXPECT_FALSE(credit->isEnabled()) << "a bill received against an order cannot become a credit";
     EXPECT_TRUE(TableColumnIsVisible(items, ItemColumn::kDocument)) << "the purchase-order column";
+    // Receiving an order, the bill cannot be memorized.
+    alerts.shown.clear();
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 118), 1);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2000, 321));
     QTest::mouseClick(showPO, Qt::LeftButton);
     turn();
     TransWindowController* shown = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);

@@ -7,8 +7,8 @@
 
 #include "../../support/ProgramCompany.h"
 
-#include "../../support/Screenshot.h"
 #include "../../support/LockServer.h"
+#include "../../support/Screenshot.h"
 
 #include "app/FeatureLocks.h"
 #include "app/MenuModel.h"
@@ -45,6 +45,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <map>
 
 namespace {
 
@@ -535,6 +537,44 @@ TEST_F(PaymentWindowsTest, NextAndPreviousAndTheCommandsOfARecordedPayment) {
     ASSERT_TRUE(form && AppPayOf(form));
     for (TxList* list : {AppPayOf(form)->invoiceList, AppPayOf(form)->creditList})
         EXPECT_TRUE(!list || !list->isLocked);
+}
+
+// A larger window: the right-hand column and the grid's buttons follow the right edge, the deposit choice
+// the bottom, the save buttons the corner, and the grid takes the rest; the middle column stays.
+TEST_F(PaymentWindowsTest, ResizingMovesTheRightColumnTheBottomAndTheCorner) {
+    invoices();
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    QWidget* window = paymentWindow()->widget();
+    const auto rectOf = [&](int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        return o ? o->rect() : QRectF();
+    };
+    const std::vector<int16_t> ids = {
+        kAppPayDateObj, kAppPayTotalObj, kAppPayDiscountObj, kAppPayGridObj,        kAppPayDepositToObj,
+        kOKButtonID,    kAppPayNextObj,  kAppPayToApplyObj,  kAppPayAmountRecvdObj, kAppPayCustomerObj};
+    std::map<int16_t, QRectF> before;
+    for (int16_t id : ids)
+        before[id] = rectOf(id);
+    ASSERT_FALSE(before[kAppPayDateObj].isNull());
+    const double grid = before[kAppPayGridObj].width();
+    window->resize(window->width() + 120, window->height() + 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rectOf(kAppPayGridObj).width() > grid; }, 10000));
+    const double dx = rectOf(kAppPayGridObj).width() - grid;
+    const double dy = rectOf(kAppPayGridObj).height() - before[kAppPayGridObj].height();
+    EXPECT_GT(dy, 0);
+    const struct {
+        int16_t id;
+        double x, y;
+    } moves[] = {{kAppPayDateObj, dx, 0},      {kAppPayTotalObj, dx, 0},      {kAppPayDiscountObj, dx, 0},
+                 {kAppPayDepositToObj, 0, dy}, {kOKButtonID, dx, dy},         {kAppPayNextObj, dx, dy},
+                 {kAppPayToApplyObj, 0, 0},    {kAppPayAmountRecvdObj, 0, 0}, {kAppPayCustomerObj, 0, 0}};
+    for (const auto& m : moves) {
+        const QPointF moved = rectOf(m.id).topLeft() - before[m.id].topLeft();
+        EXPECT_EQ(moved, QPointF(m.x, m.y)) << m.id;
+        EXPECT_EQ(rectOf(m.id).size(), before[m.id].size()) << m.id;
+    }
+    EXPECT_EQ(rectOf(kAppPayGridObj).topLeft(), before[kAppPayGridObj].topLeft());
 }
 
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
