@@ -1,7 +1,7 @@
 // The header and source-line sync of the open over files of 10,000 and 100,000 transactions (a header
 // and two lines each): once with every header and half the source lines out of step (one read of the
-// source lines with their headers, grouped fetches of the objects to change, one commit), and again
-// on the file in step, the pass every open pays.
+// source lines with their headers, grouped fetches of the objects to change, a commit every few
+// thousand pairs; its peak resident size), and again on the file in step, the pass every open pays.
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
@@ -24,11 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <map>
 
 namespace {
 
-const QString kSyncName = QStringLiteral("the header and source-line attributes");
+const QString kSyncName = kHeaderSyncRepairName;
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -86,12 +89,29 @@ QString companyFile(int n) {
     return path;
 }
 
+// The repair as the open runs it, committed in groups.
 bool sync(TFCompanyFileDoc* doc) {
     return RunRepairOnItsOwn(doc->store(), nullptr, kSyncName, QString(),
-                             [](store::TFCoreDataAccessHelper& c, store::Error* error) {
-                                 return CheckAndSyncMasterSourcTargAttributes(*c.managedObjectContext(),
-                                                                              error);
+                             [](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                                 return SyncHeadersInCommittedGroups(own, error);
                              });
+}
+
+// The peak resident size since the last reset (Linux: clear_refs 5), in MB.
+double peakRssMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+void resetPeakRss() {
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
@@ -99,6 +119,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const QString made = companyFile(n);
     const QString path = folder().filePath(QStringLiteral("Work%1.tf2012").arg(n));
     qint64 outOfStep = 0, inStep = 0;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh copy out of step, opened without letting the open's own sync commit.
@@ -111,6 +132,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         OpenRepairCommitCheck() = {};
         QCoreApplication::processEvents();
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        resetPeakRss();
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -120,6 +142,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         outOfStep += timer.nsecsElapsed();
 
         state.PauseTiming();
+        peak = std::max(peak, peakRssMB());
         timer.restart();
         if (!sync(doc))
             state.SkipWithError("sync failed");
@@ -131,6 +154,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     state.counters["out_of_step_ms"] = double(outOfStep) / iterations / 1e6;
     state.counters["in_step_ms"] = double(inStep) / iterations / 1e6;
     state.counters["us_per_txn"] = double(outOfStep) / iterations / 1e3 / double(n);
+    state.counters["peak_rss_mb"] = peak;
 }
 BENCHMARK(BM_SyncHeadersAndSourceLines)
     ->Arg(10000)
