@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/PeakRss.h"
 
 #include "objects/TransactionTargetManager.h"
 
@@ -26,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -87,21 +87,6 @@ QString companyFile(int n) {
     return path;
 }
 
-// The process's peak resident size since the last reset, and the reset (Linux: clear_refs 5).
-double peakRssMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-void resetPeakRss() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 double heapMB() {
     return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
@@ -134,9 +119,8 @@ void BM_OpenCompany(benchmark::State& state) {
     std::vector<double> open, firstRead, plain, peak, heapOpen, heapRead;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0); // what earlier phases freed does not count against this open
         const double heap0 = heapMB();
-        resetPeakRss();
+        benchsupport::ResetPeakRss();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -145,7 +129,7 @@ void BM_OpenCompany(benchmark::State& state) {
         QCoreApplication::processEvents();
         open.push_back(double(timer.nsecsElapsed()) / 1e6);
         state.PauseTiming();
-        peak.push_back(peakRssMB());
+        peak.push_back(benchsupport::PeakRssMB());
         heapOpen.push_back(heapMB() - heap0);
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         timer.restart();

@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/PeakRss.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,8 +24,6 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -97,23 +96,6 @@ bool sync(TFCompanyFileDoc* doc) {
                              });
 }
 
-// The peak resident size since the last reset (Linux: clear_refs 5), in MB.
-double peakRssMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-void resetPeakRss() {
-    malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const int n = int(state.range(0));
     const QString made = companyFile(n);
@@ -132,7 +114,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         OpenRepairCommitCheck() = {};
         QCoreApplication::processEvents();
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-        resetPeakRss();
+        benchsupport::ResetPeakRss();
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -142,7 +124,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         outOfStep += timer.nsecsElapsed();
 
         state.PauseTiming();
-        peak = std::max(peak, peakRssMB());
+        peak = std::max(peak, benchsupport::PeakRssMB());
         timer.restart();
         if (!sync(doc))
             state.SkipWithError("sync failed");
