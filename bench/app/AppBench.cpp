@@ -1,6 +1,6 @@
 // Opening a company file through the full read and initialisation, for files of 10,000 and 100,000
-// transactions (a header and two lines each). Reports the time of the open and the share of it taken by
-// the lists, by the header, line and link caches with the line proxies, and by the rest.
+// transactions (a header and two lines each): medians over the opens, the first one (which repairs the
+// headers out of step with their lines) also on its own.
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
@@ -13,17 +13,25 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/PeakRss.h"
+
+#include "objects/TransactionTargetManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -79,50 +87,75 @@ QString companyFile(int n) {
     return path;
 }
 
+double heapMB() {
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// The floor: the same file's headers and source lines read by plain SQL, every column stepped.
+double plainReadMs(const QString& path) {
+    sqlite3* db = nullptr;
+    QElapsedTimer t;
+    t.start();
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rows = 0;
+    for (const char* query : {"SELECT * FROM ZMASTERS", "SELECT * FROM ZTARGS WHERE ZISSOURCE = 1"}) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, query, -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
+                rows += sqlite3_column_type(s, c) != SQLITE_NULL;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(rows);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The open to the usable program (the read, the initialisation and its notices), its peak resident size
+// and the heap it keeps; then the first read of the transaction proxies, which loads the headers and
+// source lines the open no longer reads (open + first read is what an open that loads them costs).
 void BM_OpenCompany(benchmark::State& state) {
     const QString path = companyFile(int(state.range(0)));
-    // The shares: from the notice of the lists' load (the initialisation's own progress) to the caches.
-    qint64 total = 0, lists = 0, caches = 0;
+    std::vector<double> open, firstRead, plain, peak, heapOpen, heapRead;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double heap0 = heapMB();
+        benchsupport::ResetPeakRss();
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         if (!TFCompanyFileDoc::readFromURL(path, nullptr))
             state.SkipWithError("open failed");
-        total += timer.nsecsElapsed();
-        state.PauseTiming();
         QCoreApplication::processEvents();
-        QueryCloseSystem(false, true, false);
-        // The parts, each timed alone on the open file's store.
-        TFCompanyFileDoc::readFromURL(path, nullptr);
+        open.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        peak.push_back(benchsupport::PeakRssMB());
+        heapOpen.push_back(heapMB() - heap0);
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-        {
-            QElapsedTimer part;
-            part.start();
-            store::Context context(doc->store());
-            context.setRetainsRegisteredObjects(true);
-            context.fetch(store::FetchRequest(QStringLiteral("masters")));
-            context.fetch(store::FetchRequest(QStringLiteral("targs")));
-            context.fetch(store::FetchRequest(QStringLiteral("links")));
-            caches += part.nsecsElapsed();
-        }
-        {
-            QElapsedTimer part;
-            part.start();
-            store::Context context(doc->store());
-            for (const char* entity : {"accounts", "names", "items", "classes"})
-                context.fetch(store::FetchRequest(QString::fromLatin1(entity)));
-            lists += part.nsecsElapsed();
-        }
+        timer.restart();
+        const size_t proxies = doc && doc->targetMgr() ? doc->targetMgr()->targets().size() : 0;
+        firstRead.push_back(double(timer.nsecsElapsed()) / 1e6);
+        heapRead.push_back(heapMB() - heap0);
+        if (proxies != size_t(state.range(0)))
+            state.SkipWithError("wrong proxy count");
         QueryCloseSystem(false, true, false);
+        plain.push_back(plainReadMs(path));
         state.ResumeTiming();
     }
-    const double n = double(state.iterations());
-    state.counters["open_ms"] = double(total) / n / 1e6;
-    state.counters["caches_share"] = double(caches) / double(total);
-    state.counters["lists_share"] = double(lists) / double(total);
-    state.counters["us_per_txn"] = double(total) / n / 1e3 / double(state.range(0));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["open_ms"] = median(open);
+    state.counters["first_open_ms"] = open.empty() ? 0.0 : open.front();
+    state.counters["peak_rss_mb"] = median(peak);
+    state.counters["heap_open_mb"] = median(heapOpen);
+    state.counters["first_read_ms"] = median(firstRead);
+    state.counters["heap_read_mb"] = median(heapRead);
+    state.counters["open_and_read_ms"] = median(open) + median(firstRead);
+    state.counters["plain_read_ms"] = median(plain);
 }
-BENCHMARK(BM_OpenCompany)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCompany)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The header and source-line sync of the open over files of 10,000 and 100,000 transactions (a header
 // and two lines each): once with every header and half the source lines out of step (one read of the
-// source lines with their headers, grouped fetches of the objects to change, one commit), and again
-// on the file in step, the pass every open pays.
+// source lines with their headers, grouped fetches of the objects to change, a commit every few
+// thousand pairs; its peak resident size), and again on the file in step, the pass every open pays.
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/PeakRss.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,11 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
-const QString kSyncName = QStringLiteral("the header and source-line attributes");
+const QString kSyncName = kHeaderSyncRepairName;
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -86,11 +88,11 @@ QString companyFile(int n) {
     return path;
 }
 
+// The repair as the open runs it, committed in groups.
 bool sync(TFCompanyFileDoc* doc) {
     return RunRepairOnItsOwn(doc->store(), nullptr, kSyncName, QString(),
-                             [](store::TFCoreDataAccessHelper& c, store::Error* error) {
-                                 return CheckAndSyncMasterSourcTargAttributes(*c.managedObjectContext(),
-                                                                              error);
+                             [](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                                 return SyncHeadersInCommittedGroups(own, error);
                              });
 }
 
@@ -99,6 +101,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     const QString made = companyFile(n);
     const QString path = folder().filePath(QStringLiteral("Work%1.tf2012").arg(n));
     qint64 outOfStep = 0, inStep = 0;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh copy out of step, opened without letting the open's own sync commit.
@@ -111,6 +114,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         OpenRepairCommitCheck() = {};
         QCoreApplication::processEvents();
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        benchsupport::ResetPeakRss();
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -120,6 +124,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
         outOfStep += timer.nsecsElapsed();
 
         state.PauseTiming();
+        peak = std::max(peak, benchsupport::PeakRssMB());
         timer.restart();
         if (!sync(doc))
             state.SkipWithError("sync failed");
@@ -131,6 +136,7 @@ void BM_SyncHeadersAndSourceLines(benchmark::State& state) {
     state.counters["out_of_step_ms"] = double(outOfStep) / iterations / 1e6;
     state.counters["in_step_ms"] = double(inStep) / iterations / 1e6;
     state.counters["us_per_txn"] = double(outOfStep) / iterations / 1e3 / double(n);
+    state.counters["peak_rss_mb"] = peak;
 }
 BENCHMARK(BM_SyncHeadersAndSourceLines)
     ->Arg(10000)

@@ -39,6 +39,7 @@
 #include "records/SettingsRecords.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Links.h"
@@ -279,6 +280,56 @@ int64_t PhysicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long size = ::sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0 ? int64_t(pages) * int64_t(size) : 0;
+}
+
+NewestDocuments NewestSourceDocuments(store::Context& context) {
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::format(QStringLiteral("isSource == YES && (view == %lu || isFinChrg == YES)"),
+                                 {5}));
+    request.propertiesToFetch = {QStringLiteral("view"), QStringLiteral("isFinChrg"),
+                                 QStringLiteral("creationDate"), QStringLiteral("recNum"),
+                                 QStringLiteral("document")};
+    request.includesPendingChanges = false;
+    struct Newest {
+        bool found = false, dated = false;
+        double created = 0;
+        int64_t recNum = 0;
+        QString document;
+        // As the store sorts them going down: dated lines first, then by date, then by number.
+        void offer(const store::FetchedRow& row) {
+            const bool hasDate = !row.isNull(2);
+            const double date = hasDate ? row.real(2) : 0;
+            const int64_t number = row.integer(3);
+            if (found &&
+                (dated != hasDate ? !hasDate
+                                  : (hasDate && date != created ? date < created : number <= recNum)))
+                return;
+            found = true;
+            dated = hasDate;
+            created = date;
+            recNum = number;
+            document = row.text(4);
+        }
+    } cashSale, finChrg;
+    store::Error error;
+    store::fetchRows(
+        context, request,
+        [&](const store::FetchedRow& row) {
+            if (row.integer(0) == 5)
+                cashSale.offer(row);
+            if (row.integer(1) != 0)
+                finChrg.offer(row);
+        },
+        &error);
+    if (error.isSet())
+        ConsoleLog(error.description());
+    NewestDocuments out;
+    if (cashSale.found)
+        out.cashSale = cashSale.document;
+    if (finChrg.found)
+        out.finChrg = finChrg.document;
+    return out;
 }
 
 bool ShouldStartLineCacheLoader(int64_t physicalMemory) {
@@ -624,26 +675,13 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
 
     // Document numbers from the newest lines.
     Prefs& prefs = *PrefGetPref();
-    store::Context& main = *managedObjectContext();
-    auto newestLine = [&main](const QString& predicate, const QVariantList& args) -> store::ObjectPtr {
-        store::FetchRequest request(QStringLiteral("targs"), store::Predicate::format(predicate, args));
-        request.sort = {store::SortDescriptor{QStringLiteral("creationDate"), false, QString()},
-                        store::SortDescriptor{QStringLiteral("recNum"), false, QString()}};
-        request.limit = 1;
-        request.includesPendingChanges = false;
-        store::Error e;
-        auto found = main.fetch(request, &e);
-        return found.empty() ? store::ObjectPtr() : found.front();
-    };
-    const store::ObjectPtr cashSale = newestLine(QStringLiteral("isSource == YES && view == %lu"), {5});
-    prefs.setLastCashSaleDocNo(cashSale ? cashSale->value(u"document").toString() : QStringLiteral("0"));
+    const NewestDocuments newest = NewestSourceDocuments(*managedObjectContext());
+    prefs.setLastCashSaleDocNo(newest.cashSale ? *newest.cashSale : QStringLiteral("0"));
     prefs.setFinChrgDocNum(1);
-    if (const store::ObjectPtr finChrg =
-            newestLine(QStringLiteral("isSource == YES && isFinChrg == YES"), {})) {
+    if (newest.finChrg) {
         QString prefix, suffix;
         int64_t number = 0;
-        if (TFVeravorAvida::getDocumentNumPrefix(&prefix, &suffix, &number,
-                                                 finChrg->value(u"document").toString())) {
+        if (TFVeravorAvida::getDocumentNumPrefix(&prefix, &suffix, &number, *newest.finChrg)) {
             const uint16_t next = uint16_t(uint16_t(number) + 1);
             prefs.setFinChrgDocNum(next == 0 ? 1 : next);
         }
@@ -818,11 +856,11 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         prefs.setFirstTime(false);
     PrefsWriteAll(0); // inside the transaction: its failure fails the commit below
 
-    // 16.-17. The caches, headers first: the line proxies read header numbers from the header cache.
+    // 16.-17. The caches. The headers and source lines are read with the line proxies, at their first
+    // reader's request: the open reads neither.
     EndWorking();
     DoWorking(100, 32, QStringLiteral("Loading Transactions"));
-    CreateMasterCache(connection());
-    CreateTargetCacheAndTargetProxies(connection());
+    makeDeferredLineProxies();
     CreateLinkCache(connection());
     const int64_t memory = hooks.physicalMemory ? hooks.physicalMemory() : PhysicalMemoryBytes();
     if (ShouldStartLineCacheLoader(memory))

@@ -12,8 +12,9 @@
 #include <optional>
 
 namespace store {
+class Context;
 class TFCoreDataAccess;
-}
+} // namespace store
 class TFAppDelegate;
 class TFCompanyFileDoc;
 struct TFError;
@@ -88,6 +89,14 @@ void RegisterCompanyOpenClose(TFAppDelegate& delegate);
 int64_t PhysicalMemoryBytes();
 // Whether the background line loader starts on a machine with this much memory.
 bool ShouldStartLineCacheLoader(int64_t physicalMemory);
+
+// The documents of the newest stored cash sale and finance charge (source lines, newest by creation date
+// and then by record number, a line without creation date oldest), read in one pass over those lines;
+// none where there is no such line.
+struct NewestDocuments {
+    std::optional<QString> cashSale, finChrg;
+};
+NewestDocuments NewestSourceDocuments(store::Context& context);
 
 // Inserts the default rates per mile into a company that has none, numbered from the general pool (not
 // committed here).

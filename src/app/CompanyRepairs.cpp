@@ -221,10 +221,9 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     if (converted || didUpdateSchema)
         prepareInitialDesktopUsingConnection(c);
     checkAndFixMemTranTargets(*context);
-    ok = RunRepairOnItsOwn(store(), &c, QStringLiteral("the header and source-line attributes"), QString(),
+    ok = RunRepairOnItsOwn(store(), &c, kHeaderSyncRepairName, QString(),
                            [](store::TFCoreDataAccessHelper& own, store::Error* error) {
-                               return CheckAndSyncMasterSourcTargAttributes(*own.managedObjectContext(),
-                                                                            error);
+                               return SyncHeadersInCommittedGroups(own, error);
                            }) &&
          ok;
     if (!didCopyShipping)

@@ -1,11 +1,14 @@
 #include "app/OpenRepairs.h"
 
 #include "app/FormwrightServer.h"
+#include "core/AppServices.h"
 #include "core/DebugLog.h"
+#include "core/Progress.h"
 #include "prefs/PrefUserDefaults.h"
 #include "records/OtherEntities.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -14,9 +17,11 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -133,7 +138,11 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
     return true;
 }
 
-bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error) {
+bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error,
+                                           const std::function<bool(qsizetype, qsizetype)>& groupDone,
+                                           qsizetype groupSize) {
+    // Within a statement's parameter limit: a group fetches at most that many objects per entity.
+    groupSize = std::clamp<qsizetype>(groupSize, 1, 500);
     const QString kMasters = QStringLiteral("masters");
     if (!context.model().entity(QStringLiteral("targs")) || !context.model().entity(kMasters))
         return true;
@@ -161,79 +170,97 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
         request.propertiesToFetch << key;
         request.propertiesToFetch << line + key;
     }
+    // The changes of each pair out of step, read row by row: only the changes are kept.
+    struct Pair {
+        store::ObjectId header, line;
+        QVariantMap toHeader, toLine;
+    };
+    std::vector<Pair> pairs;
+    QHash<QString, int> column;
+    for (int i = 0; i < request.propertiesToFetch.size(); ++i)
+        column.insert(request.propertiesToFetch[i], i);
     store::Error e;
-    const QList<QVariantMap> rows = context.fetchDictionaries(request, &e);
-    if (e.isSet()) {
+    const bool read = store::fetchRows(
+        context, request,
+        [&](const store::FetchedRow& row) {
+            const store::ObjectId headerId = row.objectId(0);
+            const store::ObjectId lineId = row.objectId(1);
+            auto header = [&](const QString& key) { return row.value(column.value(key)); };
+            auto source = [&](const QString& key) { return row.value(column.value(line + key)); };
+            QVariantMap toLine, toHeader;
+
+            const QVariant headerDate = header(QStringLiteral("date"));
+            const QVariant lineDate = source(QStringLiteral("date"));
+            if (hasDate(headerDate)) {
+                if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
+                    toLine.insert(QStringLiteral("date"), headerDate);
+            } else if (hasDate(lineDate)) {
+                toHeader.insert(QStringLiteral("date"), lineDate);
+            }
+
+            QVariant lineCreated = source(QStringLiteral("creationDate"));
+            const QVariant headerCreated = header(QStringLiteral("creationDate"));
+            if (!hasDate(lineCreated)) {
+                const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
+                if (hasDate(headerCreated))
+                    lineCreated = headerCreated;
+                else if (stamp != 0)
+                    lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
+                if (hasDate(lineCreated))
+                    toLine.insert(QStringLiteral("creationDate"), lineCreated);
+            }
+            if (!hasDate(headerCreated) && hasDate(lineCreated))
+                toHeader.insert(QStringLiteral("creationDate"), lineCreated);
+
+            for (const QString& mark :
+                 {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
+                const bool value = source(mark).toBool();
+                if (header(mark).toBool() != value)
+                    toHeader.insert(mark, value);
+            }
+
+            const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
+            const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
+            if (hasRef(lineEditor) && !hasRef(headerEditor))
+                toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
+            else if (hasRef(headerEditor) && !hasRef(lineEditor))
+                toLine.insert(QStringLiteral("lastEditByMO"), headerEditor);
+
+            if (!toLine.isEmpty() || !toHeader.isEmpty())
+                pairs.push_back({headerId, lineId, std::move(toHeader), std::move(toLine)});
+        },
+        &e);
+    if (!read || e.isSet()) {
         store::setError(error, e);
         return false;
     }
 
-    // The changes of the pairs out of step, by object.
-    QHash<store::ObjectId, QVariantMap> changes;
-    for (const QVariantMap& row : rows) {
-        const store::ObjectId headerId = row.value(QStringLiteral("objectID")).value<store::ObjectId>();
-        const store::ObjectId lineId = row.value(QStringLiteral("firstTargMO")).value<store::ObjectId>();
-        auto header = [&](const QString& key) { return row.value(key); };
-        auto source = [&](const QString& key) { return row.value(line + key); };
-        QVariantMap toLine, toHeader;
-
-        const QVariant headerDate = header(QStringLiteral("date"));
-        const QVariant lineDate = source(QStringLiteral("date"));
-        if (hasDate(headerDate)) {
-            if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
-                toLine.insert(QStringLiteral("date"), headerDate);
-        } else if (hasDate(lineDate)) {
-            toHeader.insert(QStringLiteral("date"), lineDate);
+    // The pairs in groups, a pair's header and line changed in the same group, so that a commit between
+    // groups leaves no pair half in step. A group's objects are fetched per entity, within a statement's
+    // parameter limit.
+    const qsizetype total = qsizetype(pairs.size());
+    for (qsizetype at = 0; at < total; at += groupSize) {
+        const qsizetype end = std::min(total, at + groupSize);
+        QHash<store::ObjectId, const QVariantMap*> changes;
+        QHash<int, QVariantList> byEntity;
+        for (qsizetype i = at; i < end; ++i) {
+            const Pair& pair = pairs[size_t(i)];
+            const std::pair<store::ObjectId, const QVariantMap*> both[] = {{pair.line, &pair.toLine},
+                                                                           {pair.header, &pair.toHeader}};
+            for (const auto& [id, values] : both) {
+                if (values->isEmpty())
+                    continue;
+                if (!changes.contains(id))
+                    byEntity[id.entity].push_back(QVariant::fromValue(id));
+                changes.insert(id, values); // as in one pass over the rows: a later pair's change holds
+            }
         }
-
-        QVariant lineCreated = source(QStringLiteral("creationDate"));
-        const QVariant headerCreated = header(QStringLiteral("creationDate"));
-        if (!hasDate(lineCreated)) {
-            const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
-            if (hasDate(headerCreated))
-                lineCreated = headerCreated;
-            else if (stamp != 0)
-                lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
-            if (hasDate(lineCreated))
-                toLine.insert(QStringLiteral("creationDate"), lineCreated);
-        }
-        if (!hasDate(headerCreated) && hasDate(lineCreated))
-            toHeader.insert(QStringLiteral("creationDate"), lineCreated);
-
-        for (const QString& mark :
-             {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
-            const bool value = source(mark).toBool();
-            if (header(mark).toBool() != value)
-                toHeader.insert(mark, value);
-        }
-
-        const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
-        const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
-        if (hasRef(lineEditor) && !hasRef(headerEditor))
-            toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
-        else if (hasRef(headerEditor) && !hasRef(lineEditor))
-            toLine.insert(QStringLiteral("lastEditByMO"), headerEditor);
-
-        if (!toLine.isEmpty())
-            changes.insert(lineId, toLine);
-        if (!toHeader.isEmpty())
-            changes.insert(headerId, toHeader);
-    }
-    if (changes.isEmpty())
-        return true;
-
-    // The objects out of step, fetched in groups so that a statement stays within its parameter limit.
-    QHash<int, QVariantList> byEntity;
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        byEntity[it.key().entity].push_back(QVariant::fromValue(it.key()));
-    for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
-        const store::EntityDesc* entity = context.model().entityByNumber(it.key());
-        if (!entity)
-            continue;
-        const QVariantList& ids = it.value();
-        for (qsizetype at = 0; at < ids.size(); at += 500) {
-            store::FetchRequest group(entity->name, store::Predicate::format(QStringLiteral("self IN %@"),
-                                                                             {QVariant(ids.mid(at, 500))}));
+        for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
+            const store::EntityDesc* entity = context.model().entityByNumber(it.key());
+            if (!entity)
+                continue;
+            store::FetchRequest group(
+                entity->name, store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(it.value())}));
             // The groups are disjoint and none is changed before it is fetched: the store answers
             // alone, without testing every change made so far.
             group.includesPendingChanges = false;
@@ -243,8 +270,10 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
                 return false;
             }
             for (const store::ObjectPtr& o : objects) {
-                const QVariantMap values = changes.value(o->objectId());
-                for (auto v = values.cbegin(); v != values.cend(); ++v) {
+                const QVariantMap* values = changes.value(o->objectId());
+                if (!values)
+                    continue;
+                for (auto v = values->cbegin(); v != values->cend(); ++v) {
                     if (v.key() == u"lastEditByMO")
                         o->setToOne(v.key(), context.objectWithId(v.value().value<store::ObjectId>()));
                     else
@@ -252,8 +281,36 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
                 }
             }
         }
+        if (groupDone && !groupDone(end, total))
+            return false;
     }
     return true;
+}
+
+bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
+                                  qsizetype pairsPerCommit) {
+    qsizetype committed = 0;
+    return CheckAndSyncMasterSourcTargAttributes(
+        *own.managedObjectContext(), error,
+        [&](qsizetype done, qsizetype total) {
+            Percent(0, AppServices::localizedString(QStringLiteral("Updating transactions (%1 of %2)"))
+                           .arg(done)
+                           .arg(total));
+            // The last group commits with the repair.
+            if (done == total || done - committed < pairsPerCommit)
+                return true;
+            if (OpenRepairCommitCheck() && !OpenRepairCommitCheck()(kHeaderSyncRepairName))
+                return false;
+            const store::Error ended = store::EndTransaction(own, true);
+            store::BeginTransaction(own);
+            if (ended.isSet()) {
+                store::setError(error, ended);
+                return false;
+            }
+            committed = done;
+            return true;
+        },
+        pairsPerCommit);
 }
 
 void RegisterBuiltInTemplateDefaults(bool findLegacy) {

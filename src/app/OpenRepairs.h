@@ -29,9 +29,24 @@ public:
 // recorded with it), the header takes the line's print, e-mail and active marks (the line is where
 // the program keeps them), and a creation date or last editor that one of the two lacks comes from the
 // other (a line's creation date from the header's time stamp when neither has one). One read of every
-// source line with its header, then writes for the pairs out of step only. False with the error when
-// the store could not be read.
-bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error = nullptr);
+// source line with its header, then writes for the pairs out of step only, in groups: after each group
+// `groupDone` (when given) hears how many pairs are done of how many out of step, and may commit what
+// the groups changed so far (each group leaves every pair it touched in step); false from it stops the
+// repair there. Groups hold at most groupSize pairs (500 at most). False with the error when the store
+// could not be read, or when `groupDone` stopped it.
+bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error = nullptr,
+                                           const std::function<bool(qsizetype, qsizetype)>& groupDone = {},
+                                           qsizetype groupSize = 500);
+
+// The name the open's repair of headers and source lines goes by (logs, OpenRepairCommitCheck).
+inline const QString kHeaderSyncRepairName = QStringLiteral("the header and source-line attributes");
+// That repair as the open runs it (in RunRepairOnItsOwn): committed every pairsPerCommit pairs, so that a
+// large file's first open neither holds every change at once nor loses what was done when a later group
+// fails (each commit leaves every pair it wrote in step), telling the open's progress window how far it
+// has come. The last group commits with RunRepairOnItsOwn's own commit; OpenRepairCommitCheck is asked
+// before each earlier one.
+bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
+                                  qsizetype pairsPerCommit = 5000);
 
 // A repair that runs on a connection of its own over the store, in one store transaction committed
 // whole or rolled back, without announcing the save. A non-empty setting key is turned true in the

@@ -676,6 +676,20 @@ void TFCompanyFileDoc::makeLineProxies(const std::vector<store::ObjectPtr>& sour
     }
 }
 
+void TFCompanyFileDoc::makeDeferredLineProxies() {
+    store::Context* main = managedObjectContext();
+    if (!main)
+        return;
+    auto manager = std::make_shared<objects::TransactionTargetManager>(m_objectsMgr.get(), *main);
+    // The manager lives no longer than the connection it reads through.
+    manager->deferInitialLoad([connection = &this->connection()](objects::TransactionTargetManager& m) {
+        // The headers are held while the proxies are made: each proxy reads its header.
+        std::vector<store::ObjectPtr> headers;
+        m.initProxiesList(LoadStoredHeadersAndSourceLines(*connection, &headers));
+    });
+    setTargetMgr(std::move(manager));
+}
+
 uint32_t GetNextRecNum() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     return doc ? uint32_t(doc->nextFreeRecNumInPoolWithKey(kGetNextRecNumClientsKey)) : 0;

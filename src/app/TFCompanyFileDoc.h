@@ -258,6 +258,9 @@ public:
     // Makes the transaction-line proxies over the source lines; they follow the document's object manager
     // once it is made.
     void makeLineProxies(const std::vector<std::shared_ptr<store::Object>>& sources) override;
+    // The same proxies made at their first reader's request: the headers and source lines are read then,
+    // as stored, so that the open reads neither.
+    void makeDeferredLineProxies();
 
     // ---- Record-to-entity dispatch and company-file kinds
     // The record kind that an entity stores; empty for an entity without one.

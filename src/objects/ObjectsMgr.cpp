@@ -86,19 +86,19 @@ ObjectsMgr::ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveOb
         m_bridge->setUpdateEdListProxies([this](const store::SaveNotice& notice, QStringView source) {
             updateEdListProxiesForChangedObjects(notice, source);
         });
-        m_bridge->setTargetProxyHooks(
-            TargetProxyHooks{[this](const store::ObjectId& id, QStringView source) {
-                                 if (auto* targets = m_doc->targetManager())
-                                     targets->deleteProxyWithManagedObjectID(id, source);
-                             },
-                             [this](const store::ObjectId& id, store::ChangeKind kind, QStringView source) {
-                                 if (auto* targets = m_doc->targetManager())
-                                     targets->updateProxyForChangedTargetWithObjectdID(id, kind, source);
-                             },
-                             [this](const store::ObjectId& id, QStringView source) {
-                                 if (auto* targets = m_doc->targetManager())
-                                     targets->updateProxyForChangedMasterWithObjectID(id, source);
-                             }});
+        m_bridge->setTargetProxyHooks(TargetProxyHooks{
+            [this](const store::ObjectId& id, QStringView source, const store::ObjectPtr& line) {
+                if (auto* targets = m_doc->targetManager())
+                    targets->deleteProxyWithManagedObjectID(id, source, line);
+            },
+            [this](const store::ObjectId& id, store::ChangeKind kind, QStringView source) {
+                if (auto* targets = m_doc->targetManager())
+                    targets->updateProxyForChangedTargetWithObjectdID(id, kind, source);
+            },
+            [this](const store::ObjectId& id, QStringView source) {
+                if (auto* targets = m_doc->targetManager())
+                    targets->updateProxyForChangedMasterWithObjectID(id, source);
+            }});
         saveObservation = [bridge = m_bridge.get()](bool on) {
             if (on)
                 bridge->observeCoreDataContextNotifications();

@@ -339,7 +339,7 @@ void StoreSaveBridge::removeTransactionProxiesForDeletedTargets(const SaveNotice
     const int targs = entities(n.store->model()).targs;
     for (const SavedObject& s : n.deleted)
         if (s.id.entity == targs)
-            m_targetHooks.deleteProxy(s.id, source);
+            m_targetHooks.deleteProxy(s.id, source, s.object);
 }
 
 void StoreSaveBridge::updateTransactionProxiesForTargets(const SaveNotice& n, QStringView source) {

@@ -41,7 +41,9 @@ using CommittedRecNumMap = QHash<qint32, store::ObjectId>;
 
 // What the bridge asks of the document's transaction-line proxy manager; an unset call is skipped.
 struct TargetProxyHooks {
-    std::function<void(const store::ObjectId& lineID, QStringView source)> deleteProxy;
+    // The line as the saving connection last had it (detached from it).
+    std::function<void(const store::ObjectId& lineID, QStringView source, const store::ObjectPtr& line)>
+        deleteProxy;
     std::function<void(const store::ObjectId& lineID, store::ChangeKind kind, QStringView source)>
         updateProxyForChangedTarget;
     std::function<void(const store::ObjectId& headerID, QStringView source)> updateProxyForChangedMaster;

@@ -24,7 +24,6 @@ const QString kTargets = QStringLiteral("targets");
 const QString kItemTargets = QStringLiteral("itemTargets");
 const QString kNodeTargets = QStringLiteral("nodeTargets");
 const QString kTargsEntity = QStringLiteral("targs");
-const QString kSourcePredicate = QStringLiteral("isSource == YES");
 
 constexpr int kAccountsReceivable = 1;
 constexpr int kAccountsPayable = 5;
@@ -510,14 +509,7 @@ size_t qHash(const TransactionTargetProxy& p, size_t seed) {
 
 TransactionTargetManager::TransactionTargetManager(ObjectsMgr* objects, store::Context& mainContext,
                                                    NoticePoster poster)
-    : m_objects(objects), m_context(&mainContext), m_poster(std::move(poster)) {
-    const qint64 n =
-        mainContext.count(store::FetchRequest(kTargsEntity, store::Predicate::format(kSourcePredicate)));
-    const qsizetype room = n > 0 ? qsizetype(n) : 1000;
-    m_byObjID.reserve(room);
-    m_byName.reserve(room);
-    m_targets.reserve(size_t(room));
-}
+    : m_objects(objects), m_context(&mainContext), m_poster(std::move(poster)) {}
 
 TransactionTargetManager::NoticePoster TransactionTargetManager::notificationCenterPoster() {
     return [](const QString& name, const TransactionTargetProxyPtr& proxy, const QString& source) {
@@ -575,16 +567,52 @@ void TransactionTargetManager::postQueued(const QString& notice, const Transacti
         Qt::QueuedConnection);
 }
 
+TransactionTargetProxyPtr TransactionTargetManager::enter(const store::ObjectPtr& line) {
+    auto p = std::make_shared<TransactionTargetProxy>(line, m_objects);
+    p->m_filedNameKey = nameKeyOf(line);
+    m_byObjID.insert(p->entityID(), p);
+    bucket(p->m_filedNameKey).insert(p);
+    m_targets.insert(p);
+    return p;
+}
+
 void TransactionTargetManager::initProxiesList(const std::vector<store::ObjectPtr>& sourceLines) {
+    const qsizetype room = m_byObjID.size() + qsizetype(sourceLines.size());
+    m_byObjID.reserve(room);
+    m_byName.reserve(room);
+    m_targets.reserve(size_t(room));
     for (const store::ObjectPtr& line : sourceLines) {
-        if (!line)
-            continue;
-        auto p = std::make_shared<TransactionTargetProxy>(line, m_objects);
-        p->m_filedNameKey = nameKeyOf(line);
-        m_byObjID.insert(p->entityID(), p);
-        bucket(p->m_filedNameKey).insert(p);
-        m_targets.insert(p);
+        // A line a change entered before the deferred load keeps its proxy.
+        if (line && !m_byObjID.contains(line->objectId()))
+            enter(line);
     }
+}
+
+void TransactionTargetManager::deferInitialLoad(SourceLineLoader loader) {
+    m_loader = std::move(loader);
+}
+
+void TransactionTargetManager::load() const {
+    if (m_loader)
+        // The proxies are the manager's answer, filled once before any of them is read.
+        const_cast<TransactionTargetManager*>(this)->runDeferredLoad();
+}
+
+void TransactionTargetManager::runDeferredLoad() {
+    // Taken first, so that a reader reached from the loader itself does not load again.
+    const SourceLineLoader loader = std::move(m_loader);
+    m_loader = nullptr;
+    loader(*this);
+}
+
+const TransactionTargetSet& TransactionTargetManager::targets() const {
+    load();
+    return m_targets;
+}
+
+TransactionTargetProxyPtr TransactionTargetManager::proxyForObjectID(const store::ObjectId& id) const {
+    load();
+    return m_byObjID.value(id);
 }
 
 void TransactionTargetManager::updateProxyForChangedTargetWithObjectdID(const store::ObjectId& id,
@@ -596,6 +624,9 @@ void TransactionTargetManager::updateProxyForChangedTargetWithObjectdID(const st
     if (!line || !line->value(u"isSource").toBool())
         return;
     TransactionTargetProxyPtr p = m_byObjID.value(id);
+    // Before the deferred load the line has no proxy yet: it gets the one the load would have made.
+    if (!p && kind == store::ChangeKind::Updated && !isLoaded())
+        p = enter(line);
     const qint32 newKey = nameKeyOf(line);
 
     if (kind == store::ChangeKind::Inserted && !p) {
@@ -655,8 +686,17 @@ void TransactionTargetManager::updateProxyForChangedMasterWithObjectID(const sto
     postQueued(QStringLiteral("NOTIFY_TARGETMGRITEMMUTATED"), p, source);
 }
 
-void TransactionTargetManager::deleteProxyWithManagedObjectID(const store::ObjectId& id, QStringView source) {
-    const TransactionTargetProxyPtr p = m_byObjID.value(id);
+void TransactionTargetManager::deleteProxyWithManagedObjectID(const store::ObjectId& id, QStringView source,
+                                                              const store::ObjectPtr& line) {
+    TransactionTargetProxyPtr p = m_byObjID.value(id);
+    if (!p && !isLoaded()) {
+        // Before the deferred load: the proxy the load would have made, from the line as last read.
+        const store::ObjectPtr last = line ? line : m_context->registeredObject(id);
+        if (!last || last->isFault() || !last->value(u"isSource").toBool())
+            return;
+        p = std::make_shared<TransactionTargetProxy>(last, m_objects);
+        p->m_entityID = id;
+    }
     if (!p)
         return;
     const EdListItemPtr name = p->name();
@@ -674,6 +714,7 @@ void TransactionTargetManager::deleteProxyWithManagedObjectID(const store::Objec
 }
 
 const TransactionTargetSet* TransactionTargetManager::itemTargetsForObject(const EdListItem& entry) const {
+    load();
     const auto it = m_byName.constFind(qint32(entry.itemID()));
     return it == m_byName.cend() ? nullptr : &*it;
 }

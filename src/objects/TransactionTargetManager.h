@@ -160,20 +160,32 @@ public:
 
     // The initial load: no notices of any kind.
     void initProxiesList(const std::vector<store::ObjectPtr>& sourceLines);
+    // The initial load deferred to the first read of the proxies: the loader then gives initProxiesList
+    // the source lines as stored (a line that a change has already given a proxy keeps it). Changes
+    // before that read post their notices as the loaded manager would, for the lines they touch.
+    using SourceLineLoader = std::function<void(TransactionTargetManager&)>;
+    void deferInitialLoad(SourceLineLoader loader);
+    // False while the deferred load is still to run.
+    bool isLoaded() const { return !m_loader; }
+    // Runs the deferred load now, if it has not run.
+    void load() const;
     void updateProxyForChangedTargetWithObjectdID(const store::ObjectId& id, store::ChangeKind kind,
                                                   QStringView source);
     void updateProxyForChangedMasterWithObjectID(const store::ObjectId& id, QStringView source);
-    // An empty source posts nothing.
-    void deleteProxyWithManagedObjectID(const store::ObjectId& id, QStringView source);
+    // An empty source posts nothing. `line`, the deleted line as its connection last had it, stands for
+    // the proxy before the deferred load.
+    void deleteProxyWithManagedObjectID(const store::ObjectId& id, QStringView source,
+                                        const store::ObjectPtr& line = nullptr);
 
     // The proxies of the entry's name, or none.
     const TransactionTargetSet* itemTargetsForObject(const EdListItem& entry) const;
-    const TransactionTargetSet& targets() const { return m_targets; }
-    TransactionTargetProxyPtr proxyForObjectID(const store::ObjectId& id) const {
-        return m_byObjID.value(id);
-    }
+    const TransactionTargetSet& targets() const;
+    TransactionTargetProxyPtr proxyForObjectID(const store::ObjectId& id) const;
 
 private:
+    // A proxy for the line, entered without notices.
+    TransactionTargetProxyPtr enter(const store::ObjectPtr& line);
+    void runDeferredLoad();
     TransactionTargetSet& bucket(qint32 nameKey);
     void removeFromBucket(const TransactionTargetProxyPtr& p);
     // Will or did of "itemTargets" and "nodeTargets" on the name, and "nodeTargets" on its ancestors.
@@ -188,6 +200,8 @@ private:
     QHash<store::ObjectId, TransactionTargetProxyPtr> m_byObjID;
     QHash<qint32, TransactionTargetSet> m_byName;
     TransactionTargetSet m_targets;
+    // Set until the deferred load runs; every reader of the proxies runs it first.
+    SourceLineLoader m_loader;
 };
 
 } // namespace objects

@@ -316,6 +316,25 @@ std::size_t CreateMasterCache(store::TFCoreDataAccess& connection) {
     return loadAll(connection, kMasters, store::Predicate(), QStringLiteral("Loading Masters")).size();
 }
 
+std::vector<store::ObjectPtr> LoadStoredHeadersAndSourceLines(store::TFCoreDataAccess& connection,
+                                                              std::vector<store::ObjectPtr>* headers) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return {};
+    // As stored: a line inserted and not yet saved has no permanent identity to file its proxy under.
+    auto stored = [&](const QString& entity, const store::Predicate& predicate) {
+        store::FetchRequest request(entity, predicate);
+        request.includesPendingChanges = false;
+        store::Error error;
+        std::vector<store::ObjectPtr> objects = context->fetch(request, &error);
+        logFetchError(__FILE__, __LINE__, error);
+        return objects;
+    };
+    if (headers)
+        *headers = stored(kMasters, store::Predicate());
+    return stored(kTargs, store::Predicate::format(QStringLiteral("isSource == YES")));
+}
+
 std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connection) {
     std::vector<store::ObjectPtr> sources =
         loadAll(connection, kTargs, store::Predicate::format(QStringLiteral("isSource == YES")),

@@ -89,3 +89,7 @@ private:
 // target manager). Answers the number of objects loaded.
 std::size_t CreateMasterCache(store::TFCoreDataAccess& connection);
 std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connection);
+// Every source line as last saved, and with `headers` every header, read quietly (no progress): the
+// deferred form of the two loads above, for the target manager's first reader.
+std::vector<store::ObjectPtr> LoadStoredHeadersAndSourceLines(store::TFCoreDataAccess& connection,
+                                                              std::vector<store::ObjectPtr>* headers);

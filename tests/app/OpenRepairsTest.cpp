@@ -12,12 +12,14 @@
 #include "core/Exceptions.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "objects/TransactionTargetManager.h"
 #include "prefs/PrefGroups.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransQueries.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -233,6 +235,130 @@ TEST_F(OpenRepairsTest, HeadersAndSourceLinesAreBroughtIntoStep) {
     // Run again, it finds nothing out of step.
     EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(fresh));
     EXPECT_FALSE(fresh.hasChanges());
+}
+
+TEST_F(OpenRepairsTest, ARepairCommittedInGroupsKeepsTheGroupsBeforeAFailedOne) {
+    seedTransactions(fileStore());
+    // A commit after every pair: the first (header 100) commits, the last one's commit is refused.
+    QStringList tried;
+    OpenRepairCommitCheck() = [&tried](const QString& name) {
+        tried << name;
+        return tried.size() == 1;
+    };
+    auto run = [this] {
+        return RunRepairOnItsOwn(fileStore(), nullptr, kHeaderSyncRepairName, QString(),
+                                 [](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                                     return SyncHeadersInCommittedGroups(own, error, 1);
+                                 });
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(tried, (QStringList{kHeaderSyncRepairName, kHeaderSyncRepairName}));
+    {
+        store::Context fresh(fileStore());
+        auto headers = read(fresh, QStringLiteral("masters"));
+        auto lines = read(fresh, QStringLiteral("targs"));
+        // Each pair whole: the first in step, the second as it was.
+        EXPECT_EQ(lines[101]->value(u"date").toDateTime(), kMay1);
+        EXPECT_TRUE(headers[100]->value(u"toPrint").toBool());
+        EXPECT_NE(headers[200]->value(u"date").toDateTime(), kMay9);
+        EXPECT_FALSE(headers[200]->toOne(u"lastEditByMO"));
+    }
+    OpenRepairCommitCheck() = {};
+    EXPECT_TRUE(run());
+    store::Context after(fileStore());
+    EXPECT_EQ(read(after, QStringLiteral("masters"))[200]->value(u"date").toDateTime(), kMay9);
+    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(after));
+    EXPECT_FALSE(after.hasChanges());
+}
+
+// The open no longer reads the headers and source lines: the line proxies are made at their first read,
+// and then answer as the ones the open used to make at once.
+TEST_F(OpenRepairsTest, TheLineProxiesMadeAtTheirFirstReadAnswerAsTheOpensLoadDid) {
+    seedTransactions(fileStore());
+    reopen();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    const std::shared_ptr<objects::TransactionTargetManager> lazy = doc->targetMgr();
+    ASSERT_TRUE(lazy);
+    EXPECT_FALSE(lazy->isLoaded());
+    CreateTargetCacheAndTargetProxies(doc->connection()); // the load at once, as the open made it
+    const std::shared_ptr<objects::TransactionTargetManager> eager = doc->targetMgr();
+    ASSERT_NE(eager, lazy);
+
+    ASSERT_EQ(lazy->targets().size(), 3u);
+    ASSERT_EQ(eager->targets().size(), 3u);
+    for (const objects::TransactionTargetProxyPtr& p : eager->targets()) {
+        const objects::TransactionTargetProxyPtr q = lazy->proxyForObjectID(p->entityID());
+        ASSERT_TRUE(q) << p->recNum();
+        for (const QString& key : objects::TransactionTargetProxy::propertyKeys()) {
+            if (key != u"entity") {
+                EXPECT_EQ(q->valueForKey(key), p->valueForKey(key))
+                    << key.toStdString() << " " << p->recNum();
+            }
+        }
+    }
+}
+
+// The newest cash sale's and finance charge's documents, read in one pass, are the ones the two sorted
+// fetches of the newest line found: newest by creation date, then by record number, undated lines last.
+TEST_F(OpenRepairsTest, TheNewestDocumentsAreTheSortedFetchesFirstLines) {
+    store::Context ctx(fileStore());
+    struct Line {
+        bool source;
+        int view;
+        bool finChrg;
+        QDateTime created;
+        int recNum;
+        const char* document;
+    };
+    const QDateTime may20 = kMay9.addDays(11);
+    const Line lines[] = {
+        {true, 5, false, kMay1, 10, "CS-1"},      {true, 5, false, kMay9, 12, "CS-3"},
+        {true, 5, false, kMay9, 11, "CS-2"},      {true, 5, false, QDateTime(), 99, "CS-9"},
+        {false, 5, false, may20, 50, "X-1"},      {true, 4, true, kMay1, 20, "FC-7"},
+        {true, 4, true, QDateTime(), 30, "FC-8"}, {true, 4, false, may20, 40, "INV-1"},
+    };
+    std::vector<store::ObjectPtr> made;
+    for (const Line& l : lines) {
+        store::ObjectPtr line = ctx.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", l.recNum);
+        line->setValue(u"isSource", l.source);
+        line->setValue(u"view", l.view);
+        line->setValue(u"isFinChrg", l.finChrg);
+        line->setValue(u"document", QString::fromLatin1(l.document));
+        made.push_back(line);
+    }
+    ASSERT_TRUE(ctx.save());
+    // A new source line is given a creation date when first saved: these are set afterwards.
+    for (size_t i = 0; i < made.size(); ++i)
+        made[i]->setValue(u"creationDate",
+                          lines[i].created.isValid() ? QVariant(lines[i].created) : QVariant());
+    ASSERT_TRUE(ctx.save());
+
+    auto sortedFirst = [&ctx](const QString& predicate) -> std::optional<QString> {
+        store::FetchRequest request(QStringLiteral("targs"), store::Predicate::format(predicate, {}));
+        request.sort = {store::SortDescriptor{QStringLiteral("creationDate"), false, QString()},
+                        store::SortDescriptor{QStringLiteral("recNum"), false, QString()}};
+        request.limit = 1;
+        const auto found = ctx.fetch(request);
+        return found.empty() ? std::nullopt : std::optional(found.front()->value(u"document").toString());
+    };
+    auto check = [&](const char* expectedCashSale, const char* expectedFinChrg) {
+        const NewestDocuments newest = NewestSourceDocuments(ctx);
+        EXPECT_EQ(newest.cashSale, sortedFirst(QStringLiteral("isSource == YES && view == 5")));
+        EXPECT_EQ(newest.finChrg, sortedFirst(QStringLiteral("isSource == YES && isFinChrg == YES")));
+        EXPECT_EQ(newest.cashSale.value_or(QString()), QString::fromLatin1(expectedCashSale));
+        EXPECT_EQ(newest.finChrg.value_or(QString()), QString::fromLatin1(expectedFinChrg));
+    };
+    check("CS-3", "FC-7");
+    // Only undated lines left: the highest record number; none left: none.
+    for (size_t i : {0, 1, 2, 5})
+        ctx.deleteObject(made[i]);
+    ASSERT_TRUE(ctx.save());
+    check("CS-9", "FC-8");
+    for (size_t i : {3, 6})
+        ctx.deleteObject(made[i]);
+    ASSERT_TRUE(ctx.save());
+    check("", "");
 }
 
 TEST_F(OpenRepairsTest, AFailedRepairLeavesTheFileAsItWasAndTheOpenGoesOn) {

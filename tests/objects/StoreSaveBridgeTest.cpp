@@ -121,7 +121,7 @@ protected:
         bridge->setUpdateEdListProxies(
             [this](const store::SaveNotice&, QStringView source) { trace.add(u"edListProxies", source); });
         TargetProxyHooks hooks;
-        hooks.deleteProxy = [this](const store::ObjectId&, QStringView source) {
+        hooks.deleteProxy = [this](const store::ObjectId&, QStringView source, const store::ObjectPtr&) {
             trace.add(u"deleteProxy", source);
         };
         hooks.updateProxyForChangedTarget = [this](const store::ObjectId&, store::ChangeKind kind,

@@ -10,6 +10,7 @@
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct Posted {
     QString name;
     TransactionTargetProxy* proxy;
     QString source;
+    store::ObjectId line; // a deleted line's proxy may be gone once the notice is heard
 };
 
 class TransactionTargetManagerTest : public ::testing::Test {
@@ -115,7 +117,7 @@ protected:
     std::unique_ptr<TransactionTargetManager> makeManager(ObjectsMgr* with) {
         return std::make_unique<TransactionTargetManager>(
             with, *ctx, [this](const QString& n, const TransactionTargetProxyPtr& p, const QString& s) {
-                posted.push_back({n, p.get(), s});
+                posted.push_back({n, p.get(), s, p ? p->entityID() : store::ObjectId{}});
             });
     }
 
@@ -253,6 +255,94 @@ TEST_F(TransactionTargetManagerTest, LineChangesMutateOrMoveBucketsAndDeletesPos
     EXPECT_TRUE(mgr->itemTargetsForObject(*entry(kBrill))->empty());
     QCoreApplication::processEvents();
     EXPECT_EQ(posted.size(), 4u);
+}
+
+// A manager whose load waits for its first reader answers and posts what one loaded at once does, for
+// changes that came before that read: inserts, updates (one moves a line to another name) and deletes.
+TEST_F(TransactionTargetManagerTest, ADeferredLoadAnswersAndPostsWhatALoadAtOnceDoes) {
+    auto kept = record(4, kAcme, kAR, kIncome, money(5000), "1001");
+    auto moved = record(4, kRoof, kAR, kIncome, money(700));
+    auto paid = record(7, kBrill, kBank, kAR, money(300));
+    auto removed = record(9, kBrill, kExpense, kAP, money(900));
+    auto storedSources = [this] {
+        store::FetchRequest r("targs", store::Predicate::format("isSource == YES"));
+        r.includesPendingChanges = false;
+        return ctx->fetch(r);
+    };
+    struct Side {
+        std::unique_ptr<TransactionTargetManager> mgr;
+        std::vector<Posted> posted;
+    };
+    Side eager{makeManager(&objects), {}}, lazy{makeManager(&objects), {}};
+    eager.mgr->initProxiesList(storedSources());
+    int loads = 0;
+    lazy.mgr->deferInitialLoad([&](TransactionTargetManager& m) {
+        ++loads;
+        m.initProxiesList(storedSources());
+    });
+    auto both = [&](const std::function<void(TransactionTargetManager&)>& change) {
+        for (Side* side : {&eager, &lazy}) {
+            posted.clear();
+            change(*side->mgr);
+            QCoreApplication::processEvents();
+            side->posted.insert(side->posted.end(), posted.begin(), posted.end());
+        }
+    };
+
+    auto added = record(4, kAcme, kAR, kIncome, money(1200));
+    both([&](TransactionTargetManager& m) {
+        m.updateProxyForChangedTargetWithObjectdID(added->objectId(), store::ChangeKind::Inserted, u"local");
+    });
+    moved->setToOne(u"nameMO", storeNames[kBrill]);
+    paid->setValue(u"paid", true);
+    save();
+    both([&](TransactionTargetManager& m) {
+        m.updateProxyForChangedTargetWithObjectdID(moved->objectId(), store::ChangeKind::Updated, u"remote");
+        m.updateProxyForChangedTargetWithObjectdID(paid->objectId(), store::ChangeKind::Updated, u"local");
+    });
+    const store::ObjectId removedId = removed->objectId();
+    ctx->deleteObject(removed);
+    save();
+    both(
+        [&](TransactionTargetManager& m) { m.deleteProxyWithManagedObjectID(removedId, u"local", removed); });
+    EXPECT_FALSE(lazy.mgr->isLoaded());
+    EXPECT_EQ(loads, 0);
+
+    ASSERT_EQ(lazy.posted.size(), eager.posted.size());
+    for (size_t i = 0; i < eager.posted.size(); ++i) {
+        EXPECT_EQ(lazy.posted[i].name, eager.posted[i].name) << i;
+        EXPECT_EQ(lazy.posted[i].source, eager.posted[i].source) << i;
+        EXPECT_EQ(lazy.posted[i].line, eager.posted[i].line) << i;
+    }
+
+    // The first read loads, once; every set and every proxy value is the eager manager's.
+    ASSERT_EQ(lazy.mgr->targets().size(), eager.mgr->targets().size());
+    EXPECT_TRUE(lazy.mgr->isLoaded());
+    EXPECT_EQ(loads, 1);
+    for (const TransactionTargetProxyPtr& p : eager.mgr->targets()) {
+        const TransactionTargetProxyPtr q = lazy.mgr->proxyForObjectID(p->entityID());
+        ASSERT_TRUE(q) << p->recNum();
+        for (const QString& key :
+             TransactionTargetProxy::propertyKeys() +
+                 QStringList{"name", "account", "siblingAccount", "tfItem", "payMethod"}) {
+            if (key != "entity" && key != "nonSourceTargets") {
+                EXPECT_EQ(q->valueForKey(key), p->valueForKey(key))
+                    << key.toStdString() << " " << p->recNum();
+            }
+        }
+    }
+    for (qint16 name : {kAcme, kRoof, kBrill}) {
+        auto ids = [&](const TransactionTargetManager& m) {
+            QSet<store::ObjectId> out;
+            if (const TransactionTargetSet* set = m.itemTargetsForObject(*entry(name)))
+                for (const TransactionTargetProxyPtr& p : *set)
+                    out.insert(p->entityID());
+            return out;
+        };
+        EXPECT_EQ(ids(*lazy.mgr), ids(*eager.mgr)) << name;
+    }
+    EXPECT_TRUE(lazy.mgr->proxyForObjectID(kept->objectId()));
+    EXPECT_EQ(loads, 1);
 }
 
 TEST_F(TransactionTargetManagerTest, OnlyAChangedReferenceNumberMutatesFromTheHeader) {
