@@ -10,8 +10,10 @@
 #include "store/FetchedRow.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,10 +21,17 @@ namespace store {
 class Context;
 class Model;
 } // namespace store
+namespace RecordEntity {
+template <class R>
+class FieldTable;
+} // namespace RecordEntity
 
 class TargetRowReader {
 public:
     explicit TargetRowReader(const store::Model& model);
+    // A narrow read: the stored fields named in leaveOut are neither fetched nor read, and keep the
+    // values of the line handed to read().
+    TargetRowReader(const store::Model& model, const QSet<QString>& leaveOut);
 
     const QStringList& columns() const { return m_columns; }
     // Fills the line from the row; ctx finds the user of the last edit.
@@ -44,6 +53,8 @@ public:
     bool learnMissing(store::Context& ctx) const;
 
 private:
+    // The fields read; none: every field of the line.
+    std::shared_ptr<const RecordEntity::FieldTable<Target>> m_fields;
     QStringList m_columns;
     QHash<QString, int> m_columnOf;
     mutable QHash<quintptr, std::pair<int, QString>> m_byAddress;
