@@ -6,7 +6,8 @@
 // the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
 // the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
 // open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
-// balance sheet (1) over all dates are generated at each size too. Run by hand: bench_trans_report
+// balance sheet (1) over all dates are generated at each size too, beside one plain GROUP BY by account
+// over the same lines (the floor) and their ratio. Run by hand: bench_trans_report
 // [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n].
 
 #include "support/BankLines.h"
@@ -379,10 +380,12 @@ int main(int argc, char** argv) {
             std::printf("%8d %6d %12.1f %12.2f %12.2f %6s\n", filled * 2, id, r.generate,
                         r.generate * 1000.0 / (filled * 2), r.screen, r.equal ? "yes" : "NO");
         }
+        // The floor: one plain GROUP BY by account over the same lines.
+        const double floor = benchsupport::BestOf3([&] { plainByAccount(company.path); });
         for (int16_t id : {int16_t(0), int16_t(1)}) {
             const double ms = statement(id);
-            std::printf("%8d %6d %12.1f %12.2f %12s %6s\n", filled * 2, id, ms, ms * 1000.0 / (filled * 2),
-                        "-", "-");
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx)\n", filled * 2, id, ms,
+                        ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor);
         }
         if (onlyStatements) {
             if (upTo >= total)

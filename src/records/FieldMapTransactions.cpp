@@ -670,7 +670,7 @@ public:
         const store::ObjectId id = m_row.objectId(c);
         if (id.isNull() || id.isTemporary())
             return 0;
-        const quint32 number = m_numbers ? m_numbers->recNumOf(id) : 0;
+        const quint32 number = m_reader.recNumOf(id, m_numbers);
         if (number == 0)
             m_reader.noteMissing(c, id);
         return int32_t(number);
@@ -803,6 +803,15 @@ void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Conte
         const store::ObjectId id = row.objectId(m_userColumn);
         r.lastEditByMO = id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
     }
+}
+
+quint32 TargetRowReader::recNumOf(const store::ObjectId& id, const store::RecNumMappings* numbers) const {
+    if (auto known = m_known.constFind(id); known != m_known.cend())
+        return *known;
+    const quint32 number = numbers ? numbers->recNumOf(id) : 0;
+    if (number != 0)
+        m_known.insert(id, number);
+    return number;
 }
 
 void TargetRowReader::noteMissing(int column, const store::ObjectId& id) const {

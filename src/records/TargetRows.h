@@ -20,6 +20,7 @@
 namespace store {
 class Context;
 class Model;
+class RecNumMappings;
 } // namespace store
 namespace RecordEntity {
 template <class R>
@@ -46,6 +47,9 @@ public:
     int columnOf(QStringView key) const;
     Kind kindOf(int column) const { return m_kinds[size_t(column)]; }
 
+    // The number of a related entry (0 when the map holds none); the few entries lines name are kept
+    // here, so that most rows need no lookup in the store's large map.
+    quint32 recNumOf(const store::ObjectId& id, const store::RecNumMappings* numbers) const;
     // A related entry whose number the map did not hold; the line read 0 for it.
     void noteMissing(int column, const store::ObjectId& id) const;
     // Learns the numbers of the entries noted missing into the store's map; true when any were noted, so
@@ -66,5 +70,6 @@ private:
     // The entity a Ref column points to, by column.
     std::vector<QString> m_destinations;
     mutable std::vector<std::pair<int, store::ObjectId>> m_missing;
+    mutable QHash<store::ObjectId, quint32> m_known;
     int m_userColumn = -1;
 };

@@ -150,15 +150,18 @@ bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
 
 // How a fetch reads its lines: as store objects, as values of every field, or narrow (no texts but
 // those the criteria test).
-enum class LineRead : uint8_t { Objects, Values, Narrow };
+enum class LineRead : uint8_t { Objects, Values, Narrow, NarrowWithNotes };
 
 LineRead lineReadOf(const TxList& list) {
-    return list.narrowRead ? LineRead::Narrow : list.valuesOnly ? LineRead::Values : LineRead::Objects;
+    if (list.narrowRead) {
+        return list.narrowKeepsNotes ? LineRead::NarrowWithNotes : LineRead::Narrow;
+    }
+    return list.valuesOnly ? LineRead::Values : LineRead::Objects;
 }
 
 // The stored line fields a narrow read leaves out: texts, the amounts kept as text that no line test
 // or summary reads, and the editor. A text the criteria test is read.
-QSet<QString> narrowLeftOut(const TCritType& c) {
+QSet<QString> narrowLeftOut(const TCritType& c, bool keepNotes) {
     QSet<QString> out{
         QStringLiteral("memo"),         QStringLiteral("document"),      QStringLiteral("uom"),
         QStringLiteral("other2"),       QStringLiteral("other3"),        QStringLiteral("markup"),
@@ -169,10 +172,10 @@ QSet<QString> narrowLeftOut(const TCritType& c) {
             out.insert(QStringLiteral("custFieldData%1").arg(k));
         }
     }
-    if (!c.memo.isEmpty()) {
+    if (keepNotes || !c.memo.isEmpty()) {
         out.remove(QStringLiteral("memo"));
     }
-    if (!c.docFrom.isEmpty() || c.docNumHasDigits) {
+    if (keepNotes || !c.docFrom.isEmpty() || c.docNumHasDigits) {
         out.remove(QStringLiteral("document"));
     }
     return out;
@@ -189,12 +192,12 @@ public:
               bool ordered, LineRead read, const QList<Predicate>& extra = {})
         : context_(connection.managedObjectContext()), connection_(connection),
           holdMasters_(CritUsesMaster(crit)), openAsOf_(crit.paidFilter != 0 && crit.hasOpenAsOf) {
-        if (read == LineRead::Narrow && context_) {
-            reader_.emplace(context_->model(), narrowLeftOut(crit));
+        const bool narrow = read == LineRead::Narrow || read == LineRead::NarrowWithNotes;
+        if (narrow && context_) {
+            reader_.emplace(context_->model(), narrowLeftOut(crit, read == LineRead::NarrowWithNotes));
             fresh_.emplace();
             // Nothing is read ahead for these lines: they reach the procedures as the store hands them on.
             streams_ = !holdMasters_ && !openAsOf_;
-            mapsNumbers_ = !streams_;
         } else if (read == LineRead::Values && context_) {
             reader_.emplace(context_->model());
         } else {
@@ -209,9 +212,9 @@ public:
             // A line after the range ends its key: the store need not read past it.
             predicates_ << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
         }
-        // The procedures of a narrow read add each line up on its own: the store's order serves and
-        // spares a sort of every line.
-        if (ordered && read != LineRead::Narrow) {
+        // The procedures of a narrow read take each line on its own (they add lines up, or sort them
+        // themselves): the store's order serves and spares a sort of every line.
+        if (ordered && !narrow) {
             SetTargOrder(*this, order, true);
         }
     }
@@ -371,15 +374,12 @@ private:
                 }
                 line.vTargKind = 0;
                 const auto recNum = uint32_t(line.recNum);
-                if (const store::ObjectId id = reader_->lineId(row);
-                    mapsNumbers_ && recNum != 0 && !id.isTemporary()) {
+                if (const store::ObjectId id = reader_->lineId(row); recNum != 0 && !id.isTemporary()) {
                     numbers.set(kTargs, recNum, id);
                 }
                 if (const store::ObjectId id = reader_->masterId(row);
                     line.master > 0 && !id.isNull() && !id.isTemporary()) {
-                    if (mapsNumbers_) {
-                        numbers.set(kMasters, uint32_t(line.master), id);
-                    }
+                    numbers.set(kMasters, uint32_t(line.master), id);
                     if (holdMasters_ && masterIds) {
                         masterIds->push_back(id);
                     }
@@ -426,7 +426,6 @@ private:
     std::optional<TargetRowReader> reader_;
     std::optional<DatabaseDBKeyWithRecNum> cursor_;
     bool streams_ = false;
-    bool mapsNumbers_ = true;
     // A narrow read's lines start from this one (the fields it leaves out keep these values).
     std::optional<Target> fresh_;
     QList<Predicate> predicates_;
