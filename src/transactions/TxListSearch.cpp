@@ -374,7 +374,8 @@ private:
                 }
                 line.vTargKind = 0;
                 const auto recNum = uint32_t(line.recNum);
-                if (const store::ObjectId id = reader_->lineId(row); recNum != 0 && !id.isTemporary()) {
+                if (const store::ObjectId id = reader_->lineId(row);
+                    !streams_ && recNum != 0 && !id.isTemporary()) {
                     numbers.set(kTargs, recNum, id);
                 }
                 if (const store::ObjectId id = reader_->masterId(row);
@@ -425,6 +426,8 @@ private:
     std::unique_ptr<DatedOpenBalanceLinks> openLinks_;
     std::optional<TargetRowReader> reader_;
     std::optional<DatabaseDBKeyWithRecNum> cursor_;
+    // Streamed lines are not looked up by their numbers later (their headers are): the map of every
+    // line is spared an entry each.
     bool streams_ = false;
     // A narrow read's lines start from this one (the fields it leaves out keep these values).
     std::optional<Target> fresh_;
