@@ -6,8 +6,9 @@
 // the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
 // the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
 // open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
-// balance sheet (1) over all dates are generated at each size too. Run by hand: bench_trans_report
-// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1].
+// balance sheet (1) over all dates are generated at each size too, beside one plain GROUP BY by account
+// over the same lines (the floor) and their ratio. Run by hand: bench_trans_report
+// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tftxreportbench"));
     if (!temp.isValid())
         return 1;
+    temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
     benchsupport::InitRecordingEngine();
     // The program's own account and name lists: the ageing summary chooses the receivables accounts by their
     // type and the customers by their kind.
@@ -347,6 +349,9 @@ int main(int argc, char** argv) {
     int filled = 0;
     // TF_BENCH_AGEING_ONLY=1: the books are filled, only the ageing summary is measured (for profiling).
     const bool onlyAgeing = qEnvironmentVariableIntValue("TF_BENCH_AGEING_ONLY") != 0;
+    // TF_BENCH_STATEMENTS_ONLY=1: only the profit and loss and the balance sheet, the profit and loss run
+    // TF_BENCH_STATEMENT_RUNS more times (for profiling).
+    const bool onlyStatements = qEnvironmentVariableIntValue("TF_BENCH_STATEMENTS_ONLY") != 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
@@ -365,15 +370,27 @@ int main(int argc, char** argv) {
         company.close();
         if (!company.open())
             return 1;
+        for (int run = onlyStatements ? qEnvironmentVariableIntValue("TF_BENCH_STATEMENT_RUNS") : 0; run > 1;
+             --run)
+            statement(0);
         for (int16_t id : {int16_t(42), int16_t(19)}) {
+            if (onlyStatements)
+                break;
             const Run r = runReport(id, company.path);
             std::printf("%8d %6d %12.1f %12.2f %12.2f %6s\n", filled * 2, id, r.generate,
                         r.generate * 1000.0 / (filled * 2), r.screen, r.equal ? "yes" : "NO");
         }
+        // The floor: one plain GROUP BY by account over the same lines.
+        const double floor = benchsupport::BestOf3([&] { plainByAccount(company.path); });
         for (int16_t id : {int16_t(0), int16_t(1)}) {
             const double ms = statement(id);
-            std::printf("%8d %6d %12.1f %12.2f %12s %6s\n", filled * 2, id, ms, ms * 1000.0 / (filled * 2),
-                        "-", "-");
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx)\n", filled * 2, id, ms,
+                        ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor);
+        }
+        if (onlyStatements) {
+            if (upTo >= total)
+                break;
+            continue;
         }
         const OneLine one = oneLine(company);
         std::printf("%8d one line into a node of %u lines: ledger update %.3f ms, balances %s\n", filled * 2,
@@ -382,25 +399,27 @@ int main(int argc, char** argv) {
             break;
     }
     // The ageing summary over as many open receivables as bank transactions.
-    {
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        fillReceivables(*connection, 0, filled);
-    }
-    company.close();
-    if (!company.open())
-        return 1;
-    ageingSummary();
-    int64_t shown = 0;
-    const double warm = ageingSummary(&shown);
-    for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
+    if (!onlyStatements) {
+        {
+            auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+            fillReceivables(*connection, 0, filled);
+        }
+        company.close();
+        if (!company.open())
+            return 1;
         ageingSummary();
-    // What the customers owe (names of even numbers are customers, the others vendors).
-    int64_t owed = 0;
-    for (int n = 0; n < filled; ++n)
-        if ((1 + n % 50) % 2 == 0)
-            owed += 10000 + n % 7000;
-    std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), total %s\n", filled, warm,
-                shown == owed ? "equal" : "NOT EQUAL");
+        int64_t shown = 0;
+        const double warm = ageingSummary(&shown);
+        for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
+            ageingSummary();
+        // What the customers owe (names of even numbers are customers, the others vendors).
+        int64_t owed = 0;
+        for (int n = 0; n < filled; ++n)
+            if ((1 + n % 50) % 2 == 0)
+                owed += 10000 + n % 7000;
+        std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), total %s\n", filled,
+                    warm, shown == owed ? "equal" : "NOT EQUAL");
+    }
     company.close();
     TxListTermMod();
     TxListRemoveNoticeListener(&clock.open);

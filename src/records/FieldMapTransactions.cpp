@@ -670,7 +670,7 @@ public:
         const store::ObjectId id = m_row.objectId(c);
         if (id.isNull() || id.isTemporary())
             return 0;
-        const quint32 number = m_numbers ? m_numbers->recNumOf(id) : 0;
+        const quint32 number = m_reader.recNumOf(id, m_numbers);
         if (number == 0)
             m_reader.noteMissing(c, id);
         return int32_t(number);
@@ -714,7 +714,12 @@ private:
 
 } // namespace
 
-TargetRowReader::TargetRowReader(const store::Model& model) {
+TargetRowReader::TargetRowReader(const store::Model& model) : TargetRowReader(model, QSet<QString>()) {}
+
+TargetRowReader::TargetRowReader(const store::Model& model, const QSet<QString>& leaveOut) {
+    if (!leaveOut.isEmpty())
+        m_fields = std::make_shared<const FieldTable<Target>>(
+            targetFields().subset([&](const QString& key) { return !leaveOut.contains(key); }));
     const store::EntityDesc* e = model.entity(cTargsTableID);
     auto add = [this](const QString& column, Kind kind, const QString& destination = {}) {
         m_columns << column;
@@ -724,7 +729,7 @@ TargetRowReader::TargetRowReader(const store::Model& model) {
     };
     add(QStringLiteral("objectID"), Kind::Other);
     add(QStringLiteral("masterMO"), Kind::Other);
-    for (const QString& key : targetFields().keys()) {
+    for (const QString& key : (m_fields ? *m_fields : targetFields()).keys()) {
         const store::PropertyDesc* p = e ? e->property(key) : nullptr;
         if (!p || !p->isStored()) {
             continue;
@@ -792,11 +797,21 @@ int TargetRowReader::columnOf(QStringView key) const {
 
 void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Context* ctx) const {
     m_next = 0;
-    targetFields().read(RowSource(*this, row, ctx ? &ctx->store().recNumMappings() : nullptr), r);
+    (m_fields ? *m_fields : targetFields())
+        .read(RowSource(*this, row, ctx ? &ctx->store().recNumMappings() : nullptr), r);
     if (m_userColumn >= 0) {
         const store::ObjectId id = row.objectId(m_userColumn);
         r.lastEditByMO = id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
     }
+}
+
+quint32 TargetRowReader::recNumOf(const store::ObjectId& id, const store::RecNumMappings* numbers) const {
+    if (auto known = m_known.constFind(id); known != m_known.cend())
+        return *known;
+    const quint32 number = numbers ? numbers->recNumOf(id) : 0;
+    if (number != 0)
+        m_known.insert(id, number);
+    return number;
 }
 
 void TargetRowReader::noteMissing(int column, const store::ObjectId& id) const {

@@ -97,6 +97,15 @@ public:
             if (row.read && !(memorized && row.liveOnly))
                 row.read(s, r, row.key);
     }
+    // The rows whose keys `keep` accepts, in table order: a reader of a few fields.
+    template <class Keep>
+    FieldTable subset(Keep&& keep) const {
+        FieldTable out;
+        for (const Row& row : m_rows)
+            if (keep(row.key))
+                out.m_rows.push_back(row);
+        return out;
+    }
     QStringList keys() const {
         QStringList out;
         for (const Row& row : m_rows)

@@ -10,19 +10,29 @@
 #include "store/FetchedRow.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace store {
 class Context;
 class Model;
+class RecNumMappings;
 } // namespace store
+namespace RecordEntity {
+template <class R>
+class FieldTable;
+} // namespace RecordEntity
 
 class TargetRowReader {
 public:
     explicit TargetRowReader(const store::Model& model);
+    // A narrow read: the stored fields named in leaveOut are neither fetched nor read, and keep the
+    // values of the line handed to read().
+    TargetRowReader(const store::Model& model, const QSet<QString>& leaveOut);
 
     const QStringList& columns() const { return m_columns; }
     // Fills the line from the row; ctx finds the user of the last edit.
@@ -37,6 +47,9 @@ public:
     int columnOf(QStringView key) const;
     Kind kindOf(int column) const { return m_kinds[size_t(column)]; }
 
+    // The number of a related entry (0 when the map holds none); the few entries lines name are kept
+    // here, so that most rows need no lookup in the store's large map.
+    quint32 recNumOf(const store::ObjectId& id, const store::RecNumMappings* numbers) const;
     // A related entry whose number the map did not hold; the line read 0 for it.
     void noteMissing(int column, const store::ObjectId& id) const;
     // Learns the numbers of the entries noted missing into the store's map; true when any were noted, so
@@ -44,6 +57,8 @@ public:
     bool learnMissing(store::Context& ctx) const;
 
 private:
+    // The fields read; none: every field of the line.
+    std::shared_ptr<const RecordEntity::FieldTable<Target>> m_fields;
     QStringList m_columns;
     QHash<QString, int> m_columnOf;
     mutable QHash<quintptr, std::pair<int, QString>> m_byAddress;
@@ -55,5 +70,6 @@ private:
     // The entity a Ref column points to, by column.
     std::vector<QString> m_destinations;
     mutable std::vector<std::pair<int, store::ObjectId>> m_missing;
+    mutable QHash<store::ObjectId, quint32> m_known;
     int m_userColumn = -1;
 };

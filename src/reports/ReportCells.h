@@ -47,6 +47,9 @@ inline constexpr uint32_t kRptListNoticesOnly = 1;
 inline constexpr uint32_t kRptListSearchItems = 64;
 // The procedures read only the lines' values: the search makes no store object per line.
 inline constexpr uint32_t kRptListValuesOnly = 256;
+// As values only, and the procedures read no line texts: the search fetches the lines' keys, figures,
+// dates and flags alone.
+inline constexpr uint32_t kRptListNarrowRead = 512;
 
 // What the list creation reads of the company: the connection the lists search, and the find report's
 // per-user filter. The current company document's by default; tests install theirs.

@@ -417,6 +417,11 @@ int32_t ReportTxListProc(ReportDefType* report, TxList& list, int16_t message, c
     return result;
 }
 
+uint32_t& SummaryListRead() {
+    static uint32_t flags = kRptListValuesOnly | kRptListNarrowRead;
+    return flags;
+}
+
 namespace {
 
 // One list of a group: its dates, its filter, made into the slot.
@@ -440,7 +445,7 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
         return ReportTxListProc(report, list, message, notice, value);
     };
     report->txLists[slot] = RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
-                                            kRptListNoticesOnly | kRptListValuesOnly);
+                                            kRptListNoticesOnly | SummaryListRead());
     return report->txLists[slot] != nullptr;
 }
 

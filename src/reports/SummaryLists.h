@@ -26,6 +26,10 @@ int32_t ReportTxListProc(ReportDefType* report, TxList& list, int16_t message, c
 void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report,
                       int16_t mode, TxList* list);
 
+// How the lists read their lines (RptCreateTxList's read flags): narrow, the procedures reading no line
+// texts; a check sets every field read to compare.
+uint32_t& SummaryListRead();
+
 // The width of a comparison group (0 current, 1 previous period, 2 previous year, 3 year to date).
 int32_t CompareGroupWidth(const ReportDefType* report, int16_t group);
 

@@ -470,7 +470,8 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
         return 0;
     };
     std::unique_ptr<TxList> search =
-        CreateTxList(*connection_, crit, filter, {}, {}, nullptr, 0, kTxListNoStorage, nullptr, {});
+        CreateTxList(*connection_, crit, filter, {}, {}, nullptr, 0,
+                     kTxListNoStorage | kTxListNarrowRead | kTxListNarrowKeepsNotes, nullptr, {});
     if (!search)
         return false;
     search.reset();

@@ -20,15 +20,16 @@
 namespace store {
 
 void RecNumMappings::set(const QString& entity, quint32 recNum, const ObjectId& id) {
+    // The reverse entry is kept only while the number still maps to the record: already mapped both
+    // ways, as when the same lines are read again, answers here with one lookup.
+    if (auto back = m_recNums.constFind(id); back != m_recNums.cend() && *back == recNum)
+        return;
     QHash<quint32, ObjectId>& map = m_maps[entity];
     if (auto old = map.find(recNum); old != map.end()) {
-        if (*old == id) {
-            // Already mapped both ways, as when a list is read again: nothing to write.
-            if (auto back = m_recNums.constFind(id); back != m_recNums.cend() && *back == recNum)
-                return;
-        } else {
+        if (*old != id) {
             // A number that moves to another object leaves the first one unnumbered.
-            m_recNums.remove(*old);
+            if (m_recNums.value(*old) == recNum)
+                m_recNums.remove(*old);
             *old = id;
         }
     } else {

@@ -73,6 +73,12 @@ enum : uint32_t {
     // The procedures use only the lines' values: the search reads them without making store objects,
     // so nothing of them stays loaded for later reads.
     kTxListValuesOnly = 1u << 8,
+    // As values only, and the procedures read no line texts but those the criteria test and depend on no
+    // order of the lines: the search fetches the lines' keys, figures, dates and flags alone, in the
+    // store's order.
+    kTxListNarrowRead = 1u << 9,
+    // With a narrow read: the memo and the document number are read too.
+    kTxListNarrowKeepsNotes = 1u << 10,
 };
 
 // Element flags.
@@ -169,6 +175,8 @@ public:
     bool spareFlagB = false;
     bool noStorage = false;
     bool valuesOnly = false;
+    bool narrowRead = false;
+    bool narrowKeepsNotes = false;
     bool isLocked = false;
     // Changed lines rebuild the list (41) instead of moving in it.
     bool rebuildOnLineChange = false;

@@ -148,6 +148,39 @@ bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
     return std::find(orders.begin(), orders.end(), int(sortBy)) != orders.end();
 }
 
+// How a fetch reads its lines: as store objects, as values of every field, or narrow (no texts but
+// those the criteria test).
+enum class LineRead : uint8_t { Objects, Values, Narrow, NarrowWithNotes };
+
+LineRead lineReadOf(const TxList& list) {
+    if (list.narrowRead) {
+        return list.narrowKeepsNotes ? LineRead::NarrowWithNotes : LineRead::Narrow;
+    }
+    return list.valuesOnly ? LineRead::Values : LineRead::Objects;
+}
+
+// The stored line fields a narrow read leaves out: texts, the amounts kept as text that no line test
+// or summary reads, and the editor. A text the criteria test is read.
+QSet<QString> narrowLeftOut(const TCritType& c, bool keepNotes) {
+    QSet<QString> out{
+        QStringLiteral("memo"),         QStringLiteral("document"),      QStringLiteral("uom"),
+        QStringLiteral("other2"),       QStringLiteral("other3"),        QStringLiteral("markup"),
+        QStringLiteral("nomTotal"),     QStringLiteral("yearToDate"),    QStringLiteral("wageBase"),
+        QStringLiteral("lastEditByMO"), QStringLiteral("reconcileDate"), QStringLiteral("serviceDate")};
+    for (int k = 0; k < 5; ++k) {
+        if (c.custFields[size_t(15 + k)].isEmpty()) {
+            out.insert(QStringLiteral("custFieldData%1").arg(k));
+        }
+    }
+    if (keepNotes || !c.memo.isEmpty()) {
+        out.remove(QStringLiteral("memo"));
+    }
+    if (keepNotes || !c.docFrom.isEmpty() || c.docNumHasDigits) {
+        out.remove(QStringLiteral("document"));
+    }
+    return out;
+}
+
 // One fetch of lines, stepped line by line. The lines come by a typed row read (no object per line);
 // their own and their headers' record numbers enter the store's map as a fetch of their objects would
 // put them there.
@@ -156,10 +189,16 @@ public:
     // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
     // Lines that only reach the procedures come in the strategy's order.
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
-              bool ordered, bool valuesOnly, const QList<Predicate>& extra = {})
+              bool ordered, LineRead read, const QList<Predicate>& extra = {})
         : context_(connection.managedObjectContext()), connection_(connection),
           holdMasters_(CritUsesMaster(crit)), openAsOf_(crit.paidFilter != 0 && crit.hasOpenAsOf) {
-        if (valuesOnly && context_) {
+        const bool narrow = read == LineRead::Narrow || read == LineRead::NarrowWithNotes;
+        if (narrow && context_) {
+            reader_.emplace(context_->model(), narrowLeftOut(crit, read == LineRead::NarrowWithNotes));
+            fresh_.emplace();
+            // Nothing is read ahead for these lines: they reach the procedures as the store hands them on.
+            streams_ = !holdMasters_ && !openAsOf_;
+        } else if (read == LineRead::Values && context_) {
             reader_.emplace(context_->model());
         } else {
             cursor_.emplace(connection, kTargs);
@@ -173,7 +212,9 @@ public:
             // A line after the range ends its key: the store need not read past it.
             predicates_ << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
         }
-        if (ordered) {
+        // The procedures of a narrow read take each line on its own (they add lines up, or sort them
+        // themselves): the store's order serves and spares a sort of every line.
+        if (ordered && !narrow) {
             SetTargOrder(*this, order, true);
         }
     }
@@ -184,6 +225,30 @@ public:
     void setKey(const QString& variable, const store::ObjectPtr& object) {
         variables_.insert(variable, QVariant::fromValue(object));
         fetched_ = false;
+    }
+    // Hands each line to `each` until it answers false; false when it did.
+    bool forEach(const std::function<bool(Target&, uint32_t)>& each) {
+        if (!streams_) {
+            Target line;
+            uint32_t recNum = 0;
+            while (next(line, recNum)) {
+                if (!each(line, recNum)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        bool going = true;
+        Target line;
+        readRows(
+            [&](Target& read, uint32_t recNum) {
+                if (going) {
+                    going = each(read, recNum);
+                }
+            },
+            &*fresh_, &line);
+        variables_.clear();
+        return going;
     }
     // The next line; false at the end.
     bool next(Target& line, uint32_t& recNum) {
@@ -242,10 +307,15 @@ private:
             return;
         }
         std::vector<store::ObjectId> masterIds;
-        bool ok = readRows(masterIds);
+        const auto keep = [this](Target& line, uint32_t recNum) {
+            lines_.emplace_back(recNum, std::move(line));
+        };
+        Target reuse;
+        const Target* fresh = fresh_ ? &*fresh_ : nullptr;
+        bool ok = readRows(keep, fresh, fresh ? &reuse : nullptr, &masterIds);
         // Related entries the store's map did not know yet are learnt once, and the rows read again.
         if (ok && reader_->learnMissing(*context_)) {
-            ok = readRows(masterIds);
+            ok = readRows(keep, fresh, fresh ? &reuse : nullptr, &masterIds);
         }
         if (!ok) {
             lines_.clear();
@@ -265,10 +335,18 @@ private:
             openLinks_ = std::make_unique<DatedOpenBalanceLinks>(connection_, sources);
         }
     }
-    bool readRows(std::vector<store::ObjectId>& masterIds) {
+    // Reads the rows and hands each line on. With `fresh`, each row is read into `reuse` reset to it,
+    // and a related entry the store's map does not know is learnt at once (the row is read again).
+    bool readRows(const std::function<void(Target&, uint32_t)>& take, const Target* fresh, Target* reuse,
+                  std::vector<store::ObjectId>* masterIds = nullptr) {
         lines_.clear();
         masters_.clear();
-        masterIds.clear();
+        if (masterIds) {
+            masterIds->clear();
+        }
+        if (!context_ || !reader_) {
+            return false;
+        }
         store::FetchRequest request(kTargs);
         const Predicate all = predicates_.isEmpty() ? Predicate() : Predicate::andOf(predicates_);
         request.predicate = variables_.isEmpty() ? all : all.substituted(variables_);
@@ -279,21 +357,35 @@ private:
         const bool ok = store::fetchRows(
             *context_, request,
             [&](const store::FetchedRow& row) {
-                Target line;
-                reader_->read(row, line, context_);
+                Target own;
+                Target& line = reuse ? *reuse : own;
+                if (fresh) {
+                    // As a line made for the row: the copy keeps the working count.
+                    line = *fresh;
+                    line.workCount = fresh->workCount;
+                    reader_->read(row, line, context_);
+                    if (reader_->learnMissing(*context_)) {
+                        line = *fresh;
+                        line.workCount = fresh->workCount;
+                        reader_->read(row, line, context_);
+                    }
+                } else {
+                    reader_->read(row, line, context_);
+                }
                 line.vTargKind = 0;
                 const auto recNum = uint32_t(line.recNum);
-                if (const store::ObjectId id = reader_->lineId(row); recNum != 0 && !id.isTemporary()) {
+                if (const store::ObjectId id = reader_->lineId(row);
+                    !streams_ && recNum != 0 && !id.isTemporary()) {
                     numbers.set(kTargs, recNum, id);
                 }
                 if (const store::ObjectId id = reader_->masterId(row);
                     line.master > 0 && !id.isNull() && !id.isTemporary()) {
                     numbers.set(kMasters, uint32_t(line.master), id);
-                    if (holdMasters_) {
-                        masterIds.push_back(id);
+                    if (holdMasters_ && masterIds) {
+                        masterIds->push_back(id);
                     }
                 }
-                lines_.emplace_back(recNum, std::move(line));
+                take(line, recNum);
             },
             &error);
         if (!ok) {
@@ -334,6 +426,11 @@ private:
     std::unique_ptr<DatedOpenBalanceLinks> openLinks_;
     std::optional<TargetRowReader> reader_;
     std::optional<DatabaseDBKeyWithRecNum> cursor_;
+    // Streamed lines are not looked up by their numbers later (their headers are): the map of every
+    // line is spared an entry each.
+    bool streams_ = false;
+    // A narrow read's lines start from this one (the fields it leaves out keep these values).
+    std::optional<Target> fresh_;
     QList<Predicate> predicates_;
     QList<store::SortDescriptor> sort_;
     QVariantMap variables_;
@@ -687,7 +784,7 @@ void TxList::SearchTxListByName(SearchState& state) {
     isSorted = inFetchOrder;
     Working working("WS_NSEARCHING");
     LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"), fetchInOrder(),
-                    valuesOnly);
+                    lineReadOf(*this));
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.nameCrit.crit == 0 && c.nameCrit.types != 0) {
@@ -741,7 +838,7 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
     }
     Working working("WS_DSEARCHING");
     LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"), fetchInOrder(),
-                    valuesOnly);
+                    lineReadOf(*this));
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.itemCrit.crit == 0 && c.itemCrit.types != 0) {
@@ -844,7 +941,7 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
             views << Predicate::format(QStringLiteral("view IN %@"), {QVariant(wanted)});
         }
         LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder(),
-                        valuesOnly, views);
+                        lineReadOf(*this), views);
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());
@@ -854,16 +951,15 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
                 continue;
             }
             fetch.setKey(QStringLiteral("ACCNT"), key);
-            Target line;
-            uint32_t recNum = 0;
-            while (fetch.next(line, recNum)) {
+            fetch.forEach([&](Target& line, uint32_t recNum) {
                 if (!working.step()) {
                     failed = true;
-                    return;
+                    return false;
                 }
-                if (!MaybeAccntFillTxList(recNum, line, state)) {
-                    break;
-                }
+                return MaybeAccntFillTxList(recNum, line, state);
+            });
+            if (failed) {
+                return;
             }
         }
     }
@@ -918,21 +1014,17 @@ void TxList::SearchTxListByDate(SearchState& state) {
     const bool hidePayroll =
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), valuesOnly);
-    Target line;
-    uint32_t recNum = 0;
-    while (fetch.next(line, recNum)) {
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this));
+    fetch.forEach([&](Target& line, uint32_t recNum) {
         if (!working.step()) {
             failed = true;
-            return;
+            return false;
         }
         if (hidePayroll && (payrollAccount(line.accnt) || payrollAccount(line.siblingAccnt))) {
-            continue;
+            return true;
         }
-        if (!MaybeDateFillTxList(recNum, line, state)) {
-            return;
-        }
-    }
+        return MaybeDateFillTxList(recNum, line, state);
+    });
 }
 
 // ---- Per-line steps

@@ -127,10 +127,11 @@ protected:
     // A summary report of the row kind over the period columns, populated as the view's first refresh
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
-                                            bool balance, bool previousYear = false) {
+                                            bool balance, bool previousYear = false, int16_t basis = 0) {
         auto report = std::make_unique<ReportDefType>();
         RptMgrAllocReportEssentials(report.get());
         report->reportClass = 1;
+        report->basis = basis;
         report->rowAxis = rowKind;
         report->colAxis = colKind;
         report->dateCrit.from = from;
@@ -365,6 +366,36 @@ protected:
         return t;
     }
 };
+
+// The lists' narrow read changes no figure: each statement read with every line field equals the same
+// statement read narrow, cell by cell and node by node.
+TEST_F(LiveStatementsTest, NarrowReadsMakeTheSameStatements) {
+    struct Kind {
+        const char* what;
+        Statement s;
+        int16_t basis = 0;
+    };
+    const Kind kinds[] = {
+        {"profit and loss by month", {11, 6, false}},
+        {"with previous year and budget", {11, 6, false, true}},
+        {"balance sheet by month", {9, 6, true}},
+        {"cash flows", {77, 6, false}},
+        {"cash basis", {11, 6, false}, 1},
+    };
+    const uint32_t narrow = SummaryListRead();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        SummaryListRead() = kRptListValuesOnly;
+        auto full = generate(k.s.rowKind, k.s.colKind, D(2011, 1, 1), D(2011, 12, 31), k.s.balance,
+                             k.s.previousYear, k.basis);
+        SummaryListRead() = narrow;
+        auto read = generate(k.s.rowKind, k.s.colKind, D(2011, 1, 1), D(2011, 12, 31), k.s.balance,
+                             k.s.previousYear, k.basis);
+        ASSERT_TRUE(full && read);
+        ASSERT_GT(full->rowTree->nodes[0].txCount, 0u);
+        expectSame(*read, *full, 0);
+    }
+}
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
     // A budget of rent for 2011, 100.00 a month, beside the compared profit and loss.

@@ -115,4 +115,13 @@ TEST(StoreRecNumMappings, TheReverseMapFollowsMovesAndRemovals) {
     map.set(QStringLiteral("masters"), 9, a);
     map.clear();
     EXPECT_EQ(map.recNumOf(a), 0u);
+    // A record that moved on keeps its current number when its old number goes to another record.
+    map.set(QStringLiteral("masters"), 7, a);
+    map.set(QStringLiteral("masters"), 8, a);
+    map.set(QStringLiteral("masters"), 7, b);
+    EXPECT_EQ(map.recNumOf(a), 8u);
+    EXPECT_EQ(map.recNumOf(b), 7u);
+    map.set(QStringLiteral("masters"), 8, a); // known both ways: nothing changes
+    EXPECT_EQ(map.get(QStringLiteral("masters"), 8), a);
+    EXPECT_EQ(map.recNumOf(a), 8u);
 }

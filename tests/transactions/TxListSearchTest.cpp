@@ -4,6 +4,7 @@
 #include "TxListFixture.h"
 
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "store/StoreValues.h"
 #include "transactions/LineTest.h"
 #include "transactions/TransIO.h"
@@ -95,6 +96,9 @@ protected:
             headers.push_back(GetNextRecNum() - uint32_t(numbers.size()) - 1);
         }
     }
+    std::vector<uint32_t> putRichInvoice();
+    using Read = std::vector<std::pair<int32_t, Target>>;
+    Read readLines(const TCritType& crit, uint32_t options);
     std::vector<uint32_t> headers;
 };
 
@@ -381,43 +385,50 @@ TEST_F(SearchTest, HeaderOutsideTheRangeAndCostLinesOfAFailedLine) {
 // A list whose procedures take only the lines' values reads them without store objects: every line it
 // hands over equals the one read through its object, by account, name, item and date, and with an
 // unsaved change held by the connection.
-TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
-    fillCompany();
+// An invoice of 123.45 on 3/9/2024 whose second line has most of its fields set; its lines' numbers.
+std::vector<uint32_t> SearchTest::putRichInvoice() {
     std::vector<uint32_t> numbers;
     put(4, DateType(9, 3, 124),
         {{2, 12345, 1, 0, 0, QStringLiteral("INV-77"), 0, QStringLiteral("memo text")}, {3, -12345, 1, 1}},
         &numbers);
-    // A line with most of its fields set.
     Target rich;
-    ASSERT_TRUE(TargetForRecNum(*edit, numbers[1], rich, true));
+    EXPECT_TRUE(TargetForRecNum(*edit, numbers[1], rich, true));
     rich.dueDate = DateType(30, 3, 124);
     rich.serviceDate = DateType(2, 3, 124);
     rich.quantity = Qty(25);
     rich.unitPrice = Money(4938);
     rich.openBalance = Money(-12345);
     rich.uom = QStringLiteral("ea");
+    rich.memo = QStringLiteral("second memo");
     rich.custFieldData[2] = QStringLiteral("blue");
     rich.isTaxable = true;
     rich.paid = true;
     rich.cleared = 2;
     rich.isReimb = 1;
     rich.clas = 3;
-    ASSERT_TRUE(store::BeginTransaction(*edit));
+    EXPECT_TRUE(store::BeginTransaction(*edit));
     EXPECT_EQ(TargWrite(*edit, numbers[1], rich, false), numbers[1]);
     EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+    return numbers;
+}
 
-    using Read = std::vector<std::pair<int32_t, Target>>;
-    auto read = [&](const TCritType& crit, uint32_t options) {
-        Read out;
-        TxListProc notify = [&out](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
-            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
-                out.emplace_back(notice->targRecNum, *notice->newTarg);
-            }
-            return 0;
-        };
-        CreateTxList(*edit, crit, std::move(notify), {}, {}, nullptr, 0, options, nullptr, {});
-        return out;
+// The lines a notice-only list hands over while it is made, in that order.
+SearchTest::Read SearchTest::readLines(const TCritType& crit, uint32_t options) {
+    Read out;
+    TxListProc notify = [&out](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
+        if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+            out.emplace_back(notice->targRecNum, *notice->newTarg);
+        }
+        return 0;
     };
+    CreateTxList(*edit, crit, std::move(notify), {}, {}, nullptr, 0, options, nullptr, {});
+    return out;
+}
+
+TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
+    fillCompany();
+    const std::vector<uint32_t> numbers = putRichInvoice();
+    auto read = [&](const TCritType& crit, uint32_t options) { return readLines(crit, options); };
     auto crits = [] {
         std::vector<std::pair<const char*, TCritType>> out;
         TCritType byAccount;
@@ -459,6 +470,97 @@ TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
         RecNumToObject(QStringLiteral("targs"), *edit->managedObjectContext(), int32_t(numbers[1]));
     ASSERT_TRUE(held);
     held->setValue(u"memo", QStringLiteral("not yet saved"));
+    compare(false);
+    edit->managedObjectContext()->rollback();
+}
+
+// A narrow read hands over the lines of the full read, in the store's order, as the full read has them
+// but for the texts it leaves out; a text the criteria test is read. Also with numbers the store has not
+// learnt yet and with an unsaved change held by the connection.
+TEST_F(SearchTest, NarrowReadsGiveTheFullReadsLinesWithoutTheTextsTheyLeaveOut) {
+    fillCompany();
+    const std::vector<uint32_t> numbers = putRichInvoice();
+    struct Case {
+        const char* what;
+        TCritType crit;
+        bool memo = false, document = false, custField2 = false;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto&& set, bool memo = false, bool document = false,
+                   bool custField2 = false) {
+        Case c{what, TCritType(), memo, document, custField2};
+        set(c.crit);
+        c.crit.plainLinesOnly = true;
+        cases.push_back(std::move(c));
+    };
+    add("all lines", [](TCritType&) {});
+    add("account", [](TCritType& c) { c.accntCrit.crit = 3; });
+    add("account type", [](TCritType& c) { c.accntCrit.types = 2 + 1; });
+    add("name", [](TCritType& c) { c.nameCrit.crit = 1; });
+    add("item", [](TCritType& c) { c.itemCrit.crit = 1; });
+    add("dates", [](TCritType& c) {
+        c.dateFrom = DateType(1, 3, 124);
+        c.dateTo = DateType(31, 3, 124);
+    });
+    add(
+        "memo", [](TCritType& c) { c.memo = QStringLiteral("memo"); }, true);
+    add(
+        "document", [](TCritType& c) { c.docFrom = c.docTo = QStringLiteral("INV-77"); }, false, true);
+    add(
+        "custom field", [](TCritType& c) { c.custFields[17] = QStringLiteral("blu"); }, false, false, true);
+    // The fields a new line has where the narrow read leaves them out.
+    const Target fresh;
+    auto withoutTexts = [&](Target line, const Case& c) {
+        if (!c.memo)
+            line.memo = fresh.memo;
+        if (!c.document)
+            line.document = fresh.document;
+        for (size_t k = 0; k < line.custFieldData.size(); ++k)
+            if (!(c.custField2 && k == 2))
+                line.custFieldData[k] = fresh.custFieldData[k];
+        line.uom = fresh.uom;
+        line.other2 = fresh.other2;
+        line.other3 = fresh.other3;
+        line.markup = fresh.markup;
+        line.nomTotal = fresh.nomTotal;
+        line.yearToDate = fresh.yearToDate;
+        line.wageBase = fresh.wageBase;
+        line.serviceDate = fresh.serviceDate;
+        line.reconcileDate = fresh.reconcileDate;
+        line.lastEditByMO = fresh.lastEditByMO;
+        return line;
+    };
+    auto byNumber = [](Read lines) {
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto& a, const auto& b) { return a.second.recNum < b.second.recNum; });
+        return lines;
+    };
+    auto compare = [&](bool forgetNumbers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Read full = byNumber(readLines(c.crit, kTxListNoStorage | kTxListValuesOnly));
+            if (forgetNumbers)
+                edit->managedObjectContext()->store().recNumMappings().clear();
+            const Read narrow = byNumber(readLines(c.crit, kTxListNoStorage | kTxListNarrowRead));
+            ASSERT_FALSE(full.empty());
+            ASSERT_EQ(narrow.size(), full.size());
+            for (size_t i = 0; i < full.size(); ++i) {
+                EXPECT_EQ(narrow[i].second.recNum, full[i].second.recNum);
+                EXPECT_TRUE(narrow[i].second == withoutTexts(full[i].second, c))
+                    << "line " << full[i].second.recNum;
+            }
+        }
+    };
+    compare(false);
+    compare(true);
+    // The tested texts are those of the rich line.
+    const Read memo = readLines(cases[6].crit, kTxListNoStorage | kTxListNarrowRead);
+    ASSERT_EQ(memo.size(), 2u);
+    EXPECT_EQ(byNumber(memo)[1].second.memo, QStringLiteral("second memo"));
+    store::ObjectPtr held =
+        RecNumToObject(QStringLiteral("targs"), *edit->managedObjectContext(), int32_t(numbers[1]));
+    ASSERT_TRUE(held);
+    held->setValue(u"amount", RecordEntity::DecimalValue(Money(-9950)));
     compare(false);
     edit->managedObjectContext()->rollback();
 }
