@@ -459,6 +459,25 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     shoot(w->widget(), QStringLiteral("invoice-detail-pane.png"));
     detailPanelReports() = saved;
 
+    // From a credit memo of the same customer, the invoice's link opens the invoice in its own window.
+    const int32_t invoiceNum = w->model().edit()->newT->transNum;
+    w->widget()->close();
+    turn();
+    TransWindowController* memo = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(memo);
+    typeInto(lineOf(FormWinGetObj(memo->formWin(), 603)), QStringLiteral("Harbour Cafe"));
+    failShown();
+    panel = memo->detailPanelViewController();
+    ASSERT_EQ(panel->recentTransactionsTableView()->rowCount(), 1);
+    panel->rowClicked(0, 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TransWindowController* opened = TransWindowController::windowOfKind(doc, TransKind::Invoice);
+            return opened && opened->model().edit() && opened->model().edit()->newT->transNum == invoiceNum;
+        },
+        30000));
+    EXPECT_TRUE(reported.size() == 1u) << "another kind's link is no report";
+
     // A bill's vendor: the vendor's layout, in place at the same size.
     TransWindowController* bill = open(136, TransKind::Bill);
     ASSERT_TRUE(bill);
