@@ -70,12 +70,20 @@ TEST_F(SalesKindWindowsTest, TheInvoicesFlagsBarWritesItsFlags) {
     TEditType& edit = *w->model().edit();
     const bool print = edit.newT->targs[0].toPrint;
     const bool taxable = edit.newT->nameTaxable;
+    // A tax line whose print flag disagrees with the customer: only the taxable segment sets it again.
+    edit.newT->taxTargs = std::make_unique<TaxTargBlock>();
+    edit.newT->numTaxTargs = 1;
+    (*edit.newT->taxTargs)[0].dontPrintTarg = !taxable;
     QTest::mouseClick(w->flagsControl()->button(0), Qt::LeftButton);
     turn();
     EXPECT_EQ(edit.newT->targs[0].toPrint, !print);
+    ASSERT_TRUE(edit.newT->taxTargs);
+    EXPECT_EQ((*edit.newT->taxTargs)[0].dontPrintTarg, !taxable) << "the print segment leaves the tax line";
     QTest::mouseClick(w->flagsControl()->button(3), Qt::LeftButton);
     turn();
     EXPECT_EQ(edit.newT->nameTaxable, !taxable);
+    ASSERT_TRUE(edit.newT->taxTargs);
+    EXPECT_EQ((*edit.newT->taxTargs)[0].dontPrintTarg, taxable) << "printed only for a taxable customer";
     // A new invoice has no stamp and nothing to receive.
     EXPECT_TRUE(w->statusStamp().isEmpty());
     EXPECT_FALSE(w->stampView()->isVisible());

@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -56,6 +57,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -459,6 +461,25 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     shoot(w->widget(), QStringLiteral("invoice-detail-pane.png"));
     detailPanelReports() = saved;
 
+    // From a credit memo of the same customer, the invoice's link opens the invoice in its own window.
+    const int32_t invoiceNum = w->model().edit()->newT->transNum;
+    w->widget()->close();
+    turn();
+    TransWindowController* memo = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(memo);
+    typeInto(lineOf(FormWinGetObj(memo->formWin(), 603)), QStringLiteral("Harbour Cafe"));
+    failShown();
+    panel = memo->detailPanelViewController();
+    ASSERT_EQ(panel->recentTransactionsTableView()->rowCount(), 1);
+    panel->rowClicked(0, 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TransWindowController* opened = TransWindowController::windowOfKind(doc, TransKind::Invoice);
+            return opened && opened->model().edit() && opened->model().edit()->newT->transNum == invoiceNum;
+        },
+        30000));
+    EXPECT_TRUE(reported.size() == 1u) << "another kind's link is no report";
+
     // A bill's vendor: the vendor's layout, in place at the same size.
     TransWindowController* bill = open(136, TransKind::Bill);
     ASSERT_TRUE(bill);
@@ -820,4 +841,38 @@ TEST_F(TransWindowPanesTest, EachKindsWindowFitsInTheMainWindow) {
     main->resize(960, 640);
     turn();
     check(false);
+}
+
+// A swipe moves once per gesture, at the scroll event that begins it, by its horizontal direction (flipped
+// for inverted devices); other scrolls are ordinary scrolls.
+TEST(TransBackgroundSwipes, OnlyAGesturesFirstEventMovesAndInvertedDevicesFlipTheDirection) {
+    centers::TransBackgroundView view;
+    std::vector<int> moves;
+    view.setSwipeHandler([&moves](int direction) { moves.push_back(direction); });
+    struct Case {
+        const char* what;
+        Qt::ScrollPhase phase;
+        int dx;
+        bool inverted;
+        std::vector<int> expected;
+    } cases[] = {
+        {"left at the start: the previous", Qt::ScrollBegin, -30, false, {-1}},
+        {"right at the start: the next", Qt::ScrollBegin, 30, false, {1}},
+        {"inverted: the sign flips", Qt::ScrollBegin, 30, true, {-1}},
+        {"no horizontal move", Qt::ScrollBegin, 0, false, {}},
+        {"within the gesture", Qt::ScrollUpdate, 30, false, {}},
+        {"a plain wheel", Qt::NoScrollPhase, 30, false, {}},
+    };
+    for (const Case& c : cases) {
+        moves.clear();
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(c.dx, 0), QPoint(c.dx, 0), Qt::NoButton,
+                          Qt::NoModifier, c.phase, c.inverted);
+        QCoreApplication::sendEvent(&view, &wheel);
+        EXPECT_EQ(moves, c.expected) << c.what;
+    }
+    moves.clear();
+    QNativeGestureEvent swipe(Qt::SwipeNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                              QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), 0, QPointF(-1, 0));
+    QCoreApplication::sendEvent(&view, &swipe);
+    EXPECT_EQ(moves, std::vector<int>{-1});
 }
