@@ -540,12 +540,15 @@ TEST_F(FormwrightServerTest, ADesignerThatLiesHangsOrDiesIsEnded) {
     ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID, QStringLiteral("cFormTemplatesNeedResaving"), true), 1);
     ASSERT_GE(server->saveFormObjects(QStringLiteral("Mine"), 1, templateXml({})), 1000);
     locks.returns.clear();
+    doc->setFinishedOpenSystem(false);
     server->fixAllFormTemplatesByResaving();
     EXPECT_TRUE(doc->waitingForFW());
+    EXPECT_FALSE(doc->finishedOpenSystem()) << "the open waits for the re-save";
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(waitFor([&] { return !doc->waitingForFW(); }));
     EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_TRUE(doc->finishedOpenSystem()) << "the open finishes after the pass that failed";
     EXPECT_FALSE(server->isFormwrightRunning());
     EXPECT_EQ(locks.returns, QStringList{"Formwright"});
     uint8_t marker = 0;

@@ -562,6 +562,17 @@ TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
     for (const StoredLine& l : lines)
         EXPECT_TRUE(l.noPost) << l.memo.toStdString();
     expectBalancedMasters();
+    // Previous shows the recorded order: its Close button and the received and closed columns.
+    click(55);
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    ASSERT_EQ(edit->recMode, 1);
+    ASSERT_TRUE(FormWinValidObjID(form, 656));
+    EXPECT_FALSE(FormWinGetObj(form, 656)->isHidden());
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(TableColumnIsVisible(g, 12));
+    EXPECT_TRUE(TableColumnIsVisible(g, 16));
 }
 
 TEST_F(SalesWindowTest, ACreditMemoTabsPastTheBillToBlockAndRecordsTheOtherSign) {
