@@ -264,6 +264,8 @@ public:
     int rowOf(const ObjectFilterProxy* node) const;
     EdListItemPtr itemForRow(int row) const;
     bool isExpanded(const ObjectFilterProxy* node) const;
+    // The expanded nodes of the tree that have children, found from the expanded entries (not a walk).
+    std::vector<ObjectFilterProxy*> expandedNodes() const;
     void setExpanded(const ObjectFilterProxy* node, bool expanded);
     void expandAll();
     void collapseAll();

@@ -268,6 +268,19 @@ private:
     QSet<EdListItem*> m_descendants;
 };
 
+// manualSortIndex of many entries: each list of siblings in the user's order is indexed once, when first
+// needed, not searched again for every entry. Holds no entries; valid while the order does not change.
+class ManualSortIndexer {
+public:
+    ManualSortIndexer();
+    ~ManualSortIndexer();
+    int32_t operator()(const EdListItem& entry);
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> m_rows;
+};
+
 } // namespace objects
 
 Q_DECLARE_METATYPE(objects::EdListItemPtr)

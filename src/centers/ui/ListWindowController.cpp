@@ -203,10 +203,13 @@ void ListWindowController::buildControls() {
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { userSelectionChanged(); });
     connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            m_viewExpanded.insert(m_model->nodeForIndex(index));
         if (!m_syncing)
             m_logic->setExpanded(m_model->nodeForIndex(index), true);
     });
     connect(m_outline, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        m_viewExpanded.remove(m_model->nodeForIndex(index));
         if (!m_syncing)
             m_logic->setExpanded(m_model->nodeForIndex(index), false);
     });
@@ -491,6 +494,8 @@ void ListWindowController::beginRearrange() {
 
 void ListWindowController::endRearrange() {
     m_model->endRearrange();
+    // The rebuilt outline shows nothing expanded; its nodes are new.
+    m_viewExpanded.clear();
     --m_syncing;
     // A flat outline has no branches to draw room for.
     m_outline->setRootIsDecorated(!m_logic->isFlatList() && !m_logic->flatMode());
@@ -526,16 +531,19 @@ void ListWindowController::expansionChanged() {
     if (!m_outline || m_syncing > 0)
         return;
     ++m_syncing;
-    const auto& map = m_logic->proxies().representedObjectMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        ObjectFilterProxy* node = it.value();
-        if (node->isLeaf())
-            continue;
-        const QModelIndex index = m_model->indexForNode(node, 0);
-        const bool expanded = m_logic->isExpanded(node);
-        if (m_outline->isExpanded(index) != expanded)
-            m_outline->setExpanded(index, expanded);
+    // Only the expanded nodes are visited, not the whole tree: a selection change stays cheap.
+    const std::vector<ObjectFilterProxy*> wanted = m_logic->expandedNodes();
+    QSet<const ObjectFilterProxy*> keep;
+    keep.reserve(qsizetype(wanted.size()));
+    for (ObjectFilterProxy* node : wanted) {
+        keep.insert(node);
+        if (!m_viewExpanded.contains(node))
+            m_outline->setExpanded(m_model->indexForNode(node, 0), true);
     }
+    const QList<const ObjectFilterProxy*> shown(m_viewExpanded.cbegin(), m_viewExpanded.cend());
+    for (const ObjectFilterProxy* node : shown)
+        if (!keep.contains(node))
+            m_outline->setExpanded(m_model->indexForNode(node, 0), false);
     --m_syncing;
 }
 
