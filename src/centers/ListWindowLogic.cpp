@@ -213,6 +213,7 @@ void ListWindowLogic::arrange() {
     willArrange();
     std::vector<EdListItemPtr> all = m_context.entries ? m_context.entries() : std::vector<EdListItemPtr>{};
     const std::optional<store::Predicate> search = searchFilterPredicate();
+    m_arrangedUnderSearch = search.has_value();
     std::vector<EdListItemPtr> shown;
     shown.reserve(all.size());
     for (EdListItemPtr& e : all) {
@@ -501,7 +502,8 @@ bool ListWindowLogic::selectionValidForCurrentUser() const {
 // ---- Template defaults ---------------------------------------------------------------------------------
 
 bool ListWindowLogic::canDragAndDrop() const {
-    return !isFlatList() && manualSortModeSelected() && !searchFilterPredicate() && !flatMode();
+    // Asked for every row drawn: whether the rows were arranged under a search is kept, not rebuilt.
+    return !isFlatList() && manualSortModeSelected() && !flatMode() && !m_arrangedUnderSearch;
 }
 
 QString ListWindowLogic::rowText(const EdListItem& entry) const {

@@ -432,6 +432,8 @@ private:
     bool m_autosaveExpanded = true;
     bool m_searchExpandsAll = false;
     QSet<qint16> m_expanded;
+    // Whether the last arrangement filtered by a search (no drags then).
+    bool m_arrangedUnderSearch = false;
     std::vector<EdListItemPtr> m_selected, m_lastSelected;
     EdListItemPtr m_dragged;
     UndoManager m_undo;

@@ -204,7 +204,7 @@ TreeArrangementController::arrangeObjects(ProxyFilterController& proxies) const 
         return n->m_children;
     };
     if (sort.size() == 1 && sort.front().keyPath == kManualSortIndexKey) {
-        ManualSortIndexer indexOf;
+        ManualSortIndexer indexOf(size_t(proxies.representedObjectMap().size()));
         sortLevelByManualIndex(root->m_children, sort.front().ascending, indexOf, childrenOf);
     } else {
         sortLevel(root->m_children, sort, childrenOf);

@@ -449,11 +449,18 @@ int32_t EdListItem::manualSortIndex() const {
 }
 
 struct ManualSortIndexer::Rows {
+    size_t entries = 0;
     // Per order map: every placed object's index, by object id, made on first use.
     std::unordered_map<const DisplayOrderMap*, QHash<store::ObjectId, int32_t>> byMap;
+    // Per order map: whether only the sibling lists asked about are indexed.
+    std::unordered_map<const DisplayOrderMap*, bool> listwise;
+    // Per sibling list: the places of its objects.
+    std::unordered_map<const DisplayOrderList*, QHash<const store::Object*, int32_t>> byList;
 };
 
-ManualSortIndexer::ManualSortIndexer() : m_rows(std::make_unique<Rows>()) {}
+ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<Rows>()) {
+    m_rows->entries = entries;
+}
 ManualSortIndexer::~ManualSortIndexer() = default;
 
 int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
@@ -463,6 +470,28 @@ int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
         list && mgr ? mgr->GetDisplayOrderMapForEdlistEntity(list->entityName) : nullptr;
     if (!map || !mgr->document())
         return entry.edListDisplayIndex();
+    auto [mode, first] = m_rows->listwise.try_emplace(map, false);
+    if (first) {
+        size_t placed = 0;
+        for (const auto& [key, siblings] : *map)
+            placed += siblings.size();
+        mode->second = m_rows->entries > 0 && m_rows->entries * 8 < placed;
+    }
+    if (mode->second) {
+        // A few entries (a search): each one's own sibling list, indexed once.
+        const store::ObjectPtr object =
+            mgr->document()->mainContext().existingObject(entry.managedObjectID());
+        if (!object)
+            return entry.edListDisplayIndex();
+        const auto it = map->find(DisplayOrder::parentKey(*object));
+        if (it == map->end())
+            return typeBits(*object);
+        auto [rows, made] = m_rows->byList.try_emplace(&it->second);
+        if (made)
+            for (size_t i = it->second.size(); i-- > 0;)
+                rows->second.insert(it->second[i].get(), int32_t(i)); // the first place wins
+        return typeBits(*object) | rows->second.value(object.get(), -1);
+    }
     auto [at, made] = m_rows->byMap.try_emplace(map);
     QHash<store::ObjectId, int32_t>& indexes = at->second;
     if (made) {

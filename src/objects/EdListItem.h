@@ -272,7 +272,8 @@ private:
 // needed, not searched again for every entry. Holds no entries; valid while the order does not change.
 class ManualSortIndexer {
 public:
-    ManualSortIndexer();
+    // `entries`: about how many will be asked; a few among many index only their own sibling lists.
+    explicit ManualSortIndexer(size_t entries = 0);
     ~ManualSortIndexer();
     int32_t operator()(const EdListItem& entry);
 

@@ -232,6 +232,16 @@ TEST_F(EntryOrderTest, ManualSortIndexIsTypeAndPlace) {
     EXPECT_EQ(afterMove(*cy), 131072);
     EXPECT_EQ(afterMove(*bo), bo->manualSortIndex());
     EXPECT_EQ(afterMove(*bo), -1);
+    // One entry asked among the placed ones indexes its own list only, with the same answers.
+    mgr->setDisplayOrderMap(QStringLiteral("names"), {{objects::DisplayOrderKey::group(2), staff},
+                                                      {objects::DisplayOrderKey::group(3), {}}});
+    for (int i = 0; i < 20; ++i)
+        mgr->GetDisplayOrderMapForEdlistEntity(QStringLiteral("names"))
+            ->at(objects::DisplayOrderKey::group(3))
+            .push_back(nullptr);
+    objects::ManualSortIndexer few(1);
+    EXPECT_EQ(few(*cy), 131074);
+    EXPECT_EQ(few(*bo), bo->manualSortIndex());
     EXPECT_EQ(cy->name(), QStringLiteral("Cy"));
     EXPECT_EQ(EdListTypeToList(kNamesListID)->GetSelf(12).get(), cy.get());
     ASSERT_TRUE(cy->managedObjectInContext(main()));

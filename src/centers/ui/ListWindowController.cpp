@@ -58,6 +58,16 @@ EdListItemPtr noticeEntry(const TFNotice& notice) {
     return raw ? EdListItemPtr(notice.object.holder(), raw) : nullptr;
 }
 
+// The outline, able to put off its row layout: many rows expanded at once are laid out once, not each time.
+class ListOutlineView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    void deferLayout() { scheduleDelayedItemsLayout(); }
+};
+
+// Above this many rows to expand, the layout waits until all are expanded.
+constexpr size_t kDeferredLayoutExpansions = 16;
+
 bool noticeIsLocal(const TFNotice& notice) {
     const QString source = notice.value(u"source").text();
     return source.isEmpty() || source == kNotificationSourceLocal;
@@ -154,7 +164,7 @@ void ListWindowController::buildControls() {
     top->addWidget(m_filter);
     layout->addLayout(top);
 
-    m_outline = new QTreeView(window);
+    m_outline = new ListOutlineView(window);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setModel(m_model.get());
     m_outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -535,6 +545,8 @@ void ListWindowController::expansionChanged() {
     const std::vector<ObjectFilterProxy*> wanted = m_logic->expandedNodes();
     QSet<const ObjectFilterProxy*> keep;
     keep.reserve(qsizetype(wanted.size()));
+    if (wanted.size() > size_t(m_viewExpanded.size()) + kDeferredLayoutExpansions)
+        static_cast<ListOutlineView*>(m_outline)->deferLayout();
     for (ObjectFilterProxy* node : wanted) {
         keep.insert(node);
         if (!m_viewExpanded.contains(node))
