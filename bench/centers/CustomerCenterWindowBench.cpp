@@ -2,11 +2,14 @@
 // levels of jobs, one customer first in name order holding 5,000 lines) and 10,000 and 100,000 lines: the
 // program started as it starts, the company opened, then Customers > Customer Center until the list and the
 // transaction pane have both painted (paint events counted offscreen); a switch of the selection over 100
-// customers and to the heavy one, each until the pane painted again. Against plain SQL on the same file
-// (view 1's names in name order; the heavy customer's and its jobs' lines), so that the ratio (aim: within
-// 5x) and the growth can be read off.
+// customers and to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open"
+// and "Last Fiscal Year" chosen in the pane's menus, each until the pane painted; three characters typed
+// into the search field until the list painted. Against plain SQL on the same file (view 1's names in name
+// order; the heavy customer's and its jobs' lines, all and under the same three conditions; the names
+// holding the typed text), so that the ratio (aim: within 5x) and the growth can be read off.
 //
-// TF_BENCH_COUNT replaces the two line counts with one for a quick run.
+// TF_BENCH_COUNT replaces the two line counts with one for a quick run. TF_BENCH_PERF_CTL names the control
+// fifo of a `perf record --delay=-1 --control=fifo:...` run: the profile then holds only the timed parts.
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
@@ -16,9 +19,11 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/TFMainWindow.h"
+#include "centers/CenterFilters.h"
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "core/AlertService.h"
+#include "core/DateExt.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
@@ -27,9 +32,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSet>
 #include <QTableView>
@@ -43,6 +50,8 @@ namespace {
 using benchsupport::TimedQuery;
 using centers::CustomerCenterWindowController;
 
+constexpr char kRangeName[] = "Last Fiscal Year";
+
 // Every widget that received a paint event since the last clear.
 class PaintWatch : public QObject {
 public:
@@ -53,6 +62,18 @@ public:
         return false;
     }
 };
+
+// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens.
+void profiler(const char* command) {
+    static FILE* control = [] {
+        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    if (control) {
+        std::fprintf(control, "%s\n", command);
+        std::fflush(control);
+    }
+}
 
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -106,8 +127,9 @@ bool seed(store::Context& c, int names, int lines, int heavyLines) {
         t->setValue(u"view", views[i % 6]);
         t->setValue(u"isSource", true);
         t->setValue(u"amount", QVariant::fromValue(store::Decimal(1000 + i % 5000, 2)));
-        t->setValue(u"date", start.addDays(i % 3000));
-        t->setValue(u"dueDate", start.addDays(i % 3000 + 30));
+        // Spread over eight years, the heavy customer's few too.
+        t->setValue(u"date", start.addDays((i * 7) % 3000));
+        t->setValue(u"dueDate", start.addDays((i * 7) % 3000 + 30));
         t->setValue(u"paid", i % 3 == 0);
         t->setValue(u"creationDate", start.addSecs(i));
         t->setToOne(u"nameMO", made[size_t(i < heavyLines ? 1 : 2 + (i * 31) % (names - 1))]);
@@ -141,6 +163,27 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1)) "
         "ORDER BY t.ZCREATIONDATE DESC",
         &heavyRows);
+    // The heavy customer's unpaid invoices of last fiscal year (the range as the pane works it out today).
+    const QDateTime today = DateExt::currentTime();
+    std::optional<centers::DateFilter> lastYear;
+    for (const centers::DateFilter& d : centers::StandardDateFilters())
+        if (d.name == QLatin1String(kRangeName))
+            lastYear = d;
+    const QByteArray narrowedQuery =
+        QStringLiteral("SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE "
+                       "t.ZISSOURCE = 1 "
+                       "AND t.ZVIEW = 4 AND COALESCE(t.ZNOPOST, 0) = 0 AND t.ZPAID = 0 AND t.ZDATE >= %1 AND "
+                       "t.ZDATE < %2 "
+                       "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1)) "
+                       "ORDER BY t.ZCREATIONDATE DESC")
+            .arg(store::dates::toStoreSeconds(lastYear ? *lastYear->startDate(today) : today), 0, 'f', 3)
+            .arg(store::dates::toStoreSeconds(lastYear ? *lastYear->endDate(today) : today), 0, 'f', 3)
+            .toUtf8();
+    int narrowedRows = 0, searchRows = 0;
+    const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
+    const double sqlSearch =
+        TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
+                   &searchRows);
     sqlite3_close(db);
 
     program.delegate().applicationOpenFile(file);
@@ -152,6 +195,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
 
     PaintWatch watch;
     qApp->installEventFilter(&watch);
+    profiler("enable");
     QElapsedTimer t;
     t.start();
     command->trigger();
@@ -180,6 +224,43 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     const bool heavyPainted = painted && selectAndPaint(1);
     const double heavy = msSince(t);
     const int heavyShown = w ? w->paneModel()->rowCount() : 0;
+
+    // "Invoices", "Open", the range: each chosen until the pane painted; the last choice is the one
+    // against the narrowed query.
+    const auto chooseAndPaint = [&](QComboBox* menu, const char* title) {
+        watch.painted.clear();
+        const int at = menu->findText(QString::fromUtf8(title));
+        if (at < 0)
+            return false;
+        menu->setCurrentIndex(at);
+        return runUntil([&] { return watch.painted.contains(w->transactionTable()->viewport()); });
+    };
+    double narrowing = 0, narrowedLast = 0;
+    bool narrowedPainted = false;
+    if (heavyPainted) {
+        t.restart();
+        narrowedPainted =
+            chooseAndPaint(w->showMenu(), "Invoices") && chooseAndPaint(w->filterByMenu(), "Open");
+        QElapsedTimer last;
+        last.start();
+        narrowedPainted = narrowedPainted && chooseAndPaint(w->dateMenu(), kRangeName);
+        narrowedLast = msSince(last);
+        narrowing = msSince(t);
+    }
+    const int narrowedShown = w ? int(w->pane().rows().size()) : 0;
+
+    // Three characters typed at once into the search field, until the list painted.
+    double searching = 0;
+    bool searchPainted = false;
+    if (painted) {
+        watch.painted.clear();
+        t.restart();
+        w->searchField()->setText(QStringLiteral("012"));
+        searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
+        searching = msSince(t);
+    }
+    profiler("disable");
+    const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
     std::printf("%6d names %7d lines: SQL names %7.2f ms (%d), SQL heavy %7.2f ms (%d); open to first paint "
@@ -187,9 +268,22 @@ void run(program::Program& program, const QString& folder, int names, int lines)
                 names, lines, sqlNames, namesRows, sqlHeavy, heavyRows, open,
                 sqlNames > 0 ? open / sqlNames : 0.0, painted ? "painted" : "not painted", switching, heavy,
                 sqlHeavy > 0 ? heavy / sqlHeavy : 0.0, heavyShown, heavyPainted ? "painted" : "not painted");
+    std::printf(
+        "%6d names %7d lines: SQL narrowed %7.2f ms (%d), Invoices+Open+range %8.2f ms, last choice "
+        "%7.2f ms (%.1fx, %d rows, %s); SQL search %7.2f ms (%d), search %7.2f ms (%.1fx, %d rows, %s)\n",
+        names, lines, sqlNarrowed, narrowedRows, narrowing, narrowedLast,
+        sqlNarrowed > 0 ? narrowedLast / sqlNarrowed : 0.0, narrowedShown,
+        narrowedPainted ? "painted" : "not painted", sqlSearch, searchRows, searching,
+        sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
     std::fflush(stdout);
-    if (w)
+    // The next run opens as this one did: the stored menu choices and the search put back.
+    if (w) {
+        w->searchField()->clear();
+        w->showMenu()->setCurrentIndex(0);
+        w->dateMenu()->setCurrentIndex(0);
+        turn();
         w->close();
+    }
     turn();
     QueryCloseSystem(false, false, false);
     turn();

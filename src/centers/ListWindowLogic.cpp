@@ -213,6 +213,7 @@ void ListWindowLogic::arrange() {
     willArrange();
     std::vector<EdListItemPtr> all = m_context.entries ? m_context.entries() : std::vector<EdListItemPtr>{};
     const std::optional<store::Predicate> search = searchFilterPredicate();
+    m_arrangedUnderSearch = search.has_value();
     std::vector<EdListItemPtr> shown;
     shown.reserve(all.size());
     for (EdListItemPtr& e : all) {
@@ -294,6 +295,25 @@ EdListItemPtr ListWindowLogic::itemForRow(int row) const {
 
 bool ListWindowLogic::isExpanded(const ObjectFilterProxy* node) const {
     return node && node->representedObject() && m_expanded.contains(node->representedObject()->itemID());
+}
+
+std::vector<ObjectFilterProxy*> ListWindowLogic::expandedNodes() const {
+    std::vector<ObjectFilterProxy*> out;
+    if (!m_context.lookup) {
+        for (auto it = m_proxies.representedObjectMap().cbegin();
+             it != m_proxies.representedObjectMap().cend(); ++it)
+            if (!it.value()->isLeaf() && isExpanded(it.value()))
+                out.push_back(it.value());
+        return out;
+    }
+    out.reserve(size_t(m_expanded.size()));
+    for (qint16 id : m_expanded) {
+        const EdListItemPtr entry = m_context.lookup(id);
+        ObjectFilterProxy* node = entry ? nodeFor(entry.get()) : nullptr;
+        if (node && !node->isLeaf())
+            out.push_back(node);
+    }
+    return out;
 }
 
 void ListWindowLogic::setExpanded(const ObjectFilterProxy* node, bool expanded) {
@@ -440,25 +460,24 @@ void ListWindowLogic::replaceSelection(std::vector<EdListItemPtr> entries) {
 void ListWindowLogic::updateSelection() {
     for (const EdListItemPtr& e : m_selected)
         expandAncestorProxiesForChild(nodeFor(e.get()));
-    const std::vector<ObjectFilterProxy*> rows = visibleRows();
-    QHash<const ObjectFilterProxy*, int> rowOfNode;
-    rowOfNode.reserve(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i)
-        rowOfNode.insert(rows[i], int(i));
+    // A row shows when every node above it is expanded: a walk up, not over the whole tree.
+    const auto shown = [this](const ObjectFilterProxy* node) {
+        const ObjectFilterProxy* up = node->parentNode();
+        for (; up && up->representedObject(); up = up->parentNode())
+            if (!isExpanded(up))
+                return false;
+        return up == root();
+    };
     std::vector<EdListItemPtr> kept;
-    std::vector<std::pair<int, ObjectFilterProxy*>> shown;
+    std::vector<ObjectFilterProxy*> nodes;
     for (const EdListItemPtr& e : m_selected) {
         ObjectFilterProxy* node = nodeFor(e.get());
-        const int row = node ? rowOfNode.value(node, -1) : -1;
-        if (row < 0)
+        if (!node || !shown(node))
             continue;
         kept.push_back(e);
-        shown.push_back({row, node});
+        nodes.push_back(node);
     }
     m_selected = std::move(kept);
-    std::vector<ObjectFilterProxy*> nodes;
-    for (const auto& [row, node] : shown)
-        nodes.push_back(node);
     m_view.expansionChanged();
     m_view.showSelection(nodes);
 }
@@ -483,7 +502,8 @@ bool ListWindowLogic::selectionValidForCurrentUser() const {
 // ---- Template defaults ---------------------------------------------------------------------------------
 
 bool ListWindowLogic::canDragAndDrop() const {
-    return !isFlatList() && manualSortModeSelected() && !searchFilterPredicate() && !flatMode();
+    // Asked for every row drawn: whether the rows were arranged under a search is kept, not rebuilt.
+    return !isFlatList() && manualSortModeSelected() && !flatMode() && !m_arrangedUnderSearch;
 }
 
 QString ListWindowLogic::rowText(const EdListItem& entry) const {

@@ -264,6 +264,8 @@ public:
     int rowOf(const ObjectFilterProxy* node) const;
     EdListItemPtr itemForRow(int row) const;
     bool isExpanded(const ObjectFilterProxy* node) const;
+    // The expanded nodes of the tree that have children, found from the expanded entries (not a walk).
+    std::vector<ObjectFilterProxy*> expandedNodes() const;
     void setExpanded(const ObjectFilterProxy* node, bool expanded);
     void expandAll();
     void collapseAll();
@@ -430,6 +432,8 @@ private:
     bool m_autosaveExpanded = true;
     bool m_searchExpandsAll = false;
     QSet<qint16> m_expanded;
+    // Whether the last arrangement filtered by a search (no drags then).
+    bool m_arrangedUnderSearch = false;
     std::vector<EdListItemPtr> m_selected, m_lastSelected;
     EdListItemPtr m_dragged;
     UndoManager m_undo;

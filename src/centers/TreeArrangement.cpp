@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace centers {
 
@@ -10,8 +11,13 @@ int ObjectFilterProxy::indexInParent() const {
     if (!m_parent)
         return -1;
     const auto& siblings = m_parent->m_children;
-    const auto it = std::find(siblings.begin(), siblings.end(), this);
-    return it == siblings.end() ? -1 : int(it - siblings.begin());
+    if (m_row >= 0 && size_t(m_row) < siblings.size() && siblings[size_t(m_row)] == this)
+        return m_row;
+    // A level changed since: every sibling learns its row at once, so a walk over a level stays linear.
+    m_row = -1;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        siblings[i]->m_row = int(i);
+    return m_row;
 }
 
 QVariant ObjectFilterProxy::valueForKey(const QString& key) const {
@@ -54,6 +60,11 @@ ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries)
     QHash<const EdListItem*, EdListItemPtr> parentOf;
     QSet<const EdListItem*> seen;
     placed.reserve(entries.size());
+    seen.reserve(qsizetype(entries.size()));
+    if (!m_flatMode)
+        parentOf.reserve(qsizetype(entries.size()));
+    // The chain walked up from one entry: a few levels, kept in one buffer for all entries.
+    std::vector<const EdListItem*> chain;
     auto add = [&](const EdListItemPtr& e) {
         if (!e || seen.contains(e.get()))
             return false;
@@ -64,12 +75,12 @@ ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries)
     for (const EdListItemPtr& e : entries) {
         if (!add(e) || m_flatMode)
             continue;
-        QSet<const EdListItem*> chain{e.get()};
+        chain.assign(1, e.get());
         EdListItemPtr child = e;
         for (EdListItemPtr p = m_parentOf(*child); p; p = m_parentOf(*child)) {
-            if (chain.contains(p.get()))
+            if (std::find(chain.begin(), chain.end(), p.get()) != chain.end())
                 break;
-            chain.insert(p.get());
+            chain.push_back(p.get());
             parentOf.insert(child.get(), p);
             const bool isNew = add(p);
             child = p;
@@ -120,8 +131,41 @@ QList<store::SortDescriptor> TreeArrangementController::effectiveDescriptors(boo
 }
 
 namespace {
+using objects::ManualSortIndexer;
+using ChildrenOf = std::function<std::vector<ObjectFilterProxy*>&(ObjectFilterProxy*)>;
+
+qint16 recNumOf(const ObjectFilterProxy* n) {
+    return n->representedObject() ? n->representedObject()->itemID() : qint16(0);
+}
+
+// The user's own order, the usual case: whole numbers compared directly, then the record number.
+void sortLevelByManualIndex(std::vector<ObjectFilterProxy*>& nodes, bool ascending,
+                            ManualSortIndexer& indexOf, const ChildrenOf& childrenOf) {
+    struct Keyed {
+        ObjectFilterProxy* node;
+        int64_t index;
+        qint16 recNum;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(nodes.size());
+    for (ObjectFilterProxy* n : nodes) {
+        const EdListItem* e = n->representedObject().get();
+        // A node without an entry sorts first, as an empty value does.
+        keyed.push_back({n, e ? int64_t(indexOf(*e)) : std::numeric_limits<int64_t>::min(), recNumOf(n)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& a, const Keyed& b) {
+        if (a.index != b.index)
+            return ascending ? a.index < b.index : a.index > b.index;
+        return a.recNum < b.recNum;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        nodes[i] = keyed[i].node;
+    for (ObjectFilterProxy* n : nodes)
+        sortLevelByManualIndex(childrenOf(n), ascending, indexOf, childrenOf);
+}
+
 void sortLevel(std::vector<ObjectFilterProxy*>& nodes, const QList<store::SortDescriptor>& sort,
-               const std::function<std::vector<ObjectFilterProxy*>&(ObjectFilterProxy*)>& childrenOf) {
+               const ChildrenOf& childrenOf) {
     // Each node's sort values are read once, not once per comparison.
     struct Keyed {
         ObjectFilterProxy* node;
@@ -131,7 +175,7 @@ void sortLevel(std::vector<ObjectFilterProxy*>& nodes, const QList<store::SortDe
     std::vector<Keyed> keyed;
     keyed.reserve(nodes.size());
     for (ObjectFilterProxy* n : nodes) {
-        Keyed k{n, {}, n->representedObject() ? n->representedObject()->itemID() : qint16(0)};
+        Keyed k{n, {}, recNumOf(n)};
         for (const store::SortDescriptor& d : sort)
             k.values.push_back(n->valueForKey(d.keyPath));
         keyed.push_back(std::move(k));
@@ -156,8 +200,15 @@ const std::vector<ObjectFilterProxy*>&
 TreeArrangementController::arrangeObjects(ProxyFilterController& proxies) const {
     const QList<store::SortDescriptor> sort = effectiveDescriptors(proxies.flatMode());
     ObjectFilterProxy* root = proxies.root();
-    sortLevel(root->m_children, sort,
-              [](ObjectFilterProxy* n) -> std::vector<ObjectFilterProxy*>& { return n->m_children; });
+    const ChildrenOf childrenOf = [](ObjectFilterProxy* n) -> std::vector<ObjectFilterProxy*>& {
+        return n->m_children;
+    };
+    if (sort.size() == 1 && sort.front().keyPath == kManualSortIndexKey) {
+        ManualSortIndexer indexOf(size_t(proxies.representedObjectMap().size()));
+        sortLevelByManualIndex(root->m_children, sort.front().ascending, indexOf, childrenOf);
+    } else {
+        sortLevel(root->m_children, sort, childrenOf);
+    }
     return root->m_children;
 }
 

@@ -40,6 +40,8 @@ private:
     EdListItemPtr m_entry;
     ObjectFilterProxy* m_parent = nullptr;
     std::vector<ObjectFilterProxy*> m_children;
+    // The row last found; checked on each read, so a reordered level renumbers itself once.
+    mutable int m_row = -1;
 };
 
 class ProxyFilterController {

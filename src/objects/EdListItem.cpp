@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <array>
+#include <unordered_map>
 
 namespace objects {
 
@@ -421,6 +422,13 @@ int32_t EdListItem::edListDisplayIndex() const {
     return list ? int32_t(EdListItemToIndex(list, m_itemID, kEdListMainIndex)) : 0;
 }
 
+namespace {
+int32_t typeBits(const store::Object& object) {
+    const QString type = QStringLiteral("type");
+    return object.hasProperty(type) ? int32_t(uint32_t(uint16_t(object.value(type).toInt())) << 16) : 0;
+}
+} // namespace
+
 int32_t EdListItem::manualSortIndex() const {
     const EdListType* list = getEdList();
     ObjectsMgr* mgr = CurrentObjectsMgr();
@@ -431,16 +439,70 @@ int32_t EdListItem::manualSortIndex() const {
     const store::ObjectPtr object = mgr->document()->mainContext().existingObject(m_objectID);
     if (!object)
         return edListDisplayIndex();
-    const QString type = QStringLiteral("type");
-    const int32_t high =
-        object->hasProperty(type) ? int32_t(uint32_t(uint16_t(object->value(type).toInt())) << 16) : 0;
     const auto it = map->find(DisplayOrder::parentKey(*object));
     int32_t position = 0;
     if (it != map->end()) {
         const auto at = std::find(it->second.begin(), it->second.end(), object);
         position = at == it->second.end() ? -1 : int32_t(at - it->second.begin());
     }
-    return high | position;
+    return typeBits(*object) | position;
+}
+
+struct ManualSortIndexer::Rows {
+    size_t entries = 0;
+    // Per order map: every placed object's index, by object id, made on first use.
+    std::unordered_map<const DisplayOrderMap*, QHash<store::ObjectId, int32_t>> byMap;
+    // Per order map: whether only the sibling lists asked about are indexed.
+    std::unordered_map<const DisplayOrderMap*, bool> listwise;
+    // Per sibling list: the places of its objects.
+    std::unordered_map<const DisplayOrderList*, QHash<const store::Object*, int32_t>> byList;
+};
+
+ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<Rows>()) {
+    m_rows->entries = entries;
+}
+ManualSortIndexer::~ManualSortIndexer() = default;
+
+int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
+    const EdListType* list = entry.getEdList();
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    const DisplayOrderMap* map =
+        list && mgr ? mgr->GetDisplayOrderMapForEdlistEntity(list->entityName) : nullptr;
+    if (!map || !mgr->document())
+        return entry.edListDisplayIndex();
+    auto [mode, first] = m_rows->listwise.try_emplace(map, false);
+    if (first) {
+        size_t placed = 0;
+        for (const auto& [key, siblings] : *map)
+            placed += siblings.size();
+        mode->second = m_rows->entries > 0 && m_rows->entries * 8 < placed;
+    }
+    if (mode->second) {
+        // A few entries (a search): each one's own sibling list, indexed once.
+        const store::ObjectPtr object =
+            mgr->document()->mainContext().existingObject(entry.managedObjectID());
+        if (!object)
+            return entry.edListDisplayIndex();
+        const auto it = map->find(DisplayOrder::parentKey(*object));
+        if (it == map->end())
+            return typeBits(*object);
+        auto [rows, made] = m_rows->byList.try_emplace(&it->second);
+        if (made)
+            for (size_t i = it->second.size(); i-- > 0;)
+                rows->second.insert(it->second[i].get(), int32_t(i)); // the first place wins
+        return typeBits(*object) | rows->second.value(object.get(), -1);
+    }
+    auto [at, made] = m_rows->byMap.try_emplace(map);
+    QHash<store::ObjectId, int32_t>& indexes = at->second;
+    if (made) {
+        for (const auto& [key, siblings] : *map)
+            for (size_t i = 0; i < siblings.size(); ++i)
+                if (const store::ObjectPtr& o = siblings[i]; o && !indexes.contains(o->objectId()))
+                    indexes.insert(o->objectId(), typeBits(*o) | int32_t(i)); // the first place wins
+    }
+    // An entry whose object is not placed (or known by another id) answers as alone.
+    const auto found = indexes.constFind(entry.managedObjectID());
+    return found != indexes.cend() ? *found : entry.manualSortIndex();
 }
 
 // ---- Activity ---------------------------------------------------------------------------------------------

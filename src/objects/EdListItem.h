@@ -268,6 +268,20 @@ private:
     QSet<EdListItem*> m_descendants;
 };
 
+// manualSortIndex of many entries: each list of siblings in the user's order is indexed once, when first
+// needed, not searched again for every entry. Holds no entries; valid while the order does not change.
+class ManualSortIndexer {
+public:
+    // `entries`: about how many will be asked; a few among many index only their own sibling lists.
+    explicit ManualSortIndexer(size_t entries = 0);
+    ~ManualSortIndexer();
+    int32_t operator()(const EdListItem& entry);
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> m_rows;
+};
+
 } // namespace objects
 
 Q_DECLARE_METATYPE(objects::EdListItemPtr)

@@ -77,15 +77,27 @@ TEST_F(Tree, SortsEveryLevelWithTiesByRecordNumber) {
     ProxyFilterController proxies(parentOf());
     TreeArrangementController sorter("name", "pathName");
     EXPECT_TRUE(sorter.manualSortModeSelected());
-    sorter.setManualSortModeSelected(false, {"name", true, "treeTestNoCase"});
-    EXPECT_FALSE(sorter.manualSortModeSelected());
+    // Without a company every place is the same: the user's order falls back on record numbers.
     proxies.arrangeObjects(pick({6, 5, 4, 3, 2, 1}));
     sorter.arrangeObjects(proxies);
-    EXPECT_EQ(outline(proxies.topLevel()), "Admin, Sales(East(Boston), east, West)");
+    EXPECT_EQ(outline(proxies.topLevel()), "Sales(East(Boston), West, east), Admin");
 
+    sorter.setManualSortModeSelected(false, {"name", true, "treeTestNoCase"});
+    EXPECT_FALSE(sorter.manualSortModeSelected());
+    sorter.arrangeObjects(proxies);
+    EXPECT_EQ(outline(proxies.topLevel()), "Admin, Sales(East(Boston), east, West)");
+    const auto row = [&](int id) { return proxies.nodeFor(entries[id].get())->indexInParent(); };
+    EXPECT_EQ(row(4), 0);
+    EXPECT_EQ(row(5), 2);
+
+    // Rows read before a re-sort follow the new order.
     sorter.setSortDescriptors({{"name", false, "treeTestNoCase"}});
     sorter.arrangeObjects(proxies);
     EXPECT_EQ(outline(proxies.topLevel()), "Sales(West, East(Boston), east), Admin");
+    EXPECT_EQ(row(4), 1);
+    EXPECT_EQ(row(5), 0);
+    EXPECT_EQ(row(6), 2);
+    EXPECT_EQ(row(1), 0);
 }
 
 TEST_F(Tree, FlatModeSortsByTheFlatNameKeyOutOfManualOrderOnly) {

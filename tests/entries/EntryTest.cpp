@@ -218,6 +218,30 @@ TEST_F(EntryOrderTest, ManualSortIndexIsTypeAndPlace) {
     const EdListItemPtr cy = mgr->lookupObjectOfClass(ProxyClass::TFEmployee, 12);
     ASSERT_TRUE(cy);
     EXPECT_EQ(cy->manualSortIndex(), 131074);
+    // Many entries at once, as an arrangement asks: the same answers; one placed nowhere answers alone.
+    objects::ManualSortIndexer indexOf;
+    for (qint16 rec : {10, 11, 12}) {
+        const EdListItemPtr e = mgr->lookupObjectOfClass(ProxyClass::TFEmployee, rec);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(indexOf(*e), e->manualSortIndex()) << rec;
+    }
+    mgr->setDisplayOrderMap(QStringLiteral("names"),
+                            {{objects::DisplayOrderKey::group(2), {staff[2], staff[0]}}});
+    objects::ManualSortIndexer afterMove;
+    const EdListItemPtr bo = mgr->lookupObjectOfClass(ProxyClass::TFEmployee, 11);
+    EXPECT_EQ(afterMove(*cy), 131072);
+    EXPECT_EQ(afterMove(*bo), bo->manualSortIndex());
+    EXPECT_EQ(afterMove(*bo), -1);
+    // One entry asked among the placed ones indexes its own list only, with the same answers.
+    mgr->setDisplayOrderMap(QStringLiteral("names"), {{objects::DisplayOrderKey::group(2), staff},
+                                                      {objects::DisplayOrderKey::group(3), {}}});
+    for (int i = 0; i < 20; ++i)
+        mgr->GetDisplayOrderMapForEdlistEntity(QStringLiteral("names"))
+            ->at(objects::DisplayOrderKey::group(3))
+            .push_back(nullptr);
+    objects::ManualSortIndexer few(1);
+    EXPECT_EQ(few(*cy), 131074);
+    EXPECT_EQ(few(*bo), bo->manualSortIndex());
     EXPECT_EQ(cy->name(), QStringLiteral("Cy"));
     EXPECT_EQ(EdListTypeToList(kNamesListID)->GetSelf(12).get(), cy.get());
     ASSERT_TRUE(cy->managedObjectInContext(main()));

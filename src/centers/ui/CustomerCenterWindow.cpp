@@ -97,9 +97,10 @@ CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, b
         made->build();
         made->buildCenter(made->makeDetailView(loc("Customer Information"), loc("Edit Customer...")),
                           made->makeTransactionPane());
+        // The menus' restored choices show the selection's lines once.
         made->m_paneView->fillMenus();
         made->observe();
-        made->selectionDidChange();
+        made->refreshDetail();
         return made;
     }));
     if (shown)

@@ -58,6 +58,16 @@ EdListItemPtr noticeEntry(const TFNotice& notice) {
     return raw ? EdListItemPtr(notice.object.holder(), raw) : nullptr;
 }
 
+// The outline, able to put off its row layout: many rows expanded at once are laid out once, not each time.
+class ListOutlineView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    void deferLayout() { scheduleDelayedItemsLayout(); }
+};
+
+// Above this many rows to expand, the layout waits until all are expanded.
+constexpr size_t kDeferredLayoutExpansions = 16;
+
 bool noticeIsLocal(const TFNotice& notice) {
     const QString source = notice.value(u"source").text();
     return source.isEmpty() || source == kNotificationSourceLocal;
@@ -154,7 +164,7 @@ void ListWindowController::buildControls() {
     top->addWidget(m_filter);
     layout->addLayout(top);
 
-    m_outline = new QTreeView(window);
+    m_outline = new ListOutlineView(window);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setModel(m_model.get());
     m_outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -203,10 +213,13 @@ void ListWindowController::buildControls() {
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { userSelectionChanged(); });
     connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            m_viewExpanded.insert(m_model->nodeForIndex(index));
         if (!m_syncing)
             m_logic->setExpanded(m_model->nodeForIndex(index), true);
     });
     connect(m_outline, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        m_viewExpanded.remove(m_model->nodeForIndex(index));
         if (!m_syncing)
             m_logic->setExpanded(m_model->nodeForIndex(index), false);
     });
@@ -491,6 +504,8 @@ void ListWindowController::beginRearrange() {
 
 void ListWindowController::endRearrange() {
     m_model->endRearrange();
+    // The rebuilt outline shows nothing expanded; its nodes are new.
+    m_viewExpanded.clear();
     --m_syncing;
     // A flat outline has no branches to draw room for.
     m_outline->setRootIsDecorated(!m_logic->isFlatList() && !m_logic->flatMode());
@@ -526,16 +541,21 @@ void ListWindowController::expansionChanged() {
     if (!m_outline || m_syncing > 0)
         return;
     ++m_syncing;
-    const auto& map = m_logic->proxies().representedObjectMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        ObjectFilterProxy* node = it.value();
-        if (node->isLeaf())
-            continue;
-        const QModelIndex index = m_model->indexForNode(node, 0);
-        const bool expanded = m_logic->isExpanded(node);
-        if (m_outline->isExpanded(index) != expanded)
-            m_outline->setExpanded(index, expanded);
+    // Only the expanded nodes are visited, not the whole tree: a selection change stays cheap.
+    const std::vector<ObjectFilterProxy*> wanted = m_logic->expandedNodes();
+    QSet<const ObjectFilterProxy*> keep;
+    keep.reserve(qsizetype(wanted.size()));
+    if (wanted.size() > size_t(m_viewExpanded.size()) + kDeferredLayoutExpansions)
+        static_cast<ListOutlineView*>(m_outline)->deferLayout();
+    for (ObjectFilterProxy* node : wanted) {
+        keep.insert(node);
+        if (!m_viewExpanded.contains(node))
+            m_outline->setExpanded(m_model->indexForNode(node, 0), true);
     }
+    const QList<const ObjectFilterProxy*> shown(m_viewExpanded.cbegin(), m_viewExpanded.cend());
+    for (const ObjectFilterProxy* node : shown)
+        if (!keep.contains(node))
+            m_outline->setExpanded(m_model->indexForNode(node, 0), false);
     --m_syncing;
 }
 

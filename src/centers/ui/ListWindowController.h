@@ -16,6 +16,7 @@
 #include "core/NotificationBus.h"
 #include "kit/TFWindowController.h"
 
+#include <QSet>
 #include <QSize>
 
 #include <memory>
@@ -127,6 +128,8 @@ private:
     // The window shows what the logic says: the tree's own signals meanwhile are not the user's.
     int m_syncing = 0;
     bool m_built = false;
+    // The nodes the outline shows expanded, as its own signals tell; none after the tree is rebuilt.
+    QSet<const ObjectFilterProxy*> m_viewExpanded;
 };
 
 } // namespace centers

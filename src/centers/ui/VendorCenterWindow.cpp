@@ -95,9 +95,10 @@ VendorCenterWindowController* VendorCenterWindowController::showVendorCenterWith
                 {store::SortDescriptor{QStringLiteral("name"), true, ListNameComparison()}});
         made->buildCenter(made->makeDetailView(loc("Vendor Information"), loc("Edit Vendor...")),
                           made->makeTransactionPane());
+        // The menus' restored choices show the selection's lines once.
         made->m_paneView->fillMenus();
         made->observe();
-        made->selectionDidChange();
+        made->refreshDetail();
         return made;
     }));
     if (shown)
