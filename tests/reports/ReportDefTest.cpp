@@ -79,7 +79,8 @@ TEST_F(RegistryTest, TablesHoldTheirRowsAndRegistrationKeepsThem) {
     EXPECT_EQ(RptAxisListGetCopy(kListReportAxis)->create, CreateListReportAxis);
     for (int16_t kind = 0; kind <= 8; ++kind)
         EXPECT_NE(RptAxisListGetCopy(kind), nullptr) << kind;
-    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd; ++row) {
+    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd;
+         ++row) {
         if (row->reportClass != kListReportClass) {
             EXPECT_EQ(RptCallBackListGetCopy(int16_t(row->reportClass)), row);
         }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QImage Paint(Report& r, const char* name) {
@@ -148,6 +150,69 @@ TEST(ReportScreenTest, ALongTitleIsNarrowedEvenlyToLeaveRoomForTheDate) {
     EXPECT_LE(f.r.titleRect.width(), half + half / 2);
     EXPECT_GT(f.r.titleRect.width(), half + half / 2 - 1);
     EXPECT_NEAR(f.r.titleRect.left - f.r.HdrRect.left, f.r.HdrRect.right - f.r.titleRect.right, 1);
+}
+
+TEST(ReportScreenTest, NegativesInRedOnlyInTheirCell) {
+    ScreenFixture f;
+    f.def.format->numberFlags = 0x40; // negatives in red
+    f.set(f.sales, f.col, 1234.5);
+    f.set(f.fees, f.col, -200);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const QImage image = Paint(f.r, "report-red");
+    const auto redIn = [&](size_t entry) {
+        int n = 0;
+        const auto [top, bottom] = f.band(entry);
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(redIn(2), 0); // Fees
+    EXPECT_EQ(redIn(1), 0); // Sales, drawn before it
+    EXPECT_EQ(redIn(3), 0); // the total after it is back in the font's colour
+    EXPECT_GT(RightInk(image, f.band(3).first, f.band(3).second, f.colLeft(), image.width() - 1), 0);
+}
+
+TEST(ReportScreenTest, TheSortTrianglePointsByTheSortOrder) {
+    ScreenFixture f;
+    f.set(f.sales, f.col, 5);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const int right = f.colLeft() + f.r.cols[1].width;
+    const int titleTop = int(f.r.BodyRect.top);
+    for (int sort : {0, 1, 2}) { // none, ascending, descending
+        f.r.cols[1].sortColumn = sort != 0;
+        f.r.cols[1].sortDescending = sort == 2;
+        const QImage image = Paint(f.r, "report-sort");
+        // The triangle's colour, row by row from the top; all of it at the title's right end.
+        std::vector<int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - 0x38) > 30 || std::abs(qGreen(p) - 0x75) > 30 ||
+                    std::abs(qBlue(p) - 0xD7) > 30)
+                    continue;
+                EXPECT_GE(x, right - 9);
+                EXPECT_LT(x, right);
+                EXPECT_GE(y, titleTop);
+                EXPECT_LT(y, titleTop + f.r.htColLabels);
+                ++n;
+            }
+            if (n > 0)
+                counts.push_back(n);
+        }
+        if (sort == 0) {
+            EXPECT_TRUE(counts.empty());
+            continue;
+        }
+        const bool descending = sort == 2;
+        ASSERT_GE(counts.size(), 4u) << descending;
+        // Descending points down: the wide end on top.
+        EXPECT_EQ(counts.front() > counts.back(), descending);
+        EXPECT_LE(*std::max_element(counts.begin(), counts.end()), 7);
+    }
 }
 
 } // namespace
