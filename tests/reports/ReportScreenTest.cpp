@@ -150,6 +150,16 @@ TEST(ReportScreenTest, ALongTitleIsNarrowedEvenlyToLeaveRoomForTheDate) {
     EXPECT_LE(f.r.titleRect.width(), half + half / 2);
     EXPECT_GT(f.r.titleRect.width(), half + half / 2 - 1);
     EXPECT_NEAR(f.r.titleRect.left - f.r.HdrRect.left, f.r.HdrRect.right - f.r.titleRect.right, 1);
+
+    // A company name wider than the header sits 8 points inside each side, and its text stays there.
+    f.def.format->texts[ReportFormat::kCompanyNameText] = QString(79, QLatin1Char('W'));
+    const QImage image = Paint(f.r, "report-long-company");
+    const BigRect& name = f.r.companyNameRect;
+    EXPECT_EQ(name.left, f.r.HdrRect.left + 8);
+    EXPECT_EQ(name.right, f.r.HdrRect.right - 8);
+    const int inked = RightInk(image, int(name.top), int(name.bottom), 0, image.width() - 1);
+    EXPECT_GT(inked, int(name.right) - 40);
+    EXPECT_LE(inked, int(name.right));
 }
 
 TEST(ReportScreenTest, NegativesInRedOnlyInTheirCell) {
@@ -212,6 +222,28 @@ TEST(ReportScreenTest, TheSortTrianglePointsByTheSortOrder) {
         // Descending points down: the wide end on top.
         EXPECT_EQ(counts.front() > counts.back(), descending);
         EXPECT_LE(*std::max_element(counts.begin(), counts.end()), 7);
+    }
+}
+
+TEST(ReportScreenTest, SelectionTrianglesFlankTheSelectedCell) {
+    ScreenFixture f;
+    f.set(f.sales, f.col, 5);
+    f.set(f.fees, f.col, 7);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const int left = f.colLeft();
+    const int right = left + f.r.cols[1].width;
+    // Ink in the seven points beside the cell on either side, within a row's band.
+    const auto flanked = [&](const QImage& image, size_t entry) {
+        const auto [top, bottom] = f.band(entry);
+        return RightInk(image, top, bottom, left - 7, left - 1) >= 0 &&
+               RightInk(image, top, bottom, right + 1, right + 7) >= 0;
+    };
+    for (int32_t selected : {1, 2}) {
+        f.r.selRow = selected;
+        f.r.selCol = 1;
+        const QImage image = Paint(f.r, "report-selection");
+        EXPECT_EQ(flanked(image, 1), selected == 1) << selected;
+        EXPECT_EQ(flanked(image, 2), selected == 2) << selected;
     }
 }
 
