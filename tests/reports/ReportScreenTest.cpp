@@ -247,4 +247,75 @@ TEST(ReportScreenTest, SelectionTrianglesFlankTheSelectedCell) {
     }
 }
 
+TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegative) {
+    SummaryFixture f;
+    f.def.tree->treeKind = 1;
+    f.def.format->numberFlags = 0x40; // negatives in red
+    static TransDict dict;
+    dict.entries = {TransDictEntry{1, 120, 0, true}, TransDictEntry{2, 80, 0, true}};
+    for (TransDictEntry& e : dict.entries)
+        e.title = f.def.tree->strings->AddString(&f.labels, "Title");
+    static TransLine lines[2];
+    for (int i = 0; i < 2; ++i) {
+        lines[i].cells.resize(3);
+        lines[i].cells[1].kind = 11;
+        lines[i].cells[2].kind = 2;
+        lines[i].cells[2].bal = Double2Bal(i == 0 ? -5 : 5, kBalDollar, false);
+    }
+    lines[0].cells[1].text = QStringLiteral("First\rSecond line");
+    f.def.tree->callback = [](Tree*, int16_t message, intptr_t a, intptr_t) -> int32_t {
+        if (message == kRenderTransDict)
+            *reinterpret_cast<TransDict**>(a) = &dict;
+        if (message == kRenderLineCells) {
+            auto* request = reinterpret_cast<RenderRowRequest*>(a);
+            request->line = &lines[request->fill->lineIndex == 0 ? 0 : 1];
+        }
+        return 0;
+    };
+    f.rowAxis.nodes[size_t(f.addRow(-1, "Checking"))].txCount = 2;
+    f.addCol(-1, "Amount");
+    f.attach();
+    f.view(600, 300);
+    RefreshFlags first = f.rebuild();
+    first.repopulate = true;
+    ASSERT_TRUE(f.refresh(first));
+    ASSERT_EQ(f.r.numVRows, 3);
+    const QImage image = Paint(f.r, "report-transaction-lines");
+    const auto band = [&](int32_t v) {
+        int y = int(f.r.BodyRect.top) + f.r.htColLabels + 3;
+        for (int32_t i = 0; i < v; ++i)
+            y += VisibleRowHeight(&f.r, i);
+        return std::pair<int, int>(y, y + VisibleRowHeight(&f.r, v));
+    };
+    const auto columnOf = [&](uint16_t id) {
+        for (const ColEntry& c : f.r.cols)
+            if (c.dataId == id)
+                return std::pair<int, int>(c.rightEdge - c.width, c.rightEdge);
+        return std::pair<int, int>(0, 0);
+    };
+    // The text: only "First", and nothing spills into the next line.
+    const auto [textLeft, textRight] = columnOf(1);
+    ASSERT_GT(textRight, textLeft);
+    const int firstWidth = CalcTextWidth(QStringLiteral("First"), f.r.fonts[ReportFormat::kTransLine]);
+    const int inked = RightInk(image, band(1).first, band(1).second, textLeft, textRight);
+    EXPECT_LE(inked, textLeft + firstWidth + 2);
+    EXPECT_GT(inked, textLeft + firstWidth - 6);
+    EXPECT_EQ(RightInk(image, band(2).first, band(2).second, textLeft, textRight), -1);
+
+    // The negative amount is red; the next line's amount is back in the font's colour.
+    const auto [amountLeft, amountRight] = columnOf(2);
+    const auto reds = [&](int32_t v) {
+        int n = 0;
+        for (int y = band(v).first; y < band(v).second; ++y)
+            for (int x = amountLeft; x <= amountRight; ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(reds(1), 0);
+    EXPECT_EQ(reds(2), 0);
+    EXPECT_GT(RightInk(image, band(2).first, band(2).second, amountLeft, amountRight), 0);
+}
+
 } // namespace
