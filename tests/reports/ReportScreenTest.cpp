@@ -247,12 +247,13 @@ TEST(ReportScreenTest, SelectionTrianglesFlankTheSelectedCell) {
     }
 }
 
-TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegative) {
+TEST(ReportScreenTest, TransactionLinesTextsRedAndTheGrandTotalsOneRule) {
     SummaryFixture f;
     f.def.tree->treeKind = 1;
     f.def.format->numberFlags = 0x40; // negatives in red
     static TransDict dict;
     dict.entries = {TransDictEntry{1, 120, 0, true}, TransDictEntry{2, 80, 0, true}};
+    dict.entries[1].endBalance = true;
     for (TransDictEntry& e : dict.entries)
         e.title = f.def.tree->strings->AddString(&f.labels, "Title");
     static TransLine lines[2];
@@ -263,6 +264,10 @@ TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegati
         lines[i].cells[2].bal = Double2Bal(i == 0 ? -5 : 5, kBalDollar, false);
     }
     lines[0].cells[1].text = QStringLiteral("First\rSecond line");
+    static TransLine total;
+    total.cells.resize(3);
+    total.cells[2].kind = 2;
+    total.cells[2].bal = Double2Bal(0, kBalDollar, false);
     f.def.tree->callback = [](Tree*, int16_t message, intptr_t a, intptr_t) -> int32_t {
         if (message == kRenderTransDict)
             *reinterpret_cast<TransDict**>(a) = &dict;
@@ -270,16 +275,20 @@ TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegati
             auto* request = reinterpret_cast<RenderRowRequest*>(a);
             request->line = &lines[request->fill->lineIndex == 0 ? 0 : 1];
         }
+        if (message == 5) // the ending-balance and total cells
+            reinterpret_cast<RenderRowRequest*>(a)->line = &total;
         return 0;
     };
-    f.rowAxis.nodes[size_t(f.addRow(-1, "Checking"))].txCount = 2;
+    const int32_t top = f.addRow(-1, "Checking", "Total Checking");
+    f.rowAxis.nodes[size_t(f.addRow(top, "Deposits"))].txCount = 2;
     f.addCol(-1, "Amount");
     f.attach();
     f.view(600, 300);
     RefreshFlags first = f.rebuild();
     first.repopulate = true;
     ASSERT_TRUE(f.refresh(first));
-    ASSERT_EQ(f.r.numVRows, 3);
+    ASSERT_EQ(f.r.numVRows, 5); // two headings, the lines, the total
+    ASSERT_TRUE(f.r.rows[size_t(MapRow(f.r.hVRows, 4))].grandTotal);
     const QImage image = Paint(f.r, "report-transaction-lines");
     const auto band = [&](int32_t v) {
         int y = int(f.r.BodyRect.top) + f.r.htColLabels + 3;
@@ -297,10 +306,10 @@ TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegati
     const auto [textLeft, textRight] = columnOf(1);
     ASSERT_GT(textRight, textLeft);
     const int firstWidth = CalcTextWidth(QStringLiteral("First"), f.r.fonts[ReportFormat::kTransLine]);
-    const int inked = RightInk(image, band(1).first, band(1).second, textLeft, textRight);
+    const int inked = RightInk(image, band(2).first, band(2).second, textLeft, textRight);
     EXPECT_LE(inked, textLeft + firstWidth + 2);
     EXPECT_GT(inked, textLeft + firstWidth - 6);
-    EXPECT_EQ(RightInk(image, band(2).first, band(2).second, textLeft, textRight), -1);
+    EXPECT_EQ(RightInk(image, band(3).first, band(3).second, textLeft, textRight), -1);
 
     // The negative amount is red; the next line's amount is back in the font's colour.
     const auto [amountLeft, amountRight] = columnOf(2);
@@ -313,9 +322,21 @@ TEST(ReportScreenTest, TransactionLinesShowATextsFirstLineAndRedOnlyForTheNegati
             }
         return n;
     };
-    EXPECT_GT(reds(1), 0);
-    EXPECT_EQ(reds(2), 0);
-    EXPECT_GT(RightInk(image, band(2).first, band(2).second, amountLeft, amountRight), 0);
+    EXPECT_GT(reds(2), 0);
+    EXPECT_EQ(reds(3), 0);
+    EXPECT_GT(RightInk(image, band(3).first, band(3).second, amountLeft, amountRight), 0);
+
+    // The grand total of a transaction report: its underline just above the cell's bottom, and the
+    // grand total's own one rule 2 points below (alone once the underline is cleared).
+    RowEntry& totalRow = f.r.rows[size_t(MapRow(f.r.hVRows, 4))];
+    const int totalBottom = band(4).first + totalRow.fontHeight;
+    const int ruleLength = amountRight - amountLeft - 2;
+    EXPECT_EQ(Rules(image, band(4).first, totalBottom + 6, amountLeft, amountRight, ruleLength),
+              (std::vector<int>{totalBottom - 1, totalBottom + 2}));
+    totalRow.underline = 0;
+    const QImage alone = Paint(f.r, "report-transaction-total");
+    EXPECT_EQ(Rules(alone, band(4).first, totalBottom + 6, amountLeft, amountRight, ruleLength),
+              std::vector<int>{totalBottom + 2});
 }
 
 } // namespace
