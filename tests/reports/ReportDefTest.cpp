@@ -79,7 +79,8 @@ TEST_F(RegistryTest, TablesHoldTheirRowsAndRegistrationKeepsThem) {
     EXPECT_EQ(RptAxisListGetCopy(kListReportAxis)->create, CreateListReportAxis);
     for (int16_t kind = 0; kind <= 8; ++kind)
         EXPECT_NE(RptAxisListGetCopy(kind), nullptr) << kind;
-    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd; ++row) {
+    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd;
+         ++row) {
         if (row->reportClass != kListReportClass) {
             EXPECT_EQ(RptCallBackListGetCopy(int16_t(row->reportClass)), row);
         }
@@ -156,7 +157,12 @@ TEST(StringBucketTest, IdsGrowthAndBadIds) {
     ScopedAlertPresenter scoped(&alerts);
     EXPECT_EQ(store.Get(0x10000003u), nullptr); // the middle of "Sales"
     EXPECT_EQ(store.Get(0x10000100u), nullptr); // past the used bytes
-    EXPECT_EQ(alerts.shown.size(), 2);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    // Both are continuable internal errors at location 279: a text's middle (line 813), past the end (806).
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("L=813, C=279, V=1")))
+        << alerts.shown[0].informativeText.toStdString();
+    EXPECT_TRUE(alerts.shown[1].informativeText.contains(QStringLiteral("L=806, C=279, V=0")))
+        << alerts.shown[1].informativeText.toStdString();
     store.FreeBucket(1);
     EXPECT_FALSE(store.HasBucket(1));
     EXPECT_EQ(store.AddBucket(), 1);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QImage Paint(Report& r, const char* name) {
@@ -148,6 +150,193 @@ TEST(ReportScreenTest, ALongTitleIsNarrowedEvenlyToLeaveRoomForTheDate) {
     EXPECT_LE(f.r.titleRect.width(), half + half / 2);
     EXPECT_GT(f.r.titleRect.width(), half + half / 2 - 1);
     EXPECT_NEAR(f.r.titleRect.left - f.r.HdrRect.left, f.r.HdrRect.right - f.r.titleRect.right, 1);
+
+    // A company name wider than the header sits 8 points inside each side, and its text stays there.
+    f.def.format->texts[ReportFormat::kCompanyNameText] = QString(79, QLatin1Char('W'));
+    const QImage image = Paint(f.r, "report-long-company");
+    const BigRect& name = f.r.companyNameRect;
+    EXPECT_EQ(name.left, f.r.HdrRect.left + 8);
+    EXPECT_EQ(name.right, f.r.HdrRect.right - 8);
+    const int inked = RightInk(image, int(name.top), int(name.bottom), 0, image.width() - 1);
+    EXPECT_GT(inked, int(name.right) - 40);
+    EXPECT_LE(inked, int(name.right));
+}
+
+TEST(ReportScreenTest, NegativesInRedOnlyInTheirCell) {
+    ScreenFixture f;
+    f.def.format->numberFlags = 0x40; // negatives in red
+    f.set(f.sales, f.col, 1234.5);
+    f.set(f.fees, f.col, -200);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const QImage image = Paint(f.r, "report-red");
+    const auto redIn = [&](size_t entry) {
+        int n = 0;
+        const auto [top, bottom] = f.band(entry);
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(redIn(2), 0); // Fees
+    EXPECT_EQ(redIn(1), 0); // Sales, drawn before it
+    EXPECT_EQ(redIn(3), 0); // the total after it is back in the font's colour
+    EXPECT_GT(RightInk(image, f.band(3).first, f.band(3).second, f.colLeft(), image.width() - 1), 0);
+}
+
+TEST(ReportScreenTest, TheSortTrianglePointsByTheSortOrder) {
+    ScreenFixture f;
+    f.set(f.sales, f.col, 5);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const int right = f.colLeft() + f.r.cols[1].width;
+    const int titleTop = int(f.r.BodyRect.top);
+    for (int sort : {0, 1, 2}) { // none, ascending, descending
+        f.r.cols[1].sortColumn = sort != 0;
+        f.r.cols[1].sortDescending = sort == 2;
+        const QImage image = Paint(f.r, "report-sort");
+        // The triangle's colour, row by row from the top; all of it at the title's right end.
+        std::vector<int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - 0x38) > 30 || std::abs(qGreen(p) - 0x75) > 30 ||
+                    std::abs(qBlue(p) - 0xD7) > 30)
+                    continue;
+                EXPECT_GE(x, right - 9);
+                EXPECT_LT(x, right);
+                EXPECT_GE(y, titleTop);
+                EXPECT_LT(y, titleTop + f.r.htColLabels);
+                ++n;
+            }
+            if (n > 0)
+                counts.push_back(n);
+        }
+        if (sort == 0) {
+            EXPECT_TRUE(counts.empty());
+            continue;
+        }
+        const bool descending = sort == 2;
+        ASSERT_GE(counts.size(), 4u) << descending;
+        // Descending points down: the wide end on top.
+        EXPECT_EQ(counts.front() > counts.back(), descending);
+        EXPECT_LE(*std::max_element(counts.begin(), counts.end()), 7);
+    }
+}
+
+TEST(ReportScreenTest, SelectionTrianglesFlankTheSelectedCell) {
+    ScreenFixture f;
+    f.set(f.sales, f.col, 5);
+    f.set(f.fees, f.col, 7);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const int left = f.colLeft();
+    const int right = left + f.r.cols[1].width;
+    // Ink in the seven points beside the cell on either side, within a row's band.
+    const auto flanked = [&](const QImage& image, size_t entry) {
+        const auto [top, bottom] = f.band(entry);
+        return RightInk(image, top, bottom, left - 7, left - 1) >= 0 &&
+               RightInk(image, top, bottom, right + 1, right + 7) >= 0;
+    };
+    for (int32_t selected : {1, 2}) {
+        f.r.selRow = selected;
+        f.r.selCol = 1;
+        const QImage image = Paint(f.r, "report-selection");
+        EXPECT_EQ(flanked(image, 1), selected == 1) << selected;
+        EXPECT_EQ(flanked(image, 2), selected == 2) << selected;
+    }
+}
+
+TEST(ReportScreenTest, TransactionLinesTextsRedAndTheGrandTotalsOneRule) {
+    SummaryFixture f;
+    f.def.tree->treeKind = 1;
+    f.def.format->numberFlags = 0x40; // negatives in red
+    static TransDict dict;
+    dict.entries = {TransDictEntry{1, 120, 0, true}, TransDictEntry{2, 80, 0, true}};
+    dict.entries[1].endBalance = true;
+    for (TransDictEntry& e : dict.entries)
+        e.title = f.def.tree->strings->AddString(&f.labels, "Title");
+    static TransLine lines[2];
+    for (int i = 0; i < 2; ++i) {
+        lines[i].cells.resize(3);
+        lines[i].cells[1].kind = 11;
+        lines[i].cells[2].kind = 2;
+        lines[i].cells[2].bal = Double2Bal(i == 0 ? -5 : 5, kBalDollar, false);
+    }
+    lines[0].cells[1].text = QStringLiteral("First\rSecond line");
+    static TransLine total;
+    total.cells.resize(3);
+    total.cells[2].kind = 2;
+    total.cells[2].bal = Double2Bal(0, kBalDollar, false);
+    f.def.tree->callback = [](Tree*, int16_t message, intptr_t a, intptr_t) -> int32_t {
+        if (message == kRenderTransDict)
+            *reinterpret_cast<TransDict**>(a) = &dict;
+        if (message == kRenderLineCells) {
+            auto* request = reinterpret_cast<RenderRowRequest*>(a);
+            request->line = &lines[request->fill->lineIndex == 0 ? 0 : 1];
+        }
+        if (message == 5) // the ending-balance and total cells
+            reinterpret_cast<RenderRowRequest*>(a)->line = &total;
+        return 0;
+    };
+    const int32_t top = f.addRow(-1, "Checking", "Total Checking");
+    f.rowAxis.nodes[size_t(f.addRow(top, "Deposits"))].txCount = 2;
+    f.addCol(-1, "Amount");
+    f.attach();
+    f.view(600, 300);
+    RefreshFlags first = f.rebuild();
+    first.repopulate = true;
+    ASSERT_TRUE(f.refresh(first));
+    ASSERT_EQ(f.r.numVRows, 5); // two headings, the lines, the total
+    ASSERT_TRUE(f.r.rows[size_t(MapRow(f.r.hVRows, 4))].grandTotal);
+    const QImage image = Paint(f.r, "report-transaction-lines");
+    const auto band = [&](int32_t v) {
+        int y = int(f.r.BodyRect.top) + f.r.htColLabels + 3;
+        for (int32_t i = 0; i < v; ++i)
+            y += VisibleRowHeight(&f.r, i);
+        return std::pair<int, int>(y, y + VisibleRowHeight(&f.r, v));
+    };
+    const auto columnOf = [&](uint16_t id) {
+        for (const ColEntry& c : f.r.cols)
+            if (c.dataId == id)
+                return std::pair<int, int>(c.rightEdge - c.width, c.rightEdge);
+        return std::pair<int, int>(0, 0);
+    };
+    // The text: only "First", and nothing spills into the next line.
+    const auto [textLeft, textRight] = columnOf(1);
+    ASSERT_GT(textRight, textLeft);
+    const int firstWidth = CalcTextWidth(QStringLiteral("First"), f.r.fonts[ReportFormat::kTransLine]);
+    const int inked = RightInk(image, band(2).first, band(2).second, textLeft, textRight);
+    EXPECT_LE(inked, textLeft + firstWidth + 2);
+    EXPECT_GT(inked, textLeft + firstWidth - 6);
+    EXPECT_EQ(RightInk(image, band(3).first, band(3).second, textLeft, textRight), -1);
+
+    // The negative amount is red; the next line's amount is back in the font's colour.
+    const auto [amountLeft, amountRight] = columnOf(2);
+    const auto reds = [&](int32_t v) {
+        int n = 0;
+        for (int y = band(v).first; y < band(v).second; ++y)
+            for (int x = amountLeft; x <= amountRight; ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(reds(2), 0);
+    EXPECT_EQ(reds(3), 0);
+    EXPECT_GT(RightInk(image, band(3).first, band(3).second, amountLeft, amountRight), 0);
+
+    // The grand total of a transaction report: its underline just above the cell's bottom, and the
+    // grand total's own one rule 2 points below (alone once the underline is cleared).
+    RowEntry& totalRow = f.r.rows[size_t(MapRow(f.r.hVRows, 4))];
+    const int totalBottom = band(4).first + totalRow.fontHeight;
+    const int ruleLength = amountRight - amountLeft - 2;
+    EXPECT_EQ(Rules(image, band(4).first, totalBottom + 6, amountLeft, amountRight, ruleLength),
+              (std::vector<int>{totalBottom - 1, totalBottom + 2}));
+    totalRow.underline = 0;
+    const QImage alone = Paint(f.r, "report-transaction-total");
+    EXPECT_EQ(Rules(alone, band(4).first, totalBottom + 6, amountLeft, amountRight, ruleLength),
+              std::vector<int>{totalBottom + 2});
 }
 
 } // namespace

@@ -278,4 +278,48 @@ TEST(ReportViewTest, PagingAskForPaintedRowsOnly) {
     EXPECT_GT(painted, 200);
 }
 
+TEST(ReportViewTest, EnterOnATransactionRowHandsItsLineIndex) {
+    SummaryFixture f;
+    f.def.tree->treeKind = 1;
+    static TransDict dict;
+    dict.entries = {TransDictEntry{1, 80, 0, true}};
+    static TransLine line;
+    line.cells.resize(2);
+    line.cells[1].kind = 2;
+    line.cells[1].bal = Double2Bal(12.34, kBalDollar, false);
+    static std::vector<ZoomthroughRecord> zooms;
+    zooms.clear();
+    f.def.tree->callback = [](Tree*, int16_t message, intptr_t a, intptr_t) -> int32_t {
+        if (message == kRenderTransDict)
+            *reinterpret_cast<TransDict**>(a) = &dict;
+        if (message == kRenderLineCells)
+            reinterpret_cast<RenderRowRequest*>(a)->line = &line;
+        if (message == kRenderZoom)
+            zooms.push_back(*reinterpret_cast<const ZoomthroughRecord*>(a));
+        return 0;
+    };
+    const int32_t top = f.addRow(-1, "Checking", "Total Checking");
+    const int32_t leaf = f.addRow(top, "Deposits");
+    f.rowAxis.nodes[size_t(leaf)].txCount = 3;
+    f.addCol(-1, "Amount");
+    f.attach();
+    f.view(600, 400);
+    RefreshFlags first = f.rebuild();
+    first.repopulate = true;
+    ASSERT_TRUE(f.refresh(first));
+    // Headings, the three lines, the total.
+    ASSERT_EQ(f.r.numVRows, 6);
+    ASSERT_EQ(f.r.rows[size_t(MapRow(f.r.hVRows, 5))].kind, kEntryTotal);
+    for (int32_t row : {4, 5}) {
+        f.r.selRow = row;
+        f.r.selCol = 0;
+        ASSERT_TRUE(HandleKey(&f.r, kKeyEnter, false));
+    }
+    ASSERT_EQ(zooms.size(), 2u);
+    EXPECT_EQ(zooms[0].rowNode, leaf);
+    EXPECT_EQ(zooms[0].lineIndex, 2); // the third line
+    EXPECT_EQ(zooms[1].rowNode, top);
+    EXPECT_EQ(zooms[1].lineIndex, -1); // a total, not a line
+}
+
 } // namespace

@@ -19,14 +19,19 @@ struct ViewWindow : SummaryFixture {
     std::vector<int32_t> rows, cols;
     ReportView view;
 
+    static inline int destroyAsks = 0;
+
     static int32_t ZoomCallback(Tree* t, int16_t message, intptr_t a, intptr_t b) {
         if (message == kRenderZoom)
             zooms.push_back(*reinterpret_cast<const ZoomthroughRecord*>(a));
+        if (message == kRenderDestroy)
+            ++destroyAsks;
         return Callback(t, message, a, b);
     }
 
     ViewWindow() {
         zooms.clear();
+        destroyAsks = 0;
         def.tree->callback = &ZoomCallback;
         const int32_t income = addRow(-1, "Income", "Total Income");
         for (int i = 0; i < 60; ++i)
@@ -123,6 +128,24 @@ TEST_F(ReportViewUITest, DividersSizeOneOrAllColumns) {
     EXPECT_EQ(w.def.format->columnSize, all);
     w.view.repaint();
     w.save("report-view-sized");
+}
+
+TEST_F(ReportViewUITest, ARefreshThatFailsWhileSizingDestroysTheReport) {
+    ViewWindow w;
+    Report* destroyed = nullptr;
+    w.view.onReportDestroyed = [&](Report* r) { destroyed = r; };
+    const int y = int(w.r.BodyRect.top) + 3;
+    const int edge = w.r.cols[1].rightEdge;
+    QTest::mouseMove(&w.view, QPoint(edge + 3, y));
+    QTest::mousePress(&w.view, Qt::LeftButton, {}, QPoint(edge + 3, y));
+    ReportDefType* kept = w.r.hReport; // without its definition the refresh of the new width fails
+    w.r.hReport = nullptr;
+    QTest::mouseMove(&w.view, QPoint(edge + 43, y));
+    QTest::mouseRelease(&w.view, Qt::LeftButton, {}, QPoint(edge + 43, y));
+    w.r.hReport = kept;
+    EXPECT_EQ(destroyed, &w.r);
+    EXPECT_EQ(ViewWindow::destroyAsks, 1); // the engine was asked to dispose of it
+    EXPECT_EQ(w.view.report(), nullptr);
 }
 
 } // namespace

@@ -100,6 +100,72 @@ TEST_F(ReportWindowTest, TheProfitAndLossFromTheMenuShowsTheBooksFigures) {
     EXPECT_EQ(frontReport(), nullptr);
 }
 
+// The year-to-date profit and loss from the menu, driven by the mouse: a click selects, a divider drag sizes
+// one column, Alt-drag every column, a double click on an amount opens the report behind it; the books stay.
+TEST_F(ReportWindowTest, TheViewByTheMouseSizesSelectsAndDrillsInWithoutChangingTheBooks) {
+    const std::map<int, int64_t> stored = sums();
+    TFWindowRef window = open(255);
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ReportView* view = viewOf(window);
+    ASSERT_TRUE(report && view);
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r);
+    view->repaint();
+    int32_t rentRow = -1;
+    for (int32_t v = 0; v < r->numVRows; ++v)
+        if (r->rows[size_t(MapRow(r->hVRows, v))].nodeId == report->rowTree->index[size_t(rent)])
+            rentRow = v;
+    ASSERT_GE(rentRow, 0);
+    ASSERT_GE(NumCols(r) - r->rowHeaders, 2); // this month and the year to date
+    const int32_t column = r->rowHeaders;
+    BigRect cell;
+    ASSERT_TRUE(GetRowColRect(r, rentRow, column, &cell));
+    const QPoint centre(int((cell.left + cell.right) / 2), int((cell.top + cell.bottom) / 2));
+    QTest::mouseMove(view, centre);
+    QTest::mouseClick(view, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(r->selRow, rentRow);
+    EXPECT_EQ(r->selCol, column);
+
+    const auto drag = [&](int from, int to, Qt::KeyboardModifiers keys) {
+        const int y = int(r->BodyRect.top) + 3;
+        QTest::mouseMove(view, QPoint(from, y));
+        QTest::mousePress(view, Qt::LeftButton, keys, QPoint(from, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to, y), view->mapToGlobal(QPointF(to, y)), Qt::NoButton,
+                         Qt::LeftButton, keys);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, keys, QPoint(to, y));
+        view->repaint();
+    };
+    const int16_t before = r->cols[size_t(column)].width;
+    drag(r->cols[size_t(column)].rightEdge + 3, r->cols[size_t(column)].rightEdge + 33, {});
+    EXPECT_EQ(r->cols[size_t(column)].width, before + 30);
+    EXPECT_TRUE(r->cols[size_t(column)].fixedWidth);
+    // Alt-drag below the minimum: every data column its own widest value.
+    drag(r->cols[size_t(column)].rightEdge + 3, r->cols[size_t(column)].rightEdge - 300, Qt::AltModifier);
+    EXPECT_EQ(r->pTree->format->columnSize, kColumnWidthEach);
+    for (int32_t c = r->rowHeaders; c < NumCols(r); ++c) {
+        EXPECT_EQ(r->cols[size_t(c)].width, r->cols[size_t(c)].dataWidth) << c;
+        EXPECT_FALSE(r->cols[size_t(c)].fixedWidth) << c;
+    }
+
+    // The plain drag of a column of several showed the sizing tip, once.
+    ASSERT_EQ(alerts.shown.size(), 1);
+    ASSERT_TRUE(GetRowColRect(r, rentRow, column, &cell));
+    const QPoint amount(int((cell.left + cell.right) / 2), int((cell.top + cell.bottom) / 2));
+    QTest::mouseMove(view, amount);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, amount);
+    turn();
+    TFWindowRef behind = frontReport();
+    ASSERT_TRUE(behind);
+    EXPECT_NE(behind, window);
+    EXPECT_EQ(alerts.shown.size(), 1) << alerts.shown.last().message.toStdString();
+    EXPECT_EQ(sums(), stored);
+    WinClose(behind);
+    WinClose(window);
+    turn();
+}
+
 TEST_F(ReportWindowTest, ACheckRecordedReachesTheOpenReportThroughOneRecalculation) {
     TFWindowRef window = open(172);
     ReportDefType* report = reportOf(window);
