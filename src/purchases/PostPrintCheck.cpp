@@ -9,6 +9,7 @@
 #include "prefs/Prefs.h"
 #include "printing/CheckPrinting.h"
 #include "printing/PrintChecks.h"
+#include "printing/PrintDestinationScope.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "purchases/PurchEditState.h"
@@ -137,14 +138,7 @@ bool PurchasePrintCheck(FormWinType* window, TEditType& edit, uint32_t destinati
         }
     } held{doc, lock};
     InitTFPrintMgr();
-    struct Destination {
-        int32_t saved = gPrintMgr->printDestination;
-        ~Destination() {
-            if (gPrintMgr)
-                gPrintMgr->printDestination = saved;
-        }
-    } restore;
-    gPrintMgr->printDestination = int32_t(destination);
+    const PrintDestinationScope destinationForThisJob{int32_t(destination)};
     std::unique_ptr<PrintEngineView> view =
         PrintEngineView::create(kSingleCheckMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
     if (!view)

@@ -20,6 +20,7 @@
 #include "printing/CustomFields.h"
 #include "printing/EmailMessages.h"
 #include "printing/LowPrinter.h"
+#include "printing/PrintDestinationScope.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintGeneric.h"
 #include "printing/PrintJob.h"
@@ -478,15 +479,7 @@ bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int de
 // Prints (destination 0) or e-mails (1) the form through the print view; true when printed or handed on.
 bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
     InitTFPrintMgr();
-    // The destination holds for this job only.
-    struct Destination {
-        int32_t saved = gPrintMgr->printDestination;
-        ~Destination() {
-            if (gPrintMgr)
-                gPrintMgr->printDestination = saved;
-        }
-    } restore;
-    gPrintMgr->printDestination = destination;
+    const PrintDestinationScope destinationForThisJob(destination);
     if (destination == 1) {
         // A form e-mailed from its window goes to its customer with the kind's subject and message.
         gPrintMgr->emailRecipientAddress.clear();
