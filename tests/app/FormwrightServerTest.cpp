@@ -467,9 +467,10 @@ TEST_F(FormwrightServerTest, TheEstimateRepairRunsThroughTheDesignerThenItQuits)
 
 TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
     qputenv("TF_FAKE_DESIGNER", "hang");
-    TFFormwrightServer::callTimeoutMs() = 1000;
     server->launchFormwright();
     ASSERT_TRUE(waitFor([&] { return server->remoteServerConnected(); }));
+    // Short calls only once it is up: on a loaded machine its start alone can take a second.
+    TFFormwrightServer::callTimeoutMs() = 1000;
     waitFor([] { return false; }, 300); // its launch report is handled
     QElapsedTimer t;
     t.start();
