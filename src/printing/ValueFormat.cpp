@@ -28,6 +28,15 @@ std::string Symbol() {
     return CString(Conventions().yenString, sizeof(Conventions().yenString));
 }
 
+// Whether the text is at most width wide; none when it cannot be measured.
+std::optional<bool> FitsIn(const std::string& text, uint16_t font, int32_t width) {
+    if (!gPrintMgr || !gPrintMgr->fontManager)
+        return std::nullopt;
+    if (text.empty())
+        return 0 <= width;
+    return gPrintMgr->fontManager->TextFitsDim(text.data(), int32_t(text.size()), font, width);
+}
+
 std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
     if (!gPrintMgr || !gPrintMgr->fontManager)
         return std::nullopt;
@@ -225,11 +234,8 @@ std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
 
 std::string FormatVal(const PR_VAL& value, int32_t width, const Fmt& format, uint16_t font) {
     std::string text = Bal_To_St(value, format);
-    if (width > 0) {
-        const auto measured = WidthOf(text, font);
-        if (measured && *measured > width)
-            StripThousandSep(text);
-    }
+    if (width > 0 && !FitsIn(text, font, width).value_or(true))
+        StripThousandSep(text);
     return text;
 }
 
@@ -583,8 +589,7 @@ std::string Trim(const std::string& text) {
 void ElliptifyString(std::string& text, int32_t length, int32_t width, uint16_t font) {
     if (text.empty() || length <= 0)
         return;
-    const auto measured = WidthOf(text, font);
-    if (!measured || *measured <= width || !gPrintMgr)
+    if (FitsIn(text, font, width).value_or(true) || !gPrintMgr)
         return;
     FontManager& fonts = *gPrintMgr->fontManager;
     const auto byteLength = [&](int32_t characters) {
