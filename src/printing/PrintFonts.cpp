@@ -435,7 +435,7 @@ uint32_t FontManager::GetTextExtent(const char* text, int32_t length, uint16_t i
 
 std::optional<bool> FontManager::TextFitsDim(const char* text, int32_t length, uint16_t id,
                                              int32_t widthDim) {
-    if (text && length > 0 && entryForId(id)) {
+    if (text && length > 0) {
         if (const FontRef font = ActivateFont(id)) {
             // The same steps as GetTextExtent's width, on each bound: every step keeps the order.
             const auto dim = [&](double advance) {
