@@ -12,9 +12,13 @@
 // them prints ours only): TF_BENCH_TOOLS=1 scripts/setup installs them. TF_BENCH_COUNT caps the books.
 
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
 
+#include "app/WinGlue.h"
+#include "core/RunLoop.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
+#include "objects/StoreSaveBridge.h"
 #include "printing/DrawingObjects.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
@@ -24,8 +28,13 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,9 +97,36 @@ const char* topLevel(int type) {
 
 struct BenchWindowing : ReportWindowing {
     std::map<ReportDefType*, std::unique_ptr<Report>> views;
+    std::map<TFWindowRef, ReportDefType*> reports;
+    std::vector<std::unique_ptr<QObject>> windows;
     ReportDefType* last = nullptr;
+    int layouts = 0;
 
-    bool createWindow(ReportDefType*, int16_t, const QString&, bool) override { return true; }
+    static BenchWindowing*& current() {
+        static BenchWindowing* windowing = nullptr;
+        return windowing;
+    }
+    BenchWindowing() { current() = this; }
+    ~BenchWindowing() override { current() = nullptr; }
+
+    // A window whose procedure takes the report's regeneration messages, as the report window's does.
+    bool createWindow(ReportDefType* report, int16_t, const QString&, bool) override {
+        auto window = std::make_unique<QObject>();
+        auto extra = std::make_unique<WinExtra>();
+        extra->proc = [](TFWindowRef window, int16_t message, WinWord, WinWord, TFDefWindowProc) -> WinWord {
+            BenchWindowing* self = current();
+            if (self && message == kWMRegenerate)
+                if (const auto it = self->reports.find(window); it != self->reports.end())
+                    HandleRptRegenMsg(it->second);
+            return 0;
+        };
+        extra->windowType = kWinTypeReport;
+        AttachWinExtra(window.get(), std::move(extra));
+        report->window = window.get();
+        reports[window.get()] = report;
+        windows.push_back(std::move(window));
+        return true;
+    }
     bool createViewer(ReportDefType* report, bool) override {
         auto r = std::make_unique<Report>();
         r->hReport = report;
@@ -114,12 +150,26 @@ struct BenchWindowing : ReportWindowing {
         return true;
     }
     void createButtonBar(ReportDefType*) override {}
-    bool reLayout(ReportDefType*) override { return true; }
-    void refresh(ReportDefType*, bool) override {}
+    bool reLayout(ReportDefType*) override {
+        ++layouts;
+        return true;
+    }
+    void refresh(ReportDefType* report, bool rebuildRows) override {
+        const auto it = views.find(report);
+        if (it == views.end())
+            return;
+        RefreshFlags f;
+        f.rebuild = rebuildRows;
+        f.reformat = f.relayout = f.hydrate = true;
+        RefreshReport(it->second.get(), f);
+    }
     void autoPosition(ReportDefType*) override {}
     void redraw(ReportDefType*) override {}
     void updateInspectors(ReportDefType*) override {}
-    void disposeWindow(ReportDefType* report) override { RptTrash(report); }
+    void disposeWindow(ReportDefType* report) override {
+        reports.erase(report->window);
+        RptTrash(report);
+    }
     void closeInspectorsIfNoReports() override {}
     void checkReportPrefs(ReportDefType*) override {}
 
@@ -513,6 +563,90 @@ double warmStatement(BenchWindowing& w, int16_t id) {
     return median(ms);
 }
 
+// One journal entry of 25.00 from a bank account to an expense account recorded the way the program
+// records it while both statements are open: its time (the recording and both reports' upkeep), the
+// reports' recalculations and regenerations, and whether both moved by the amount. Taken out again.
+struct LiveEdit {
+    double ms = -1;
+    int recalcs = 0, regens = 0;
+    bool followed = false;
+};
+
+int accountOfType(int16_t type) {
+    for (int r = 2; r <= kAccounts; ++r)
+        if (kTypes[r % std::size(kTypes)] == type)
+            return r;
+    return -1;
+}
+
+LiveEdit liveEdit(benchsupport::BenchCompany& company) {
+    LiveEdit out;
+    testsupport::BridgeDocument document(*company.doc);
+    auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
+    bridge->observeCoreDataContextNotifications();
+    TxListInit();
+    {
+        BenchWindowing windowing;
+        SetReportWindowing(&windowing);
+        ReportDefType* pl = makeStatement(windowing, kProfitAndLoss);
+        ReportDefType* bs = makeStatement(windowing, kBalanceSheet);
+        const int expense = accountOfType(kAccntExpense), bank = accountOfType(kAccntBank);
+        auto figure = [&](ReportDefType* report, int account) {
+            const NodeTreeType& rows = *report->rowTree;
+            const int32_t node = size_t(account) < rows.index.size() ? rows.index[size_t(account)] : -1;
+            return node < 0 ? INT64_MIN : cents(GetBalFromArray(report, node, 0, 0));
+        };
+        if (pl && bs) {
+            static int* recalcs = nullptr;
+            static int* regens = nullptr;
+            recalcs = &out.recalcs;
+            regens = &out.regens;
+            for (ReportDefType* report : {pl, bs})
+                RptSetCallback(report, [](ReportDefType*, int16_t message, long, long) {
+                    *recalcs += message == kRptMsgRecalcDone;
+                    *regens += message == kRptMsgRegenStarts;
+                });
+            const int64_t expenseBefore = figure(pl, expense), bankBefore = figure(bs, bank);
+            std::unique_ptr<TEditType> e = NewTEditType();
+            e->view = e->oldView = 8;
+            TransType& t = *e->newT;
+            t.date = DateType(15, 6, kYear);
+            t.SetTotTargets(1);
+            t.targs[0].accnt = int16_t(expense);
+            t.targs[0].amount = benchsupport::money(2500);
+            t.targs[1].accnt = int16_t(bank);
+            t.targs[1].amount = benchsupport::money(-2500);
+            t.numAccntTargs = 1;
+            auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+            QElapsedTimer timer;
+            timer.start();
+            if (RecordTrans(*edit, *e, false) > 0) {
+                RunLoop::drainDeferred();
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                out.ms = double(timer.nsecsElapsed()) / 1e6;
+                out.followed =
+                    figure(pl, expense) == expenseBefore + 2500 && figure(bs, bank) == bankBefore - 2500;
+            }
+            for (ReportDefType* report : {pl, bs})
+                RptSetCallback(report, nullptr);
+            if (const int32_t master = e->newT->targs[0].master; master > 0)
+                RemoveTrans(*edit, uint32_t(master));
+            RunLoop::drainDeferred();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }
+        for (ReportDefType* report : {pl, bs})
+            if (report)
+                windowing.free(report);
+        SetReportWindowing(nullptr);
+    }
+    TxListFini();
+    bridge.reset();
+    RunLoop::drainDeferred();
+    return out;
+}
+
 struct Timed {
     std::vector<double> ours, ledger, hledger;
 };
@@ -524,6 +658,7 @@ bool measure(const QString& self, benchsupport::BenchCompany& company, const QSt
     const double warmPL = warmStatement(windowing, kProfitAndLoss);
     const double warmBS = warmStatement(windowing, kBalanceSheet);
     SetReportWindowing(nullptr);
+    const LiveEdit live = liveEdit(company);
     const QString file = company.path;
     company.close();
     const double floor = benchsupport::BestOf3([&] { groupBy(file); });
@@ -550,10 +685,15 @@ bool measure(const QString& self, benchsupport::BenchCompany& company, const QSt
                 times->push_back(s);
     }
     const double ours = median(t.ours) * 1e3;
+    std::fflush(stdout);
     std::printf("\nat %d transactions\n", count);
     std::printf("  warm profit and loss %8.1f ms (aim 100), balance sheet %8.1f ms (aim 100)\n", warmPL,
                 warmBS);
     std::printf("  plain SQL GROUP BY   %8.1f ms\n", floor);
+    std::printf(
+        "  one line recorded with both statements open: %.1f ms, %d recalculations, %d regenerations, "
+        "figures %s\n",
+        live.ms, live.recalcs, live.regens, live.followed ? "followed" : "NOT FOLLOWED");
     std::printf("  (a) bench_reports statements, cold %8.1f ms\n", ours);
     if (!t.ledger.empty())
         std::printf("  (b) ledger bal                     %8.1f ms: ours %.1fx faster (aim 5x)\n",
@@ -586,6 +726,7 @@ bool measure(const QString& self, benchsupport::BenchCompany& company, const QSt
                     differences == 0 ? "every figure equal to the cent"
                                      : qPrintable(QStringLiteral("%1 DIFFERENCES").arg(differences)));
         same = same && differences == 0;
+        std::fflush(stdout);
     }
     return same;
 }
@@ -604,6 +745,7 @@ int main(int argc, char** argv) {
         return 1;
     temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
     startReports();
+    TxListInitMod();
     const QString self = QCoreApplication::applicationFilePath();
     const int total = benchsupport::BenchLineCount();
     benchsupport::BenchCompany company;
@@ -635,6 +777,7 @@ int main(int argc, char** argv) {
             return 1;
     }
     company.close();
+    TxListTermMod();
     std::printf("\n%s\n", same ? "figures: equal" : "figures: DIFFERENT");
     return same ? 0 : 1;
 }
