@@ -2,14 +2,16 @@
 // through CreateStdReport, the view's first refresh included), on books of 10,000 and 100,000
 // transactions (1,000 accounts, 2-4 lines each, over the year before, the year and the year after).
 // Side by side, rounds alternating after an uncounted warm-up round, medians: (a) a cold process
-// `bench_reports statements FILE FROM TO` that opens the company, generates both statements and prints
-// every account's figure and net income; (b) `ledger -f book.journal bal`; (c) `hledger -f book.journal
-// bal`, on a journal written from the same company file with plain SQL. Beside them the warm generation
-// of each statement and one plain SQL GROUP BY. Untimed, the same run checks the figures: both tools,
-// limited to the statements' dates, give every account's activity for the year and every balance-sheet
-// account's balance at its end, which must equal ours to the cent (earlier years' income and expense being
-// our retained earnings); any difference fails the run. The outside tools are optional (a run without
-// them prints ours only): TF_BENCH_TOOLS=1 scripts/setup installs them. TF_BENCH_COUNT caps the books.
+// `bench_reports statements FILE` that opens the company, generates both statements of the year and
+// prints every account's figure and net income; (b) `ledger -f book.journal bal`; (c) `hledger -f
+// book.journal bal`, on a journal written from the same company file with plain SQL. Beside them the warm
+// generation of each statement and one plain SQL GROUP BY. Untimed, the same run checks the figures: both
+// tools, limited to the statements' dates, give every account's activity for the year and every
+// balance-sheet account's balance at its end, which must equal ours to the cent (earlier years' income and
+// expense being our retained earnings); any difference fails the run. At each size one line is recorded
+// with both statements open: its cost, which should not grow with the books, one recalculation of each
+// and no regeneration. The outside tools are optional (a run without them prints ours only):
+// TF_BENCH_TOOLS=1 scripts/setup installs them. TF_BENCH_COUNT caps the books.
 
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
