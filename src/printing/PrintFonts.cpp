@@ -78,6 +78,18 @@ const QFontMetricsF& FONT::metrics() const {
     return *metrics_;
 }
 
+double FONT::ascent() const {
+    if (ascent_ < 0)
+        ascent_ = metrics().ascent();
+    return ascent_;
+}
+
+double FONT::lineHeight() const {
+    if (lineHeight_ < 0)
+        lineHeight_ = metrics().leading() + metrics().ascent() + metrics().descent();
+    return lineHeight_;
+}
+
 double FONT::advance(const QString& text) const {
     constexpr qsizetype kKept = 8192;
     if (const auto it = advances_.constFind(text); it != advances_.cend())
@@ -89,11 +101,41 @@ double FONT::advance(const QString& text) const {
     return width;
 }
 
+bool FONT::advanceBounds(const char* text, int32_t length, double* low, double* high) const {
+    // Latin, Latin-1 and the Latin extensions: one or two bytes of UTF-8 each.
+    constexpr char16_t kBoundedChars = 0x250;
+    if (charAdvances_.empty())
+        charAdvances_.assign(kBoundedChars, -1.0);
+    double sum = 0;
+    int32_t characters = 0;
+    for (int32_t i = 0; i < length; ++i, ++characters) {
+        const auto lead = uint8_t(text[i]);
+        char16_t u = lead;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) != 0xC0 || i + 1 >= length || (uint8_t(text[i + 1]) & 0xC0) != 0x80)
+                return false;
+            u = char16_t((lead & 0x1F) << 6 | (uint8_t(text[++i]) & 0x3F));
+        }
+        // Control characters (a tab goes to its stop) and the soft hyphen are laid out apart.
+        if (u >= kBoundedChars || u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD)
+            return false;
+        double& a = charAdvances_[u];
+        if (a < 0)
+            a = metrics().horizontalAdvance(QChar(u));
+        sum += a;
+    }
+    if (height_ < 0)
+        height_ = metrics().height();
+    const double slack = double(characters) * height_ / 2;
+    *low = std::max(0.0, sum - slack);
+    *high = sum + slack;
+    return true;
+}
+
 double PrintTextWidth(const FONT& font, const QString& text) {
-    const QFontMetricsF& m = font.metrics();
     double width = font.advance(text);
     if (font.font.italic())
-        width += (m.ascent() + 2) / 3;
+        width += (font.ascent() + 2) / 3;
     return width;
 }
 
@@ -385,12 +427,33 @@ uint32_t FontManager::GetTextExtent(const char* text, int32_t length, uint16_t i
     const FontRef font = ActivateFont(id);
     if (!font)
         return 0;
-    const QFontMetricsF& m = font->metrics();
-    const auto height =
-        uint32_t(std::clamp(std::trunc(m.leading() + m.ascent() + m.descent()), 0.0, 65535.0));
+    const auto height = uint32_t(std::clamp(std::trunc(font->lineHeight()), 0.0, 65535.0));
     const auto width =
         uint32_t(std::clamp(std::trunc(PrintTextWidth(*font, utf8Text(text, length))), 0.0, 65535.0));
     return height << 16 | width;
+}
+
+std::optional<bool> FontManager::TextFitsDim(const char* text, int32_t length, uint16_t id,
+                                             int32_t widthDim) {
+    if (text && length > 0) {
+        if (const FontRef font = ActivateFont(id)) {
+            // The same steps as GetTextExtent's width, on each bound: every step keeps the order.
+            const auto dim = [&](double advance) {
+                if (font->font.italic())
+                    advance += (font->ascent() + 2) / 3;
+                return ElementsToDim(int32_t(std::clamp(std::trunc(advance), 0.0, 65535.0)), xDensity());
+            };
+            double low = 0, high = 0;
+            if (font->advanceBounds(text, length, &low, &high)) {
+                if (dim(high) <= widthDim)
+                    return true;
+                if (dim(low) > widthDim)
+                    return false;
+            }
+        }
+    }
+    const std::optional<D_POINT> extent = GetTextExtentDim(text, length, id);
+    return extent ? std::optional<bool>(extent->x <= widthDim) : std::nullopt;
 }
 
 std::optional<D_POINT> FontManager::GetTextExtentDim(const char* text, int32_t length, uint16_t id) {

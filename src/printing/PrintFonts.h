@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class TFPrintMgr;
 
@@ -44,13 +45,22 @@ struct FONT {
     uint8_t fStyle = 0;
     // Metrics on the 72-dpi measuring device.
     const QFontMetricsF& metrics() const;
+    // Of those metrics, kept: each call of theirs asks the font engine again.
+    double ascent() const;
+    double lineHeight() const; // leading + ascent + descent
     // The advance of a text on that device; a report measures the same texts again and again (dates,
     // names, accounts), so the answers are kept (a bounded number of them).
     double advance(const QString& text) const;
+    // Bounds of advance(text) from the characters' own advances, without laying the text out: kerning
+    // and ligatures move a Latin text's advance by far less than half a line height per character. False
+    // for a text (UTF-8) of other scripts, whose shaping can do more.
+    bool advanceBounds(const char* text, int32_t length, double* low, double* high) const;
 
 private:
     mutable std::optional<QFontMetricsF> metrics_;
+    mutable double ascent_ = -1, lineHeight_ = -1, height_ = -1;
     mutable QHash<QString, double> advances_;
+    mutable std::vector<double> charAdvances_; // by character below kBoundedChars; < 0 not measured yet
 };
 using FontRef = std::shared_ptr<FONT>;
 
@@ -122,6 +132,9 @@ public:
     uint32_t GetTextExtent(const char* text, int32_t length, uint16_t id);
     // The extent in DIM; none when it cannot measure.
     std::optional<D_POINT> GetTextExtentDim(const char* text, int32_t length, uint16_t id);
+    // Whether GetTextExtentDim's width is at most widthDim, laying the text out only when the bounds of
+    // its characters' advances do not settle it; none when it cannot measure.
+    std::optional<bool> TextFitsDim(const char* text, int32_t length, uint16_t id, int32_t widthDim);
     std::optional<FontInfo> GetTextMetrics(uint16_t id);
     int32_t GetFontHeight(uint16_t id);
     // Characters of the text (UTF-8) that fit the width in DIM; 0 when none or empty, -1 when measuring

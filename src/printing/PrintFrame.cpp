@@ -96,10 +96,10 @@ bool PR_PrintDecimalTabStr(const std::string& text, D_RECT rect, const Fmt& form
     const int32_t tab = dot == std::string::npos || toRecords ? 0 : DecimalTabPoint(font, format, decimals);
     D_RECT wholeRect{rect.x, rect.y, rect.w - tab, rect.h};
     auto fits = [&](const std::string& t) {
-        if (toRecords)
-            return true;
-        const auto w = measure(t, font);
-        return !w || *w <= wholeRect.w;
+        if (toRecords || t.empty() || !gPrintMgr->fontManager)
+            return toRecords || !gPrintMgr->fontManager || 0 <= wholeRect.w;
+        return gPrintMgr->fontManager->TextFitsDim(t.data(), int32_t(t.size()), font, wholeRect.w)
+            .value_or(true);
     };
     if (!fits(whole)) {
         StripThousandSep(whole);

@@ -211,15 +211,28 @@ bool DFile::CreateAt(const QString& path) {
 bool DFile::Write(const char* bytes, qsizetype length) {
     if (!bytes || length <= 0 || !file_.isOpen())
         return true;
-    return file_.write(bytes, length) == length;
+    // A page is written piece by piece (spaces, then each text): the pieces are gathered and written
+    // in large blocks.
+    constexpr qsizetype kBlock = 1 << 16;
+    if (pending_.capacity() < kBlock)
+        pending_.reserve(2 * kBlock);
+    pending_.append(bytes, length);
+    return pending_.size() < kBlock || writePending();
+}
+
+bool DFile::writePending() {
+    const bool written = pending_.isEmpty() || file_.write(pending_) == pending_.size();
+    pending_.truncate(0); // keeps its room
+    return written;
 }
 
 bool DFile::Close() {
     if (!file_.isOpen())
         return true;
+    const bool written = writePending();
     const bool flushed = file_.flush();
     file_.close();
-    return flushed && file_.error() == QFileDevice::NoError;
+    return written && flushed && file_.error() == QFileDevice::NoError;
 }
 
 bool DFile::Delete() {

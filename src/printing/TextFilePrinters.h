@@ -103,6 +103,10 @@ protected:
     QString path_;
     QString url_;
     QFile file_;
+
+private:
+    bool writePending();
+    QByteArray pending_; // written, not yet handed to the file
 };
 
 // The save panel's accessory values of a file printed from a report.

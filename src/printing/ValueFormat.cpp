@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -28,6 +29,15 @@ std::string Symbol() {
     return CString(Conventions().yenString, sizeof(Conventions().yenString));
 }
 
+// Whether the text is at most width wide; none when it cannot be measured.
+std::optional<bool> FitsIn(const std::string& text, uint16_t font, int32_t width) {
+    if (!gPrintMgr || !gPrintMgr->fontManager)
+        return std::nullopt;
+    if (text.empty())
+        return 0 <= width;
+    return gPrintMgr->fontManager->TextFitsDim(text.data(), int32_t(text.size()), font, width);
+}
+
 std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
     if (!gPrintMgr || !gPrintMgr->fontManager)
         return std::nullopt;
@@ -37,6 +47,33 @@ std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
     if (!extent)
         return std::nullopt;
     return extent->x;
+}
+
+// WidthOf for the decimal tab's few texts (the pattern, the cents), kept for the last font and density
+// asked: an amount column asks for the same ones on every line.
+std::optional<int32_t> KeptWidthOf(const std::string& text, uint16_t font) {
+    if (!gPrintMgr || !gPrintMgr->fontManager)
+        return std::nullopt;
+    FontManager& fonts = *gPrintMgr->fontManager;
+    static struct {
+        std::weak_ptr<FONT> face; // expired once the font is gone
+        int32_t density = 0;
+        std::unordered_map<std::string, int32_t> widths;
+    } kept;
+    const FontRef face = fonts.ActivateFont(font);
+    if (!face)
+        return WidthOf(text, font);
+    if (kept.face.lock() != face || kept.density != fonts.xDensity()) {
+        kept.face = face;
+        kept.density = fonts.xDensity();
+        kept.widths.clear();
+    }
+    if (const auto it = kept.widths.find(text); it != kept.widths.end())
+        return it->second;
+    const std::optional<int32_t> width = WidthOf(text, font);
+    if (width && kept.widths.size() < 512)
+        kept.widths.emplace(text, *width);
+    return width;
 }
 
 std::string GroupedDigits(uint32_t whole, bool separators) {
@@ -82,8 +119,10 @@ Figures Digits(const PR_VAL& value, const Fmt& format, bool percent) {
         out.whole += fraction >= 50000;
         return out;
     }
-    char five[6];
-    std::snprintf(five, sizeof five, "%05u", fraction);
+    // "%05u" of the fraction (at most 99999), written out: this runs for every amount printed.
+    char five[6] = {};
+    for (uint32_t rest = fraction, i = 5; i-- > 0; rest /= 10)
+        five[i] = char('0' + rest % 10);
     if (format.kind == 2 && !percent) {
         std::string digits(five);
         while (!digits.empty() && digits.back() == '0')
@@ -119,6 +158,13 @@ Figures Digits(const PR_VAL& value, const Fmt& format, bool percent) {
         ++out.whole;
     }
     char buffer[8];
+    if (decimals > 0 && decimals < int(sizeof buffer)) {
+        // "%0*u", written out: kept has at most that many digits.
+        out.fraction.assign(size_t(decimals), '0');
+        for (uint32_t rest = kept, i = uint32_t(decimals); i-- > 0 && rest > 0; rest /= 10)
+            out.fraction[i] = char('0' + rest % 10);
+        return out;
+    }
     std::snprintf(buffer, sizeof buffer, "%0*u", decimals, kept);
     out.fraction = buffer;
     return out;
@@ -225,11 +271,8 @@ std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
 
 std::string FormatVal(const PR_VAL& value, int32_t width, const Fmt& format, uint16_t font) {
     std::string text = Bal_To_St(value, format);
-    if (width > 0) {
-        const auto measured = WidthOf(text, font);
-        if (measured && *measured > width)
-            StripThousandSep(text);
-    }
+    if (width > 0 && !FitsIn(text, font, width).value_or(true))
+        StripThousandSep(text);
     return text;
 }
 
@@ -285,7 +328,7 @@ int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& tex
     }
     const size_t dot = text.rfind(conv.decimalRadix);
     const std::string tail = dot == std::string::npos ? std::string() : text.substr(dot);
-    return std::max(WidthOf(pattern, font).value_or(0), WidthOf(tail, font).value_or(0));
+    return std::max(KeptWidthOf(pattern, font).value_or(0), KeptWidthOf(tail, font).value_or(0));
 }
 
 // ---- Dates ------------------------------------------------------------------------------------------------
@@ -583,8 +626,7 @@ std::string Trim(const std::string& text) {
 void ElliptifyString(std::string& text, int32_t length, int32_t width, uint16_t font) {
     if (text.empty() || length <= 0)
         return;
-    const auto measured = WidthOf(text, font);
-    if (!measured || *measured <= width || !gPrintMgr)
+    if (FitsIn(text, font, width).value_or(true) || !gPrintMgr)
         return;
     FontManager& fonts = *gPrintMgr->fontManager;
     const auto byteLength = [&](int32_t characters) {

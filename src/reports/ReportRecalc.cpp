@@ -48,10 +48,12 @@ BalType PercentChange(BalType x, BalType y) {
 }
 
 BalType Ratio(BalType x, BalType y, bool asAmount) {
-    if (x.IsEmpty() || y.IsEmpty() || IsZero(y))
+    if (x.IsEmpty() || y.IsEmpty())
         return Empty(false);
     if (IsZero(x))
         return Zero(kBalDollar);
+    if (IsZero(y))
+        return Empty(false);
     const BalType q = BalDivide(x, y);
     return asAmount ? Qnty2Bal(q) : q;
 }

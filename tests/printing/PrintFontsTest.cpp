@@ -155,6 +155,26 @@ TEST_F(PrintFontsTest, HowMuchTextCountsCharacters) {
     EXPECT_EQ(fonts().HowMuchText("café!", id, four->x), 4);
 }
 
+// The fit test answers what the measured width answers, also right at the width and one DIM under it,
+// for kerned and ligated Latin, other scripts, control characters and an italic font.
+TEST_F(PrintFontsTest, TextFitsAsTheMeasuredWidthSays) {
+    const uint16_t plain = font("Helvetica", 10);
+    const uint16_t italic = font("Helvetica", 12, true);
+    const char* texts[] = {"Office supplies 1234", "AVAWAY To Te",   "ffi fl", "1,234.56", "(99.00)",
+                           "café crème",           "日本語の請求書", "a\tb",   "x",        "Ünïcödé ǅ"};
+    for (const uint16_t id : {plain, italic}) {
+        for (const char* text : texts) {
+            const auto length = int32_t(std::strlen(text));
+            const std::optional<D_POINT> extent = fonts().GetTextExtentDim(text, length, id);
+            ASSERT_TRUE(extent) << text;
+            for (const int32_t width : {0, extent->x - 1, extent->x, extent->x + 1, extent->x * 3})
+                EXPECT_EQ(fonts().TextFitsDim(text, length, id, width), extent->x <= width)
+                    << text << " in " << width;
+        }
+    }
+    EXPECT_EQ(fonts().TextFitsDim("abc", 3, 555, 100000), std::nullopt) << "unknown id";
+}
+
 TEST_F(PrintFontsTest, StoreFontAndElementsThroughTheJobCalls) {
     PRLOGFONT d;
     d.lfHeight = 9;

@@ -78,6 +78,8 @@ TEST_F(ValueFormatTest, AmountsByFormat) {
         {Val(1, 12300), plain5, true, "1.123"},
         {Val(12, 50000), Money(), true, "12.50"},
         {Val(12, 0), Money(), true, "12.00"},
+        {Val(12, 5000), Money(), true, "12.05"}, // the fraction's leading zero
+        {Val(3, 1000), quantity, true, "3.01"},
         {Val(9, 99600), hideCents, true, "10"},
         {Val(1234567, 0), noSeparators, true, "1234567.00"},
         {Val(12, 34000), percent, true, "12.3%"},

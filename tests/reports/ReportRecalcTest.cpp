@@ -145,6 +145,7 @@ TEST(ReportRecalcTest, ComputedSubColumns) {
         {kOpRatio, 25, 50, false, 0.5, false, false},
         {kOpRatio, 25, 0, false, 0, false, true},
         {kOpRatio, 0, 50, false, 0, false, false},
+        {kOpRatio, 0, 0, false, 0, false, false}, // a zero over zero is 0, not blank
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "op " << k.op << " x " << k.x << " y " << k.y);
