@@ -1,15 +1,17 @@
 // The customer center as a window, on a company file of 1,000 and 10,000 names (customers with one or two
 // levels of jobs, one customer first in name order holding 5,000 lines) and 10,000 and 100,000 lines: the
-// program started as it starts, the company opened, then Customers > Customer Center until the list and the
-// transaction pane have both painted (paint events counted offscreen); a switch of the selection over 100
-// customers and to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open"
-// and "Last Fiscal Year" chosen in the pane's menus, each until the pane painted; three characters typed
-// into the search field until the list painted. Against plain SQL on the same file (view 1's names in name
-// order; the heavy customer's and its jobs' lines, all and under the same three conditions; the names
-// holding the typed text), so that the ratio (aim: within 5x) and the growth can be read off.
+// program started as it starts, the company opened, its lines' proxies made (the first reader's load, timed
+// apart), then Customers > Customer Center until the list and the transaction pane have both painted (paint
+// events counted offscreen), and again after closing it; a switch of the selection over 100 customers and
+// to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open" and "Last Fiscal
+// Year" chosen in the pane's menus, each until the pane painted; three characters typed into the search
+// field until the list painted. Against plain SQL on the same file (view 1's names in name order; the heavy
+// customer's and its jobs' lines, all and under the same three conditions; the names holding the typed
+// text), so that the ratio (aim: within 5x) and the growth can be read off.
 //
-// TF_BENCH_COUNT replaces the two line counts with one for a quick run. TF_BENCH_PERF_CTL names the control
-// fifo of a `perf record --delay=-1 --control=fifo:...` run: the profile then holds only the timed parts.
+// TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
+// comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
+// --control=fifo:...` run: the profile then holds only the timed parts.
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
@@ -193,18 +195,39 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     if (!doc || !command || !command->isEnabled())
         return;
 
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    profiler("enable");
+    // The open reads no lines: their first reader makes the proxies once per company open. Timed apart,
+    // so that the open below is the center's own work.
     QElapsedTimer t;
     t.start();
-    command->trigger();
-    CustomerCenterWindowController* w = centers::FindListWindow<CustomerCenterWindowController>(doc);
-    const bool painted = w && runUntil([&] {
-                             return watch.painted.contains(w->outline()->viewport()) &&
-                                    watch.painted.contains(w->transactionTable()->viewport());
-                         });
+    if (doc->targetMgr())
+        doc->targetMgr()->load();
+    const double linesLoad = msSince(t);
+
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    CustomerCenterWindowController* w = nullptr;
+    const auto openAndPaint = [&] {
+        watch.painted.clear();
+        command->trigger();
+        w = centers::FindListWindow<CustomerCenterWindowController>(doc);
+        return w && runUntil([&] {
+                   return watch.painted.contains(w->outline()->viewport()) &&
+                          watch.painted.contains(w->transactionTable()->viewport());
+               });
+    };
+    profiler("enable");
+    t.restart();
+    bool painted = openAndPaint();
     const double open = msSince(t);
+    // Closed and opened again: the first open in the process also pays for what Qt makes once.
+    double reopen = 0;
+    if (painted) {
+        w->close();
+        turn();
+        t.restart();
+        painted = openAndPaint();
+        reopen = msSince(t);
+    }
 
     // The selection moved over 100 customers, each until the pane painted again.
     const auto selectAndPaint = [&](qint16 id) {
@@ -263,11 +286,14 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
-    std::printf("%6d names %7d lines: SQL names %7.2f ms (%d), SQL heavy %7.2f ms (%d); open to first paint "
-                "%8.2f ms (%.1fx names SQL, %s); switch %7.2f ms; heavy %7.2f ms (%.1fx, %d rows, %s)\n",
-                names, lines, sqlNames, namesRows, sqlHeavy, heavyRows, open,
-                sqlNames > 0 ? open / sqlNames : 0.0, painted ? "painted" : "not painted", switching, heavy,
-                sqlHeavy > 0 ? heavy / sqlHeavy : 0.0, heavyShown, heavyPainted ? "painted" : "not painted");
+    std::printf(
+        "%6d names %7d lines: lines' first read %8.2f ms; SQL names %7.2f ms (%d), SQL heavy %7.2f "
+        "ms (%d); open to first paint %8.2f ms (%.1fx names SQL), reopen %8.2f ms (%.1fx, %s); switch "
+        "%7.2f ms; heavy %7.2f ms (%.1fx, %d rows, %s)\n",
+        names, lines, linesLoad, sqlNames, namesRows, sqlHeavy, heavyRows, open,
+        sqlNames > 0 ? open / sqlNames : 0.0, reopen, sqlNames > 0 ? reopen / sqlNames : 0.0,
+        painted ? "painted" : "not painted", switching, heavy, sqlHeavy > 0 ? heavy / sqlHeavy : 0.0,
+        heavyShown, heavyPainted ? "painted" : "not painted");
     std::printf(
         "%6d names %7d lines: SQL narrowed %7.2f ms (%d), Invoices+Open+range %8.2f ms, last choice "
         "%7.2f ms (%.1fx, %d rows, %s); SQL search %7.2f ms (%d), search %7.2f ms (%.1fx, %d rows, %s)\n",
@@ -306,6 +332,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> sizes{{1000, 10000}, {10000, 100000}};
     if (const int n = qEnvironmentVariableIntValue("TF_BENCH_COUNT"); n > 0)
         sizes = {{std::max(30, n / 10), n}};
+    // Last, the same window over three names and no lines: what making and painting it costs whatever the
+    // file holds, the floor under the small file's ratios.
+    sizes.push_back({3, 0});
     for (const auto& [names, lines] : sizes)
         run(program, dir.path(), names, lines);
     program.terminate();
