@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -57,6 +58,14 @@ public:
     QDateTime currentTime() const override { return today; }
     QDateTime today;
 };
+
+// The thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the query running in
+// this thread too.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double sqlQuery(const QString& path, int* rows) {
     sqlite3* db = nullptr;
@@ -155,7 +164,9 @@ void run(int n) {
 
     const QDateTime today = start.addDays(1500);
     int groupRows = 0;
+    const double sqlGroupsCpu = cpuMs();
     const double sqlGroups = sqlGroupRows(company.path, today, &groupRows);
+    const double sqlGroupsCpuMs = cpuMs() - sqlGroupsCpu;
     const auto headings = BuildSourceListContent(AllowAll(), {});
     const TransactionSource* kinds[] = {find(headings, 1, "Bills"), find(headings, 0, "Invoices"),
                                         find(headings, 1, "Checks")};
@@ -175,9 +186,11 @@ void run(int n) {
     TargetsSource source;
     source.mgr = &mgr;
     source.today = today;
+    const double buildCpu = cpuMs();
     t.restart();
     RemindersModel model(source);
     const double build = double(t.nsecsElapsed()) / 1e6;
+    const double buildCpuMs = cpuMs() - buildCpu;
     const auto& any = *mgr.targets().begin();
     t.restart();
     for (int i = 0; i < 100; ++i)
@@ -186,10 +199,13 @@ void run(int n) {
     size_t grouped = 0;
     for (const ReminderGroup& g : model.groups())
         grouped += g.rows.size();
-    std::printf("%7d lines: SQL %8.2f ms (%d bills), switch %8.2f ms (%.2fx, %zu listed); SQL of the groups' "
-                "rows %8.2f ms (%d), reminders %8.2f ms (%.2fx, %zu rows; %.2fx the bills), patch %6.3f ms\n",
-                n, sql, sqlRows, sw, sql > 0 ? sw / sql : 0.0, listed, sqlGroups, groupRows, build,
-                sqlGroups > 0 ? build / sqlGroups : 0.0, grouped, sql > 0 ? build / sql : 0.0, patch);
+    std::printf(
+        "%7d lines: SQL %8.2f ms (%d bills), switch %8.2f ms (%.2fx, %zu listed); SQL of the groups' "
+        "rows %8.2f ms (%d), reminders %8.2f ms (%.2fx, %zu rows; %.2fx the bills; CPU time %.2fx), patch "
+        "%6.3f ms\n",
+        n, sql, sqlRows, sw, sql > 0 ? sw / sql : 0.0, listed, sqlGroups, groupRows, build,
+        sqlGroups > 0 ? build / sqlGroups : 0.0, grouped, sql > 0 ? build / sql : 0.0,
+        sqlGroupsCpuMs > 0 ? buildCpuMs / sqlGroupsCpuMs : 0.0, patch);
     company.close();
 }
 
