@@ -46,6 +46,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -75,6 +76,14 @@ void profiler(const char* command) {
         std::fprintf(control, "%s\n", command);
         std::fflush(control);
     }
+}
+
+// The main thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the queries running
+// in this thread too.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -157,8 +166,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return;
     int namesRows = 0, heavyRows = 0;
+    double cpu = cpuMs();
     const double sqlNames =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
+    const double sqlNamesCpu = cpuMs() - cpu;
     const double sqlHeavy = TimedQuery(
         db,
         "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
@@ -183,9 +194,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             .toUtf8();
     int narrowedRows = 0, searchRows = 0;
     const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
+    cpu = cpuMs();
     const double sqlSearch =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
                    &searchRows);
+    const double sqlSearchCpu = cpuMs() - cpu;
     sqlite3_close(db);
 
     program.delegate().applicationOpenFile(file);
@@ -220,13 +233,15 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     bool painted = openAndPaint();
     const double open = msSince(t);
     // Closed and opened again: the first open in the process also pays for what Qt makes once.
-    double reopen = 0;
+    double reopen = 0, reopenCpu = 0;
     if (painted) {
         w->close();
         turn();
+        cpu = cpuMs();
         t.restart();
         painted = openAndPaint();
         reopen = msSince(t);
+        reopenCpu = cpuMs() - cpu;
     }
 
     // The selection moved over 100 customers, each until the pane painted again.
@@ -273,14 +288,16 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     const int narrowedShown = w ? int(w->pane().rows().size()) : 0;
 
     // Three characters typed at once into the search field, until the list painted.
-    double searching = 0;
+    double searching = 0, searchingCpu = 0;
     bool searchPainted = false;
     if (painted) {
         watch.painted.clear();
+        cpu = cpuMs();
         t.restart();
         w->searchField()->setText(QStringLiteral("012"));
         searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
         searching = msSince(t);
+        searchingCpu = cpuMs() - cpu;
     }
     profiler("disable");
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
@@ -301,6 +318,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         sqlNarrowed > 0 ? narrowedLast / sqlNarrowed : 0.0, narrowedShown,
         narrowedPainted ? "painted" : "not painted", sqlSearch, searchRows, searching,
         sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
+    std::printf("%6d names %7d lines: CPU time: reopen %7.2f ms (%.1fx names SQL %.2f ms), search %7.2f ms "
+                "(%.1fx SQL search %.2f ms)\n",
+                names, lines, reopenCpu, sqlNamesCpu > 0 ? reopenCpu / sqlNamesCpu : 0.0, sqlNamesCpu,
+                searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu);
     std::fflush(stdout);
     // The next run opens as this one did: the stored menu choices and the search put back.
     if (w) {
