@@ -1,15 +1,17 @@
 // The customer center as a window, on a company file of 1,000 and 10,000 names (customers with one or two
 // levels of jobs, one customer first in name order holding 5,000 lines) and 10,000 and 100,000 lines: the
-// program started as it starts, the company opened, then Customers > Customer Center until the list and the
-// transaction pane have both painted (paint events counted offscreen); a switch of the selection over 100
-// customers and to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open"
-// and "Last Fiscal Year" chosen in the pane's menus, each until the pane painted; three characters typed
-// into the search field until the list painted. Against plain SQL on the same file (view 1's names in name
-// order; the heavy customer's and its jobs' lines, all and under the same three conditions; the names
-// holding the typed text), so that the ratio (aim: within 5x) and the growth can be read off.
+// program started as it starts, the company opened, its lines' proxies made (the first reader's load, timed
+// apart), then Customers > Customer Center until the list and the transaction pane have both painted (paint
+// events counted offscreen), and again after closing it; a switch of the selection over 100 customers and
+// to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open" and "Last Fiscal
+// Year" chosen in the pane's menus, each until the pane painted; three characters typed into the search
+// field until the list painted. Against plain SQL on the same file (view 1's names in name order; the heavy
+// customer's and its jobs' lines, all and under the same three conditions; the names holding the typed
+// text), so that the ratio (aim: within 5x) and the growth can be read off.
 //
-// TF_BENCH_COUNT replaces the two line counts with one for a quick run. TF_BENCH_PERF_CTL names the control
-// fifo of a `perf record --delay=-1 --control=fifo:...` run: the profile then holds only the timed parts.
+// TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
+// comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
+// --control=fifo:...` run: the profile then holds only the timed parts.
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
@@ -44,6 +46,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -73,6 +76,14 @@ void profiler(const char* command) {
         std::fprintf(control, "%s\n", command);
         std::fflush(control);
     }
+}
+
+// The main thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the queries running
+// in this thread too.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -155,8 +166,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return;
     int namesRows = 0, heavyRows = 0;
+    double cpu = cpuMs();
     const double sqlNames =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
+    const double sqlNamesCpu = cpuMs() - cpu;
     const double sqlHeavy = TimedQuery(
         db,
         "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
@@ -181,9 +194,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             .toUtf8();
     int narrowedRows = 0, searchRows = 0;
     const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
+    cpu = cpuMs();
     const double sqlSearch =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
                    &searchRows);
+    const double sqlSearchCpu = cpuMs() - cpu;
     sqlite3_close(db);
 
     program.delegate().applicationOpenFile(file);
@@ -193,18 +208,41 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     if (!doc || !command || !command->isEnabled())
         return;
 
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    profiler("enable");
+    // The open reads no lines: their first reader makes the proxies once per company open. Timed apart,
+    // so that the open below is the center's own work.
     QElapsedTimer t;
     t.start();
-    command->trigger();
-    CustomerCenterWindowController* w = centers::FindListWindow<CustomerCenterWindowController>(doc);
-    const bool painted = w && runUntil([&] {
-                             return watch.painted.contains(w->outline()->viewport()) &&
-                                    watch.painted.contains(w->transactionTable()->viewport());
-                         });
+    if (doc->targetMgr())
+        doc->targetMgr()->load();
+    const double linesLoad = msSince(t);
+
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    CustomerCenterWindowController* w = nullptr;
+    const auto openAndPaint = [&] {
+        watch.painted.clear();
+        command->trigger();
+        w = centers::FindListWindow<CustomerCenterWindowController>(doc);
+        return w && runUntil([&] {
+                   return watch.painted.contains(w->outline()->viewport()) &&
+                          watch.painted.contains(w->transactionTable()->viewport());
+               });
+    };
+    profiler("enable");
+    t.restart();
+    bool painted = openAndPaint();
     const double open = msSince(t);
+    // Closed and opened again: the first open in the process also pays for what Qt makes once.
+    double reopen = 0, reopenCpu = 0;
+    if (painted) {
+        w->close();
+        turn();
+        cpu = cpuMs();
+        t.restart();
+        painted = openAndPaint();
+        reopen = msSince(t);
+        reopenCpu = cpuMs() - cpu;
+    }
 
     // The selection moved over 100 customers, each until the pane painted again.
     const auto selectAndPaint = [&](qint16 id) {
@@ -250,24 +288,29 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     const int narrowedShown = w ? int(w->pane().rows().size()) : 0;
 
     // Three characters typed at once into the search field, until the list painted.
-    double searching = 0;
+    double searching = 0, searchingCpu = 0;
     bool searchPainted = false;
     if (painted) {
         watch.painted.clear();
+        cpu = cpuMs();
         t.restart();
         w->searchField()->setText(QStringLiteral("012"));
         searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
         searching = msSince(t);
+        searchingCpu = cpuMs() - cpu;
     }
     profiler("disable");
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
-    std::printf("%6d names %7d lines: SQL names %7.2f ms (%d), SQL heavy %7.2f ms (%d); open to first paint "
-                "%8.2f ms (%.1fx names SQL, %s); switch %7.2f ms; heavy %7.2f ms (%.1fx, %d rows, %s)\n",
-                names, lines, sqlNames, namesRows, sqlHeavy, heavyRows, open,
-                sqlNames > 0 ? open / sqlNames : 0.0, painted ? "painted" : "not painted", switching, heavy,
-                sqlHeavy > 0 ? heavy / sqlHeavy : 0.0, heavyShown, heavyPainted ? "painted" : "not painted");
+    std::printf(
+        "%6d names %7d lines: lines' first read %8.2f ms; SQL names %7.2f ms (%d), SQL heavy %7.2f "
+        "ms (%d); open to first paint %8.2f ms (%.1fx names SQL), reopen %8.2f ms (%.1fx, %s); switch "
+        "%7.2f ms; heavy %7.2f ms (%.1fx, %d rows, %s)\n",
+        names, lines, linesLoad, sqlNames, namesRows, sqlHeavy, heavyRows, open,
+        sqlNames > 0 ? open / sqlNames : 0.0, reopen, sqlNames > 0 ? reopen / sqlNames : 0.0,
+        painted ? "painted" : "not painted", switching, heavy, sqlHeavy > 0 ? heavy / sqlHeavy : 0.0,
+        heavyShown, heavyPainted ? "painted" : "not painted");
     std::printf(
         "%6d names %7d lines: SQL narrowed %7.2f ms (%d), Invoices+Open+range %8.2f ms, last choice "
         "%7.2f ms (%.1fx, %d rows, %s); SQL search %7.2f ms (%d), search %7.2f ms (%.1fx, %d rows, %s)\n",
@@ -275,6 +318,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         sqlNarrowed > 0 ? narrowedLast / sqlNarrowed : 0.0, narrowedShown,
         narrowedPainted ? "painted" : "not painted", sqlSearch, searchRows, searching,
         sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
+    std::printf("%6d names %7d lines: CPU time: reopen %7.2f ms (%.1fx names SQL %.2f ms), search %7.2f ms "
+                "(%.1fx SQL search %.2f ms)\n",
+                names, lines, reopenCpu, sqlNamesCpu > 0 ? reopenCpu / sqlNamesCpu : 0.0, sqlNamesCpu,
+                searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu);
     std::fflush(stdout);
     // The next run opens as this one did: the stored menu choices and the search put back.
     if (w) {
@@ -306,6 +353,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> sizes{{1000, 10000}, {10000, 100000}};
     if (const int n = qEnvironmentVariableIntValue("TF_BENCH_COUNT"); n > 0)
         sizes = {{std::max(30, n / 10), n}};
+    // Last, the same window over three names and no lines: what making and painting it costs whatever the
+    // file holds, the floor under the small file's ratios.
+    sizes.push_back({3, 0});
     for (const auto& [names, lines] : sizes)
         run(program, dir.path(), names, lines);
     program.terminate();

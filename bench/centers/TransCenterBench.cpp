@@ -1,15 +1,18 @@
 // The transaction center and the reminder groups on a company file of 10,000 and 100,000 lines (checks,
 // invoices and bills in turn): switching the center between three kinds (the kind's predicate over the
 // target manager's lines, the sum and the first screenful's texts), building the ten reminder groups,
-// and one mutation notice patching them. Against a plain SQL query of one kind's lines, so that the
-// ratio (aim: within 5x) and the growth can be read off; a patch should not grow with the file.
+// and one mutation notice patching them. The switch against a plain SQL query of one kind's lines, the
+// groups against the plain SQL queries of the rows they hold, so that the ratios (aim: within 5x) and the
+// growth can be read off; a patch should not grow with the file.
 //
 // TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/BenchSql.h"
 
 #include "centers/ReminderGroups.h"
 #include "centers/TransCenterSources.h"
+#include "core/DateExt.h"
 #include "objects/TransactionTargetManager.h"
 #include "store/StoreValues.h"
 
@@ -20,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -55,6 +59,14 @@ public:
     QDateTime today;
 };
 
+// The thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the query running in
+// this thread too.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double sqlQuery(const QString& path, int* rows) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -71,6 +83,42 @@ double sqlQuery(const QString& path, int* rows) {
         ++*rows;
     sqlite3_finalize(s);
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+// The rows the reminder groups hold on this file, each group's query in its order (date; the lines have no
+// names, so no title): checks and invoices to print up to the day limit, and overdue invoices, whose age
+// counts from the computer's date. The other groups read kinds, accounts or lists this file lacks.
+double sqlGroupRows(const QString& path, const QDateTime& today, int* rows) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    const auto seconds = [](const QDateTime& d) {
+        return QString::number(store::dates::toStoreSeconds(d), 'f', 3);
+    };
+    const QString limit = seconds(today.addDays(10));
+    const QString overdue = seconds(DateExt::systemDate().addDays(-10));
+    const QString queries[] = {
+        QStringLiteral(
+            "SELECT Z_PK, ZAMOUNT FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW IN (3, 14, 20, 21, 22) "
+            "AND ZTOPRINT = 1 AND ZDATE <= %1 ORDER BY ZDATE")
+            .arg(limit),
+        QStringLiteral(
+            "SELECT Z_PK, ZAMOUNT FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW IN (4, 6) AND ZTOPRINT = 1 "
+            "AND ZDATE <= %1 ORDER BY ZDATE")
+            .arg(limit),
+        QStringLiteral("SELECT Z_PK, ZAMOUNT FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 4 AND ZPAID = 0 AND "
+                       "COALESCE(ZNOPOST, 0) = 0 AND ZDUEDATE <= %1 ORDER BY ZDUEDATE")
+            .arg(overdue),
+    };
+    double ms = 0;
+    *rows = 0;
+    for (const QString& q : queries) {
+        int n = 0;
+        ms += benchsupport::TimedQuery(db, q.toUtf8().constData(), &n);
+        *rows += n;
+    }
     sqlite3_close(db);
     return ms;
 }
@@ -115,6 +163,10 @@ void run(int n) {
     mgr.initProxiesList(c.fetch(request));
 
     const QDateTime today = start.addDays(1500);
+    int groupRows = 0;
+    const double sqlGroupsCpu = cpuMs();
+    const double sqlGroups = sqlGroupRows(company.path, today, &groupRows);
+    const double sqlGroupsCpuMs = cpuMs() - sqlGroupsCpu;
     const auto headings = BuildSourceListContent(AllowAll(), {});
     const TransactionSource* kinds[] = {find(headings, 1, "Bills"), find(headings, 0, "Invoices"),
                                         find(headings, 1, "Checks")};
@@ -134,18 +186,26 @@ void run(int n) {
     TargetsSource source;
     source.mgr = &mgr;
     source.today = today;
+    const double buildCpu = cpuMs();
     t.restart();
     RemindersModel model(source);
     const double build = double(t.nsecsElapsed()) / 1e6;
+    const double buildCpuMs = cpuMs() - buildCpu;
     const auto& any = *mgr.targets().begin();
     t.restart();
     for (int i = 0; i < 100; ++i)
         model.objectChanged(RemindersModel::Change::Mutated, SubjectForLine(any));
     const double patch = double(t.nsecsElapsed()) / 1e6 / 100;
-    std::printf("%7d lines: SQL %8.2f ms (%d bills), switch %8.2f ms (%.2fx, %zu listed), reminders %8.2f ms "
-                "(%.2fx), patch %6.3f ms\n",
-                n, sql, sqlRows, sw, sql > 0 ? sw / sql : 0.0, listed, build, sql > 0 ? build / sql : 0.0,
-                patch);
+    size_t grouped = 0;
+    for (const ReminderGroup& g : model.groups())
+        grouped += g.rows.size();
+    std::printf(
+        "%7d lines: SQL %8.2f ms (%d bills), switch %8.2f ms (%.2fx, %zu listed); SQL of the groups' "
+        "rows %8.2f ms (%d), reminders %8.2f ms (%.2fx, %zu rows; %.2fx the bills; CPU time %.2fx), patch "
+        "%6.3f ms\n",
+        n, sql, sqlRows, sw, sql > 0 ? sw / sql : 0.0, listed, sqlGroups, groupRows, build,
+        sqlGroups > 0 ? build / sqlGroups : 0.0, grouped, sql > 0 ? build / sql : 0.0,
+        sqlGroupsCpuMs > 0 ? buildCpuMs / sqlGroupsCpuMs : 0.0, patch);
     company.close();
 }
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace centers {
@@ -129,12 +130,35 @@ QVariant noneWhenEmpty(const QVariant& v) {
     return v;
 }
 
-// Date, then title: a stable order whatever the order of the sets.
-bool byDateThenTitle(const ReminderRow& a, const ReminderRow& b) {
-    const QDateTime da = a.date().toDateTime(), db = b.date().toDateTime();
-    if (da != db)
-        return da < db;
-    return a.title().compare(b.title(), Qt::CaseInsensitive) < 0;
+// Date, then title: a stable order whatever the order of the sets. Each row's date is read once and its
+// title (a name's full path for a line) only when another row has the same date, not at every comparison.
+void sortByDateThenTitle(std::vector<ReminderRow>& rows) {
+    struct Keyed {
+        qint64 date; // an invalid date first, as QDateTime orders it
+        size_t row;
+        mutable std::optional<QString> title;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QDateTime d = rows[i].date().toDateTime();
+        keyed.push_back({d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i, {}});
+    }
+    const auto title = [&rows](const Keyed& k) -> const QString& {
+        if (!k.title)
+            k.title = rows[k.row].title();
+        return *k.title;
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), [&title](const Keyed& a, const Keyed& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return title(a).compare(title(b), Qt::CaseInsensitive) < 0;
+    });
+    std::vector<ReminderRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(rows[k.row]));
+    rows = std::move(sorted);
 }
 
 QString cleanTitle(QString title) {
@@ -423,7 +447,7 @@ std::vector<ReminderRow> RemindersModel::rowsOf(int type,
         if (holds(type, p, *s))
             rows.push_back(ReminderRow{type, *s});
     // A stable order, whatever the order of the sets.
-    std::stable_sort(rows.begin(), rows.end(), byDateThenTitle);
+    sortByDateThenTitle(rows);
     return rows;
 }
 
@@ -509,7 +533,7 @@ QString ReminderDateText(const QVariant& date) {
 
 std::vector<ReminderRow> PrintOrder(const ReminderGroup& group) {
     std::vector<ReminderRow> rows = group.rows;
-    std::stable_sort(rows.begin(), rows.end(), byDateThenTitle);
+    sortByDateThenTitle(rows);
     return rows;
 }
 

@@ -61,6 +61,8 @@ ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries)
     QSet<const EdListItem*> seen;
     placed.reserve(entries.size());
     seen.reserve(qsizetype(entries.size()));
+    m_map.reserve(qsizetype(entries.size()));
+    m_nodes.reserve(entries.size());
     if (!m_flatMode)
         parentOf.reserve(qsizetype(entries.size()));
     // The chain walked up from one entry: a few levels, kept in one buffer for all entries.

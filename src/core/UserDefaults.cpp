@@ -54,6 +54,11 @@ bool UserDefaults::hasStoredValue(const QString& key) const {
 }
 
 void UserDefaults::setObject(const QString& key, const QVariant& value) {
+    // Every write makes the settings rewrite and flush the whole file at the next turn of the event loop:
+    // a value stored already is left alone.
+    const QVariant stored = settings().value(key);
+    if (stored.isValid() && stored.metaType() == value.metaType() && stored == value)
+        return;
     settings().setValue(key, value);
 }
 

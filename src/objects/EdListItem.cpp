@@ -456,6 +456,11 @@ struct ManualSortIndexer::Rows {
     std::unordered_map<const DisplayOrderMap*, bool> listwise;
     // Per sibling list: the places of its objects.
     std::unordered_map<const DisplayOrderList*, QHash<const store::Object*, int32_t>> byList;
+    // The manager and the order map of the list last asked about: the entries of one list share them.
+    ObjectsMgr* mgr = nullptr;
+    int16_t listId = 0;
+    const DisplayOrderMap* map = nullptr;
+    bool known = false;
 };
 
 ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<Rows>()) {
@@ -464,11 +469,18 @@ ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<R
 ManualSortIndexer::~ManualSortIndexer() = default;
 
 int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
-    const EdListType* list = entry.getEdList();
-    ObjectsMgr* mgr = CurrentObjectsMgr();
-    const DisplayOrderMap* map =
-        list && mgr ? mgr->GetDisplayOrderMapForEdlistEntity(list->entityName) : nullptr;
-    if (!map || !mgr->document())
+    if (!m_rows->known || m_rows->listId != entry.edListType()) {
+        const EdListType* list = entry.getEdList();
+        m_rows->mgr = CurrentObjectsMgr();
+        m_rows->listId = entry.edListType();
+        m_rows->map = list && m_rows->mgr && m_rows->mgr->document()
+                          ? m_rows->mgr->GetDisplayOrderMapForEdlistEntity(list->entityName)
+                          : nullptr;
+        m_rows->known = true;
+    }
+    ObjectsMgr* mgr = m_rows->mgr;
+    const DisplayOrderMap* map = m_rows->map;
+    if (!map)
         return entry.edListDisplayIndex();
     auto [mode, first] = m_rows->listwise.try_emplace(map, false);
     if (first) {

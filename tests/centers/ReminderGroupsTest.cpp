@@ -187,6 +187,24 @@ TEST(ReminderGroups, NoticesMoveLinesAndTotalsFollow) {
     EXPECT_TRUE(titles(m.group(reminder::kOverdueInvoices)).isEmpty());
 }
 
+TEST(ReminderGroups, RowsByDateThenTitleWithoutRegardToCase) {
+    FakeSource source;
+    // Added out of order; a patch adds at the end, a rebuild and the printout order again.
+    for (const auto& [name, d] : std::vector<std::pair<const char*, int>>{
+             {"gamma", 10}, {"Zed", 9}, {"beta", 10}, {"Alpha", 10}, {"alpha", 10}, {"Early", 1}})
+        source.add(ReminderSubjectKind::Line, invoice(name, day(2011, 3, d), 100, 6));
+    RemindersModel m(source);
+    const QStringList expected{"Early", "Zed", "Alpha", "alpha", "beta", "gamma"};
+    EXPECT_EQ(titles(m.group(reminder::kOverdueInvoices)), expected);
+    const ReminderSubject late =
+        source.add(ReminderSubjectKind::Line, invoice("Aaron", day(2011, 3, 9), 100, 6));
+    m.objectChanged(RemindersModel::Change::Added, late);
+    QStringList printed;
+    for (const auto& r : centers::PrintOrder(*m.group(reminder::kOverdueInvoices)))
+        printed << r.title();
+    EXPECT_EQ(printed, QStringList({"Early", "Aaron", "Zed", "Alpha", "alpha", "beta", "gamma"}));
+}
+
 TEST(ReminderGroups, ToDosItemsAndMemorizedTransactions) {
     FakeSource source;
     source.add(ReminderSubjectKind::Todo,
