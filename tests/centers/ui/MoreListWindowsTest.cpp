@@ -406,6 +406,43 @@ TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
         EXPECT_EQ(AdjustPricesPresetType(c.type), c.preset) << c.type;
 }
 
+// The menu item's own rights decide for one selected item: a role it does not list turns it off (and
+// says why in its tool tip), one it lists turns it on again.
+TEST_F(ItemListTest, AdjustPricesAsksTheCurrentUsersRightsOnTheMenuItem) {
+    const AdjustPricesHook program = SetAdjustPricesHook([](int16_t, QObject*) {});
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Delivery"});
+    QAction* item = nullptr;
+    for (QAction* a : w->actionMenu()->actions())
+        if (a->objectName() == QStringLiteral("command%1").arg(ListOwnCmd::AdjustPrices))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->setProperty("tfPermissions", QVariantMap{{QStringLiteral("Inventory"), true}});
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->isAdmin = false;
+    const struct {
+        const char* role;
+        bool enabled;
+    } cases[] = {{"Sales", false}, {"Inventory", true}};
+    for (const auto& c : cases) {
+        clerk->roles = {TFRoleMO{QString::fromLatin1(c.role), QString::fromLatin1(c.role)}};
+        UsersMgr::sharedInstance().setCurrentUser(clerk);
+        w->validateActionMenu(w->actionMenu());
+        EXPECT_EQ(item->isEnabled(), c.enabled) << c.role;
+        EXPECT_EQ(item->toolTip().contains(QStringLiteral("Not available with your user settings")),
+                  !c.enabled)
+            << c.role;
+    }
+    // Two selected: off whatever the rights.
+    clickRows(w, {"Consulting", "Delivery"});
+    w->validateActionMenu(w->actionMenu());
+    EXPECT_FALSE(item->isEnabled());
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+    SetAdjustPricesHook(program);
+}
+
 TEST_F(ItemListTest, EditOpensTheItemForm) {
     run("command126");
     auto* w = window<ItemListWindowController>();
