@@ -6,6 +6,7 @@
 #include "lists/EdListIndex.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
+#include "objects/TFName.h"
 #include "objects/TransactionTargetManager.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
@@ -642,7 +643,7 @@ QStringList EdListItem::keyPathsForValuesAffectingValueForKey(const QString& key
         return {kDescendants};
     if (key == kPathName)
         return {kName};
-    return {};
+    return TFName::keyPathsForValuesAffectingValueForKey(key);
 }
 
 namespace {
@@ -717,6 +718,16 @@ QVariant EdListItem::valueForKey(const QString& key) const {
         if (stem == u"customFieldHidden")
             return getCustomFieldHidden(field);
         return getCustomFieldIndex(field);
+    }
+    if (isANameItem()) {
+        // The name keys of the record (or of the stored values the manager keeps without one).
+        std::optional<QVariant> v;
+        if (const auto* n = dynamic_cast<const Name*>(m_element.get()))
+            v = TFName::keyValue(*n, key);
+        else if (m_record)
+            v = TFName::keyValue(m_record->values, key);
+        if (v)
+            return *v;
     }
     qWarning().noquote() << QStringLiteral("in edlistitem - value for undefined key = %1").arg(key);
     return QVariant();
