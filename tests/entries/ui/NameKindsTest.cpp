@@ -353,4 +353,18 @@ TEST_F(NameKindsTest, AnOtherNameMadeAnEmployeeIsSplitGivenInitialsAndAPayrollRe
     EXPECT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
 }
 
+TEST_F(NameKindsTest, AnOtherNameMadeAVendorKeepsItsRecordNumberInTheVendorsView) {
+    const int16_t rec = addName(QStringLiteral("Pat Hauler"), 3);
+    TFPayee* p = copyOf<TFPayee>(rec, 4);
+    ASSERT_NE(p, nullptr);
+    p->setNameType(1);
+    EXPECT_EQ(p->getView(), 2);
+    NameEditWindow* w = windows().back();
+    ASSERT_TRUE(w->controller()->save());
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->name, QStringLiteral("Pat Hauler"));
+}
+
 } // namespace
