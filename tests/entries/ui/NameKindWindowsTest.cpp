@@ -18,6 +18,8 @@
 #include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "lists/EdListNamed.h"
+#include "lists/EdListSearch.h"
 #include "lists/NameHooks.h"
 #include "payroll/PayItemGrids.h"
 #include "prefs/Prefs.h"
@@ -30,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -354,6 +357,82 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
     ASSERT_EQ(payroll.numCustomPayItems, 1) << "no row without an item";
     EXPECT_EQ(payroll.customPayItems[0].payItem, kBonus);
+}
+
+struct PayItemNameEdit : EdListViewEditBase {
+    QString name;
+    bool operator==(const PayItemNameEdit& o) const { return name == o.name; }
+};
+
+// The company's payroll items as a list, so that the grids' item column takes a typed name.
+class TestPayItemList : public EdListNamedTemplate<PayItemType, PayItemNameEdit> {
+public:
+    TestPayItemList()
+        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 200, 31, 31, PayItemNameCompare) {}
+};
+
+// An hourly row typed by the item's name, then Tab past its rate (which opens a blank row), OK and Save:
+// the employee's payroll record holds the one row with its item.
+TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
+    constexpr int16_t kHourlyWage = 5;
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        PayItemType item;
+        item.name = QStringLiteral("Hourly Wage");
+        item.payItemType = 0;
+        store::ObjectPtr o = c.insert(cPayItemsTableID);
+        Object2Entity(item, *o);
+        o->setValue(u"recNum", kHourlyWage);
+        ASSERT_TRUE(c.save());
+    }
+    // The company opens again with the payroll items as a list.
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_NE(EdListTypeToList(kPayItemsListID), nullptr);
+    const int16_t emp =
+        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    w->selectTab(QStringLiteral("Payroll Info"));
+    auto* button = child<QPushButton>(w, "payItems");
+    ASSERT_NE(button, nullptr);
+    int32_t rowsInGrid = 0;
+    const auto typeCell = [](PeloraTable* table, int16_t column, const QString& text) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        if (!line && viewer)
+            line = viewer->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    const bool asked = withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                                     [&](FormWinType* form) {
+                                         auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+                                         ASSERT_TRUE(table && table->peloraTable());
+                                         FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+                                         QApplication::processEvents();
+                                         typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+                                         typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
+                                         rowsInGrid = TableGetTotRows(table->peloraTable());
+                                         click(form, kOKButtonID);
+                                     });
+    ASSERT_TRUE(asked);
+    EXPECT_GE(rowsInGrid, 2) << "Tab past the rate opened a blank row";
+    EXPECT_TRUE(alertTexts().isEmpty());
+    click(w, "save");
+    failShown();
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1) << "no row without an item";
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(22, 75, true)), 0);
 }
 
 TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
