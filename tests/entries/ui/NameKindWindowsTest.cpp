@@ -32,8 +32,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 
@@ -368,7 +368,8 @@ struct PayItemNameEdit : EdListViewEditBase {
 class TestPayItemList : public EdListNamedTemplate<PayItemType, PayItemNameEdit> {
 public:
     TestPayItemList()
-        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 200, 31, 31, PayItemNameCompare) {}
+        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 200, 31, 31,
+                              PayItemNameCompare) {}
 };
 
 // An hourly row typed by the item's name, then Tab past its rate (which opens a blank row), OK and Save:
@@ -413,8 +414,15 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
     };
     const bool asked = withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
                                      [&](FormWinType* form) {
-                                         auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+                                         auto* table =
+                                             dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
                                          ASSERT_TRUE(table && table->peloraTable());
+                                         // The last column reaches the grid's right edge (its scroller
+                                         // aside).
+                                         double columns = 0;
+                                         for (const PeloraTableField& f : table->peloraTable()->fields())
+                                             columns += f.colVisible() ? f.width : 0;
+                                         EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
                                          FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
                                          QApplication::processEvents();
                                          typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
