@@ -12,6 +12,7 @@
 #include "controls/FOTable.h"
 #include "core/WindowGlue.h"
 #include "entries/NameKinds.h"
+#include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameKindPages.h"
 #include "entries/ui/TFComboBox.h"
@@ -31,9 +32,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
 
@@ -441,6 +444,50 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
     ASSERT_EQ(payroll.numHourlyPayItems, 1) << "no row without an item";
     EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(22, 75, true)), 0);
+}
+
+// Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
+// sees its own), take what is typed and are stored with the name.
+TEST_F(NameKindWindowsTest, DefinedCustomFieldsShowOnTheKindsWindowAndAreStored) {
+    const int16_t rec = addName(QStringLiteral("Field Co"), 0);
+    const int16_t vendor = addName(QStringLiteral("Field Supply"), 1);
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    auto* box = child<QWidget>(w, "customFields");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isHidden()) << "no fields defined yet";
+
+    click(w, "defineFields");
+    auto* d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    QTableWidget* t = d->table();
+    t->item(0, 0)->setText(QStringLiteral("Region"));
+    t->item(0, 1)->setCheckState(Qt::Checked);
+    t->item(2, 0)->setText(QStringLiteral("Account Rep"));
+    t->item(2, 1)->setCheckState(Qt::Checked);
+    t->item(3, 0)->setText(QStringLiteral("Carrier"));
+    t->item(3, 2)->setCheckState(Qt::Checked);
+    d->clickOk();
+    alertTexts();
+    turn();
+
+    // The customer's two fields, in field order; the rest hidden.
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(child<QLabel>(w, "customFieldTitle1")->text(), QStringLiteral("Region:"));
+    EXPECT_EQ(child<QLabel>(w, "customFieldTitle2")->text(), QStringLiteral("Account Rep:"));
+    EXPECT_TRUE(child<QLineEdit>(w, "customFieldData3")->isHidden());
+    typeInto(w, "customFieldData2", QStringLiteral("Dana"));
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->customField[2], QStringLiteral("Dana"));
+
+    NameEditWindow* v = open(vendor, 2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(child<QLabel>(v, "customFieldTitle1")->text(), QStringLiteral("Carrier:"));
+    EXPECT_TRUE(child<QLineEdit>(v, "customFieldData2")->isHidden());
 }
 
 TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
