@@ -10,6 +10,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/NameHooks.h"
 #include "records/ListRecords.h"
+#include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecord.h"
@@ -351,6 +352,27 @@ TEST_F(NameKindsTest, AnOtherNameMadeAnEmployeeIsSplitGivenInitialsAndAPayrollRe
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
     TFPEmpType payroll;
     EXPECT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
+}
+
+// A names list that uses record number 14500 takes no new name; its names are still edited.
+TEST_F(NameKindsTest, AFullNamesListRefusesNewNamesOnly) {
+    const int16_t existing = addName(QStringLiteral("Early Co"), 0);
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        store::ObjectPtr o = c.insert(cNamesTableID);
+        o->setValue(u"recNum", 14500);
+        o->setValue(u"name", QStringLiteral("Last Slot"));
+        o->setValue(u"type", 1);
+        ASSERT_TRUE(c.save());
+    }
+    ASSERT_TRUE(reopenWithDesktop());
+    Customer* fresh = copyOf<Customer>(0, 1);
+    ASSERT_NE(fresh, nullptr);
+    fresh->name_()->name = QStringLiteral("New Co");
+    EXPECT_TRUE(codes(fresh).contains(-11001));
+    Customer* old = copyOf<Customer>(existing, 1);
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(codes(old).contains(-11001));
 }
 
 TEST_F(NameKindsTest, AnOtherNameMadeAVendorKeepsItsRecordNumberInTheVendorsView) {
