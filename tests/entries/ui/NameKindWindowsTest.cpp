@@ -11,6 +11,7 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "controls/FOTable.h"
 #include "core/WindowGlue.h"
+#include "entries/DefineCustomFields.h"
 #include "entries/NameKinds.h"
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
@@ -666,9 +667,17 @@ TEST_F(NameKindWindowsTest, Screenshot) {
                   {},
                   {}};
     });
+    CustNameFieldMap fields{};
+    fields[0] = {QStringLiteral("Region"), 1, 0, 0};
+    fields[1] = {QStringLiteral("Account Rep"), 1, 1, 0};
+    ASSERT_TRUE(SaveCustomFields(fields, nullptr));
     NameEditWindow* w = open(rec, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-window.png"), true));
+    w->selectTab(QStringLiteral("Additional Info"));
+    turn();
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-additional-info.png"), true));
     NameEditWindow* job = NameEditWindow::openNewJob(rec);
     ASSERT_NE(job, nullptr);
     job->selectTab(QStringLiteral("Job Info"));
