@@ -1,6 +1,7 @@
 #include "entries/SmallKinds.h"
 
 #include "core/AppServices.h"
+#include "entries/EdListEditForm.h"
 #include "entries/TFItem.h"
 #include "lists/EdList.h"
 #include "objects/ObjectsMgr.h"
@@ -258,7 +259,20 @@ std::unique_ptr<PayMeth> MakeCopyOfPayMethListItem(const EdListItem& entry) {
     return std::make_unique<PayMeth>();
 }
 
+namespace {
+
+// Customer types, vendor types and terms are edited in the list engine's own windows; job types are not.
+void editInList(EdListItem& entry) {
+    if (EdListType* list = entry.getEdList(); list && entry.itemID() > 0)
+        EdListDoEdit(list, 0, entry.itemID(), 0, nullptr, nullptr, false);
+}
+
+} // namespace
+
 void SmallKindsInstall() {
+    for (ProxyClass cls : {ProxyClass::CustomerType, ProxyClass::VendorType, ProxyClass::PaymentTerm})
+        objects::SetKindEditor(cls, &editInList);
+    objects::SetKindEditor(ProxyClass::JobType, [](EdListItem&) {});
     objects::SetKindKeyReader(ProxyClass::PaymentTerm, &termKey);
     objects::SetKindKeyReader(ProxyClass::TFTodo, &todoKey);
     objects::SetKindKeyReader(ProxyClass::TFMemorizedReport, &memReportKey);

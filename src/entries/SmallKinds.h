@@ -63,7 +63,8 @@ std::unique_ptr<PayMeth> MakeCopyOfPayMethListItem(const objects::EdListItem& en
 // Lets the small kinds answer their keys (once at start-up): "dueDays" ... "minDays" of payment terms,
 // "text", "date" and "done" of to-dos, "isDeleted" of memorized reports, and the memorized transactions'
 // "isGroup", "type", "baseView", "sourceAccount", "frequency", "frequencyStr", "enterType", "automatic",
-// "nextDate" and "amount".
+// "nextDate" and "amount"; `edit` of customer types, vendor types and terms opens the list's own edit
+// window on the entry, of job types nothing.
 void SmallKindsInstall();
 
 } // namespace entries

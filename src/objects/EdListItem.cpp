@@ -622,7 +622,28 @@ bool EdListItem::mergeWithItem(qint16, EdListConnection*) {
     return false;
 }
 
+namespace {
+
+constexpr size_t kEditorClassCount = size_t(ProxyClass::TFVehicle) + 1;
+
+std::array<KindEditor, kEditorClassCount>& kindEditors() {
+    static std::array<KindEditor, kEditorClassCount> editors;
+    return editors;
+}
+
+} // namespace
+
+void SetKindEditor(ProxyClass cls, KindEditor editor) {
+    if (size_t(cls) < kEditorClassCount)
+        kindEditors()[size_t(cls)] = std::move(editor);
+}
+
 void EdListItem::edit() {
+    if (size_t(m_class) < kEditorClassCount)
+        if (const KindEditor& editor = kindEditors()[size_t(m_class)]) {
+            editor(*this);
+            return;
+        }
     qWarning().noquote() << "Q(EdListItem/edit) Some derivative struct is not implementing 'edit'.";
 }
 

@@ -481,6 +481,40 @@ TEST_F(ItemListTest, TaxItemsAndTermsComeInTheListsOrder) {
     EXPECT_EQ(terms.back()->valueForKey(QStringLiteral("dueDays")).toInt(), 30);
 }
 
+// A customer type's or a term's entry edits in the list's own window; a job type's edits nothing.
+TEST_F(ItemListTest, SmallKindsEditInTheListsOwnWindows) {
+    NType type;
+    type.name = QStringLiteral("Wholesale");
+    const int16_t wholesale = write(EdListTypeToList(kCustomerTypesListID), 0, type);
+    Term term;
+    term.name = QStringLiteral("Net 15");
+    const int16_t net15 = write(EdListTypeToList(kTermsListID), 0, term);
+    ASSERT_TRUE(wholesale > 0 && net15 > 0);
+    const struct {
+        objects::ProxyClass cls;
+        int16_t recNum;
+        const char* title;
+    } cases[] = {{objects::ProxyClass::CustomerType, wholesale, "Customer Type"},
+                 {objects::ProxyClass::PaymentTerm, net15, "Terms"}};
+    for (const auto& c : cases) {
+        const objects::EdListItemPtr e = objects::CurrentObjectsMgr()->lookupObjectOfClass(c.cls, c.recNum);
+        ASSERT_NE(e, nullptr) << c.title;
+        e->edit();
+        turn();
+        FormWinType* form = openForm();
+        ASSERT_NE(form, nullptr) << c.title;
+        auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->windowTitle().contains(QString::fromLatin1(c.title), Qt::CaseInsensitive))
+            << window->windowTitle().toStdString();
+        FormWinAbort(form);
+        turn();
+    }
+    objects::EdListItem::initWithAnItemID(objects::ProxyClass::JobType, 1)->edit();
+    turn();
+    EXPECT_EQ(openForm(), nullptr);
+}
+
 TEST_F(ItemListTest, EditOpensTheItemForm) {
     run("command126");
     auto* w = window<ItemListWindowController>();
