@@ -354,6 +354,26 @@ TEST_F(NameKindsTest, AnOtherNameMadeAnEmployeeIsSplitGivenInitialsAndAPayrollRe
     EXPECT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
 }
 
+// A name must have a value, no colon, and be unique across the four kinds (the code names the kind).
+TEST_F(NameKindsTest, NameRulesRefuseBlankColonAndNamesOfAnotherKind) {
+    ASSERT_GT(addName(QStringLiteral("Pat Worker"), 2, [](Name& n) { n.initials = QStringLiteral("PW"); }),
+              0);
+    ASSERT_GT(addName(QStringLiteral("Odd Jobs"), 3), 0);
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"", -10990}, {"   ", -10990}, {"Acme:East", -10995}, {"Pat Worker", -10977}, {"odd jobs", -10976}};
+    Vendor* v = copyOf<Vendor>(0, 2);
+    ASSERT_NE(v, nullptr);
+    for (const auto& c : cases) {
+        v->name_()->name = QString::fromLatin1(c.name);
+        EXPECT_EQ(codes(v), QList<int>{c.code}) << c.name;
+    }
+    v->name_()->name = QStringLiteral("Acme East");
+    EXPECT_TRUE(codes(v).isEmpty());
+}
+
 // A names list that uses record number 14500 takes no new name; its names are still edited.
 TEST_F(NameKindsTest, AFullNamesListRefusesNewNamesOnly) {
     const int16_t existing = addName(QStringLiteral("Early Co"), 0);
