@@ -9,6 +9,7 @@
 #include "lists/NameParse.h"
 #include "objects/AddressParser.h"
 #include "objects/ObjectsMgr.h"
+#include "objects/TFName.h"
 #include "prefs/Prefs.h"
 
 namespace centers {
@@ -123,9 +124,9 @@ Name nameFromCard(const Card& card, int16_t type, bool syncOn) {
             n.email = cut(mail.value, kEmailBytes);
             break;
         }
-    // No field of a card gives the order of the names: first name first.
-    const QString person = QStringList{n.first, n.last}.join(u' ').trimmed();
-    n.name = cut(card.showsAsCompany() || person.isEmpty() ? n.companyName : person);
+    // No field of a card gives the order of the names: first name first. A name in use gets a number.
+    n.name = cut(objects::TFName::synthesizedDisplayedName(
+        n.first, n.last, n.companyName, card.showsAsCompany() ? objects::kPersonShowAsCompany : 0));
     n.shouldSync = syncOn;
     return n;
 }

@@ -75,7 +75,8 @@ ListItemValidation ItemListLogic::validateCommand(int tag) const {
     if (tag != ListOwnCmd::AdjustPrices)
         return ListWindowLogic::validateCommand(tag);
     ListItemValidation v;
-    v.enabled = selectedItems().size() == 1 && selectionValidForCurrentUser() && HasAdjustPricesHook();
+    // With one item selected the window asks the current user's rights on the menu item itself.
+    v.enabled = selectedItems().size() == 1 && HasAdjustPricesHook();
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include "centers/MemTxSelectRows.h"
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
+#include "entries/SmallKinds.h"
 #include "entries/TFAccount.h"
 #include "lists/EdListMTrans.h"
 #include "lists/EdListTypes.h"
@@ -157,10 +158,13 @@ QString MemTxListLogic::cellText(const EdListItem& entry, const QString& column)
     const MTrans* m = memTxOf(entry);
     if (!m)
         return {};
+    // A member of a group shows the group's schedule.
+    const entries::TFMemorizedTransaction memorized(
+        objects::EdListItemPtr(objects::EdListItemPtr{}, const_cast<EdListItem*>(&entry)));
     if (column == u"Frequency")
-        return Freq2FreqString(m->freq);
+        return memorized.frequencyStr().value_or(QString());
     if (column == u"Next Date")
-        return ListDateText(m->nextDate);
+        return ListDateText(memorized.nextDate().value_or(QDateTime()));
     if (m->isGroup)
         return {};
     if (column == u"Type")

@@ -1,5 +1,6 @@
 #include "centers/TransCenterSources.h"
 
+#include "centers/ArrangementControllers.h"
 #include "core/AppServices.h"
 #include "core/DateExt.h"
 #include "objects/ObjectsMgr.h"
@@ -545,15 +546,15 @@ bool SourceShows(const TransactionSource& source, const Filter* filter, const Da
 
 QHash<QString, store::Decimal> SumRows(const std::vector<objects::TransactionTargetProxyPtr>& lines,
                                        const QStringList& keys) {
+    // The sums of the centers' rows: exact, a missing value as 0, rounded to cents.
+    SumController sums;
+    sums.setSource(SumSource{keys, std::nullopt});
+    sums.arrangeObjects(
+        lines, [](const objects::TransactionTargetProxyPtr& line) { return TransLineValues(*line); });
     QHash<QString, store::Decimal> totals;
     for (const QString& key : keys) {
-        store::Decimal sum = store::Decimal::fromInt(0);
-        for (const auto& line : lines) {
-            const store::Decimal d = DecimalOf(TransLineValue(*line, key));
-            if (!d.isNaN())
-                sum = sum.plus(d);
-        }
-        totals.insert(key, sum);
+        const QVariant total = sums.sumItem() ? sums.sumItem()->value(key) : QVariant();
+        totals.insert(key, total.isValid() ? total.value<store::Decimal>() : store::Decimal::fromInt(0));
     }
     return totals;
 }

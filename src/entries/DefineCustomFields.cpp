@@ -1,5 +1,7 @@
 #include "entries/DefineCustomFields.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -197,6 +199,8 @@ bool SaveCustomFields(const CustNameFieldMap& fields, QString* error) {
         if (EdListView* v = names->View(view))
             v->customFields = slots[size_t(view - 1)];
     names->ResetCustomFieldMapping();
+    // Open name windows and forms relabel their fields.
+    NotifyAll(false, NOTIFY_CFN_CHANGED);
     return true;
 }
 

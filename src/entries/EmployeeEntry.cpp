@@ -9,6 +9,7 @@
 #include "lists/EdListWrite.h"
 #include "lists/NameHooks.h"
 #include "lists/NameParse.h"
+#include "objects/TFName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
@@ -234,6 +235,7 @@ void TFPayee::setNameType(int16_t type) {
     Name* n = name_();
     if (!n || type < 0 || type > 3 || n->type == type)
         return;
+    setView(objects::TFName::viewAfterTypeChange(getView(), type));
     n->type = type;
     checkDirtiness();
 }

@@ -6,6 +6,8 @@
 
 #include "objects/EdListItem.h"
 
+#include <optional>
+
 class Name;
 
 namespace entries {
@@ -21,7 +23,9 @@ public:
     Name* name_() const;
     // The name's kind (0 customer, 1 vendor, 2 employee, 3 other name) and view of the names list.
     int16_t nameType() const;
-    int16_t getView() const override { return int16_t(nameType() + 1); }
+    // The view the name is edited in: its kind's, unless a change of kind left it elsewhere.
+    int16_t getView() const override { return m_view ? *m_view : int16_t(nameType() + 1); }
+    void setView(int16_t view) { m_view = view; }
     int16_t getParentAsELItemPtrType() const override;
 
     bool validate(QVariantMap& errors) override;
@@ -39,6 +43,7 @@ protected:
 
 private:
     bool m_saving = false;
+    std::optional<int16_t> m_view;
 };
 
 // The fill-ins of a new name from what is typed first; each runs until it has filled something.

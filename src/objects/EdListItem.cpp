@@ -6,6 +6,7 @@
 #include "lists/EdListIndex.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
+#include "objects/TFName.h"
 #include "objects/TransactionTargetManager.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
@@ -633,7 +634,28 @@ bool EdListItem::mergeWithItem(qint16, EdListConnection*) {
     return false;
 }
 
+namespace {
+
+constexpr size_t kEditorClassCount = size_t(ProxyClass::TFVehicle) + 1;
+
+std::array<KindEditor, kEditorClassCount>& kindEditors() {
+    static std::array<KindEditor, kEditorClassCount> editors;
+    return editors;
+}
+
+} // namespace
+
+void SetKindEditor(ProxyClass cls, KindEditor editor) {
+    if (size_t(cls) < kEditorClassCount)
+        kindEditors()[size_t(cls)] = std::move(editor);
+}
+
 void EdListItem::edit() {
+    if (size_t(m_class) < kEditorClassCount)
+        if (const KindEditor& editor = kindEditors()[size_t(m_class)]) {
+            editor(*this);
+            return;
+        }
     qWarning().noquote() << "Q(EdListItem/edit) Some derivative struct is not implementing 'edit'.";
 }
 
@@ -654,7 +676,7 @@ QStringList EdListItem::keyPathsForValuesAffectingValueForKey(const QString& key
         return {kDescendants};
     if (key == kPathName)
         return {kName};
-    return {};
+    return TFName::keyPathsForValuesAffectingValueForKey(key);
 }
 
 namespace {
@@ -729,6 +751,16 @@ QVariant EdListItem::valueForKey(const QString& key) const {
         if (stem == u"customFieldHidden")
             return getCustomFieldHidden(field);
         return getCustomFieldIndex(field);
+    }
+    if (isANameItem()) {
+        // The name keys of the record (or of the stored values the manager keeps without one).
+        std::optional<QVariant> v;
+        if (const auto* n = dynamic_cast<const Name*>(m_element.get()))
+            v = TFName::keyValue(*n, key);
+        else if (m_record)
+            v = TFName::keyValue(m_record->values, key);
+        if (v)
+            return *v;
     }
     qWarning().noquote() << QStringLiteral("in edlistitem - value for undefined key = %1").arg(key);
     return QVariant();

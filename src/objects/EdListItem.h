@@ -78,6 +78,10 @@ using EdListItemPtr = std::shared_ptr<EdListItem>;
 using KindKeyReader = std::function<std::optional<QVariant>(const EdListItem& entry, const QString& key)>;
 // Replaces the class's reader (an empty reader removes it).
 void SetKindKeyReader(ProxyClass cls, KindKeyReader reader);
+// What `edit` does for a kind without a subclass of its own (the small lists open the list engine's
+// edit window on the entry); the area of the kind registers it at start-up.
+using KindEditor = std::function<void(EdListItem& entry)>;
+void SetKindEditor(ProxyClass cls, KindEditor editor);
 
 // The edit window open on an entry, as the entry sees it.
 class EdListItemEditController {

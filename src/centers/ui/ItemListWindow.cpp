@@ -1,10 +1,12 @@
 #include "centers/ui/ItemListWindow.h"
 
+#include "app/ui/MainMenus.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "users/UsersMgr.h"
 
 #include <QTreeView>
 
@@ -47,6 +49,15 @@ std::vector<ListColumn> ItemListWindowController::columns() const {
 
 std::vector<std::pair<int, QString>> ItemListWindowController::ownCommands() const {
     return {{ListOwnCmd::AdjustPrices, loc("Adjust Prices...")}};
+}
+
+ListItemValidation ItemListWindowController::validateCommandItem(QAction* item, int tag) const {
+    ListItemValidation v = ListWindowController::validateCommandItem(item, tag);
+    if (tag == ListOwnCmd::AdjustPrices && v.enabled) {
+        QtMenuItem menuItem(item);
+        v.enabled = UsersMgr::sharedInstance().userValidationForItem(menuItem);
+    }
+    return v;
 }
 
 void ItemListWindowController::finishBuild() {

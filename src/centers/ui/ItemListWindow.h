@@ -29,6 +29,8 @@ protected:
     std::vector<ListColumn> columns() const override;
     QSize minimumWindowSize() const override { return kItemListMinimumSize; }
     std::vector<std::pair<int, QString>> ownCommands() const override;
+    // Adjust Prices on one item also asks whether the current user may use the menu item.
+    ListItemValidation validateCommandItem(QAction* item, int tag) const override;
 
 private:
     NotificationCenter::Token m_prefsObserver;

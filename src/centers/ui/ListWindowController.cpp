@@ -310,13 +310,17 @@ void ListWindowController::fillActionMenu(QMenu* menu) {
     });
 }
 
+ListItemValidation ListWindowController::validateCommandItem(QAction*, int tag) const {
+    return m_logic->validateCommand(tag);
+}
+
 void ListWindowController::validateActionMenu(QMenu* menu) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator())
             continue;
         ListItemValidation v;
         if (a->property(kTagProperty).isValid()) {
-            v = m_logic->validateCommand(a->property(kTagProperty).toInt());
+            v = validateCommandItem(a, a->property(kTagProperty).toInt());
         } else if (a->property(kActionProperty).isValid()) {
             v = m_logic->validateAction(ListAction(a->property(kActionProperty).toInt()));
         } else if (a->property(kOwnProperty).toInt() == int(Own::FlatView)) {

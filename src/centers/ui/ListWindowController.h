@@ -96,6 +96,8 @@ protected:
     virtual QSize minimumWindowSize() const { return {275, 300}; }
     // The list's own commands in the action menu, after Copy: tag and title.
     virtual std::vector<std::pair<int, QString>> ownCommands() const { return {}; }
+    // How one of the action menu's command items validates; by default as the logic answers its tag.
+    virtual ListItemValidation validateCommandItem(QAction* item, int tag) const;
     // A double click on a row edits it.
     virtual void rowActivated(ObjectFilterProxy* node);
     // The selection changed (the user's or the logic's).

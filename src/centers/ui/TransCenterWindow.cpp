@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/ArrangementControllers.h"
 #include "core/AppServices.h"
 #include "core/DateExt.h"
 #include "core/NotifyNames.h"
@@ -88,13 +89,16 @@ QString displayableDate(const QVariant& v) {
     return QLocale().toString(d.toUTC().date(), QLocale::ShortFormat);
 }
 
-QString lineText(const objects::TransactionTargetProxy& line, const QString& id) {
-    const QVariant v = TransLineValue(line, id);
+QString valueText(const QString& id, const QVariant& v) {
     if (isDateColumn(id))
         return displayableDate(v);
     if (v.metaType() == QMetaType::fromType<store::Decimal>())
         return AmountText(v.value<store::Decimal>());
     return v.toString();
+}
+
+QString lineText(const objects::TransactionTargetProxy& line, const QString& id) {
+    return valueText(id, TransLineValue(line, id));
 }
 
 // Where a sum key's total shows when its own column is hidden.
@@ -152,6 +156,11 @@ void TransCenterTableModel::setRows(SourceRows rows, QStringList sumKeys, QStrin
     m_sumKeys = std::move(sumKeys);
     m_visible = std::move(visibleColumns);
     endResetModel();
+}
+
+bool TransCenterTableModel::shows(const objects::TransactionTargetProxy& line) const {
+    return std::any_of(m_rows.lines.begin(), m_rows.lines.end(),
+                       [&](const objects::TransactionTargetProxyPtr& shown) { return shown.get() == &line; });
 }
 
 objects::TransactionTargetProxyPtr TransCenterTableModel::lineAt(int row) const {
@@ -457,12 +466,21 @@ void TransactionCenterWindowController::applyDividerLimits() {
 
 void TransactionCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (QStringView name :
-         {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
+    for (QStringView name : {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED})
         m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
             if (!isClosed())
                 scheduleReload();
         }));
+    // A changed line that is neither shown nor counted by the source changes nothing here.
+    m_observers.push_back(center.addObserver(NOTIFY_TARGETMGRITEMMUTATED, [this](const TFNotice& n) {
+        if (isClosed())
+            return;
+        const auto* line = n.object.pointerAs<objects::TransactionTargetProxy>();
+        const TransactionSource* src = selectedSource();
+        if (!line || !src || m_model->shows(*line) ||
+            store::evaluatePredicate(src->predicate, TransLineValues(*line)))
+            scheduleReload();
+    }));
     for (QStringView name : {NOTIFY_OBJMGRITEMADDED, NOTIFY_OBJMGRITEMDELETED, NOTIFY_OBJMGRITEMMUTATED}) {
         const bool mutated = name == NOTIFY_OBJMGRITEMMUTATED;
         m_observers.push_back(center.addObserver(name, [this, mutated](const TFNotice& n) {
@@ -638,15 +656,20 @@ void TransactionCenterWindowController::reloadRows() {
                                   ? &TransCenterDateFilters()[size_t(di)]
                                   : nullptr;
     SourceRows rows = FetchSourceRows(targets->targets(), *src, filter, range, DateExt::systemDate());
+    const auto valuesOf = [](const objects::TransactionTargetProxyPtr& line) {
+        return TransLineValues(*line);
+    };
     const QString text = m_search->text().trimmed();
     if (!text.isEmpty()) {
-        const QStringList columns =
-            m_searchColumn.isEmpty() ? src->visibleColumnIDs : QStringList{m_searchColumn};
-        std::erase_if(rows.lines, [&](const objects::TransactionTargetProxyPtr& line) {
-            return std::none_of(columns.begin(), columns.end(), [&](const QString& id) {
-                return lineText(*line, id).contains(text, Qt::CaseInsensitive);
-            });
-        });
+        // A column is searched as it shows its values, and a number by its plain digits as well.
+        SearchingController search;
+        std::vector<SearchFilterDescriptor> columns;
+        for (const QString& id :
+             m_searchColumn.isEmpty() ? src->visibleColumnIDs : QStringList{m_searchColumn})
+            columns.push_back({id, [id](const QVariant& v) { return valueText(id, v); }});
+        search.setFilterDescriptors(std::move(columns));
+        search.setSearchString(text);
+        rows.lines = search.arrangeObjects(rows.lines, valuesOf);
         rows.totals = SumRows(rows.lines, src->sumKeys);
     }
     m_model->setRows(std::move(rows), src->sumKeys, src->visibleColumnIDs);

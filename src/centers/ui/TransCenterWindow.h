@@ -42,6 +42,8 @@ public:
     void setRows(SourceRows rows, QStringList sumKeys, QStringList visibleColumns);
     // The line of a row; none for the sum row.
     objects::TransactionTargetProxyPtr lineAt(int row) const;
+    // The line is one of the rows shown.
+    bool shows(const objects::TransactionTargetProxy& line) const;
     int lineCount() const { return int(m_rows.lines.size()); }
     bool isSumRow(int row) const { return row == lineCount() && !m_sumKeys.isEmpty(); }
     // The text a cell shows (also what the search looks at).

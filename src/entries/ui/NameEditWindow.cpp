@@ -1,6 +1,8 @@
 #include "entries/ui/NameEditWindow.h"
 
 #include "core/AlertService.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/WindowGlue.h"
 #include "entries/EditAddressDetail.h"
 #include "entries/NameKinds.h"
@@ -22,13 +24,16 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -276,6 +281,7 @@ void NameEditWindow::build() {
     QFormLayout* addressForm = nullptr;
     m_tabs->addTab(buildAddressTab(addressForm), tr("Address Info"));
     m_kind->build(m_tabs, addressForm);
+    buildCustomFields();
     m_tabs->addTab(buildNotesTab(), tr("Notes"));
     m_prefs = PrefGetPref();
     if (m_prefs)
@@ -510,8 +516,72 @@ void NameEditWindow::reloadFields() {
         m_kind->load();
         updateSyncedItems();
     }
+    loadCustomFields();
     m_loading = false;
     m_controller->checkDirtiness();
+}
+
+void NameEditWindow::buildCustomFields() {
+    const NameEditEntry* e = entry();
+    if (!e ||
+        (e->proxyClass() != objects::ProxyClass::Customer && e->proxyClass() != objects::ProxyClass::Vendor &&
+         e->proxyClass() != objects::ProxyClass::TFEmployee))
+        return;
+    QFormLayout* page = nullptr;
+    for (int i = 0; i < m_tabs->count() && !page; ++i)
+        if (m_tabs->widget(i)->objectName() == u"Additional Info")
+            page = qobject_cast<QFormLayout*>(m_tabs->widget(i)->layout());
+    if (!page)
+        page = AddTabPage(m_tabs, QStringLiteral("Additional Info"));
+    auto* box = new QGroupBox(tr("Custom Fields"), page->parentWidget());
+    box->setObjectName(QStringLiteral("customFields"));
+    auto* fields = new QFormLayout(box);
+    for (size_t i = 0; i < kCustomFields; ++i) {
+        m_customTitles[i] = new QLabel(box);
+        m_customTitles[i]->setObjectName(QStringLiteral("customFieldTitle%1").arg(i + 1));
+        m_customFields[i] = new QLineEdit(box);
+        m_customFields[i]->setObjectName(QStringLiteral("customFieldData%1").arg(i + 1));
+        fields->addRow(m_customTitles[i], m_customFields[i]);
+        connect(m_customFields[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            NameEditEntry* edited = entry();
+            if (m_loading || !edited)
+                return;
+            edited->setCustomFieldData(text, uint16_t(i));
+            m_controller->checkDirtiness();
+        });
+    }
+    page->addRow(box);
+    m_customBox = box;
+    // New definitions relabel the fields once the names list has taken them in.
+    QPointer<NameEditWindow> self(this);
+    m_customFieldsObserver = NotificationForwarder::newWithParms(
+        [self](const TFNotice&, void*) {
+            QTimer::singleShot(0, self.data(), [self] {
+                if (self)
+                    self->loadCustomFields();
+            });
+        },
+        NOTIFY_CFN_CHANGED);
+}
+
+void NameEditWindow::loadCustomFields() {
+    const NameEditEntry* e = entry();
+    if (!m_customBox || !e)
+        return;
+    const bool loading = std::exchange(m_loading, true);
+    bool any = false;
+    for (size_t i = 0; i < kCustomFields; ++i) {
+        const bool hidden = e->getCustomFieldHidden(uint16_t(i));
+        m_customTitles[i]->setText(e->getCustomFieldTitle(uint16_t(i)));
+        m_customTitles[i]->setVisible(!hidden);
+        m_customFields[i]->setVisible(!hidden);
+        const QString data = hidden ? QString() : e->getCustomFieldData(uint16_t(i));
+        if (m_customFields[i]->text() != data)
+            m_customFields[i]->setText(data);
+        any = any || !hidden;
+    }
+    m_customBox->setVisible(any);
+    m_loading = loading;
 }
 
 void NameEditWindow::showAddressDetails() {

@@ -11,11 +11,14 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class NotificationForwarder;
 class Prefs;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -103,6 +106,10 @@ private:
     void showAddressDetails();
     QWidget* buildAddressTab(QFormLayout*& form);
     QWidget* buildNotesTab();
+    // The seven custom fields of the name's kind (customers, vendors, employees), on the kind's
+    // "Additional Info" tab; their labels and visibility follow the definitions.
+    void buildCustomFields();
+    void loadCustomFields();
 
     std::shared_ptr<EdListItemEditWindowController> m_controller;
     NameFillIn m_fillIn;
@@ -126,6 +133,11 @@ private:
     ItemNotesView* m_printView = nullptr;
     ::Prefs* m_prefs = nullptr;
     int m_prefsToken = 0;
+    static constexpr size_t kCustomFields = 7;
+    std::array<QLabel*, kCustomFields> m_customTitles{};
+    std::array<QLineEdit*, kCustomFields> m_customFields{};
+    QWidget* m_customBox = nullptr;
+    std::unique_ptr<NotificationForwarder> m_customFieldsObserver;
 };
 
 // Registers the name windows as the names list's editors (once at start-up).

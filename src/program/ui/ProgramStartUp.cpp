@@ -49,6 +49,7 @@
 #include "entries/AccountScripting.h"
 #include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
+#include "entries/SmallKinds.h"
 #include "entries/ui/NameEditWindow.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
@@ -173,6 +174,8 @@ bool Program::start() {
     objects::ObjectsRegisterNameAddressHook();
     InstallFormsUI();
     entries::EntriesInstallNameWindows();
+    // The small lists' entries answer their own keys.
+    entries::SmallKindsInstall();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();

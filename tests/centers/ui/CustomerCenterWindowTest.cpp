@@ -442,12 +442,12 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     EXPECT_FALSE(n->shouldSync); // sync is off
     EXPECT_EQ(w->logic().selectedItems().front()->itemID(), ann);
 
-    // With sync on, the cards' customers are marked for sync.
+    // With sync on, the cards' customers are marked for sync. A name in use gets a number.
     w->customerLogic().hooks().syncOn = [] { return true; };
     ASSERT_TRUE(drop("customer.vcf"));
-    EXPECT_EQ(
-        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Ann Baker' AND ZSHOULDSYNC = 1;")),
-        "1");
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Ann Baker 2' AND ZSHOULDSYNC = 1;")),
+              "1");
     w->customerLogic().hooks().syncOn = [] { return false; };
 
     // The second of three fails: the first and the third are stored, the second is named.
@@ -460,8 +460,10 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     const QStringList shown = alertTexts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().contains(QStringLiteral("Bob Carter")));
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")),
-              "3");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE 'Ann Baker%';")),
+        "3");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Ann Baker 3';")), "1");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Bob Carter';")), "0");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Cy Dale';")), "1");
 }

@@ -24,9 +24,11 @@
 #include "centers/ui/POListWindow.h"
 #include "centers/ui/ToDoListWindow.h"
 #include "centers/ui/TransWindowController.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/DateType.h"
+#include "entries/SmallKinds.h"
 #include "entries/TFItem.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
@@ -37,6 +39,7 @@
 #include "lists/EdListToDo.h"
 #include "lists/EdListTypes.h"
 #include "lists/MTransSchedule.h"
+#include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
 #include "printing/ListPrinter.h"
 #include "purchases/ItemAdjForm.h"
@@ -406,6 +409,112 @@ TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
         EXPECT_EQ(AdjustPricesPresetType(c.type), c.preset) << c.type;
 }
 
+// The menu item's own rights decide for one selected item: a role it does not list turns it off (and
+// says why in its tool tip), one it lists turns it on again.
+TEST_F(ItemListTest, AdjustPricesAsksTheCurrentUsersRightsOnTheMenuItem) {
+    const AdjustPricesHook program = SetAdjustPricesHook([](int16_t, QObject*) {});
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Delivery"});
+    QAction* item = nullptr;
+    for (QAction* a : w->actionMenu()->actions())
+        if (a->objectName() == QStringLiteral("command%1").arg(ListOwnCmd::AdjustPrices))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->setProperty("tfPermissions", QVariantMap{{QStringLiteral("Inventory"), true}});
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->isAdmin = false;
+    const struct {
+        const char* role;
+        bool enabled;
+    } cases[] = {{"Sales", false}, {"Inventory", true}};
+    for (const auto& c : cases) {
+        clerk->roles = {TFRoleMO{QString::fromLatin1(c.role), QString::fromLatin1(c.role)}};
+        UsersMgr::sharedInstance().setCurrentUser(clerk);
+        w->validateActionMenu(w->actionMenu());
+        EXPECT_EQ(item->isEnabled(), c.enabled) << c.role;
+        EXPECT_EQ(item->toolTip().contains(QStringLiteral("Not available with your user settings")),
+                  !c.enabled)
+            << c.role;
+    }
+    // Two selected: off whatever the rights.
+    clickRows(w, {"Consulting", "Delivery"});
+    w->validateActionMenu(w->actionMenu());
+    EXPECT_FALSE(item->isEnabled());
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+    SetAdjustPricesHook(program);
+}
+
+// The tax pop-ups' items: sales-tax items and groups only, in the list's own order; terms likewise.
+TEST_F(ItemListTest, TaxItemsAndTermsComeInTheListsOrder) {
+    for (const auto& [type, name] :
+         {std::pair<int16_t, const char*>{10, "State Tax"}, {11, "Combined Tax"}, {10, "City Tax"}}) {
+        Item tax;
+        tax.type = type;
+        tax.name = QString::fromLatin1(name);
+        ASSERT_GT(write(gpItemList(), int16_t(type + 1), tax), 0) << name;
+    }
+    QStringList names;
+    std::vector<int32_t> order;
+    for (const objects::EdListItemPtr& e : entries::OrderedTaxItems()) {
+        names << e->name();
+        order.push_back(e->manualSortIndex());
+    }
+    EXPECT_EQ(names.size(), 3) << names.join(u',').toStdString();
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    for (const char* other : {"Consulting", "Widgets", "Delivery"})
+        EXPECT_FALSE(names.contains(QString::fromLatin1(other))) << other;
+    // The items list keeps single tax items before groups.
+    EXPECT_EQ(names.join(u','), QStringLiteral("City Tax,State Tax,Combined Tax"));
+
+    for (const char* name : {"Net 30", "Due on receipt"}) {
+        Term t;
+        t.name = QString::fromLatin1(name);
+        t.dueDays = 30;
+        ASSERT_GT(write(EdListTypeToList(kTermsListID), 0, t), 0);
+    }
+    const std::vector<objects::EdListItemPtr> terms = entries::OrderedPaymentTerms();
+    ASSERT_GE(terms.size(), 2u);
+    for (size_t i = 1; i < terms.size(); ++i)
+        EXPECT_LE(terms[i - 1]->manualSortIndex(), terms[i]->manualSortIndex());
+    EXPECT_EQ(terms.back()->valueForKey(QStringLiteral("dueDays")).toInt(), 30);
+}
+
+// A customer type's or a term's entry edits in the list's own window; a job type's edits nothing.
+TEST_F(ItemListTest, SmallKindsEditInTheListsOwnWindows) {
+    NType type;
+    type.name = QStringLiteral("Wholesale");
+    const int16_t wholesale = write(EdListTypeToList(kCustomerTypesListID), 0, type);
+    Term term;
+    term.name = QStringLiteral("Net 15");
+    const int16_t net15 = write(EdListTypeToList(kTermsListID), 0, term);
+    ASSERT_TRUE(wholesale > 0 && net15 > 0);
+    const struct {
+        objects::ProxyClass cls;
+        int16_t recNum;
+        const char* title;
+    } cases[] = {{objects::ProxyClass::CustomerType, wholesale, "Customer Type"},
+                 {objects::ProxyClass::PaymentTerm, net15, "Terms"}};
+    for (const auto& c : cases) {
+        const objects::EdListItemPtr e = objects::CurrentObjectsMgr()->lookupObjectOfClass(c.cls, c.recNum);
+        ASSERT_NE(e, nullptr) << c.title;
+        e->edit();
+        turn();
+        FormWinType* form = openForm();
+        ASSERT_NE(form, nullptr) << c.title;
+        auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->windowTitle().contains(QString::fromLatin1(c.title), Qt::CaseInsensitive))
+            << window->windowTitle().toStdString();
+        FormWinAbort(form);
+        turn();
+    }
+    objects::EdListItem::initWithAnItemID(objects::ProxyClass::JobType, 1)->edit();
+    turn();
+    EXPECT_EQ(openForm(), nullptr);
+}
+
 TEST_F(ItemListTest, EditOpensTheItemForm) {
     run("command126");
     auto* w = window<ItemListWindowController>();
@@ -496,6 +605,14 @@ TEST_F(ToDoListTest, MarkAsDoneTurnsEverySelectedToDoInOneCommit) {
     EXPECT_FALSE(storedDone(order));
     EXPECT_FALSE(storedDone(taxes));
     failShown();
+
+    // The to-do's entry answers its text, date and state by key.
+    const objects::EdListItemPtr e =
+        objects::CurrentObjectsMgr()->lookupObjectOfClass(objects::ProxyClass::TFTodo, taxes);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->valueForKey(QStringLiteral("text")).toString(), QStringLiteral("File the taxes"));
+    EXPECT_EQ(e->valueForKey(QStringLiteral("date")).toDateTime().toUTC().date(), QDate(2026, 12, 30));
+    EXPECT_FALSE(e->valueForKey(QStringLiteral("done")).toBool());
 }
 
 // ---- Memorized transactions -------------------------------------------------------------------------
@@ -601,6 +718,62 @@ protected:
     }
     int16_t checking = 0, rent = 0, power = 0;
 };
+
+// Members read their group's schedule (in the list too); a schedule without a frequency has no next
+// date; store objects arrange as the entries they have, an unknown one left out.
+TEST_F(MemTxListTest, MembersReadTheirGroupsScheduleAndStoreObjectsArrangeAsEntries) {
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    ASSERT_NE(mgr, nullptr);
+    const auto entry = [&](qint16 rec) {
+        return mgr->lookupObjectOfClass(objects::ProxyClass::TFMemorizedTransaction, rec);
+    };
+    ASSERT_TRUE(entry(10) && entry(11) && entry(20));
+    const entries::TFMemorizedTransaction group(entry(10)), member(entry(11)), alone(entry(20));
+    EXPECT_TRUE(group.isGroup());
+    EXPECT_EQ(group.type(), AppServices::localizedString(QStringLiteral("Group")));
+    EXPECT_FALSE(group.amount());
+    EXPECT_EQ(member.frequency(), 6);
+    EXPECT_EQ(member.nextDate(), group.nextDate());
+    ASSERT_TRUE(group.nextDate());
+    EXPECT_EQ(group.nextDate()->toUTC().date(), QDate(2011, 3, 14));
+    EXPECT_FALSE(member.automatic());
+    EXPECT_TRUE(alone.automatic());
+    EXPECT_EQ(entry(11)->valueForKey(QStringLiteral("frequencyStr")).toString(), Freq2FreqString(6));
+    EXPECT_EQ(
+        entry(20)->valueForKey(QStringLiteral("amount")).value<store::Decimal>().normalized().toString(),
+        QStringLiteral("-1234.5"));
+
+    const struct {
+        int16_t freq;
+        const char* text; // none: no text
+        bool hasDate;
+    } schedules[] = {{0, "Never", false}, {15, "Once", true}, {12, nullptr, true}, {6, "Monthly", true}};
+    for (const auto& c : schedules) {
+        auto m = std::make_unique<MTrans>();
+        m->freq = c.freq;
+        m->nextDate = QDateTime(QDate(2011, 5, 1), QTime(0, 0), Qt::UTC);
+        const entries::TFMemorizedTransaction lone(objects::EdListItem::initWithEdListWithItem(
+            objects::ProxyClass::TFMemorizedTransaction, nullptr, std::move(m)));
+        EXPECT_EQ(lone.frequencyStr(),
+                  c.text ? std::optional<QString>(AppServices::localizedString(c.text)) : std::nullopt)
+            << c.freq;
+        EXPECT_EQ(lone.nextDate().has_value(), c.hasDate) << c.freq;
+    }
+
+    const store::ObjectId unknown{entry(20)->managedObjectID().entity, 99999};
+    const std::vector<objects::EdListItemPtr> arranged = entries::ArrangeMemorizedTransactions(
+        {entry(20)->managedObjectID(), unknown, entry(10)->managedObjectID()});
+    ASSERT_EQ(arranged.size(), 2u);
+    EXPECT_EQ(arranged[0]->itemID(), 20);
+    EXPECT_EQ(arranged[1]->itemID(), 10);
+
+    run("command167");
+    auto* w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->outline()->expandAll();
+    turn();
+    EXPECT_EQ(column(w, 4).at(2), Freq2FreqString(6)) << "a member shows its group's frequency";
+}
 
 TEST_F(MemTxListTest, DoubleClickingAGroupAsksTheDateAndRecordsItsMembers) {
     run("command167");

@@ -228,6 +228,14 @@ TEST_F(CentersProgramTest, TheCenterListsNarrowsAndOpensBills) {
     turn();
     ASSERT_GT(bill(water, 1000, DateType(14, 3, 111), DateType(30, 3, 111)), 0);
     EXPECT_EQ(column(w, "absAmount").last(), QStringLiteral("1,410.06"));
+    // A number is found by its plain digits as well as by the text its cell shows.
+    for (const char* typed : {"1234", "1,234.5"}) {
+        QTest::keyClicks(w->searchField(), QString::fromLatin1(typed));
+        turn();
+        EXPECT_EQ(column(w, "absAmount"), QStringList({"1,234.56", "1,234.56"})) << typed;
+        w->searchField()->clear();
+        turn();
+    }
 
     // Another kind starts unsearched.
     QTest::keyClicks(w->searchField(), QStringLiteral("power"));

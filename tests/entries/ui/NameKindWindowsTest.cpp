@@ -11,13 +11,17 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "controls/FOTable.h"
 #include "core/WindowGlue.h"
+#include "entries/DefineCustomFields.h"
 #include "entries/NameKinds.h"
+#include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameKindPages.h"
 #include "entries/ui/TFComboBox.h"
 #include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "lists/EdListNamed.h"
+#include "lists/EdListSearch.h"
 #include "lists/NameHooks.h"
 #include "payroll/PayItemGrids.h"
 #include "prefs/Prefs.h"
@@ -29,8 +33,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
 
@@ -356,6 +363,134 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     EXPECT_EQ(payroll.customPayItems[0].payItem, kBonus);
 }
 
+struct PayItemNameEdit : EdListViewEditBase {
+    QString name;
+    bool operator==(const PayItemNameEdit& o) const { return name == o.name; }
+};
+
+// The company's payroll items as a list, so that the grids' item column takes a typed name.
+class TestPayItemList : public EdListNamedTemplate<PayItemType, PayItemNameEdit> {
+public:
+    TestPayItemList()
+        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 200, 31, 31,
+                              PayItemNameCompare) {}
+};
+
+// An hourly row typed by the item's name, then Tab past its rate (which opens a blank row), OK and Save:
+// the employee's payroll record holds the one row with its item.
+TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
+    constexpr int16_t kHourlyWage = 5;
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        PayItemType item;
+        item.name = QStringLiteral("Hourly Wage");
+        item.payItemType = 0;
+        store::ObjectPtr o = c.insert(cPayItemsTableID);
+        Object2Entity(item, *o);
+        o->setValue(u"recNum", kHourlyWage);
+        ASSERT_TRUE(c.save());
+    }
+    // The company opens again with the payroll items as a list.
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_NE(EdListTypeToList(kPayItemsListID), nullptr);
+    const int16_t emp =
+        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    w->selectTab(QStringLiteral("Payroll Info"));
+    auto* button = child<QPushButton>(w, "payItems");
+    ASSERT_NE(button, nullptr);
+    int32_t rowsInGrid = 0;
+    const auto typeCell = [](PeloraTable* table, int16_t column, const QString& text) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        if (!line && viewer)
+            line = viewer->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    const bool asked = withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                                     [&](FormWinType* form) {
+                                         auto* table =
+                                             dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+                                         ASSERT_TRUE(table && table->peloraTable());
+                                         // The last column reaches the grid's right edge (its scroller
+                                         // aside).
+                                         double columns = 0;
+                                         for (const PeloraTableField& f : table->peloraTable()->fields())
+                                             columns += f.colVisible() ? f.width : 0;
+                                         EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
+                                         FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+                                         QApplication::processEvents();
+                                         typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+                                         typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
+                                         rowsInGrid = TableGetTotRows(table->peloraTable());
+                                         click(form, kOKButtonID);
+                                     });
+    ASSERT_TRUE(asked);
+    EXPECT_GE(rowsInGrid, 2) << "Tab past the rate opened a blank row";
+    EXPECT_TRUE(alertTexts().isEmpty());
+    click(w, "save");
+    failShown();
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1) << "no row without an item";
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(22, 75, true)), 0);
+}
+
+// Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
+// sees its own), take what is typed and are stored with the name.
+TEST_F(NameKindWindowsTest, DefinedCustomFieldsShowOnTheKindsWindowAndAreStored) {
+    const int16_t rec = addName(QStringLiteral("Field Co"), 0);
+    const int16_t vendor = addName(QStringLiteral("Field Supply"), 1);
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    auto* box = child<QWidget>(w, "customFields");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isHidden()) << "no fields defined yet";
+
+    click(w, "defineFields");
+    auto* d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    QTableWidget* t = d->table();
+    t->item(0, 0)->setText(QStringLiteral("Region"));
+    t->item(0, 1)->setCheckState(Qt::Checked);
+    t->item(2, 0)->setText(QStringLiteral("Account Rep"));
+    t->item(2, 1)->setCheckState(Qt::Checked);
+    t->item(3, 0)->setText(QStringLiteral("Carrier"));
+    t->item(3, 2)->setCheckState(Qt::Checked);
+    d->clickOk();
+    alertTexts();
+    turn();
+
+    // The customer's two fields, in field order; the rest hidden.
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(child<QLabel>(w, "customFieldTitle1")->text(), QStringLiteral("Region:"));
+    EXPECT_EQ(child<QLabel>(w, "customFieldTitle2")->text(), QStringLiteral("Account Rep:"));
+    EXPECT_TRUE(child<QLineEdit>(w, "customFieldData3")->isHidden());
+    typeInto(w, "customFieldData2", QStringLiteral("Dana"));
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->customField[2], QStringLiteral("Dana"));
+
+    NameEditWindow* v = open(vendor, 2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(child<QLabel>(v, "customFieldTitle1")->text(), QStringLiteral("Carrier:"));
+    EXPECT_TRUE(child<QLineEdit>(v, "customFieldData2")->isHidden());
+}
+
 TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
     addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
     QTimer::singleShot(0, [this] {
@@ -532,9 +667,17 @@ TEST_F(NameKindWindowsTest, Screenshot) {
                   {},
                   {}};
     });
+    CustNameFieldMap fields{};
+    fields[0] = {QStringLiteral("Region"), 1, 0, 0};
+    fields[1] = {QStringLiteral("Account Rep"), 1, 1, 0};
+    ASSERT_TRUE(SaveCustomFields(fields, nullptr));
     NameEditWindow* w = open(rec, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-window.png"), true));
+    w->selectTab(QStringLiteral("Additional Info"));
+    turn();
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-additional-info.png"), true));
     NameEditWindow* job = NameEditWindow::openNewJob(rec);
     ASSERT_NE(job, nullptr);
     job->selectTab(QStringLiteral("Job Info"));

@@ -10,6 +10,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/NameHooks.h"
 #include "records/ListRecords.h"
+#include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecord.h"
@@ -351,6 +352,61 @@ TEST_F(NameKindsTest, AnOtherNameMadeAnEmployeeIsSplitGivenInitialsAndAPayrollRe
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
     TFPEmpType payroll;
     EXPECT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
+}
+
+// A name must have a value, no colon, and be unique across the four kinds (the code names the kind).
+TEST_F(NameKindsTest, NameRulesRefuseBlankColonAndNamesOfAnotherKind) {
+    ASSERT_GT(addName(QStringLiteral("Pat Worker"), 2, [](Name& n) { n.initials = QStringLiteral("PW"); }),
+              0);
+    ASSERT_GT(addName(QStringLiteral("Odd Jobs"), 3), 0);
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"", -10990}, {"   ", -10990}, {"Acme:East", -10995}, {"Pat Worker", -10977}, {"odd jobs", -10976}};
+    Vendor* v = copyOf<Vendor>(0, 2);
+    ASSERT_NE(v, nullptr);
+    for (const auto& c : cases) {
+        v->name_()->name = QString::fromLatin1(c.name);
+        EXPECT_EQ(codes(v), QList<int>{c.code}) << c.name;
+    }
+    v->name_()->name = QStringLiteral("Acme East");
+    EXPECT_TRUE(codes(v).isEmpty());
+}
+
+// A names list that uses record number 14500 takes no new name; its names are still edited.
+TEST_F(NameKindsTest, AFullNamesListRefusesNewNamesOnly) {
+    const int16_t existing = addName(QStringLiteral("Early Co"), 0);
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        store::ObjectPtr o = c.insert(cNamesTableID);
+        o->setValue(u"recNum", 14500);
+        o->setValue(u"name", QStringLiteral("Last Slot"));
+        o->setValue(u"type", 1);
+        ASSERT_TRUE(c.save());
+    }
+    ASSERT_TRUE(reopenWithDesktop());
+    Customer* fresh = copyOf<Customer>(0, 1);
+    ASSERT_NE(fresh, nullptr);
+    fresh->name_()->name = QStringLiteral("New Co");
+    EXPECT_TRUE(codes(fresh).contains(-11001));
+    Customer* old = copyOf<Customer>(existing, 1);
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(codes(old).contains(-11001));
+}
+
+TEST_F(NameKindsTest, AnOtherNameMadeAVendorKeepsItsRecordNumberInTheVendorsView) {
+    const int16_t rec = addName(QStringLiteral("Pat Hauler"), 3);
+    TFPayee* p = copyOf<TFPayee>(rec, 4);
+    ASSERT_NE(p, nullptr);
+    p->setNameType(1);
+    EXPECT_EQ(p->getView(), 2);
+    NameEditWindow* w = windows().back();
+    ASSERT_TRUE(w->controller()->save());
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->name, QStringLiteral("Pat Hauler"));
 }
 
 } // namespace
