@@ -4,7 +4,8 @@
 // a plain read of the same rows.
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
-// folder. TF_BENCH_COUNT lowers the number of transactions for a quick run.
+// folder. TF_BENCH_COUNT lowers the number of transactions for a quick run. Every third transaction is a
+// payment linked to the last invoice, the link inside the payment's store transaction.
 
 #include "support/BenchCompany.h"
 
@@ -229,6 +230,7 @@ int main(int argc, char** argv) {
     }
 
     auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const bool linkApart = qEnvironmentVariableIntValue("TF_BENCH_LINK_APART") != 0;
     std::vector<uint32_t> invoices;
     double engineMs = 0;
     double plainMs = 0;
@@ -255,6 +257,11 @@ int main(int argc, char** argv) {
                     invoices.push_back(uint32_t(n));
                 }
             } else {
+                // The payment and its link in one store transaction: one commit, as the plain form
+                // (TF_BENCH_LINK_APART=1: the link in a second one, as before).
+                if (!linkApart) {
+                    store::BeginTransaction(*connection);
+                }
                 auto e = buffer(7, {{8, 10000}, {2, -10000}}, customer, done);
                 const int32_t n = RecordTrans(*connection, *e, false);
                 if (n > 0 && !invoices.empty()) {
@@ -265,6 +272,9 @@ int main(int argc, char** argv) {
                     LinkTrans2Trans(*connection, uint32_t(TargOwnRecNum(payment.targs[1])),
                                     uint32_t(TargOwnRecNum(invoice.targs[0])), payment, invoice, money(10000),
                                     kLinkInvoiceToPayment);
+                }
+                if (!linkApart) {
+                    store::EndTransaction(*connection, true);
                 }
             }
             windowEngine += double(t.nsecsElapsed()) / 1e3;

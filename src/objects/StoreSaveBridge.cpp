@@ -90,6 +90,27 @@ void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<Objec
     }
 }
 
+// The headers and every line of theirs, loaded with one fetch per group of headers rather than one
+// look at the store per header and per line when the notices are made.
+void loadHeadersAndLines(Context& context, const std::vector<ObjectId>& headers,
+                         std::vector<ObjectPtr>& held) {
+    if (headers.size() < 2)
+        return;
+    loadObjects(context, QList<ObjectId>(headers.begin(), headers.end()), held);
+    QVariantList ids;
+    ids.reserve(qsizetype(headers.size()));
+    for (const ObjectId& id : headers)
+        if (!id.isNull() && !id.isTemporary())
+            ids.push_back(QVariant::fromValue(id));
+    for (qsizetype at = 0; at < ids.size(); at += 500) {
+        store::FetchRequest r(cTargsTableID, store::Predicate::format(QStringLiteral("masterMO IN %@"),
+                                                                      {QVariant(ids.mid(at, 500))}));
+        r.includesPendingChanges = false;
+        for (ObjectPtr& o : context.fetch(r))
+            held.push_back(std::move(o));
+    }
+}
+
 QString sourceOf(Context& context) {
     return (context.userInfo().value(store::kRemoteCommitContextKey).toBool() ? kNotificationSourceRemote
                                                                               : kNotificationSourceLocal)
@@ -752,6 +773,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             return;
         postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
     };
+    loadHeadersAndLines(main, updHeaders.items(), held);
     for (const ObjectPtr& h : insHeaders)
         postTransaction(*h, NOTIFY_TRANSADDED);
     for (const ObjectId& id : updHeaders.items())

@@ -130,6 +130,17 @@ public:
         const store::ObjectId id = objectIdOf(m_values.value(key.toString()));
         if (id.isNull())
             return 0;
+        // A target loaded here, or one whose number the record-number map knows, answers without its
+        // row being read; a deleted one is in neither.
+        if (m_ctx) {
+            const store::ObjectPtr t = m_ctx->registeredObject(id);
+            if (t && !t->isFault() && !t->isDeleted())
+                if (int64_t n = 0; t->intValue(t->entity().recNumProp, &n))
+                    return int32_t(n);
+            if (!t || t->isFault())
+                if (const quint32 n = m_ctx->store().recNumMappings().recNumOf(m_ctx->resolveId(id)); n != 0)
+                    return int32_t(n);
+        }
         store::Error e;
         if (store::ObjectPtr o = m_ctx ? m_ctx->existingObject(id, &e) : nullptr)
             if (!o->isDeleted())
@@ -166,13 +177,36 @@ private:
     QStringList m_mapKeys;
 };
 
+// Whether the relationship's object has the record number. A target the context holds loaded, or one
+// whose number the store's record-number map knows (saves keep it: a deleted record leaves it), answers
+// without its row being read.
+bool currentRelIs(store::Object& mo, QStringView key, int32_t recNum) {
+    const int prop = mo.entity().propertyIndex(key);
+    store::Context* ctx = mo.context();
+    if (prop < 0 || !ctx || !mo.entity().properties[size_t(prop)].isToOne())
+        return false;
+    store::ObjectId id;
+    if (!mo.toOneId(prop, &id)) {
+        const QVariant v = mo.value(prop);
+        id = v.isValid() ? ctx->resolveId(v.value<store::ObjectId>()) : store::ObjectId();
+    }
+    const store::ObjectPtr current = id.isNull() ? nullptr : ctx->objectWithId(id);
+    if (!current || current->isDeleted())
+        return false;
+    if (!current->isFault()) {
+        if (int64_t n = 0; current->intValue(current->entity().recNumProp, &n))
+            return n == recNum;
+    } else if (const quint32 n = ctx->store().recNumMappings().recNumOf(current->objectId()); n != 0) {
+        return n == quint32(recNum);
+    }
+    return current->value(u"recNum").toLongLong() == recNum;
+}
+
 // A relationship whose object already has the record number is left alone without a lookup, so that
 // rewriting an unchanged line costs no fetch per list reference.
 void assignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum) {
-    if (recNum != 0)
-        if (const store::ObjectPtr current = mo.toOne(key))
-            if (!current->isDeleted() && current->value(u"recNum").toLongLong() == recNum)
-                return;
+    if (recNum != 0 && currentRelIs(mo, key, recNum))
+        return;
     AssignRel(mo, key, entity, recNum);
 }
 

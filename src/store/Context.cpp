@@ -935,6 +935,9 @@ struct ContextPrivate {
         *out = std::move(res);
         return true;
     }
+    void refillKeepingChanges(Object* o, sqlite3_stmt* s);
+    void refreshLoaded(const std::vector<ObjectPtr>& objects);
+
     // ---- save: the steps of Context::save, in their order, and their helpers
     struct RowWrite;
     struct SavePlan;
@@ -1784,6 +1787,12 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
     sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         return;
+    d->refillKeepingChanges(o.get(), s.get());
+}
+
+// A loaded object takes its stored row (columns as selectList) and keeps its changes on top.
+void ContextPrivate::refillKeepingChanges(Object* o, sqlite3_stmt* s) {
+    const EntityDesc& e = *o->m_entity;
     std::vector<Object::OldValue> old = o->m_old;
     const bool transients = std::any_of(e.properties.begin(), e.properties.end(),
                                         [](const PropertyDesc& p) { return p.isAttribute() && p.transient; });
@@ -1791,8 +1800,8 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
     std::vector<QVariant> mine;
     if (!old.empty() || transients)
         mine = o->values();
-    o->m_opt = sqlite3_column_int64(s.get(), 1);
-    d->fillFromRow(o.get(), s.get(), 2);
+    o->m_opt = sqlite3_column_int64(s, 1);
+    fillFromRow(o, s, 2);
     o->m_old.clear();
     for (const auto& ov : old) {
         o->m_old.push_back({ov.prop, o->heldValue(ov.prop)});
@@ -1802,10 +1811,47 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
         for (const PropertyDesc& p : e.properties)
             if (p.isAttribute() && p.transient)
                 o->values()[size_t(p.index)] = mine[size_t(p.index)];
-    d->refile(o.get());
+    refile(o);
     o->m_toMany.erase(std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
                                      [](const Object::ToManyState& t) { return !t.changed; }),
                       o->m_toMany.end());
+}
+
+// refreshObject(o, true) for each, the rows of one entity read by one statement per group of keys.
+void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
+    constexpr size_t kGroup = 200;
+    std::vector<Object*> group;
+    for (size_t at = 0; at < objects.size();) {
+        const EntityDesc& e = *objects[at]->m_entity;
+        group.clear();
+        for (; at < objects.size() && group.size() < kGroup && objects[at]->m_entity == &e; ++at) {
+            Object* o = objects[at].get();
+            if (o->m_ctx == q && !o->m_inserted && !o->m_fault)
+                group.push_back(o);
+        }
+        if (group.size() == 1) {
+            q->refreshObject(group.front()->shared_from_this(), true);
+            continue;
+        }
+        if (group.empty())
+            continue;
+        QByteArray marks = "?";
+        for (size_t i = 1; i < group.size(); ++i)
+            marks += ",?";
+        Store::Stmt s = store().prepare(
+            "SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
+        if (!s)
+            continue;
+        QHash<qint64, Object*> byKey;
+        byKey.reserve(qsizetype(group.size()));
+        for (size_t i = 0; i < group.size(); ++i) {
+            sqlite3_bind_int64(s.get(), int(i + 1), group[i]->m_id.pk);
+            byKey.insert(group[i]->m_id.pk, group[i]);
+        }
+        while (sqlite3_step(s.get()) == SQLITE_ROW)
+            if (Object* o = byKey.value(sqlite3_column_int64(s.get(), 0)))
+                refillKeepingChanges(o, s.get());
+    }
 }
 
 void Context::restoreValues(const ObjectPtr& o, const QVariantMap& values) {
@@ -1850,16 +1896,19 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
     ChangeNotice changes;
+    std::vector<ObjectPtr> reload;
     for (const SavedObject& s : n.updated) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
         if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
-            refreshObject(o, true);
+            reload.push_back(std::move(o));
             changes.refreshed.push_back(s.id);
         }
     }
+    d->refreshLoaded(reload);
+    reload.clear();
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)

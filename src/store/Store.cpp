@@ -722,6 +722,8 @@ bool Store::close(Error* error) {
     for (auto& c : m_cache)
         sqlite3_finalize(c->stmt);
     m_cache.clear();
+    m_readHolds = 0;
+    endHeldRead();
     bool ok = true;
     Error first;
     auto fail = [&](const Error& e) {
@@ -999,9 +1001,38 @@ ObjectId Store::idForUri(const QString& uri) const {
     return ObjectId{e->number, pk};
 }
 
+void Store::holdReads() {
+    ++m_readHolds;
+}
+
+void Store::releaseReads() {
+    if (m_readHolds > 0 && --m_readHolds == 0)
+        endHeldRead();
+}
+
+void Store::endHeldRead() {
+    if (!m_readBegun)
+        return;
+    m_readBegun = false;
+    // It read only: its end writes nothing.
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        execSql(m_db, "COMMIT", nullptr);
+}
+
+void Store::beforeStatement(bool read) {
+    if (!read) {
+        endHeldRead();
+        return;
+    }
+    if (m_readHolds > 0 && !m_readBegun && !m_options.readOnly && sqlite3_get_autocommit(m_db) &&
+        execSql(m_db, "BEGIN", nullptr))
+        m_readBegun = true;
+}
+
 bool Store::exec(const QByteArray& sql, Error* error) {
     if (!checkOpen(error))
         return false;
+    beforeStatement(false);
     if (execSql(m_db, sql.constData(), error))
         return true;
     noteFailure(sqlite3_extended_errcode(m_db));
@@ -1027,8 +1058,10 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
     if (!checkOpen(error))
         return out;
-    if (sql.startsWith("SELECT"))
+    const bool read = sql.startsWith("SELECT");
+    if (read)
         ++m_fetchCount;
+    beforeStatement(read);
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
         (*it)->inUse = true;

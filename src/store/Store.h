@@ -148,6 +148,13 @@ public:
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
     };
     Stmt prepare(const QByteArray& sql, Error* error);
+    // Reads held together: from the first read after holdReads() until the matching releaseReads(),
+    // the connection keeps one SQLite read transaction instead of taking and dropping the file's
+    // shared lock at every statement. Anything but a read (a write, a save's BEGIN) ends it first, so
+    // writes commit as they would without it; the next read takes it again. Counted: the last release
+    // ends it.
+    void holdReads();
+    void releaseReads();
     // How many reading statements (SELECT) were handed out since the store opened: one per round trip
     // a fetch, a fault or a relationship load makes. For benchmarks and tests of reads per screen.
     qint64 fetchCount() const { return m_fetchCount; }
@@ -160,6 +167,8 @@ private:
     bool checkOpen(Error* error) const;
     void noteFailure(int rc) const;
     bool writeMetadata(Error* error); // m_metadata as it stands
+    void beforeStatement(bool read);
+    void endHeldRead();
 
     QString m_path;
     qint64 m_fetchCount = 0;
@@ -172,6 +181,8 @@ private:
     bool m_metadataWritten = false; // written in the running save
     std::vector<bool> m_holds;
     qint64 m_nextTemp = 0;
+    int m_readHolds = 0;
+    bool m_readBegun = false; // the read transaction of the holds is open
     RecNumMappings m_recNums;
     struct CachedStmt {
         sqlite3_stmt* stmt;

@@ -83,9 +83,29 @@ bool TFCoreDataAccessHelper::isTFContext(const Context* context) {
     return context && st && &context->store() == st.get();
 }
 
+TFCoreDataAccess::~TFCoreDataAccess() {
+    releaseHeldReads();
+}
+
+void TFCoreDataAccess::releaseHeldReads() {
+    if (std::shared_ptr<Store> st = m_heldReads.lock())
+        st->releaseReads();
+    m_heldReads.reset();
+}
+
 void TFCoreDataAccessHelper::beginTransactionWithConnection(TFCoreDataAccess& c) {
-    if (c.transactionNestingLevel() == 0)
+    if (c.transactionNestingLevel() == 0) {
         c.setCommitError(Error());
+        // The reads of a store transaction share one SQLite read transaction; not in a multi-user
+        // session, whose server writes the file.
+        StoreEnvironment* env = storeEnvironment();
+        Context* context = c.managedObjectContext();
+        c.releaseHeldReads();
+        if (context && !(env && env->isMultiUserSession())) {
+            context->store().holdReads();
+            c.m_heldReads = context->storePtr();
+        }
+    }
     c.setTransactionNestingLevel(c.transactionNestingLevel() + 1);
 }
 
@@ -105,6 +125,16 @@ Error TFCoreDataAccessHelper::endTransactionWithConnection(TFCoreDataAccess& c, 
     }
     c.setTransactionNestingLevel(level - 1);
     const bool outermost = level - 1 == 0;
+    // After the commit: the save's observers read under the same hold (the save's own write
+    // transaction ends the held read first, see Store::holdReads).
+    struct Release {
+        TFCoreDataAccess& c;
+        bool outermost;
+        ~Release() {
+            if (outermost)
+                c.releaseHeldReads();
+        }
+    } release{c, outermost};
     Error kept = c.commitError();
     if (kept.isSet()) {
         if (outermost && isAbort(kept))

@@ -28,7 +28,7 @@ inline const QString kShouldDoCoreDataValidationDefault =
 // The operations every connection answers (edit connections and the document's main context).
 class TFCoreDataAccess {
 public:
-    virtual ~TFCoreDataAccess() = default;
+    virtual ~TFCoreDataAccess();
     virtual Context* managedObjectContext() const = 0;
     virtual Error commitError() const = 0;
     virtual void setCommitError(const Error& e) = 0;
@@ -45,6 +45,12 @@ public:
     virtual void rollback() = 0;
     // The values for the multi-user server, when the connection keeps them.
     virtual QVariantMap* clientContext() { return nullptr; }
+
+private:
+    friend class TFCoreDataAccessHelper;
+    // The store whose reads the open store transaction holds together (Store::holdReads).
+    std::weak_ptr<Store> m_heldReads;
+    void releaseHeldReads();
 };
 
 enum class ChangeKind { Inserted, Updated, Deleted };

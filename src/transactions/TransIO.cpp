@@ -295,7 +295,7 @@ bool MasterDelete(TFConnection& connection, uint32_t recNum) {
     return commit(connection);
 }
 
-bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target) {
+bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target, LineWrite how) {
     store::Context* context = contextOf(connection);
     if (!context || recNum == 0) {
         return false;
@@ -303,7 +303,8 @@ bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target) 
     Target line = target;
     line.documentNum = int32_t(std::min<uint64_t>(ExtractDocumentNum(line.document), INT32_MAX));
     bool several = false;
-    store::ObjectPtr object = objectForWrite(*context, kTargs, recNum, 0, &several);
+    store::ObjectPtr object =
+        how == LineWrite::New ? nullptr : objectForWrite(*context, kTargs, recNum, 0, &several);
     if (several) {
         ConsoleLog(QStringLiteral("Several lines have the record number %1; none was written").arg(recNum));
         return false;
@@ -319,7 +320,7 @@ bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target) 
     return commit(connection);
 }
 
-uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool /*flag*/) {
+uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool /*flag*/, LineWrite how) {
     BalType one = QntyCreate(kBalPositive, 1, 0, false);
     if (!target.openBalance.IsEmpty() && BalCompare(target.openBalance, target.amount) == 0) {
         target.openBalance.SetEmptyDollar();
@@ -335,9 +336,10 @@ uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bo
         if (recNum == 0) {
             return 0;
         }
+        how = LineWrite::New;
     }
     target.thisTarg = int32_t(recNum);
-    return TargWrite(connection, recNum, static_cast<const Target&>(target)) ? recNum : 0;
+    return TargWrite(connection, recNum, static_cast<const Target&>(target), how) ? recNum : 0;
 }
 
 bool TargWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& targetMO) {

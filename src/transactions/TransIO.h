@@ -50,11 +50,16 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master
 bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int16_t name);
 bool MasterWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& masterMO);
 bool MasterDelete(TFConnection& connection, uint32_t recNum);
+// How a line's write finds its object: by its number, or as new, inserted without a look-up, for a
+// number the caller took from the pool for this line and has written nothing under.
+enum class LineWrite { Lookup, New };
 // Writes the line as it is under the number; false when two stored lines have the number.
-bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target);
+bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target,
+               LineWrite how = LineWrite::Lookup);
 // Prepares the line (empty open figures when they equal the amounts, transIsArOrAp, a fresh number when
 // recNum is 0, thisTarg) and writes it. Answers the number used; 0 when nothing was written.
-uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool flag);
+uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool flag,
+                   LineWrite how = LineWrite::Lookup);
 // The same preparation on a store object.
 bool TargWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& targetMO);
 bool TargDelete(TFConnection& connection, uint32_t recNum);

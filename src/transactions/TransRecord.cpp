@@ -24,6 +24,8 @@
 #include "users/TFUserMO.h"
 #include "users/UsersMgr.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t kReminderKinds = 12950;
@@ -358,6 +360,8 @@ private:
     bool m_ok = true;
     bool m_split = false;
     uint32_t m_master = 0;
+    // Line numbers this recording took from the pool: nothing is stored under them yet.
+    std::vector<uint32_t> m_newLines;
     std::shared_ptr<LinkList> m_relink;
     TFUserRef m_editor;
     Target m_source0;
@@ -476,6 +480,7 @@ bool Recording::prepareLines() {
             return false;
         }
         TargOwnRecNum(m_t.targs[0]) = int32_t(n);
+        m_newLines.push_back(n);
     }
     m_source0 = m_t.targs[0];
     return true;
@@ -602,6 +607,7 @@ bool Recording::writeLine(int16_t i) {
                 return false;
             }
             TargOwnRecNum(following) = int32_t(n);
+            m_newLines.push_back(n);
         }
         next = uint32_t(TargOwnRecNum(following));
     }
@@ -611,7 +617,9 @@ bool Recording::writeLine(int16_t i) {
     stored.master = int32_t(m_master);
     const uint32_t own = uint32_t(TargOwnRecNum(w));
     stored.nextTarg = int32_t(next);
-    const uint32_t written = TargWrite(m_connection, own, stored, true);
+    const bool isNew = std::find(m_newLines.begin(), m_newLines.end(), own) != m_newLines.end();
+    const uint32_t written =
+        TargWrite(m_connection, own, stored, true, isNew ? LineWrite::New : LineWrite::Lookup);
     if (written == 0) {
         return false;
     }

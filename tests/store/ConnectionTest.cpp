@@ -3,6 +3,10 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "store/TFManagedObject.h"
 
+#include <QFile>
+
+#include <sqlite3.h>
+
 using namespace store;
 using storetest::StoreTest;
 
@@ -82,6 +86,60 @@ TEST_F(ConnectionTest, OnlyTheOutermostCommitWrites) {
     EXPECT_FALSE(EndTransaction(*c, true).isSet());
     EXPECT_EQ(storedAccounts(), 1);
     EXPECT_EQ(c->transactionNestingLevel(), 0);
+}
+
+namespace {
+// A write by another connection on the file, waiting for no lock: false when the file is locked.
+bool outsideWrite(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+const char* kOutsideInsert =
+    "BEGIN IMMEDIATE; INSERT INTO ZNAMES (Z_ENT, Z_OPT, ZRECNUM) VALUES (4, 1, 9); COMMIT;";
+} // namespace
+
+// The reads of a store transaction share one SQLite read transaction: writes made meanwhile, the
+// transaction's own commit and an abort all reach the file as they would without it, and its end leaves
+// the file to other writers.
+TEST_F(ConnectionTest, AStoreTransactionsReadsLeaveWritesAndOtherWritersAsTheyWere) {
+    auto c = TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(c);
+    Context& ctx = *c->managedObjectContext();
+    BeginTransaction(*c);
+    BeginTransaction(*c);
+    EXPECT_EQ(ctx.count(FetchRequest(QStringLiteral("accounts"))), 0);
+    ASSERT_TRUE(store->exec("INSERT INTO ZNAMES (Z_ENT, Z_OPT, ZRECNUM) VALUES (4, 1, 8)", nullptr));
+    {
+        Context other(store);
+        EXPECT_EQ(other.count(FetchRequest(QStringLiteral("names"))), 1); // a write in between commits
+    }
+    account(ctx, 1, QStringLiteral("Cash"));
+    EXPECT_EQ(ctx.count(FetchRequest(QStringLiteral("accounts"))), 1);
+    EXPECT_FALSE(EndTransaction(*c, true).isSet());
+    EXPECT_EQ(ctx.count(FetchRequest(QStringLiteral("names"))), 1); // still inside: held again
+    EXPECT_FALSE(EndTransaction(*c, true).isSet());
+    EXPECT_EQ(storedAccounts(), 1);
+    EXPECT_TRUE(outsideWrite(path, kOutsideInsert));
+
+    BeginTransaction(*c);
+    EXPECT_EQ(ctx.count(FetchRequest(QStringLiteral("names"))), 2);
+    account(ctx, 2, QStringLiteral("Bank"));
+    EXPECT_TRUE(EndTransaction(*c, false).isSet());
+    EXPECT_EQ(storedAccounts(), 1);
+    EXPECT_TRUE(outsideWrite(path, "DELETE FROM ZNAMES WHERE ZRECNUM = 9"));
+
+    // A connection that goes with its transaction open leaves nothing held.
+    {
+        auto gone = TFCoreDataAccessHelper::newEditConnection();
+        BeginTransaction(*gone);
+        EXPECT_EQ(gone->managedObjectContext()->count(FetchRequest(QStringLiteral("accounts"))), 1);
+    }
+    EXPECT_TRUE(outsideWrite(path, kOutsideInsert));
 }
 
 TEST_F(ConnectionTest, AnInnerAbortFailsTheOuterTransactionAndWritesNothing) {

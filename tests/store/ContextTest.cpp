@@ -498,6 +498,46 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // snapshots follow the merge: no conflict
 }
 
+// A save of many objects reaches the loaded ones in groups: each takes its stored row and keeps its
+// own changes, as one merged alone does; faults stay faults.
+TEST_F(StoreTest, MergingALargeSaveRefreshesEveryLoadedObjectAndKeepsItsChanges) {
+    constexpr int kCount = 450; // more than one group, the last one short
+    Context c1(store), c2(store);
+    for (int i = 1; i <= kCount; ++i)
+        account(c1, i, QStringLiteral("A%1").arg(i));
+    ASSERT_TRUE(c1.save());
+    std::vector<ObjectPtr> loaded = c2.fetch(req("accounts", "recNum <= 440"));
+    ASSERT_EQ(loaded.size(), 440u);
+    for (const ObjectPtr& o : loaded)
+        if (o->value(u"recNum").toInt() % 7 == 0)
+            o->setValue(u"number", QStringLiteral("mine"));
+    QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
+    ChangeNotice seen;
+    QObject::connect(&c2, &Context::objectsDidChange, [&](const ChangeNotice& n) { seen = n; });
+    for (const ObjectPtr& o : c1.fetch(req("accounts", "recNum > 0"))) {
+        const int n = o->value(u"recNum").toInt();
+        o->setValue(u"name", QStringLiteral("B%1").arg(n));
+        o->setValue(u"number", QStringLiteral("theirs%1").arg(n));
+    }
+    ASSERT_TRUE(c1.save());
+    EXPECT_EQ(seen.refreshed.size(), 440);
+    for (const ObjectPtr& o : loaded) {
+        const int n = o->value(u"recNum").toInt();
+        EXPECT_EQ(o->value(u"name").toString(), QStringLiteral("B%1").arg(n));
+        if (n % 7 == 0) {
+            EXPECT_EQ(o->value(u"number").toString(), QStringLiteral("mine"));
+            EXPECT_EQ(o->changedKeys(), QStringList{QStringLiteral("number")});
+        } else {
+            EXPECT_EQ(o->value(u"number").toString(), QStringLiteral("theirs%1").arg(n));
+            EXPECT_FALSE(o->hasChanges());
+        }
+    }
+    Error e;
+    EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // versions follow the merge
+    Context check(store);
+    EXPECT_EQ(check.count(req("accounts", "number == 'mine'")), qint64(440 / 7));
+}
+
 TEST_F(StoreTest, AKilledSaveLeavesAllOrNothing) {
     constexpr int kRows = 60000;
     int killedEmpty = 0;

@@ -333,6 +333,53 @@ TEST_F(TransStoreTest, AddressMarkerOnlyWhenAllFiveLinesMatch) {
     EXPECT_EQ(back.addr[0], QStringLiteral("Ada Ltd"));
 }
 
+// A line written as new (a number just drawn, nothing looked up) is stored as the looked-up write
+// stores it; the rows differ only in their numbers.
+TEST_F(TransStoreTest, ALineWrittenAsNewStoresWhatALookedUpWriteStores) {
+    TFConnection& c = doc->connection();
+    const uint32_t header = GetNextRecNum();
+    const uint32_t looked = GetNextRecNum();
+    const uint32_t fresh = GetNextRecNum();
+    ASSERT_TRUE(store::BeginTransaction(c));
+    for (const auto& [number, how] :
+         {std::pair{looked, LineWrite::Lookup}, std::pair{fresh, LineWrite::New}}) {
+        Target line;
+        line.view = 4;
+        line.date = DateType(10, 4, 124);
+        line.isSource = true;
+        line.accnt = 2;
+        line.siblingAccnt = 3;
+        line.name = 1;
+        line.amount = Money(3000);
+        line.openBalance = Money(1000);
+        line.document = QStringLiteral("INV-0042");
+        line.memo = QStringLiteral("same");
+        line.master = int32_t(header);
+        EXPECT_EQ(TargWrite(c, number, line, false, how), number);
+    }
+    Master m;
+    m.date = DateType(10, 4, 124);
+    m.firstTarg = int32_t(looked);
+    ASSERT_TRUE(MasterWrite(c, header, m));
+    ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+    auto reader = freshConnection();
+    store::ObjectPtr a = TargetMOForRecNum(*reader, looked, true);
+    store::ObjectPtr b = TargetMOForRecNum(*reader, fresh, true);
+    ASSERT_TRUE(a && b);
+    QVariantMap va = a->committedValues(), vb = b->committedValues();
+    for (const char* own : {"recNum", "thisTarg"}) {
+        EXPECT_EQ(va.take(QString::fromLatin1(own)).toLongLong(), qint64(looked));
+        EXPECT_EQ(vb.take(QString::fromLatin1(own)).toLongLong(), qint64(fresh));
+    }
+    // The header names the first of them as its first line.
+    EXPECT_EQ(va.take(QStringLiteral("firstTargOf")).toList().size(), 1);
+    EXPECT_EQ(vb.take(QStringLiteral("firstTargOf")).toList().size(), 0);
+    for (auto it = va.cbegin(); it != va.cend(); ++it)
+        EXPECT_EQ(it.value(), vb.value(it.key())) << it.key().toStdString();
+    EXPECT_EQ(va.keys(), vb.keys());
+    EXPECT_TRUE(va.value(QStringLiteral("masterMO")).isValid());
+}
+
 TEST_F(TransStoreTest, LineWritesDrawNumbersAndRefuseDuplicates) {
     TFConnection& c = doc->connection();
     Target line;
