@@ -8,7 +8,8 @@
 // open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
 // balance sheet (1) over all dates are generated at each size too, beside one plain GROUP BY by account
 // over the same lines (the floor) and their ratio. Run by hand: bench_trans_report
-// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n].
+// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n]
+// [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -19,6 +20,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
 #include "objects/StoreSaveBridge.h"
+#include "records/TargetRows.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -181,19 +183,22 @@ double ageingSummary(int64_t* placed = nullptr) {
 }
 
 // A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
-// population in ms, warm (the second of two runs).
+// population in ms, warm (the median of five runs after a first one).
 double statement(int16_t id) {
-    double ms = -1;
-    for (int run = 0; run < 2; ++run) {
+    std::vector<double> runs;
+    for (int run = 0; run < 6; ++run) {
         auto report = std::make_unique<ReportDefType>();
         DateCritType all;
         all.code = kDTCritAll;
         if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
             return -1;
-        ms = populated(report.get());
+        const double ms = populated(report.get());
         report->Teardown();
+        if (run > 0)
+            runs.push_back(ms);
     }
-    return ms;
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
 }
 
 // Journal entries between the two small accounts 6 and 7, dated over the books' years.
@@ -322,6 +327,8 @@ int main(int argc, char** argv) {
     if (!temp.isValid())
         return 1;
     temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
+    // TF_BENCH_FIELD_TABLE=1: lines are read through the field table, as before the direct reads.
+    TargetRowReader::directReads() = !qEnvironmentVariableIsSet("TF_BENCH_FIELD_TABLE");
     benchsupport::InitRecordingEngine();
     // The program's own account and name lists: the ageing summary chooses the receivables accounts by their
     // type and the customers by their kind.
@@ -352,6 +359,8 @@ int main(int argc, char** argv) {
     // TF_BENCH_STATEMENTS_ONLY=1: only the profit and loss and the balance sheet, the profit and loss run
     // TF_BENCH_STATEMENT_RUNS more times (for profiling).
     const bool onlyStatements = qEnvironmentVariableIntValue("TF_BENCH_STATEMENTS_ONLY") != 0;
+    // TF_BENCH_COMPARE_READS=1: each statement also with its lines read through the field table.
+    const bool compareReads = qEnvironmentVariableIntValue("TF_BENCH_COMPARE_READS") != 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
@@ -386,6 +395,14 @@ int main(int argc, char** argv) {
             const double ms = statement(id);
             std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx)\n", filled * 2, id, ms,
                         ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor);
+            if (compareReads) {
+                // The same statement with its lines read through the field table.
+                TargetRowReader::directReads() = false;
+                const double table = statement(id);
+                TargetRowReader::directReads() = true;
+                std::printf("%8d %6d %12.1f %12.2f   (field table)\n", filled * 2, id, table,
+                            table * 1000.0 / (filled * 2));
+            }
         }
         if (onlyStatements) {
             if (upTo >= total)

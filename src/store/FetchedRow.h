@@ -32,6 +32,9 @@ public:
     // A to-one's target or the row's own objectID; none is a null id.
     ObjectId objectId(int col) const;
     QString text(int col) const;
+    // A text attribute's UTF-8 bytes as stored, valid while the row is (none: no bytes); false where the
+    // row holds values already read (value() answers).
+    bool textBytes(int col, QByteArrayView* out) const;
     // The value as a dictionary fetch answers it.
     QVariant value(int col) const;
 
