@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -182,22 +183,36 @@ double ageingSummary(int64_t* placed = nullptr) {
     return ms;
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
-// population in ms, warm (the median of five runs after a first one).
-double statement(int16_t id) {
-    std::vector<double> runs;
+// population in ms, warm (the median of five runs after a first one); `cpu` the median of their
+// processor time (steadier than the clock on a loaded machine).
+double statement(int16_t id, double* cpu = nullptr) {
+    std::vector<double> runs, cpus;
     for (int run = 0; run < 6; ++run) {
         auto report = std::make_unique<ReportDefType>();
         DateCritType all;
         all.code = kDTCritAll;
         if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
             return -1;
+        const double startedCpu = cpuMs();
         const double ms = populated(report.get());
+        const double usedCpu = cpuMs() - startedCpu;
         report->Teardown();
-        if (run > 0)
+        if (run > 0) {
             runs.push_back(ms);
+            cpus.push_back(usedCpu);
+        }
     }
     std::sort(runs.begin(), runs.end());
+    std::sort(cpus.begin(), cpus.end());
+    if (cpu)
+        *cpu = cpus[cpus.size() / 2];
     return runs[runs.size() / 2];
 }
 
@@ -392,16 +407,17 @@ int main(int argc, char** argv) {
         // The floor: one plain GROUP BY by account over the same lines.
         const double floor = benchsupport::BestOf3([&] { plainByAccount(company.path); });
         for (int16_t id : {int16_t(0), int16_t(1)}) {
-            const double ms = statement(id);
-            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx)\n", filled * 2, id, ms,
-                        ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor);
+            double cpu = 0;
+            const double ms = statement(id, &cpu);
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx; cpu %.1f ms)\n",
+                        filled * 2, id, ms, ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor, cpu);
             if (compareReads) {
                 // The same statement with its lines read through the field table.
                 TargetRowReader::directReads() = false;
-                const double table = statement(id);
+                const double table = statement(id, &cpu);
                 TargetRowReader::directReads() = true;
-                std::printf("%8d %6d %12.1f %12.2f   (field table)\n", filled * 2, id, table,
-                            table * 1000.0 / (filled * 2));
+                std::printf("%8d %6d %12.1f %12.2f   (field table; cpu %.1f ms)\n", filled * 2, id, table,
+                            table * 1000.0 / (filled * 2), cpu);
             }
         }
         if (onlyStatements) {

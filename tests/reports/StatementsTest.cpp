@@ -129,55 +129,11 @@ protected:
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
                                             bool balance, bool previousYear = false, int16_t basis = 0) {
-        auto report = std::make_unique<ReportDefType>();
-        RptMgrAllocReportEssentials(report.get());
-        report->reportClass = 1;
-        report->basis = basis;
-        report->rowAxis = rowKind;
-        report->colAxis = colKind;
-        report->dateCrit.from = from;
-        report->dateCrit.to = to;
-        report->compareColBase = -1;
-        report->critEdit = TCritEditNew();
-        // The statement of cash flows lists its sections' accounts flat.
-        report->flatList = rowKind == 77;
-        if (balance) {
-            report->needsPriorBalances = 1;
-            report->colsCumulative = 1;
+        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis);
+        EXPECT_TRUE(report);
+        if (report) {
+            EXPECT_TRUE(PopulateSummary(report.get()));
         }
-        AxisDef rows;
-        rows.report = report.get();
-        rows.axisKind = rowKind;
-        rows.otherKind = colKind;
-        report->rowTree = AxisBuild(report.get(), &rows);
-        AxisDef cols;
-        cols.report = report.get();
-        cols.axisKind = colKind;
-        cols.axisRole = 1;
-        cols.fromDate = from;
-        cols.toDate = to;
-        cols.dateKind = kDTCritCustom;
-        cols.otherHoldsBalances = balance ? 1 : 0;
-        report->colTree = AxisBuild(report.get(), &cols);
-        EXPECT_TRUE(report->rowTree && report->colTree);
-        if (!report->rowTree || !report->colTree)
-            return nullptr;
-        if (previousYear) {
-            report->subColAxis = 24;
-            report->compareCols.prevYear = report->compareCols.pyDiff = report->compareCols.budget = true;
-            AxisDef subs;
-            subs.report = report.get();
-            subs.axisKind = 24;
-            subs.axisRole = 2;
-            subs.fromDate = from;
-            subs.toDate = to;
-            subs.compareCols = report->compareCols;
-            report->subColTree = AxisBuild(report.get(), &subs);
-            EXPECT_TRUE(report->subColTree);
-            if (!report->subColTree)
-                return nullptr;
-        }
-        EXPECT_TRUE(PopulateSummary(report.get()));
         return report;
     }
 
