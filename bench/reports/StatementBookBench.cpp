@@ -4,14 +4,20 @@
 // generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
 // balance sheet as of its end (rows 9, balance report), each beside one plain GROUP BY by account over the
 // same lines (the floor) and their ratio; a profit and loss by month with previous-year, difference and
-// budget columns. Goals: at most 0.1 s for each statement at 100k, growth at most linear from 10k to
-// 100k. Run by hand: bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
+// budget columns; one entry recorded while both statements are live (the time in the lists' notices and
+// the recalculation after it, which should not grow with the book; no statement generated again). Goals: at
+// most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
+// bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
 
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
+#include "support/UpkeepClock.h"
 
 #include "core/DateRanges.h"
+#include "core/RunLoop.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
+#include "objects/StoreSaveBridge.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/TargetRows.h"
@@ -20,8 +26,14 @@
 #include "reports/SummaryPopulate.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransView.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -194,6 +206,72 @@ Timing measure(Make&& make) {
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
+// One journal entry of 25.00 from a bank account to an expense account recorded, as the program records
+// it, while the profit and loss and the balance sheet are live: the time the recording spends in the
+// lists' notices, the recalculation after it, and how many statements asked to be generated again.
+struct LiveEdit {
+    double noticeMs = -1, recalcMs = -1;
+    int regenerated = 0;
+    bool followed = false;
+};
+
+LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
+    constexpr int16_t kExpense = 43; // an expense account without sub-accounts
+    LiveEdit out;
+    testsupport::BridgeDocument document(*company.doc);
+    auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
+    bridge->observeCoreDataContextNotifications();
+    TxListInit();
+    std::unique_ptr<ReportDefType> statements[] = {
+        MakeSummaryStatement(11, 0, D(2011, 1, 1), D(2011, 12, 31), false),
+        MakeSummaryStatement(9, 0, LowDate(), D(2011, 12, 31), true)};
+    bool live = true;
+    for (auto& r : statements)
+        live = live && r && PopulateSummary(r.get());
+    auto cell = [&](ReportDefType* r) {
+        const int32_t node = r->rowTree->index[size_t(kExpense)];
+        return node < 0 ? BalType() : GetBalFromArray(r, node, 0, 0);
+    };
+    if (live) {
+        const BalType before = cell(statements[0].get());
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 8;
+        TransType& t = *e->newT;
+        t.date = D(2011, 6, 15);
+        t.SetTotTargets(1);
+        t.targs[0].accnt = kExpense;
+        t.targs[0].amount = benchsupport::money(2500);
+        t.targs[1].accnt = 1;
+        t.targs[1].amount = benchsupport::money(-2500);
+        t.numAccntTargs = 1;
+        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+        clock.total = 0;
+        if (RecordTrans(*edit, *e, false) > 0) {
+            RunLoop::drainDeferred();
+            out.noticeMs = double(clock.total) / 1e6;
+            QElapsedTimer timer;
+            timer.start();
+            for (auto& r : statements)
+                RecalcSummary(r.get());
+            out.recalcMs = double(timer.nsecsElapsed()) / 1e6;
+            for (auto& r : statements)
+                out.regenerated += r->needsRegen ? 1 : 0;
+            out.followed = Bal2Double(cell(statements[0].get())) == Bal2Double(before) + 25.0;
+        }
+        // Taken out again, so that the next size finds the book as it was.
+        if (const int32_t master = e->newT->targs[0].master; master > 0)
+            RemoveTrans(*edit, uint32_t(master));
+        RunLoop::drainDeferred();
+    }
+    for (auto& r : statements)
+        if (r)
+            r->Teardown();
+    TxListFini();
+    bridge.reset();
+    RunLoop::drainDeferred();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +288,10 @@ int main(int argc, char** argv) {
     EdListRegisterNameKinds();
     ReportInitMod();
     benchsupport::SetAdminUser();
+    benchsupport::UpkeepClock clock;
+    TxListAddNoticeListener(&clock.open);
+    TxListInitMod();
+    TxListAddNoticeListener(&clock.close);
 
     benchsupport::BenchCompany company;
     company.path = temp.filePath(QStringLiteral("Book.tf2012"));
@@ -264,9 +346,17 @@ int main(int argc, char** argv) {
             std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx\n", filled, k.what, t.ms, t.cpu,
                         t.ms * 1000 / lines, floor, t.ms / floor);
         }
+        const LiveEdit one = liveEdit(company, clock);
+        std::printf("%8d one entry recorded, both statements live: notices %.3f ms, recalculation %.3f ms, "
+                    "%d generated again, figures %s\n",
+                    filled, one.noticeMs, one.recalcMs, one.regenerated,
+                    one.followed ? "followed" : "NOT FOLLOWED");
         if (upTo >= total)
             break;
     }
     company.close();
+    TxListTermMod();
+    TxListRemoveNoticeListener(&clock.open);
+    TxListRemoveNoticeListener(&clock.close);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
+#include "support/UpkeepClock.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
@@ -243,39 +244,7 @@ void fillSmallAccounts(TFConnection& connection, int count) {
     store::EndTransaction(connection, true);
 }
 
-// The time between the notice listeners registered before and after the lists' upkeep.
-struct UpkeepClock {
-    QElapsedTimer timer;
-    qint64 started = 0, total = 0;
-    struct Edge : TxListNoticeListener {
-        UpkeepClock* clock = nullptr;
-        bool opens = false;
-        void at() {
-            if (opens)
-                clock->started = clock->timer.nsecsElapsed();
-            else
-                clock->total += clock->timer.nsecsElapsed() - clock->started;
-        }
-        void targAdded(const Target&, int32_t, const store::ObjectId&, QStringView) override { at(); }
-        void targUpdated(const Target&, const Target&, int32_t, const store::ObjectId&, const Master*,
-                         const LinkUpdate*, QStringView, TxList*) override {
-            at();
-        }
-        void targRemoved(const Target&, int32_t, const store::ObjectId&, const Master&,
-                         QStringView) override {
-            at();
-        }
-        void linkAdded(const Link&, QStringView) override { at(); }
-        void linkRemoved(const Link&, QStringView) override { at(); }
-    };
-    Edge open, close;
-    UpkeepClock() {
-        timer.start();
-        open.clock = close.clock = this;
-        open.opens = true;
-    }
-};
-UpkeepClock* gClock = nullptr;
+benchsupport::UpkeepClock* gClock = nullptr;
 
 struct OneLine {
     double upkeepMs = -1;
@@ -351,7 +320,7 @@ int main(int argc, char** argv) {
     EdListRegisterNameKinds();
     ReportInitMod();
     benchsupport::SetAdminUser();
-    UpkeepClock clock;
+    benchsupport::UpkeepClock clock;
     gClock = &clock;
     TxListAddNoticeListener(&clock.open);
     TxListInitMod();
