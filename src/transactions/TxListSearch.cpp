@@ -380,7 +380,8 @@ private:
                     !streams_ && recNum != 0 && !id.isTemporary()) {
                     numbers.set(kTargs, recNum, id);
                 }
-                // The lines of one header come together: its number enters the map once.
+                // The lines of one header mostly come one after another: its number enters the map once
+                // per run of them.
                 if (const store::ObjectId id = reader_->masterId(row);
                     line.master > 0 && !id.isNull() && !id.isTemporary() &&
                     (line.master != lastMaster || id != lastMasterId)) {
