@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 using namespace RecordEntity;
@@ -743,13 +744,14 @@ void directBool(const TargetRowReader&, const store::FetchedRow& row, int c, Tar
 
 template <auto M>
 void directDay(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
-    r.*M = row.isNull(c) ? NullDate() : DayFromStoreSeconds(row.real(c));
+    const std::optional<double> seconds = row.realIfAny(c);
+    r.*M = seconds ? DayFromStoreSeconds(*seconds) : NullDate();
 }
 
 template <auto M, BalKind K>
 void directDecimal(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
-    const store::Decimal d = row.isNull(c) ? store::Decimal() : row.decimal(c);
-    r.*M = NSDecimalNumber2Bal(FromStoreDecimal(d), K == kBalQty ? 1 : 0);
+    // None is not-a-number, as the field table reads it.
+    r.*M = NSDecimalNumber2Bal(FromStoreDecimal(row.decimal(c)), K == kBalQty ? 1 : 0);
 }
 
 template <auto M>
@@ -798,7 +800,8 @@ void directRel(const TargetRowReader& reader, const store::FetchedRow& row, int 
 }
 
 void directReconcileDate(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
-    r.reconcileDate = row.isNull(c) ? QDateTime() : store::dates::fromStoreSeconds(row.real(c));
+    const std::optional<double> seconds = row.realIfAny(c);
+    r.reconcileDate = seconds ? store::dates::fromStoreSeconds(*seconds) : QDateTime();
 }
 
 // The column kinds a direct read takes: those for which the RowSource's typed read answers (the others

@@ -46,6 +46,14 @@ double FetchedRow::real(int col) const {
     return sqlite3_column_double(m_stmt, col);
 }
 
+std::optional<double> FetchedRow::realIfAny(int col) const {
+    if (m_values || isRef(m_paths[size_t(col)]))
+        return isNull(col) ? std::nullopt : std::optional<double>(real(col));
+    if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(m_stmt, col);
+}
+
 Decimal FetchedRow::decimal(int col) const {
     const BoundPath& p = m_paths[size_t(col)];
     if (m_values) {
