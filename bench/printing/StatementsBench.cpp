@@ -22,6 +22,7 @@
 #include "printing/PrintModule.h"
 #include "printing/PrinterKinds.h"
 #include "records/AccountRecords.h"
+#include "records/TargetRows.h"
 #include "sales/StatementRun.h"
 #include "store/Context.h"
 #include "transactions/TransIO.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
+    // TF_BENCH_FIELD_TABLE=1: lines are read through the field table, as before the direct reads.
+    TargetRowReader::directReads() = !qEnvironmentVariableIsSet("TF_BENCH_FIELD_TABLE");
     benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     PR_Init();

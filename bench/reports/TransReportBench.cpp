@@ -8,17 +8,20 @@
 // open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
 // balance sheet (1) over all dates are generated at each size too, beside one plain GROUP BY by account
 // over the same lines (the floor) and their ratio. Run by hand: bench_trans_report
-// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n].
+// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n]
+// [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
+#include "support/UpkeepClock.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
 #include "objects/StoreSaveBridge.h"
+#include "records/TargetRows.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -47,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -180,20 +184,37 @@ double ageingSummary(int64_t* placed = nullptr) {
     return ms;
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
-// population in ms, warm (the second of two runs).
-double statement(int16_t id) {
-    double ms = -1;
-    for (int run = 0; run < 2; ++run) {
+// population in ms, warm (the median of five runs after a first one); `cpu` the median of their
+// processor time (steadier than the clock on a loaded machine).
+double statement(int16_t id, double* cpu = nullptr) {
+    std::vector<double> runs, cpus;
+    for (int run = 0; run < 6; ++run) {
         auto report = std::make_unique<ReportDefType>();
         DateCritType all;
         all.code = kDTCritAll;
         if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
             return -1;
-        ms = populated(report.get());
+        const double startedCpu = cpuMs();
+        const double ms = populated(report.get());
+        const double usedCpu = cpuMs() - startedCpu;
         report->Teardown();
+        if (run > 0) {
+            runs.push_back(ms);
+            cpus.push_back(usedCpu);
+        }
     }
-    return ms;
+    std::sort(runs.begin(), runs.end());
+    std::sort(cpus.begin(), cpus.end());
+    if (cpu)
+        *cpu = cpus[cpus.size() / 2];
+    return runs[runs.size() / 2];
 }
 
 // Journal entries between the two small accounts 6 and 7, dated over the books' years.
@@ -223,39 +244,7 @@ void fillSmallAccounts(TFConnection& connection, int count) {
     store::EndTransaction(connection, true);
 }
 
-// The time between the notice listeners registered before and after the lists' upkeep.
-struct UpkeepClock {
-    QElapsedTimer timer;
-    qint64 started = 0, total = 0;
-    struct Edge : TxListNoticeListener {
-        UpkeepClock* clock = nullptr;
-        bool opens = false;
-        void at() {
-            if (opens)
-                clock->started = clock->timer.nsecsElapsed();
-            else
-                clock->total += clock->timer.nsecsElapsed() - clock->started;
-        }
-        void targAdded(const Target&, int32_t, const store::ObjectId&, QStringView) override { at(); }
-        void targUpdated(const Target&, const Target&, int32_t, const store::ObjectId&, const Master*,
-                         const LinkUpdate*, QStringView, TxList*) override {
-            at();
-        }
-        void targRemoved(const Target&, int32_t, const store::ObjectId&, const Master&,
-                         QStringView) override {
-            at();
-        }
-        void linkAdded(const Link&, QStringView) override { at(); }
-        void linkRemoved(const Link&, QStringView) override { at(); }
-    };
-    Edge open, close;
-    UpkeepClock() {
-        timer.start();
-        open.clock = close.clock = this;
-        open.opens = true;
-    }
-};
-UpkeepClock* gClock = nullptr;
+benchsupport::UpkeepClock* gClock = nullptr;
 
 struct OneLine {
     double upkeepMs = -1;
@@ -322,6 +311,8 @@ int main(int argc, char** argv) {
     if (!temp.isValid())
         return 1;
     temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
+    // TF_BENCH_FIELD_TABLE=1: lines are read through the field table, as before the direct reads.
+    TargetRowReader::directReads() = !qEnvironmentVariableIsSet("TF_BENCH_FIELD_TABLE");
     benchsupport::InitRecordingEngine();
     // The program's own account and name lists: the ageing summary chooses the receivables accounts by their
     // type and the customers by their kind.
@@ -329,7 +320,7 @@ int main(int argc, char** argv) {
     EdListRegisterNameKinds();
     ReportInitMod();
     benchsupport::SetAdminUser();
-    UpkeepClock clock;
+    benchsupport::UpkeepClock clock;
     gClock = &clock;
     TxListAddNoticeListener(&clock.open);
     TxListInitMod();
@@ -352,6 +343,8 @@ int main(int argc, char** argv) {
     // TF_BENCH_STATEMENTS_ONLY=1: only the profit and loss and the balance sheet, the profit and loss run
     // TF_BENCH_STATEMENT_RUNS more times (for profiling).
     const bool onlyStatements = qEnvironmentVariableIntValue("TF_BENCH_STATEMENTS_ONLY") != 0;
+    // TF_BENCH_COMPARE_READS=1: each statement also with its lines read through the field table.
+    const bool compareReads = qEnvironmentVariableIntValue("TF_BENCH_COMPARE_READS") != 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
@@ -383,9 +376,18 @@ int main(int argc, char** argv) {
         // The floor: one plain GROUP BY by account over the same lines.
         const double floor = benchsupport::BestOf3([&] { plainByAccount(company.path); });
         for (int16_t id : {int16_t(0), int16_t(1)}) {
-            const double ms = statement(id);
-            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx)\n", filled * 2, id, ms,
-                        ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor);
+            double cpu = 0;
+            const double ms = statement(id, &cpu);
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s  (GROUP BY %.1f ms, %.1fx; cpu %.1f ms)\n",
+                        filled * 2, id, ms, ms * 1000.0 / (filled * 2), "-", "-", floor, ms / floor, cpu);
+            if (compareReads) {
+                // The same statement with its lines read through the field table.
+                TargetRowReader::directReads() = false;
+                const double table = statement(id, &cpu);
+                TargetRowReader::directReads() = true;
+                std::printf("%8d %6d %12.1f %12.2f   (field table; cpu %.1f ms)\n", filled * 2, id, table,
+                            table * 1000.0 / (filled * 2), cpu);
+            }
         }
         if (onlyStatements) {
             if (upTo >= total)

@@ -6,6 +6,10 @@
 #include "records/RecordConverters.h"
 #include "records/TargetRows.h"
 
+#include "core/BalType.h"
+#include "core/CollectionExt.h"
+#include "core/StoredAmount.h"
+
 #include "store/Predicate.h"
 
 #include "users/TFUserMO.h"
@@ -13,6 +17,8 @@
 #include <QHash>
 
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 using namespace RecordEntity;
 namespace f = RecordEntity::form;
@@ -746,6 +752,210 @@ private:
     const store::RecNumMappings* m_numbers;
 };
 
+// ---- Direct reads: each field's column into its member, converted as the field table's form reads it
+// from a RowSource (the comparison test holds the two equal) ----
+
+using Kind = TargetRowReader::Kind;
+using Numbers = const store::RecNumMappings*;
+
+template <auto M>
+using MemberType = std::remove_cvref_t<decltype(std::declval<Target&>().*M)>;
+
+template <auto M>
+void directInt(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    r.*M = MemberType<M>(row.integer(c));
+}
+
+template <auto M>
+void directTwoBits(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    r.*M = MemberType<M>(row.integer(c) & 3);
+}
+
+template <auto M>
+void directBool(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    r.*M = row.integer(c) != 0;
+}
+
+template <auto M>
+void directDay(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    const std::optional<double> seconds = row.realIfAny(c);
+    r.*M = seconds ? DayFromStoreSeconds(*seconds) : NullDate();
+}
+
+template <auto M, BalKind K>
+void directDecimal(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    // None is not-a-number, as the field table reads it.
+    r.*M = NSDecimalNumber2Bal(FromStoreDecimal(row.decimal(c)), K == kBalQty ? 1 : 0);
+}
+
+template <auto M>
+void directAmountText(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    if (QByteArrayView bytes; row.textBytes(c, &bytes)) {
+        cdBytesToBalType(bytes, &(r.*M));
+        return;
+    }
+    const QVariant v = row.value(c);
+    cdStringToBalType(collectionext::isNil(v) ? QString() : v.toString(), &(r.*M));
+}
+
+QString directString(const store::FetchedRow& row, int c) {
+    const QVariant v = row.value(c);
+    if (collectionext::isNil(v) || v.typeId() != QMetaType::QString)
+        return EmptyText();
+    QString text = v.toString();
+    return text.isNull() ? EmptyText() : text;
+}
+
+template <auto M>
+void directText(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    r.*M = directString(row, c);
+}
+
+template <size_t I>
+void directCustomField(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    r.custFieldData[I] = directString(row, c);
+}
+
+template <auto M>
+void directRel(const TargetRowReader& reader, const store::FetchedRow& row, int c, Target& r,
+               Numbers numbers) {
+    if (reader.kindOf(c) != Kind::Ref) {
+        r.*M = MemberType<M>(int32_t(row.integer(c)));
+        return;
+    }
+    const store::ObjectId id = row.objectId(c);
+    quint32 number = 0;
+    if (!id.isNull() && !id.isTemporary()) {
+        number = reader.recNumOf(id, numbers);
+        if (number == 0)
+            reader.noteMissing(c, id);
+    }
+    r.*M = MemberType<M>(int32_t(number));
+}
+
+void directReconcileDate(const TargetRowReader&, const store::FetchedRow& row, int c, Target& r, Numbers) {
+    const std::optional<double> seconds = row.realIfAny(c);
+    r.reconcileDate = seconds ? store::dates::fromStoreSeconds(*seconds) : QDateTime();
+}
+
+// The column kinds a direct read takes: those for which the RowSource's typed read answers (the others
+// go through the column's value, as the direct read does).
+enum class Needs : uint8_t { IntOrBool, Date, Decimal, Any };
+
+struct DirectField {
+    TargetRowReader::DirectRead read;
+    Needs needs;
+};
+
+// Every stored field of a line by its key; the user of the last edit is read after the fields.
+const QHash<QString, DirectField>& directFields() {
+    using R = Target;
+    using TF = TargetFields;
+    static const QHash<QString, DirectField> fields = [] {
+        QHash<QString, DirectField> f{
+            {QStringLiteral("recNum"), {directInt<&R::recNum>, Needs::IntOrBool}},
+            {QStringLiteral("masterMO"), {directRel<&TF::master>, Needs::Any}},
+            {QStringLiteral("accntMO"), {directRel<&TF::accnt>, Needs::Any}},
+            {QStringLiteral("siblingAccntMO"), {directRel<&TF::siblingAccnt>, Needs::Any}},
+            {QStringLiteral("nameMO"), {directRel<&TF::name>, Needs::Any}},
+            {QStringLiteral("siblingNameMO"), {directRel<&TF::siblingName>, Needs::Any}},
+            {QStringLiteral("itemMO"), {directRel<&TF::item>, Needs::Any}},
+            {QStringLiteral("payMethMO"), {directRel<&TF::payMeth>, Needs::Any}},
+            {QStringLiteral("clas"), {directInt<&TF::clas>, Needs::IntOrBool}},
+            {QStringLiteral("payItem"), {directInt<&TF::payItem>, Needs::IntOrBool}},
+            {QStringLiteral("vatCode"), {directInt<&TF::vatCode>, Needs::IntOrBool}},
+            {QStringLiteral("thisTarg"), {directInt<&TF::thisTarg>, Needs::IntOrBool}},
+            {QStringLiteral("nextTarg"), {directInt<&TF::nextTarg>, Needs::IntOrBool}},
+            {QStringLiteral("documentNum"), {directInt<&TF::documentNum>, Needs::IntOrBool}},
+            {QStringLiteral("view"), {directInt<&TF::view>, Needs::IntOrBool}},
+            {QStringLiteral("cleared"), {directTwoBits<&TF::cleared>, Needs::IntOrBool}},
+            {QStringLiteral("isReimb"), {directTwoBits<&TF::isReimb>, Needs::IntOrBool}},
+            {QStringLiteral("date"), {directDay<&TF::date>, Needs::Date}},
+            {QStringLiteral("dueDate"), {directDay<&TF::dueDate>, Needs::Date}},
+            {QStringLiteral("latestLinkDate"), {directDay<&TF::latestLinkDate>, Needs::Date}},
+            {QStringLiteral("serviceDate"), {directDay<&TF::serviceDate>, Needs::Date}},
+            {QStringLiteral("billedDate"), {directDay<&TF::billedDate>, Needs::Date}},
+            {QStringLiteral("thruDate"), {directDay<&TF::thruDate>, Needs::Date}},
+            {QStringLiteral("amount"), {directDecimal<&TF::amount, kBalDollar>, Needs::Decimal}},
+            {QStringLiteral("openBalance"), {directDecimal<&TF::openBalance, kBalDollar>, Needs::Decimal}},
+            {QStringLiteral("cogsAmount"), {directDecimal<&TF::cogsAmount, kBalDollar>, Needs::Decimal}},
+            {QStringLiteral("quantity"), {directDecimal<&TF::quantity, kBalQty>, Needs::Decimal}},
+            {QStringLiteral("openQty"), {directDecimal<&TF::openQty, kBalQty>, Needs::Decimal}},
+            {QStringLiteral("unitPrice"), {directAmountText<&TF::unitPrice>, Needs::Any}},
+            {QStringLiteral("vatAmount"), {directAmountText<&TF::vatAmount>, Needs::Any}},
+            {QStringLiteral("markup"), {directAmountText<&TF::markup>, Needs::Any}},
+            {QStringLiteral("nomTotal"), {directAmountText<&TF::nomTotal>, Needs::Any}},
+            {QStringLiteral("yearToDate"), {directAmountText<&TF::yearToDate>, Needs::Any}},
+            {QStringLiteral("wageBase"), {directAmountText<&TF::wageBase>, Needs::Any}},
+            {QStringLiteral("document"), {directText<&TF::document>, Needs::Any}},
+            {QStringLiteral("memo"), {directText<&TF::memo>, Needs::Any}},
+            {QStringLiteral("uom"), {directText<&TF::uom>, Needs::Any}},
+            {QStringLiteral("other2"), {directText<&TF::other2>, Needs::Any}},
+            {QStringLiteral("other3"), {directText<&TF::other3>, Needs::Any}},
+            {QStringLiteral("custFieldData0"), {directCustomField<0>, Needs::Any}},
+            {QStringLiteral("custFieldData1"), {directCustomField<1>, Needs::Any}},
+            {QStringLiteral("custFieldData2"), {directCustomField<2>, Needs::Any}},
+            {QStringLiteral("custFieldData3"), {directCustomField<3>, Needs::Any}},
+            {QStringLiteral("custFieldData4"), {directCustomField<4>, Needs::Any}},
+            {QStringLiteral("paid"), {directBool<&TF::paid>, Needs::IntOrBool}},
+            {QStringLiteral("isSource"), {directBool<&TF::isSource>, Needs::IntOrBool}},
+            {QStringLiteral("isSplit"), {directBool<&TF::isSplit>, Needs::IntOrBool}},
+            {QStringLiteral("isTransTax"), {directBool<&TF::isTransTax>, Needs::IntOrBool}},
+            {QStringLiteral("isDiscount"), {directBool<&TF::isDiscount>, Needs::IntOrBool}},
+            {QStringLiteral("isDeposited"), {directBool<&TF::isDeposited>, Needs::IntOrBool}},
+            {QStringLiteral("toPrint"), {directBool<&TF::toPrint>, Needs::IntOrBool}},
+            {QStringLiteral("toEmail"), {directBool<&TF::toEmail>, Needs::IntOrBool}},
+            {QStringLiteral("noPost"), {directBool<&TF::noPost>, Needs::IntOrBool}},
+            {QStringLiteral("isTaxable"), {directBool<&TF::isTaxable>, Needs::IntOrBool}},
+            {QStringLiteral("isPurchase"), {directBool<&TF::isPurchase>, Needs::IntOrBool}},
+            {QStringLiteral("transIsArOrAp"), {directBool<&TF::transIsArOrAp>, Needs::IntOrBool}},
+            {QStringLiteral("isVat"), {directBool<&TF::isVat>, Needs::IntOrBool}},
+            {QStringLiteral("isSale"), {directBool<&TF::isSale>, Needs::IntOrBool}},
+            {QStringLiteral("isPurchOrd"), {directBool<&TF::isPurchOrd>, Needs::IntOrBool}},
+            {QStringLiteral("isReceipt"), {directBool<&TF::isReceipt>, Needs::IntOrBool}},
+            {QStringLiteral("isValAdj"), {directBool<&TF::isValAdj>, Needs::IntOrBool}},
+            {QStringLiteral("received"), {directBool<&TF::received>, Needs::IntOrBool}},
+            {QStringLiteral("isItemRcpt"), {directBool<&TF::isItemRcpt>, Needs::IntOrBool}},
+            {QStringLiteral("isFinChrg"), {directBool<&TF::isFinChrg>, Needs::IntOrBool}},
+            {QStringLiteral("hasPayItem"), {directBool<&TF::hasPayItem>, Needs::IntOrBool}},
+            {QStringLiteral("isBeginBal"), {directBool<&TF::isBeginBal>, Needs::IntOrBool}},
+            {QStringLiteral("isVatPurchase"), {directBool<&TF::isVatPurchase>, Needs::IntOrBool}},
+            {QStringLiteral("isEstimate"), {directBool<&TF::isEstimate>, Needs::IntOrBool}},
+            {QStringLiteral("manualVat"), {directBool<&TF::manualVat>, Needs::IntOrBool}},
+            {QStringLiteral("isAppliedDiscount"), {directBool<&TF::isAppliedDiscount>, Needs::IntOrBool}},
+            {QStringLiteral("dontPrintTarg"), {directBool<&TF::dontPrintTarg>, Needs::IntOrBool}},
+            {QStringLiteral("manuallyClosed"), {directBool<&TF::manuallyClosed>, Needs::IntOrBool}},
+            {QStringLiteral("minorPayItem"), {directBool<&TF::minorPayItem>, Needs::IntOrBool}},
+            {QStringLiteral("unrecordedLiab"), {directBool<&TF::unrecordedLiab>, Needs::IntOrBool}},
+            {QStringLiteral("majorPayItem"), {directBool<&TF::majorPayItem>, Needs::IntOrBool}},
+            {QStringLiteral("liabCarryover"), {directBool<&TF::liabCarryover>, Needs::IntOrBool}},
+            {QStringLiteral("overridden"), {directBool<&TF::overridden>, Needs::IntOrBool}},
+            {QStringLiteral("usesBilledDate"), {directBool<&TF::usesBilledDate>, Needs::IntOrBool}},
+            {QStringLiteral("isActive"), {directBool<&TF::isActive>, Needs::IntOrBool}},
+            {QStringLiteral("isLCB"), {directBool<&TF::isLCB>, Needs::IntOrBool}},
+            {QStringLiteral("isCCFee"), {directBool<&TF::isCCFee>, Needs::IntOrBool}},
+            {QStringLiteral("itemFromEst"), {directBool<&TF::itemFromEst>, Needs::IntOrBool}},
+            {QStringLiteral("reconcileDate"), {directReconcileDate, Needs::Date}},
+        };
+        return f;
+    }();
+    return fields;
+}
+
+bool takesKind(Needs needs, Kind kind) {
+    switch (needs) {
+    case Needs::IntOrBool:
+        return kind == Kind::Int || kind == Kind::Bool;
+    case Needs::Date:
+        return kind == Kind::Date;
+    case Needs::Decimal:
+        return kind == Kind::Decimal;
+    case Needs::Any:
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TargetRowReader::TargetRowReader(const store::Model& model) : TargetRowReader(model, QSet<QString>()) {}
@@ -802,6 +1012,26 @@ TargetRowReader::TargetRowReader(const store::Model& model, const QSet<QString>&
         }
         m_columnOf.insert(key, add(key, kind));
     }
+    if (!directReads())
+        return;
+    // Direct only when every field the table reads has a direct read of its column's kind; a field
+    // without a column (another model) reads as the table reads it.
+    std::vector<std::pair<int, DirectRead>> direct;
+    for (const QString& key : (m_fields ? *m_fields : targetFields()).keys()) {
+        if (key == u"lastEditByMO")
+            continue;
+        const auto field = directFields().constFind(key);
+        const int c = m_columnOf.value(key, -1);
+        if (field == directFields().cend() || c < 0 || !takesKind(field->needs, m_kinds[size_t(c)]))
+            return;
+        direct.emplace_back(c, field->read);
+    }
+    m_direct = std::move(direct);
+}
+
+bool& TargetRowReader::directReads() {
+    static bool on = true;
+    return on;
 }
 
 int TargetRowReader::columnOf(QStringView key) const {
@@ -830,9 +1060,14 @@ int TargetRowReader::columnOf(QStringView key) const {
 }
 
 void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Context* ctx) const {
-    m_next = 0;
-    (m_fields ? *m_fields : targetFields())
-        .read(RowSource(*this, row, ctx ? &ctx->store().recNumMappings() : nullptr), r);
+    const store::RecNumMappings* numbers = ctx ? &ctx->store().recNumMappings() : nullptr;
+    if (!m_direct.empty()) {
+        for (const auto& [column, readColumn] : m_direct)
+            readColumn(*this, row, column, r, numbers);
+    } else {
+        m_next = 0;
+        (m_fields ? *m_fields : targetFields()).read(RowSource(*this, row, numbers), r);
+    }
     if (m_userColumn >= 0) {
         const store::ObjectId id = row.objectId(m_userColumn);
         r.lastEditByMO = id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
@@ -840,11 +1075,27 @@ void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Conte
 }
 
 quint32 TargetRowReader::recNumOf(const store::ObjectId& id, const store::RecNumMappings* numbers) const {
-    if (auto known = m_known.constFind(id); known != m_known.cend())
+    constexpr qint64 kSmallKeys = 1 << 16;
+    std::vector<quint32>* byKey = nullptr;
+    if (id.pk > 0 && id.pk < kSmallKeys) {
+        for (auto& [entity, known] : m_knownByKey)
+            if (entity == id.entity)
+                byKey = &known;
+        if (!byKey)
+            byKey = &m_knownByKey.emplace_back(id.entity, std::vector<quint32>()).second;
+        if (size_t(id.pk) < byKey->size() && (*byKey)[size_t(id.pk)] != 0)
+            return (*byKey)[size_t(id.pk)];
+    } else if (auto known = m_known.constFind(id); known != m_known.cend()) {
         return *known;
+    }
     const quint32 number = numbers ? numbers->recNumOf(id) : 0;
-    if (number != 0)
+    if (number != 0 && byKey) {
+        if (byKey->size() <= size_t(id.pk))
+            byKey->resize(size_t(id.pk) + 1, 0);
+        (*byKey)[size_t(id.pk)] = number;
+    } else if (number != 0) {
         m_known.insert(id, number);
+    }
     return number;
 }
 

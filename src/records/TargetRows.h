@@ -56,6 +56,15 @@ public:
     // the rows should be read again.
     bool learnMissing(store::Context& ctx) const;
 
+    // Whether rows are read column by column straight into the line's members (every field has a
+    // direct read of its column's kind); otherwise through the lines' field table.
+    bool readsDirect() const { return !m_direct.empty(); }
+    // Off: every reader made afterwards reads through the field table (to compare the two).
+    static bool& directReads();
+
+    using DirectRead = void (*)(const TargetRowReader&, const store::FetchedRow&, int column, Target&,
+                                const store::RecNumMappings*);
+
 private:
     // The fields read; none: every field of the line.
     std::shared_ptr<const RecordEntity::FieldTable<Target>> m_fields;
@@ -71,5 +80,9 @@ private:
     std::vector<QString> m_destinations;
     mutable std::vector<std::pair<int, store::ObjectId>> m_missing;
     mutable QHash<store::ObjectId, quint32> m_known;
+    // The same for entries of small keys, by entity and key: most lines name a few accounts and names.
+    mutable std::vector<std::pair<int, std::vector<quint32>>> m_knownByKey;
     int m_userColumn = -1;
+    // The direct reads, in field-table order; none: the field table reads.
+    std::vector<std::pair<int, DirectRead>> m_direct;
 };

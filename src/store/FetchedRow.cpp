@@ -46,6 +46,14 @@ double FetchedRow::real(int col) const {
     return sqlite3_column_double(m_stmt, col);
 }
 
+std::optional<double> FetchedRow::realIfAny(int col) const {
+    if (m_values || isRef(m_paths[size_t(col)]))
+        return isNull(col) ? std::nullopt : std::optional<double>(real(col));
+    if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(m_stmt, col);
+}
+
 Decimal FetchedRow::decimal(int col) const {
     const BoundPath& p = m_paths[size_t(col)];
     if (m_values) {
@@ -60,15 +68,28 @@ Decimal FetchedRow::decimal(int col) const {
 
 ObjectId FetchedRow::objectId(int col) const {
     const BoundPath& p = m_paths[size_t(col)];
-    if (!isRef(p) || isNull(col))
+    if (!isRef(p))
         return {};
     if (m_values)
-        return (*m_values)[size_t(col)].value<ObjectId>();
-    return ObjectId{m_model.entities()[size_t(p.refEntity)].number, sqlite3_column_int64(m_stmt, col)};
+        return isNull(col) ? ObjectId{} : (*m_values)[size_t(col)].value<ObjectId>();
+    // None reads as 0: one read answers both whether there is a target and which.
+    const int64_t pk = sqlite3_column_int64(m_stmt, col);
+    if (pk <= 0)
+        return {};
+    return ObjectId{m_model.entities()[size_t(p.refEntity)].number, pk};
 }
 
 QString FetchedRow::text(int col) const {
     return value(col).toString();
+}
+
+bool FetchedRow::textBytes(int col, QByteArrayView* out) const {
+    const BoundPath& p = m_paths[size_t(col)];
+    if (m_values || p.kind != BoundPath::Attribute || p.type != AttrType::String)
+        return false;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    *out = t ? QByteArrayView(t, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+    return true;
 }
 
 QVariant FetchedRow::value(int col) const {

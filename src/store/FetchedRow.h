@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -27,11 +28,16 @@ public:
     int64_t integer(int col) const;
     // A real number, or a date in store seconds; none is 0.
     double real(int col) const;
+    // As real(), none when the column holds none: one read of the column's type.
+    std::optional<double> realIfAny(int col) const;
     // A decimal; none is NaN.
     Decimal decimal(int col) const;
     // A to-one's target or the row's own objectID; none is a null id.
     ObjectId objectId(int col) const;
     QString text(int col) const;
+    // A text attribute's UTF-8 bytes as stored, valid while the row is (none: no bytes); false where the
+    // row holds values already read (value() answers).
+    bool textBytes(int col, QByteArrayView* out) const;
     // The value as a dictionary fetch answers it.
     QVariant value(int col) const;
 

@@ -353,6 +353,8 @@ private:
         request.sort = sort_;
         request.propertiesToFetch = reader_->columns();
         store::RecNumMappings& numbers = context_->store().recNumMappings();
+        int32_t lastMaster = 0;
+        store::ObjectId lastMasterId;
         store::Error error;
         const bool ok = store::fetchRows(
             *context_, request,
@@ -378,9 +380,14 @@ private:
                     !streams_ && recNum != 0 && !id.isTemporary()) {
                     numbers.set(kTargs, recNum, id);
                 }
+                // The lines of one header mostly come one after another: its number enters the map once
+                // per run of them.
                 if (const store::ObjectId id = reader_->masterId(row);
-                    line.master > 0 && !id.isNull() && !id.isTemporary()) {
+                    line.master > 0 && !id.isNull() && !id.isTemporary() &&
+                    (line.master != lastMaster || id != lastMasterId)) {
                     numbers.set(kMasters, uint32_t(line.master), id);
+                    lastMaster = line.master;
+                    lastMasterId = id;
                     if (holdMasters_ && masterIds) {
                         masterIds->push_back(id);
                     }

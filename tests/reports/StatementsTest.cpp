@@ -6,6 +6,7 @@
 #include "core/DateRanges.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "records/TargetRows.h"
 #include "reports/AccountAxes.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
@@ -128,55 +129,11 @@ protected:
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
                                             bool balance, bool previousYear = false, int16_t basis = 0) {
-        auto report = std::make_unique<ReportDefType>();
-        RptMgrAllocReportEssentials(report.get());
-        report->reportClass = 1;
-        report->basis = basis;
-        report->rowAxis = rowKind;
-        report->colAxis = colKind;
-        report->dateCrit.from = from;
-        report->dateCrit.to = to;
-        report->compareColBase = -1;
-        report->critEdit = TCritEditNew();
-        // The statement of cash flows lists its sections' accounts flat.
-        report->flatList = rowKind == 77;
-        if (balance) {
-            report->needsPriorBalances = 1;
-            report->colsCumulative = 1;
+        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis);
+        EXPECT_TRUE(report);
+        if (report) {
+            EXPECT_TRUE(PopulateSummary(report.get()));
         }
-        AxisDef rows;
-        rows.report = report.get();
-        rows.axisKind = rowKind;
-        rows.otherKind = colKind;
-        report->rowTree = AxisBuild(report.get(), &rows);
-        AxisDef cols;
-        cols.report = report.get();
-        cols.axisKind = colKind;
-        cols.axisRole = 1;
-        cols.fromDate = from;
-        cols.toDate = to;
-        cols.dateKind = kDTCritCustom;
-        cols.otherHoldsBalances = balance ? 1 : 0;
-        report->colTree = AxisBuild(report.get(), &cols);
-        EXPECT_TRUE(report->rowTree && report->colTree);
-        if (!report->rowTree || !report->colTree)
-            return nullptr;
-        if (previousYear) {
-            report->subColAxis = 24;
-            report->compareCols.prevYear = report->compareCols.pyDiff = report->compareCols.budget = true;
-            AxisDef subs;
-            subs.report = report.get();
-            subs.axisKind = 24;
-            subs.axisRole = 2;
-            subs.fromDate = from;
-            subs.toDate = to;
-            subs.compareCols = report->compareCols;
-            report->subColTree = AxisBuild(report.get(), &subs);
-            EXPECT_TRUE(report->subColTree);
-            if (!report->subColTree)
-                return nullptr;
-        }
-        EXPECT_TRUE(PopulateSummary(report.get()));
         return report;
     }
 
@@ -395,6 +352,81 @@ TEST_F(LiveStatementsTest, NarrowReadsMakeTheSameStatements) {
         ASSERT_GT(full->rowTree->nodes[0].txCount, 0u);
         expectSame(*read, *full, 0);
     }
+}
+
+// Lines read column by column make the statements the field table's reads make: on the company's lines
+// and on lines at the edges of months and years, a voided transaction (zero amounts) and a sub-account.
+TEST_F(LiveStatementsTest, DirectReadsMakeTheSameStatements) {
+    struct Edge {
+        DateType date;
+        int16_t accnt;
+        int64_t cents;
+        const char* memo = "";
+    };
+    const Edge edges[] = {
+        {D(2010, 12, 31), 9, 12345},       {D(2011, 1, 1), 8, -50000},  {D(2011, 1, 31), 11, 999},
+        {D(2011, 2, 1), 11, -1},           {D(2011, 12, 31), 12, 250},  {D(2012, 1, 1), 9, 70000},
+        {D(2011, 6, 30), 10, 0, "VOID: "}, {D(2011, 7, 1), 3, 1234567},
+    };
+    TFConnection& c = doc->connection();
+    ASSERT_TRUE(BeginTransaction(c));
+    for (const Edge& e : edges) {
+        const uint32_t header = GetNextRecNum();
+        const uint32_t source = GetNextRecNum(), other = GetNextRecNum();
+        Target l;
+        l.master = int32_t(header);
+        l.date = e.date;
+        l.memo = QString::fromLatin1(e.memo);
+        l.isSource = true;
+        l.accnt = 1;
+        l.amount = txntest::Money(-e.cents);
+        l.nextTarg = int32_t(other);
+        ASSERT_TRUE(TargWrite(c, source, l));
+        l.isSource = false;
+        l.accnt = e.accnt;
+        l.amount = txntest::Money(e.cents);
+        l.nextTarg = 0;
+        ASSERT_TRUE(TargWrite(c, other, l));
+        Master m;
+        m.date = e.date;
+        m.firstTarg = int32_t(source);
+        ASSERT_TRUE(MasterWrite(c, header, m));
+    }
+    ASSERT_FALSE(EndTransaction(c, true).isSet());
+    struct Kind {
+        const char* what;
+        Statement s;
+        int16_t basis = 0;
+    };
+    const Kind kinds[] = {
+        {"profit and loss by month", {11, 6, false}},
+        {"with previous year and budget", {11, 6, false, true}},
+        {"balance sheet by month", {9, 6, true}},
+        {"cash flows", {77, 6, false}},
+        {"cash basis", {11, 6, false}, 1},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        TargetRowReader::directReads() = false;
+        auto table = generate(k.s.rowKind, k.s.colKind, D(2011, 1, 1), D(2011, 12, 31), k.s.balance,
+                              k.s.previousYear, k.basis);
+        TargetRowReader::directReads() = true;
+        auto direct = generate(k.s.rowKind, k.s.colKind, D(2011, 1, 1), D(2011, 12, 31), k.s.balance,
+                               k.s.previousYear, k.basis);
+        ASSERT_TRUE(table && direct);
+        ASSERT_GT(table->rowTree->nodes[0].txCount, 0u);
+        expectSame(*direct, *table, 0);
+    }
+    // The edge lines count where their dates put them: the gas account's January and February.
+    auto byMonth = generate(11, 6, D(2011, 1, 1), D(2011, 12, 31), false);
+    ASSERT_TRUE(byMonth);
+    const int32_t gas = byMonth->rowTree->index[11];
+    const std::map<int, int64_t> january =
+        sums(QStringLiteral("a.ZRECNUM = 11 AND d BETWEEN '2011-01-01' AND '2011-01-31'"));
+    const std::map<int, int64_t> february =
+        sums(QStringLiteral("a.ZRECNUM = 11 AND d BETWEEN '2011-02-01' AND '2011-02-28'"));
+    EXPECT_EQ(centsOf(GetBalFromArray(byMonth.get(), gas, 1, 0)), january.at(11));
+    EXPECT_EQ(centsOf(GetBalFromArray(byMonth.get(), gas, 2, 0)), february.at(11));
 }
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {

@@ -5,6 +5,7 @@
 
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
+#include "records/TargetRows.h"
 #include "store/StoreValues.h"
 #include "transactions/LineTest.h"
 #include "transactions/TransIO.h"
@@ -563,6 +564,72 @@ TEST_F(SearchTest, NarrowReadsGiveTheFullReadsLinesWithoutTheTextsTheyLeaveOut) 
     held->setValue(u"amount", RecordEntity::DecimalValue(Money(-9950)));
     compare(false);
     edit->managedObjectContext()->rollback();
+}
+
+// Lines read column by column into their members equal the lines the field table reads from the same
+// rows: the whole line, the narrow reads, numbers the store has not learnt, and stored values a writer
+// left odd (flags and two-bit states beyond their range, no amount, an amount text that is no number, no
+// text, a reconcile date).
+TEST_F(SearchTest, DirectReadsGiveWhatTheFieldTableReads) {
+    fillCompany();
+    const std::vector<uint32_t> numbers = putRichInvoice();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const std::string odd = "UPDATE ZTARGS SET ZCLEARED = 7, ZISREIMB = 6, ZPAID = 5, ZAMOUNT = NULL, "
+                                "ZUNITPRICE = 'x1', ZMEMO = NULL, ZDUEDATE = NULL, ZRECONCILEDATE = 7.5e8 "
+                                "WHERE ZRECNUM = " +
+                                std::to_string(numbers[0]);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, odd.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(TargetRowReader(edit->managedObjectContext()->model()).readsDirect());
+    struct Case {
+        const char* what;
+        uint32_t options;
+        bool forgetNumbers;
+    };
+    const Case cases[] = {
+        {"every field", kTxListValuesOnly, false},
+        {"every field, numbers not learnt", kTxListValuesOnly, true},
+        {"narrow", kTxListNarrowRead, false},
+        {"narrow, numbers not learnt", kTxListNarrowRead, true},
+        {"narrow with notes", kTxListNarrowRead | kTxListNarrowKeepsNotes, false},
+    };
+    TCritType all;
+    all.plainLinesOnly = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TargetRowReader::directReads() = false;
+        const Read table = readLines(all, kTxListNoStorage | c.options);
+        TargetRowReader::directReads() = true;
+        if (c.forgetNumbers)
+            edit->managedObjectContext()->store().recNumMappings().clear();
+        const Read direct = readLines(all, kTxListNoStorage | c.options);
+        ASSERT_GT(table.size(), 600u);
+        ASSERT_EQ(direct.size(), table.size());
+        for (size_t i = 0; i < table.size(); ++i) {
+            const Target& a = direct[i].second;
+            const Target& b = table[i].second;
+            EXPECT_EQ(a.recNum, b.recNum);
+            EXPECT_TRUE(a == b) << "line " << b.recNum;
+            EXPECT_EQ(a.reconcileDate, b.reconcileDate) << "line " << b.recNum;
+            EXPECT_EQ(a.lastEditByMO, b.lastEditByMO) << "line " << b.recNum;
+        }
+    }
+    // The odd line as both read it.
+    const Read lines = readLines(all, kTxListNoStorage | kTxListValuesOnly);
+    const auto odd = std::find_if(lines.begin(), lines.end(),
+                                  [&](const auto& l) { return uint32_t(l.second.recNum) == numbers[0]; });
+    ASSERT_NE(odd, lines.end());
+    EXPECT_EQ(odd->second.cleared, 3);
+    EXPECT_EQ(odd->second.isReimb, 2);
+    EXPECT_TRUE(odd->second.paid);
+    EXPECT_TRUE(odd->second.memo.isEmpty());
+    EXPECT_EQ(odd->second.dueDate, NullDate());
 }
 
 TEST_F(SearchTest, ReadingElementsBack) {
