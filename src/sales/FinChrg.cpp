@@ -86,11 +86,12 @@ std::unordered_map<int16_t, int32_t> namePositions() {
     return out;
 }
 
-// A live list of the model's: its procedure hears every notice, the lines' values are all it reads.
+// A live list of the model's: its procedure hears every notice and keeps what it needs of each line, so
+// the list stores no elements; the lines' values are all it reads.
 std::unique_ptr<TxList> makeLiveList(TFConnection& connection, const TCritType& crit, TxListProc notify,
                                      const FinChrgModel* model) {
-    return CreateTxList(connection, crit, std::move(notify), nullptr, nullptr, model, 0, kTxListValuesOnly,
-                        nullptr, nullptr);
+    return CreateTxList(connection, crit, std::move(notify), nullptr, nullptr, model, 0,
+                        kTxListValuesOnly | kTxListNoStorage, nullptr, nullptr);
 }
 
 FinChrgModel* modelOf(TxList& list) {
