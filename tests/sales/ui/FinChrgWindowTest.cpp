@@ -8,14 +8,18 @@
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportDef.h"
 #include "sales/FinChrg.h"
 #include "sales/FinChrgForm.h"
 #include "setup/ui/PreferencesWindow.h"
@@ -330,6 +334,7 @@ TEST_F(FinChrgWindowTest, TheWindowFollowsInvoicesRecordedElsewhere) {
 TEST_F(FinChrgWindowTest, TheReportButtonAsksTheChosenCustomersCollections) {
     addFinanceChargeItem();
     overdue(baker, 100000, 30);
+    overdue(corner, 50000, 30);
     PrefGetPref()->setGracePeriod(5);
     std::vector<FinChrgReportAsk> asked;
     const FinChrgReportServices saved = FinChrgReportHooks();
@@ -352,6 +357,36 @@ TEST_F(FinChrgWindowTest, TheReportButtonAsksTheChosenCustomersCollections) {
     EXPECT_EQ(asked[0].customer, baker);
     EXPECT_EQ(asked[0].account, receivables);
     EXPECT_EQ(asked[0].through, DateSub(kToday, 5)) << "the assessment date less the grace days";
+    closeWindow(form);
+
+    // The report engine's own answer: the collections report of the customer through the grace days.
+    FinChrgReportHooks() = saved;
+    form = open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(gridOf(form)->selectRow(0, true, kFinChrgChargeCol));
+    turn();
+    click(form, kFinChrgReportObj);
+    ReportDefType* shown = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : CompanyWindowArea::frontToBack())
+                if (GetWindowType(w) == kWinTypeReport)
+                    shown = static_cast<ReportDefType*>(WinGetRefCon(w));
+            return shown != nullptr;
+        },
+        10000));
+    EXPECT_EQ(shown->reportDefType, 14);
+    ASSERT_TRUE(shown->critEdit);
+    EXPECT_EQ(shown->dateCrit.to, DateSub(kToday, 5));
+    EXPECT_EQ(shown->specifics.collect.daysPastDue, 1) << "the lines the window counts as overdue";
+    ASSERT_TRUE(shown->rowTree);
+    const NodeTreeType& rows = *shown->rowTree;
+    ASSERT_LT(size_t(baker), rows.index.size());
+    ASSERT_GE(rows.index[size_t(baker)], 0);
+    EXPECT_GT(rows.nodes[size_t(rows.index[size_t(baker)])].txCount, 0) << "the overdue invoice is listed";
+    EXPECT_TRUE(size_t(corner) >= rows.index.size() || rows.index[size_t(corner)] < 0 ||
+                rows.nodes[size_t(rows.index[size_t(corner)])].txCount == 0)
+        << "another customer's is not";
     closeWindow(form);
 
     FinChrgReportHooks().available = [] { return false; };
