@@ -12,6 +12,8 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
@@ -280,6 +282,38 @@ TEST_F(FinChrgWindowTest, AFailedRecordingKeepsTheWindow) {
     EXPECT_EQ(cell(form, 0, kFinChrgChargeCol), QStringLiteral("20.00"));
     EXPECT_TRUE(storedCharges().empty());
     EXPECT_EQ(PrefGetPref()->finChrgDocNum(), 1);
+    closeWindow(form);
+}
+
+// Another assessment date builds the rows again: fewer days overdue, a smaller charge; a date before the
+// due date leaves nothing overdue. New finance-charge settings recompute the rows.
+TEST_F(FinChrgWindowTest, ANewAssessmentDateBuildsTheRowsAgain) {
+    addFinanceChargeItem();
+    overdue(baker, 100000, 30);
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    QLineEdit* date = editOf(viewOf(form, kFinChrgDateObj));
+    ASSERT_TRUE(date);
+    const auto typeDate = [&](DateType d) {
+        QTest::mouseClick(date, Qt::LeftButton);
+        date->selectAll();
+        QTest::keyClicks(date, DateToNSString(d));
+        QTest::keyClick(date, Qt::Key_Tab);
+        turn();
+    };
+    typeDate(DateSub(kToday, 20));
+    ASSERT_EQ(rowCount(form), 1);
+    EXPECT_EQ(cell(form, 0, kFinChrgChargeCol), QStringLiteral("4.93")) << "10 days overdue";
+    // New settings: a minimum charge recomputes the rows; the print mark follows its setting.
+    PrefGetPref()->setMinFinChrg(TFBalType(money(1000)));
+    PrefGetPref()->setPrintFinChrg(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(cell(form, 0, kFinChrgChargeCol), QStringLiteral("10.00"));
+    EXPECT_TRUE(buttonOf(form, kFinChrgPrintObj)->isChecked());
+    typeDate(DateSub(kToday, 30));
+    EXPECT_EQ(rowCount(form), 0);
+    EXPECT_FALSE(buttonOf(form, kFinChrgMarkAllObj)->isEnabled());
     closeWindow(form);
 }
 
