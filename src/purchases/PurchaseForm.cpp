@@ -86,6 +86,7 @@ struct PurchFormCtx {
     int16_t formID = 0;
     FormWinType* win = nullptr;
     PurchTblForm tables;
+    QSizeF laidOut; // the size of the form as built: the window's smallest
 };
 
 PurchFormCtx* ctxOf(FormWinType* win) {
@@ -398,6 +399,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
 void formStart(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
+    c.laidOut = CalcCurFormSize(FormWinGetMgr(win));
     FormWinSetObjFormat(win, PurchObj::kAmount, kFormatNegated);
     // Only a check prints from its form.
     if (!isCheckForm(c))
@@ -1177,6 +1179,19 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     }
     case kFMHelpID:
         return helpID(edit.view);
+    case kFMMinMax:
+        // The tables grow with the window: no largest size.
+        if (auto* smallest = reinterpret_cast<QSizeF*>(d1)) {
+            *smallest = c->laidOut.isEmpty() ? CalcCurFormSize(FormWinGetMgr(win)) : c->laidOut;
+            if (auto* largest = reinterpret_cast<QSizeF*>(d2))
+                *largest = QSizeF(0, 0);
+            return 1;
+        }
+        return 0;
+    case kFMWillResize:
+        if (const auto* size = reinterpret_cast<const QSizeF*>(d1))
+            PurchaseResize(win, c->formID, *size, c->laidOut);
+        return 1;
     case kFMKey:
         return addressKey(win, d1);
     case kFWActivate:

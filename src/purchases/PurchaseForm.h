@@ -6,6 +6,8 @@
 
 #include "forms/FormTypes.h"
 
+#include <QSizeF>
+
 #include <cstdint>
 
 class FormObj;
@@ -59,3 +61,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj* object, int16_
 void CheckRedrawSpelled(FormWinType* win, TEditType& edit);
 // Shows the paid stamp of a bill when it applies, else hides it.
 void UpdatePaidStamp(FormWinType* win, TEditType& edit);
+// Lays the form out for a new size, never below the size it was laid out at: the tab set and its tables
+// take the room, the buttons to its right keep to its right edge, the purchase-order buttons to its
+// bottom.
+void PurchaseResize(FormWinType* win, int16_t formID, QSizeF size, QSizeF laidOut);

@@ -60,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -582,3 +583,87 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
 }
 
 } // namespace
+
+// A window made larger with its side panes closed: on each form the tab set and its tables take the room,
+// the buttons to the right of the tab set keep to its right edge, Select PO to its foot and Receive All and
+// Show PO to its corner; the check's number, to-print box and date keep to the right edge; the payee, the
+// amount, the memo and Clear Splits stay.
+TEST_F(PurchaseWindowTest, ResizingTheWindowGrowsTheTablesAndKeepsTheButtonsAtTheirEdges) {
+    const struct Form {
+        int32_t command;
+        TransKind kind;
+        std::vector<int16_t> right, down, corner, fixed;
+    } forms[] = {
+        {138,
+         TransKind::Check,
+         {54, PurchObj::kRecalc, 413, 305, 306, PurchObj::kDocument, PurchObj::kDate},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kMemo, PurchObj::kClearSplits}},
+        {139,
+         TransKind::CreditCard,
+         {54, PurchObj::kRecalc},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kDate, PurchObj::kClearSplits}},
+        {136,
+         TransKind::Bill,
+         {54, PurchObj::kRecalc},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kDate, PurchObj::kClearSplits}},
+    };
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.command);
+        TransWindowController* w = open(f.command, f.kind);
+        ASSERT_TRUE(w);
+        FormWinType* win = form(w);
+        ASSERT_TRUE(win);
+        const auto rectOf = [win](int16_t id) {
+            FormObj* o = FormWinGetObj(win, id);
+            return o ? o->rect() : QRectF();
+        };
+        std::map<int16_t, QRectF> before;
+        for (const auto* ids : {&f.right, &f.down, &f.corner, &f.fixed})
+            for (int16_t id : *ids)
+                before[id] = rectOf(id);
+        for (int16_t id : {PurchObj::kTabs, PurchObj::kExpenseTable, PurchObj::kItemTable})
+            before[id] = rectOf(id);
+        // The larger window gives its room to the form once the list and details are closed.
+        if (w->listPaneOpen())
+            w->toggleListView();
+        if (w->detailPaneOpen())
+            w->toggleDetailView();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->paneAnimationRunning(); }, 10000));
+        w->widget()->resize(w->widget()->width() + 160, w->widget()->height() + 90);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return rectOf(PurchObj::kTabs).width() > before[PurchObj::kTabs].width() &&
+                       rectOf(PurchObj::kTabs).height() > before[PurchObj::kTabs].height();
+            },
+            10000));
+        const double dx = rectOf(PurchObj::kTabs).width() - before[PurchObj::kTabs].width();
+        const double dy = rectOf(PurchObj::kTabs).height() - before[PurchObj::kTabs].height();
+        for (int16_t id : {PurchObj::kExpenseTable, PurchObj::kItemTable}) {
+            EXPECT_EQ(rectOf(id).size() - before[id].size(), QSizeF(dx, dy)) << id;
+            EXPECT_EQ(rectOf(id).topLeft(), before[id].topLeft()) << id;
+        }
+        const auto expectMoved = [&](const std::vector<int16_t>& ids, QPointF by) {
+            for (int16_t id : ids) {
+                EXPECT_EQ(rectOf(id).topLeft() - before[id].topLeft(), by) << id;
+                EXPECT_EQ(rectOf(id).size(), before[id].size()) << id;
+            }
+        };
+        expectMoved(f.right, {dx, 0});
+        expectMoved(f.down, {0, dy});
+        expectMoved(f.corner, {dx, dy});
+        expectMoved(f.fixed, {0, 0});
+        // Nothing that moved right lands on the tab set.
+        for (int16_t id : f.right)
+            if (rectOf(id).top() >= rectOf(PurchObj::kTabs).top())
+                EXPECT_GE(rectOf(id).left(), rectOf(PurchObj::kTabs).right()) << id;
+        w->widget()->close();
+        turn();
+    }
+}
