@@ -660,9 +660,11 @@ TEST_F(PurchaseWindowTest, ResizingTheWindowGrowsTheTablesAndKeepsTheButtonsAtTh
         expectMoved(f.corner, {dx, dy});
         expectMoved(f.fixed, {0, 0});
         // Nothing that moved right lands on the tab set.
-        for (int16_t id : f.right)
-            if (rectOf(id).top() >= rectOf(PurchObj::kTabs).top())
+        for (int16_t id : f.right) {
+            if (rectOf(id).top() >= rectOf(PurchObj::kTabs).top()) {
                 EXPECT_GE(rectOf(id).left(), rectOf(PurchObj::kTabs).right()) << id;
+            }
+        }
         w->widget()->close();
         turn();
     }
