@@ -3,6 +3,7 @@
 
 #include "purchases/PurchaseForm.h"
 
+#include "app/MenuCommands.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -43,6 +44,7 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
+#include "users/UsersMgr.h"
 
 #include <algorithm>
 #include <memory>
@@ -80,6 +82,9 @@ constexpr int32_t kCmdMemorize = 118;
 constexpr int16_t kWarnGroup = 2000;
 constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
+constexpr int16_t kColourStrip = 302;
+constexpr int32_t kCmdPrintChecks = 158;
+constexpr int16_t kBillPmtTable = 342;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -172,6 +177,12 @@ void setPrintAs(FormWinType* win, TEditType& edit) {
 
 void setAccntBal(FormWinType* win, TEditType& edit) {
     const Target* source = sourceLine(edit);
+    // A user not allowed to see the account sees no balance of it.
+    if (source && source->accnt != 0 &&
+        !UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, source->accnt})) {
+        FormWinHideMultObj(win, {331, 332, 333});
+        return;
+    }
     const Accnt* a = source && edit.connection ? TransAccnt(*edit.connection, source->accnt) : nullptr;
     BalType balance = a && a->endingBal ? a->endingBal->bal() : BalType();
     if (balance.IsEmpty())
@@ -180,7 +191,26 @@ void setAccntBal(FormWinType* win, TEditType& edit) {
     // A card's balance owed reads as a positive figure.
     const PurchFormCtx* c = ctxOf(win);
     FormWinSetObjTitle(win, 332, Money2NSString(c && isCardForm(*c) ? BalNegate(balance) : balance, 0));
-    FormWinShowMultObj(win, {331, 332});
+    FormWinShowMultObj(win, {331, 332, 333});
+}
+
+// The account colour strip (302) in the source account's colour or the one given (a colour being tried
+// out); the card form shows its account colour in its window alone.
+void setAccntColor(FormWinType* win, TEditType& edit, const std::optional<QColor>& colour) {
+    const PurchFormCtx* c = ctxOf(win);
+    if (!c || isCardForm(*c))
+        return;
+    if (FormWinGetObj(win, kColourStrip)) {
+        const Target* source = sourceLine(edit);
+        const QColor shown = colour ? *colour
+                             : source && source->accnt != 0 && edit.connection
+                                 ? tfColorWithRGBColor(AccntGetColor(*edit.connection, source->accnt))
+                                 : QColor(Qt::black);
+        FormWinSetObjColor(win, kColourStrip, std::nullopt, 0, shown, 0);
+        FormWinInvalObj(win, kColourStrip);
+    }
+    if (colour)
+        FormWinInval(win);
 }
 
 void setWindowTitle(FormWinType* win, const TEditType& edit) {
@@ -554,6 +584,7 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
         return;
     switch (id) {
     case PurchObj::kAccount:
+        setAccntColor(win, edit, std::nullopt);
         setAccntBal(win, edit);
         setWindowTitle(win, edit);
         if (isCheckForm(c)) {
@@ -799,12 +830,47 @@ void listChanged(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
         FormWinRefreshObj(win, table);
 }
 
+// A list entry was deleted: a deleted payee leaves the form, then the lines let go of the entry.
+void listDeleted(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
+    TEditType& edit = *c.edit;
+    const auto list = int16_t(n.lData1 & 0xFFFF);
+    const auto entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    Target& source = edit.newT->targs[0];
+    if (list == kNamesListID && entry != 0 && entry == source.name) {
+        source.name = 0;
+        FormWinRefreshObj(win, PurchObj::kPayee);
+    }
+    const auto* change = reinterpret_cast<const EdListChangeNotify*>(n.lData2);
+    const int16_t table = PurchState(edit).paysBills ? kBillPmtTable : PurchObj::kExpenseTable;
+    TEditEdListDeleted(list, entry, FormWinGetWindow(win), FormWinGetObj(win, table), edit,
+                       change ? int16_t(change->oldView) : int16_t(0), nullptr);
+    FormWinRefreshObj(win, table);
+}
+
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
     static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
     static const FormWord kLevelChanged = GetNotifyEnum(u"NOTIFY_PASSWORDLEVELCHANGE");
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
+    static const FormWord kColourChanged = GetNotifyEnum(u"NOTIFY_ACOLORCHANGE");
     const auto* n = reinterpret_cast<const FormNotify*>(data);
     TEditType& edit = *c.edit;
+    if (number == kPrefsChanged) {
+        if (!PurchState(edit).paysBills)
+            setOptionalColumns(win);
+        return 0;
+    }
+    if (number == kColourChanged) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0 && n->lData1 == edit.newT->targs[0].accnt)
+            setAccntColor(win, edit, QColor::fromRgba(QRgb(uint32_t(n->lData2))));
+        return 0;
+    }
+    if (number == kListDeleted) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0)
+            listDeleted(win, c, *n);
+        return 0;
+    }
     if (number == kBalanceChanged || number == kLevelChanged) {
         // One balance read: cheaper than telling which account the notice names.
         if ((isCheckForm(c) || isCardForm(c)) && edit.newT && !PurchState(edit).recording)
@@ -980,6 +1046,28 @@ bool printsFromForm(int16_t view) {
     return view == 3 || view == 14 || view == kPaycheckView || view == kLiabilityCheckView;
 }
 
+// The register of the line the focused table is on: a bill payment's payable line, else the table's row
+// (the first when none is open). A paycheck has no register to go to.
+FormWord gotoRegister(FormWinType* win, TEditType& edit) {
+    if (edit.view == kPaycheckView)
+        return 0;
+    TransType& t = *edit.newT;
+    int32_t line = 1;
+    if (!PurchState(edit).paysBills) {
+        const PeloraTable* table =
+            tableOf(win, tableMode(win) == 0 ? PurchObj::kExpenseTable : PurchObj::kItemTable);
+        line = std::max<int32_t>(table ? table->textRow : 0, 0) + 1;
+        if (tableMode(win) != 0)
+            line += int32_t(t.numAccntTargs);
+    }
+    if (line > t.lastTarg)
+        return 1;
+    const Target& target = t.targs[size_t(line)];
+    if (target.accnt != 0)
+        RegGotoAccntTarg(target.accnt, TargOwnRecNum(target), true, true, 0);
+    return 1;
+}
+
 FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
     TEditType& edit = *c.edit;
     FormMgr* fm = FormWinGetMgr(win);
@@ -1002,6 +1090,11 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
             gPrintMgr->printDestination = destination;
         }
         return 1;
+    case kCmdPrintChecks:
+        MenuCommandHandlers::shared().run(QStringLiteral("PrintChecks"), kCmdPrintChecks);
+        return 1;
+    case kCmdGotoRegister:
+        return gotoRegister(win, edit);
     case kCmdMemorize:
         if (!FormWinValidateCurObj(win, true, true))
             return 0;
@@ -1138,6 +1231,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         formStart(win, *c);
         return 0;
     case kFWRunning:
+        setAccntColor(win, edit, std::nullopt);
         FormMgrSelectFirstObj(FormWinGetMgr(win), 0, kFocusTypeMove);
         return 0;
     case kFMValidateForm:
@@ -1163,6 +1257,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMUndoneChanges:
         TEditRevert(edit);
+        setAccntColor(win, edit, std::nullopt);
         initPurchase(win, edit, false);
         return 0;
     case kFMSelectFirst:

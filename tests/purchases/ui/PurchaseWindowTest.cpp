@@ -20,6 +20,8 @@
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FODataBinder.h"
@@ -35,10 +37,12 @@
 #include "prefs/Prefs.h"
 #include "printing/DevPrinter.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/PrintChecksWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
+#include "purchases/PurchTables.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/RGBColor.h"
@@ -50,6 +54,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "users/UsersMgr.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -668,4 +673,101 @@ TEST_F(PurchaseWindowTest, ResizingTheWindowGrowsTheTablesAndKeepsTheButtonsAtTh
         w->widget()->close();
         turn();
     }
+}
+
+// A user who may not see the bank account sees no balance of it on the check; with the right back the
+// balance shows again.
+TEST_F(PurchaseWindowTest, TheBalanceShowsOnlyToAUserWhoMaySeeTheAccount) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    auto* balance = widget<QLabel>(w, 332);
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(balance->isVisible());
+    UsersMgr& users = UsersMgr::sharedInstance();
+    const RightsTable saved = users.rightsTable();
+    // Everything but the bank account.
+    RoleRights limited;
+    for (int area : {int(RightArea::TransactionView), int(RightArea::EdList), int(RightArea::Report),
+                     int(RightArea::MemorizedTransaction), int(RightArea::TransactionAction)})
+        for (int64_t id = 0; id < 400; ++id)
+            limited.grants.insert({area, id});
+    for (int16_t a : {expense, payables, asset, cogs})
+        limited.grants.insert({int(RightArea::Account), a});
+    RightsTable table;
+    table.setRole(kAdminRoleType, limited);
+    users.setRightsTable(table);
+    NotifyAll(true, NOTIFY_ACCNTBALCHANGED, NoticeValue(), int32_t(bank));
+    turn();
+    EXPECT_FALSE(balance->isVisible());
+    EXPECT_FALSE(widget<QLabel>(w, 331)->isVisible());
+    users.setRightsTable(saved);
+    NotifyAll(true, NOTIFY_ACCNTBALCHANGED, NoticeValue(), int32_t(bank));
+    turn();
+    EXPECT_TRUE(balance->isVisible());
+}
+
+// Notices the check form follows: a payee deleted elsewhere leaves the form; the class column follows the
+// class setting.
+TEST_F(PurchaseWindowTest, TheCheckFollowsADeletedPayeeAndTheClassSetting) {
+    Name other(1);
+    other.type = 1;
+    other.name = QStringLiteral("Brief Vendor");
+    const int16_t brief = write(EdListTypeToList(kNamesListID), 2, other);
+    ASSERT_GT(brief, 0);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Brief Vendor"));
+    TEditType* edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->newT->targs[0].name, brief);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_TRUE(EdListDeleteElement(c.get(), EdListTypeToList(kNamesListID), 2, brief));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    EXPECT_EQ(edit->newT->targs[0].name, 0);
+    EXPECT_EQ(line(w, PurchObj::kPayee)->text(), QString());
+
+    PeloraTable* expenses = table(w, PurchObj::kExpenseTable);
+    ASSERT_TRUE(expenses);
+    const bool classes = PrefGetPref()->useClasses();
+    EXPECT_EQ(TableColumnIsVisible(expenses, ExpenseColumn::kClass), classes);
+    PrefGetPref()->setUseClasses(!classes);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(TableColumnIsVisible(expenses, ExpenseColumn::kClass), !classes);
+    PrefGetPref()->setUseClasses(classes);
+}
+
+// Print Checks from the check form opens the checks waiting to print; Go to Register opens the register of
+// the line's account.
+TEST_F(PurchaseWindowTest, TheCheckFormsPrintChecksAndGoToRegisterCommands) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    FormMgr* fm = FormWinGetMgr(form(w));
+    EXPECT_EQ(fm->send(kFMMenuCommand, nullptr, 0, 158), 1);
+    turn();
+    PrintChecksWindow* checks = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(checks);
+    checks->reject();
+    turn();
+
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("40.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Inventory Asset"));
+    clickSave(w);
+    const uint32_t check =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 3;"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 3, nullptr, 0, 0, nullptr);
+    turn();
+    w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    ASSERT_EQ(TEditFormToTEdit(form(w))->newT->targs[1].accnt, asset);
+    ASSERT_FALSE(RegAccntIsOpen(asset));
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 1);
+    turn();
+    EXPECT_TRUE(RegAccntIsOpen(asset)) << alertTexts().toStdString();
 }
