@@ -83,8 +83,6 @@ bool buysAtCost(const Item& item) {
     return item.type == kItemTypeInventory || item.isPassedThru;
 }
 
-
-
 int16_t firstItemLine(const TransType& trans) {
     return int16_t(PurchTblExpenseCount(trans) + 1);
 }

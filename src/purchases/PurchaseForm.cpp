@@ -83,6 +83,11 @@ constexpr int16_t kWarnGroup = 2000;
 constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
 constexpr int16_t kColourStrip = 302;
+constexpr int16_t kPaycheckDetailButton = 374;
+constexpr int16_t kThroughDate = 386;
+const std::initializer_list<int16_t> kPaycheckIds = {357, 358, 359, 360, 384, 385, 361, 362, 363, 364,
+                                                     365, 366, 367, 368, 369, 370, 371, 372, 373, 374};
+const std::initializer_list<int16_t> kLiabilityCheckIds = {375, 379, 377, 386, 387};
 constexpr int32_t kCmdPrintChecks = 158;
 constexpr int16_t kBillPmtTable = 342;
 
@@ -236,6 +241,12 @@ void setWindowTitle(FormWinType* win, const TEditType& edit) {
     case 19:
         index = 46;
         break;
+    case kPaycheckView:
+        index = 47;
+        break;
+    case kLiabilityCheckView:
+        index = 48;
+        break;
     default:
         return;
     }
@@ -377,6 +388,31 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
 }
 
 // The transaction just loaded: the objects of its view and its figures.
+// A paycheck shows its pay figures and none of the check's tables; a liability check its liability
+// tables, the recalculate button and its through date.
+void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
+    TEditType& edit = *c.edit;
+    PurchEditState& state = PurchState(edit);
+    FormWinHideMultObj(win, {349, 323});      // the check's tables
+    FormWinHideMultObj(win, {348, 342, 353}); // the bill payments
+    if (edit.view == kPaycheckView) {
+        FormWinHideMultObj(win, kLiabilityCheckIds);
+        FormWinShowMultObj(win, kPaycheckIds);
+        if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
+            summary(edit);
+        return;
+    }
+    FormWinHideMultObj(win, kPaycheckIds);
+    FormWinShowMultObj(win, {323, 386, 387, 375, 377});
+    if (state.memorized || (edit.recMode == 0 && !prefilled)) {
+        MaybeGetNextDoc(*edit.connection, edit);
+        edit.newT->targs[0].toPrint = PrefGetPref()->checkToPrint();
+    }
+    if (edit.recMode == 0)
+        state.newLiabCheck = true;
+    PurchTblUpdateTotals(c.tables, edit, true, false);
+}
+
 bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     PurchFormCtx* c = ctxOf(win);
     PurchEditState& state = PurchState(edit);
@@ -385,7 +421,11 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     state.paysBills = edit.view == 14 || edit.view == 15;
     Target& source = edit.newT->targs[0];
     RegTEditAutoSrcAmt(edit) = edit.recMode == 0 && (source.amount.IsEmpty() || IsZero(source.amount));
-    if (isCheckForm(*c)) {
+    if (isCheckForm(*c) && (edit.view == kPaycheckView || edit.view == kLiabilityCheckView)) {
+        initPayrollCheck(win, *c, prefilled);
+        setPrintAs(win, edit);
+        CheckRedrawSpelled(win, edit);
+    } else if (isCheckForm(*c)) {
         if (edit.recMode == 0 && prefilled && !state.memorized)
             CheckFillAddr(edit);
         if (state.memorized || (edit.recMode == 0 && !prefilled)) {
@@ -623,6 +663,11 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
         else
             FormWinHideMultObj(win, {350, 351});
         break;
+    case kThroughDate:
+        // A liability check pays its lines through one date.
+        for (int16_t i = 1; i <= edit.newT->lastTarg; ++i)
+            edit.newT->targs[size_t(i)].thruDate = source->thruDate;
+        break;
     default:
         if (id >= PurchObj::kAddress && id < PurchObj::kAddress + 5)
             PurchState(edit).addressEdited = true;
@@ -682,6 +727,19 @@ void recalc(FormWinType* win, TEditType& edit) {
 }
 
 FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command);
+
+// The paycheck detail: the figures come back from payroll, and the form shows them.
+void paycheckDetail(FormWinType* win, TEditType& edit) {
+    const PurchPayrollHookSet& payroll = PurchPayrollHooks();
+    if (!payroll.reviewPaycheck)
+        return;
+    payroll.reviewPaycheck(win, edit);
+    if (payroll.calculatePaycheckSummary)
+        payroll.calculatePaycheckSummary(edit);
+    setAccntBal(win, edit);
+    CheckRedrawSpelled(win, edit);
+    FormWinInval(win);
+}
 
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
@@ -746,6 +804,9 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
             EditTrans(order, 0, kPurchaseOrderView, nullptr, 0, 0, nullptr);
         return 0;
     }
+    case kPaycheckDetailButton:
+        paycheckDetail(win, edit);
+        return 0;
     case 51:
         return -3;
     default:
@@ -1053,6 +1114,16 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
         return 0;
     TransType& t = *edit.newT;
     int32_t line = 1;
+    if (edit.view == kLiabilityCheckView) {
+        // The liability lines follow the expense lines; each pays into its payroll item's liability account.
+        const PeloraTable* liabilities = tableOf(win, 377);
+        line = std::max<int32_t>(liabilities ? liabilities->textRow : 0, 0) + 1 + int32_t(t.numAccntTargs);
+        const auto& find = PurchPayrollHooks().findLiabilityAccount;
+        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].item) : int16_t(0);
+        if (account != 0)
+            RegGotoAccntTarg(account, TargOwnRecNum(t.targs[size_t(line)]), true, true, 0);
+        return 1;
+    }
     if (!PurchState(edit).paysBills) {
         const PeloraTable* table =
             tableOf(win, tableMode(win) == 0 ? PurchObj::kExpenseTable : PurchObj::kItemTable);
@@ -1109,6 +1180,10 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
         if (command == kCmdVoid && FormWinGetMgr(win)) {
             CheckRedrawSpelled(win, edit);
             PurchTblUpdateTotals(c.tables, edit, true, false);
+            if (edit.view == kPaycheckView && PurchPayrollHooks().calculatePaycheckSummary) {
+                PurchPayrollHooks().calculatePaycheckSummary(edit);
+                FormWinInval(win);
+            }
         }
         return done ? 1 : 0;
     }
@@ -1306,6 +1381,11 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     default:
         return 0;
     }
+}
+
+PurchPayrollHookSet& PurchPayrollHooks() {
+    static PurchPayrollHookSet hooks;
+    return hooks;
 }
 
 FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller) {

@@ -8,6 +8,8 @@
 
 #include <QSizeF>
 
+#include <functional>
+
 #include <cstdint>
 
 class FormObj;
@@ -47,6 +49,18 @@ inline constexpr int16_t kPaidStamp = 356;
 inline constexpr int16_t kClearSplits = 401;
 inline constexpr int16_t kRecalc = 323;
 } // namespace PurchObj
+
+// What the check form asks of payroll for paychecks (view 20) and liability checks (view 21). Payroll
+// stands above purchases and fills these at start-up; until it does, a paycheck is shown as it was read.
+struct PurchPayrollHookSet {
+    // The paycheck's summary figures from its pay items.
+    std::function<void(TEditType&)> calculatePaycheckSummary;
+    // The paycheck detail window over the form; false when it changed nothing.
+    std::function<bool(FormWinType*, TEditType&)> reviewPaycheck;
+    // The liability account of a payroll item; 0 when it has none.
+    std::function<int16_t(int16_t payrollItem)> findLiabilityAccount;
+};
+PurchPayrollHookSet& PurchPayrollHooks();
 
 // A new check when the record number is 0 (a paycheck view becomes a check).
 FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller);

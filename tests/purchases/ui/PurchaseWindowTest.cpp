@@ -771,3 +771,57 @@ TEST_F(PurchaseWindowTest, TheCheckFormsPrintChecksAndGoToRegisterCommands) {
     turn();
     EXPECT_TRUE(RegAccntIsOpen(asset)) << alertTexts().toStdString();
 }
+
+// A stored paycheck opens on the check form as a paycheck: its title, none of the check's tables, its
+// figures from payroll, and the paycheck detail through payroll (answered here by a fake).
+TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
+    Name employee(2);
+    employee.type = 2;
+    employee.name = QStringLiteral("Dana Park");
+    const int16_t dana = write(EdListTypeToList(kNamesListID), 0, employee);
+    ASSERT_GT(dana, 0);
+    uint32_t paycheck = 0;
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 20;
+        TransType& t = *e->newT;
+        t.date = DateType(2, 1, 126);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].name = dana;
+        t.targs[0].amount = DollarType(250, 0, false);
+        t.targs[0].document = QStringLiteral("1001");
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = DollarType(250, 0, true);
+        t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        ASSERT_GT(master, 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        paycheck = uint32_t(master);
+    }
+    turn();
+    int summaries = 0, reviews = 0;
+    PurchPayrollHooks().calculatePaycheckSummary = [&summaries](TEditType&) { ++summaries; };
+    PurchPayrollHooks().reviewPaycheck = [&reviews](FormWinType*, TEditType&) {
+        ++reviews;
+        return true;
+    };
+    EditTrans(paycheck, 0, 20, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    TEditType* edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->view, 20);
+    EXPECT_GT(summaries, 0);
+    FormObj* tabs = FormWinGetObj(form(w), PurchObj::kTabs);
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(tabs->isHidden()) << "a paycheck shows none of the check's tables";
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMObjCommand, nullptr, 374), 0);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 0)
+        << "no register for a paycheck";
+    PurchPayrollHooks() = {};
+}
