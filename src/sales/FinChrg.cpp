@@ -288,6 +288,17 @@ void FinChrgModel::RemoveParents(size_t d) {
     }
 }
 
+bool FinChrgModel::followsLive(int16_t message, const TxUpdate* notice) {
+    if (busy || m_building) {
+        return false;
+    }
+    if (message == kTxListMsgRegen) {
+        changed(true);
+        return false;
+    }
+    return notice && (message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate);
+}
+
 void FinChrgModel::changed(bool rebuild) {
     if (rowsChanged) {
         rowsChanged(rebuild);
@@ -303,32 +314,19 @@ int32_t FinChrgModel::OverdueNotice(int16_t message, const TxUpdate* notice, int
         }
         return 0;
     }
-    if (busy || m_building) {
+    if (!followsLive(message, notice)) {
         return 0;
     }
-    switch (message) {
-    case kTxListMsgRegen:
-        changed(true);
-        return 0;
-    case kTxListMsgAdd:
-    case kTxListMsgRemove:
-    case kTxListMsgUpdate:
-        if (!notice) {
-            return 0;
-        }
-        if (message != kTxListMsgAdd) {
-            leaveOverdue(notice->targRecNum);
-        }
-        if (message != kTxListMsgRemove && notice->newTarg) {
-            if (std::optional<FinChrgOverdue> line = overdueLine(*notice->newTarg, notice->targRecNum)) {
-                enterOverdue(*line);
-            }
-        }
-        changed(false);
-        return 0;
-    default:
-        return 0;
+    if (message != kTxListMsgAdd) {
+        leaveOverdue(notice->targRecNum);
     }
+    if (message != kTxListMsgRemove && notice->newTarg) {
+        if (std::optional<FinChrgOverdue> line = overdueLine(*notice->newTarg, notice->targRecNum)) {
+            enterOverdue(*line);
+        }
+    }
+    changed(false);
+    return 0;
 }
 
 DateType FinChrgModel::FindMostRecentFC(int16_t customer, uint32_t excludedMaster) {
@@ -356,14 +354,7 @@ int32_t FinChrgModel::ChargeDateNotice(int16_t message, const TxUpdate* notice) 
         }
         return 0;
     }
-    if (busy || m_building) {
-        return 0;
-    }
-    if (message == kTxListMsgRegen) {
-        changed(true);
-        return 0;
-    }
-    if ((message != kTxListMsgAdd && message != kTxListMsgRemove && message != kTxListMsgUpdate) || !notice) {
+    if (!followsLive(message, notice)) {
         return 0;
     }
     const Target* oldLine = message == kTxListMsgAdd ? nullptr : notice->oldTarg;
@@ -403,14 +394,7 @@ int32_t FinChrgModel::CreditNotice(int16_t message, const TxUpdate* notice) {
         }
         return 0;
     }
-    if (busy || m_building) {
-        return 0;
-    }
-    if (message == kTxListMsgRegen) {
-        changed(true);
-        return 0;
-    }
-    if ((message != kTxListMsgAdd && message != kTxListMsgRemove && message != kTxListMsgUpdate) || !notice) {
+    if (!followsLive(message, notice)) {
         return 0;
     }
     if (message != kTxListMsgAdd) {

@@ -148,6 +148,9 @@ private:
     void leaveOverdue(int32_t recNum);
     void countCredit(const Target* line, int32_t step);
     void changed(bool rebuild);
+    // A change after the build that the rows follow (42 to 44 with their lines); 41 asks the owner to
+    // build again.
+    bool followsLive(int16_t message, const TxUpdate* notice);
 
     TFConnection& m_connection;
     int16_t m_account;
