@@ -16,6 +16,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
@@ -97,6 +98,7 @@ struct PurchFormCtx {
     FormWinType* win = nullptr;
     PurchTblForm tables;
     QSizeF laidOut; // the size of the form as built: the window's smallest
+    bool running = false;
 };
 
 PurchFormCtx* ctxOf(FormWinType* win) {
@@ -1306,6 +1308,11 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         formStart(win, *c);
         return 0;
     case kFWRunning:
+        if (!c->running) {
+            c->running = true;
+            FormCalcMinMaxInfo(FormWinGetMgr(win));
+            TFFormWindowHost().formSizeLimitsChanged(FormWinGetWindow(win));
+        }
         setAccntColor(win, edit, std::nullopt);
         FormMgrSelectFirstObj(FormWinGetMgr(win), 0, kFocusTypeMove);
         return 0;
@@ -1350,11 +1357,11 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFMHelpID:
         return helpID(edit.view);
     case kFMMinMax:
-        // The tables grow with the window: no largest size.
+        // A new window opens at the form's size; once it runs, the tables grow with it: no largest size.
         if (auto* smallest = reinterpret_cast<QSizeF*>(d1)) {
             *smallest = c->laidOut.isEmpty() ? CalcCurFormSize(FormWinGetMgr(win)) : c->laidOut;
             if (auto* largest = reinterpret_cast<QSizeF*>(d2))
-                *largest = QSizeF(0, 0);
+                *largest = c->running ? QSizeF(0, 0) : *smallest;
             return 1;
         }
         return 0;
