@@ -24,11 +24,13 @@ struct LockedFormWindow {
     using Slot = std::unique_ptr<LockedFormWindow>;
 
     // Brings the open window forward, else takes the lock of `command`, makes the state on a new edit
-    // connection that keeps its objects and creates the form over it.
+    // connection that keeps its objects and creates the form over it. A `ready` that answers false once the
+    // lock is held gives the lock back and opens nothing.
     static void
     open(Slot& slot, int32_t command, int16_t formID, FormWinProc proc,
          const std::function<std::unique_ptr<State>(std::shared_ptr<store::TFCoreDataAccess>)>& make,
-         const std::function<FormBuildArgs(State&)>& args) {
+         const std::function<FormBuildArgs(State&)>& args,
+         const std::function<bool(TFCompanyFileDoc&)>& ready = {}) {
         if (slot && slot->form) {
             if (slot->form->window)
                 ChooseWindow(slot->form->window);
@@ -40,6 +42,10 @@ struct LockedFormWindow {
         const QString lock = doc->requestFeatureLock(command);
         if (lock.isEmpty())
             return;
+        if (ready && !ready(*doc)) {
+            doc->returnFeatureLock(lock);
+            return;
+        }
         try {
             auto window = std::make_unique<LockedFormWindow>();
             window->lock = lock;

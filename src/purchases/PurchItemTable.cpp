@@ -83,8 +83,6 @@ bool buysAtCost(const Item& item) {
     return item.type == kItemTypeInventory || item.isPassedThru;
 }
 
-
-
 int16_t firstItemLine(const TransType& trans) {
     return int16_t(PurchTblExpenseCount(trans) + 1);
 }
@@ -699,14 +697,22 @@ FormWord PurchTblItemProcSwitch(PeloraTable* table, int16_t message, FormWord ro
     case TableMsg::kRowCount:
         return PurchTblItemCount(t);
     case TableMsg::kReadRow:
-        if (TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row))
-            PurchLineToRow(t.targs[size_t(lineOfRow(t, row))], *r);
+        if (TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row)) {
+            const Target& line = t.targs[size_t(lineOfRow(t, row))];
+            PurchLineToRow(line, *r);
+            r->expectedQty = line.workBal2;
+            r->receivedQty = line.workBal3;
+        }
         return TableMsg::kRowHasBlankCells;
     case TableMsg::kValidateChoice:
         return validateItemCell(table, row, reinterpret_cast<const FormFieldValue*>(data), edit);
     case TableMsg::kStoreRow:
-        if (const TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row))
-            PurchRowToLine(*r, t.targs[size_t(lineOfRow(t, row))]);
+        if (const TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row)) {
+            Target& line = t.targs[size_t(lineOfRow(t, row))];
+            PurchRowToLine(*r, line);
+            line.workBal2 = r->expectedQty;
+            line.workBal3 = r->receivedQty;
+        }
         return 0;
     case TableMsg::kAddRows:
     case TableMsg::kInsertRows:

@@ -33,6 +33,10 @@ struct TEditTable {
     QString memo;
     QString doc;
     uint8_t billable = 0; // 0 not billable, 1 billable; other values cannot be changed here
+    // Item rows only: what the order line the row receives asks and what other transactions received of
+    // it (empty for a row that receives no order).
+    BalType expectedQty = QuantityType();
+    BalType receivedQty = QuantityType();
 };
 
 // The columns of the expense table (positions; the column resource gives each its position as field id).

@@ -3,6 +3,7 @@
 
 #include "purchases/PurchaseForm.h"
 
+#include "app/MenuCommands.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -15,6 +16,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
@@ -43,6 +45,7 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
+#include "users/UsersMgr.h"
 
 #include <algorithm>
 #include <memory>
@@ -80,12 +83,22 @@ constexpr int32_t kCmdMemorize = 118;
 constexpr int16_t kWarnGroup = 2000;
 constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
+constexpr int16_t kColourStrip = 302;
+constexpr int16_t kPaycheckDetailButton = 374;
+constexpr int16_t kThroughDate = 386;
+const std::initializer_list<int16_t> kPaycheckIds = {357, 358, 359, 360, 384, 385, 361, 362, 363, 364,
+                                                     365, 366, 367, 368, 369, 370, 371, 372, 373, 374};
+const std::initializer_list<int16_t> kLiabilityCheckIds = {375, 379, 377, 386, 387};
+constexpr int32_t kCmdPrintChecks = 158;
+constexpr int16_t kBillPmtTable = 342;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
     int16_t formID = 0;
     FormWinType* win = nullptr;
     PurchTblForm tables;
+    QSizeF laidOut; // the size of the form as built: the window's smallest
+    bool running = false;
 };
 
 PurchFormCtx* ctxOf(FormWinType* win) {
@@ -171,6 +184,12 @@ void setPrintAs(FormWinType* win, TEditType& edit) {
 
 void setAccntBal(FormWinType* win, TEditType& edit) {
     const Target* source = sourceLine(edit);
+    // A user not allowed to see the account sees no balance of it.
+    if (source && source->accnt != 0 &&
+        !UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, source->accnt})) {
+        FormWinHideMultObj(win, {331, 332, 333});
+        return;
+    }
     const Accnt* a = source && edit.connection ? TransAccnt(*edit.connection, source->accnt) : nullptr;
     BalType balance = a && a->endingBal ? a->endingBal->bal() : BalType();
     if (balance.IsEmpty())
@@ -179,7 +198,26 @@ void setAccntBal(FormWinType* win, TEditType& edit) {
     // A card's balance owed reads as a positive figure.
     const PurchFormCtx* c = ctxOf(win);
     FormWinSetObjTitle(win, 332, Money2NSString(c && isCardForm(*c) ? BalNegate(balance) : balance, 0));
-    FormWinShowMultObj(win, {331, 332});
+    FormWinShowMultObj(win, {331, 332, 333});
+}
+
+// The account colour strip (302) in the source account's colour or the one given (a colour being tried
+// out); the card form shows its account colour in its window alone.
+void setAccntColor(FormWinType* win, TEditType& edit, const std::optional<QColor>& colour) {
+    const PurchFormCtx* c = ctxOf(win);
+    if (!c || isCardForm(*c))
+        return;
+    if (FormWinGetObj(win, kColourStrip)) {
+        const Target* source = sourceLine(edit);
+        const QColor shown = colour ? *colour
+                             : source && source->accnt != 0 && edit.connection
+                                 ? tfColorWithRGBColor(AccntGetColor(*edit.connection, source->accnt))
+                                 : QColor(Qt::black);
+        FormWinSetObjColor(win, kColourStrip, std::nullopt, 0, shown, 0);
+        FormWinInvalObj(win, kColourStrip);
+    }
+    if (colour)
+        FormWinInval(win);
 }
 
 void setWindowTitle(FormWinType* win, const TEditType& edit) {
@@ -204,6 +242,12 @@ void setWindowTitle(FormWinType* win, const TEditType& edit) {
         break;
     case 19:
         index = 46;
+        break;
+    case kPaycheckView:
+        index = 47;
+        break;
+    case kLiabilityCheckView:
+        index = 48;
         break;
     default:
         return;
@@ -346,6 +390,31 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
 }
 
 // The transaction just loaded: the objects of its view and its figures.
+// A paycheck shows its pay figures and none of the check's tables; a liability check its liability
+// tables, the recalculate button and its through date.
+void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
+    TEditType& edit = *c.edit;
+    PurchEditState& state = PurchState(edit);
+    FormWinHideMultObj(win, {349, 323});      // the check's tables
+    FormWinHideMultObj(win, {348, 342, 353}); // the bill payments
+    if (edit.view == kPaycheckView) {
+        FormWinHideMultObj(win, kLiabilityCheckIds);
+        FormWinShowMultObj(win, kPaycheckIds);
+        if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
+            summary(edit);
+        return;
+    }
+    FormWinHideMultObj(win, kPaycheckIds);
+    FormWinShowMultObj(win, {323, 386, 387, 375, 377});
+    if (state.memorized || (edit.recMode == 0 && !prefilled)) {
+        MaybeGetNextDoc(*edit.connection, edit);
+        edit.newT->targs[0].toPrint = PrefGetPref()->checkToPrint();
+    }
+    if (edit.recMode == 0)
+        state.newLiabCheck = true;
+    PurchTblUpdateTotals(c.tables, edit, true, false);
+}
+
 bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     PurchFormCtx* c = ctxOf(win);
     PurchEditState& state = PurchState(edit);
@@ -354,7 +423,11 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     state.paysBills = edit.view == 14 || edit.view == 15;
     Target& source = edit.newT->targs[0];
     RegTEditAutoSrcAmt(edit) = edit.recMode == 0 && (source.amount.IsEmpty() || IsZero(source.amount));
-    if (isCheckForm(*c)) {
+    if (isCheckForm(*c) && (edit.view == kPaycheckView || edit.view == kLiabilityCheckView)) {
+        initPayrollCheck(win, *c, prefilled);
+        setPrintAs(win, edit);
+        CheckRedrawSpelled(win, edit);
+    } else if (isCheckForm(*c)) {
         if (edit.recMode == 0 && prefilled && !state.memorized)
             CheckFillAddr(edit);
         if (state.memorized || (edit.recMode == 0 && !prefilled)) {
@@ -398,6 +471,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
 void formStart(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
+    c.laidOut = CalcCurFormSize(FormWinGetMgr(win));
     FormWinSetObjFormat(win, PurchObj::kAmount, kFormatNegated);
     // Only a check prints from its form.
     if (!isCheckForm(c))
@@ -552,6 +626,7 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
         return;
     switch (id) {
     case PurchObj::kAccount:
+        setAccntColor(win, edit, std::nullopt);
         setAccntBal(win, edit);
         setWindowTitle(win, edit);
         if (isCheckForm(c)) {
@@ -589,6 +664,11 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
             FormWinShowMultObj(win, {350, 351});
         else
             FormWinHideMultObj(win, {350, 351});
+        break;
+    case kThroughDate:
+        // A liability check pays its lines through one date.
+        for (int16_t i = 1; i <= edit.newT->lastTarg; ++i)
+            edit.newT->targs[size_t(i)].thruDate = source->thruDate;
         break;
     default:
         if (id >= PurchObj::kAddress && id < PurchObj::kAddress + 5)
@@ -649,6 +729,19 @@ void recalc(FormWinType* win, TEditType& edit) {
 }
 
 FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command);
+
+// The paycheck detail: the figures come back from payroll, and the form shows them.
+void paycheckDetail(FormWinType* win, TEditType& edit) {
+    const PurchPayrollHookSet& payroll = PurchPayrollHooks();
+    if (!payroll.reviewPaycheck)
+        return;
+    payroll.reviewPaycheck(win, edit);
+    if (payroll.calculatePaycheckSummary)
+        payroll.calculatePaycheckSummary(edit);
+    setAccntBal(win, edit);
+    CheckRedrawSpelled(win, edit);
+    FormWinInval(win);
+}
 
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
@@ -713,6 +806,9 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
             EditTrans(order, 0, kPurchaseOrderView, nullptr, 0, 0, nullptr);
         return 0;
     }
+    case kPaycheckDetailButton:
+        paycheckDetail(win, edit);
+        return 0;
     case 51:
         return -3;
     default:
@@ -797,12 +893,47 @@ void listChanged(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
         FormWinRefreshObj(win, table);
 }
 
+// A list entry was deleted: a deleted payee leaves the form, then the lines let go of the entry.
+void listDeleted(FormWinType* win, PurchFormCtx& c, const FormNotify& n) {
+    TEditType& edit = *c.edit;
+    const auto list = int16_t(n.lData1 & 0xFFFF);
+    const auto entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    Target& source = edit.newT->targs[0];
+    if (list == kNamesListID && entry != 0 && entry == source.name) {
+        source.name = 0;
+        FormWinRefreshObj(win, PurchObj::kPayee);
+    }
+    const auto* change = reinterpret_cast<const EdListChangeNotify*>(n.lData2);
+    const int16_t table = PurchState(edit).paysBills ? kBillPmtTable : PurchObj::kExpenseTable;
+    TEditEdListDeleted(list, entry, FormWinGetWindow(win), FormWinGetObj(win, table), edit,
+                       change ? int16_t(change->oldView) : int16_t(0), nullptr);
+    FormWinRefreshObj(win, table);
+}
+
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
     static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
     static const FormWord kLevelChanged = GetNotifyEnum(u"NOTIFY_PASSWORDLEVELCHANGE");
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
+    static const FormWord kColourChanged = GetNotifyEnum(u"NOTIFY_ACOLORCHANGE");
     const auto* n = reinterpret_cast<const FormNotify*>(data);
     TEditType& edit = *c.edit;
+    if (number == kPrefsChanged) {
+        if (!PurchState(edit).paysBills)
+            setOptionalColumns(win);
+        return 0;
+    }
+    if (number == kColourChanged) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0 && n->lData1 == edit.newT->targs[0].accnt)
+            setAccntColor(win, edit, QColor::fromRgba(QRgb(uint32_t(n->lData2))));
+        return 0;
+    }
+    if (number == kListDeleted) {
+        if (n && edit.newT && edit.newT->lastTarg >= 0)
+            listDeleted(win, c, *n);
+        return 0;
+    }
     if (number == kBalanceChanged || number == kLevelChanged) {
         // One balance read: cheaper than telling which account the notice names.
         if ((isCheckForm(c) || isCardForm(c)) && edit.newT && !PurchState(edit).recording)
@@ -978,6 +1109,38 @@ bool printsFromForm(int16_t view) {
     return view == 3 || view == 14 || view == kPaycheckView || view == kLiabilityCheckView;
 }
 
+// The register of the line the focused table is on: a bill payment's payable line, else the table's row
+// (the first when none is open). A paycheck has no register to go to.
+FormWord gotoRegister(FormWinType* win, TEditType& edit) {
+    if (edit.view == kPaycheckView)
+        return 0;
+    TransType& t = *edit.newT;
+    int32_t line = 1;
+    if (edit.view == kLiabilityCheckView) {
+        // The liability lines follow the expense lines; each pays into its payroll item's liability account.
+        const PeloraTable* liabilities = tableOf(win, 377);
+        line = std::max<int32_t>(liabilities ? liabilities->textRow : 0, 0) + 1 + int32_t(t.numAccntTargs);
+        const auto& find = PurchPayrollHooks().findLiabilityAccount;
+        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].item) : int16_t(0);
+        if (account != 0)
+            RegGotoAccntTarg(account, TargOwnRecNum(t.targs[size_t(line)]), true, true, 0);
+        return 1;
+    }
+    if (!PurchState(edit).paysBills) {
+        const PeloraTable* table =
+            tableOf(win, tableMode(win) == 0 ? PurchObj::kExpenseTable : PurchObj::kItemTable);
+        line = std::max<int32_t>(table ? table->textRow : 0, 0) + 1;
+        if (tableMode(win) != 0)
+            line += int32_t(t.numAccntTargs);
+    }
+    if (line > t.lastTarg)
+        return 1;
+    const Target& target = t.targs[size_t(line)];
+    if (target.accnt != 0)
+        RegGotoAccntTarg(target.accnt, TargOwnRecNum(target), true, true, 0);
+    return 1;
+}
+
 FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
     TEditType& edit = *c.edit;
     FormMgr* fm = FormWinGetMgr(win);
@@ -1000,6 +1163,11 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
             gPrintMgr->printDestination = destination;
         }
         return 1;
+    case kCmdPrintChecks:
+        MenuCommandHandlers::shared().run(QStringLiteral("PrintChecks"), kCmdPrintChecks);
+        return 1;
+    case kCmdGotoRegister:
+        return gotoRegister(win, edit);
     case kCmdMemorize:
         if (!FormWinValidateCurObj(win, true, true))
             return 0;
@@ -1014,6 +1182,10 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
         if (command == kCmdVoid && FormWinGetMgr(win)) {
             CheckRedrawSpelled(win, edit);
             PurchTblUpdateTotals(c.tables, edit, true, false);
+            if (edit.view == kPaycheckView && PurchPayrollHooks().calculatePaycheckSummary) {
+                PurchPayrollHooks().calculatePaycheckSummary(edit);
+                FormWinInval(win);
+            }
         }
         return done ? 1 : 0;
     }
@@ -1136,6 +1308,12 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         formStart(win, *c);
         return 0;
     case kFWRunning:
+        if (!c->running) {
+            c->running = true;
+            FormCalcMinMaxInfo(FormWinGetMgr(win));
+            TFFormWindowHost().formSizeLimitsChanged(FormWinGetWindow(win));
+        }
+        setAccntColor(win, edit, std::nullopt);
         FormMgrSelectFirstObj(FormWinGetMgr(win), 0, kFocusTypeMove);
         return 0;
     case kFMValidateForm:
@@ -1161,6 +1339,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMUndoneChanges:
         TEditRevert(edit);
+        setAccntColor(win, edit, std::nullopt);
         initPurchase(win, edit, false);
         return 0;
     case kFMSelectFirst:
@@ -1177,6 +1356,19 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     }
     case kFMHelpID:
         return helpID(edit.view);
+    case kFMMinMax:
+        // A new window opens at the form's size; once it runs, the tables grow with it: no largest size.
+        if (auto* smallest = reinterpret_cast<QSizeF*>(d1)) {
+            *smallest = c->laidOut.isEmpty() ? CalcCurFormSize(FormWinGetMgr(win)) : c->laidOut;
+            if (auto* largest = reinterpret_cast<QSizeF*>(d2))
+                *largest = c->running ? QSizeF(0, 0) : *smallest;
+            return 1;
+        }
+        return 0;
+    case kFMWillResize:
+        if (const auto* size = reinterpret_cast<const QSizeF*>(d1))
+            PurchaseResize(win, c->formID, *size, c->laidOut);
+        return 1;
     case kFMKey:
         return addressKey(win, d1);
     case kFWActivate:
@@ -1196,6 +1388,11 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     default:
         return 0;
     }
+}
+
+PurchPayrollHookSet& PurchPayrollHooks() {
+    static PurchPayrollHookSet hooks;
+    return hooks;
 }
 
 FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller) {

@@ -6,6 +6,10 @@
 
 #include "forms/FormTypes.h"
 
+#include <QSizeF>
+
+#include <functional>
+
 #include <cstdint>
 
 class FormObj;
@@ -46,6 +50,18 @@ inline constexpr int16_t kClearSplits = 401;
 inline constexpr int16_t kRecalc = 323;
 } // namespace PurchObj
 
+// What the check form asks of payroll for paychecks (view 20) and liability checks (view 21). Payroll
+// stands above purchases and fills these at start-up; until it does, a paycheck is shown as it was read.
+struct PurchPayrollHookSet {
+    // The paycheck's summary figures from its pay items.
+    std::function<void(TEditType&)> calculatePaycheckSummary;
+    // The paycheck detail window over the form; false when it changed nothing.
+    std::function<bool(FormWinType*, TEditType&)> reviewPaycheck;
+    // The liability account of a payroll item; 0 when it has none.
+    std::function<int16_t(int16_t payrollItem)> findLiabilityAccount;
+};
+PurchPayrollHookSet& PurchPayrollHooks();
+
 // A new check when the record number is 0 (a paycheck view becomes a check).
 FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller);
 // The bill form, on its item tab when asked.
@@ -59,3 +75,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj* object, int16_
 void CheckRedrawSpelled(FormWinType* win, TEditType& edit);
 // Shows the paid stamp of a bill when it applies, else hides it.
 void UpdatePaidStamp(FormWinType* win, TEditType& edit);
+// Lays the form out for a new size, never below the size it was laid out at: the tab set and its tables
+// take the room, the buttons to its right keep to its right edge, the purchase-order buttons to its
+// bottom.
+void PurchaseResize(FormWinType* win, int16_t formID, QSizeF size, QSizeF laidOut);

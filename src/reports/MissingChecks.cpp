@@ -185,13 +185,20 @@ namespace {
 // The collections report the finance-charge window asks for one customer.
 void showCollections(const FinChrgReportAsk& ask) {
     constexpr uint8_t kNoFinanceCharges = 1;
+    // The report as of the assessment date less the grace days, of the lines due a day or more before it:
+    // the lines the window counts as overdue.
     DateCritType dates;
     dates.code = kDTCritCustom;
-    dates.to = ask.through;
+    dates.from = dates.to = ask.through;
     TCritEditType filters;
-    filters.nameCrit.crit = ask.customer;
-    filters.accntCrit.crit = ask.account;
+    // One entry of a list is chosen past the list's fixed choices.
+    const auto single = [](int16_t listId, int16_t recNum) {
+        return int16_t(EdListCritFixedCount(EdListTypeToList(listId), 0) + recNum - 1);
+    };
+    filters.nameCrit.crit = single(kNamesListID, ask.customer);
+    filters.accntCrit.crit = single(kAccntsListID, ask.account);
     filters.dateRange = dates;
+    filters.agingDays = 1;
     filters.finChrgFilter = ask.chargeOnCharges ? 0 : kNoFinanceCharges;
     CreateStdReport(kCollectionsReportID, &dates, &filters, false, nullptr, false);
 }

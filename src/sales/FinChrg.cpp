@@ -86,10 +86,31 @@ std::unordered_map<int16_t, int32_t> namePositions() {
     return out;
 }
 
-// The procedures keep what they need of each line: the search reads the lines' values only.
-std::unique_ptr<TxList> makeList(TFConnection& connection, const TCritType& crit, TxListProc accept) {
-    return CreateTxList(connection, crit, nullptr, nullptr, std::move(accept), nullptr, 0, kTxListValuesOnly,
-                        nullptr, nullptr);
+// A live list of the model's: its procedure hears every notice and keeps what it needs of each line, so
+// the list stores no elements; the lines' values are all it reads.
+std::unique_ptr<TxList> makeLiveList(TFConnection& connection, const TCritType& crit, TxListProc notify,
+                                     const FinChrgModel* model) {
+    return CreateTxList(connection, crit, std::move(notify), nullptr, nullptr, model, 0,
+                        kTxListValuesOnly | kTxListNoStorage, nullptr, nullptr);
+}
+
+FinChrgModel* modelOf(TxList& list) {
+    return const_cast<FinChrgModel*>(static_cast<const FinChrgModel*>(TxListGetRefCon(&list)));
+}
+
+// The customer a line counts for: its own name, else its transaction's.
+int16_t customerOf(const Target& line) {
+    return line.name != 0 ? line.name : line.siblingName;
+}
+
+TCritType chargeCrit(int16_t account) {
+    TCritType crit;
+    crit.accntCrit.crit = account;
+    crit.viewMask = int32_t(TView2CView(kInvoiceView));
+    crit.finChrgFilter = kFinChrgOnly;
+    crit.dupSourceName = true;
+    crit.sortBy = kSortByDate;
+    return crit;
 }
 
 } // namespace
@@ -128,41 +149,36 @@ FinChrgModel::FinChrgModel(TFConnection& connection, int16_t account, DateType d
 FinChrgModel::~FinChrgModel() = default;
 
 bool FinChrgModel::Build() {
+    Clear();
     m_terms = FinChrgTerms::fromPrefs();
-    m_rows.clear();
-    m_overdue.clear();
-    m_lastCharges.clear();
-    m_credits.clear();
     m_position = namePositions();
     if (m_account <= 0) {
         return true;
     }
-    if (!buildChargeDates() || !buildOverdue() || !buildCredits()) {
-        m_rows.clear();
-        m_overdue.clear();
-        m_credits.clear();
-        return false;
-    }
+    m_building = true;
+    const bool ok = buildChargeDates() && buildOverdue() && buildCredits();
+    m_building = false;
     m_lastCharges.clear();
-    return true;
+    if (!ok) {
+        Clear();
+    }
+    return ok;
+}
+
+void FinChrgModel::Clear() {
+    m_chargeList.reset();
+    m_overdueList.reset();
+    m_creditList.reset();
+    m_rows.clear();
+    m_overdue.clear();
+    m_lastCharges.clear();
+    m_credits.clear();
 }
 
 // The latest finance charge of every customer on the account.
 bool FinChrgModel::buildChargeDates() {
-    TCritType crit;
-    crit.accntCrit.crit = m_account;
-    crit.viewMask = int32_t(TView2CView(kInvoiceView));
-    crit.finChrgFilter = kFinChrgOnly;
-    crit.dupSourceName = true;
-    crit.sortBy = kSortByDate;
-    auto list = makeList(m_connection, crit, [this](TxList&, int16_t, TxUpdate* notice, int32_t) {
-        if (notice && notice->newTarg) {
-            DateType& held = m_lastCharges[notice->newTarg->name];
-            held = std::max(held, notice->newTarg->date);
-        }
-        return 0;
-    });
-    return list != nullptr;
+    m_chargeList = makeLiveList(m_connection, chargeCrit(m_account), &FinChrgFCDateTxListProc, this);
+    return m_chargeList != nullptr;
 }
 
 bool FinChrgModel::buildOverdue() {
@@ -172,22 +188,11 @@ bool FinChrgModel::buildOverdue() {
     crit.finChrgFilter = m_terms.chargeOnCharges ? 0 : kNoFinChrg;
     crit.dupSourceName = true;
     crit.sortBy = kSortByName;
-    const DateType cutoff = DateSub(m_date, int32_t(m_terms.graceDays) + 1);
     std::vector<FinChrgOverdue> found;
-    auto list = makeList(m_connection, crit, [&](TxList&, int16_t, TxUpdate* notice, int32_t recNum) {
-        const Target* line = notice ? notice->newTarg : nullptr;
-        if (!line || line->amount.IsNegative() || line->name == 0) {
-            return 0;
-        }
-        const DateType age = ageDate(*line, m_terms.ageFromTransaction);
-        if (isNone(age) || age > cutoff) {
-            return 0;
-        }
-        found.push_back(
-            {uint32_t(recNum), uint32_t(line->master), line->name, OpenFTargetBalance(*line), age});
-        return 0;
-    });
-    if (!list) {
+    m_found = &found;
+    m_overdueList = makeLiveList(m_connection, crit, &FinChrgOverdueBalTxListProc, this);
+    m_found = nullptr;
+    if (!m_overdueList) {
         return false;
     }
     // Kept by customer in display order, then as found.
@@ -216,14 +221,205 @@ bool FinChrgModel::buildCredits() {
     crit.viewMask = int32_t(TView2CView(7) | TView2CView(6) | TView2CView(8));
     crit.dupSourceName = true;
     crit.sortBy = kSortByDate;
-    auto list = makeList(m_connection, crit, [this](TxList&, int16_t, TxUpdate* notice, int32_t) {
-        const Target* line = notice ? notice->newTarg : nullptr;
-        if (line && (line->view != 8 || line->amount.IsNegative())) {
-            ++m_credits[line->name];
+    m_creditList = makeLiveList(m_connection, crit, &FinChrgUnAppTxListProc, this);
+    return m_creditList != nullptr;
+}
+
+// ---- The live lists
+
+// The overdue line's values when it counts: not negative, with a customer, aged on or before the cut-off.
+std::optional<FinChrgOverdue> FinChrgModel::overdueLine(const Target& line, int32_t recNum) const {
+    const int16_t customer = customerOf(line);
+    if (line.amount.IsNegative() || customer == 0) {
+        return std::nullopt;
+    }
+    const DateType age = ageDate(line, m_terms.ageFromTransaction);
+    const DateType cutoff = DateSub(m_date, int32_t(m_terms.graceDays) + 1);
+    if (isNone(age) || age > cutoff) {
+        return std::nullopt;
+    }
+    return FinChrgOverdue{uint32_t(recNum), uint32_t(line.master), customer, OpenFTargetBalance(line), age};
+}
+
+void FinChrgModel::enterOverdue(const FinChrgOverdue& line) {
+    const std::optional<size_t> at = Row(line.customer);
+    const size_t row = at ? *at : addCustomerRows(line.customer);
+    modCustCharge(m_rows[row], line.open, line.ageDate);
+    m_overdue.push_back(line);
+}
+
+void FinChrgModel::leaveOverdue(int32_t recNum) {
+    const auto it = std::find_if(m_overdue.begin(), m_overdue.end(), [recNum](const FinChrgOverdue& o) {
+        return o.targRecNum == uint32_t(recNum);
+    });
+    if (it == m_overdue.end()) {
+        return;
+    }
+    const FinChrgOverdue line = *it;
+    m_overdue.erase(it);
+    const std::optional<size_t> row = Row(line.customer);
+    if (!row) {
+        return;
+    }
+    modCustCharge(m_rows[*row], money(-centsOf(line.open)), line.ageDate);
+    if (centsOf(m_rows[*row].overdue) == 0) {
+        RemoveParents(*row);
+    }
+}
+
+void FinChrgModel::RemoveParents(size_t d) {
+    if (d >= m_rows.size()) {
+        return;
+    }
+    const int16_t customer = m_rows[d].customer;
+    const Name* name = ListName(customer);
+    const int level = name ? int(name->subLevel) : 0;
+    if (d + 1 < m_rows.size()) {
+        const Name* next = ListName(m_rows[d + 1].customer);
+        if (next && int(next->subLevel) > level) {
+            m_rows[d].assess = false;
+            return;
+        }
+    }
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(d));
+    const int16_t parent = name ? name->parent : int16_t(0);
+    if (parent > 0 && d > 0 && m_rows[d - 1].customer == parent && centsOf(m_rows[d - 1].overdue) == 0) {
+        RemoveParents(d - 1);
+    }
+}
+
+bool FinChrgModel::followsLive(int16_t message, const TxUpdate* notice) {
+    if (busy || m_building) {
+        return false;
+    }
+    if (message == kTxListMsgRegen) {
+        changed(true);
+        return false;
+    }
+    return notice && (message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate);
+}
+
+void FinChrgModel::changed(bool rebuild) {
+    if (rowsChanged) {
+        rowsChanged(rebuild);
+    }
+}
+
+int32_t FinChrgModel::OverdueNotice(int16_t message, const TxUpdate* notice, int32_t recNum) {
+    if (message == kTxListMsgTargRead) {
+        if (m_found && notice && notice->newTarg) {
+            if (std::optional<FinChrgOverdue> line = overdueLine(*notice->newTarg, recNum)) {
+                m_found->push_back(*line);
+            }
         }
         return 0;
-    });
-    return list != nullptr;
+    }
+    if (!followsLive(message, notice)) {
+        return 0;
+    }
+    if (message != kTxListMsgAdd) {
+        leaveOverdue(notice->targRecNum);
+    }
+    if (message != kTxListMsgRemove && notice->newTarg) {
+        if (std::optional<FinChrgOverdue> line = overdueLine(*notice->newTarg, notice->targRecNum)) {
+            enterOverdue(*line);
+        }
+    }
+    changed(false);
+    return 0;
+}
+
+DateType FinChrgModel::FindMostRecentFC(int16_t customer, uint32_t excludedMaster) {
+    TCritType crit = chargeCrit(m_account);
+    crit.nameCrit.crit = customer;
+    DateType latest;
+    const auto list = CreateTxList(
+        m_connection, crit, nullptr, nullptr,
+        [&](TxList&, int16_t, TxUpdate* n, int32_t) {
+            if (n && n->newTarg && uint32_t(n->newTarg->master) != excludedMaster &&
+                customerOf(*n->newTarg) == customer) {
+                latest = std::max(latest, n->newTarg->date);
+            }
+            return 0;
+        },
+        nullptr, 0, kTxListValuesOnly | kTxListNoStorage, nullptr, nullptr);
+    return latest;
+}
+
+int32_t FinChrgModel::ChargeDateNotice(int16_t message, const TxUpdate* notice) {
+    if (message == kTxListMsgTargRead) {
+        if (m_building && notice && notice->newTarg) {
+            DateType& held = m_lastCharges[customerOf(*notice->newTarg)];
+            held = std::max(held, notice->newTarg->date);
+        }
+        return 0;
+    }
+    if (!followsLive(message, notice)) {
+        return 0;
+    }
+    const Target* oldLine = message == kTxListMsgAdd ? nullptr : notice->oldTarg;
+    const Target* newLine = message == kTxListMsgRemove ? nullptr : notice->newTarg;
+    const int16_t oldCustomer = oldLine ? customerOf(*oldLine) : int16_t(0);
+    const int16_t newCustomer = newLine ? customerOf(*newLine) : int16_t(0);
+    const uint32_t excluded = message == kTxListMsgRemove && oldLine ? uint32_t(oldLine->master) : 0;
+    std::vector<int16_t> customers;
+    if (oldCustomer != 0 && oldCustomer != newCustomer) {
+        customers.push_back(oldCustomer);
+    }
+    if (newCustomer != 0 && (oldCustomer != newCustomer || !oldLine || oldLine->date != newLine->date)) {
+        customers.push_back(newCustomer);
+    }
+    for (int16_t customer : customers) {
+        if (const std::optional<size_t> row = Row(customer)) {
+            m_rows[*row].lastCharge = FindMostRecentFC(customer, excluded);
+            RecalcCharge(*row);
+        }
+    }
+    changed(false);
+    return 0;
+}
+
+void FinChrgModel::countCredit(const Target* line, int32_t step) {
+    if (!line || (line->view == 8 && !line->amount.IsNegative())) {
+        return;
+    }
+    int32_t& count = m_credits[customerOf(*line)];
+    count = std::max(0, count + step);
+}
+
+int32_t FinChrgModel::CreditNotice(int16_t message, const TxUpdate* notice) {
+    if (message == kTxListMsgTargRead) {
+        if (m_building && notice) {
+            countCredit(notice->newTarg, 1);
+        }
+        return 0;
+    }
+    if (!followsLive(message, notice)) {
+        return 0;
+    }
+    if (message != kTxListMsgAdd) {
+        countCredit(notice->oldTarg, -1);
+    }
+    if (message != kTxListMsgRemove) {
+        countCredit(notice->newTarg, 1);
+    }
+    changed(false);
+    return 0;
+}
+
+int32_t FinChrgOverdueBalTxListProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+    FinChrgModel* model = modelOf(list);
+    return model ? model->OverdueNotice(message, notice, value) : 0;
+}
+
+int32_t FinChrgFCDateTxListProc(TxList& list, int16_t message, TxUpdate* notice, int32_t) {
+    FinChrgModel* model = modelOf(list);
+    return model ? model->ChargeDateNotice(message, notice) : 0;
+}
+
+int32_t FinChrgUnAppTxListProc(TxList& list, int16_t message, TxUpdate* notice, int32_t) {
+    FinChrgModel* model = modelOf(list);
+    return model ? model->CreditNotice(message, notice) : 0;
 }
 
 // The customer's row with a row for every ancestor above it (those not assessed); answers the customer's.
@@ -292,6 +488,21 @@ BalType FinChrgModel::Shown(size_t row) const {
     return centsOf(r.charge) > centsOf(m_terms.minimum) ? r.charge : money(centsOf(m_terms.minimum));
 }
 
+bool FinChrgModel::RowsInNameOrder() {
+    std::unordered_map<int16_t, int32_t> now = namePositions();
+    const auto at = [&now](int16_t customer) {
+        const auto it = now.find(customer);
+        return it == now.end() ? -1 : it->second;
+    };
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (at(m_rows[i].customer) < 0 || (i > 0 && at(m_rows[i - 1].customer) >= at(m_rows[i].customer))) {
+            return false;
+        }
+    }
+    m_position = std::move(now);
+    return true;
+}
+
 int32_t FinChrgModel::Credits(int16_t customer) const {
     auto it = m_credits.find(customer);
     return it == m_credits.end() ? 0 : it->second;
@@ -353,6 +564,13 @@ void FinChrgModel::RecalcCharge(size_t row) {
         }
     }
     r.assess = assess && !r.noCharge;
+}
+
+void FinChrgModel::RecalcAll() {
+    m_terms = FinChrgTerms::fromPrefs();
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        RecalcCharge(row);
+    }
 }
 
 // ---- Recording
@@ -454,6 +672,26 @@ int16_t FinChrgModel::Record(int16_t* failedCustomer) {
     const WorkingScope working(true, invoices, 1,
                                AppServices::localizedString(QStringLiteral("WS_RECORDTRANS")));
     const std::shared_ptr<FormStyle> style = invoiceStyle();
+    // The recording's own lines are not followed: the lists hear nothing of them until it is over.
+    struct Quiet {
+        FinChrgModel& m;
+        TxList* charges;
+        TxList* overdue;
+        explicit Quiet(FinChrgModel& model)
+            : m(model), charges(TxListLock(model.m_chargeList.get())),
+              overdue(TxListLock(model.m_overdueList.get())) {
+            m.busy = true;
+        }
+        ~Quiet() {
+            if (charges == m.m_chargeList.get())
+                TxListUnlock(charges);
+            if (overdue == m.m_overdueList.get())
+                TxListUnlock(overdue);
+            m.busy = false;
+        }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    } quiet(*this);
     store::BeginTransaction(m_connection);
     bool ok = true;
     for (size_t row = 0; ok && row < m_rows.size(); ++row) {

@@ -365,3 +365,23 @@ TEST_F(ItemTableTest, CellFormatsFollowTheItemType) {
         EXPECT_EQ(PurchTblGetTableFormat(*edit, line, ItemColumn::kAmount), c.amount) << c.type;
     }
 }
+
+// An item row carries its line's receiving quantities (what the order asks, what was received of it) and
+// hands them back when the row is stored.
+TEST_F(ItemTableTest, ARowCarriesItsLinesReceivingQuantities) {
+    make();
+    trans().SetTotTargets(2);
+    trans().numItemTargs = 2;
+    Target& line = trans().targs[1];
+    line.item = 2;
+    line.workBal2 = whole(5);
+    line.workBal3 = whole(2);
+    TEditTable* row = open(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->expectedQty, whole(5));
+    EXPECT_EQ(row->receivedQty, whole(2));
+    row->receivedQty = whole(3);
+    open(1); // leaving the row stores it
+    EXPECT_EQ(trans().targs[1].workBal3, whole(3));
+    EXPECT_EQ(trans().targs[1].workBal2, whole(5));
+}

@@ -3,8 +3,12 @@
 
 #include "RecordingFixture.h"
 
+#include "../support/BridgeDocument.h"
+
 #include "core/CarbonResourceMgr.h"
+#include "core/RunLoop.h"
 #include "lists/EdListDocument.h"
+#include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
 #include "sales/FinChrg.h"
 #include "sales/FormStyle.h"
@@ -16,6 +20,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TxListUpkeep.h"
 
 using namespace txntest;
 
@@ -218,6 +223,73 @@ TEST_F(FinChrgTest, AJobBringsItsCustomerUnticked) {
                                 kLinkInvoiceToPayment));
     m = built();
     EXPECT_TRUE(m->Rows().empty());
+}
+
+// The rows follow the store while the model is open: a new overdue invoice adds its customer's row, a
+// finance charge recorded for a customer ages its row from the new date, an unapplied payment stars the
+// job, and the payment applied takes the job's row and its emptied customer's row away.
+TEST_F(FinChrgTest, TheRowsFollowTheStoreWhileOpen) {
+    const uint32_t jobInvoice = invoice(5, 100000, 30);
+    // The window reads on the document's connection; the store changes through another one.
+    testsupport::BridgeDocument document(*doc);
+    objects::StoreSaveBridge bridge(document);
+    bridge.observeCoreDataContextNotifications();
+    TxListInit();
+    ASSERT_TRUE(TxListInitMod());
+    struct Upkeep {
+        ~Upkeep() {
+            TxListTermMod();
+            TxListFini();
+            RunLoop::drainDeferred();
+        }
+    } upkeep;
+    auto m = std::make_unique<FinChrgModel>(doc->connection(), 2, kToday);
+    ASSERT_TRUE(m->Build());
+    int changes = 0;
+    m->rowsChanged = [&changes](bool rebuild) {
+        EXPECT_FALSE(rebuild);
+        ++changes;
+    };
+    ASSERT_EQ(m->Rows().size(), 2u);
+    invoice(2, 100000, 30);
+    ASSERT_EQ(m->Rows().size(), 3u);
+    EXPECT_EQ(shown(*m, 2), 1479);
+    EXPECT_GT(changes, 0);
+    invoice(2, 1000, 10, true);
+    EXPECT_EQ(m->Rows()[*m->Row(2)].lastCharge, DateSub(kToday, 10));
+    EXPECT_EQ(shown(*m, 2), 493) << "aged from the last finance charge";
+
+    auto pay = buffer(7, {{8, 100000, 5}, {2, -100000, 5}}, kToday);
+    store::BeginTransaction(*edit);
+    const int32_t paymentNum = RecordTrans(*edit, *pay, false);
+    ASSERT_GT(paymentNum, 0);
+    ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
+    EXPECT_EQ(m->Text(*m->Row(5)), QStringLiteral("  *N1 job"));
+    TransType invoiceT, payment;
+    ASSERT_EQ(ReadTrans(*edit, jobInvoice, invoiceT, false), 1);
+    ASSERT_EQ(ReadTrans(*edit, uint32_t(paymentNum), payment, false), 1);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoiceT, 0), payment, invoiceT, Money(100000),
+                                kLinkInvoiceToPayment));
+    EXPECT_FALSE(m->Row(5)) << "the job is paid";
+    EXPECT_FALSE(m->Row(1)) << "its customer owes nothing itself";
+    ASSERT_EQ(m->Rows().size(), 1u);
+    EXPECT_EQ(m->Rows()[0].customer, 2);
+}
+
+// A job's row goes when it is paid, its customer's row stays while the customer owes itself; a customer
+// row emptied above a job still owing stays, unticked.
+TEST_F(FinChrgTest, RemovingARowKeepsParentsThatStillOweOrHaveJobs) {
+    invoice(1, 50000, 30);
+    invoice(5, 100000, 30);
+    auto m = built();
+    ASSERT_EQ(m->Rows().size(), 2u);
+    m->RemoveParents(1);
+    ASSERT_EQ(m->Rows().size(), 1u) << "the customer owes: its row stays";
+    EXPECT_EQ(m->Rows()[0].customer, 1);
+    m = built();
+    m->RemoveParents(0);
+    ASSERT_EQ(m->Rows().size(), 2u) << "a row above its job stays";
+    EXPECT_FALSE(m->Rows()[0].assess);
 }
 
 TEST_F(FinChrgTest, AnAssessmentBeforeTheLastChargeChargesNothing) {

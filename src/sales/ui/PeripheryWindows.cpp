@@ -6,7 +6,7 @@
 #include "purchases/ui/PoSelDialog.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/PeripheryInstall.h"
-#include "sales/ui/FinChrgWindow.h"
+#include "sales/FinChrgForm.h"
 
 void InstallPeripheryWindows() {
     InstallPeripheryModules();

@@ -20,7 +20,7 @@
 #include "records/ListRecords.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/SalesTemplates.h"
-#include "sales/ui/FinChrgWindow.h"
+#include "sales/FinChrgForm.h"
 #include "sales/ui/ListChoices.h"
 
 #include <QApplication>
@@ -249,7 +249,7 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
                                           kStatementForms);
     });
     connect(finance, &QPushButton::clicked, this,
-            [this] { FinChrgWindowController::assessFinanceCharges(ChosenEntry(accounts_)); });
+            [this] { AssessFinanceCharges(ChosenEntry(accounts_)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(print_, &QPushButton::clicked, this, &PrintStatementsWindowController::printStatements);
     connect(email_, &QPushButton::clicked, this, &PrintStatementsWindowController::emailStatements);

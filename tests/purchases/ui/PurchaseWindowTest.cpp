@@ -20,6 +20,8 @@
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FODataBinder.h"
@@ -35,10 +37,12 @@
 #include "prefs/Prefs.h"
 #include "printing/DevPrinter.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/PrintChecksWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
+#include "purchases/PurchTables.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/RGBColor.h"
@@ -50,6 +54,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "users/UsersMgr.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +65,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -582,3 +588,240 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
 }
 
 } // namespace
+
+// A window made larger with its side panes closed: on each form the tab set and its tables take the room,
+// the buttons to the right of the tab set keep to its right edge, Select PO to its foot and Receive All and
+// Show PO to its corner; the check's number, to-print box and date keep to the right edge; the payee, the
+// amount, the memo and Clear Splits stay.
+TEST_F(PurchaseWindowTest, ResizingTheWindowGrowsTheTablesAndKeepsTheButtonsAtTheirEdges) {
+    const struct Form {
+        int32_t command;
+        TransKind kind;
+        std::vector<int16_t> right, down, corner, fixed;
+    } forms[] = {
+        {138,
+         TransKind::Check,
+         {54, PurchObj::kRecalc, 413, 305, 306, PurchObj::kDocument, PurchObj::kDate},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kMemo, PurchObj::kClearSplits}},
+        {139,
+         TransKind::CreditCard,
+         {54, PurchObj::kRecalc},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kDate, PurchObj::kClearSplits}},
+        {136,
+         TransKind::Bill,
+         {54, PurchObj::kRecalc},
+         {345},
+         {341, 343},
+         {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kDate, PurchObj::kClearSplits}},
+    };
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.command);
+        TransWindowController* w = open(f.command, f.kind);
+        ASSERT_TRUE(w);
+        FormWinType* win = form(w);
+        ASSERT_TRUE(win);
+        const auto rectOf = [win](int16_t id) {
+            FormObj* o = FormWinGetObj(win, id);
+            return o ? o->rect() : QRectF();
+        };
+        std::map<int16_t, QRectF> before;
+        for (const auto* ids : {&f.right, &f.down, &f.corner, &f.fixed})
+            for (int16_t id : *ids)
+                before[id] = rectOf(id);
+        for (int16_t id : {PurchObj::kTabs, PurchObj::kExpenseTable, PurchObj::kItemTable})
+            before[id] = rectOf(id);
+        // The larger window gives its room to the form once the list and details are closed.
+        if (w->listPaneOpen())
+            w->toggleListView();
+        if (w->detailPaneOpen())
+            w->toggleDetailView();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->paneAnimationRunning(); }, 10000));
+        w->widget()->resize(w->widget()->width() + 160, w->widget()->height() + 90);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return rectOf(PurchObj::kTabs).width() > before[PurchObj::kTabs].width() &&
+                       rectOf(PurchObj::kTabs).height() > before[PurchObj::kTabs].height();
+            },
+            10000));
+        const double dx = rectOf(PurchObj::kTabs).width() - before[PurchObj::kTabs].width();
+        const double dy = rectOf(PurchObj::kTabs).height() - before[PurchObj::kTabs].height();
+        for (int16_t id : {PurchObj::kExpenseTable, PurchObj::kItemTable}) {
+            EXPECT_EQ(rectOf(id).size() - before[id].size(), QSizeF(dx, dy)) << id;
+            EXPECT_EQ(rectOf(id).topLeft(), before[id].topLeft()) << id;
+        }
+        const auto expectMoved = [&](const std::vector<int16_t>& ids, QPointF by) {
+            for (int16_t id : ids) {
+                EXPECT_EQ(rectOf(id).topLeft() - before[id].topLeft(), by) << id;
+                EXPECT_EQ(rectOf(id).size(), before[id].size()) << id;
+            }
+        };
+        expectMoved(f.right, {dx, 0});
+        expectMoved(f.down, {0, dy});
+        expectMoved(f.corner, {dx, dy});
+        expectMoved(f.fixed, {0, 0});
+        // Nothing that moved right lands on the tab set.
+        for (int16_t id : f.right) {
+            if (rectOf(id).top() >= rectOf(PurchObj::kTabs).top()) {
+                EXPECT_GE(rectOf(id).left(), rectOf(PurchObj::kTabs).right()) << id;
+            }
+        }
+        w->widget()->close();
+        turn();
+    }
+}
+
+// A user who may not see the bank account sees no balance of it on the check; with the right back the
+// balance shows again.
+TEST_F(PurchaseWindowTest, TheBalanceShowsOnlyToAUserWhoMaySeeTheAccount) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    auto* balance = widget<QLabel>(w, 332);
+    ASSERT_TRUE(balance);
+    ASSERT_TRUE(balance->isVisible());
+    UsersMgr& users = UsersMgr::sharedInstance();
+    const RightsTable saved = users.rightsTable();
+    // Everything but the bank account.
+    RoleRights limited;
+    for (int area : {int(RightArea::TransactionView), int(RightArea::EdList), int(RightArea::Report),
+                     int(RightArea::MemorizedTransaction), int(RightArea::TransactionAction)})
+        for (int64_t id = 0; id < 400; ++id)
+            limited.grants.insert({area, id});
+    for (int16_t a : {expense, payables, asset, cogs})
+        limited.grants.insert({int(RightArea::Account), a});
+    RightsTable table;
+    table.setRole(kAdminRoleType, limited);
+    users.setRightsTable(table);
+    NotifyAll(true, NOTIFY_ACCNTBALCHANGED, NoticeValue(), int32_t(bank));
+    turn();
+    EXPECT_FALSE(balance->isVisible());
+    EXPECT_FALSE(widget<QLabel>(w, 331)->isVisible());
+    users.setRightsTable(saved);
+    NotifyAll(true, NOTIFY_ACCNTBALCHANGED, NoticeValue(), int32_t(bank));
+    turn();
+    EXPECT_TRUE(balance->isVisible());
+}
+
+// Notices the check form follows: a payee deleted elsewhere leaves the form; the class column follows the
+// class setting.
+TEST_F(PurchaseWindowTest, TheCheckFollowsADeletedPayeeAndTheClassSetting) {
+    Name other(1);
+    other.type = 1;
+    other.name = QStringLiteral("Brief Vendor");
+    const int16_t brief = write(EdListTypeToList(kNamesListID), 2, other);
+    ASSERT_GT(brief, 0);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Brief Vendor"));
+    TEditType* edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->newT->targs[0].name, brief);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_TRUE(EdListDeleteElement(c.get(), EdListTypeToList(kNamesListID), 2, brief));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    EXPECT_EQ(edit->newT->targs[0].name, 0);
+    EXPECT_EQ(line(w, PurchObj::kPayee)->text(), QString());
+
+    PeloraTable* expenses = table(w, PurchObj::kExpenseTable);
+    ASSERT_TRUE(expenses);
+    const bool classes = PrefGetPref()->useClasses();
+    EXPECT_EQ(TableColumnIsVisible(expenses, ExpenseColumn::kClass), classes);
+    PrefGetPref()->setUseClasses(!classes);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(TableColumnIsVisible(expenses, ExpenseColumn::kClass), !classes);
+    PrefGetPref()->setUseClasses(classes);
+}
+
+// Print Checks from the check form opens the checks waiting to print; Go to Register opens the register of
+// the line's account.
+TEST_F(PurchaseWindowTest, TheCheckFormsPrintChecksAndGoToRegisterCommands) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    FormMgr* fm = FormWinGetMgr(form(w));
+    EXPECT_EQ(fm->send(kFMMenuCommand, nullptr, 0, 158), 1);
+    turn();
+    PrintChecksWindow* checks = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(checks);
+    checks->reject();
+    turn();
+
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("40.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Inventory Asset"));
+    clickSave(w);
+    const uint32_t check =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 3;"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 3, nullptr, 0, 0, nullptr);
+    turn();
+    w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    ASSERT_EQ(TEditFormToTEdit(form(w))->newT->targs[1].accnt, asset);
+    ASSERT_FALSE(RegAccntIsOpen(asset));
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 1);
+    turn();
+    EXPECT_TRUE(RegAccntIsOpen(asset)) << alertTexts().toStdString();
+}
+
+// A stored paycheck opens on the check form as a paycheck: its title, none of the check's tables, its
+// figures from payroll, and the paycheck detail through payroll (answered here by a fake).
+TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
+    Name employee(2);
+    employee.type = 2;
+    employee.name = QStringLiteral("Dana Park");
+    const int16_t dana = write(EdListTypeToList(kNamesListID), 0, employee);
+    ASSERT_GT(dana, 0);
+    uint32_t paycheck = 0;
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 20;
+        TransType& t = *e->newT;
+        t.date = DateType(2, 1, 126);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].name = dana;
+        t.targs[0].amount = DollarType(250, 0, false);
+        t.targs[0].document = QStringLiteral("1001");
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = DollarType(250, 0, true);
+        t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        ASSERT_GT(master, 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        paycheck = uint32_t(master);
+    }
+    turn();
+    int summaries = 0, reviews = 0;
+    PurchPayrollHooks().calculatePaycheckSummary = [&summaries](TEditType&) { ++summaries; };
+    PurchPayrollHooks().reviewPaycheck = [&reviews](FormWinType*, TEditType&) {
+        ++reviews;
+        return true;
+    };
+    EditTrans(paycheck, 0, 20, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    TEditType* edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->view, 20);
+    EXPECT_GT(summaries, 0);
+    FormObj* tabs = FormWinGetObj(form(w), PurchObj::kTabs);
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(tabs->isHidden()) << "a paycheck shows none of the check's tables";
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMObjCommand, nullptr, 374), 0);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 0)
+        << "no register for a paycheck";
+    PurchPayrollHooks() = {};
+}
