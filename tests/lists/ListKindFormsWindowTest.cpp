@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -302,6 +303,13 @@ TEST_F(ListKindFormsWindowTest, TheKindButtonsEnableTheirGroupsAndADateDrivenTer
     for (int16_t id : {kTermsObjDueDay, kTermsObjDatePercent, kTermsObjDiscDay}) {
         EXPECT_TRUE(enabled(id)) << id;
     }
+    // The standard group's labels grey out with its fields.
+    FormObj* netDueIn = FormWinGetObj(form, 3804);
+    auto* label = netDueIn ? qobject_cast<QLabel*>(netDueIn->viewer()) : nullptr;
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText),
+              label->palette().color(QPalette::Active, QPalette::WindowText));
     // The date-driven defaults show.
     EXPECT_EQ(field(kTermsObjDueDay)->text(), QStringLiteral("31"));
     EXPECT_EQ(field(kTermsObjDiscDay)->text(), QStringLiteral("10"));
