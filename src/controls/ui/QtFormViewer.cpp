@@ -671,6 +671,14 @@ void QtFormViewer::setEditable(bool editable) {
         view->setReadOnly(!editable);
 }
 
+void QtFormViewer::setTextAlignment(Qt::Alignment alignment) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(widget_);
+    if (auto* combo = qobject_cast<QComboBox*>(widget_))
+        line = combo->lineEdit();
+    if (line)
+        line->setAlignment(alignment | Qt::AlignVCenter);
+}
+
 void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     auto* combo = qobject_cast<QComboBox*>(widget_);
     if (!combo)
