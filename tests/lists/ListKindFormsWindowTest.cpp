@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -719,6 +720,52 @@ TEST_F(SelectSeveralWindowTest, CancelOrAnUnchangedOKKeepsTheSelection) {
         EXPECT_EQ(entries(chosen), (std::vector<int16_t>{4}));
         EXPECT_FALSE(changed);
     }
+}
+
+// Opened with Alt held, the list hosts a table of its entries, each with its mark; a row chosen in the table
+// is the list's selection and the list's selection shows in the table, which follows the list's frame.
+TEST_F(SelectSeveralWindowTest, WithAltHeldTheListIsATableOfItsEntries) {
+    SetFOListTableReader([] { return true; });
+    EdListSelType start;
+    start.items.push_back({4, 0, 0});
+    bool changed = true;
+    const EdListSelType chosen = choose(start, &changed, [&] {
+        ASSERT_NE(list(), nullptr);
+        ListObj* l = list()->listObj();
+        ASSERT_TRUE(l && l->tableView);
+        auto* table = listView()->findChild<QTableView*>(QStringLiteral("listTable"));
+        ASSERT_NE(table, nullptr);
+        const QAbstractItemModel* m = table->model();
+        ASSERT_EQ(m->rowCount(), 3);
+        ASSERT_EQ(m->columnCount(), 2);
+        QStringList names;
+        for (int row = 0; row < 3; ++row)
+            names << m->index(row, 1).data().toString();
+        EXPECT_TRUE(names[0].contains(QStringLiteral("Consulting"))) << names.join(',').toStdString();
+        EXPECT_TRUE(names[2].contains(QStringLiteral("Zeta"))) << names.join(',').toStdString();
+        EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << "Zeta is ticked";
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(m->index(1, 1)).center());
+        EXPECT_EQ(l->selection, 1);
+        ListSelectItem(*l, 2);
+        EXPECT_EQ(table->currentIndex().row(), 2);
+        ListSelectItem(*l, -1);
+        EXPECT_FALSE(table->selectionModel()->hasSelection());
+        const QPoint row0 = table->visualRect(m->index(0, 1)).center();
+        const QPointF inForm =
+            QPointF(table->viewport()->mapTo(listView(), row0)) + QPointF(listView()->pos());
+        EXPECT_EQ(ListPointToItem(*l, inForm), 0);
+
+        window->resize(window->size() + QSize(80, 40));
+        QApplication::processEvents();
+        EXPECT_EQ(table->geometry().translated(listView()->pos()), l->listRect.toAlignedRect());
+        picture(QStringLiteral("select_several_table.png"));
+        clickOK();
+    });
+    SetFOListTableReader(nullptr);
+    EXPECT_EQ(entries(chosen), (std::vector<int16_t>{4})) << "nothing ticked or cleared";
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(SelectSeveralWindowTest, ThePictureOfTheWindow) {
