@@ -26,3 +26,7 @@ void FOControlListView::makeFirstResponder() {
     if (QObject* view = owner_.viewer())
         TFFormWindowHost().makeFirstResponder(owner_.window(), view);
 }
+
+QObject* FOControlListView::object() const {
+    return owner_.viewer();
+}

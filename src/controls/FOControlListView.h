@@ -16,6 +16,7 @@ public:
     bool isWindowKey() const override;
     void makeFirstResponder() override;
     void focusRingNeedsDisplay() override {}
+    QObject* object() const override;
 
 private:
     FOControlCommon& owner_;

@@ -144,8 +144,12 @@ void FOEdit::init(const FOEditParams& params, const QRectF& rect) {
     if (isMultiLineType())
         s |= EditStyle::kMultiLine;
     setControlStyle(s);
-    if (formViewer())
+    if (formViewer()) {
         formViewer()->setEditable(!(s & EditStyle::kDisplayOnly));
+        formViewer()->setTextAlignment(just_ == 1                 ? Qt::AlignHCenter
+                                       : just_ == 2 || just_ == 3 ? Qt::AlignRight
+                                                                  : Qt::AlignLeft);
+    }
 
     if ((s & EditStyle::kMultiLine) && fieldType_ != 26 && maxLines_ != 0)
         dataSize_ = maxLines_ > 0 ? maxLines_ * (maxChars_ + 1) : maxChars_;

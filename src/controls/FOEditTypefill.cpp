@@ -43,7 +43,10 @@ QString warningText(int32_t index) {
 std::shared_ptr<FOEditTypefill> FOEditTypefill::make(const FormObjInit& init, const FOEditParams& params) {
     auto edit = std::make_shared<FOEditTypefill>(init, params);
     FOEditParams plain = params;
-    plain.controlType = kControlComboBox;
+    // A name the field only shows has no list to open: a plain field, without the list's button.
+    const FieldInfo* info = GetFieldInfo(int16_t(init.style & 0xFF));
+    const bool showsOnly = (info && !info->selectable) || (init.style & EditStyle::kDisplayOnly);
+    plain.controlType = showsOnly ? kControlTextField : kControlComboBox;
     plain.verticallyExpanding = false;
     if (edit->fieldType() == 37 || (init.style & 0xFF) == 37)
         plain.formatInfo = uint32_t(0);

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -78,6 +79,22 @@ private:
 
 } // namespace
 
+namespace {
+std::function<bool()>& tableReader() {
+    static std::function<bool()> reader;
+    return reader;
+}
+} // namespace
+
+bool FOListWantsTable() {
+    return tableReader() ? tableReader()()
+                         : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+void SetFOListTableReader(std::function<bool()> reader) {
+    tableReader() = std::move(reader);
+}
+
 FOListScrollBarFactory SetFOListScrollBarFactory(FOListScrollBarFactory factory) {
     return std::exchange(scrollBarFactory(), std::move(factory));
 }
@@ -138,12 +155,27 @@ void FOList::init(std::shared_ptr<PickList> pick, const QRectF& rect) {
     };
     c.font = plainFormFont();
     c.view = &view_;
+    c.isCocoaList = FOListWantsTable();
+    if (c.isCocoaList) {
+        // Without a title row the table has no header; unframed, no border.
+        if (s & ListStyle::kCheckMarks)
+            c.table.columns << QStringLiteral("checkMark");
+        c.table.columns << QStringLiteral("text");
+        c.table.header = (s & ListStyle::kTitleRow) != 0;
+        c.table.border = (s & ListStyle::kFramed) != 0;
+    }
     if (const FOListScrollBarFactory& bars = scrollBarFactory())
         c.scrollBar = [this, bars](TFWindowRef, uint32_t flags) {
             return bars(
                 *this, [this] { return list_.get(); }, flags);
         };
     list_ = std::make_unique<ListObj>(c);
+    list_->rowText = [this](int32_t row, QString* text, bool* checked) {
+        if (pick_)
+            *text = pick_->GetNthItemText(int16_t(row));
+        else
+            tellProc(ListNotify::kItemText, row, word(text), word(checked));
+    };
 }
 
 int16_t FOList::titleRowHeight() const {
@@ -211,8 +243,11 @@ void FOList::minMaxInfo(QSizeF* minSize, QSizeF* maxSize) {
 
 void FOList::close() {
     stopTrackingEvents();
-    if (list_ && !closed_)
+    if (list_ && !closed_) {
         ListDestroy(*list_);
+        // A table goes with its view.
+        list_->tableView.reset();
+    }
     closed_ = true;
     FOControlCommon::close();
 }

@@ -61,6 +61,11 @@ using FOListScrollBarFactory = std::function<std::unique_ptr<ListScrollBar>(
 FOListScrollBarFactory SetFOListScrollBarFactory(FOListScrollBarFactory factory);
 const FOListScrollBarFactory& GetFOListScrollBarFactory();
 
+// Whether a list made now hosts a table instead of drawing its rows (the Alt key held as its form opens).
+// Tests replace the reading; none puts the key's back.
+bool FOListWantsTable();
+void SetFOListTableReader(std::function<bool()> reader);
+
 class FOList : public FOControlCommon {
 public:
     // Makes the object, its view and its list. `pick` may be null.

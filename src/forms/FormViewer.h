@@ -72,6 +72,8 @@ public:
     virtual FormTextState textState() const { return {}; }
     virtual void setTextState(const FormTextState&) {}
     virtual void setEditable(bool) {}
+    // Where the text sits across the field.
+    virtual void setTextAlignment(Qt::Alignment) {}
     // The alert sound of a key the field keeps out.
     virtual void beep() {}
     // A combo box: completes typed text from the list's names in the view (nullptr: none).

@@ -46,6 +46,8 @@ void setListSelection(ListObj& l, int32_t item, int16_t mode) {
     if (mode == kListSelectionMade && item == l.selection)
         return;
     l.selection = item;
+    if (l.tableView)
+        l.tableView->selectRow(item);
     l.send(kListSelectionChanged, item, mode);
 }
 
@@ -53,7 +55,14 @@ void listNoSelection(ListObj& l) {
     if ((l.totalItems > 0 && l.dontAllowNoSelection) || l.selection == -1)
         return;
     l.selection = -1;
+    if (l.tableView)
+        l.tableView->selectRow(-1);
     l.send(kListSelectionChanged, -1, kListSelectionMade);
+}
+
+ListTableFactory& tableFactory() {
+    static ListTableFactory factory;
+    return factory;
 }
 
 void selectItem(ListObj& l, int32_t item, int32_t count, bool scroll) {
@@ -217,6 +226,16 @@ ListObj::ListObj(const ListObjCreate& c)
         hVScroll = c.scrollBar(window, c.largeScrollBars ? 1 : 5);
         ListFixScrollBar(*this);
     }
+    if (isCocoaList && tableFactory())
+        tableView = tableFactory()(*this, c.table);
+}
+
+void SetListTableFactory(ListTableFactory factory) {
+    tableFactory() = std::move(factory);
+}
+
+const ListTableFactory& GetListTableFactory() {
+    return tableFactory();
 }
 
 ListObj::~ListObj() {
@@ -225,6 +244,8 @@ ListObj::~ListObj() {
 
 void ListObj::setTotalItems(int32_t n) {
     totalItems = n;
+    if (tableView)
+        tableView->reload();
 }
 
 FormWord ListObj::send(int16_t message, FormWord a, FormWord b, FormWord c) {
@@ -333,6 +354,8 @@ QRectF ListItemToRect(const ListObj& l, int32_t item, int32_t count, bool clip) 
 }
 
 int32_t ListPointToItem(const ListObj& l, const QPointF& point) {
+    if (l.tableView)
+        return l.tableView->rowAt(point);
     if (l.totalItems == 0)
         return -1;
     const int32_t top = ListTopVisibleItem(l), bottom = ListBottomVisibleItem(l);
@@ -393,6 +416,8 @@ void ListSize(ListObj& l, const QRectF& rect) {
     l.send(kListWillChange);
     redisplay(l);
     l.setListRect(rect);
+    if (l.tableView)
+        l.tableView->setFrame(rect);
     ListScrollRows(l, 0);
 }
 
@@ -506,6 +531,8 @@ void ListSelectItem(ListObj& l, int32_t item) {
 }
 
 void ListMakeSelectionVisible(ListObj& l, int16_t how) {
+    if (l.tableView && l.selection >= 0)
+        l.tableView->scrollToRow(l.selection);
     if (l.selection == -1 || ListItemIsVisible(l, -1) == 2)
         return;
     switch (how) {
@@ -809,6 +836,9 @@ bool ListKey(ListObj& l, uint16_t key) {
 // ---- Drawing ------------------------------------------------------------------------------------------
 
 void ListDraw(ListObj& l, const QRectF& update, bool stripes) {
+    // A table draws its rows itself.
+    if (l.tableView)
+        return;
     if (l.totalItems > 0) {
         const int32_t bottom = ListBottomVisibleItem(l);
         for (int32_t i = ListTopVisibleItem(l); i <= bottom; ++i)
@@ -821,6 +851,8 @@ void ListDraw(ListObj& l, const QRectF& update, bool stripes) {
 }
 
 void ListDrawItem(ListObj& l, int32_t item, bool erase, const QRectF& update, bool stripes) {
+    if (l.tableView)
+        return;
     l.send(kListWillChange);
     if (item < 0 || item >= l.totalItems)
         return;
@@ -888,11 +920,15 @@ int ListObjTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListObjTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= list_.totalItems || !list_.formObj || !list_.formObj->proc())
+    if (!index.isValid() || index.row() >= list_.totalItems ||
+        (!list_.rowText && (!list_.formObj || !list_.formObj->proc())))
         return {};
     QString text;
     bool checked = false;
-    list_.formObj->proc()(list_.formObj, kNotifyRowText, index.row(), ptr(&text), ptr(&checked));
+    if (list_.rowText)
+        list_.rowText(index.row(), &text, &checked);
+    else
+        list_.formObj->proc()(list_.formObj, kNotifyRowText, index.row(), ptr(&text), ptr(&checked));
     const bool checkColumn = columns_.value(index.column()) == QStringLiteral("checkMark");
     if (checkColumn)
         return role == Qt::CheckStateRole ? QVariant(checked ? Qt::Checked : Qt::Unchecked) : QVariant();

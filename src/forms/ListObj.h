@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -85,7 +86,36 @@ public:
     virtual bool isWindowKey() const = 0;
     virtual void makeFirstResponder() = 0;
     virtual void focusRingNeedsDisplay() = 0;
+    // The toolkit object of the view (a table-mode list hosts its table in it); nullptr for a fake.
+    virtual QObject* object() const { return nullptr; }
 };
+
+// Table mode: the table the list hosts in its view, the list its data source. Rows are the list's items;
+// the table draws, scrolls and takes clicks and keys itself and hands a selection made in it to the list.
+class ListTableView {
+public:
+    virtual ~ListTableView() = default;
+    // The item count changed.
+    virtual void reload() = 0;
+    virtual void setFrame(const QRectF& frame) = 0;
+    // The row at a point of the list's view, -1 for none.
+    virtual int32_t rowAt(const QPointF& point) const = 0;
+    // -1 clears the selection.
+    virtual void selectRow(int32_t row) = 0;
+    virtual void scrollToRow(int32_t row) = 0;
+};
+
+// What a table-mode list shows: its columns ("checkMark", "text"), whether it has a header and a border.
+struct ListTableSetup {
+    QStringList columns;
+    bool header = false;
+    bool border = false;
+};
+// The widget layer makes the table of a table-mode list; without a maker a table-mode list shows nothing.
+using ListTableFactory =
+    std::function<std::unique_ptr<ListTableView>(ListObj& list, const ListTableSetup& setup)>;
+void SetListTableFactory(ListTableFactory factory);
+const ListTableFactory& GetListTableFactory();
 
 // The drawn-mode scroll bar. Its messages come back through ListScrollBarMessage.
 class ListScrollBar {
@@ -116,6 +146,7 @@ struct ListObjCreate {
     QFont font;
     ListObjView* view = nullptr; // not owned
     bool isCocoaList = false;
+    ListTableSetup table; // table mode only
     bool largeScrollBars = false;
     ListScrollBarFactory scrollBar; // none: a list without a scroll bar
 };
@@ -162,6 +193,10 @@ public:
     uint8_t autoEmbedScrollbar = 1;
     uint8_t isCocoaList = 0;
     FormObj* formObj = nullptr;
+    // Table mode: the hosted table, and the text and check flag of a row when the client gives them
+    // itself (unset: the form object's notification 23 is asked).
+    std::unique_ptr<ListTableView> tableView;
+    std::function<void(int32_t row, QString* text, bool* checked)> rowText;
 
     // The press being tracked.
     struct Tracking {

@@ -83,7 +83,7 @@ public:
 
     const PR_DISK_INFO_TYPE& printInfo() const { return mPrInfo; }
 
-    std::vector<std::pair<QString, QString>> localizedSummaryItems() const;
+    std::vector<std::pair<QString, QString>> localizedSummaryItems() const override;
     static QStringList keyPathsForValuesAffectingPreview();
 
     // After every accepted change, with the key that changed.

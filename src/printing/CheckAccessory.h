@@ -92,7 +92,7 @@ public:
     void savePrintOptions() override;
     void restorePrintOptions() override;
 
-    std::vector<std::pair<QString, QString>> localizedSummaryItems() const;
+    std::vector<std::pair<QString, QString>> localizedSummaryItems() const override;
     static QStringList keyPathsForValuesAffectingPreview();
 
     // After every change, with its key: the panel refreshes its controls and preview.

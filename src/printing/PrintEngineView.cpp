@@ -3,6 +3,7 @@
 #include "core/AlertService.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/Progress.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawContext.h"
 #include "printing/PrintCodes.h"
@@ -562,6 +563,10 @@ bool PrintEngineView::printToPdfForEmail() {
     const QStringList texts{m.emailPDFName, m.emailRecipientName, m.emailRecipientAddress,
                             m.emailCcRecipientAddress, m.emailTextContent};
     const bool addText = m.addEmailText, drafts = m.saveEmailsAsDrafts, single = m.singleJobEmail;
+    // One form e-mailed alone shows its progress.
+    WorkingScope working(single, 1, 89, QStringLiteral("Emailing Form"));
+    if (single)
+        Percent(0, QStringLiteral("Preparing form for email..."));
     if (!writePdf(mPDFURL))
         return false;
     m.emailPDFName = texts[0];
@@ -572,6 +577,8 @@ bool PrintEngineView::printToPdfForEmail() {
     m.addEmailText = addText;
     m.saveEmailsAsDrafts = drafts;
     m.singleJobEmail = single;
+    if (single)
+        Percent(1, QStringLiteral("Emailing form..."));
     return !mailHandOff() || mailHandOff()(mPDFURL);
 }
 

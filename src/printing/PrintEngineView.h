@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QObject;
 class QPagedPaintDevice;
@@ -49,6 +51,8 @@ public:
     virtual void restorePrintOptions() = 0;
     virtual bool shrinkToFit() const { return false; }
     virtual void setShrinkToFit(bool) {}
+    // The panel's summary of the accessory's settings (name, description; "-" for one that does not apply).
+    virtual std::vector<std::pair<QString, QString>> localizedSummaryItems() const { return {}; }
 };
 
 class PrintEngineView;

@@ -55,7 +55,7 @@ public:
     void savePrintOptions() override {}
     void restorePrintOptions() override {}
 
-    std::vector<std::pair<QString, QString>> localizedSummaryItems() const;
+    std::vector<std::pair<QString, QString>> localizedSummaryItems() const override;
     static QStringList keyPathsForValuesAffectingPreview();
 
     std::function<void(const QString& key)> changed;

@@ -43,7 +43,7 @@ public:
     void restorePrintOptions() override;
 
     // The panel's summary (name, description) and the keys whose change refreshes the preview.
-    std::vector<std::pair<QString, QString>> localizedSummaryItems() const;
+    std::vector<std::pair<QString, QString>> localizedSummaryItems() const override;
     static QStringList keyPathsForValuesAffectingPreview();
 
     // Called after every accepted change (the preview re-renders).

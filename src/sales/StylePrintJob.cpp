@@ -461,7 +461,8 @@ public:
 
 // The form alone through a print view of its own: to the printer (destination 0) or as its e-mail PDF
 // (1); true when printed or handed on.
-bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
+bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination,
+                    PrintDisposition* outcome = nullptr) {
     std::unique_ptr<PrintEngineView> view =
         PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
     if (!view)
@@ -473,11 +474,14 @@ bool runThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int de
     view->setFormTemplate(edit.newT->template_);
     view->setWork([form, &edit, &style] { style.PrintForm(form, &edit); });
     const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
+    if (outcome)
+        *outcome = done;
     return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
 }
 
 // Prints (destination 0) or e-mails (1) the form through the print view; true when printed or handed on.
-bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination) {
+bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int destination,
+                      PrintDisposition* outcome) {
     InitTFPrintMgr();
     const PrintDestinationScope destinationForThisJob(destination);
     if (destination == 1) {
@@ -489,7 +493,7 @@ bool printThroughView(FormWinType* form, TEditType& edit, FormStyle& style, int 
         gPrintMgr->saveEmailsAsDrafts = UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
         FillEmailFields(edit);
     }
-    return runThroughView(form, edit, style, destination);
+    return runThroughView(form, edit, style, destination, outcome);
 }
 
 class StyleSample : public SampleFormStyle {
@@ -536,10 +540,13 @@ std::optional<FormWord> StylePrintCommand(FormWinType* form, TEditType& edit, in
     SalesEditState& state = SalesState(edit);
     const bool warned = state.creditLimitWarned;
     state.printing = true;
-    const bool printed = printThroughView(form, edit, *style, destination);
+    PrintDisposition outcome = PrintDisposition::Failed;
+    const bool printed = printThroughView(form, edit, *style, destination, &outcome);
     state.creditLimitWarned = warned;
     state.printing = false;
-    StylePostPrintFormConfirmation(printed, form, &edit, destination);
+    // A form saved as a PDF or previewed from the panel was not printed: its mark stays.
+    StylePostPrintFormConfirmation(destination == 1 ? printed : outcome == PrintDisposition::Spooled, form,
+                                   &edit, destination);
     return printed ? 1 : 0;
 }
 

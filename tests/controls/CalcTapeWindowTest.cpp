@@ -161,7 +161,8 @@ TEST_F(CalcTapeWindowTest, EscapeKeepsTheTextTabWritesBackAndMovesOn) {
     EXPECT_FALSE(CalcTapeWindow::current());
     EXPECT_EQ(field->text(), QStringLiteral("40"));
 
-    QTest::mouseClick(field, Qt::LeftButton);
+    // A click after the amount, which sits at the field's right.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 3, field->height() / 2));
     QTest::keyClick(field, '-', Qt::NoModifier);
     ASSERT_TRUE(CalcTapeWindow::current());
     QTest::keyClicks(CalcTapeWindow::current()->entryField(), QStringLiteral("15"));

@@ -44,9 +44,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -302,6 +304,13 @@ TEST_F(ListKindFormsWindowTest, TheKindButtonsEnableTheirGroupsAndADateDrivenTer
     for (int16_t id : {kTermsObjDueDay, kTermsObjDatePercent, kTermsObjDiscDay}) {
         EXPECT_TRUE(enabled(id)) << id;
     }
+    // The standard group's labels grey out with its fields.
+    FormObj* netDueIn = FormWinGetObj(form, 3804);
+    auto* label = netDueIn ? qobject_cast<QLabel*>(netDueIn->viewer()) : nullptr;
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_NE(label->palette().color(QPalette::Disabled, QPalette::WindowText),
+              label->palette().color(QPalette::Active, QPalette::WindowText));
     // The date-driven defaults show.
     EXPECT_EQ(field(kTermsObjDueDay)->text(), QStringLiteral("31"));
     EXPECT_EQ(field(kTermsObjDiscDay)->text(), QStringLiteral("10"));
@@ -711,6 +720,52 @@ TEST_F(SelectSeveralWindowTest, CancelOrAnUnchangedOKKeepsTheSelection) {
         EXPECT_EQ(entries(chosen), (std::vector<int16_t>{4}));
         EXPECT_FALSE(changed);
     }
+}
+
+// Opened with Alt held, the list hosts a table of its entries, each with its mark; a row chosen in the table
+// is the list's selection and the list's selection shows in the table, which follows the list's frame.
+TEST_F(SelectSeveralWindowTest, WithAltHeldTheListIsATableOfItsEntries) {
+    SetFOListTableReader([] { return true; });
+    EdListSelType start;
+    start.items.push_back({4, 0, 0});
+    bool changed = true;
+    const EdListSelType chosen = choose(start, &changed, [&] {
+        ASSERT_NE(list(), nullptr);
+        ListObj* l = list()->listObj();
+        ASSERT_TRUE(l && l->tableView);
+        auto* table = listView()->findChild<QTableView*>(QStringLiteral("listTable"));
+        ASSERT_NE(table, nullptr);
+        const QAbstractItemModel* m = table->model();
+        ASSERT_EQ(m->rowCount(), 3);
+        ASSERT_EQ(m->columnCount(), 2);
+        QStringList names;
+        for (int row = 0; row < 3; ++row)
+            names << m->index(row, 1).data().toString();
+        EXPECT_TRUE(names[0].contains(QStringLiteral("Consulting"))) << names.join(',').toStdString();
+        EXPECT_TRUE(names[2].contains(QStringLiteral("Zeta"))) << names.join(',').toStdString();
+        EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << "Zeta is ticked";
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(m->index(1, 1)).center());
+        EXPECT_EQ(l->selection, 1);
+        ListSelectItem(*l, 2);
+        EXPECT_EQ(table->currentIndex().row(), 2);
+        ListSelectItem(*l, -1);
+        EXPECT_FALSE(table->selectionModel()->hasSelection());
+        const QPoint row0 = table->visualRect(m->index(0, 1)).center();
+        const QPointF inForm =
+            QPointF(table->viewport()->mapTo(listView(), row0)) + QPointF(listView()->pos());
+        EXPECT_EQ(ListPointToItem(*l, inForm), 0);
+
+        window->resize(window->size() + QSize(80, 40));
+        QApplication::processEvents();
+        EXPECT_EQ(table->geometry().translated(listView()->pos()), l->listRect.toAlignedRect());
+        picture(QStringLiteral("select_several_table.png"));
+        clickOK();
+    });
+    SetFOListTableReader(nullptr);
+    EXPECT_EQ(entries(chosen), (std::vector<int16_t>{4})) << "nothing ticked or cleared";
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(SelectSeveralWindowTest, ThePictureOfTheWindow) {

@@ -7,6 +7,7 @@
 #include "core/AlertService.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/Progress.h"
 #include "platform/PropertyList.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintGeneric.h"
@@ -144,7 +145,8 @@ TEST_F(PrintEngineViewTest, ChecksTurnTheirFirstPageAndStatementMailsMakeNoCount
 
 // The template's own setup (its reader is tested with the templates) becomes the job's page.
 TEST_F(PrintEngineViewTest, AJobOnATemplateTakesTheTemplatesPageSetup) {
-    QVariantMap plist{{QStringLiteral("FormType"), 6}, {QStringLiteral("PrintSetupInfo"), QByteArray("A4 across")}};
+    QVariantMap plist{{QStringLiteral("FormType"), 6},
+                      {QStringLiteral("PrintSetupInfo"), QByteArray("A4 across")}};
     const QString xml = QString::fromUtf8(WritePropertyList(plist));
     PrintGeneric::TemplateSource() = [&xml](int32_t recNum) { return recNum == 42 ? xml : QString(); };
     const auto reader = PrintGeneric::PrintSetupReader();
@@ -387,6 +389,29 @@ TEST_F(PrintEngineViewTest, PdfNamesAreNewPrivateFiles) {
     EXPECT_EQ(panel.runs, 0);
     view.reset();
     EXPECT_FALSE(QFileInfo::exists(preview));
+
+    // One form e-mailed alone: its PDF is written and handed on behind the progress window.
+    gPrintMgr->singleJobEmail = true;
+    gPrintMgr->emailPDFName = QStringLiteral("Invoice 1001");
+    int32_t workingAtHandOff = -1;
+    QString mailed;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        workingAtHandOff = gIsWorking;
+        mailed = pdf;
+        return true;
+    });
+    view = PrintEngineView::create(2, kPrintDestEmailPdf);
+    ASSERT_TRUE(view);
+    view->setWork([&fake] { fake(); });
+    const int32_t before = gIsWorking;
+    EXPECT_EQ(view->run(), PrintDisposition::SavedPdf);
+    PrintEngineView::SetMailHandOff({});
+    EXPECT_EQ(workingAtHandOff, before + 1);
+    EXPECT_EQ(gIsWorking, before);
+    EXPECT_EQ(QFileInfo(mailed).fileName(), QStringLiteral("Invoice 1001.pdf"));
+    EXPECT_TRUE(PdfIsSound(mailed));
+    view.reset();
+    PrintEngineView::RemoveMailFolders();
 }
 
 TEST_F(PrintEngineViewTest, TheReportAccessoryStoresMarginsAtOnceAndCancelRestoresThem) {

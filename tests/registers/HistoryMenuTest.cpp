@@ -34,7 +34,9 @@
 #include "users/UsersMgr.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -223,6 +225,15 @@ TEST_F(HistoryMenuTest, TheEditMenusItemFollowsTheRegisterLineAndOpensItsHistory
     auto* window = qobject_cast<QWidget*>(FormWinGetWindow(history));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Transaction History: Invoice"));
+    // The name is shown only: a plain field, without the button of a list.
+    FormObj* name = FormWinGetObj(history, 7701);
+    ASSERT_TRUE(name && name->viewer());
+    EXPECT_EQ(qobject_cast<QComboBox*>(name->viewer()), nullptr);
+    EXPECT_EQ(name->viewer()->findChild<QComboBox*>(), nullptr);
+    auto* nameText = qobject_cast<QLineEdit*>(name->viewer());
+    ASSERT_TRUE(nameText);
+    EXPECT_FALSE(nameText->text().isEmpty());
+    EXPECT_TRUE(nameText->isReadOnly());
 }
 
 TEST_F(HistoryMenuTest, Screenshot) {

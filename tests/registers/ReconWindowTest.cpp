@@ -377,6 +377,17 @@ TEST_F(ReconWindowTest, TheReportPromptFollowsItsChoices) {
     EXPECT_EQ(prompt.reportType, 3);
     EXPECT_EQ(FormWinGetObjTitle(form, kOKButtonID), QStringLiteral("Print"));
     EXPECT_TRUE(viewOf(form, kReconRptText)->isEnabled());
+    // The window wraps its objects: no more room beyond the furthest one than the margin on its left.
+    QRectF objects;
+    for (int id :
+         {int(kReconRptSame), int(kReconRptNone), int(kReconRptDetail), int(kReconRptText), int(kOKButtonID)})
+        objects |= FormWinGetObj(form, int16_t(id))->rect();
+    auto* content = qobject_cast<QWidget*>(FormWinGetObj(form, kOKButtonID)->viewer())->parentWidget();
+    ASSERT_TRUE(content);
+    EXPECT_LE(content->width() - objects.right(), objects.left() + 1);
+    EXPECT_LE(content->height() - objects.bottom(), objects.left() + 1);
+    EXPECT_GE(content->width(), objects.right());
+    EXPECT_GE(content->height(), objects.bottom());
     QTest::qWait(50);
     const QString shot = screenshotPath("reconciliation_report_prompt.png");
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, shot, true)) << shot.toStdString();

@@ -1000,6 +1000,10 @@ TEST_F(RegWindowsTest, ACheckAndADepositTypedWithRealKeysAreRecordedWithReturn) 
     EXPECT_EQ(currentField(reg), kRegFieldPayee);
     typeAndTab(QStringLiteral("N3"));
     EXPECT_EQ(currentField(reg), kRegFieldAmountRightA);
+    // Amounts are typed where they show, at the column's right; text at its left.
+    ASSERT_TRUE(fieldEdit(reg, kRegFieldAmountRightA));
+    EXPECT_TRUE(fieldEdit(reg, kRegFieldAmountRightA)->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(fieldEdit(reg, kRegFieldNumber)->alignment() & Qt::AlignLeft);
     typeAndTab(QStringLiteral("45.99"));
     while (currentField(reg) != kRegFieldAccount && currentField(reg) != 0 &&
            currentField(reg) != kRegFieldMemo)

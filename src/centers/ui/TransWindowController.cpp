@@ -20,6 +20,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
+#include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/ListServices.h"
@@ -243,6 +244,10 @@ void TransWindowController::buildWidgets() {
     formsView_ = new FormsBase(formPane_);
     formsView_->setObjectName(QStringLiteral("formsBase"));
     formsView_->installEventFilter(this);
+    // A line field's own menu carries the line commands under its items.
+    SetFormContextMenuMaker(formsView_, [self = QPointer<TransWindowController>(this)] {
+        return self ? self->buildTableContextualMenu() : nullptr;
+    });
     formLayout->addWidget(formsView_);
     formLayout->addWidget(buildStatusStrip(formPane_));
     setFormsBase(formsView_);

@@ -213,8 +213,10 @@ void QtControlViewer::setTextAlignment(Qt::Alignment alignment) {
 void QtControlViewer::setTextColor(const QColor& color) {
     if (!widget_ || !color.isValid())
         return;
+    // A disabled control keeps the style's grey text.
     QPalette palette = widget_->palette();
-    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Active, QPalette::WindowText, color);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, color);
     widget_->setPalette(palette);
 }
 

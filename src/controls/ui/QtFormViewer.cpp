@@ -6,6 +6,7 @@
 #include "core/NotifyNames.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
+#include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -671,6 +672,14 @@ void QtFormViewer::setEditable(bool editable) {
         view->setReadOnly(!editable);
 }
 
+void QtFormViewer::setTextAlignment(Qt::Alignment alignment) {
+    QLineEdit* line = qobject_cast<QLineEdit*>(widget_);
+    if (auto* combo = qobject_cast<QComboBox*>(widget_))
+        line = combo->lineEdit();
+    if (line)
+        line->setAlignment(alignment | Qt::AlignVCenter);
+}
+
 void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     auto* combo = qobject_cast<QComboBox*>(widget_);
     if (!combo)
@@ -814,6 +823,13 @@ void InstallQtFormViewers() {
             if (!widget)
                 return nullptr; // a picture that is not found
             widget->setGeometry(request.rect.toAlignedRect());
+            // A field made a table cell's editor shows its own items and the form view's in one menu.
+            auto* combo = qobject_cast<QComboBox*>(widget);
+            ShareFieldEditorMenu(combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget),
+                                 [field = object.weak_from_this()] {
+                                     const std::shared_ptr<FormObj> o = field.lock();
+                                     return o && o->isTableField();
+                                 });
             return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });
 }

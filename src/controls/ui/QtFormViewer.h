@@ -91,6 +91,7 @@ public:
     FormTextState textState() const override;
     void setTextState(const FormTextState& state) override;
     void setEditable(bool editable) override;
+    void setTextAlignment(Qt::Alignment alignment) override;
     void beep() override;
     void setEdList(EdListType* list, int16_t view) override;
 

@@ -1,6 +1,7 @@
 #include "controls/ui/QtPickViewer.h"
 
 #include "controls/ui/QtFormViewer.h"
+#include "controls/ui/QtListTable.h"
 
 #include "app/WinGlue.h"
 #include "controls/FOList.h"
@@ -264,4 +265,5 @@ void InstallQtPickViewers() {
                 return nullptr;
             return std::make_unique<QtListScrollBar>(owner, std::move(list), flags);
         });
+    InstallQtListTables();
 }

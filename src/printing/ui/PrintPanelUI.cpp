@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,7 +81,14 @@ public:
             registerModel = std::make_unique<RegisterAccessoryModel>(*range);
             view.setAccessory(registerModel.get());
             QWidget* previewPage = registerPreviewPage(view, *registerModel, previewPrinter);
-            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel), previewPage});
+            auto* summary = new PrintSummaryWidget(*registerModel);
+            registerModel->changed = [redraw = registerModel->changed,
+                                      summary = QPointer<PrintSummaryWidget>(summary)](const QString& key) {
+                redraw(key);
+                if (summary)
+                    summary->refresh();
+            };
+            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel), previewPage, summary});
         }
         PrintPanelChoice choice;
         const int answer = dialog.exec();
@@ -202,6 +211,34 @@ RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, 
     connect(details_, &QCheckBox::toggled, this, [this](bool on) { model_.setPrintTransDetails(on); });
 }
 
+PrintSummaryWidget::PrintSummaryWidget(const PrintAccessory& accessory, QWidget* parent)
+    : QWidget(parent), accessory_(accessory) {
+    setObjectName(QStringLiteral("printSummary"));
+    setWindowTitle(QStringLiteral("Summary"));
+    auto* box = new QVBoxLayout(this);
+    items_ = new QTreeWidget(this);
+    items_->setObjectName(QStringLiteral("summaryItems"));
+    items_->setColumnCount(2);
+    items_->setHeaderLabels({QStringLiteral("Setting"), QStringLiteral("Value")});
+    items_->setRootIsDecorated(false);
+    items_->setSelectionMode(QAbstractItemView::NoSelection);
+    items_->setFocusPolicy(Qt::NoFocus);
+    items_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    box->addWidget(items_);
+    refresh();
+}
+
+void PrintSummaryWidget::refresh() {
+    items_->clear();
+    for (const auto& [name, description] : accessory_.localizedSummaryItems())
+        new QTreeWidgetItem(items_, {name, description});
+}
+
+void PrintSummaryWidget::showEvent(QShowEvent* event) {
+    refresh();
+    QWidget::showEvent(event);
+}
+
 PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
     : view_(view), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
@@ -245,6 +282,10 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
     preview_->fitInView();
     box->addWidget(preview_);
     tabs << previewPage;
+    if (view.accessory() && !view.accessory()->localizedSummaryItems().empty()) {
+        summary_ = new PrintSummaryWidget(*view.accessory());
+        tabs << summary_;
+    }
     QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, preview_,
                      [this](QPrinter* printer) { view_.printOnto(*printer); });
     if (reportModel_)
@@ -252,15 +293,23 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
             preview_->updatePreview();
             if (accessoryWidget_)
                 accessoryWidget_->refresh();
+            if (summary_)
+                summary_->refresh();
         };
     if (checkModel_)
         checkModel_->changed = [this](const QString&) {
             preview_->updatePreview();
             if (checkWidget_)
                 checkWidget_->refresh();
+            if (summary_)
+                summary_->refresh();
         };
     if (alignModel_)
-        alignModel_->changed = [this](const QString&) { preview_->updatePreview(); };
+        alignModel_->changed = [this](const QString&) {
+            preview_->updatePreview();
+            if (summary_)
+                summary_->refresh();
+        };
     dialog_->setOptionTabs(tabs);
 }
 

@@ -23,6 +23,7 @@ class QPrintDialog;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
+class QTreeWidget;
 class CheckAccessoryWidget;
 class PrintAlignAccessoryWidget;
 
@@ -61,6 +62,23 @@ private:
     QCheckBox* details_ = nullptr;
 };
 
+// The panel's summary of the accessory's settings, a name and a description a row, as a tab of the print
+// dialog; read again whenever it shows or the accessory reports a change.
+class PrintSummaryWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintSummaryWidget(const PrintAccessory& accessory, QWidget* parent = nullptr);
+    QTreeWidget* items() const { return items_; }
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const PrintAccessory& accessory_;
+    QTreeWidget* items_ = nullptr;
+};
+
 // One run of the panel: the printer, the dialog, the accessory and the preview.
 class PrintPanelDialog {
 public:
@@ -73,6 +91,8 @@ public:
     // The check options of checks (modes 14, 15) and the alignment pane of 1099s and deposit slips.
     CheckAccessoryWidget* checkAccessory() const { return checkWidget_; }
     PrintAlignAccessoryWidget* alignAccessory() const { return alignWidget_; }
+    // The summary of the accessory's settings; nullptr for a job whose accessory has none.
+    PrintSummaryWidget* summary() const { return summary_; }
     // Runs the dialog and prints what it chose.
     PrintDisposition exec();
     // The button that shows or hides the options, and whether they show.
@@ -92,6 +112,7 @@ private:
     std::unique_ptr<LabelAccessoryModel> labelModel_;
     PrintAlignAccessoryWidget* alignWidget_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
+    PrintSummaryWidget* summary_ = nullptr;
 };
 
 // The file a report printed to a file goes to, and its kind (tab-delimited or comma-separated); none

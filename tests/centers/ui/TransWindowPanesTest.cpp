@@ -22,6 +22,7 @@
 #include "core/AmountText.h"
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
+#include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListItems.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
@@ -365,6 +367,24 @@ TEST_F(TransWindowPanesTest, LineCommandsWaitForTheTableAndDiscountLinesOfferToS
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Insert Line"), QStringLiteral("Delete Line"),
                            QStringLiteral("Insert Subtotal Line"), QStringLiteral("Insert Discount Line")}));
+    // The line field's own menu: its editing items, a separator, then the line commands.
+    const int16_t itemIndex = GetFieldIndex(grid(w), InvoiceColumn::kItem);
+    ASSERT_GE(itemIndex, 0);
+    FormObj* itemField = grid(w)->fields()[size_t(itemIndex)].formObj.get();
+    ASSERT_TRUE(itemField && itemField->viewer());
+    auto* cell = itemField->viewer()->findChild<QLineEdit*>();
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->contextMenuPolicy(), Qt::CustomContextMenu);
+    std::unique_ptr<QMenu> lineCommands;
+    std::unique_ptr<QMenu> cellMenu = FieldEditorMenu(cell, lineCommands);
+    QStringList cellTitles;
+    for (QAction* a : cellMenu->actions())
+        cellTitles << a->text();
+    const qsizetype insert = cellTitles.indexOf(QStringLiteral("Insert Line"));
+    ASSERT_GT(insert, 1) << cellTitles.join('|').toStdString();
+    EXPECT_TRUE(cellMenu->actions()[insert - 1]->isSeparator());
+    EXPECT_TRUE(cellTitles.first().contains(QStringLiteral("Undo"))) << cellTitles.join('|').toStdString();
+    EXPECT_EQ(cellTitles.mid(insert), titles);
     QAction* subtotal = actionTitled(menu.get(), QStringLiteral("Insert Subtotal Line"));
     ASSERT_TRUE(subtotal->menu()) << "two subtotal items";
     QStringList names;

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,41 @@ TEST_F(PrintPanelUITest, TheAccessoryTakesMarginsAndCancelPutsThemBack) {
     EXPECT_EQ(storedMargin(1), top);
 }
 
+// The summary tab reads the accessory's settings in their order and follows each accepted change.
+TEST_F(PrintPanelUITest, TheSummaryTabListsTheAccessorysSettingsAndFollowsThem) {
+    SetPrintPreference(QStringLiteral("prReportShrinkToFit"), false);
+    PrintPanelDialog panel(*view, nullptr);
+    PrintSummaryWidget* summary = panel.summary();
+    ASSERT_TRUE(summary);
+    const auto rows = [summary] {
+        QStringList out;
+        for (int i = 0; i < summary->items()->topLevelItemCount(); ++i)
+            out << summary->items()->topLevelItem(i)->text(0) + QStringLiteral(": ") +
+                       summary->items()->topLevelItem(i)->text(1);
+        return out;
+    };
+    ReportAccessoryWidget* accessory = panel.reportAccessory();
+    ASSERT_TRUE(accessory);
+    const QString m = accessory->marginField(MarginSide::Left)->text();
+    EXPECT_EQ(rows(),
+              (QStringList{
+                  QStringLiteral("Report Shrink to fit: Off"), QStringLiteral("Left Margin: ") + m,
+                  QStringLiteral("Top Margin: ") + accessory->marginField(MarginSide::Top)->text(),
+                  QStringLiteral("Right Margin: ") + accessory->marginField(MarginSide::Right)->text(),
+                  QStringLiteral("Bottom Margin: ") + accessory->marginField(MarginSide::Bottom)->text()}));
+    QLineEdit* top = accessory->marginField(MarginSide::Top);
+    top->setText(QStringLiteral("2.5"));
+    Q_EMIT top->editingFinished();
+    accessory->shrinkBox()->click();
+    EXPECT_EQ(rows().value(0), QStringLiteral("Report Shrink to fit: On"));
+    EXPECT_EQ(rows().value(2), QStringLiteral("Top Margin: 2.50"));
+    // A refused margin leaves the summary as it was.
+    QLineEdit* left = accessory->marginField(MarginSide::Left);
+    left->setText(QStringLiteral("2.5"));
+    Q_EMIT left->editingFinished();
+    EXPECT_EQ(rows().value(1), QStringLiteral("Left Margin: ") + m);
+}
+
 TEST_F(PrintPanelUITest, ScreenshotOfThePrintDialogWithTheReportAccessoryAndThePreview) {
     PrintPanelDialog panel(*view, nullptr);
     QPrintDialog* dialog = panel.dialog();
@@ -134,7 +170,8 @@ TEST_F(PrintPanelUITest, ScreenshotOfThePrintDialogWithTheReportAccessoryAndTheP
     QDir().mkpath(folder);
     for (int i = 0; i < tabs->count(); ++i) {
         const QString name = tabs->tabText(i);
-        if (name != QStringLiteral("Report") && name != QStringLiteral("Preview"))
+        if (name != QStringLiteral("Report") && name != QStringLiteral("Preview") &&
+            name != QStringLiteral("Summary"))
             continue;
         tabs->setCurrentIndex(i);
         turn();

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,7 @@ TEST_F(RegisterPrintTest, TheProgramsPanelPreviewsTheRegisterAgainAfterEachChang
     ASSERT_TRUE(item);
     int paints = 0, afterDate = -1, afterDetails = -1;
     bool seen = false;
+    QString detailsBefore, detailsAfter;
     QTimer::singleShot(100, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (!dialog)
@@ -225,14 +227,23 @@ TEST_F(RegisterPrintTest, TheProgramsPanelPreviewsTheRegisterAgainAfterEachChang
         auto* preview = dialog->findChild<QPrintPreviewWidget*>(QStringLiteral("printPreview"));
         auto* from = dialog->findChild<QDateEdit*>(QStringLiteral("fromDate"));
         auto* details = dialog->findChild<QCheckBox*>(QStringLiteral("printTransDetails"));
+        auto* summary = dialog->findChild<QTreeWidget*>(QStringLiteral("summaryItems"));
+        const auto detailsRow = [summary] {
+            const QList<QTreeWidgetItem*> rows =
+                summary ? summary->findItems(QStringLiteral("Print transaction details"), Qt::MatchExactly)
+                        : QList<QTreeWidgetItem*>();
+            return rows.isEmpty() ? QString() : rows[0]->text(1);
+        };
         if (preview && from && details) {
             seen = true;
+            detailsBefore = detailsRow();
             QObject::connect(preview, &QPrintPreviewWidget::paintRequested, [&] { ++paints; });
             from->setFocus();
             from->setDate(from->date().addDays(1));
             afterDate = paints;
             details->click();
             afterDetails = paints;
+            detailsAfter = detailsRow();
         }
         dialog->reject();
     });
@@ -241,6 +252,11 @@ TEST_F(RegisterPrintTest, TheProgramsPanelPreviewsTheRegisterAgainAfterEachChang
     EXPECT_TRUE(seen) << "the panel has the register's options and a preview";
     EXPECT_GE(afterDate, 1) << "a new first date draws again without a button";
     EXPECT_GT(afterDetails, afterDate) << "so does the details box";
+    // The summary tab names the choice and follows it.
+    EXPECT_FALSE(detailsBefore.isEmpty());
+    EXPECT_NE(detailsAfter, detailsBefore);
+    EXPECT_TRUE(detailsAfter == QStringLiteral("On") || detailsAfter == QStringLiteral("Off"))
+        << detailsAfter.toStdString();
     EXPECT_EQ(gPrintMgr->printView, nullptr);
     failShown();
     FormWinDestroy(reg);

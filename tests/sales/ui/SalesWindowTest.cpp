@@ -975,6 +975,7 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
     const auto printed = [&](const QString& name) {
         testsupport::PdfPanel panel;
         panel.path = folder.filePath(name);
+        panel.answer = PrintDisposition::Spooled; // printed to a printer
         SetPrintPanel(&panel);
         edit->newT->targs[0].toPrint = true;
         EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
@@ -1141,10 +1142,12 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
     testsupport::PdfPanel panel;
     panel.path = folder.filePath(QStringLiteral("user-template.pdf"));
     SetPrintPanel(&panel);
+    edit->newT->targs[0].toPrint = true;
     EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
     turn();
     SetPrintPanel(nullptr);
     ASSERT_EQ(panel.runs, 1);
+    EXPECT_TRUE(edit->newT->targs[0].toPrint) << "saved as a PDF, not printed: the mark stays";
     alerts.shown.removeIf([](const AlertRequest& a) {
         return a.message == QStringLiteral("Name information changed") ||
                a.message == QStringLiteral("Save changes");
