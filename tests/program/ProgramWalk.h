@@ -19,6 +19,7 @@
 #include "lists/EdListIndex.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
+#include "setup/ui/NewCompanyInterview.h"
 #include "transactions/TxList.h"
 
 #include <QAction>
@@ -26,10 +27,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +97,68 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     if (QWidget* w = focused())
         QTest::keyClick(w, key, modifiers);
     turn();
+}
+
+// Runs the script on the window `find` makes of the top modal widget once it is up (a modal window runs
+// its own event loop, so the script runs from a timer inside it); false after 10 s without one.
+template <class W>
+void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> script,
+                   std::shared_ptr<bool> ran) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, script, ran, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        W* window = modal ? find(modal) : nullptr;
+        if (!window && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (window) {
+            *ran = true;
+            script(*window);
+        }
+    });
+    timer->start();
+}
+
+// The new-company interview run by keys: the company's name, the sole proprietor's tax form, the first
+// industry's chart, then Finish. Starts when `open` (the button or command the user takes) runs; true
+// once the interview has closed with the company open.
+inline bool newCompanyByInterview(const std::function<void()>& open, const QString& name) {
+    auto ran = std::make_shared<bool>(false);
+    whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [name](setup::NewCompanyInterview& window) {
+            auto* field = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
+            auto* form = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
+            auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
+            if (!field || !form || !next) {
+                ADD_FAILURE() << "the interview's first page";
+                window.close();
+                return;
+            }
+            field->setFocus();
+            QTest::keyClicks(field, name);
+            form->setFocus();
+            for (int i = 0; i < 7; ++i)
+                QTest::keyClick(form, Qt::Key_Down);
+            // Continue past the identity and the industry, then Finish.
+            for (int page = 0; page < 3 && window.isVisible(); ++page) {
+                QTest::mouseClick(next, Qt::LeftButton);
+                turn();
+            }
+            if (window.isVisible()) {
+                ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
+                window.close();
+            }
+        },
+        ran);
+    open();
+    for (int i = 0; i < 500 && !*ran; ++i)
+        QTest::qWait(20);
+    turn();
+    return *ran && TFCompanyFileDoc::currentCompanyDoc();
 }
 
 // Lists ▸ Chart of Accounts; the chart with the keyboard in its outline.
