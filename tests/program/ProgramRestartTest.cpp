@@ -11,6 +11,7 @@
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
+#include "app/ui/TechSupportWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
@@ -474,6 +475,26 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
     const QString empty = folder + QStringLiteral("/empty.tf2012");
     const QString png = folder + QStringLiteral("/picture.png");
     const QString fakeCompany = folder + QStringLiteral("/picture.tf2012");
+    const QString foreign = folder + QStringLiteral("/foreign.tf2012");
+    const QString truncated = folder + QStringLiteral("/truncated.tf2012");
+    // Another program's database, and a company file cut short.
+    walk::sqlite(foreign,
+                 QStringLiteral("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('hello');"));
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    QueryCloseSystem(false, false, false);
+    turn();
+    {
+        QFile whole(companyFile());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        ASSERT_GT(bytes.size(), 8192);
+        QFile cut(truncated);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+    }
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -492,6 +513,7 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         {text, "is not a company file"},        {empty, "is empty"},
         {fakeCompany, "is not a company file"}, {png, "not a kind of file"},
         {folder, "not a kind of file"},         {folder + QStringLiteral("/missing.tf2012"), ""},
+        {foreign, "is not a company file"},     {truncated, "is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -524,6 +546,67 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         (alerts.shown[0].message + alerts.shown[0].informativeText).contains(u"is not a company file"));
     QueryCloseSystem(false, false, false);
     turn();
+    program.terminate();
+}
+
+// The ways back to no company open end at the start window; a command that cannot run says so and keeps
+// the company open; a second start with no file brings the program's window to the front.
+TEST_F(ProgramRestart, WithNoCompanyOpenTheStartWindowIsAlwaysThere) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    startWithNewCompany(program);
+    if (HasFatalFailure())
+        return;
+    TFMainWindow& main = program.mainWindow();
+    const auto startWindowShown = [] {
+        return QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000);
+    };
+    ASSERT_TRUE(main.isVisible());
+    // File ▸ Restore from Backup is not built: it says so, and the company stays open.
+    QAction* restore = walk::menuAction(main, QStringLiteral("restoreFileFromDisk"));
+    ASSERT_TRUE(restore);
+    TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+    alerts.shown.clear();
+    restore->trigger();
+    turn();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), open);
+    alerts.shown.clear();
+
+    // A second start with no file, the company open: its window comes to the front.
+    TheStartWindow().hide();
+    main.showMinimized();
+    turn();
+    program.openHandedOver({});
+    turn();
+    EXPECT_TRUE(main.isVisible() && !main.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    // Help ▸ Technical Support, then File ▸ Close Company, then the support window closed.
+    QAction* support = walk::menuAction(main, QStringLiteral("showTechSupport:"));
+    ASSERT_TRUE(support && support->isEnabled());
+    support->trigger();
+    turn();
+    ASSERT_TRUE(TFTechSupportWindowController::hasSharedInstance());
+    walk::menuAction(main, QStringLiteral("closeCompany"))->trigger();
+    turn();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    if (TFTechSupportWindowController::hasSharedInstance())
+        TFTechSupportWindowController::sharedInstance().close();
+    EXPECT_TRUE(startWindowShown()) << "after the support window closed";
+    EXPECT_FALSE(main.isVisible());
+
+    // A second start with no file and no company: the start window, in front.
+    TheStartWindow().hide();
+    program.openHandedOver({});
+    EXPECT_TRUE(startWindowShown()) << "after a second start";
+    failOnAlerts();
     program.terminate();
 }
 
