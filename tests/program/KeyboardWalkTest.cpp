@@ -6,8 +6,11 @@
 #include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
+#include "registers/RegSplit.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -295,6 +298,78 @@ TEST_F(KeyboardWalkTest, TheRegistersColumnsShowTheirContentsInBothViews) {
     ASSERT_TRUE(oneLineDate);
     EXPECT_GE(oneLineDate->width(), needed + 4);
     testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("register_one_line.png"), true);
+}
+
+// A check split over two accounts, then raised from 250.00 to 260.00 with its splits still 250.00: the
+// register refuses it naming the difference, keeps what was typed, and the file keeps the check as it was.
+// Up from the blank line reaches the check with the keyboard still in a field.
+TEST_F(KeyboardWalkTest, ASplitCheckRaisedAboveItsSplitsIsRefusedNamingTheDifference) {
+    RegObj* grid = checkingRegister();
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(currentField(grid), kRegFieldDate);
+    fieldEdit(grid, kRegFieldDate)->selectAll();
+    typeKeys(QStringLiteral("03/02/2026"));
+    press(Qt::Key_Tab);
+    fieldEdit(grid, kRegFieldNumber)->selectAll();
+    typeKeys(QStringLiteral("300"));
+    for (int i = 0; i < 8 && currentField(grid) != kRegFieldAmountRightA; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(currentField(grid), kRegFieldAmountRightA);
+    typeKeys(QStringLiteral("250.00"));
+    press(Qt::Key_Tab);
+    // Splits: 150.00 to supplies, 100.00 to retained earnings.
+    auto* splits = qobject_cast<QAbstractButton*>(viewOf(reg, kRegObjSplits));
+    ASSERT_TRUE(splits);
+    QTest::mouseClick(splits, Qt::LeftButton);
+    turn();
+    auto* area = dynamic_cast<FOTable*>(FormMgrGetObj(grid->formMgr.get(), kRegSplitTableID));
+    ASSERT_TRUE(area && area->peloraTable());
+    PeloraTable* table = area->peloraTable();
+    const auto cell = [&](int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(table->selectRow(row, true, column));
+        turn();
+        FormObj* editor = TableGetObj(table, column);
+        QLineEdit* field = editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr;
+        ASSERT_TRUE(field) << row << "," << column;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    };
+    cell(0, 0, QStringLiteral("Flour & Supplies"));
+    cell(0, 1, QStringLiteral("150.00"));
+    cell(1, 0, QStringLiteral("Retained Earnings"));
+    cell(1, 1, QStringLiteral("100.00"));
+    auto* record = qobject_cast<QAbstractButton*>(viewOf(reg, kRegObjRecord));
+    ASSERT_TRUE(record);
+    QTest::mouseClick(record, Qt::LeftButton);
+    turn();
+    failOnAlerts();
+    ASSERT_EQ(grid->txList->count, 1u);
+    const QString stored = QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS ORDER BY Z_PK;");
+    ASSERT_EQ(sqlite(file(), stored), QStringLiteral("-250.00\n150.00\n100.00"));
+
+    // Up to the check: the keyboard is in its date, and Tab reaches its payment.
+    ASSERT_EQ(currentField(grid), kRegFieldDate);
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid->curItem, 0);
+    ASSERT_EQ(currentField(grid), kRegFieldDate) << "the keyboard stays in the date";
+    for (int i = 0; i < 8 && currentField(grid) != kRegFieldAmountRightA; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(currentField(grid), kRegFieldAmountRightA);
+    fieldEdit(grid, kRegFieldAmountRightA)->selectAll();
+    typeKeys(QStringLiteral("260.00"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("10.00"))) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(fieldEdit(grid, kRegFieldAmountRightA)->text(), QStringLiteral("260.00")) << "kept as typed";
+    EXPECT_NE(currentField(grid), 0) << "the keyboard stays in the line";
+    EXPECT_EQ(sqlite(file(), stored), QStringLiteral("-250.00\n150.00\n100.00"));
+    EXPECT_EQ(unbalancedBooks(file()), QString());
 }
 
 } // namespace
