@@ -6,10 +6,12 @@
 #include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
+#include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
+#include "purchases/PurchaseForm.h"
 #include "registers/RegSplit.h"
 #include "support/Screenshot.h"
 
@@ -370,6 +372,94 @@ TEST_F(KeyboardWalkTest, ASplitCheckRaisedAboveItsSplitsIsRefusedNamingTheDiffer
     EXPECT_NE(currentField(grid), 0) << "the keyboard stays in the line";
     EXPECT_EQ(sqlite(file(), stored), QStringLiteral("-250.00\n150.00\n100.00"));
     EXPECT_EQ(unbalancedBooks(file()), QString());
+}
+
+// Random checks typed in Banking > Write Checks: sound ones, ones with an expense line that has no account,
+// ones whose two lines do not add up to the amount. The sound ones are stored, the others refused with the
+// entries kept, and the file's books balance after each.
+TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced) {
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 60u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto money = [&] {
+        const int cents = std::uniform_int_distribution<int>(1, 99999)(random);
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    };
+    const auto lineOfField = [](centers::TransWindowController* w, int16_t id) -> QLineEdit* {
+        FormObj* o = w->formWin() ? FormWinGetObj(w->formWin(), id) : nullptr;
+        if (auto* combo = o ? qobject_cast<QComboBox*>(o->viewer()) : nullptr)
+            return combo->lineEdit();
+        return o ? qobject_cast<QLineEdit*>(o->viewer()) : nullptr;
+    };
+    const auto type = [](QLineEdit* field, const QString& text) {
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    };
+    int stored = 0;
+    int sound = 0;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        enum { kSound, kNoAccount, kLinesDiffer } const kind = decltype(kSound)(random() % 3);
+        // Banking > Write Checks.
+        QAction* write = menuAction(program.mainWindow(), QStringLiteral("command138"));
+        ASSERT_TRUE(write && write->isEnabled());
+        write->trigger();
+        turn();
+        centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
+            TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Check);
+        ASSERT_TRUE(w && w->formWin());
+        const QString amount = money();
+        type(lineOfField(w, PurchObj::kAmount), amount);
+        auto* expenses = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), PurchObj::kExpenseTable));
+        ASSERT_TRUE(expenses && expenses->peloraTable());
+        PeloraTable* table = expenses->peloraTable();
+        const auto cell = [&](int32_t row, int16_t column, const QString& text) {
+            ASSERT_TRUE(table->selectRow(row, true, column));
+            turn();
+            FormObj* editor = TableGetObj(table, column);
+            type(editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr, text);
+        };
+        if (kind != kNoAccount)
+            cell(0, 0, QStringLiteral("Flour & Supplies"));
+        if (kind == kLinesDiffer) {
+            // Two lines whose sum is more than the amount.
+            cell(0, 1, amount);
+            cell(1, 0, QStringLiteral("Flour & Supplies"));
+            cell(1, 1, money());
+        }
+        const qsizetype before = alerts.shown.size();
+        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        const bool refused = alerts.shown.size() > before;
+        EXPECT_EQ(refused, kind != kSound) << alerts.shown.value(before).informativeText.toStdString();
+        if (kind == kSound)
+            ++sound;
+        if (refused) {
+            // The form keeps what was typed; it is closed without saving.
+            EXPECT_EQ(lineOfField(w, PurchObj::kAmount)->text(), amount);
+            alerts.shown.clear();
+            alerts.answer(2);
+            FormWinAbort(w->formWin());
+            turn();
+            alerts.shown.clear();
+        } else {
+            ++stored;
+        }
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+    EXPECT_EQ(stored, sound);
+    EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")),
+              QString::number(stored));
 }
 
 } // namespace
