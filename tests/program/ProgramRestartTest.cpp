@@ -274,6 +274,8 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     // Lists ▸ Chart of Accounts, two accounts, the bank's register with a check and a deposit.
     centers::ChartOfAccountsWindowController* chart = walk::openChart(main);
     ASSERT_TRUE(chart);
+    // The new company's chart as it opens: names whole, beside their types and balances.
+    testsupport::SaveScreenshot(&main, {}, screenshotPath("program_chart.png"), true);
     const int16_t bank = walk::addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Harbor Bank"));
     ASSERT_GT(walk::addAccountByKeys(*chart, QStringLiteral("Ex"), QStringLiteral("Flour & Supplies")), 0);
     ASSERT_GT(bank, 0);
