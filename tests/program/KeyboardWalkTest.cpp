@@ -13,6 +13,8 @@
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PurchaseForm.h"
 #include "registers/RegSplit.h"
+#include "sales/GenJrnl.h"
+#include "sales/GenJrnlForm.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -328,16 +330,7 @@ TEST_F(KeyboardWalkTest, ASplitCheckRaisedAboveItsSplitsIsRefusedNamingTheDiffer
     ASSERT_TRUE(area && area->peloraTable());
     PeloraTable* table = area->peloraTable();
     const auto cell = [&](int32_t row, int16_t column, const QString& text) {
-        ASSERT_TRUE(table->selectRow(row, true, column));
-        turn();
-        FormObj* editor = TableGetObj(table, column);
-        QLineEdit* field = editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr;
-        ASSERT_TRUE(field) << row << "," << column;
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-        turn();
+        typeCell(table, row, column, text);
     };
     cell(0, 0, QStringLiteral("Flour & Supplies"));
     cell(0, 1, QStringLiteral("150.00"));
@@ -389,11 +382,8 @@ TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced)
         const int cents = std::uniform_int_distribution<int>(1, 99999)(random);
         return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     };
-    const auto lineOfField = [](centers::TransWindowController* w, int16_t id) -> QLineEdit* {
-        FormObj* o = w->formWin() ? FormWinGetObj(w->formWin(), id) : nullptr;
-        if (auto* combo = o ? qobject_cast<QComboBox*>(o->viewer()) : nullptr)
-            return combo->lineEdit();
-        return o ? qobject_cast<QLineEdit*>(o->viewer()) : nullptr;
+    const auto lineOfField = [](centers::TransWindowController* w, int16_t id) {
+        return lineOf(viewOf(w->formWin(), id));
     };
     const auto type = [](QLineEdit* field, const QString& text) {
         ASSERT_TRUE(field);
@@ -422,10 +412,7 @@ TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced)
         ASSERT_TRUE(expenses && expenses->peloraTable());
         PeloraTable* table = expenses->peloraTable();
         const auto cell = [&](int32_t row, int16_t column, const QString& text) {
-            ASSERT_TRUE(table->selectRow(row, true, column));
-            turn();
-            FormObj* editor = TableGetObj(table, column);
-            type(editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr, text);
+            typeCell(table, row, column, text);
         };
         if (kind != kNoAccount)
             cell(0, 0, QStringLiteral("Flour & Supplies"));
@@ -447,6 +434,68 @@ TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced)
         if (refused) {
             // The form keeps what was typed; it is closed without saving.
             EXPECT_EQ(lineOfField(w, PurchObj::kAmount)->text(), amount);
+            alerts.shown.clear();
+            alerts.answer(2);
+            FormWinAbort(w->formWin());
+            turn();
+            alerts.shown.clear();
+        } else {
+            ++stored;
+        }
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+    EXPECT_EQ(stored, sound);
+    EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")),
+              QString::number(stored));
+}
+
+// Random entries typed in Company > Make General Journal Entries: sound ones, ones whose balancing line has
+// no account, ones whose credit does not equal the debit. The sound ones are stored, the others refused,
+// and the file's books balance after each.
+TEST_F(KeyboardWalkTest, RandomJournalEntriesLeaveTheBooksBalanced) {
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 61u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto money = [&](int from) {
+        const int cents = std::uniform_int_distribution<int>(from, 99999)(random);
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    };
+    int stored = 0;
+    int sound = 0;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        enum { kSound, kNoAccount, kUnequal } const kind = decltype(kSound)(random() % 3);
+        QAction* journal = menuAction(program.mainWindow(), QStringLiteral("command140"));
+        ASSERT_TRUE(journal && journal->isEnabled());
+        journal->trigger();
+        turn();
+        centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
+            TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::GenJrl);
+        ASSERT_TRUE(w && w->formWin());
+        auto* area = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kGenJrnlGridID));
+        ASSERT_TRUE(area && area->peloraTable());
+        PeloraTable* grid = area->peloraTable();
+        // A debit to the bank; the next line takes the balancing credit.
+        typeCell(grid, 0, kGenJrnlAccount, QStringLiteral("Checking"));
+        typeCell(grid, 0, kGenJrnlDebit, money(1000));
+        if (kind != kNoAccount)
+            typeCell(grid, 1, kGenJrnlAccount, QStringLiteral("Flour & Supplies"));
+        if (kind == kUnequal)
+            typeCell(grid, 1, kGenJrnlCredit, money(1).left(1) + QStringLiteral(".00"));
+        const qsizetype before = alerts.shown.size();
+        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        const bool refused = alerts.shown.size() > before;
+        EXPECT_EQ(refused, kind != kSound) << alerts.shown.value(before).informativeText.toStdString();
+        if (kind == kSound)
+            ++sound;
+        if (refused) {
             alerts.shown.clear();
             alerts.answer(2);
             FormWinAbort(w->formWin());

@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "entries/AccntForm.h"
@@ -20,6 +21,7 @@
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "setup/ui/NewCompanyInterview.h"
+#include "support/ModalRun.h"
 #include "transactions/TxList.h"
 
 #include <QAction>
@@ -99,37 +101,15 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     turn();
 }
 
-// Runs the script on the window `find` makes of the top modal widget once it is up (a modal window runs
-// its own event loop, so the script runs from a timer inside it); false after 10 s without one.
-template <class W>
-void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> script,
-                   std::shared_ptr<bool> ran) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, script, ran, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        W* window = modal ? find(modal) : nullptr;
-        if (!window && ++*tries < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (window) {
-            *ran = true;
-            script(*window);
-        }
-    });
-    timer->start();
-}
-
 // The new-company interview run by keys: the company's name, the sole proprietor's tax form, the first
 // industry's chart, then Finish. Starts when `open` (the button or command the user takes) runs; true
 // once the interview has closed with the company open.
 inline bool newCompanyByInterview(const std::function<void()>& open, const QString& name) {
     auto ran = std::make_shared<bool>(false);
-    whenModalRuns<setup::NewCompanyInterview>(
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
         [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
-        [name](setup::NewCompanyInterview& window) {
+        [name, ran](setup::NewCompanyInterview& window) {
+            *ran = true;
             auto* field = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
             auto* form = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
             auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
@@ -152,8 +132,7 @@ inline bool newCompanyByInterview(const std::function<void()>& open, const QStri
                 ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
                 window.close();
             }
-        },
-        ran);
+        });
     open();
     for (int i = 0; i < 500 && !*ran; ++i)
         QTest::qWait(20);
@@ -252,6 +231,21 @@ inline int16_t currentField(RegObj* reg) {
 inline QLineEdit* fieldEdit(RegObj* reg, int16_t field) {
     FormObj* object = reg ? FormMgrGetObj(reg->formMgr.get(), field) : nullptr;
     return object ? lineOf(qobject_cast<QWidget*>(object->viewer())) : nullptr;
+}
+
+// Types into a cell of a line-item grid: the row is opened at the column, its editor takes the keys, Tab
+// leaves it.
+inline void typeCell(PeloraTable* grid, int32_t row, int16_t column, const QString& text) {
+    ASSERT_TRUE(grid && grid->selectRow(row, true, column));
+    turn();
+    FormObj* editor = TableGetObj(grid, column);
+    QLineEdit* field = editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr;
+    ASSERT_TRUE(field) << row << "," << column;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    turn();
 }
 
 // One line of the register typed with keys from its date: a payment (negative) or a deposit, the
