@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -85,6 +86,44 @@ protected:
         RegObj* grid = gridOf(reg);
         EXPECT_TRUE(grid);
         return grid;
+    }
+
+    // The transaction window a menu command opens, for the property tests of the forms.
+    centers::TransWindowController* openTransWindow(const char* command, centers::TransKind kind) {
+        QAction* action = menuAction(program.mainWindow(), QString::fromLatin1(command));
+        EXPECT_TRUE(action && action->isEnabled()) << command;
+        if (!action)
+            return nullptr;
+        action->trigger();
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        EXPECT_TRUE(w && w->formWin());
+        return w && w->formWin() ? w : nullptr;
+    }
+    // Save in the window; true when it was refused, and the window then closed without saving after
+    // `whileRefused` looked at it.
+    bool refusedOnSave(centers::TransWindowController* w, const std::function<void()>& whileRefused = {}) {
+        const qsizetype before = alerts.shown.size();
+        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
+        EXPECT_TRUE(save);
+        if (save)
+            QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        if (alerts.shown.size() == before)
+            return false;
+        if (whileRefused)
+            whileRefused();
+        alerts.shown.clear();
+        alerts.answer(2);
+        FormWinAbort(w->formWin());
+        turn();
+        alerts.shown.clear();
+        return true;
+    }
+    static QString randomMoney(std::mt19937& random, int fromCents = 1) {
+        const int cents = std::uniform_int_distribution<int>(fromCents, 99999)(random);
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     }
 
     QTemporaryDir dir;
@@ -378,70 +417,33 @@ TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced)
         qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 60u;
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    const auto money = [&] {
-        const int cents = std::uniform_int_distribution<int>(1, 99999)(random);
-        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
-    };
-    const auto lineOfField = [](centers::TransWindowController* w, int16_t id) {
-        return lineOf(viewOf(w->formWin(), id));
-    };
-    const auto type = [](QLineEdit* field, const QString& text) {
-        ASSERT_TRUE(field);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-        turn();
-    };
     int stored = 0;
     int sound = 0;
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         enum { kSound, kNoAccount, kLinesDiffer } const kind = decltype(kSound)(random() % 3);
         // Banking > Write Checks.
-        QAction* write = menuAction(program.mainWindow(), QStringLiteral("command138"));
-        ASSERT_TRUE(write && write->isEnabled());
-        write->trigger();
-        turn();
-        centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
-            TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Check);
-        ASSERT_TRUE(w && w->formWin());
-        const QString amount = money();
-        type(lineOfField(w, PurchObj::kAmount), amount);
+        centers::TransWindowController* w = openTransWindow("command138", centers::TransKind::Check);
+        ASSERT_TRUE(w);
+        const QString amount = randomMoney(random);
+        typeInto(lineOf(viewOf(w->formWin(), PurchObj::kAmount)), amount);
         auto* expenses = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), PurchObj::kExpenseTable));
         ASSERT_TRUE(expenses && expenses->peloraTable());
         PeloraTable* table = expenses->peloraTable();
-        const auto cell = [&](int32_t row, int16_t column, const QString& text) {
-            typeCell(table, row, column, text);
-        };
         if (kind != kNoAccount)
-            cell(0, 0, QStringLiteral("Flour & Supplies"));
+            typeCell(table, 0, 0, QStringLiteral("Flour & Supplies"));
         if (kind == kLinesDiffer) {
             // Two lines whose sum is more than the amount.
-            cell(0, 1, amount);
-            cell(1, 0, QStringLiteral("Flour & Supplies"));
-            cell(1, 1, money());
+            typeCell(table, 0, 1, amount);
+            typeCell(table, 1, 0, QStringLiteral("Flour & Supplies"));
+            typeCell(table, 1, 1, randomMoney(random));
         }
-        const qsizetype before = alerts.shown.size();
-        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
-        ASSERT_TRUE(save);
-        QTest::mouseClick(save, Qt::LeftButton);
-        turn();
-        const bool refused = alerts.shown.size() > before;
-        EXPECT_EQ(refused, kind != kSound) << alerts.shown.value(before).informativeText.toStdString();
-        if (kind == kSound)
-            ++sound;
-        if (refused) {
-            // The form keeps what was typed; it is closed without saving.
-            EXPECT_EQ(lineOfField(w, PurchObj::kAmount)->text(), amount);
-            alerts.shown.clear();
-            alerts.answer(2);
-            FormWinAbort(w->formWin());
-            turn();
-            alerts.shown.clear();
-        } else {
-            ++stored;
-        }
+        // Refused, the form keeps what was typed.
+        const bool refused = refusedOnSave(
+            w, [&] { EXPECT_EQ(lineOf(viewOf(w->formWin(), PurchObj::kAmount))->text(), amount); });
+        EXPECT_EQ(refused, kind != kSound);
+        sound += kind == kSound;
+        stored += !refused;
         ASSERT_EQ(unbalancedBooks(file()), QString());
     }
     EXPECT_EQ(stored, sound);
@@ -460,50 +462,28 @@ TEST_F(KeyboardWalkTest, RandomJournalEntriesLeaveTheBooksBalanced) {
         qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 61u;
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    const auto money = [&](int from) {
-        const int cents = std::uniform_int_distribution<int>(from, 99999)(random);
-        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
-    };
     int stored = 0;
     int sound = 0;
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         enum { kSound, kNoAccount, kUnequal } const kind = decltype(kSound)(random() % 3);
-        QAction* journal = menuAction(program.mainWindow(), QStringLiteral("command140"));
-        ASSERT_TRUE(journal && journal->isEnabled());
-        journal->trigger();
-        turn();
-        centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
-            TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::GenJrl);
-        ASSERT_TRUE(w && w->formWin());
+        // Company > Make General Journal Entries.
+        centers::TransWindowController* w = openTransWindow("command140", centers::TransKind::GenJrl);
+        ASSERT_TRUE(w);
         auto* area = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kGenJrnlGridID));
         ASSERT_TRUE(area && area->peloraTable());
         PeloraTable* grid = area->peloraTable();
-        // A debit to the bank; the next line takes the balancing credit.
+        // A debit to the bank of 10.00 or more; the next line takes the balancing credit.
         typeCell(grid, 0, kGenJrnlAccount, QStringLiteral("Checking"));
-        typeCell(grid, 0, kGenJrnlDebit, money(1000));
+        typeCell(grid, 0, kGenJrnlDebit, randomMoney(random, 1000));
         if (kind != kNoAccount)
             typeCell(grid, 1, kGenJrnlAccount, QStringLiteral("Flour & Supplies"));
         if (kind == kUnequal)
-            typeCell(grid, 1, kGenJrnlCredit, money(1).left(1) + QStringLiteral(".00"));
-        const qsizetype before = alerts.shown.size();
-        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
-        ASSERT_TRUE(save);
-        QTest::mouseClick(save, Qt::LeftButton);
-        turn();
-        const bool refused = alerts.shown.size() > before;
-        EXPECT_EQ(refused, kind != kSound) << alerts.shown.value(before).informativeText.toStdString();
-        if (kind == kSound)
-            ++sound;
-        if (refused) {
-            alerts.shown.clear();
-            alerts.answer(2);
-            FormWinAbort(w->formWin());
-            turn();
-            alerts.shown.clear();
-        } else {
-            ++stored;
-        }
+            typeCell(grid, 1, kGenJrnlCredit, QStringLiteral("%1.00").arg(1 + random() % 9));
+        const bool refused = refusedOnSave(w);
+        EXPECT_EQ(refused, kind != kSound);
+        sound += kind == kSound;
+        stored += !refused;
         ASSERT_EQ(unbalancedBooks(file()), QString());
     }
     EXPECT_EQ(stored, sound);

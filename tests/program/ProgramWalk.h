@@ -233,19 +233,24 @@ inline QLineEdit* fieldEdit(RegObj* reg, int16_t field) {
     return object ? lineOf(qobject_cast<QWidget*>(object->viewer())) : nullptr;
 }
 
-// Types into a cell of a line-item grid: the row is opened at the column, its editor takes the keys, Tab
-// leaves it.
+// Replaces a field's text by keys; Tab leaves it.
+inline void typeInto(QLineEdit* field, const QString& text) {
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    turn();
+}
+
+// Types into a cell of a line-item grid: the row is opened at the column, its editor takes the keys.
 inline void typeCell(PeloraTable* grid, int32_t row, int16_t column, const QString& text) {
     ASSERT_TRUE(grid && grid->selectRow(row, true, column));
     turn();
     FormObj* editor = TableGetObj(grid, column);
     QLineEdit* field = editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr;
     ASSERT_TRUE(field) << row << "," << column;
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-    turn();
+    typeInto(field, text);
 }
 
 // One line of the register typed with keys from its date: a payment (negative) or a deposit, the
