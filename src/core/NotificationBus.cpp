@@ -13,8 +13,9 @@ bool NoticeValue::operator==(const NoticeValue& other) const {
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: observers held by other statics leave it while the program exits, in any order.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(QStringView name, Observer fn, const void* sender) {

@@ -307,7 +307,12 @@ void SetupNewTxMsg::processMsg() {
         FormMgrReveal(reg_->formMgr.get());
         reg_->objsObscured = false;
     }
+    const int16_t field = RegObjGetCurFieldID(reg_);
     SetupNewTx(reg_, reg_->listObj->selection);
+    // The row's objects were made again: the keyboard stays in its field, as a keyboard user moved it.
+    FormMgr* fm = reg_->formMgr.get();
+    if (field != 0 && fm && reg_->objsReady && !FormMgrGetCurObj(fm) && FormMgrGetObj(fm, field))
+        FormMgrSelectObj(fm, field, 0, kFocusTypeMove);
 }
 
 void RegObjPostSetup(RegObj* reg) {

@@ -258,8 +258,13 @@ bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn) {
         sum = BalAdd(sum, t.taxTargsBal);
     }
     const bool requireAccnts = PrefGetPref()->requireAccnts();
-    if (sum.IsError() || (!IsZero(sum) && requireAccnts)) {
+    if (sum.IsError()) {
         return refuse(warn, 33);
+    }
+    // The user is told by how much, to find the line to mend.
+    if (!IsZero(sum) && requireAccnts) {
+        return refuseText(warn, QStringLiteral("%1 The lines differ from the transaction's amount by %2.")
+                                    .arg(GetIndNSString(2000, 33), Money2NSString(BalAbs(sum), 0)));
     }
     if (!IsZero(sum) && !balance(t, sum)) {
         return refuseText(warn, QStringLiteral("The lines do not add up to the transaction's amount: they "

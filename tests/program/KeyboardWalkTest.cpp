@@ -6,8 +6,15 @@
 #include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
+#include "purchases/PurchaseForm.h"
+#include "registers/RegSplit.h"
+#include "sales/GenJrnl.h"
+#include "sales/GenJrnlForm.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
@@ -19,6 +26,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -78,6 +86,44 @@ protected:
         RegObj* grid = gridOf(reg);
         EXPECT_TRUE(grid);
         return grid;
+    }
+
+    // The transaction window a menu command opens, for the property tests of the forms.
+    centers::TransWindowController* openTransWindow(const char* command, centers::TransKind kind) {
+        QAction* action = menuAction(program.mainWindow(), QString::fromLatin1(command));
+        EXPECT_TRUE(action && action->isEnabled()) << command;
+        if (!action)
+            return nullptr;
+        action->trigger();
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), kind);
+        EXPECT_TRUE(w && w->formWin());
+        return w && w->formWin() ? w : nullptr;
+    }
+    // Save in the window; true when it was refused, and the window then closed without saving after
+    // `whileRefused` looked at it.
+    bool refusedOnSave(centers::TransWindowController* w, const std::function<void()>& whileRefused = {}) {
+        const qsizetype before = alerts.shown.size();
+        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
+        EXPECT_TRUE(save);
+        if (save)
+            QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+        if (alerts.shown.size() == before)
+            return false;
+        if (whileRefused)
+            whileRefused();
+        alerts.shown.clear();
+        alerts.answer(2);
+        FormWinAbort(w->formWin());
+        turn();
+        alerts.shown.clear();
+        return true;
+    }
+    static QString randomMoney(std::mt19937& random, int fromCents = 1) {
+        const int cents = std::uniform_int_distribution<int>(fromCents, 99999)(random);
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     }
 
     QTemporaryDir dir;
@@ -295,6 +341,154 @@ TEST_F(KeyboardWalkTest, TheRegistersColumnsShowTheirContentsInBothViews) {
     ASSERT_TRUE(oneLineDate);
     EXPECT_GE(oneLineDate->width(), needed + 4);
     testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("register_one_line.png"), true);
+}
+
+// A check split over two accounts, then raised from 250.00 to 260.00 with its splits still 250.00: the
+// register refuses it naming the difference, keeps what was typed, and the file keeps the check as it was.
+// Up from the blank line reaches the check with the keyboard still in a field.
+TEST_F(KeyboardWalkTest, ASplitCheckRaisedAboveItsSplitsIsRefusedNamingTheDifference) {
+    RegObj* grid = checkingRegister();
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(currentField(grid), kRegFieldDate);
+    fieldEdit(grid, kRegFieldDate)->selectAll();
+    typeKeys(QStringLiteral("03/02/2026"));
+    press(Qt::Key_Tab);
+    fieldEdit(grid, kRegFieldNumber)->selectAll();
+    typeKeys(QStringLiteral("300"));
+    for (int i = 0; i < 8 && currentField(grid) != kRegFieldAmountRightA; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(currentField(grid), kRegFieldAmountRightA);
+    typeKeys(QStringLiteral("250.00"));
+    press(Qt::Key_Tab);
+    // Splits: 150.00 to supplies, 100.00 to retained earnings.
+    auto* splits = qobject_cast<QAbstractButton*>(viewOf(reg, kRegObjSplits));
+    ASSERT_TRUE(splits);
+    QTest::mouseClick(splits, Qt::LeftButton);
+    turn();
+    auto* area = dynamic_cast<FOTable*>(FormMgrGetObj(grid->formMgr.get(), kRegSplitTableID));
+    ASSERT_TRUE(area && area->peloraTable());
+    PeloraTable* table = area->peloraTable();
+    const auto cell = [&](int32_t row, int16_t column, const QString& text) {
+        typeCell(table, row, column, text);
+    };
+    cell(0, 0, QStringLiteral("Flour & Supplies"));
+    cell(0, 1, QStringLiteral("150.00"));
+    cell(1, 0, QStringLiteral("Retained Earnings"));
+    cell(1, 1, QStringLiteral("100.00"));
+    auto* record = qobject_cast<QAbstractButton*>(viewOf(reg, kRegObjRecord));
+    ASSERT_TRUE(record);
+    QTest::mouseClick(record, Qt::LeftButton);
+    turn();
+    failOnAlerts();
+    ASSERT_EQ(grid->txList->count, 1u);
+    const QString stored = QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS ORDER BY Z_PK;");
+    ASSERT_EQ(sqlite(file(), stored), QStringLiteral("-250.00\n150.00\n100.00"));
+
+    // Up to the check: the keyboard is in its date, and Tab reaches its payment.
+    ASSERT_EQ(currentField(grid), kRegFieldDate);
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid->curItem, 0);
+    ASSERT_EQ(currentField(grid), kRegFieldDate) << "the keyboard stays in the date";
+    for (int i = 0; i < 8 && currentField(grid) != kRegFieldAmountRightA; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(currentField(grid), kRegFieldAmountRightA);
+    fieldEdit(grid, kRegFieldAmountRightA)->selectAll();
+    typeKeys(QStringLiteral("260.00"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("10.00"))) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(fieldEdit(grid, kRegFieldAmountRightA)->text(), QStringLiteral("260.00")) << "kept as typed";
+    EXPECT_NE(currentField(grid), 0) << "the keyboard stays in the line";
+    EXPECT_EQ(sqlite(file(), stored), QStringLiteral("-250.00\n150.00\n100.00"));
+    EXPECT_EQ(unbalancedBooks(file()), QString());
+}
+
+// Random checks typed in Banking > Write Checks: sound ones, ones with an expense line that has no account,
+// ones whose two lines do not add up to the amount. The sound ones are stored, the others refused with the
+// entries kept, and the file's books balance after each.
+TEST_F(KeyboardWalkTest, RandomChecksWrittenInTheCheckFormLeaveTheBooksBalanced) {
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 60u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    int stored = 0;
+    int sound = 0;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        enum { kSound, kNoAccount, kLinesDiffer } const kind = decltype(kSound)(random() % 3);
+        // Banking > Write Checks.
+        centers::TransWindowController* w = openTransWindow("command138", centers::TransKind::Check);
+        ASSERT_TRUE(w);
+        const QString amount = randomMoney(random);
+        typeInto(lineOf(viewOf(w->formWin(), PurchObj::kAmount)), amount);
+        auto* expenses = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), PurchObj::kExpenseTable));
+        ASSERT_TRUE(expenses && expenses->peloraTable());
+        PeloraTable* table = expenses->peloraTable();
+        if (kind != kNoAccount)
+            typeCell(table, 0, 0, QStringLiteral("Flour & Supplies"));
+        if (kind == kLinesDiffer) {
+            // Two lines whose sum is more than the amount.
+            typeCell(table, 0, 1, amount);
+            typeCell(table, 1, 0, QStringLiteral("Flour & Supplies"));
+            typeCell(table, 1, 1, randomMoney(random));
+        }
+        // Refused, the form keeps what was typed.
+        const bool refused = refusedOnSave(
+            w, [&] { EXPECT_EQ(lineOf(viewOf(w->formWin(), PurchObj::kAmount))->text(), amount); });
+        EXPECT_EQ(refused, kind != kSound);
+        sound += kind == kSound;
+        stored += !refused;
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+    EXPECT_EQ(stored, sound);
+    EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")),
+              QString::number(stored));
+}
+
+// Random entries typed in Company > Make General Journal Entries: sound ones, ones whose balancing line has
+// no account, ones whose credit does not equal the debit. The sound ones are stored, the others refused,
+// and the file's books balance after each.
+TEST_F(KeyboardWalkTest, RandomJournalEntriesLeaveTheBooksBalanced) {
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 61u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    int stored = 0;
+    int sound = 0;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        enum { kSound, kNoAccount, kUnequal } const kind = decltype(kSound)(random() % 3);
+        // Company > Make General Journal Entries.
+        centers::TransWindowController* w = openTransWindow("command140", centers::TransKind::GenJrl);
+        ASSERT_TRUE(w);
+        auto* area = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kGenJrnlGridID));
+        ASSERT_TRUE(area && area->peloraTable());
+        PeloraTable* grid = area->peloraTable();
+        // A debit to the bank of 10.00 or more; the next line takes the balancing credit.
+        typeCell(grid, 0, kGenJrnlAccount, QStringLiteral("Checking"));
+        typeCell(grid, 0, kGenJrnlDebit, randomMoney(random, 1000));
+        if (kind != kNoAccount)
+            typeCell(grid, 1, kGenJrnlAccount, QStringLiteral("Flour & Supplies"));
+        if (kind == kUnequal)
+            typeCell(grid, 1, kGenJrnlCredit, QStringLiteral("%1.00").arg(1 + random() % 9));
+        const bool refused = refusedOnSave(w);
+        EXPECT_EQ(refused, kind != kSound);
+        sound += kind == kSound;
+        stored += !refused;
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+    EXPECT_EQ(stored, sound);
+    EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")),
+              QString::number(stored));
 }
 
 } // namespace

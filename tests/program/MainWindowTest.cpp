@@ -197,7 +197,9 @@ TEST_F(MainWindowTest, TheWindowMenuListsArrangesAndActivatesTheOpenWindows) {
         }
     EXPECT_EQ(listed.size(), 2) << listed.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(chartItem);
-    menu->popup(main().mapToGlobal(QPoint(200, 30)));
+    // Under its title, as a click on the menu bar opens it.
+    menu->popup(
+        main().menuBar()->mapToGlobal(main().menuBar()->actionGeometry(menu->menuAction()).bottomLeft()));
     turn();
     testsupport::SaveScreenshot(&main(), {menu}, screenshotPath("main_window_window_menu.png"), true);
     menu->hide();

@@ -3,6 +3,7 @@
 #include "ProgramWalk.h"
 
 #include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -10,6 +11,7 @@
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
+#include "app/ui/TechSupportWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
@@ -22,15 +24,24 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
+#include "setup/PrefsWindowModel.h"
+#include "setup/ui/PreferencesWindow.h"
+#include "support/Screenshot.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -57,7 +68,73 @@ QWidget* windowTitled(const QString& title) {
     return nullptr;
 }
 
-// The company's preferences set in the first run, from the company records and the company settings.
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A preference the first run changes in a pane of Edit ▸ Preferences, of each kind the company file and
+// the user's settings keep: the user's program settings, the company's records, its settings.
+struct PaneCase {
+    const char* name;
+    int pane;
+    // Changes the control in the shown pane; false when the control already showed the new value.
+    std::function<bool(QWidget& window)> change;
+    std::function<bool(const Prefs&)> holds;
+};
+bool setBox(QWidget& window, const char* key, bool on) {
+    auto* box = window.findChild<QCheckBox*>(QString::fromLatin1(key));
+    EXPECT_TRUE(box && box->isVisible()) << key;
+    if (!box || box->isChecked() == on)
+        return false;
+    // Near the left edge: a check box takes clicks on its box and title only.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    return box->isChecked() == on;
+}
+bool chooseItem(QWidget& window, const char* key, int index) {
+    auto* combo = window.findChild<QComboBox*>(QString::fromLatin1(key));
+    EXPECT_TRUE(combo && combo->isVisible()) << key;
+    if (!combo || combo->currentIndex() == index)
+        return false;
+    combo->setFocus();
+    QTest::keyClick(combo, index > combo->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    return combo->currentIndex() == index;
+}
+bool typeLine(QWidget& window, const char* key, const QString& text) {
+    auto* line = window.findChild<QLineEdit*>(QString::fromLatin1(key));
+    EXPECT_TRUE(line && line->isVisible()) << key;
+    if (!line || line->text() == text)
+        return false;
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Tab);
+    return true;
+}
+const std::vector<PaneCase>& paneCases() {
+    using namespace setup::prefpane;
+    static const std::vector<PaneCase> cases = {
+        {"warnOnDel", kGeneral, [](QWidget& w) { return setBox(w, "warnOnDel", false); },
+         [](const Prefs& p) { return !p.warnOnDel(); }},
+        {"sortEmpByLastName", kGeneral, [](QWidget& w) { return chooseItem(w, "sortEmpByLastName", 1); },
+         [](const Prefs& p) { return p.sortEmpByLastName(); }},
+        {"useClasses", kAccounting, [](QWidget& w) { return setBox(w, "useClasses", true); },
+         [](const Prefs& p) { return p.useClasses(); }},
+        {"payrollSetting", kAccounting, [](QWidget& w) { return chooseItem(w, "payrollMenuIndex", 1); },
+         [](const Prefs& p) { return setup::PayrollMenuIndex(p.payrollSetting()) == 1; }},
+        {"warnDupPO", kPurchaseForms, [](QWidget& w) { return setBox(w, "warnDupPO", false); },
+         [](const Prefs& p) { return !p.warnDupPO(); }},
+        {"finChrgTitle", kFinanceCharge,
+         [](QWidget& w) { return typeLine(w, "finChrgTitle", QStringLiteral("Late Fee")); },
+         [](const Prefs& p) { return p.finChrgTitle() == QStringLiteral("Late Fee"); }},
+    };
+    return cases;
+}
+
+// Preferences no pane of Edit ▸ Preferences holds (the statements' are Create Statements' choices, kept
+// as it prints): set on the live preferences as those windows do.
 struct PrefCase {
     const char* name;
     std::function<void(Prefs&)> set;
@@ -65,8 +142,6 @@ struct PrefCase {
 };
 const std::vector<PrefCase>& prefCases() {
     static const std::vector<PrefCase> cases = {
-        {"companyName", [](Prefs& p) { p.setCompanyName(QStringLiteral("Acme Bakery")); },
-         [](const Prefs& p) { return p.companyName() == QStringLiteral("Acme Bakery"); }},
         // A new company flags duplicate check numbers; the user turned it off.
         {"warnDupCheck", [](Prefs& p) { p.setWarnDupCheck(false); },
          [](const Prefs& p) { return !p.warnDupCheck(); }},
@@ -83,16 +158,57 @@ const std::vector<PrefCase>& prefCases() {
     return cases;
 }
 
+// Edit ▸ Preferences, each pane case's control changed by keys or clicks, then the window closed.
+void changePreferencesInTheWindow(TFMainWindow& main) {
+    QAction* open = walk::menuAction(main, QStringLiteral("companySettings:"));
+    ASSERT_TRUE(open && open->isEnabled());
+    open->trigger();
+    turn();
+    setup::PreferencesWindowController* controller = setup::PreferencesWindowController::openController();
+    ASSERT_TRUE(controller);
+    QWidget& window = *controller->widget();
+    auto* panes = window.findChild<QStackedWidget*>(QStringLiteral("panes"));
+    ASSERT_TRUE(panes);
+    for (const PaneCase& c : paneCases()) {
+        SCOPED_TRACE(c.name);
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("pane%1").arg(c.pane));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        // The panes slide into place.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                QWidget* shown = panes ? panes->currentWidget() : nullptr;
+                return shown && shown->isVisible() && shown->property("pane").toInt() == c.pane &&
+                       !window.findChild<QWidget*>(QStringLiteral("incomingPane"));
+            },
+            10000));
+        EXPECT_TRUE(c.change(window)) << "the control already showed the new value";
+        turn();
+        EXPECT_TRUE(c.holds(*PrefGetPref()));
+    }
+    ASSERT_TRUE(controller->performClose());
+    turn();
+}
+
 class ProgramRestart : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* shared = std::getenv("TF_RESTART_DIR");
         folder = shared ? QString::fromLocal8Bit(shared) : own.path();
-        // Both runs share the user's settings, as two starts of the program on one account do.
+        // Both runs share the user's settings and documents, as two starts of the program on one account do.
         UserDefaults::standardUserDefaults().setStorageFile(folder + QStringLiteral("/defaults.ini"));
+        TFCompanyFiles::setDocumentsFolder(folder + QStringLiteral("/Documents"));
     }
-    void TearDown() override { UserDefaults::standardUserDefaults().setStorageFile(QString()); }
+    void TearDown() override {
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
     QString companyFile() const { return folder + QStringLiteral("/Acme.tf2012"); }
+    // Where New Company's interview keeps the company it makes.
+    static QString interviewFile() {
+        return QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Acme Bakery.tf2012"));
+    }
     // The program started with the test answering its alerts, and a new company made in the folder.
     void startWithNewCompany(program::Program& program) {
         ASSERT_TRUE(program.start());
@@ -119,50 +235,101 @@ TEST_F(ProgramRestart, EveryBuiltModuleHasItsFunction) {
     EXPECT_EQ(ModuleRegistry::shared().missingFunctions(), std::vector<std::string>{});
 }
 
-// The first run: a new company, its preferences, two accounts made in New Account, a check and a deposit
-// typed in the bank's register, the chart, the register and the Class List left open, then File ▸ Close
-// Company; the second run, a process of its own, opens the file.
+// The first run, by windows: the start window's New Company and its interview (the company's name), Edit ▸
+// Preferences, two accounts made in New Account, a check and a deposit typed in the bank's register, the
+// chart, the register and the Class List left open, File ▸ Desktop ▸ Save Desktop When Closing, then
+// File ▸ Close Company; the second run, a process of its own, opens the file.
 TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
     program::Program program;
-    startWithNewCompany(program);
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    program.finishLaunching({});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            turn();
+            return TheStartWindow().isVisible();
+        },
+        10000))
+        << "a first start shows the start window";
+    ASSERT_TRUE(walk::newCompanyByInterview([] { TheStartWindow().newButton()->click(); },
+                                            QStringLiteral("Acme Bakery")));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->fileURL(), interviewFile());
+    TFMainWindow& main = program.mainWindow();
+    ASSERT_TRUE(main.isVisible()) << "the company's window";
+    main.resize(1100, 720);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    changePreferencesInTheWindow(main);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     for (const PrefCase& c : prefCases())
         c.set(*PrefGetPref());
-    program.mainWindow().show();
-    program.mainWindow().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.mainWindow()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
     // Lists ▸ Chart of Accounts, two accounts, the bank's register with a check and a deposit.
-    centers::ChartOfAccountsWindowController* chart = walk::openChart(program.mainWindow());
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(main);
     ASSERT_TRUE(chart);
-    const int16_t checking = walk::addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    // The new company's chart as it opens: names whole, beside their types and balances.
+    testsupport::SaveScreenshot(&main, {}, screenshotPath("program_chart.png"), true);
+    const int16_t bank = walk::addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Harbor Bank"));
     ASSERT_GT(walk::addAccountByKeys(*chart, QStringLiteral("Ex"), QStringLiteral("Flour & Supplies")), 0);
-    ASSERT_GT(checking, 0);
-    RegObj* reg = walk::gridOf(walk::openRegister(*chart, checking));
+    ASSERT_GT(bank, 0);
+    RegObj* reg = walk::gridOf(walk::openRegister(*chart, bank));
     ASSERT_TRUE(reg);
     walk::typeRegisterLine(reg, {QStringLiteral("03/02/2026"), QStringLiteral("101"), QStringLiteral("25.00"),
                                  true, QStringLiteral("Flo")});
+    // The owner's money paid in: a sole proprietor's chart has Owners Equity.
     walk::typeRegisterLine(reg, {QStringLiteral("03/03/2026"), QString(), QStringLiteral("400.00"), false,
-                                 QStringLiteral("Retained")});
+                                 QStringLiteral("Owners Eq")});
     failOnAlerts();
-    // Lists ▸ Class List; File ▸ Desktop ▸ Save Desktop When Closing.
-    walk::menuAction(program.mainWindow(), QStringLiteral("command127"))->trigger();
+    alerts.shown.clear();
+    // Lists ▸ Class List; the main window holds the three, and the Window menu lists them.
+    walk::menuAction(main, QStringLiteral("command127"))->trigger();
     turn();
     ASSERT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
     ASSERT_TRUE(windowTitled(QStringLiteral("Class List")));
-    QAction* saveWhenClosing = walk::menuAction(program.mainWindow(), QStringLiteral("setDesktopSaveAuto:"));
+    ASSERT_TRUE(windowTitled(QStringLiteral("Harbor Bank")));
+    FormWinType* registerForm = RegFindWindow(false, bank);
+    ASSERT_TRUE(registerForm);
+    SelectReferencedWindow(FormWinGetWindow(registerForm));
+    turn();
+    testsupport::SaveScreenshot(&main, {}, screenshotPath("program_chart_and_register.png"), true);
+    auto* windows = main.menuBar()->findChild<QMenu*>(QStringLiteral("windowMenu"));
+    ASSERT_TRUE(windows);
+    // Under its title, as a click on the menu bar opens it.
+    windows->popup(
+        main.menuBar()->mapToGlobal(main.menuBar()->actionGeometry(windows->menuAction()).bottomLeft()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows));
+    QStringList listed;
+    for (QAction* item : windows->actions())
+        if (item->objectName().startsWith(QLatin1String("windowItem")))
+            listed << item->text();
+    EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1Char('|')).toStdString();
+    testsupport::SaveScreenshot(&main, {windows}, screenshotPath("program_window_menu.png"), true);
+    windows->hide();
+    turn();
+    // File ▸ Desktop ▸ Save Desktop When Closing; File ▸ Close Company.
+    QAction* saveWhenClosing = walk::menuAction(main, QStringLiteral("setDesktopSaveAuto:"));
     ASSERT_TRUE(saveWhenClosing && saveWhenClosing->isEnabled());
     if (!saveWhenClosing->isChecked())
         saveWhenClosing->trigger();
-    // File ▸ Close Company.
-    QAction* close = walk::menuAction(program.mainWindow(), QStringLiteral("closeCompany"));
+    QAction* close = walk::menuAction(main, QStringLiteral("closeCompany"));
     ASSERT_TRUE(close);
     close->trigger();
     turn();
     ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            turn();
+            return TheStartWindow().isVisible();
+        },
+        10000))
+        << "the start window comes back";
     failOnAlerts();
 
     QProcess second;
@@ -186,9 +353,12 @@ TEST_F(ProgramRestart, SecondRun) {
     ASSERT_TRUE(program.start());
     // The program installs its own alert windows; the test answers them instead.
     SetAlertPresenter(&alerts);
-    program.finishLaunching({companyFile()});
+    program.finishLaunching({interviewFile()});
     turn();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Bakery"));
+    for (const PaneCase& c : paneCases())
+        EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
     for (const PrefCase& c : prefCases())
         EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
     EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
@@ -200,7 +370,7 @@ TEST_F(ProgramRestart, SecondRun) {
     for (int16_t p = 1; p <= list->count; ++p) {
         const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
         if (const Accnt* a = list->Account(rec)) {
-            if (a->name == QStringLiteral("Checking"))
+            if (a->name == QStringLiteral("Harbor Bank"))
                 checking = rec;
             if (a->name == QStringLiteral("Flour & Supplies"))
                 supplies = rec;
@@ -215,11 +385,11 @@ TEST_F(ProgramRestart, SecondRun) {
     RegObj* grid = walk::gridOf(reg);
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->txList->count, 2u) << "the check and the deposit";
-    EXPECT_EQ(walk::sqlite(companyFile(), QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS "
-                                                         "WHERE ZRECNUM = %1;")
-                                              .arg(checking)),
+    EXPECT_EQ(walk::sqlite(interviewFile(), QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS "
+                                                           "WHERE ZRECNUM = %1;")
+                                                .arg(checking)),
               QStringLiteral("375.00"));
-    EXPECT_EQ(walk::unbalancedBooks(companyFile()), QString());
+    EXPECT_EQ(walk::unbalancedBooks(interviewFile()), QString());
     failOnAlerts();
     QueryCloseSystem(false, false, false);
     turn();
@@ -307,6 +477,26 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
     const QString empty = folder + QStringLiteral("/empty.tf2012");
     const QString png = folder + QStringLiteral("/picture.png");
     const QString fakeCompany = folder + QStringLiteral("/picture.tf2012");
+    const QString foreign = folder + QStringLiteral("/foreign.tf2012");
+    const QString truncated = folder + QStringLiteral("/truncated.tf2012");
+    // Another program's database, and a company file cut short.
+    walk::sqlite(foreign,
+                 QStringLiteral("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('hello');"));
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    QueryCloseSystem(false, false, false);
+    turn();
+    {
+        QFile whole(companyFile());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        ASSERT_GT(bytes.size(), 8192);
+        QFile cut(truncated);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+    }
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -325,6 +515,7 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         {text, "is not a company file"},        {empty, "is empty"},
         {fakeCompany, "is not a company file"}, {png, "not a kind of file"},
         {folder, "not a kind of file"},         {folder + QStringLiteral("/missing.tf2012"), ""},
+        {foreign, "is not a company file"},     {truncated, "is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -357,6 +548,67 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         (alerts.shown[0].message + alerts.shown[0].informativeText).contains(u"is not a company file"));
     QueryCloseSystem(false, false, false);
     turn();
+    program.terminate();
+}
+
+// The ways back to no company open end at the start window; a command that cannot run says so and keeps
+// the company open; a second start with no file brings the program's window to the front.
+TEST_F(ProgramRestart, WithNoCompanyOpenTheStartWindowIsAlwaysThere) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    startWithNewCompany(program);
+    if (HasFatalFailure())
+        return;
+    TFMainWindow& main = program.mainWindow();
+    const auto startWindowShown = [] {
+        return QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000);
+    };
+    ASSERT_TRUE(main.isVisible());
+    // File ▸ Restore from Backup is not built: it says so, and the company stays open.
+    QAction* restore = walk::menuAction(main, QStringLiteral("restoreFileFromDisk"));
+    ASSERT_TRUE(restore);
+    TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+    alerts.shown.clear();
+    restore->trigger();
+    turn();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), open);
+    alerts.shown.clear();
+
+    // A second start with no file, the company open: its window comes to the front.
+    TheStartWindow().hide();
+    main.showMinimized();
+    turn();
+    program.openHandedOver({});
+    turn();
+    EXPECT_TRUE(main.isVisible() && !main.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    // Help ▸ Technical Support, then File ▸ Close Company, then the support window closed.
+    QAction* support = walk::menuAction(main, QStringLiteral("showTechSupport:"));
+    ASSERT_TRUE(support && support->isEnabled());
+    support->trigger();
+    turn();
+    ASSERT_TRUE(TFTechSupportWindowController::hasSharedInstance());
+    walk::menuAction(main, QStringLiteral("closeCompany"))->trigger();
+    turn();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    if (TFTechSupportWindowController::hasSharedInstance())
+        TFTechSupportWindowController::sharedInstance().close();
+    EXPECT_TRUE(startWindowShown()) << "after the support window closed";
+    EXPECT_FALSE(main.isVisible());
+
+    // A second start with no file and no company: the start window, in front.
+    TheStartWindow().hide();
+    program.openHandedOver({});
+    EXPECT_TRUE(startWindowShown()) << "after a second start";
+    failOnAlerts();
     program.terminate();
 }
 

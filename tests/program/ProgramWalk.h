@@ -9,6 +9,7 @@
 #include "app/WinGlue.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "entries/AccntForm.h"
@@ -19,6 +20,8 @@
 #include "lists/EdListIndex.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
+#include "setup/ui/NewCompanyInterview.h"
+#include "support/ModalRun.h"
 #include "transactions/TxList.h"
 
 #include <QAction>
@@ -26,10 +29,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +99,45 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     if (QWidget* w = focused())
         QTest::keyClick(w, key, modifiers);
     turn();
+}
+
+// The new-company interview run by keys: the company's name, the sole proprietor's tax form, the first
+// industry's chart, then Finish. Starts when `open` (the button or command the user takes) runs; true
+// once the interview has closed with the company open.
+inline bool newCompanyByInterview(const std::function<void()>& open, const QString& name) {
+    auto ran = std::make_shared<bool>(false);
+    testsupport::whenModalRuns<setup::NewCompanyInterview>(
+        [](QWidget* w) { return qobject_cast<setup::NewCompanyInterview*>(w); },
+        [name, ran](setup::NewCompanyInterview& window) {
+            *ran = true;
+            auto* field = window.findChild<QLineEdit*>(QStringLiteral("companyName"));
+            auto* form = window.findChild<QComboBox*>(QStringLiteral("taxForm"));
+            auto* next = window.findChild<QPushButton*>(QStringLiteral("next"));
+            if (!field || !form || !next) {
+                ADD_FAILURE() << "the interview's first page";
+                window.close();
+                return;
+            }
+            field->setFocus();
+            QTest::keyClicks(field, name);
+            form->setFocus();
+            for (int i = 0; i < 7; ++i)
+                QTest::keyClick(form, Qt::Key_Down);
+            // Continue past the identity and the industry, then Finish.
+            for (int page = 0; page < 3 && window.isVisible(); ++page) {
+                QTest::mouseClick(next, Qt::LeftButton);
+                turn();
+            }
+            if (window.isVisible()) {
+                ADD_FAILURE() << "the interview did not finish on page " << window.currentTabNumber();
+                window.close();
+            }
+        });
+    open();
+    for (int i = 0; i < 500 && !*ran; ++i)
+        QTest::qWait(20);
+    turn();
+    return *ran && TFCompanyFileDoc::currentCompanyDoc();
 }
 
 // Lists ▸ Chart of Accounts; the chart with the keyboard in its outline.
@@ -184,6 +231,26 @@ inline int16_t currentField(RegObj* reg) {
 inline QLineEdit* fieldEdit(RegObj* reg, int16_t field) {
     FormObj* object = reg ? FormMgrGetObj(reg->formMgr.get(), field) : nullptr;
     return object ? lineOf(qobject_cast<QWidget*>(object->viewer())) : nullptr;
+}
+
+// Replaces a field's text by keys; Tab leaves it.
+inline void typeInto(QLineEdit* field, const QString& text) {
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    turn();
+}
+
+// Types into a cell of a line-item grid: the row is opened at the column, its editor takes the keys.
+inline void typeCell(PeloraTable* grid, int32_t row, int16_t column, const QString& text) {
+    ASSERT_TRUE(grid && grid->selectRow(row, true, column));
+    turn();
+    FormObj* editor = TableGetObj(grid, column);
+    QLineEdit* field = editor ? lineOf(qobject_cast<QWidget*>(editor->viewer())) : nullptr;
+    ASSERT_TRUE(field) << row << "," << column;
+    typeInto(field, text);
 }
 
 // One line of the register typed with keys from its date: a payment (negative) or a deposit, the

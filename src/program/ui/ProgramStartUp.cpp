@@ -314,6 +314,8 @@ void Program::openHandedOver(const QStringList& files) {
     if (files.isEmpty()) {
         // The user started the program again: the window they work in comes to the front.
         if (SystemIsOpen()) {
+            // A minimised window is brought back too.
+            parts_->window->setWindowState(parts_->window->windowState() & ~Qt::WindowMinimized);
             parts_->window->show();
             parts_->window->raise();
             parts_->window->activateWindow();

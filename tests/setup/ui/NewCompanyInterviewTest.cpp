@@ -27,6 +27,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "support/FormEngineUI.h"
+#include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
@@ -71,26 +72,14 @@ QString screenshotPath(const char* name) {
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
-// Runs the script on the window that `find` makes of the top modal widget once it is up; fails the test
-// when none comes.
+// Runs the script on the window that `find` makes of the top modal widget once it is up and notes that
+// it ran; the test fails later when none came.
 template <class W>
 void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> script, bool* ran) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, script, ran, tries] {
-        QWidget* modal = QApplication::activeModalWidget();
-        W* window = modal ? find(modal) : nullptr;
-        if (!window && ++*tries < 250)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (window) {
-            *ran = true;
-            script(*window);
-        }
+    testsupport::whenModalRuns<W>(std::move(find), [script = std::move(script), ran](W& window) {
+        *ran = true;
+        script(window);
     });
-    timer->start();
 }
 
 void whenInterviewRuns(std::function<void(NewCompanyInterview&)> script, bool* ran) {
