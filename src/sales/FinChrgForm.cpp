@@ -412,6 +412,27 @@ FormBuildArgs buildArgs(FinChrg& state) {
     return args;
 }
 
+// An unticked row gives the selection to the topmost assessed row (none when nothing is assessed). It
+// moves once the check's own message is over, as moving it closes the row that message came from.
+void selectTopAssessedSoon() {
+    FormWinType* form = FinChrgFindWindow();
+    if (!form || !form->window)
+        return;
+    QTimer::singleShot(0, form->window, [] {
+        FinChrg* state = FinChrgCurrent();
+        PeloraTable* grid = gridOf(FinChrgFindWindow());
+        if (!state || !state->model || !grid)
+            return;
+        const std::vector<FinChrgRow>& rows = state->model->Rows();
+        ListSelectItem(*grid, -1);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].assess && rows[i].customer > 0) {
+                ListSelectItem(*grid, int32_t(i));
+                break;
+            }
+    });
+}
+
 } // namespace
 
 FormWinType* FinChrgFindWindow() {
@@ -496,6 +517,8 @@ FormWord FinChrgTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
                 *open = shownRow(model, row);
             TableDataChanged(table, kFinChrgAssessCol);
             TableDataChanged(table, kFinChrgChargeCol);
+            if (!model.Rows()[row].assess)
+                selectTopAssessedSoon();
         }
         return 0;
     default:

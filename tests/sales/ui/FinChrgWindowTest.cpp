@@ -241,10 +241,17 @@ TEST_F(FinChrgWindowTest, TickATypedChargeAndAssess) {
     EXPECT_EQ(cell(form, 0, kFinChrgChargeCol), QStringLiteral("14.79"));
     EXPECT_EQ(cell(form, 0, kFinChrgOverdueCol), QStringLiteral("1,000.00"));
     EXPECT_FALSE(editOf(viewOf(form, kFinChrgAccntObj))->isVisible()) << "one receivables account";
-    // Corner Cafe unticked, then ticked again: its charge comes back.
+    // Corner Cafe unticked, then ticked again: its charge comes back. An untick hands the selection to
+    // the topmost row still assessed, or to none.
+    PeloraTable* grid = gridOf(form);
     clickCheck(form, 1);
     EXPECT_FALSE(ticked(form, 1));
     EXPECT_EQ(cell(form, 1, kFinChrgChargeCol), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->selection == 0; }, 10000)) << grid->selection;
+    clickCheck(form, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->selection == -1; }, 10000)) << grid->selection;
+    clickCheck(form, 0);
+    EXPECT_TRUE(ticked(form, 0));
     clickCheck(form, 1);
     EXPECT_TRUE(ticked(form, 1));
     EXPECT_EQ(cell(form, 1, kFinChrgChargeCol), QStringLiteral("2.47"));
