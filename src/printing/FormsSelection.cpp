@@ -12,6 +12,8 @@
 #include "transactions/LineTest.h"
 #include "transactions/TransIO.h"
 
+#include <QCollator>
+
 #include <algorithm>
 #include <map>
 
@@ -64,6 +66,7 @@ QString nameOf(int16_t name) {
 FormRow rowOf(const Target& line, uint32_t recNum, bool negate) {
     FormRow row;
     row.date = DateToNSString(line.date);
+    row.dateValue = line.date;
     row.num = line.document.left(208);
     row.name = nameOf(line.name);
     row.amount = Money2NSString(negate ? BalNegate(line.amount) : line.amount, 0);
@@ -144,6 +147,35 @@ QString FormsSelection::countAndTotalText() const {
     if (count < 2)
         return {};
     return QStringLiteral("The %1 %2 total $%3.").arg(count).arg(formsString_, Money2NSString(total, 0));
+}
+
+void FormsSelection::sortRows(int column, bool ascending) {
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto compare = [&](const FormRow& a, const FormRow& b) -> int {
+        switch (column) {
+        case 0:
+            return int(a.mark) - int(b.mark);
+        case 1:
+            return a.dateValue < b.dateValue ? -1 : b.dateValue < a.dateValue ? 1 : 0;
+        case 2:
+            return collator.compare(a.type, b.type);
+        case 3:
+            return collator.compare(a.num, b.num);
+        case 4:
+            return collator.compare(a.name, b.name);
+        case 5:
+            return collator.compare(a.templateName, b.templateName);
+        case 6:
+            return BalSortCompare(NSString2Bal(a.amount), NSString2Bal(b.amount));
+        default:
+            return 0;
+        }
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const FormRow& a, const FormRow& b) {
+        return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+    });
 }
 
 QString FormsSelection::countText() const {

@@ -7,6 +7,7 @@
 // one store transaction. Main thread only.
 
 #include "core/BalType.h"
+#include "core/DateType.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -23,6 +24,7 @@ class TFCoreDataAccess;
 struct FormRow {
     bool mark = true;
     QString date;
+    DateType dateValue; // for sorting by date
     QString num;
     QString name;
     QString templateName;
@@ -69,6 +71,9 @@ public:
     // The print button: at least one ticked.
     virtual bool okEnabled() const { return tickedCount() > 0; }
     void deleteFormsTableData() { rows_.clear(); }
+    // Orders the rows by a column of the window (0 mark, 1 date, 2 kind, 3 number, 4 name, 5 template,
+    // 6 amount): dates and amounts by value, numbers with their digits as numbers; ties keep their order.
+    void sortRows(int column, bool ascending);
 
     bool negateBalances = false;
 

@@ -30,8 +30,16 @@ FormsSelectionWindow::FormsSelectionWindow(FormsSelection& selection, const QStr
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The rows are sorted in the selection, so that each row stays its form's.
     table_->setSortingEnabled(false);
     QHeaderView* header = table_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        selection_.sortRows(column, order == Qt::AscendingOrder);
+        reload();
+    });
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     layout->addWidget(table_);
@@ -58,10 +66,7 @@ FormsSelectionWindow::FormsSelectionWindow(FormsSelection& selection, const QStr
         selection_.selectNone();
         reload();
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        selection_.deleteFormsTableData();
-        reject();
-    });
+    connect(cancel_, &QPushButton::clicked, this, &FormsSelectionWindow::reject);
     connect(ok_, &QPushButton::clicked, this, [this] { printForms(); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (loading_ || item->column() != 0)
@@ -112,6 +117,11 @@ void FormsSelectionWindow::updateCountAndTotal() {
 int FormsSelectionWindow::printEmailFormsWindow() {
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     return exec();
+}
+
+void FormsSelectionWindow::reject() {
+    selection_.deleteFormsTableData();
+    QDialog::reject();
 }
 
 void FormsSelectionWindow::printForms() {

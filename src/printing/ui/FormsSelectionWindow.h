@@ -29,6 +29,8 @@ public:
 
     // Shows the window: window-modal on the parent, else application-modal; answers the dialog's result.
     int printEmailFormsWindow();
+    // Cancel, Escape and the close box: the rows are let go with the window.
+    void reject() override;
 
 protected:
     // The print button's action; the base closes with Accepted.

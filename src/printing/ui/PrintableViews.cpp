@@ -1,11 +1,15 @@
 #include "printing/ui/PrintableViews.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 
 namespace {
 
@@ -47,6 +51,7 @@ void PrintableView::prepareForPrinting(const QPageLayout& layout, double scale) 
     for (QObject* child : children())
         if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
             content = content.united(unionOfSubviewsRect(w));
+    // Down to the content's bottom, so that children placed below the top print whole.
     setGeometry(0, 0, int(page.width()), std::max(content.bottom() + 1, 1));
     for (QObject* child : children())
         if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
@@ -57,7 +62,24 @@ QString PrintableView::pageHeader() {
     return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
+QString PrintableView::printJobTitle() {
+    const QWidget* window = QApplication::activeWindow();
+    return window ? window->windowTitle() : QString();
+}
+
+namespace {
+
+void setJobTitle(QPagedPaintDevice& device, const QString& title) {
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(&device))
+        pdf->setTitle(title);
+    else if (auto* printer = dynamic_cast<QPrinter*>(&device))
+        printer->setDocName(title);
+}
+
+} // namespace
+
 int PrintableView::print(QPagedPaintDevice& device, double scale) {
+    setJobTitle(device, printJobTitle());
     const QPageLayout layout = device.pageLayout();
     prepareForPrinting(layout, scale);
     const QSizeF page = calcPaperSize(layout, scale);
@@ -134,6 +156,12 @@ std::vector<int> PrintableTable::pageBreaks(int pageHeight) const {
     return breaks;
 }
 
+Qt::Alignment PrintableTable::headerAlignment(int section) const {
+    const QVariant own =
+        model() ? model()->headerData(section, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
+    return own.isValid() ? Qt::Alignment(own.toInt()) : header()->defaultAlignment();
+}
+
 void PrintableTable::drawRuledHeader(QPainter& painter, int width) const {
     QHeaderView* h = header();
     const int height = h->sizeHint().height();
@@ -144,7 +172,8 @@ void PrintableTable::drawRuledHeader(QPainter& painter, int width) const {
         if (w <= 0)
             continue;
         const QRect cell(x, 0, w, height);
-        painter.drawText(cell.adjusted(2, 0, -2, -2), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(cell.adjusted(2, 0, -2, -2),
+                         int(headerAlignment(section) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                          model()->headerData(section, Qt::Horizontal).toString());
         painter.fillRect(QRect(cell.x(), cell.height(), std::max(0, cell.width() - 4), 1), Qt::black);
     }
@@ -182,4 +211,12 @@ StepperTextField::StepperTextField(QWidget* parent) : QSpinBox(parent) {
     setWrapping(true);
     setMinimum(1);
     setValue(1);
+}
+
+void StepperTextField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
 }

@@ -29,6 +29,8 @@ public:
     int print(QPagedPaintDevice& device, double scale = 1.0);
     // Today's date, short, as printed at the top of each page.
     static QString pageHeader();
+    // The job's title: the title of the window the user is working in.
+    static QString printJobTitle();
 };
 
 class PrintableTable : public QTreeView {
@@ -46,6 +48,8 @@ public:
     std::vector<int> pageBreaks(int pageHeight) const;
     // Prints the header and rows; answers the page count.
     int print(QPagedPaintDevice& device);
+    // The header text's alignment of a column, as the column's own header has it.
+    Qt::Alignment headerAlignment(int section) const;
     // Draws the header with the one-point rule under its text, four points shorter than each cell.
     void drawRuledHeader(QPainter& painter, int width) const;
 
@@ -60,4 +64,8 @@ class StepperTextField : public QSpinBox {
     Q_OBJECT
 public:
     explicit StepperTextField(QWidget* parent = nullptr);
+
+protected:
+    // Only the arrows step; the page keys leave the value alone.
+    void keyPressEvent(QKeyEvent* event) override;
 };

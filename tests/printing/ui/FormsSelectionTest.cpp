@@ -12,10 +12,12 @@
 #include "transactions/TransType.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -148,8 +150,36 @@ TEST_F(FormsSelectionTest, QueuedFormsShowTheirCountAndTotalAndTheConfirmationWr
     const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
     const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
     QDir().mkpath(folder);
+
+    // A click on a column's header sorts by its values (5.50 before 10.00, not as texts), again the other
+    // way; a box ticked after sorting is its own row's form.
+    QHeaderView* header = window.table()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+        programtest::turn();
+    };
+    const auto shown = [&] {
+        QStringList numbers;
+        for (int r = 0; r < window.table()->rowCount(); ++r)
+            numbers << window.table()->item(r, 3)->text();
+        return numbers;
+    };
+    clickHeader(6);
+    EXPECT_EQ(shown(), (QStringList{"1002", "1001"}));
+    clickHeader(6);
+    EXPECT_EQ(shown(), (QStringList{"1001", "1002"}));
     testsupport::SaveScreenshot(&window, {}, folder + QStringLiteral("/forms_selection.png"), true);
-    window.hide();
+    window.table()->item(1, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(forms.rows()[1].num, QStringLiteral("1002"));
+    EXPECT_FALSE(forms.rows()[1].mark);
+    EXPECT_TRUE(forms.rows()[0].mark);
+    // The close box lets the rows go as Cancel does.
+    window.table()->item(1, 0)->setCheckState(Qt::Checked);
+    const std::vector<uint32_t> printed = sourceLines(forms);
+    window.close();
+    EXPECT_TRUE(forms.rows().empty());
 
     // The confirmation of the two printed: Cancel changes nothing; OK with none ticked unmarks both;
     // OK with all ticked keeps them.
@@ -164,7 +194,7 @@ TEST_F(FormsSelectionTest, QueuedFormsShowTheirCountAndTotalAndTheConfirmationWr
     for (const Case c : {Case{false, false, 1}, Case{true, true, 1}, Case{true, false, 0}}) {
         PrintConfirmation confirmation(*connection);
         confirmation.setAccount(0, 0);
-        confirmation.setOrderedForms(sourceLines(forms));
+        confirmation.setOrderedForms(printed);
         PrintConfirmationWindow confirm(confirmation);
         ASSERT_EQ(confirm.table()->rowCount(), 2);
         EXPECT_EQ(confirm.table()->item(0, 2)->text(), QStringLiteral("Invoice"));

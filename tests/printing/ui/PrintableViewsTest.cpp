@@ -3,13 +3,16 @@
 
 #include "printing/ui/PrintableViews.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,13 @@ TEST(PrintableViewsTest, TallContentBecomesPagesOfThePrintableWidth) {
         EXPECT_EQ(l->width(), 540);
     EXPECT_EQ(PrintableView::calcPaperSize(letter(), 2.0), QSizeF(270, 360));
 
+    // The job is named after the window the user works in.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Customer Contact List"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000));
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("view.pdf"));
     {
@@ -53,7 +63,10 @@ TEST(PrintableViewsTest, TallContentBecomesPagesOfThePrintableWidth) {
         writer.setPageLayout(letter());
         EXPECT_EQ(view.print(writer), 3); // 1,990 points over pages of 704
     }
-    EXPECT_TRUE(pdfInfo(path).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    const QString info = pdfInfo(path);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Customer Contact List\\n"))))
+        << info.toStdString();
     EXPECT_TRUE(pdfSound(path));
 }
 
@@ -63,9 +76,13 @@ TEST(PrintableViewsTest, APageBreakNeverCutsARow) {
     for (int i = 0; i < 120; ++i)
         model.appendRow({new QStandardItem(QStringLiteral("Row %1").arg(i)),
                          new QStandardItem(QStringLiteral("%1.00").arg(i))});
+    model.setHeaderData(1, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     PrintableTable table;
     table.setModel(&model);
     table.preparePrinting();
+    // The printed header keeps each column's own alignment.
+    EXPECT_EQ(table.headerAlignment(0), table.header()->defaultAlignment());
+    EXPECT_EQ(table.headerAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     const int row = table.rowHeightOf(0);
     ASSERT_GT(row, 0);
     // A bottom inside row 3 ends the page at its top; one on a row's edge stays.
@@ -91,14 +108,19 @@ TEST(PrintableViewsTest, APageBreakNeverCutsARow) {
     EXPECT_TRUE(pdfSound(path));
 }
 
-TEST(PrintableViewsTest, TheStepperStartsAtOneAndWraps) {
+TEST(PrintableViewsTest, TheStepperStartsAtOneAndItsArrowsWrap) {
     StepperTextField field;
     field.setMaximum(10);
     EXPECT_EQ(field.value(), 1);
-    field.stepBy(-1);
-    EXPECT_EQ(field.value(), 10);
-    field.stepBy(1);
-    EXPECT_EQ(field.value(), 1);
+    struct Step {
+        Qt::Key key;
+        int expected;
+    };
+    for (const Step s : {Step{Qt::Key_Down, 10}, Step{Qt::Key_Up, 1}, Step{Qt::Key_Up, 2},
+                         Step{Qt::Key_PageUp, 2}, Step{Qt::Key_PageDown, 2}}) {
+        QTest::keyClick(&field, s.key);
+        EXPECT_EQ(field.value(), s.expected) << s.key;
+    }
 }
 
 } // namespace
