@@ -355,20 +355,19 @@ std::optional<DateType> TodayOverride() {
     return gTodayOverride;
 }
 
+// Both read the seconds in the process's time zone: "today's changes" are the user's today.
 void DateTimeToHMS(int64_t secondsSince1970, int16_t* hour, int16_t* minute, int16_t* second) {
-    int64_t inDay = secondsSince1970 % 86400;
-    if (inDay < 0)
-        inDay += 86400;
+    const QTime t = QDateTime::fromSecsSinceEpoch(secondsSince1970).time();
     if (hour)
-        *hour = static_cast<int16_t>(inDay / 3600);
+        *hour = static_cast<int16_t>(t.hour());
     if (minute)
-        *minute = static_cast<int16_t>(inDay / 60 % 60);
+        *minute = static_cast<int16_t>(t.minute());
     if (second)
-        *second = static_cast<int16_t>(inDay % 60);
+        *second = static_cast<int16_t>(t.second());
 }
 
 DateType DateAndTimeToDate(int64_t secondsSince1970) {
-    return DateFromQDate(QDateTime::fromSecsSinceEpoch(secondsSince1970, QTimeZone::utc()).date());
+    return DateFromQDate(QDateTime::fromSecsSinceEpoch(secondsSince1970).date());
 }
 
 // ---- Short date text ----

@@ -297,16 +297,21 @@ TEST_F(DateTypeTest, InstantsAreMidnightUtc) {
     EXPECT_FALSE(DateToQDate(D(2, 30, 2010)).isValid());
 }
 
-TEST_F(DateTypeTest, SecondsSince1970InUtc) {
-    int64_t t = Utc(2013, 12, 15, 23, 4, 5).toSecsSinceEpoch();
+TEST_F(DateTypeTest, SecondsSince1970InTheProcessTimeZone) {
+    int64_t t = QDateTime(QDate(2013, 12, 15), QTime(23, 4, 5)).toSecsSinceEpoch();
     int16_t h, m, s;
     DateTimeToHMS(t, &h, &m, &s);
     EXPECT_EQ(h, 23);
     EXPECT_EQ(m, 4);
     EXPECT_EQ(s, 5);
     EXPECT_EQ(Text(DateAndTimeToDate(t)), "12/15/2013");
+    // Late in the day in UTC is already the next day east of it (the tests run at UTC+14).
+    const int64_t lateUtc = Utc(2013, 12, 15, 23, 4, 5).toSecsSinceEpoch();
+    const QDate local = QDateTime::fromSecsSinceEpoch(lateUtc).date();
+    EXPECT_EQ(DateAndTimeToDate(lateUtc), DateFromQDate(local));
+    const QTime before = QDateTime::fromSecsSinceEpoch(-1).time();
     DateTimeToHMS(-1, &h, &m, &s);
-    EXPECT_EQ(h, 23);
+    EXPECT_EQ(h, before.hour());
     EXPECT_EQ(s, 59);
     EXPECT_EQ(Text(DateAndTimeToDate(Utc(2030, 1, 1).toSecsSinceEpoch())), "null");
 }
