@@ -34,6 +34,27 @@ std::weak_ptr<FormWinType> weakForm(const FormWinType* form) {
     return found == liveForms().end() ? std::weak_ptr<FormWinType>() : found->second;
 }
 
+// Form windows that have left, kept until the next turn.
+std::unordered_map<const FormWinType*, std::shared_ptr<FormWinType>>& retiredForms() {
+    static std::unordered_map<const FormWinType*, std::shared_ptr<FormWinType>> forms;
+    return forms;
+}
+
+struct RetiredRelease {
+    explicit RetiredRelease(const std::shared_ptr<FormWinType>& form) : form(form) {}
+    ~RetiredRelease() {
+        const std::shared_ptr<FormWinType> gone = form.lock();
+        if (!gone)
+            return;
+        auto found = retiredForms().find(gone.get());
+        if (found != retiredForms().end() && found->second == gone)
+            retiredForms().erase(found);
+    }
+    RetiredRelease(const RetiredRelease&) = delete;
+    RetiredRelease& operator=(const RetiredRelease&) = delete;
+    std::weak_ptr<FormWinType> form;
+};
+
 bool isLive(const FormWinType* form) {
     return form && liveForms().count(form) != 0;
 }
@@ -106,8 +127,13 @@ void retire(FormWinType* form) {
     std::shared_ptr<FormWinType> leaving = std::move(found->second);
     liveForms().erase(found);
     leaving->announceDeletion();
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [leaving] {});
+    if (!QCoreApplication::instance())
+        return;
+    const FormWinType* key = leaving.get();
+    retiredForms().emplace(key, leaving);
+    // Freed when the single shot goes, unless its host freed it first.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [release = std::make_shared<RetiredRelease>(leaving)] {});
 }
 
 // The calculator tape opened over one of this window's amount fields goes with the window's focus.
@@ -295,6 +321,19 @@ FormWinType* FormWinMultiPosCreate(FormsDelegate* controller, int16_t formID, in
                                    FormBuildArgs args) {
     return createAndRun(controller, formID, posID, std::move(proc), data, recNo, parent, initValue, refCon,
                         modal, result, args);
+}
+
+std::weak_ptr<FormWinType> FormWinWeakRef(const FormWinType* form) {
+    return weakForm(form);
+}
+
+void FormWinFreeRetired(const FormWinType* form) {
+    auto found = retiredForms().find(form);
+    if (found == retiredForms().end())
+        return;
+    // Taken out first: the objects' last messages may reach the table again.
+    const std::shared_ptr<FormWinType> leaving = std::move(found->second);
+    retiredForms().erase(found);
 }
 
 void FormWinDestroy(FormWinType* form) {

@@ -147,6 +147,11 @@ FormWinType* FormWinMultiPosCreate(FormsDelegate* controller, int16_t formID, in
 // Asks the glue to dispose of the window and brings the parent to the front; the form window itself goes
 // when the window's message 5 arrives. A form window that never got a window is deleted at once.
 void FormWinDestroy(FormWinType* form);
+// A reference that knows when the form window has gone; empty for one that is not live.
+std::weak_ptr<FormWinType> FormWinWeakRef(const FormWinType* form);
+// A form window that has left but whose manager and objects wait for the next turn is freed now: for a
+// host that tears down what the form shows and must not be inside the form's own call when it does.
+void FormWinFreeRetired(const FormWinType* form);
 
 // ---- The procedures ------------------------------------------------------------------------------------
 

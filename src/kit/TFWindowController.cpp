@@ -79,6 +79,14 @@ TFWindowController::~TFWindowController() {
     window_.reset();
 }
 
+void TFWindowController::releaseWindow() {
+    if (!window_)
+        return;
+    window_->removeEventFilter(this);
+    window_->setProperty(kWindowControllerProperty, QVariant());
+    window_.reset();
+}
+
 void TFWindowController::registerClass() {
     RegisterWindowControllerClass(QString::fromLatin1(kDefaultWindowControllerClass),
                                   [](const QString& nibName) -> std::unique_ptr<WindowControllerInfo> {

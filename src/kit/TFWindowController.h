@@ -157,6 +157,9 @@ protected:
     // Resets the store connection named in the error.
     virtual void resetConnectionForError(const TFError&) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Destroys the window now, for a subclass whose window's views use what the subclass owns; the
+    // controller does nothing more with a window after it.
+    void releaseWindow();
 
 private:
     void attachWindow();

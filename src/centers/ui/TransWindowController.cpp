@@ -154,6 +154,14 @@ TransWindowController::TransWindowController(const TransKindInfo& kind, uint32_t
 
 TransWindowController::~TransWindowController() {
     windowClosing();
+    // The form, its objects and the window go while the buffer they show still lives: the form's last
+    // messages and its tables' closing read it.
+    if (const std::shared_ptr<FormWinType> form = formRef_.lock()) {
+        if (FormWinFromWindow(widget()) == form.get())
+            FormWinDestroy(form.get());
+        FormWinFreeRetired(form.get());
+    }
+    releaseWindow();
 }
 
 QString TransWindowController::settingsKey(const QString& middle) const {
@@ -294,6 +302,7 @@ bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
     edit.connection = model_->connection();
     if (!initFormsSystem(edit, recNum) || !formWin())
         return false;
+    formRef_ = FormWinWeakRef(formWin());
     observeNotices();
     model_->formBuilt(recNum);
     if (store::Context* c = model_->context()) {

@@ -262,6 +262,8 @@ private:
 
     std::unique_ptr<TransWindowModel> model_;
     std::unique_ptr<TransListModel> listModel_;
+    // The form built on the buffer, freed before the buffer.
+    std::weak_ptr<FormWinType> formRef_;
     TransSplitter* split_ = nullptr;
     TransBackgroundView* backdrop_ = nullptr;
     QToolBar* toolbar_ = nullptr;

@@ -61,6 +61,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -824,4 +825,33 @@ TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
     EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 0)
         << "no register for a paycheck";
     PurchPayrollHooks() = {};
+}
+
+// A transaction window closed by its close box or by its controller (as its form's own close does) and
+// then deleted takes its form and the form's tables down while the window's buffer still lives.
+TEST_F(PurchaseWindowTest, AClosedTransactionWindowGoesWithItsFormBeforeItsBuffer) {
+    const struct Kind {
+        int32_t command;
+        TransKind kind;
+    } kinds[] = {
+        {138, TransKind::Check},         {136, TransKind::Bill},         {139, TransKind::CreditCard},
+        {132, TransKind::Invoice},       {135, TransKind::SalesReceipt}, {169, TransKind::CreditMemo},
+        {260, TransKind::PurchaseOrder}, {140, TransKind::GenJrl},
+    };
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    for (const bool byController : {false, true}) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(testing::Message() << k.command << (byController ? " controller" : " close box"));
+            QPointer<TransWindowController> w = open(k.command, k.kind);
+            ASSERT_TRUE(w && form(w));
+            if (byController)
+                w->close();
+            else
+                w->widget()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            turn();
+            EXPECT_FALSE(w);
+            EXPECT_FALSE(TransWindowController::windowOfKind(doc, k.kind));
+        }
+    }
 }
