@@ -39,6 +39,12 @@ struct UpkeepClock {
         open.clock = close.clock = this;
         open.opens = true;
     }
+    // Milliseconds taken since the last call.
+    double take() {
+        const double ms = double(total) / 1e6;
+        total = 0;
+        return ms;
+    }
 };
 
 } // namespace benchsupport

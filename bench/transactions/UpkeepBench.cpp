@@ -11,6 +11,7 @@
 
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
+#include "support/UpkeepClock.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
@@ -96,46 +97,7 @@ struct Run {
     double redateUpkeepMs = 0;
 };
 
-// Listeners registered before and after the upkeep: the time between them is the upkeep's.
-struct UpkeepClock {
-    QElapsedTimer timer;
-    qint64 started = 0;
-    qint64 total = 0;
-    struct Edge : TxListNoticeListener {
-        UpkeepClock* clock = nullptr;
-        bool opens = false;
-        void at() {
-            if (opens) {
-                clock->started = clock->timer.nsecsElapsed();
-            } else {
-                clock->total += clock->timer.nsecsElapsed() - clock->started;
-            }
-        }
-        void targAdded(const Target&, int32_t, const store::ObjectId&, QStringView) override { at(); }
-        void targUpdated(const Target&, const Target&, int32_t, const store::ObjectId&, const Master*,
-                         const LinkUpdate*, QStringView, TxList*) override {
-            at();
-        }
-        void targRemoved(const Target&, int32_t, const store::ObjectId&, const Master&,
-                         QStringView) override {
-            at();
-        }
-        void linkAdded(const Link&, QStringView) override { at(); }
-        void linkRemoved(const Link&, QStringView) override { at(); }
-    };
-    Edge open, close;
-    UpkeepClock() {
-        timer.start();
-        open.clock = close.clock = this;
-        open.opens = true;
-    }
-    // Milliseconds taken since the last call.
-    double take() {
-        const double ms = double(total) / 1e6;
-        total = 0;
-        return ms;
-    }
-};
+using benchsupport::UpkeepClock;
 UpkeepClock* gClock = nullptr;
 
 // Records 1,000 checks to the bank account, then re-dates each; the time per save of both.
