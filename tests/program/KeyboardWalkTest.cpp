@@ -13,6 +13,7 @@
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PurchaseForm.h"
 #include "registers/RegSplit.h"
+#include "sales/DepositForm.h"
 #include "sales/GenJrnl.h"
 #include "sales/GenJrnlForm.h"
 #include "support/Screenshot.h"
@@ -104,8 +105,12 @@ protected:
     // Save in the window; true when it was refused, and the window then closed without saving after
     // `whileRefused` looked at it.
     bool refusedOnSave(centers::TransWindowController* w, const std::function<void()>& whileRefused = {}) {
+        return refusedOnSave(w->formWin(), 54, whileRefused);
+    }
+    // The same for any form window and its save button.
+    bool refusedOnSave(FormWinType* form, int16_t button, const std::function<void()>& whileRefused = {}) {
         const qsizetype before = alerts.shown.size();
-        auto* save = qobject_cast<QAbstractButton*>(viewOf(w->formWin(), 54));
+        auto* save = qobject_cast<QAbstractButton*>(viewOf(form, button));
         EXPECT_TRUE(save);
         if (save)
             QTest::mouseClick(save, Qt::LeftButton);
@@ -116,7 +121,7 @@ protected:
             whileRefused();
         alerts.shown.clear();
         alerts.answer(2);
-        FormWinAbort(w->formWin());
+        FormWinAbort(form);
         turn();
         alerts.shown.clear();
         return true;
@@ -488,6 +493,67 @@ TEST_F(KeyboardWalkTest, RandomJournalEntriesLeaveTheBooksBalanced) {
     }
     EXPECT_EQ(stored, sound);
     EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")),
+              QString::number(stored));
+}
+
+// Random deposits typed in Banking > Make Deposits: sound ones, ones with a line that has no account, ones
+// with cash back but no account for it, ones with more cash back than the deposit. The sound ones are
+// stored, the others refused with the entries kept, and the file's books balance after each.
+TEST_F(KeyboardWalkTest, RandomDepositsLeaveTheBooksBalanced) {
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 62u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    int stored = 0;
+    int sound = 0;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        enum {
+            kSound,
+            kNoAccount,
+            kCashBackNoAccount,
+            kCashBackTooLarge
+        } const kind = decltype(kSound)(random() % 4);
+        // Banking > Make Deposits: with no payments waiting it opens on a new deposit to the bank.
+        QAction* command = menuAction(program.mainWindow(), QStringLiteral("command134"));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        turn();
+        FormWinType* form = DepositOpenForm();
+        ASSERT_TRUE(form);
+        auto* area = dynamic_cast<FOTable*>(FormWinGetObj(form, kDepositGridObj));
+        ASSERT_TRUE(area && area->peloraTable());
+        PeloraTable* grid = area->peloraTable();
+        const QString amount = randomMoney(random, 1000);
+        if (kind != kNoAccount)
+            typeCell(grid, 0, kDepColAccnt, QStringLiteral("Flour & Supplies"));
+        typeCell(grid, 0, kDepColAmount, amount);
+        QLineEdit* cashBack = lineOf(viewOf(form, kDepositCashBackObj));
+        ASSERT_TRUE(cashBack);
+        if (kind == kCashBackNoAccount)
+            typeInto(cashBack, QStringLiteral("5.00"));
+        if (kind == kCashBackTooLarge) {
+            typeInto(lineOf(viewOf(form, kDepositCashBackAccntObj)), QStringLiteral("Retained Earnings"));
+            typeInto(cashBack, QStringLiteral("%1.00").arg(1000 + random() % 9000));
+        }
+        failOnAlerts();
+        const bool refused = refusedOnSave(form, kOKButtonID, [&] {
+            EXPECT_EQ(DepositOpenForm(), form);
+            EXPECT_EQ(lineOf(viewOf(form, kDepositSubtotalObj))->text(), amount);
+        });
+        EXPECT_EQ(refused, kind != kSound);
+        EXPECT_FALSE(DepositOpenForm());
+        sound += kind == kSound;
+        stored += !refused;
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+    EXPECT_GT(sound, 0);
+    EXPECT_LT(sound, 10);
+    EXPECT_EQ(stored, sound);
+    EXPECT_EQ(sqlite(file(), QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 2;")),
               QString::number(stored));
 }
 

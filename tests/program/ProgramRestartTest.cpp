@@ -6,18 +6,21 @@
 #include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
+#include "centers/NameListLogic.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListBatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListTypes.h"
@@ -73,6 +76,13 @@ QString screenshotPath(const char* name) {
     const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The list windows the first run leaves open besides the chart and the register: a list kind's, the names
+// list's other names, the customers' center.
+QStringList namesAndListWindows() {
+    return {QStringLiteral("Class List"), QStringLiteral("Other Names List"),
+            QStringLiteral("Customer Center")};
 }
 
 // A preference the first run changes in a pane of Edit ▸ Preferences, of each kind the company file and
@@ -288,11 +298,17 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
                                  QStringLiteral("Owners Eq")});
     failOnAlerts();
     alerts.shown.clear();
-    // Lists ▸ Class List; the main window holds the three, and the Window menu lists them.
-    walk::menuAction(main, QStringLiteral("command127"))->trigger();
-    turn();
+    // Lists ▸ Class List, Lists ▸ Other Names List and Customers ▸ Customer Center; the main window holds
+    // the five, and the Window menu lists them.
+    for (const char* command : {"command127", "command258", "customerCenter:"}) {
+        QAction* open = walk::menuAction(main, QString::fromLatin1(command));
+        ASSERT_TRUE(open && open->isEnabled()) << command;
+        open->trigger();
+        turn();
+    }
     ASSERT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
-    ASSERT_TRUE(windowTitled(QStringLiteral("Class List")));
+    for (const QString& title : namesAndListWindows())
+        ASSERT_TRUE(windowTitled(title)) << title.toStdString();
     ASSERT_TRUE(windowTitled(QStringLiteral("Harbor Bank")));
     FormWinType* registerForm = RegFindWindow(false, bank);
     ASSERT_TRUE(registerForm);
@@ -309,7 +325,7 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     for (QAction* item : windows->actions())
         if (item->objectName().startsWith(QLatin1String("windowItem")))
             listed << item->text();
-    EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(listed.size(), 5) << listed.join(QLatin1Char('|')).toStdString();
     testsupport::SaveScreenshot(&main, {windows}, screenshotPath("program_window_menu.png"), true);
     windows->hide();
     turn();
@@ -362,7 +378,20 @@ TEST_F(ProgramRestart, SecondRun) {
     for (const PrefCase& c : prefCases())
         EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
     EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
-    EXPECT_TRUE(windowTitled(QStringLiteral("Class List")));
+    for (const QString& title : namesAndListWindows())
+        EXPECT_TRUE(windowTitled(title)) << "the saved desktop's " << title.toStdString();
+    // A saved desktop's record of a list window in the list engine's own form (batch command 1: the
+    // names list's employees) opens that list's window too.
+    EdListBatchCommand::Stored employees;
+    employees.listId = kNamesListID;
+    employees.view = uint8_t(centers::NameListKind::Employees);
+    DecodeAndRunBatchCommand({{QStringLiteral("commandId"), int(kEdListBatchCommandKind)},
+                              {QStringLiteral("dataVersion"), 1},
+                              {QStringLiteral("dataByteOrder"), 1},
+                              {QStringLiteral("firstDataPointer"),
+                               QByteArray(reinterpret_cast<const char*>(&employees), sizeof employees)}});
+    turn();
+    EXPECT_TRUE(windowTitled(QStringLiteral("Employee List")));
     // The accounts, and the register with the check and the deposit.
     AccntsEdList* list = gpAccntList();
     ASSERT_TRUE(list);
