@@ -84,8 +84,12 @@ constexpr int16_t kWarnGroup = 2000;
 constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
 constexpr int16_t kColourStrip = 302;
-constexpr int16_t kPaycheckDetailButton = 374;
-constexpr int16_t kThroughDate = 386;
+constexpr int16_t kPaycheckDetailButton = PurchObj::kPaycheckDetail;
+constexpr int16_t kThroughDate = PurchObj::kThroughDate;
+// The list view of the payroll-liability lines' item column: payroll items.
+constexpr int16_t kPayrollItemsView = 14;
+// A liability check draws its liability tab's title in this colour.
+constexpr int16_t kLiabilityTabColour = 1;
 const std::initializer_list<int16_t> kPaycheckIds = {357, 358, 359, 360, 384, 385, 361, 362, 363, 364,
                                                      365, 366, 367, 368, 369, 370, 371, 372, 373, 374};
 const std::initializer_list<int16_t> kLiabilityCheckIds = {375, 379, 377, 386, 387};
@@ -134,6 +138,16 @@ PeloraTable* tableOf(FormWinType* win, int16_t id) {
 
 FOTabSet* tabsOf(FormWinType* win) {
     return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kTabs));
+}
+
+FOTabSet* liabTabsOf(FormWinType* win) {
+    return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kLiabilityTabs));
+}
+
+// 2 while a liability check's payroll-liability tab is active, else 0.
+int16_t liabTableMode(FormWinType* win) {
+    FOTabSet* tabs = liabTabsOf(win);
+    return tabs && tabs->activeTab() == PurchObj::kLiabilityItemTab ? 2 : 0;
 }
 
 // 1 while the item tab is active, else 0.
@@ -389,6 +403,47 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
     }
 }
 
+// A paycheck's summary figures as payroll last reckoned them, and the date its pay period ends.
+void showPaycheckSummary(FormWinType* win, const TEditType& edit) {
+    const TransType& t = *edit.newT;
+    // The totals in the order the transaction keeps them, each with the figure object it shows in.
+    enum { kAdditions, kContributions, kCompanyTaxes, kDeductions, kEarnings, kEmployeeTaxes, kHours };
+    const std::pair<int, int16_t> figures[] = {{kEarnings, 359},      {kAdditions, 361},
+                                               {kDeductions, 363},    {kEmployeeTaxes, 365},
+                                               {kContributions, 367}, {kCompanyTaxes, 369}};
+    for (const auto& [total, id] : figures)
+        FormWinSetObjTitle(win, id, Money2NSString(t.payTotals[size_t(total)], 0));
+    const BalType& hours = t.payTotals[kHours];
+    FormWinSetObjTitle(win, 371, hours.IsEmpty() ? QString() : Money2NSString(hours, 0));
+    FormWinSetObjTitle(win, 373,
+                       t.lastTarg >= 0 ? Money2NSString(BalNegate(t.targs[0].amount), 0) : QString());
+    const DateType through = t.lastTarg >= 0 ? t.targs[0].thruDate : DateType();
+    FormWinSetObjTitle(win, 385, through.IsZero() ? QString() : DateToNSString(through));
+}
+
+void paycheckSummary(FormWinType* win, TEditType& edit) {
+    if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
+        summary(edit);
+    showPaycheckSummary(win, edit);
+}
+
+// The optional columns of a liability check's expense lines follow the preferences as the check's own.
+void setLiabilityOptionalColumns(FormWinType* win, const TEditType& edit) {
+    PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
+    if (edit.view != kLiabilityCheckView || !expenses || !tableOf(win, PurchObj::kLiabilityTable))
+        return;
+    const Prefs& prefs = *PrefGetPref();
+    const auto show = [expenses](int16_t column, bool on) {
+        if (on)
+            TableShowColumn(expenses, column);
+        else
+            TableHideColumn(expenses, column);
+    };
+    show(ExpenseColumn::kClass, prefs.useClasses());
+    show(ExpenseColumn::kCustomer, prefs.custTracking());
+    show(ExpenseColumn::kBillable, prefs.custTracking());
+}
+
 // The transaction just loaded: the objects of its view and its figures.
 // A paycheck shows its pay figures and none of the check's tables; a liability check its liability
 // tables, the recalculate button and its through date.
@@ -400,18 +455,30 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
     if (edit.view == kPaycheckView) {
         FormWinHideMultObj(win, kLiabilityCheckIds);
         FormWinShowMultObj(win, kPaycheckIds);
-        if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
-            summary(edit);
+        paycheckSummary(win, edit);
         return;
     }
     FormWinHideMultObj(win, kPaycheckIds);
-    FormWinShowMultObj(win, {323, 386, 387, 375, 377});
+    FormWinShowMultObj(win, {323, 386, 387, PurchObj::kLiabilityTabs});
+    if (FOTabSet* tabs = liabTabsOf(win)) {
+        tabs->setTextColor(PurchObj::kLiabilityExpenseTab, kLiabilityTabColour);
+        tabs->setActiveTab(PurchObj::kLiabilityItemTab, true);
+    }
+    setLiabilityOptionalColumns(win, edit);
     if (state.memorized || (edit.recMode == 0 && !prefilled)) {
         MaybeGetNextDoc(*edit.connection, edit);
         edit.newT->targs[0].toPrint = PrefGetPref()->checkToPrint();
     }
     if (edit.recMode == 0)
-        state.newLiabCheck = true;
+        edit.liabCheck = true;
+    if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable)) {
+        TableChangeColumnView(lines, 0, kPayrollItemsView);
+        // Without payroll the lines show as stored and take no edits.
+        if (PurchPayrollHooks().liabilityTable)
+            FormWinEnableObj(win, PurchObj::kLiabilityTable);
+        else
+            FormWinDisableObj(win, PurchObj::kLiabilityTable);
+    }
     PurchTblUpdateTotals(c.tables, edit, true, false);
 }
 
@@ -428,6 +495,9 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
     } else if (isCheckForm(*c)) {
+        FormWinHideMultObj(win, kPaycheckIds);
+        FormWinHideMultObj(win, kLiabilityCheckIds);
+        FormWinShowMultObj(win, {349, 323});
         if (edit.recMode == 0 && prefilled && !state.memorized)
             CheckFillAddr(edit);
         if (state.memorized || (edit.recMode == 0 && !prefilled)) {
@@ -517,6 +587,25 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
     return 0;
 }
 
+// The form is about to load again (code: -2 a new transaction, -3 and -4 the record navigation found, -5
+// what was just recorded). A new transaction after a check is a check, or a liability check while this
+// buffer has made them; after a card's bill payment, a card charge.
+void restart(FormWinType* win, TEditType& edit, FormWord code) {
+    if (code == -5)
+        return;
+    if (edit.view == kLiabilityCheckView)
+        if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable))
+            TableChangeColumnView(lines, 0, kPayrollItemsView);
+    if (code == -2)
+        edit.restartRecNum = 0;
+    if (code != -3 || edit.restartRecNum != 0)
+        return;
+    if (edit.view == 3 || edit.view == 14 || edit.view == kPaycheckView || edit.view == kLiabilityCheckView)
+        edit.view = edit.liabCheck ? kLiabilityCheckView : int16_t(3);
+    else if (edit.view == 15)
+        edit.view = 1;
+}
+
 bool isDirty(TEditType& edit) {
     if (!edit.newT || !edit.oldT)
         return false;
@@ -539,8 +628,14 @@ void amountChanged(FormWinType* win, PurchFormCtx& c) {
     }
     const Target* source = sourceLine(edit);
     RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
-    PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
-    FormWinRefreshObj(win, PurchObj::kExpenseTable);
+    if (edit.view == kLiabilityCheckView) {
+        PurchTblSetLiabBalanceTarg(c.tables, edit, liabTableMode(win),
+                                   tableOf(win, PurchObj::kLiabilityTable));
+        FormWinRefreshObj(win, PurchObj::kLiabilityTable);
+    } else {
+        PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
+        FormWinRefreshObj(win, PurchObj::kExpenseTable);
+    }
     CheckRedrawSpelled(win, edit);
     UpdatePaidStamp(win, edit);
 }
@@ -736,8 +831,7 @@ void paycheckDetail(FormWinType* win, TEditType& edit) {
     if (!payroll.reviewPaycheck)
         return;
     payroll.reviewPaycheck(win, edit);
-    if (payroll.calculatePaycheckSummary)
-        payroll.calculatePaycheckSummary(edit);
+    paycheckSummary(win, edit);
     setAccntBal(win, edit);
     CheckRedrawSpelled(win, edit);
     FormWinInval(win);
@@ -920,8 +1014,10 @@ FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord dat
     const auto* n = reinterpret_cast<const FormNotify*>(data);
     TEditType& edit = *c.edit;
     if (number == kPrefsChanged) {
-        if (!PurchState(edit).paysBills)
+        if (!PurchState(edit).paysBills) {
             setOptionalColumns(win);
+            setLiabilityOptionalColumns(win, edit);
+        }
         return 0;
     }
     if (number == kColourChanged) {
@@ -965,6 +1061,38 @@ FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord dat
 }
 
 // The build arguments of the form's bound items, in their order.
+// A liability check's payroll-liability lines: payroll's table when it is there; until then the stored
+// lines show as they are.
+FormWord liabilityTableProc(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                            FormWinType* win, TEditType& edit) {
+    if (const auto& payroll = PurchPayrollHooks().liabilityTable)
+        return payroll(table, message, row, data, win, edit);
+    if (!edit.newT)
+        return 0;
+    const TransType& t = *edit.newT;
+    const int16_t first = int16_t(PurchTblExpenseCount(t) + 1);
+    switch (message) {
+    case TableMsg::kBuild:
+        return TableSetOffsets(
+            table, int32_t(row),
+            {{69, FODataBinder::dataBinderWithData(&TEditTable::item, QStringLiteral("payItem"))},
+             {11, FODataBinder::dataBinderWithData(&TEditTable::debit, QStringLiteral("debit"))},
+             {79, FODataBinder::dataBinderWithData(&TEditTable::memo, QStringLiteral("memo"))},
+             {17, FODataBinder::dataBinderWithData(&TEditTable::clas, QStringLiteral("clas"))}});
+    case TableMsg::kRowCount:
+        return PurchTblItemCount(t);
+    case TableMsg::kReadRow:
+        if (TEditTable* r = PurchTblRowOf(data); r && row >= 0 && row < PurchTblItemCount(t)) {
+            const Target& line = t.targs[size_t(first + row)];
+            PurchLineToRow(line, *r);
+            r->item = line.payItem;
+        }
+        return TableMsg::kRowHasBlankCells;
+    default:
+        return 0;
+    }
+}
+
 FormBuildArgs buildArgs(PurchFormCtx& ctx) {
     using B = FODataBinder;
     FormBuildArgs a;
@@ -1003,6 +1131,26 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         bills.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
         a.tag(9).word(int32_t(sizeof(PayBillRow))).procedure(bills).procedure(FOTableClientProc());
     };
+    // A liability check's expense lines and payroll-liability lines, then the date it pays through.
+    const auto liabilities = [&a, c, &source] {
+        FOTableBody expenses;
+        expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return c->edit->newT
+                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
+                       : FormWord(0);
+        };
+        expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+        FOTableBody lines;
+        lines.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return liabilityTableProc(t, m, p, q, c->win, *c->edit);
+        };
+        lines.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+        a.tag(49).procedure(FOTabProcFn());
+        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(expenses).procedure(FOTableClientProc());
+        a.tag(49).procedure(FOTabProcFn());
+        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(lines).procedure(FOTableClientProc());
+        source(7, &TargetFields::thruDate, "thruDate");
+    };
     switch (ctx.formID) {
     case kCheckFormID:
         source(31, &TargetFields::accnt, "accnt");
@@ -1016,6 +1164,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
         billsPaid();
+        liabilities();
         break;
     case kCreditCardFormID:
         source(38, &TargetFields::accnt, "accnt");
@@ -1063,7 +1212,8 @@ FormWinType* openForm(TEditType& edit, uint32_t recNum, FormsDelegate* controlle
         }
     };
     c->tables.setTabTitle = [c](int16_t tab, const QString& title) {
-        if (FOTabSet* tabs = c->win ? tabsOf(c->win) : nullptr)
+        const bool liability = tab == PurchObj::kLiabilityItemTab || tab == PurchObj::kLiabilityExpenseTab;
+        if (FOTabSet* tabs = !c->win ? nullptr : liability ? liabTabsOf(c->win) : tabsOf(c->win))
             tabs->setTitle(tab, 2, title);
     };
     c->tables.payeeChanged = [c] {
@@ -1116,14 +1266,22 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
         return 0;
     TransType& t = *edit.newT;
     int32_t line = 1;
-    if (edit.view == kLiabilityCheckView) {
+    if (edit.view == kLiabilityCheckView && liabTableMode(win) != 0) {
         // The liability lines follow the expense lines; each pays into its payroll item's liability account.
-        const PeloraTable* liabilities = tableOf(win, 377);
+        const PeloraTable* liabilities = tableOf(win, PurchObj::kLiabilityTable);
         line = std::max<int32_t>(liabilities ? liabilities->textRow : 0, 0) + 1 + int32_t(t.numAccntTargs);
         const auto& find = PurchPayrollHooks().findLiabilityAccount;
-        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].item) : int16_t(0);
+        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].payItem) : int16_t(0);
         if (account != 0)
             RegGotoAccntTarg(account, TargOwnRecNum(t.targs[size_t(line)]), true, true, 0);
+        return 1;
+    }
+    if (edit.view == kLiabilityCheckView) {
+        const PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
+        line = std::max<int32_t>(expenses ? expenses->textRow : 0, 0) + 1;
+        if (line <= PurchTblExpenseCount(t) && t.targs[size_t(line)].accnt != 0)
+            RegGotoAccntTarg(t.targs[size_t(line)].accnt, TargOwnRecNum(t.targs[size_t(line)]), true, true,
+                             0);
         return 1;
     }
     if (!PurchState(edit).paysBills) {
@@ -1182,8 +1340,8 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
         if (command == kCmdVoid && FormWinGetMgr(win)) {
             CheckRedrawSpelled(win, edit);
             PurchTblUpdateTotals(c.tables, edit, true, false);
-            if (edit.view == kPaycheckView && PurchPayrollHooks().calculatePaycheckSummary) {
-                PurchPayrollHooks().calculatePaycheckSummary(edit);
+            if (edit.view == kPaycheckView) {
+                paycheckSummary(win, edit);
                 FormWinInval(win);
             }
         }
@@ -1344,6 +1502,9 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMSelectFirst:
         return -1;
+    case kFMRestart:
+        restart(win, edit, d1);
+        return 0;
     case kFMLoadData:
         return loadData(win, *c);
     case kFMNotice:
