@@ -132,6 +132,25 @@ protected:
                     alerts.shown.front().message.contains(text));
         alerts.shown.removeFirst();
     }
+    // The pay-items form of an employee's window: it is shown in the window's payroll tab.
+    static FormWinType* payItemsForm(NameEditWindow* w) { return w ? FormWinFromWindow(w) : nullptr; }
+    // The text line of a grid's column editor.
+    static QLineEdit* cellLine(PeloraTable* table, int16_t column) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        return line || !viewer ? line : viewer->findChild<QLineEdit*>();
+    }
+    // Types into the open row's cell and leaves it by Tab.
+    static void typeCell(PeloraTable* table, int16_t column, const QString& text) {
+        QLineEdit* line = cellLine(table, column);
+        ASSERT_NE(line, nullptr) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
     int16_t checking = 0;
 };
 
@@ -266,30 +285,18 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    const bool asked =
-        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                      [&](FormWinType* form) {
-                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
-                          ASSERT_TRUE(table && table->peloraTable());
-                          FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-                          QApplication::processEvents();
-                          FormObj* editor = TableGetObj(table->peloraTable(), 1);
-                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-                          auto* line = qobject_cast<QLineEdit*>(viewer);
-                          if (!line && viewer)
-                              line = viewer->findChild<QLineEdit*>();
-                          ASSERT_NE(line, nullptr);
-                          line->setFocus();
-                          line->selectAll();
-                          QTest::keyClicks(line, QStringLiteral("25.50"));
-                          QTest::keyClick(line, Qt::Key_Tab);
-                          QApplication::processEvents();
-                          click(form, kOKButtonID);
-                      });
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+    FormWinType* form = payItemsForm(w);
+    ASSERT_NE(form, nullptr);
+    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+    ASSERT_TRUE(table && table->peloraTable());
+    EXPECT_EQ(table->peloraTable()->rows(), 1) << "the stored row shows";
+    FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+    turn();
+    ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 1));
+    turn();
+    typeCell(table->peloraTable(), 1, QStringLiteral("25.50"));
     EXPECT_TRUE(w->isWindowModified());
     click(w, "save");
     failShown();
@@ -327,33 +334,22 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    int32_t rowsInGrid = 0;
-    const bool asked =
-        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                      [&](FormWinType* form) {
-                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kCustomGridObj));
-                          ASSERT_TRUE(table && table->peloraTable());
-                          FormWinSelectObj(form, kCustomGridObj, kFocusTypeMove);
-                          QApplication::processEvents();
-                          ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 2));
-                          QApplication::processEvents();
-                          FormObj* editor = TableGetObj(table->peloraTable(), 2);
-                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-                          auto* line = qobject_cast<QLineEdit*>(viewer);
-                          if (!line && viewer)
-                              line = viewer->findChild<QLineEdit*>();
-                          ASSERT_NE(line, nullptr);
-                          line->setFocus();
-                          QTest::keyClick(line, Qt::Key_Tab);
-                          QApplication::processEvents();
-                          rowsInGrid = TableGetTotRows(table->peloraTable());
-                          click(form, kOKButtonID);
-                      });
-    ASSERT_TRUE(asked);
-    EXPECT_GE(rowsInGrid, 2) << "Tab past the last cell opened a row";
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+    FormWinType* form = payItemsForm(w);
+    ASSERT_NE(form, nullptr);
+    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kCustomGridObj));
+    ASSERT_TRUE(table && table->peloraTable());
+    FormWinSelectObj(form, kCustomGridObj, kFocusTypeMove);
+    turn();
+    ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 2));
+    turn();
+    QLineEdit* line = cellLine(table->peloraTable(), 2);
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Tab);
+    turn();
+    EXPECT_GE(TableGetTotRows(table->peloraTable()), 2) << "Tab past the last cell opened a row";
     click(w, "save");
     failShown();
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
@@ -399,43 +395,29 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
         addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    int32_t rowsInGrid = 0;
-    const auto typeCell = [](PeloraTable* table, int16_t column, const QString& text) {
-        FormObj* editor = TableGetObj(table, column);
-        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-        auto* line = qobject_cast<QLineEdit*>(viewer);
-        if (!line && viewer)
-            line = viewer->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr) << column;
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        QApplication::processEvents();
-    };
-    const bool asked = withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                                     [&](FormWinType* form) {
-                                         auto* table =
-                                             dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
-                                         ASSERT_TRUE(table && table->peloraTable());
-                                         // The last column reaches the grid's right edge (its scroller
-                                         // aside).
-                                         double columns = 0;
-                                         for (const PeloraTableField& f : table->peloraTable()->fields())
-                                             columns += f.colVisible() ? f.width : 0;
-                                         EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
-                                         FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-                                         QApplication::processEvents();
-                                         typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
-                                         typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
-                                         rowsInGrid = TableGetTotRows(table->peloraTable());
-                                         click(form, kOKButtonID);
-                                     });
-    ASSERT_TRUE(asked);
-    EXPECT_GE(rowsInGrid, 2) << "Tab past the rate opened a blank row";
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+    FormWinType* form = payItemsForm(w);
+    ASSERT_NE(form, nullptr);
+    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+    ASSERT_TRUE(table && table->peloraTable());
+    // The form view fills the tab, and the last column reaches the grid's right edge (its scroller
+    // aside).
+    const QWidget* view = child<QWidget>(w, "payItemsForm");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_GE(view->width(), w->tabs()->currentWidget()->width() - 40);
+    double columns = 0;
+    for (const PeloraTableField& f : table->peloraTable()->fields())
+        columns += f.colVisible() ? f.width : 0;
+    EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
+    // Clicked into, the grid takes the keys.
+    QTest::mouseClick(const_cast<QWidget*>(view), Qt::LeftButton, {},
+                      table->peloraTable()->bodyRect.topLeft().toPoint() + QPoint(20, 8));
+    turn();
+    typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+    typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
+    EXPECT_GE(TableGetTotRows(table->peloraTable()), 2) << "Tab past the rate opened a blank row";
     EXPECT_TRUE(alertTexts().isEmpty());
     click(w, "save");
     failShown();
@@ -693,15 +675,6 @@ TEST_F(NameKindWindowsTest, Screenshot) {
     e->selectTab(QStringLiteral("Payroll Info"));
     turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(e, {}, dir + QStringLiteral("/employee-payroll-tab.png"), true));
-    auto* payItems = child<QPushButton>(e, "payItems");
-    ASSERT_NE(payItems, nullptr);
-    EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(payItems, Qt::LeftButton); },
-                              [&](FormWinType* form) {
-                                  auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
-                                  EXPECT_TRUE(testsupport::SaveScreenshot(
-                                      window, {}, dir + QStringLiteral("/employee-pay-items.png"), true));
-                                  click(form, kCancelButtonID);
-                              }));
 }
 
 } // namespace
