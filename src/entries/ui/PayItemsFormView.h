@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,10 @@ class TFPEmpType;
 
 namespace entries {
 
-class PayItemsFormView : public QObject, public FormsDelegate, public WindowControllerInfo, public FormsBaseOwner {
+class PayItemsFormView : public QObject,
+                         public FormsDelegate,
+                         public WindowControllerInfo,
+                         public FormsBaseOwner {
 public:
     // Builds the form view into the page and the form over the record; `edited` runs when a grid changed
     // the record. Without the grids' build arguments (no payroll) the page stays empty.
@@ -52,6 +56,9 @@ public:
     QWidget* formsBase() const override;
 
 private:
+    void layOut(FormWinType* form, QSizeF size);
+
+    QSizeF m_laidOut; // the form's size as built: its smallest
     QPointer<QWidget> m_window;
     QPointer<FormsBase> m_view;
     std::weak_ptr<FormWinType> m_form;

@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <tuple>
+
 using namespace entries;
 using programtest::turn;
 
@@ -429,6 +431,51 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(22, 75, true)), 0);
 }
 
+// An employee set up from the register's payee field gets an hourly row typed on the Payroll Info tab of
+// its window; the fresh connection reads the row with the new employee.
+TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayrollTab) {
+    constexpr int16_t kHourlyWage = 5;
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        PayItemType item;
+        item.name = QStringLiteral("Hourly Wage");
+        item.payItemType = 0;
+        store::ObjectPtr o = c.insert(cPayItemsTableID);
+        Object2Entity(item, *o);
+        o->setValue(u"recNum", kHourlyWage);
+        ASSERT_TRUE(c.save());
+    }
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    setUpFromPayee(QStringLiteral("Kim Lowe"), kEmployeeKind, [this](NameEditWindow* w) {
+        ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        FormWinType* form = payItemsForm(w);
+        ASSERT_NE(form, nullptr);
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+        ASSERT_TRUE(table && table->peloraTable());
+        auto* view = child<QWidget>(w, "payItemsForm");
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          table->peloraTable()->bodyRect.topLeft().toPoint() + QPoint(20, 8));
+        turn();
+        typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+        typeCell(table->peloraTable(), 1, QStringLiteral("18.00"));
+        EXPECT_TRUE(w->isWindowModified());
+        click(w, "save");
+    });
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Kim Lowe"));
+    ASSERT_GT(rec, 0);
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(18, 0, true)), 0);
+}
+
 // Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
 // sees its own), take what is typed and are stored with the name.
 TEST_F(NameKindWindowsTest, DefinedCustomFieldsShowOnTheKindsWindowAndAreStored) {
@@ -670,6 +717,38 @@ TEST_F(NameKindWindowsTest, Screenshot) {
         n.last = QStringLiteral("Park");
         n.initials = QStringLiteral("LP");
     });
+    // Its pay items, named through a payroll-items list.
+    constexpr int16_t kHourlyWage = 5;
+    constexpr int16_t kBonus = 3;
+    {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        for (const auto& [rec, name, type] :
+             {std::tuple{kHourlyWage, "Hourly Wage", 0}, {kBonus, "Bonus", 3}}) {
+            PayItemType item;
+            item.name = QString::fromLatin1(name);
+            item.payItemType = int16_t(type);
+            store::ObjectPtr o = c.insert(cPayItemsTableID);
+            Object2Entity(item, *o);
+            o->setValue(u"recNum", rec);
+        }
+        ASSERT_TRUE(c.save());
+    }
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        payroll.numCustomPayItems = 1;
+        payroll.customPayItems[0].payItem = kBonus;
+        payroll.customPayItems[0].amount = DollarType(100, 0, true);
+        c->beginTransaction();
+        ASSERT_TRUE(NameWritePayroll(c.get(), payroll, emp));
+        ASSERT_TRUE(c->endTransaction(true));
+    }
     NameEditWindow* e = open(emp, 3);
     ASSERT_NE(e, nullptr);
     e->selectTab(QStringLiteral("Payroll Info"));
