@@ -13,6 +13,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
+#include "core/SystemMetrics.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -59,6 +60,9 @@ constexpr int16_t kToPrintGroup = 5200;
 constexpr int kToPrintChars = 11;
 constexpr uint32_t kFormatNegated = 4;
 constexpr int16_t kPrintButton = 413;
+constexpr int16_t kToPrintBox = 305;
+constexpr int16_t kToPrintText = 306;
+constexpr int16_t kCurrencySymbol = 352;
 constexpr uint8_t kSpecialPayables = 3;
 
 // What one open purchase form keeps besides its buffer.
@@ -154,6 +158,12 @@ int16_t liabTableMode(FormWinType* win) {
 int16_t tableMode(FormWinType* win) {
     FOTabSet* tabs = tabsOf(win);
     return tabs && tabs->activeTab() == PurchObj::kItemTab ? 1 : 0;
+}
+
+// A check to be printed shows "To Print" in place of its number.
+void showDocField(FormWinType* win, const TEditType& edit) {
+    const bool toPrint = edit.newT && edit.newT->lastTarg >= 0 && edit.newT->targs[0].toPrint;
+    SetDocField(win, PurchObj::kDocument, kToPrintText, toPrint);
 }
 
 void refresh(FormWinType* win, std::initializer_list<int16_t> ids) {
@@ -494,6 +504,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         initPayrollCheck(win, *c, prefilled);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
+        showDocField(win, edit);
     } else if (isCheckForm(*c)) {
         FormWinHideMultObj(win, kPaycheckIds);
         FormWinHideMultObj(win, kLiabilityCheckIds);
@@ -508,6 +519,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         BillPmtSetUpTable(win, edit);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
+        showDocField(win, edit);
     } else if (isCardForm(*c)) {
         cardToggleFields(win, edit, edit.view);
         initTables(win, edit, prefilled);
@@ -546,6 +558,10 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     // Only a check prints from its form.
     if (!isCheckForm(c))
         FormWinDisableObj(win, kPrintButton);
+    if (isCheckForm(c)) {
+        FormWinSetObjTitle(win, kCurrencySymbol, TFGetSystemMets()->currency());
+        showDocField(win, edit);
+    }
     if (!PrefGetPref()->inventory()) {
         FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
         if (FOTabSet* tabs = tabsOf(win))
@@ -733,7 +749,11 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
     case PurchObj::kDocument:
         source->toPrint = source->document.left(kToPrintChars) ==
                           GetIndNSString(kToPrintGroup, kToPrintWord).left(kToPrintChars);
-        FormWinRefreshObj(win, 305);
+        FormWinRefreshObj(win, kToPrintBox);
+        break;
+    case kToPrintBox:
+        if (isCheckForm(c))
+            showDocField(win, edit);
         break;
     case PurchObj::kDate:
         if (isBillForm(c) && edit.view == 9 && !RegTEditDueDateByHand(edit)) {

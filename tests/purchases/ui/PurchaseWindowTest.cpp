@@ -494,6 +494,14 @@ TEST_F(PurchaseWindowTest, TheToPrintWordTicksToPrintAndWithoutInventoryNoItemTa
     typeInto(line(w, PurchObj::kDocument), QStringLiteral("T"));
     EXPECT_EQ(edit.newT->targs[0].document, GetIndNSString(5200, 49));
     EXPECT_TRUE(edit.newT->targs[0].toPrint) << edit.newT->targs[0].document.toStdString();
+    // The to-print box turns the number into "To Print" and back.
+    for (bool toPrint : {false, true}) {
+        QTest::mouseClick(widget<QAbstractButton>(w, 305), Qt::LeftButton);
+        turn();
+        EXPECT_EQ(edit.newT->targs[0].toPrint, toPrint);
+        EXPECT_EQ(FormWinGetObj(form(w), PurchObj::kDocument)->isHidden(), toPrint);
+        EXPECT_EQ(FormWinGetObj(form(w), 306)->isHidden(), !toPrint);
+    }
 }
 
 namespace {
