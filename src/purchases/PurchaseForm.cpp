@@ -3,6 +3,7 @@
 
 #include "purchases/PurchaseForm.h"
 
+#include "app/ErrorPresentation.h"
 #include "app/MenuCommands.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
@@ -21,6 +22,7 @@
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
@@ -46,6 +48,7 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
+#include "users/MultiUser.h"
 #include "users/UsersMgr.h"
 
 #include <algorithm>
@@ -63,6 +66,9 @@ constexpr int16_t kPrintButton = 413;
 constexpr int16_t kToPrintBox = 305;
 constexpr int16_t kToPrintText = 306;
 constexpr int16_t kCurrencySymbol = 352;
+constexpr int16_t kAddToCalendar = 695;
+constexpr int16_t kFormatPrefsButton = 398;
+constexpr int kCheckFormatPane = 17;
 constexpr uint8_t kSpecialPayables = 3;
 
 // What one open purchase form keeps besides its buffer.
@@ -94,6 +100,8 @@ constexpr int16_t kThroughDate = PurchObj::kThroughDate;
 constexpr int16_t kPayrollItemsView = 14;
 // A liability check draws its liability tab's title in this colour.
 constexpr int16_t kLiabilityTabColour = 1;
+// The help topic offset of a liability check's expense lines.
+constexpr int16_t kLiabilityExpensesHelp = 1810;
 const std::initializer_list<int16_t> kPaycheckIds = {357, 358, 359, 360, 384, 385, 361, 362, 363, 364,
                                                      365, 366, 367, 368, 369, 370, 371, 372, 373, 374};
 const std::initializer_list<int16_t> kLiabilityCheckIds = {375, 379, 377, 386, 387};
@@ -469,6 +477,8 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
         return;
     }
     FormWinHideMultObj(win, kPaycheckIds);
+    if (PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable))
+        expenses->helpOffset = kLiabilityExpensesHelp;
     FormWinShowMultObj(win, {323, 386, 387, PurchObj::kLiabilityTabs});
     if (FOTabSet* tabs = liabTabsOf(win)) {
         tabs->setTextColor(PurchObj::kLiabilityExpenseTab, kLiabilityTabColour);
@@ -490,6 +500,26 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
             FormWinDisableObj(win, PurchObj::kLiabilityTable);
     }
     PurchTblUpdateTotals(c.tables, edit, true, false);
+}
+
+// The calendar is the user's own: a shared company offers no reminder. A transaction the calendar already
+// reminds of keeps its mark, in the copy as read too, so that it does not count as a change.
+void followCalendar(FormWinType* win, TEditType& edit) {
+    if (!FormWinValidObjID(win, kAddToCalendar))
+        return;
+    TransEngineServices& services = TransServices();
+    if (services.isMultiUser()) {
+        FormWinDisableObj(win, kAddToCalendar);
+        return;
+    }
+    FormWinEnableObj(win, kAddToCalendar);
+    const int32_t transNum = edit.newT ? edit.newT->transNum : 0;
+    if (transNum == 0 || !services.calendarHasEvent(transNum))
+        return;
+    edit.newT->targs[0].addToiCal = true;
+    if (edit.oldT && edit.oldT->lastTarg >= 0)
+        edit.oldT->targs[0].addToiCal = true;
+    FormWinRefreshObj(win, kAddToCalendar);
 }
 
 bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
@@ -545,6 +575,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     }
     setAccntBal(win, edit);
     setWindowTitle(win, edit);
+    followCalendar(win, edit);
     return true;
 }
 
@@ -857,6 +888,18 @@ void paycheckDetail(FormWinType* win, TEditType& edit) {
     FormWinInval(win);
 }
 
+// The check format's preferences; a shared company's preferences are not changed from a form.
+void formatPrefs(FormWinType* win) {
+    if (TransServices().isMultiUser()) {
+        TFError error;
+        error.domain = ErrorDomain(UserValidationErrorDomain);
+        error.code = kUserNotAllowedWhenSharedError;
+        PresentError(error, FormWinGetWindow(win));
+        return;
+    }
+    ShowPreferencesInTab(kCheckFormatPane, 0);
+}
+
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
     const int16_t oldView = edit.view;
@@ -923,6 +966,9 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     case kPaycheckDetailButton:
         paycheckDetail(win, edit);
         return 0;
+    case kFormatPrefsButton:
+        formatPrefs(win);
+        return 1;
     case 51:
         return -3;
     default:
@@ -1171,6 +1217,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(lines).procedure(FOTableClientProc());
         source(7, &TargetFields::thruDate, "thruDate");
     };
+    const auto calendar = [&source] { source(6, &TargetFields::addToiCal, "addToiCal"); };
     switch (ctx.formID) {
     case kCheckFormID:
         source(31, &TargetFields::accnt, "accnt");
@@ -1185,6 +1232,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         tables();
         billsPaid();
         liabilities();
+        calendar();
         break;
     case kCreditCardFormID:
         source(38, &TargetFields::accnt, "accnt");
@@ -1208,6 +1256,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(7, &TargetFields::dueDate, "dueDate");
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        calendar();
         break;
     }
     return a;

@@ -35,6 +35,7 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "printing/DevPrinter.h"
 #include "printing/PrintEngineView.h"
 #include "printing/ui/PrintChecksWindow.h"
@@ -850,6 +851,30 @@ TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
     EXPECT_TRUE(FormWinGetObj(form(w), PurchObj::kPaycheckSummary)->isHidden());
     EXPECT_FALSE(tabs->isHidden());
     PurchPayrollHooks() = {};
+}
+
+// The add-to-calendar box of the check and bill forms is open to the one user of a company and marks the
+// transaction's source line; the check form's Format button opens the preferences.
+TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
+    for (const auto& [command, kind] : {std::pair{138, TransKind::Check}, {136, TransKind::Bill}}) {
+        TransWindowController* w = open(command, kind);
+        ASSERT_TRUE(w && form(w)) << command;
+        FormObj* box = FormWinGetObj(form(w), 695);
+        ASSERT_TRUE(box) << command;
+        EXPECT_TRUE(box->isEnabled());
+        TEditType& edit = *w->model().edit();
+        EXPECT_FALSE(edit.newT->targs[0].addToiCal);
+        QTest::mouseClick(widget<QAbstractButton>(w, 695), Qt::LeftButton);
+        turn();
+        EXPECT_TRUE(edit.newT->targs[0].addToiCal) << command;
+    }
+    // The check form's Format button opens the check format's preferences.
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && widget<QAbstractButton>(w, 398));
+    EXPECT_FALSE(AlreadyOpenPrefsController());
+    QTest::mouseClick(widget<QAbstractButton>(w, 398), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(AlreadyOpenPrefsController());
 }
 
 namespace {
