@@ -68,6 +68,8 @@ constexpr int16_t kToPrintText = 306;
 constexpr int16_t kCurrencySymbol = 352;
 constexpr int16_t kAddToCalendar = 695;
 constexpr int16_t kFormatPrefsButton = 398;
+constexpr uint32_t kDocumentFormat = 1;
+constexpr int16_t kVendorsView = 2;
 constexpr int kCheckFormatPane = 17;
 constexpr uint8_t kSpecialPayables = 3;
 
@@ -592,7 +594,12 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     if (isCheckForm(c)) {
         FormWinSetObjTitle(win, kCurrencySymbol, TFGetSystemMets()->currency());
         showDocField(win, edit);
+    } else {
+        FormWinAddObjFormat(win, PurchObj::kDocument, kDocumentFormat);
     }
+    // A name set up from the payee field is a vendor unless the user says otherwise.
+    if (FormObj* payee = FormWinGetObj(win, PurchObj::kPayee))
+        payee->setDefaultView(kVendorsView);
     if (!PrefGetPref()->inventory()) {
         FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
         if (FOTabSet* tabs = tabsOf(win))
