@@ -180,6 +180,19 @@ void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm&
         trans.targs[size_t(row + 1)].isReimb = r->billable;
 }
 
+// The row shows the line's new amount: the row being edited takes it into its open record.
+void showRowAmount(PeloraTable* table, int32_t row, const BalType& amount) {
+    if (!table)
+        return;
+    if (table->textRow == row) {
+        if (TEditTable* r = PurchTblOpenRow(table))
+            r->debit = amount;
+        TableFillFields(table);
+    } else {
+        TableRedrawRow(table, row);
+    }
+}
+
 } // namespace
 
 TEditTable* PurchTblRowOf(FormWord buffer) {
@@ -388,15 +401,7 @@ void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, b
             return;
         }
         line.amount = balance;
-        if (table) {
-            if (table->textRow == e - 1) {
-                if (TEditTable* r = PurchTblOpenRow(table))
-                    r->debit = line.amount;
-                TableFillFields(table);
-            } else {
-                TableRedrawRow(table, e - 1);
-            }
-        }
+        showRowAmount(table, e - 1, line.amount);
     }
     PurchTblUpdateTotals(form, edit, false, false);
 }
@@ -435,14 +440,6 @@ void PurchTblSetLiabBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mod
         return;
     }
     line.amount = BalNegate(GetLiabBalance(trans));
-    if (table) {
-        if (table->textRow == items - 1) {
-            if (TEditTable* r = PurchTblOpenRow(table))
-                r->debit = line.amount;
-            TableFillFields(table);
-        } else {
-            TableRedrawRow(table, items - 1);
-        }
-    }
+    showRowAmount(table, items - 1, line.amount);
     PurchTblUpdateTotals(form, edit, false, false);
 }

@@ -1177,23 +1177,24 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(tag).binder(B::sourceLineBinder(member, QString::fromLatin1(name), limit));
     };
     PurchFormCtx* c = &ctx;
-    const auto tables = [&a, c] {
-        FOTableBody expenses;
-        expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
-            return c->edit->newT
-                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
-                       : FormWord(0);
-        };
-        expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        FOTableBody items;
-        items.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+    // Two tabs, each with a table of purchase lines.
+    const auto tabbedTables = [&a](FOTableClientProc first, FOTableClientProc second) {
+        for (FOTableClientProc* proc : {&first, &second}) {
+            FOTableBody body;
+            body.proc = std::move(*proc);
+            body.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+            a.tag(49).procedure(FOTabProcFn());
+            a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(body).procedure(FOTableClientProc());
+        }
+    };
+    const FOTableClientProc expenses = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+        return c->edit->newT ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
+                             : FormWord(0);
+    };
+    const auto tables = [&tabbedTables, &expenses, c] {
+        tabbedTables(expenses, [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
             return PurchTblItemProcSwitch(t, m, p, q, c->tables, *c->edit);
-        };
-        items.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(expenses).procedure(FOTableClientProc());
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(items).procedure(FOTableClientProc());
+        });
     };
     // The bills a bill-payment check or card charge pays, last of the check and card forms' objects.
     const auto billsPaid = [&a, c] {
@@ -1205,23 +1206,10 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(9).word(int32_t(sizeof(PayBillRow))).procedure(bills).procedure(FOTableClientProc());
     };
     // A liability check's expense lines and payroll-liability lines, then the date it pays through.
-    const auto liabilities = [&a, c, &source] {
-        FOTableBody expenses;
-        expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
-            return c->edit->newT
-                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
-                       : FormWord(0);
-        };
-        expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        FOTableBody lines;
-        lines.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+    const auto liabilities = [&tabbedTables, &expenses, c, &source] {
+        tabbedTables(expenses, [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
             return liabilityTableProc(t, m, p, q, c->win, *c->edit);
-        };
-        lines.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(expenses).procedure(FOTableClientProc());
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(lines).procedure(FOTableClientProc());
+        });
         source(7, &TargetFields::thruDate, "thruDate");
     };
     const auto calendar = [&source] { source(6, &TargetFields::addToiCal, "addToiCal"); };

@@ -41,8 +41,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <tuple>
-
 using namespace entries;
 using programtest::turn;
 
@@ -133,6 +131,17 @@ protected:
         EXPECT_TRUE(alerts.shown.front().informativeText.contains(text) ||
                     alerts.shown.front().message.contains(text));
         alerts.shown.removeFirst();
+    }
+    // A payroll item of the company.
+    static void storePayItem(int16_t rec, const QString& name, int16_t type) {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        PayItemType item;
+        item.name = name;
+        item.payItemType = type;
+        store::ObjectPtr o = c.insert(cPayItemsTableID);
+        Object2Entity(item, *o);
+        o->setValue(u"recNum", rec);
+        ASSERT_TRUE(c.save());
     }
     // The pay-items form of an employee's window: it is shown in the window's payroll tab.
     static FormWinType* payItemsForm(NameEditWindow* w) { return w ? FormWinFromWindow(w) : nullptr; }
@@ -378,16 +387,7 @@ public:
 // the employee's payroll record holds the one row with its item.
 TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
     constexpr int16_t kHourlyWage = 5;
-    {
-        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-        PayItemType item;
-        item.name = QStringLiteral("Hourly Wage");
-        item.payItemType = 0;
-        store::ObjectPtr o = c.insert(cPayItemsTableID);
-        Object2Entity(item, *o);
-        o->setValue(u"recNum", kHourlyWage);
-        ASSERT_TRUE(c.save());
-    }
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     // The company opens again with the payroll items as a list.
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
@@ -435,16 +435,7 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
 // its window; the fresh connection reads the row with the new employee.
 TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayrollTab) {
     constexpr int16_t kHourlyWage = 5;
-    {
-        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-        PayItemType item;
-        item.name = QStringLiteral("Hourly Wage");
-        item.payItemType = 0;
-        store::ObjectPtr o = c.insert(cPayItemsTableID);
-        Object2Entity(item, *o);
-        o->setValue(u"recNum", kHourlyWage);
-        ASSERT_TRUE(c.save());
-    }
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
     ASSERT_TRUE(reopenWithDesktop());
@@ -720,19 +711,8 @@ TEST_F(NameKindWindowsTest, Screenshot) {
     // Its pay items, named through a payroll-items list.
     constexpr int16_t kHourlyWage = 5;
     constexpr int16_t kBonus = 3;
-    {
-        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-        for (const auto& [rec, name, type] :
-             {std::tuple{kHourlyWage, "Hourly Wage", 0}, {kBonus, "Bonus", 3}}) {
-            PayItemType item;
-            item.name = QString::fromLatin1(name);
-            item.payItemType = int16_t(type);
-            store::ObjectPtr o = c.insert(cPayItemsTableID);
-            Object2Entity(item, *o);
-            o->setValue(u"recNum", rec);
-        }
-        ASSERT_TRUE(c.save());
-    }
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
+    storePayItem(kBonus, QStringLiteral("Bonus"), 3);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
     ASSERT_TRUE(reopenWithDesktop());
