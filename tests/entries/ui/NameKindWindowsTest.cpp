@@ -543,6 +543,27 @@ TEST_F(NameKindWindowsTest, ANewEmployeesInitialsFollowTheNameParts) {
     EXPECT_EQ(n->initials, "JS");
 }
 
+// The customer's rep is picked from the employees by name; the store keeps the employee.
+TEST_F(NameKindWindowsTest, TheRepIsAnEmployeePickedByName) {
+    const int16_t lee =
+        addName(QStringLiteral("Lee Park"), 2, [](Name& n) { n.initials = QStringLiteral("LP"); });
+    addName(QStringLiteral("Ann Wu"), 2, [](Name& n) { n.initials = QStringLiteral("AW"); });
+    const int16_t rec = addName(QStringLiteral("Rep Co"), 0);
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "repInitials", QStringLiteral("Lee Park"));
+    EXPECT_EQ(child<QLineEdit>(w, "repInitials")->text(), "Lee Park");
+    click(w, "save");
+    failShown();
+    std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->rep, lee);
+    // Opened again, the field names the rep.
+    w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(child<QLineEdit>(w, "repInitials")->text(), "Lee Park");
+}
+
 TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     const char* const statuses[] = {"Pending", "Awarded", "In progress", "Closed", "Not awarded"};
     for (int i = 1; i <= 5; ++i)
