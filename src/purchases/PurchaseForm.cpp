@@ -597,6 +597,9 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     } else {
         FormWinAddObjFormat(win, PurchObj::kDocument, kDocumentFormat);
     }
+    if (isCardForm(c))
+        for (int16_t id : {kChargeButton, kCreditButton})
+            FormWinSetObjColor(win, id, QColor(Qt::black), 0, QColor(Qt::white), 0);
     // A name set up from the payee field is a vendor unless the user says otherwise.
     if (FormObj* payee = FormWinGetObj(win, PurchObj::kPayee))
         payee->setDefaultView(kVendorsView);

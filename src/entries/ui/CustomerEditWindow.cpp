@@ -3,6 +3,8 @@
 // additional information, the job information and the merchant service's payment tab.
 
 #include "core/AlertService.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
@@ -126,6 +128,7 @@ private:
     QComboBox* m_status = nullptr;
     Prefs* m_prefs = nullptr;
     int m_prefsToken = 0;
+    std::unique_ptr<NotificationForwarder> m_prefsNotice;
     TFDateField* m_start = nullptr;
     TFDateField* m_projected = nullptr;
     TFDateField* m_end = nullptr;
@@ -244,6 +247,8 @@ void CustomerPage::buildJobInfo(QFormLayout* form) {
             if (key == u"jobStatusString")
                 rebuildJobStatus();
         });
+    m_prefsNotice = NotificationForwarder::newWithParms(
+        [this](const TFNotice&, void*) { rebuildJobStatus(); }, NOTIFY_PREFSCHANGED);
     m_start = AddDateField(page, form, tr("Start Date"), "jobStart");
     m_projected = AddDateField(page, form, tr("Projected End"), "jobProjectedEnd");
     m_end = AddDateField(page, form, tr("End Date"), "jobEnd");
