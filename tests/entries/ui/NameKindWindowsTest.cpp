@@ -143,6 +143,19 @@ protected:
         o->setValue(u"recNum", rec);
         ASSERT_TRUE(c.save());
     }
+    // The grid of the employee window's payroll tab, its tab shown and the grid given the focus.
+    static PeloraTable* focusPayItemsGrid(NameEditWindow* w, int16_t id) {
+        if (!w->selectTab(QStringLiteral("Payroll Info")))
+            return nullptr;
+        turn();
+        FormWinType* form = payItemsForm(w);
+        auto* table = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+        if (!table || !table->peloraTable())
+            return nullptr;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        turn();
+        return table->peloraTable();
+    }
     // The pay-items form of an employee's window: it is shown in the window's payroll tab.
     static FormWinType* payItemsForm(NameEditWindow* w) { return w ? FormWinFromWindow(w) : nullptr; }
     // The text line of a grid's column editor.
@@ -296,18 +309,12 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 1) << "the stored row shows";
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
     turn();
-    FormWinType* form = payItemsForm(w);
-    ASSERT_NE(form, nullptr);
-    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
-    ASSERT_TRUE(table && table->peloraTable());
-    EXPECT_EQ(table->peloraTable()->rows(), 1) << "the stored row shows";
-    FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-    turn();
-    ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 1));
-    turn();
-    typeCell(table->peloraTable(), 1, QStringLiteral("25.50"));
+    typeCell(grid, 1, QStringLiteral("25.50"));
     EXPECT_TRUE(w->isWindowModified());
     click(w, "save");
     failShown();
@@ -345,22 +352,16 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    PeloraTable* grid = focusPayItemsGrid(w, kCustomGridObj);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->selectRow(0, true, 2));
     turn();
-    FormWinType* form = payItemsForm(w);
-    ASSERT_NE(form, nullptr);
-    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kCustomGridObj));
-    ASSERT_TRUE(table && table->peloraTable());
-    FormWinSelectObj(form, kCustomGridObj, kFocusTypeMove);
-    turn();
-    ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 2));
-    turn();
-    QLineEdit* line = cellLine(table->peloraTable(), 2);
+    QLineEdit* line = cellLine(grid, 2);
     ASSERT_NE(line, nullptr);
     line->setFocus();
     QTest::keyClick(line, Qt::Key_Tab);
     turn();
-    EXPECT_GE(TableGetTotRows(table->peloraTable()), 2) << "Tab past the last cell opened a row";
+    EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
     click(w, "save");
     failShown();
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
