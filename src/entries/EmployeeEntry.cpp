@@ -33,9 +33,9 @@ const Name* nameAt(EdListType* list, int16_t rec) {
 } // namespace
 
 namespace {
-PayItemsEditor& payItemsEditor() {
-    static PayItemsEditor editor;
-    return editor;
+PayItemsFormArgs& payItemsFormArgs() {
+    static PayItemsFormArgs args;
+    return args;
 }
 
 bool blankRow(const TFEmpPayItem& row) {
@@ -54,12 +54,12 @@ void dropBlank(TFEmpPayItem (&rows)[N], int16_t& count) {
 }
 } // namespace
 
-void SetPayItemsEditor(PayItemsEditor editor) {
-    payItemsEditor() = std::move(editor);
+void SetPayItemsFormArgs(PayItemsFormArgs args) {
+    payItemsFormArgs() = std::move(args);
 }
 
-bool EditPayItems(TFPEmpType& payroll, QObject* window) {
-    return payItemsEditor() && payItemsEditor()(payroll, window);
+const PayItemsFormArgs& GetPayItemsFormArgs() {
+    return payItemsFormArgs();
 }
 
 void DropBlankPayItemRows(TFPEmpType& payroll) {

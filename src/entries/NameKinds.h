@@ -8,6 +8,7 @@
 #include "core/BalType.h"
 #include "core/DateType.h"
 #include "entries/NameEditEntry.h"
+#include "forms/FormBuild.h"
 #include "records/PayrollDefaults.h"
 
 #include <QObject>
@@ -174,11 +175,13 @@ public:
     bool save(EdListConnection* connection) override;
 };
 
-// Edits an employee's pay items in their own form over the window; true when the user confirmed. Payroll
-// installs it; without it there is nothing to edit.
-using PayItemsEditor = std::function<bool(TFPEmpType& payroll, QObject* window)>;
-void SetPayItemsEditor(PayItemsEditor editor);
-bool EditPayItems(TFPEmpType& payroll, QObject* window);
+// The form of an employee's pay-item grids, shown on the employee window's payroll tab over the edit
+// copy's payroll record. Payroll gives the build arguments of its two grids at start-up; until it does
+// the tab shows no pay items.
+inline constexpr int16_t kPayItemsFormID = 32520;
+using PayItemsFormArgs = std::function<FormBuildArgs()>;
+void SetPayItemsFormArgs(PayItemsFormArgs args);
+const PayItemsFormArgs& GetPayItemsFormArgs();
 // Drops the rows left without an item, amount or limit (a Tab past the last cell opens one).
 void DropBlankPayItemRows(TFPEmpType& payroll);
 

@@ -2,46 +2,38 @@
 
 #include "controls/FOTable.h"
 #include "entries/NameKinds.h"
-#include "forms/FormTypes.h"
-#include "forms/FormWin.h"
-#include "lists/NEdit.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
 #include "payroll/PayItemGrids.h"
 
 namespace {
-constexpr int16_t kPayItemsForm = 32520;
+// The grid's form data is the payroll record itself, not a name edit buffer.
+constexpr int16_t kPayrollFormBare = 2;
 } // namespace
 
-bool TFPEditPayItems(TFPEmpType& payroll, TFWindowRef parent) {
-    // The grids edit the payroll part of a name edit buffer.
-    NEdit edit;
-    edit.payroll = payroll;
+FormBuildArgs TFPPayItemsFormArgs() {
     FormBuildArgs args;
     for (bool hourly : {true, false}) {
         FOTableBody body;
-        body.proc = hourly ? FOTableClientProc(TFHourlyItemTableProc) : FOTableClientProc(TFPayItemTableProc);
+        body.proc = [hourly](PeloraTable* table, int16_t message, FormWord p1, FormWord p2) {
+            if (table)
+                table->payrollFormType = kPayrollFormBare;
+            const FormWord answer = hourly ? TFHourlyItemTableProc(table, message, p1, p2)
+                                           : TFPayItemTableProc(table, message, p1, p2);
+            // The record changed under the grid: the form's client hears it as a change of the grid.
+            const bool changes = message == TableMsg::kStoreRow || message == TableMsg::kDeleteRows ||
+                                 message == TableMsg::kAddRows || message == TableMsg::kInsertRows;
+            if (changes && table && table->form)
+                table->form->send(kFMObjChanged, table->formObj,
+                                  table->formObj ? table->formObj->objID() : int16_t(0));
+            return answer;
+        };
         body.rowPrototype = std::make_shared<TableRow<TFEmpPayItem>>();
         args.tag(9).word(int32_t(sizeof(TFEmpPayItem))).procedure(body).procedure(FOTableClientProc());
     }
-    FormWinProc proc = [](FormWinType*, int16_t message, FormObj*, int16_t, FormWord, FormWord,
-                          FormWord) -> FormWord {
-        switch (message) {
-        case kFMIsDirty:
-        case kFMAskSave:
-            return 1;
-        default:
-            return 0;
-        }
-    };
-    int32_t result = 0;
-    FormWinCreate(nullptr, kPayItemsForm, std::move(proc), FormDataRef::of(&edit), 0, parent, 0, 0, nullptr,
-                  true, &result, std::move(args));
-    if (result != kOKButtonID)
-        return false;
-    payroll = edit.payroll;
-    return true;
+    return args;
 }
 
 void PayrollInstallPayItemsEditor() {
-    entries::SetPayItemsEditor(
-        [](TFPEmpType& payroll, QObject* window) { return TFPEditPayItems(payroll, window); });
+    entries::SetPayItemsFormArgs(TFPPayItemsFormArgs);
 }

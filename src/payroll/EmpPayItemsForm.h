@@ -1,14 +1,12 @@
 #pragma once
 
-// An employee's pay items edited in their own form (form 32520): the hourly rows and the other pay items
-// of a payroll record, confirmed with OK or left with Cancel.
+// An employee's pay items on the employee window's payroll tab (form 32520): the hourly rows and the other
+// pay items of the edit copy's payroll record, each grid editing the record itself (payroll form type 2).
 
-#include "core/AlertService.h"
-#include "records/PayrollDefaults.h"
+#include "forms/FormBuild.h"
 
-// Runs the form modally over a copy of the record; on OK the copy replaces the record and true is
-// answered.
-bool TFPEditPayItems(TFPEmpType& payroll, TFWindowRef parent);
+// The build arguments of the form's two grids.
+FormBuildArgs TFPPayItemsFormArgs();
 
-// Makes the employee window's Pay Items button open this form (once at start-up).
+// Gives the employee window the grids of its payroll tab (once at start-up).
 void PayrollInstallPayItemsEditor();

@@ -39,8 +39,7 @@ struct PurchEditState {
     bool toggled = false;           // charge/credit switched on this form
     bool openOnItemTab = false;
     bool paysBills = false; // views 14 and 15
-    bool newLiabCheck = false;
-    bool credit = false; // a card refund or a bill credit
+    bool credit = false;    // a card refund or a bill credit
     // Item lines whose item was let through to an income account (asked once a line).
     QSet<int16_t> incomeItemLines;
     // A group's members and end line are being deleted with it: the end line does not bring its group.

@@ -25,6 +25,10 @@ constexpr int16_t kOneTimeSpecialAccount = 2052;
 constexpr int16_t kOneTimeSourceAccount = 2080;
 constexpr int16_t kExpenseTab = 339;
 constexpr int16_t kItemTab = 340;
+// A liability check's tabs: its expense lines and its payroll-liability lines.
+constexpr int16_t kLiabExpenseTab = 378;
+constexpr int16_t kLiabItemTab = 376;
+constexpr int16_t kLiabilityCheckView = 21;
 constexpr uint32_t kTabTitleFlags = 8192;
 constexpr uint32_t kTabTitleCreditFlags = 8196;
 // Account types whose lines read as income: a split line in one turns the amount column round.
@@ -176,6 +180,19 @@ void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm&
         trans.targs[size_t(row + 1)].isReimb = r->billable;
 }
 
+// The row shows the line's new amount: the row being edited takes it into its open record.
+void showRowAmount(PeloraTable* table, int32_t row, const BalType& amount) {
+    if (!table)
+        return;
+    if (table->textRow == row) {
+        if (TEditTable* r = PurchTblOpenRow(table))
+            r->debit = amount;
+        TableFillFields(table);
+    } else {
+        TableRedrawRow(table, row);
+    }
+}
+
 } // namespace
 
 TEditTable* PurchTblRowOf(FormWord buffer) {
@@ -319,8 +336,10 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
         expenses = plus(expenses, trans.targs[size_t(i)].amount);
     if (force || BalCompare(expenses, edit.expenseTotal) != 0) {
         edit.expenseTotal = expenses;
-        if (form.setTabTitle && !isPaycheckView(edit.view) && !edit.liabCheck)
+        if (form.setTabTitle && !isPaycheckView(edit.view))
             form.setTabTitle(kExpenseTab, Money2NSString(expenses, titleFlags));
+        if (form.setTabTitle && edit.view == kLiabilityCheckView)
+            form.setTabTitle(kLiabExpenseTab, Money2NSString(expenses, titleFlags));
     }
 
     const TransEngineServices& services = TransServices();
@@ -333,8 +352,10 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
     }
     if (force || BalCompare(items, edit.itemTotal) != 0) {
         edit.itemTotal = items;
-        if (form.setTabTitle && edit.view != 20 && edit.view != 21)
+        if (form.setTabTitle && edit.view != 20 && edit.view != kLiabilityCheckView)
             form.setTabTitle(kItemTab, Money2NSString(items, titleFlags));
+        if (form.setTabTitle && edit.view == kLiabilityCheckView)
+            form.setTabTitle(kLiabItemTab, Money2NSString(items, titleFlags));
     }
 
     // The source amount follows the lines.
@@ -380,15 +401,45 @@ void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, b
             return;
         }
         line.amount = balance;
-        if (table) {
-            if (table->textRow == e - 1) {
-                if (TEditTable* r = PurchTblOpenRow(table))
-                    r->debit = line.amount;
-                TableFillFields(table);
-            } else {
-                TableRedrawRow(table, e - 1);
-            }
-        }
+        showRowAmount(table, e - 1, line.amount);
     }
+    PurchTblUpdateTotals(form, edit, false, false);
+}
+
+BalType GetLiabBalance(const TransType& trans) {
+    BalType sum = zeroMoney();
+    for (int16_t i = 0; i <= trans.lastTarg; ++i)
+        if (trans.targs[size_t(i)].payItem == 0)
+            sum = plus(sum, trans.targs[size_t(i)].amount);
+    return sum;
+}
+
+void PurchTblSetLiabBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, PeloraTable* table) {
+    if (mode == 0 || !edit.newT)
+        return;
+    TransType& trans = *edit.newT;
+    if (PurchTblItemCount(trans) == 0) {
+        // The new line goes after the expense lines, in the liability range.
+        const int16_t at = int16_t(trans.lastTarg + 1);
+        if (!(table ? TableInsertRows(table, 0, 1) : trans.InsertTargs(at, 1)))
+            return;
+        if (!table)
+            trans.numItemTargs = uint16_t(trans.numItemTargs + 1);
+    }
+    const int16_t items = PurchTblItemCount(trans);
+    if (items == 0)
+        return;
+    Target& line = trans.targs[size_t(trans.lastTarg)];
+    const bool blank = line.accnt == 0 && line.name == 0 && line.memo.isEmpty();
+    if (!blank && items != 1)
+        return;
+    const BalType remembered = line.amount;
+    line.amount = DollarType();
+    if (IsZero(trans.targs[0].amount)) {
+        line.amount = remembered;
+        return;
+    }
+    line.amount = BalNegate(GetLiabBalance(trans));
+    showRowAmount(table, items - 1, line.amount);
     PurchTblUpdateTotals(form, edit, false, false);
 }

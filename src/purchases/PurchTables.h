@@ -98,3 +98,10 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
 // was just changed.
 void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, bool amountTyped,
                             PeloraTable* table);
+
+// What a liability check's lines leave unbalanced: the sum of every line's amount (the source line's too)
+// but the payroll-liability lines'.
+BalType GetLiabBalance(const TransType& trans);
+// Sets a liability check's balancing payroll-liability line (the last line) from the amount; mode 0 (the
+// expense tab) leaves the lines alone. table is the payroll-liability table, which inserts the first line.
+void PurchTblSetLiabBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, PeloraTable* table);

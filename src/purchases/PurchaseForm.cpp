@@ -3,6 +3,7 @@
 
 #include "purchases/PurchaseForm.h"
 
+#include "app/ErrorPresentation.h"
 #include "app/MenuCommands.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
@@ -13,6 +14,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
+#include "core/SystemMetrics.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -20,6 +22,7 @@
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
@@ -45,6 +48,7 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
+#include "users/MultiUser.h"
 #include "users/UsersMgr.h"
 
 #include <algorithm>
@@ -59,6 +63,14 @@ constexpr int16_t kToPrintGroup = 5200;
 constexpr int kToPrintChars = 11;
 constexpr uint32_t kFormatNegated = 4;
 constexpr int16_t kPrintButton = 413;
+constexpr int16_t kToPrintBox = 305;
+constexpr int16_t kToPrintText = 306;
+constexpr int16_t kCurrencySymbol = 352;
+constexpr int16_t kAddToCalendar = 695;
+constexpr int16_t kFormatPrefsButton = 398;
+constexpr uint32_t kDocumentFormat = 1;
+constexpr int16_t kVendorsView = 2;
+constexpr int kCheckFormatPane = 17;
 constexpr uint8_t kSpecialPayables = 3;
 
 // What one open purchase form keeps besides its buffer.
@@ -84,8 +96,14 @@ constexpr int16_t kWarnGroup = 2000;
 constexpr int16_t kWarnMemorizedAgainstOrder = 321;
 constexpr int16_t kClipboardPurchaseKind = 15;
 constexpr int16_t kColourStrip = 302;
-constexpr int16_t kPaycheckDetailButton = 374;
-constexpr int16_t kThroughDate = 386;
+constexpr int16_t kPaycheckDetailButton = PurchObj::kPaycheckDetail;
+constexpr int16_t kThroughDate = PurchObj::kThroughDate;
+// The list view of the payroll-liability lines' item column: payroll items.
+constexpr int16_t kPayrollItemsView = 14;
+// A liability check draws its liability tab's title in this colour.
+constexpr int16_t kLiabilityTabColour = 1;
+// The help topic offset of a liability check's expense lines.
+constexpr int16_t kLiabilityExpensesHelp = 1810;
 const std::initializer_list<int16_t> kPaycheckIds = {357, 358, 359, 360, 384, 385, 361, 362, 363, 364,
                                                      365, 366, 367, 368, 369, 370, 371, 372, 373, 374};
 const std::initializer_list<int16_t> kLiabilityCheckIds = {375, 379, 377, 386, 387};
@@ -136,10 +154,26 @@ FOTabSet* tabsOf(FormWinType* win) {
     return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kTabs));
 }
 
+FOTabSet* liabTabsOf(FormWinType* win) {
+    return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kLiabilityTabs));
+}
+
+// 2 while a liability check's payroll-liability tab is active, else 0.
+int16_t liabTableMode(FormWinType* win) {
+    FOTabSet* tabs = liabTabsOf(win);
+    return tabs && tabs->activeTab() == PurchObj::kLiabilityItemTab ? 2 : 0;
+}
+
 // 1 while the item tab is active, else 0.
 int16_t tableMode(FormWinType* win) {
     FOTabSet* tabs = tabsOf(win);
     return tabs && tabs->activeTab() == PurchObj::kItemTab ? 1 : 0;
+}
+
+// A check to be printed shows "To Print" in place of its number.
+void showDocField(FormWinType* win, const TEditType& edit) {
+    const bool toPrint = edit.newT && edit.newT->lastTarg >= 0 && edit.newT->targs[0].toPrint;
+    SetDocField(win, PurchObj::kDocument, kToPrintText, toPrint);
 }
 
 void refresh(FormWinType* win, std::initializer_list<int16_t> ids) {
@@ -389,6 +423,47 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
     }
 }
 
+// A paycheck's summary figures as payroll last reckoned them, and the date its pay period ends.
+void showPaycheckSummary(FormWinType* win, const TEditType& edit) {
+    const TransType& t = *edit.newT;
+    // The totals in the order the transaction keeps them, each with the figure object it shows in.
+    enum { kAdditions, kContributions, kCompanyTaxes, kDeductions, kEarnings, kEmployeeTaxes, kHours };
+    const std::pair<int, int16_t> figures[] = {{kEarnings, 359},      {kAdditions, 361},
+                                               {kDeductions, 363},    {kEmployeeTaxes, 365},
+                                               {kContributions, 367}, {kCompanyTaxes, 369}};
+    for (const auto& [total, id] : figures)
+        FormWinSetObjTitle(win, id, Money2NSString(t.payTotals[size_t(total)], 0));
+    const BalType& hours = t.payTotals[kHours];
+    FormWinSetObjTitle(win, 371, hours.IsEmpty() ? QString() : Money2NSString(hours, 0));
+    FormWinSetObjTitle(win, 373,
+                       t.lastTarg >= 0 ? Money2NSString(BalNegate(t.targs[0].amount), 0) : QString());
+    const DateType through = t.lastTarg >= 0 ? t.targs[0].thruDate : DateType();
+    FormWinSetObjTitle(win, 385, through.IsZero() ? QString() : DateToNSString(through));
+}
+
+void paycheckSummary(FormWinType* win, TEditType& edit) {
+    if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
+        summary(edit);
+    showPaycheckSummary(win, edit);
+}
+
+// The optional columns of a liability check's expense lines follow the preferences as the check's own.
+void setLiabilityOptionalColumns(FormWinType* win, const TEditType& edit) {
+    PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
+    if (edit.view != kLiabilityCheckView || !expenses || !tableOf(win, PurchObj::kLiabilityTable))
+        return;
+    const Prefs& prefs = *PrefGetPref();
+    const auto show = [expenses](int16_t column, bool on) {
+        if (on)
+            TableShowColumn(expenses, column);
+        else
+            TableHideColumn(expenses, column);
+    };
+    show(ExpenseColumn::kClass, prefs.useClasses());
+    show(ExpenseColumn::kCustomer, prefs.custTracking());
+    show(ExpenseColumn::kBillable, prefs.custTracking());
+}
+
 // The transaction just loaded: the objects of its view and its figures.
 // A paycheck shows its pay figures and none of the check's tables; a liability check its liability
 // tables, the recalculate button and its through date.
@@ -400,19 +475,53 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
     if (edit.view == kPaycheckView) {
         FormWinHideMultObj(win, kLiabilityCheckIds);
         FormWinShowMultObj(win, kPaycheckIds);
-        if (const auto& summary = PurchPayrollHooks().calculatePaycheckSummary)
-            summary(edit);
+        paycheckSummary(win, edit);
         return;
     }
     FormWinHideMultObj(win, kPaycheckIds);
-    FormWinShowMultObj(win, {323, 386, 387, 375, 377});
+    if (PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable))
+        expenses->helpOffset = kLiabilityExpensesHelp;
+    FormWinShowMultObj(win, {323, 386, 387, PurchObj::kLiabilityTabs});
+    if (FOTabSet* tabs = liabTabsOf(win)) {
+        tabs->setTextColor(PurchObj::kLiabilityExpenseTab, kLiabilityTabColour);
+        tabs->setActiveTab(PurchObj::kLiabilityItemTab, true);
+    }
+    setLiabilityOptionalColumns(win, edit);
     if (state.memorized || (edit.recMode == 0 && !prefilled)) {
         MaybeGetNextDoc(*edit.connection, edit);
         edit.newT->targs[0].toPrint = PrefGetPref()->checkToPrint();
     }
     if (edit.recMode == 0)
-        state.newLiabCheck = true;
+        edit.liabCheck = true;
+    if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable)) {
+        TableChangeColumnView(lines, 0, kPayrollItemsView);
+        // Without payroll the lines show as stored and take no edits.
+        if (PurchPayrollHooks().liabilityTable)
+            FormWinEnableObj(win, PurchObj::kLiabilityTable);
+        else
+            FormWinDisableObj(win, PurchObj::kLiabilityTable);
+    }
     PurchTblUpdateTotals(c.tables, edit, true, false);
+}
+
+// The calendar is the user's own: a shared company offers no reminder. A transaction the calendar already
+// reminds of keeps its mark, in the copy as read too, so that it does not count as a change.
+void followCalendar(FormWinType* win, TEditType& edit) {
+    if (!FormWinValidObjID(win, kAddToCalendar))
+        return;
+    TransEngineServices& services = TransServices();
+    if (services.isMultiUser()) {
+        FormWinDisableObj(win, kAddToCalendar);
+        return;
+    }
+    FormWinEnableObj(win, kAddToCalendar);
+    const int32_t transNum = edit.newT ? edit.newT->transNum : 0;
+    if (transNum == 0 || !services.calendarHasEvent(transNum))
+        return;
+    edit.newT->targs[0].addToiCal = true;
+    if (edit.oldT && edit.oldT->lastTarg >= 0)
+        edit.oldT->targs[0].addToiCal = true;
+    FormWinRefreshObj(win, kAddToCalendar);
 }
 
 bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
@@ -427,7 +536,11 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         initPayrollCheck(win, *c, prefilled);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
+        showDocField(win, edit);
     } else if (isCheckForm(*c)) {
+        FormWinHideMultObj(win, kPaycheckIds);
+        FormWinHideMultObj(win, kLiabilityCheckIds);
+        FormWinShowMultObj(win, {349, 323});
         if (edit.recMode == 0 && prefilled && !state.memorized)
             CheckFillAddr(edit);
         if (state.memorized || (edit.recMode == 0 && !prefilled)) {
@@ -438,6 +551,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
         BillPmtSetUpTable(win, edit);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
+        showDocField(win, edit);
     } else if (isCardForm(*c)) {
         cardToggleFields(win, edit, edit.view);
         initTables(win, edit, prefilled);
@@ -463,6 +577,7 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
     }
     setAccntBal(win, edit);
     setWindowTitle(win, edit);
+    followCalendar(win, edit);
     return true;
 }
 
@@ -476,6 +591,18 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     // Only a check prints from its form.
     if (!isCheckForm(c))
         FormWinDisableObj(win, kPrintButton);
+    if (isCheckForm(c)) {
+        FormWinSetObjTitle(win, kCurrencySymbol, TFGetSystemMets()->currency());
+        showDocField(win, edit);
+    } else {
+        FormWinAddObjFormat(win, PurchObj::kDocument, kDocumentFormat);
+    }
+    if (isCardForm(c))
+        for (int16_t id : {kChargeButton, kCreditButton})
+            FormWinSetObjColor(win, id, QColor(Qt::black), 0, QColor(Qt::white), 0);
+    // A name set up from the payee field is a vendor unless the user says otherwise.
+    if (FormObj* payee = FormWinGetObj(win, PurchObj::kPayee))
+        payee->setDefaultView(kVendorsView);
     if (!PrefGetPref()->inventory()) {
         FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
         if (FOTabSet* tabs = tabsOf(win))
@@ -517,6 +644,25 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
     return 0;
 }
 
+// The form is about to load again (code: -2 a new transaction, -3 and -4 the record navigation found, -5
+// what was just recorded). A new transaction after a check is a check, or a liability check while this
+// buffer has made them; after a card's bill payment, a card charge.
+void restart(FormWinType* win, TEditType& edit, FormWord code) {
+    if (code == -5)
+        return;
+    if (edit.view == kLiabilityCheckView)
+        if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable))
+            TableChangeColumnView(lines, 0, kPayrollItemsView);
+    if (code == -2)
+        edit.restartRecNum = 0;
+    if (code != -3 || edit.restartRecNum != 0)
+        return;
+    if (edit.view == 3 || edit.view == 14 || edit.view == kPaycheckView || edit.view == kLiabilityCheckView)
+        edit.view = edit.liabCheck ? kLiabilityCheckView : int16_t(3);
+    else if (edit.view == 15)
+        edit.view = 1;
+}
+
 bool isDirty(TEditType& edit) {
     if (!edit.newT || !edit.oldT)
         return false;
@@ -539,8 +685,14 @@ void amountChanged(FormWinType* win, PurchFormCtx& c) {
     }
     const Target* source = sourceLine(edit);
     RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
-    PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
-    FormWinRefreshObj(win, PurchObj::kExpenseTable);
+    if (edit.view == kLiabilityCheckView) {
+        PurchTblSetLiabBalanceTarg(c.tables, edit, liabTableMode(win),
+                                   tableOf(win, PurchObj::kLiabilityTable));
+        FormWinRefreshObj(win, PurchObj::kLiabilityTable);
+    } else {
+        PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
+        FormWinRefreshObj(win, PurchObj::kExpenseTable);
+    }
     CheckRedrawSpelled(win, edit);
     UpdatePaidStamp(win, edit);
 }
@@ -638,7 +790,11 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
     case PurchObj::kDocument:
         source->toPrint = source->document.left(kToPrintChars) ==
                           GetIndNSString(kToPrintGroup, kToPrintWord).left(kToPrintChars);
-        FormWinRefreshObj(win, 305);
+        FormWinRefreshObj(win, kToPrintBox);
+        break;
+    case kToPrintBox:
+        if (isCheckForm(c))
+            showDocField(win, edit);
         break;
     case PurchObj::kDate:
         if (isBillForm(c) && edit.view == 9 && !RegTEditDueDateByHand(edit)) {
@@ -736,11 +892,22 @@ void paycheckDetail(FormWinType* win, TEditType& edit) {
     if (!payroll.reviewPaycheck)
         return;
     payroll.reviewPaycheck(win, edit);
-    if (payroll.calculatePaycheckSummary)
-        payroll.calculatePaycheckSummary(edit);
+    paycheckSummary(win, edit);
     setAccntBal(win, edit);
     CheckRedrawSpelled(win, edit);
     FormWinInval(win);
+}
+
+// The check format's preferences; a shared company's preferences are not changed from a form.
+void formatPrefs(FormWinType* win) {
+    if (TransServices().isMultiUser()) {
+        TFError error;
+        error.domain = ErrorDomain(UserValidationErrorDomain);
+        error.code = kUserNotAllowedWhenSharedError;
+        PresentError(error, FormWinGetWindow(win));
+        return;
+    }
+    ShowPreferencesInTab(kCheckFormatPane, 0);
 }
 
 FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
@@ -809,6 +976,9 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     case kPaycheckDetailButton:
         paycheckDetail(win, edit);
         return 0;
+    case kFormatPrefsButton:
+        formatPrefs(win);
+        return 1;
     case 51:
         return -3;
     default:
@@ -920,8 +1090,10 @@ FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord dat
     const auto* n = reinterpret_cast<const FormNotify*>(data);
     TEditType& edit = *c.edit;
     if (number == kPrefsChanged) {
-        if (!PurchState(edit).paysBills)
+        if (!PurchState(edit).paysBills) {
             setOptionalColumns(win);
+            setLiabilityOptionalColumns(win, edit);
+        }
         return 0;
     }
     if (number == kColourChanged) {
@@ -965,6 +1137,38 @@ FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord dat
 }
 
 // The build arguments of the form's bound items, in their order.
+// A liability check's payroll-liability lines: payroll's table when it is there; until then the stored
+// lines show as they are.
+FormWord liabilityTableProc(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                            FormWinType* win, TEditType& edit) {
+    if (const auto& payroll = PurchPayrollHooks().liabilityTable)
+        return payroll(table, message, row, data, win, edit);
+    if (!edit.newT)
+        return 0;
+    const TransType& t = *edit.newT;
+    const int16_t first = int16_t(PurchTblExpenseCount(t) + 1);
+    switch (message) {
+    case TableMsg::kBuild:
+        return TableSetOffsets(
+            table, int32_t(row),
+            {{69, FODataBinder::dataBinderWithData(&TEditTable::item, QStringLiteral("payItem"))},
+             {11, FODataBinder::dataBinderWithData(&TEditTable::debit, QStringLiteral("debit"))},
+             {79, FODataBinder::dataBinderWithData(&TEditTable::memo, QStringLiteral("memo"))},
+             {17, FODataBinder::dataBinderWithData(&TEditTable::clas, QStringLiteral("clas"))}});
+    case TableMsg::kRowCount:
+        return PurchTblItemCount(t);
+    case TableMsg::kReadRow:
+        if (TEditTable* r = PurchTblRowOf(data); r && row >= 0 && row < PurchTblItemCount(t)) {
+            const Target& line = t.targs[size_t(first + row)];
+            PurchLineToRow(line, *r);
+            r->item = line.payItem;
+        }
+        return TableMsg::kRowHasBlankCells;
+    default:
+        return 0;
+    }
+}
+
 FormBuildArgs buildArgs(PurchFormCtx& ctx) {
     using B = FODataBinder;
     FormBuildArgs a;
@@ -976,23 +1180,24 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(tag).binder(B::sourceLineBinder(member, QString::fromLatin1(name), limit));
     };
     PurchFormCtx* c = &ctx;
-    const auto tables = [&a, c] {
-        FOTableBody expenses;
-        expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
-            return c->edit->newT
-                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
-                       : FormWord(0);
-        };
-        expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        FOTableBody items;
-        items.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+    // Two tabs, each with a table of purchase lines.
+    const auto tabbedTables = [&a](FOTableClientProc first, FOTableClientProc second) {
+        for (FOTableClientProc* proc : {&first, &second}) {
+            FOTableBody body;
+            body.proc = std::move(*proc);
+            body.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+            a.tag(49).procedure(FOTabProcFn());
+            a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(body).procedure(FOTableClientProc());
+        }
+    };
+    const FOTableClientProc expenses = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+        return c->edit->newT ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
+                             : FormWord(0);
+    };
+    const auto tables = [&tabbedTables, &expenses, c] {
+        tabbedTables(expenses, [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
             return PurchTblItemProcSwitch(t, m, p, q, c->tables, *c->edit);
-        };
-        items.rowPrototype = std::make_shared<TableRow<TEditTable>>();
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(expenses).procedure(FOTableClientProc());
-        a.tag(49).procedure(FOTabProcFn());
-        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(items).procedure(FOTableClientProc());
+        });
     };
     // The bills a bill-payment check or card charge pays, last of the check and card forms' objects.
     const auto billsPaid = [&a, c] {
@@ -1003,6 +1208,14 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         bills.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
         a.tag(9).word(int32_t(sizeof(PayBillRow))).procedure(bills).procedure(FOTableClientProc());
     };
+    // A liability check's expense lines and payroll-liability lines, then the date it pays through.
+    const auto liabilities = [&tabbedTables, &expenses, c, &source] {
+        tabbedTables(expenses, [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return liabilityTableProc(t, m, p, q, c->win, *c->edit);
+        });
+        source(7, &TargetFields::thruDate, "thruDate");
+    };
+    const auto calendar = [&source] { source(6, &TargetFields::addToiCal, "addToiCal"); };
     switch (ctx.formID) {
     case kCheckFormID:
         source(31, &TargetFields::accnt, "accnt");
@@ -1016,6 +1229,8 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
         billsPaid();
+        liabilities();
+        calendar();
         break;
     case kCreditCardFormID:
         source(38, &TargetFields::accnt, "accnt");
@@ -1039,6 +1254,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(7, &TargetFields::dueDate, "dueDate");
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        calendar();
         break;
     }
     return a;
@@ -1063,7 +1279,8 @@ FormWinType* openForm(TEditType& edit, uint32_t recNum, FormsDelegate* controlle
         }
     };
     c->tables.setTabTitle = [c](int16_t tab, const QString& title) {
-        if (FOTabSet* tabs = c->win ? tabsOf(c->win) : nullptr)
+        const bool liability = tab == PurchObj::kLiabilityItemTab || tab == PurchObj::kLiabilityExpenseTab;
+        if (FOTabSet* tabs = !c->win ? nullptr : liability ? liabTabsOf(c->win) : tabsOf(c->win))
             tabs->setTitle(tab, 2, title);
     };
     c->tables.payeeChanged = [c] {
@@ -1116,14 +1333,22 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
         return 0;
     TransType& t = *edit.newT;
     int32_t line = 1;
-    if (edit.view == kLiabilityCheckView) {
+    if (edit.view == kLiabilityCheckView && liabTableMode(win) != 0) {
         // The liability lines follow the expense lines; each pays into its payroll item's liability account.
-        const PeloraTable* liabilities = tableOf(win, 377);
+        const PeloraTable* liabilities = tableOf(win, PurchObj::kLiabilityTable);
         line = std::max<int32_t>(liabilities ? liabilities->textRow : 0, 0) + 1 + int32_t(t.numAccntTargs);
         const auto& find = PurchPayrollHooks().findLiabilityAccount;
-        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].item) : int16_t(0);
+        const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].payItem) : int16_t(0);
         if (account != 0)
             RegGotoAccntTarg(account, TargOwnRecNum(t.targs[size_t(line)]), true, true, 0);
+        return 1;
+    }
+    if (edit.view == kLiabilityCheckView) {
+        const PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
+        line = std::max<int32_t>(expenses ? expenses->textRow : 0, 0) + 1;
+        if (line <= PurchTblExpenseCount(t) && t.targs[size_t(line)].accnt != 0)
+            RegGotoAccntTarg(t.targs[size_t(line)].accnt, TargOwnRecNum(t.targs[size_t(line)]), true, true,
+                             0);
         return 1;
     }
     if (!PurchState(edit).paysBills) {
@@ -1182,8 +1407,8 @@ FormWord menuCommand(FormWinType* win, PurchFormCtx& c, int32_t command) {
         if (command == kCmdVoid && FormWinGetMgr(win)) {
             CheckRedrawSpelled(win, edit);
             PurchTblUpdateTotals(c.tables, edit, true, false);
-            if (edit.view == kPaycheckView && PurchPayrollHooks().calculatePaycheckSummary) {
-                PurchPayrollHooks().calculatePaycheckSummary(edit);
+            if (edit.view == kPaycheckView) {
+                paycheckSummary(win, edit);
                 FormWinInval(win);
             }
         }
@@ -1344,6 +1569,9 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMSelectFirst:
         return -1;
+    case kFMRestart:
+        restart(win, edit, d1);
+        return 0;
     case kFMLoadData:
         return loadData(win, *c);
     case kFMNotice:

@@ -15,6 +15,7 @@
 class FormObj;
 class FormWinType;
 class FormsDelegate;
+class PeloraTable;
 class TEditType;
 
 inline constexpr int16_t kCheckFormID = 300;
@@ -48,6 +49,14 @@ inline constexpr int16_t kReceiptNotice = 355;
 inline constexpr int16_t kPaidStamp = 356;
 inline constexpr int16_t kClearSplits = 401;
 inline constexpr int16_t kRecalc = 323;
+inline constexpr int16_t kPaycheckSummary = 357; // the heading; the figures follow to 373
+inline constexpr int16_t kPaycheckDetail = 374;
+inline constexpr int16_t kLiabilityTabs = 375;
+inline constexpr int16_t kLiabilityItemTab = 376;
+inline constexpr int16_t kLiabilityTable = 377;
+inline constexpr int16_t kLiabilityExpenseTab = 378;
+inline constexpr int16_t kLiabilityExpenseTable = 379;
+inline constexpr int16_t kThroughDate = 386;
 } // namespace PurchObj
 
 // What the check form asks of payroll for paychecks (view 20) and liability checks (view 21). Payroll
@@ -59,6 +68,12 @@ struct PurchPayrollHookSet {
     std::function<bool(FormWinType*, TEditType&)> reviewPaycheck;
     // The liability account of a payroll item; 0 when it has none.
     std::function<int16_t(int16_t payrollItem)> findLiabilityAccount;
+    // The table procedure of a liability check's payroll-liability lines (table 377: row r is line E + r + 1,
+    // its rows TEditTable records with the payroll item in `item`). Until payroll fills it, the table shows
+    // the stored lines and takes no edits.
+    std::function<FormWord(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                           FormWinType* form, TEditType& edit)>
+        liabilityTable;
 };
 PurchPayrollHookSet& PurchPayrollHooks();
 

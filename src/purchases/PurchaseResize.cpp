@@ -30,7 +30,7 @@ void PurchaseResize(FormWinType* win, int16_t formID, QSizeF size, QSizeF laidOu
             offset(fm, {353}, dx, 0);
         // The number and the date stand beside the to-print box and go with it.
         if (formID == kCheckFormID)
-            offset(fm, {305, 353, 387, 386, 306, PurchObj::kDocument, 388, PurchObj::kDate}, dx, 0);
+            offset(fm, {305, 353, 387, 386, 306, PurchObj::kDocument, 389, 388, PurchObj::kDate}, dx, 0);
     }
     if (dy != 0)
         offset(fm, {345}, 0, dy);

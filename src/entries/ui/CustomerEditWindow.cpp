@@ -3,6 +3,8 @@
 // additional information, the job information and the merchant service's payment tab.
 
 #include "core/AlertService.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
@@ -10,6 +12,7 @@
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -33,6 +36,9 @@ QString tr(const char* text) {
 }
 
 constexpr int kJobStatusCount = 5;
+// The rep picker lists the employees (view 3 of the names) and takes an employee (name type 2).
+constexpr int16_t kEmployeesView = 3;
+constexpr int16_t kEmployeeType = 2;
 
 class CustomerPage : public NameKindPage {
 public:
@@ -112,7 +118,9 @@ private:
     TFDateField* m_asOf = nullptr;
     TFComboBox* m_type = nullptr;
     TFComboBox* m_terms = nullptr;
-    QLineEdit* m_rep = nullptr;
+    TFComboBox* m_rep = nullptr;
+    static const Name* employeeNamed(const QString& text);
+    QString repName() const;
     TFComboBox* m_taxItem = nullptr;
     QCheckBox* m_taxable = nullptr;
     QLineEdit* m_limit = nullptr;
@@ -120,6 +128,7 @@ private:
     QComboBox* m_status = nullptr;
     Prefs* m_prefs = nullptr;
     int m_prefsToken = 0;
+    std::unique_ptr<NotificationForwarder> m_prefsNotice;
     TFDateField* m_start = nullptr;
     TFDateField* m_projected = nullptr;
     TFDateField* m_end = nullptr;
@@ -162,11 +171,27 @@ void CustomerPage::buildAddress(QFormLayout* form) {
     }
 }
 
+const Name* CustomerPage::employeeNamed(const QString& text) {
+    const int16_t rec = text.isEmpty() ? int16_t(0) : FindEntryByName(kNamesListID, kEmployeesView, text);
+    EdListType* names = rec > 0 ? EdListTypeToList(kNamesListID) : nullptr;
+    const auto* n = names ? dynamic_cast<const Name*>(names->GetElement(rec)) : nullptr;
+    return n && n->type == kEmployeeType ? n : nullptr;
+}
+
+// The name of the rep's employee, as the picker lists it.
+QString CustomerPage::repName() const {
+    const Name* n = record();
+    const bool hasRep = n && n->rep > 0 && !customer()->getRepInitials().isEmpty();
+    EdListType* names = hasRep ? EdListTypeToList(kNamesListID) : nullptr;
+    const auto* rep = names ? dynamic_cast<const Name*>(names->GetElement(n->rep)) : nullptr;
+    return rep ? rep->name : QString();
+}
+
 void CustomerPage::buildAdditional(QFormLayout* form) {
     QWidget* page = form->parentWidget();
     m_type = AddListCombo(page, form, tr("Type"), "customerType", kCustomerTypesListID, 0, m_sources);
     m_terms = AddListCombo(page, form, tr("Terms"), "terms", kTermsListID, 0, m_sources);
-    m_rep = AddLineField(page, form, tr("Rep"), "repInitials");
+    m_rep = AddListCombo(page, form, tr("Rep"), "repInitials", kNamesListID, kEmployeesView, m_sources);
     m_taxItem = AddListCombo(page, form, tr("Tax Item"), "taxItem", kItemsListID, 18, m_sources);
     m_taxable = new QCheckBox(tr("Taxable"), page);
     m_taxable->setObjectName(QStringLiteral("isTaxable"));
@@ -185,8 +210,11 @@ void CustomerPage::buildAdditional(QFormLayout* form) {
         customer()->setTaxItemName(m_taxItem->text());
         edited();
     });
-    QObject::connect(m_rep, &QLineEdit::editingFinished, page, [this] {
-        customer()->setRepInitials(m_rep->text());
+    // The rep is picked from the employees by name; the entry keeps the employee through its initials.
+    QObject::connect(m_rep, &TFComboBox::editingAccepted, page, [this] {
+        const Name* picked = employeeNamed(m_rep->text());
+        customer()->setRepInitials(picked ? picked->initials : m_rep->text());
+        SetFieldText(m_rep, repName());
         edited();
     });
     QObject::connect(m_taxable, &QCheckBox::toggled, page, [this](bool on) {
@@ -219,6 +247,8 @@ void CustomerPage::buildJobInfo(QFormLayout* form) {
             if (key == u"jobStatusString")
                 rebuildJobStatus();
         });
+    m_prefsNotice = NotificationForwarder::newWithParms(
+        [this](const TFNotice&, void*) { rebuildJobStatus(); }, NOTIFY_PREFSCHANGED);
     m_start = AddDateField(page, form, tr("Start Date"), "jobStart");
     m_projected = AddDateField(page, form, tr("Projected End"), "jobProjectedEnd");
     m_end = AddDateField(page, form, tr("End Date"), "jobEnd");
@@ -304,7 +334,7 @@ void CustomerPage::load() {
         m_shipTo->setPlainText(ship.join(u'\n'));
     SetFieldText(m_type, c->getCustomerTypeName());
     SetFieldText(m_terms, c->getTermsName());
-    SetFieldText(m_rep, c->getRepInitials());
+    SetFieldText(m_rep, repName());
     SetFieldText(m_taxItem, c->getTaxItemName());
     m_taxable->setChecked(n->taxable);
     SetFieldText(m_limit, n->creditLimit ? MoneyText(n->creditLimit->bal()) : QString());

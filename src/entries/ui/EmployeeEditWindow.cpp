@@ -6,6 +6,7 @@
 #include "entries/NameKinds.h"
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/NameKindPages.h"
+#include "entries/ui/PayItemsFormView.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListName.h"
@@ -49,19 +50,21 @@ public:
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
-        m_payItems = new QPushButton(tr("Pay Items…"), payPage);
-        m_payItems->setObjectName(QStringLiteral("payItems"));
-        auto* row = new QHBoxLayout;
-        row->addWidget(m_payItems);
-        row->addStretch();
-        payroll->addRow(QString(), row);
-        // Asked as a window of its own, as the kind question: this window may go before the form does.
-        QObject::connect(m_payItems, &QPushButton::clicked, payPage, [this] {
-            if (EditPayItems(employee()->payrollData(), nullptr))
-                m_window.controller()->setIsDirty(true);
-        });
+        // The pay-item grids stand in the tab itself, over the edit copy's payroll record.
+        m_storedPayroll = e->payrollData();
+        m_payItems = std::make_unique<PayItemsFormView>(&m_window, payPage, e->payrollData(),
+                                                        [this] { payItemsEdited(); });
         connectFields(page);
     }
+
+    bool finishEditing() override {
+        if (m_payItems && !m_payItems->finishEditing())
+            return false;
+        payItemsEdited();
+        return true;
+    }
+
+    void windowClosing() override { m_payItems.reset(); }
 
     void load() override {
         const TFEmployee* e = employee();
@@ -72,6 +75,8 @@ public:
         SetFieldText(m_ssn, n->taxID);
         ShowDate(m_hire, e->hireDate());
         ShowDate(m_release, e->releaseDate());
+        if (m_payItems)
+            m_payItems->reload();
     }
 
     // The name typed in a form split into its parts; typed initials leave the address block empty.
@@ -144,6 +149,12 @@ private:
         m_initials->selectAll();
     }
 
+    // The pay items are not in the name's record either.
+    void payItemsEdited() {
+        if (employee() && employee()->payrollData() != m_storedPayroll)
+            m_window.controller()->setIsDirty(true);
+    }
+
     // The payroll dates are not in the name's record: they dirty the window themselves.
     void datesEdited() {
         const TFEmployee* e = employee();
@@ -157,7 +168,8 @@ private:
     QLineEdit* m_ssn = nullptr;
     TFDateField* m_hire = nullptr;
     TFDateField* m_release = nullptr;
-    QPushButton* m_payItems = nullptr;
+    std::unique_ptr<PayItemsFormView> m_payItems;
+    TFPEmpType m_storedPayroll;
     DateType m_storedHire;
     DateType m_storedRelease;
     bool m_warning = false;

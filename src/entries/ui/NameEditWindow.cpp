@@ -179,6 +179,8 @@ NameEditWindow::NameEditWindow() : QWidget(nullptr, Qt::Window) {
 }
 
 NameEditWindow::~NameEditWindow() {
+    if (m_kind)
+        m_kind->windowClosing();
     openWindows().removeAll(QPointer<NameEditWindow>(this));
     if (m_controller)
         m_controller->handleWindowWillClose();

@@ -48,6 +48,8 @@ public:
     virtual QStringList syncedFieldNames(bool synced) const = 0;
     // The merchant service turned on or off: its tab is shown only while it is on.
     virtual void setMerchantServiceActive(bool) {}
+    // The window goes: what the page shows over the edit copy goes first.
+    virtual void windowClosing() {}
 
 protected:
     NameEditWindow& m_window;

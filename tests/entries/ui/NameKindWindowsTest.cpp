@@ -132,6 +132,49 @@ protected:
                     alerts.shown.front().message.contains(text));
         alerts.shown.removeFirst();
     }
+    // A payroll item of the company.
+    static void storePayItem(int16_t rec, const QString& name, int16_t type) {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        PayItemType item;
+        item.name = name;
+        item.payItemType = type;
+        store::ObjectPtr o = c.insert(cPayItemsTableID);
+        Object2Entity(item, *o);
+        o->setValue(u"recNum", rec);
+        ASSERT_TRUE(c.save());
+    }
+    // The grid of the employee window's payroll tab, its tab shown and the grid given the focus.
+    static PeloraTable* focusPayItemsGrid(NameEditWindow* w, int16_t id) {
+        if (!w->selectTab(QStringLiteral("Payroll Info")))
+            return nullptr;
+        turn();
+        FormWinType* form = payItemsForm(w);
+        auto* table = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+        if (!table || !table->peloraTable())
+            return nullptr;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        turn();
+        return table->peloraTable();
+    }
+    // The pay-items form of an employee's window: it is shown in the window's payroll tab.
+    static FormWinType* payItemsForm(NameEditWindow* w) { return w ? FormWinFromWindow(w) : nullptr; }
+    // The text line of a grid's column editor.
+    static QLineEdit* cellLine(PeloraTable* table, int16_t column) {
+        FormObj* editor = TableGetObj(table, column);
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        return line || !viewer ? line : viewer->findChild<QLineEdit*>();
+    }
+    // Types into the open row's cell and leaves it by Tab.
+    static void typeCell(PeloraTable* table, int16_t column, const QString& text) {
+        QLineEdit* line = cellLine(table, column);
+        ASSERT_NE(line, nullptr) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
     int16_t checking = 0;
 };
 
@@ -266,30 +309,12 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    const bool asked =
-        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                      [&](FormWinType* form) {
-                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
-                          ASSERT_TRUE(table && table->peloraTable());
-                          FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-                          QApplication::processEvents();
-                          FormObj* editor = TableGetObj(table->peloraTable(), 1);
-                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-                          auto* line = qobject_cast<QLineEdit*>(viewer);
-                          if (!line && viewer)
-                              line = viewer->findChild<QLineEdit*>();
-                          ASSERT_NE(line, nullptr);
-                          line->setFocus();
-                          line->selectAll();
-                          QTest::keyClicks(line, QStringLiteral("25.50"));
-                          QTest::keyClick(line, Qt::Key_Tab);
-                          QApplication::processEvents();
-                          click(form, kOKButtonID);
-                      });
-    ASSERT_TRUE(asked);
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 1) << "the stored row shows";
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("25.50"));
     EXPECT_TRUE(w->isWindowModified());
     click(w, "save");
     failShown();
@@ -327,33 +352,16 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     }
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    int32_t rowsInGrid = 0;
-    const bool asked =
-        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                      [&](FormWinType* form) {
-                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kCustomGridObj));
-                          ASSERT_TRUE(table && table->peloraTable());
-                          FormWinSelectObj(form, kCustomGridObj, kFocusTypeMove);
-                          QApplication::processEvents();
-                          ASSERT_TRUE(table->peloraTable()->selectRow(0, true, 2));
-                          QApplication::processEvents();
-                          FormObj* editor = TableGetObj(table->peloraTable(), 2);
-                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-                          auto* line = qobject_cast<QLineEdit*>(viewer);
-                          if (!line && viewer)
-                              line = viewer->findChild<QLineEdit*>();
-                          ASSERT_NE(line, nullptr);
-                          line->setFocus();
-                          QTest::keyClick(line, Qt::Key_Tab);
-                          QApplication::processEvents();
-                          rowsInGrid = TableGetTotRows(table->peloraTable());
-                          click(form, kOKButtonID);
-                      });
-    ASSERT_TRUE(asked);
-    EXPECT_GE(rowsInGrid, 2) << "Tab past the last cell opened a row";
+    PeloraTable* grid = focusPayItemsGrid(w, kCustomGridObj);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->selectRow(0, true, 2));
+    turn();
+    QLineEdit* line = cellLine(grid, 2);
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Tab);
+    turn();
+    EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
     click(w, "save");
     failShown();
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
@@ -380,16 +388,7 @@ public:
 // the employee's payroll record holds the one row with its item.
 TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
     constexpr int16_t kHourlyWage = 5;
-    {
-        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-        PayItemType item;
-        item.name = QStringLiteral("Hourly Wage");
-        item.payItemType = 0;
-        store::ObjectPtr o = c.insert(cPayItemsTableID);
-        Object2Entity(item, *o);
-        o->setValue(u"recNum", kHourlyWage);
-        ASSERT_TRUE(c.save());
-    }
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     // The company opens again with the payroll items as a list.
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
@@ -399,43 +398,29 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
         addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
-    w->selectTab(QStringLiteral("Payroll Info"));
-    auto* button = child<QPushButton>(w, "payItems");
-    ASSERT_NE(button, nullptr);
-    int32_t rowsInGrid = 0;
-    const auto typeCell = [](PeloraTable* table, int16_t column, const QString& text) {
-        FormObj* editor = TableGetObj(table, column);
-        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
-        auto* line = qobject_cast<QLineEdit*>(viewer);
-        if (!line && viewer)
-            line = viewer->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr) << column;
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Tab);
-        QApplication::processEvents();
-    };
-    const bool asked = withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
-                                     [&](FormWinType* form) {
-                                         auto* table =
-                                             dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
-                                         ASSERT_TRUE(table && table->peloraTable());
-                                         // The last column reaches the grid's right edge (its scroller
-                                         // aside).
-                                         double columns = 0;
-                                         for (const PeloraTableField& f : table->peloraTable()->fields())
-                                             columns += f.colVisible() ? f.width : 0;
-                                         EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
-                                         FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
-                                         QApplication::processEvents();
-                                         typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
-                                         typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
-                                         rowsInGrid = TableGetTotRows(table->peloraTable());
-                                         click(form, kOKButtonID);
-                                     });
-    ASSERT_TRUE(asked);
-    EXPECT_GE(rowsInGrid, 2) << "Tab past the rate opened a blank row";
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+    FormWinType* form = payItemsForm(w);
+    ASSERT_NE(form, nullptr);
+    auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+    ASSERT_TRUE(table && table->peloraTable());
+    // The form view fills the tab, and the last column reaches the grid's right edge (its scroller
+    // aside).
+    const QWidget* view = child<QWidget>(w, "payItemsForm");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_GE(view->width(), w->tabs()->currentWidget()->width() - 40);
+    double columns = 0;
+    for (const PeloraTableField& f : table->peloraTable()->fields())
+        columns += f.colVisible() ? f.width : 0;
+    EXPECT_GE(columns, table->peloraTable()->bodyRect.width() - 20);
+    // Clicked into, the grid takes the keys.
+    QTest::mouseClick(const_cast<QWidget*>(view), Qt::LeftButton, {},
+                      table->peloraTable()->bodyRect.topLeft().toPoint() + QPoint(20, 8));
+    turn();
+    typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+    typeCell(table->peloraTable(), 1, QStringLiteral("22.75"));
+    EXPECT_GE(TableGetTotRows(table->peloraTable()), 2) << "Tab past the rate opened a blank row";
     EXPECT_TRUE(alertTexts().isEmpty());
     click(w, "save");
     failShown();
@@ -445,6 +430,42 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
     ASSERT_EQ(payroll.numHourlyPayItems, 1) << "no row without an item";
     EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(22, 75, true)), 0);
+}
+
+// An employee set up from the register's payee field gets an hourly row typed on the Payroll Info tab of
+// its window; the fresh connection reads the row with the new employee.
+TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayrollTab) {
+    constexpr int16_t kHourlyWage = 5;
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    setUpFromPayee(QStringLiteral("Kim Lowe"), kEmployeeKind, [this](NameEditWindow* w) {
+        ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+        turn();
+        FormWinType* form = payItemsForm(w);
+        ASSERT_NE(form, nullptr);
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+        ASSERT_TRUE(table && table->peloraTable());
+        auto* view = child<QWidget>(w, "payItemsForm");
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          table->peloraTable()->bodyRect.topLeft().toPoint() + QPoint(20, 8));
+        turn();
+        typeCell(table->peloraTable(), 0, QStringLiteral("Hourly Wage"));
+        typeCell(table->peloraTable(), 1, QStringLiteral("18.00"));
+        EXPECT_TRUE(w->isWindowModified());
+        click(w, "save");
+    });
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Kim Lowe"));
+    ASSERT_GT(rec, 0);
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(18, 0, true)), 0);
 }
 
 // Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
@@ -521,6 +542,27 @@ TEST_F(NameKindWindowsTest, ANewEmployeesInitialsFollowTheNameParts) {
     const std::optional<Name> n = stored(findName(QStringLiteral("Jane Q Smith")));
     ASSERT_TRUE(n);
     EXPECT_EQ(n->initials, "JS");
+}
+
+// The customer's rep is picked from the employees by name; the store keeps the employee.
+TEST_F(NameKindWindowsTest, TheRepIsAnEmployeePickedByName) {
+    const int16_t lee =
+        addName(QStringLiteral("Lee Park"), 2, [](Name& n) { n.initials = QStringLiteral("LP"); });
+    addName(QStringLiteral("Ann Wu"), 2, [](Name& n) { n.initials = QStringLiteral("AW"); });
+    const int16_t rec = addName(QStringLiteral("Rep Co"), 0);
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "repInitials", QStringLiteral("Lee Park"));
+    EXPECT_EQ(child<QLineEdit>(w, "repInitials")->text(), "Lee Park");
+    click(w, "save");
+    failShown();
+    std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->rep, lee);
+    // Opened again, the field names the rep.
+    w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(child<QLineEdit>(w, "repInitials")->text(), "Lee Park");
 }
 
 TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
@@ -688,20 +730,32 @@ TEST_F(NameKindWindowsTest, Screenshot) {
         n.last = QStringLiteral("Park");
         n.initials = QStringLiteral("LP");
     });
+    // Its pay items, named through a payroll-items list.
+    constexpr int16_t kHourlyWage = 5;
+    constexpr int16_t kBonus = 3;
+    storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
+    storePayItem(kBonus, QStringLiteral("Bonus"), 3);
+    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+    const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
+    ASSERT_TRUE(reopenWithDesktop());
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        payroll.numCustomPayItems = 1;
+        payroll.customPayItems[0].payItem = kBonus;
+        payroll.customPayItems[0].amount = DollarType(100, 0, true);
+        c->beginTransaction();
+        ASSERT_TRUE(NameWritePayroll(c.get(), payroll, emp));
+        ASSERT_TRUE(c->endTransaction(true));
+    }
     NameEditWindow* e = open(emp, 3);
     ASSERT_NE(e, nullptr);
     e->selectTab(QStringLiteral("Payroll Info"));
     turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(e, {}, dir + QStringLiteral("/employee-payroll-tab.png"), true));
-    auto* payItems = child<QPushButton>(e, "payItems");
-    ASSERT_NE(payItems, nullptr);
-    EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(payItems, Qt::LeftButton); },
-                              [&](FormWinType* form) {
-                                  auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
-                                  EXPECT_TRUE(testsupport::SaveScreenshot(
-                                      window, {}, dir + QStringLiteral("/employee-pay-items.png"), true));
-                                  click(form, kCancelButtonID);
-                              }));
 }
 
 } // namespace

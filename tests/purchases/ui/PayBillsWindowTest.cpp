@@ -244,6 +244,24 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     ASSERT_EQ(rowCount(), 2);
     EXPECT_EQ(PayBillCurrent()->rows[size_t(rowOf("Z-1"))].amtDue, money(-15000));
     EXPECT_TRUE(buttonOf(form, kPayBillShowAllObj)->isChecked());
+    // In the bill window a paid bill cannot go back to an item receipt; an unpaid one can.
+    for (const auto& [number, enabled] : {std::pair{"Z-1", false}, {"Z-2", true}}) {
+        const uint32_t rec =
+            sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                                  "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 9 AND t.ZDOCUMENT = '%1';")
+                       .arg(QLatin1String(number)))
+                .toUInt();
+        ASSERT_GT(rec, 0u) << number;
+        EditTrans(rec, 0, 9, nullptr, 0, 0, nullptr);
+        turn();
+        auto* w = centers::TransWindowController::windowOfKind(doc, centers::TransKind::Bill);
+        ASSERT_TRUE(w && w->formWin()) << number;
+        FormObj* received = FormWinGetObj(w->formWin(), 354);
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->isEnabled(), enabled) << number;
+        w->widget()->close();
+        turn();
+    }
 }
 
 // The window's rows follow the store while it is open: a bill entered elsewhere joins, a bill paid

@@ -35,6 +35,7 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "printing/DevPrinter.h"
 #include "printing/PrintEngineView.h"
 #include "printing/ui/PrintChecksWindow.h"
@@ -494,6 +495,14 @@ TEST_F(PurchaseWindowTest, TheToPrintWordTicksToPrintAndWithoutInventoryNoItemTa
     typeInto(line(w, PurchObj::kDocument), QStringLiteral("T"));
     EXPECT_EQ(edit.newT->targs[0].document, GetIndNSString(5200, 49));
     EXPECT_TRUE(edit.newT->targs[0].toPrint) << edit.newT->targs[0].document.toStdString();
+    // The to-print box turns the number into "To Print" and back.
+    for (bool toPrint : {false, true}) {
+        QTest::mouseClick(widget<QAbstractButton>(w, 305), Qt::LeftButton);
+        turn();
+        EXPECT_EQ(edit.newT->targs[0].toPrint, toPrint);
+        EXPECT_EQ(FormWinGetObj(form(w), PurchObj::kDocument)->isHidden(), toPrint);
+        EXPECT_EQ(FormWinGetObj(form(w), 306)->isHidden(), !toPrint);
+    }
 }
 
 namespace {
@@ -804,7 +813,10 @@ TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
     }
     turn();
     int summaries = 0, reviews = 0;
-    PurchPayrollHooks().calculatePaycheckSummary = [&summaries](TEditType&) { ++summaries; };
+    PurchPayrollHooks().calculatePaycheckSummary = [&summaries](TEditType& e) {
+        ++summaries;
+        e.newT->payTotals[4] = DollarType(250, 0, true); // earnings
+    };
     PurchPayrollHooks().reviewPaycheck = [&reviews](FormWinType*, TEditType&) {
         ++reviews;
         return true;
@@ -820,10 +832,176 @@ TEST_F(PurchaseWindowTest, AStoredPaycheckShowsThroughPayroll) {
     FormObj* tabs = FormWinGetObj(form(w), PurchObj::kTabs);
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->isHidden()) << "a paycheck shows none of the check's tables";
+    EXPECT_TRUE(FormWinGetObj(form(w), PurchObj::kLiabilityTabs)->isHidden());
+    EXPECT_FALSE(FormWinGetObj(form(w), PurchObj::kPaycheckSummary)->isHidden());
+    auto* earnings = widget<QLabel>(w, 359);
+    ASSERT_TRUE(earnings);
+    EXPECT_EQ(earnings->text(), QStringLiteral("250.00"));
+    auto* net = widget<QLabel>(w, 373);
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->text(), QStringLiteral("250.00"));
     EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMObjCommand, nullptr, 374), 0);
     EXPECT_EQ(reviews, 1);
     EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 0)
         << "no register for a paycheck";
+    // What follows a paycheck is a check.
+    edit->restartRecNum = 0;
+    ASSERT_TRUE(FormWinRestart(form(w), -3));
+    EXPECT_EQ(TEditFormToTEdit(form(w))->view, 3);
+    EXPECT_TRUE(FormWinGetObj(form(w), PurchObj::kPaycheckSummary)->isHidden());
+    EXPECT_FALSE(tabs->isHidden());
+    PurchPayrollHooks() = {};
+}
+
+// The add-to-calendar box of the check and bill forms is open to the one user of a company and marks the
+// transaction's source line; the check form's Format button opens the preferences.
+TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
+    for (const auto& [command, kind] : {std::pair{138, TransKind::Check}, {136, TransKind::Bill}}) {
+        TransWindowController* w = open(command, kind);
+        ASSERT_TRUE(w && form(w)) << command;
+        FormObj* box = FormWinGetObj(form(w), 695);
+        ASSERT_TRUE(box) << command;
+        EXPECT_TRUE(box->isEnabled());
+        TEditType& edit = *w->model().edit();
+        EXPECT_FALSE(edit.newT->targs[0].addToiCal);
+        QTest::mouseClick(widget<QAbstractButton>(w, 695), Qt::LeftButton);
+        turn();
+        EXPECT_TRUE(edit.newT->targs[0].addToiCal) << command;
+    }
+    // The check form's Format button opens the check format's preferences.
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && widget<QAbstractButton>(w, 398));
+    EXPECT_FALSE(AlreadyOpenPrefsController());
+    QTest::mouseClick(widget<QAbstractButton>(w, 398), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(AlreadyOpenPrefsController());
+}
+
+namespace {
+
+bool shown(FormWinType* form, int16_t id) {
+    FormObj* o = FormWinGetObj(form, id);
+    return o && !o->isHidden();
+}
+
+// Payroll's payroll-liability lines as far as the check form needs them: the lines after the expense
+// lines, each a payroll item and an amount.
+FormWord fakeLiabilityLines(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                            FormWinType* form, TEditType& edit) {
+    TransType& t = *edit.newT;
+    const int16_t first = int16_t(PurchTblExpenseCount(t) + 1);
+    const int16_t count = PurchTblItemCount(t);
+    const auto rowOf = [data] { return PurchTblRowOf(data); };
+    switch (message) {
+    case TableMsg::kBuild:
+        return TableSetOffsets(
+            table, int32_t(row),
+            {{69, FODataBinder::dataBinderWithData(&TEditTable::item, QStringLiteral("item"))},
+             {11, FODataBinder::dataBinderWithData(&TEditTable::debit, QStringLiteral("debit"))},
+             {79, FODataBinder::dataBinderWithData(&TEditTable::memo, QStringLiteral("memo"))},
+             {17, FODataBinder::dataBinderWithData(&TEditTable::clas, QStringLiteral("clas"))}});
+    case TableMsg::kRowCount:
+        return count;
+    case TableMsg::kReadRow:
+        if (TEditTable* r = rowOf(); r && row >= 0 && row < count) {
+            r->item = t.targs[size_t(first + row)].payItem;
+            r->debit = t.targs[size_t(first + row)].amount;
+        }
+        return TableMsg::kRowHasBlankCells;
+    case TableMsg::kStoreRow:
+        if (const TEditTable* r = rowOf(); r && row >= 0 && row < count)
+            t.targs[size_t(first + row)].amount = r->debit;
+        return 0;
+    case TableMsg::kAddRows:
+    case TableMsg::kInsertRows:
+        if (!t.InsertTargs(int16_t(first + std::min<FormWord>(row, count)), int16_t(data)))
+            return 0;
+        t.numItemTargs = uint16_t(t.numItemTargs + data);
+        FormWinSetData(form, FormDataRef::of(edit.newT.get()));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// A liability check shows its own tab set and through date instead of the check's tables; the amount
+// typed goes to a balancing payroll-liability line. Recorded, it is followed by a new liability check;
+// a stored one opened alone, or a paycheck, is followed by a plain check.
+TEST_F(PurchaseWindowTest, ALiabilityCheckBalancesOnItsLiabilityLineAndIsFollowedByAnother) {
+    const int16_t liabilities = addAccount("Payroll Liabilities", 7);
+    ASSERT_GT(liabilities, 0);
+    PurchPayrollHooks().liabilityTable = fakeLiabilityLines;
+    PurchPayrollHooks().findLiabilityAccount = [liabilities](int16_t payItem) {
+        return payItem == 7 ? liabilities : int16_t(0);
+    };
+    EditTrans(0, 0, 21, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    TEditType* edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->view, 21);
+    for (int16_t id : {PurchObj::kLiabilityTabs, PurchObj::kThroughDate, int16_t(387), PurchObj::kRecalc})
+        EXPECT_TRUE(shown(form(w), id)) << id;
+    for (int16_t id : {PurchObj::kTabs, PurchObj::kPaycheckSummary, PurchObj::kPaycheckDetail, int16_t(342)})
+        EXPECT_FALSE(shown(form(w), id)) << id;
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kLiabilityTabs));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->activeTab(), PurchObj::kLiabilityItemTab);
+
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("300.00"));
+    TransType& t = *edit->newT;
+    ASSERT_EQ(t.numAccntTargs, 0);
+    ASSERT_EQ(t.numItemTargs, 1) << "the amount opened a payroll-liability line";
+    EXPECT_EQ(BalCompare(t.targs[1].amount, DollarType(300, 0, true)), 0);
+    ASSERT_TRUE(table(w, PurchObj::kLiabilityTable));
+    EXPECT_EQ(table(w, PurchObj::kLiabilityTable)->rows(), 1);
+    // Payroll names the line's item and its liability account.
+    t.targs[1].payItem = 7;
+    t.targs[1].hasPayItem = true;
+    t.targs[1].accnt = liabilities;
+
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const auto lines = storedLines(21);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<int, QString>{bank, QStringLiteral("-300")}));
+    EXPECT_EQ(lines[1], (std::pair<int, QString>{liabilities, QStringLiteral("300")}));
+    edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->view, 21) << "the next new check is a liability check";
+    EXPECT_EQ(edit->recMode, 0);
+    EXPECT_TRUE(shown(form(w), PurchObj::kLiabilityTabs));
+    const uint32_t stored =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 21;"))
+            .toUInt();
+    ASSERT_GT(stored, 0u);
+    w->widget()->close();
+    turn();
+
+    // The stored liability check in a window of its own: what follows it is a check.
+    EditTrans(stored, 0, 21, nullptr, 0, 0, nullptr);
+    turn();
+    w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    edit = TEditFormToTEdit(form(w));
+    ASSERT_TRUE(edit && edit->view == 21 && edit->recMode != 0);
+    EXPECT_EQ(table(w, PurchObj::kLiabilityTable)->rows(), 1);
+    // Go To Register on the liability tab follows the line's payroll item.
+    ASSERT_FALSE(RegAccntIsOpen(liabilities));
+    EXPECT_EQ(FormWinGetMgr(form(w))->send(kFMMenuCommand, nullptr, 0, 910), 1);
+    turn();
+    EXPECT_TRUE(RegAccntIsOpen(liabilities)) << alertTexts().toStdString();
+    edit->restartRecNum = 0;
+    ASSERT_TRUE(FormWinRestart(form(w), -3));
+    edit = TEditFormToTEdit(form(w));
+    EXPECT_EQ(edit->view, 3);
+    EXPECT_TRUE(shown(form(w), PurchObj::kTabs));
+    EXPECT_FALSE(shown(form(w), PurchObj::kLiabilityTabs));
+    EXPECT_FALSE(shown(form(w), PurchObj::kThroughDate));
     PurchPayrollHooks() = {};
 }
 

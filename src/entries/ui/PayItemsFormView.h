@@ -1,0 +1,67 @@
+#pragma once
+
+// An employee's pay-item grids on the name window's payroll tab: a form view inside the tab shows the
+// pay-items form over the edit copy's payroll record. This object owns the form view and stands as the
+// form's window controller (as a form window's own controller does), the name window being the form's
+// window; it takes the form down before the window and the record go.
+
+#include "app/WinGlue.h"
+#include "core/ui/ViewExtensions.h"
+#include "forms/FormWin.h"
+#include "forms/ui/FormsBase.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+
+#include <functional>
+#include <memory>
+
+class PeloraTable;
+class TFPEmpType;
+
+namespace entries {
+
+class PayItemsFormView : public QObject,
+                         public FormsDelegate,
+                         public WindowControllerInfo,
+                         public FormsBaseOwner {
+public:
+    // Builds the form view into the page and the form over the record; `edited` runs when a grid changed
+    // the record. Without the grids' build arguments (no payroll) the page stays empty.
+    PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& payroll, std::function<void()> edited);
+    ~PayItemsFormView() override;
+
+    FormWinType* form() const;
+    FormsBase* view() const { return m_view; }
+    // The open cell of a grid, checked and stored; false when it was refused.
+    bool finishEditing();
+    // The record was read again: the grids show it.
+    void reload();
+
+    // FormsDelegate
+    void formsCloseHostWindow() override {}
+    WindowControllerInfo* formsWindowControllerForFormWin(FormWinType*) override { return this; }
+    QObject* formsHostObject() override { return this; }
+
+    // WindowControllerInfo
+    TFWindowRef window() const override { return m_window; }
+    void close() override;
+    bool performClose() override;
+    void setReleasedWhenClosed(bool) override {}
+    // The name window keeps its own frame: the form's window glue leaves it where it is.
+    QString frameAutosaveName() const override { return QStringLiteral("EmployeeEdit"); }
+
+    // FormsBaseOwner
+    QWidget* formsBase() const override;
+
+private:
+    void layOut(FormWinType* form, QSizeF size);
+
+    QSizeF m_laidOut; // the form's size as built: its smallest
+    QPointer<QWidget> m_window;
+    QPointer<FormsBase> m_view;
+    std::weak_ptr<FormWinType> m_form;
+};
+
+} // namespace entries
