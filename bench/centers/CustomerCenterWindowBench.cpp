@@ -11,7 +11,8 @@
 //
 // TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
 // comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
-// --control=fifo:...` run: the profile then holds only the timed parts.
+// --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N only N
+// more reopens.
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
@@ -228,7 +229,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
                           watch.painted.contains(w->transactionTable()->viewport());
                });
     };
-    profiler("enable");
+    // TF_BENCH_REOPENS: that many more reopens, and a profile of them alone.
+    const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
+    if (profiledReopens <= 0)
+        profiler("enable");
     t.restart();
     bool painted = openAndPaint();
     const double open = msSince(t);
@@ -242,6 +246,13 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         painted = openAndPaint();
         reopen = msSince(t);
         reopenCpu = cpuMs() - cpu;
+    }
+    for (int i = 0; painted && i < profiledReopens; ++i) {
+        w->close();
+        turn();
+        profiler("enable");
+        painted = openAndPaint();
+        profiler("disable");
     }
 
     // The selection moved over 100 customers, each until the pane painted again.
@@ -299,7 +310,8 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         searching = msSince(t);
         searchingCpu = cpuMs() - cpu;
     }
-    profiler("disable");
+    if (profiledReopens <= 0)
+        profiler("disable");
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
