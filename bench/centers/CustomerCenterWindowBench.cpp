@@ -355,12 +355,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
     std::printf("%6d names %7d lines: CPU time: search %7.2f ms (%.1fx SQL search %.2f ms)\n", names, lines,
                 searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu);
-    std::printf(
-        "%6d names %7d lines: CPU time, medians of %d: reopen %7.2f ms (least %.2f), names SQL %.2f ms "
-        "(%.1fx), names + heavy lines SQL %.2f ms (%.1fx)\n",
-        names, lines, kRuns, reopenCpu, reopenCpuLeast, namesCpuMedian,
-        namesCpuMedian > 0 ? reopenCpu / namesCpuMedian : 0.0, openSqlCpuMedian,
-        openSqlCpuMedian > 0 ? reopenCpu / openSqlCpuMedian : 0.0);
+    std::printf("%6d names %7d lines: CPU time, medians: reopen %7.2f ms (%zu runs, least %.2f), names SQL "
+                "%.2f ms (%.1fx), names + heavy lines SQL %.2f ms (%.1fx; %d runs each)\n",
+                names, lines, reopenCpu, reopenCpuRuns.size(), reopenCpuLeast, namesCpuMedian,
+                namesCpuMedian > 0 ? reopenCpu / namesCpuMedian : 0.0, openSqlCpuMedian,
+                openSqlCpuMedian > 0 ? reopenCpu / openSqlCpuMedian : 0.0, kRuns);
     std::fflush(stdout);
     // The next run opens as this one did: the stored menu choices and the search put back.
     if (w) {
