@@ -2,16 +2,18 @@
 // levels of jobs, one customer first in name order holding 5,000 lines) and 10,000 and 100,000 lines: the
 // program started as it starts, the company opened, its lines' proxies made (the first reader's load, timed
 // apart), then Customers > Customer Center until the list and the transaction pane have both painted (paint
-// events counted offscreen), and again after closing it; a switch of the selection over 100 customers and
-// to the heavy one, each until the pane painted again; on the heavy one "Invoices", "Open" and "Last Fiscal
-// Year" chosen in the pane's menus, each until the pane painted; three characters typed into the search
-// field until the list painted. Against plain SQL on the same file (view 1's names in name order; the heavy
-// customer's and its jobs' lines, all and under the same three conditions; the names holding the typed
-// text), so that the ratio (aim: within 5x) and the growth can be read off.
+// events counted offscreen), and again after closing it (five times: the medians, and the least CPU time,
+// against the medians of five runs of the names query and of it with the first pane's lines); a switch of the
+// selection over 100 customers and to the heavy one, each until the pane painted again; on the heavy one
+// "Invoices", "Open" and "Last Fiscal Year" chosen in the pane's menus, each until the pane painted; three
+// characters typed into the search field until the list painted. Against plain SQL on the same file (view 1's
+// names in name order; the heavy customer's and its jobs' lines, all and under the same three conditions; the
+// names holding the typed text), so that the ratio (aim: within 5x) and the growth can be read off.
 //
 // TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
 // comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
-// --control=fifo:...` run: the profile then holds only the timed parts.
+// --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N (more
+// than five) that many reopens and nothing else.
 
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
@@ -45,8 +47,10 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -84,6 +88,16 @@ double cpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Runs of the reopen and of its queries, whose medians are printed.
+constexpr int kRuns = 5;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -166,16 +180,25 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return;
     int namesRows = 0, heavyRows = 0;
-    double cpu = cpuMs();
-    const double sqlNames =
-        TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME", &namesRows);
-    const double sqlNamesCpu = cpuMs() - cpu;
-    const double sqlHeavy = TimedQuery(
-        db,
+    constexpr char kNamesQuery[] = "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME";
+    constexpr char kHeavyQuery[] =
         "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
         "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1)) "
-        "ORDER BY t.ZCREATIONDATE DESC",
-        &heavyRows);
+        "ORDER BY t.ZCREATIONDATE DESC";
+    const double sqlNames = TimedQuery(db, kNamesQuery, &namesRows);
+    const double sqlHeavy = TimedQuery(db, kHeavyQuery, &heavyRows);
+    // The CPU time of the two queries the open stands for (the list's names, the first pane's lines), the
+    // median of a few runs: one run on a loaded machine says little.
+    std::vector<double> namesCpuRuns, openSqlCpuRuns;
+    for (int i = 0; i < kRuns; ++i) {
+        int rows = 0;
+        const double cpu = cpuMs();
+        TimedQuery(db, kNamesQuery, &rows);
+        namesCpuRuns.push_back(cpuMs() - cpu);
+        TimedQuery(db, kHeavyQuery, &rows);
+        openSqlCpuRuns.push_back(cpuMs() - cpu);
+    }
+    const double namesCpuMedian = median(namesCpuRuns), openSqlCpuMedian = median(openSqlCpuRuns);
     // The heavy customer's unpaid invoices of last fiscal year (the range as the pane works it out today).
     const QDateTime today = DateExt::currentTime();
     std::optional<centers::DateFilter> lastYear;
@@ -194,7 +217,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             .toUtf8();
     int narrowedRows = 0, searchRows = 0;
     const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
-    cpu = cpuMs();
+    double cpu = cpuMs();
     const double sqlSearch =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
                    &searchRows);
@@ -228,21 +251,32 @@ void run(program::Program& program, const QString& folder, int names, int lines)
                           watch.painted.contains(w->transactionTable()->viewport());
                });
     };
-    profiler("enable");
+    // TF_BENCH_REOPENS: that many reopens, and a profile of them alone.
+    const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
+    if (profiledReopens <= 0)
+        profiler("enable");
     t.restart();
     bool painted = openAndPaint();
     const double open = msSince(t);
     // Closed and opened again: the first open in the process also pays for what Qt makes once.
-    double reopen = 0, reopenCpu = 0;
-    if (painted) {
+    // The reopen's figures are the medians of a few, its CPU time's least as well.
+    std::vector<double> reopenRuns, reopenCpuRuns;
+    for (int i = 0; painted && i < std::max(kRuns, profiledReopens); ++i) {
         w->close();
         turn();
+        if (profiledReopens > 0)
+            profiler("enable");
         cpu = cpuMs();
         t.restart();
         painted = openAndPaint();
-        reopen = msSince(t);
-        reopenCpu = cpuMs() - cpu;
+        reopenRuns.push_back(msSince(t));
+        reopenCpuRuns.push_back(cpuMs() - cpu);
+        if (profiledReopens > 0)
+            profiler("disable");
     }
+    const double reopen = median(reopenRuns), reopenCpu = median(reopenCpuRuns);
+    const double reopenCpuLeast =
+        reopenCpuRuns.empty() ? 0.0 : *std::min_element(reopenCpuRuns.begin(), reopenCpuRuns.end());
 
     // The selection moved over 100 customers, each until the pane painted again.
     const auto selectAndPaint = [&](qint16 id) {
@@ -299,7 +333,8 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         searching = msSince(t);
         searchingCpu = cpuMs() - cpu;
     }
-    profiler("disable");
+    if (profiledReopens <= 0)
+        profiler("disable");
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
@@ -318,10 +353,13 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         sqlNarrowed > 0 ? narrowedLast / sqlNarrowed : 0.0, narrowedShown,
         narrowedPainted ? "painted" : "not painted", sqlSearch, searchRows, searching,
         sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
-    std::printf("%6d names %7d lines: CPU time: reopen %7.2f ms (%.1fx names SQL %.2f ms), search %7.2f ms "
-                "(%.1fx SQL search %.2f ms)\n",
-                names, lines, reopenCpu, sqlNamesCpu > 0 ? reopenCpu / sqlNamesCpu : 0.0, sqlNamesCpu,
+    std::printf("%6d names %7d lines: CPU time: search %7.2f ms (%.1fx SQL search %.2f ms)\n", names, lines,
                 searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu);
+    std::printf("%6d names %7d lines: CPU time, medians: reopen %7.2f ms (%zu runs, least %.2f), names SQL "
+                "%.2f ms (%.1fx), names + heavy lines SQL %.2f ms (%.1fx; %d runs each)\n",
+                names, lines, reopenCpu, reopenCpuRuns.size(), reopenCpuLeast, namesCpuMedian,
+                namesCpuMedian > 0 ? reopenCpu / namesCpuMedian : 0.0, openSqlCpuMedian,
+                openSqlCpuMedian > 0 ? reopenCpu / openSqlCpuMedian : 0.0, kRuns);
     std::fflush(stdout);
     // The next run opens as this one did: the stored menu choices and the search put back.
     if (w) {

@@ -1,7 +1,5 @@
 #include "centers/TreeArrangement.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <limits>
 
@@ -35,17 +33,6 @@ bool ProxyFilterController::setFlatMode(bool flat) {
     return true;
 }
 
-ObjectFilterProxy* ProxyFilterController::nodeOf(const EdListItemPtr& entry) {
-    if (!entry)
-        return m_root.get();
-    if (ObjectFilterProxy* node = m_map.value(entry.get(), nullptr))
-        return node;
-    m_nodes.push_back(std::make_unique<ObjectFilterProxy>(entry));
-    ObjectFilterProxy* node = m_nodes.back().get();
-    m_map.insert(entry.get(), node);
-    return node;
-}
-
 const std::vector<ObjectFilterProxy*>&
 ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries) {
     m_map.clear();
@@ -55,44 +42,50 @@ ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries)
         return m_root->m_children;
 
     // The entries to place, each once, with their ancestors in tree mode; a parent chain that comes back
-    // on itself ends where it repeats, and the entry where it closed goes to the top level.
-    std::vector<EdListItemPtr> placed;
-    QHash<const EdListItem*, EdListItemPtr> parentOf;
-    QSet<const EdListItem*> seen;
+    // on itself ends where it repeats, and the entry where it closed goes to the top level. Each placed
+    // node's parent node sits at the same place in `parents` (none: the top level).
+    std::vector<ObjectFilterProxy*> placed;
+    std::vector<ObjectFilterProxy*> parents;
     placed.reserve(entries.size());
-    seen.reserve(qsizetype(entries.size()));
+    parents.reserve(entries.size());
     m_map.reserve(qsizetype(entries.size()));
-    m_nodes.reserve(entries.size());
-    if (!m_flatMode)
-        parentOf.reserve(qsizetype(entries.size()));
+    // The node of an entry not yet placed; none for one placed already.
+    auto add = [&](const EdListItemPtr& e) -> ObjectFilterProxy* {
+        if (!e)
+            return nullptr;
+        const qsizetype before = m_map.size();
+        ObjectFilterProxy*& slot = m_map[e.get()];
+        if (m_map.size() == before)
+            return nullptr;
+        slot = &m_nodes.emplace_back(e);
+        placed.push_back(slot);
+        parents.push_back(nullptr);
+        return slot;
+    };
     // The chain walked up from one entry: a few levels, kept in one buffer for all entries.
     std::vector<const EdListItem*> chain;
-    auto add = [&](const EdListItemPtr& e) {
-        if (!e || seen.contains(e.get()))
-            return false;
-        seen.insert(e.get());
-        placed.push_back(e);
-        return true;
-    };
     for (const EdListItemPtr& e : entries) {
         if (!add(e) || m_flatMode)
             continue;
         chain.assign(1, e.get());
-        EdListItemPtr child = e;
+        size_t childAt = placed.size() - 1;
+        // Held by its node from here on.
+        const EdListItem* child = e.get();
         for (EdListItemPtr p = m_parentOf(*child); p; p = m_parentOf(*child)) {
             if (std::find(chain.begin(), chain.end(), p.get()) != chain.end())
                 break;
             chain.push_back(p.get());
-            parentOf.insert(child.get(), p);
-            const bool isNew = add(p);
-            child = p;
-            if (!isNew)
+            ObjectFilterProxy* made = add(p);
+            parents[childAt] = made ? made : m_map.value(p.get());
+            if (!made)
                 break; // its own ancestors are known already
+            childAt = placed.size() - 1;
+            child = p.get();
         }
     }
-    for (const EdListItemPtr& e : placed) {
-        ObjectFilterProxy* node = nodeOf(e);
-        ObjectFilterProxy* parent = m_flatMode ? m_root.get() : nodeOf(parentOf.value(e.get()));
+    for (size_t i = 0; i < placed.size(); ++i) {
+        ObjectFilterProxy* node = placed[i];
+        ObjectFilterProxy* parent = !m_flatMode && parents[i] ? parents[i] : m_root.get();
         // A node never hangs below itself, whatever the parent links say.
         for (ObjectFilterProxy* up = parent; up; up = up->m_parent) {
             if (up == node) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -66,12 +67,10 @@ public:
     const QHash<const EdListItem*, ObjectFilterProxy*>& representedObjectMap() const { return m_map; }
 
 private:
-    ObjectFilterProxy* nodeOf(const EdListItemPtr& entry);
-
     ParentOf m_parentOf;
     bool m_flatMode = false;
     std::unique_ptr<ObjectFilterProxy> m_root;
-    std::vector<std::unique_ptr<ObjectFilterProxy>> m_nodes;
+    std::deque<ObjectFilterProxy> m_nodes; // in blocks: a long list is not one allocation a node
     QHash<const EdListItem*, ObjectFilterProxy*> m_map;
 };
 

@@ -424,9 +424,18 @@ int32_t EdListItem::edListDisplayIndex() const {
 }
 
 namespace {
+// The entry's kind in the high half of its place; `prop` is the entity's "type" (-1 when it has none).
+int32_t typeBits(const store::Object& object, int prop) {
+    if (prop < 0)
+        return 0;
+    int64_t type = 0;
+    if (!object.intValue(prop, &type))
+        type = object.value(prop).toInt();
+    return int32_t(uint32_t(uint16_t(type)) << 16);
+}
+
 int32_t typeBits(const store::Object& object) {
-    const QString type = QStringLiteral("type");
-    return object.hasProperty(type) ? int32_t(uint32_t(uint16_t(object.value(type).toInt())) << 16) : 0;
+    return typeBits(object, object.entity().propertyIndex(u"type"));
 }
 } // namespace
 
@@ -462,6 +471,8 @@ struct ManualSortIndexer::Rows {
     int16_t listId = 0;
     const DisplayOrderMap* map = nullptr;
     bool known = false;
+    // That map's index of every placed object, once made (not in the listwise mode).
+    const QHash<store::ObjectId, int32_t>* indexes = nullptr;
 };
 
 ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<Rows>()) {
@@ -470,7 +481,13 @@ ManualSortIndexer::ManualSortIndexer(size_t entries) : m_rows(std::make_unique<R
 ManualSortIndexer::~ManualSortIndexer() = default;
 
 int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
+    // The usual case: another entry of the list just indexed.
+    if (m_rows->indexes && m_rows->listId == entry.edListType()) {
+        const auto found = m_rows->indexes->constFind(entry.managedObjectID());
+        return found != m_rows->indexes->cend() ? *found : entry.manualSortIndex();
+    }
     if (!m_rows->known || m_rows->listId != entry.edListType()) {
+        m_rows->indexes = nullptr;
         const EdListType* list = entry.getEdList();
         m_rows->mgr = CurrentObjectsMgr();
         m_rows->listId = entry.edListType();
@@ -508,11 +525,30 @@ int32_t ManualSortIndexer::operator()(const EdListItem& entry) {
     auto [at, made] = m_rows->byMap.try_emplace(map);
     QHash<store::ObjectId, int32_t>& indexes = at->second;
     if (made) {
+        size_t placed = 0;
         for (const auto& [key, siblings] : *map)
-            for (size_t i = 0; i < siblings.size(); ++i)
-                if (const store::ObjectPtr& o = siblings[i]; o && !indexes.contains(o->objectId()))
-                    indexes.insert(o->objectId(), typeBits(*o) | int32_t(i)); // the first place wins
+            placed += siblings.size();
+        indexes.reserve(qsizetype(placed));
+        // The objects of one map are mostly of one entity: its "type" looked up once.
+        const store::EntityDesc* entity = nullptr;
+        int typeProp = -1;
+        for (const auto& [key, siblings] : *map)
+            for (size_t i = 0; i < siblings.size(); ++i) {
+                const store::ObjectPtr& o = siblings[i];
+                if (!o)
+                    continue;
+                if (&o->entity() != entity) {
+                    entity = &o->entity();
+                    typeProp = entity->propertyIndex(u"type");
+                }
+                // The first place wins: one lookup finds or adds the object's slot.
+                const qsizetype before = indexes.size();
+                int32_t& slot = indexes[o->objectId()];
+                if (indexes.size() != before)
+                    slot = typeBits(*o, typeProp) | int32_t(i);
+            }
     }
+    m_rows->indexes = &indexes;
     // An entry whose object is not placed (or known by another id) answers as alone.
     const auto found = indexes.constFind(entry.managedObjectID());
     return found != indexes.cend() ? *found : entry.manualSortIndex();

@@ -292,6 +292,29 @@ QString TransactionTargetProxy::description() const {
              tfItem);
 }
 
+namespace {
+// A line attribute's index in the lines' entity, found once: every line of a company shares the entity.
+// The index kept is checked by its name, so a description made anew at the same address is looked up again.
+class LineProp {
+public:
+    explicit LineProp(QStringView key) : m_key(key) {}
+    int of(const store::Object& line) {
+        const store::EntityDesc& entity = line.entity();
+        if (&entity != m_entity || m_prop < 0 || size_t(m_prop) >= entity.properties.size() ||
+            entity.properties[size_t(m_prop)].name != m_key) {
+            m_entity = &entity;
+            m_prop = entity.propertyIndex(m_key);
+        }
+        return m_prop;
+    }
+
+private:
+    QStringView m_key;
+    const store::EntityDesc* m_entity = nullptr;
+    int m_prop = -1;
+};
+} // namespace
+
 QVariant TransactionTargetProxy::lineValue(QStringView key) const {
     return m_entity ? m_entity->value(key) : QVariant();
 }
@@ -396,6 +419,12 @@ QDateTime TransactionTargetProxy::date() const {
     return lineValue(u"date").toDateTime();
 }
 QDateTime TransactionTargetProxy::creationDate() const {
+    // The order of the lists that show lines: read without a lookup by name or a QVariant where it can.
+    thread_local LineProp creation(u"creationDate");
+    double seconds = 0;
+    bool none = false;
+    if (m_entity && m_entity->dateSeconds(creation.of(*m_entity), &seconds, &none))
+        return none ? QDateTime() : store::dates::fromStoreSeconds(seconds);
     return lineValue(u"creationDate").toDateTime();
 }
 QDateTime TransactionTargetProxy::billedDate() const {
@@ -498,6 +527,11 @@ bool TransactionTargetProxy::isTax() const {
 }
 
 int TransactionTargetProxy::view() const {
+    // Asked of every line a list filters: read as the creation date is.
+    thread_local LineProp view(u"view");
+    int64_t value = 0;
+    if (m_entity && m_entity->intValue(view.of(*m_entity), &value))
+        return int(value);
     return lineValue(u"view").toInt();
 }
 

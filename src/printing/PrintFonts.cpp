@@ -6,7 +6,11 @@
 #include "printing/Printer.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -32,6 +36,40 @@ QString substituteOf(const QString& face) {
         if (face == QLatin1String(s.face))
             return QString::fromLatin1(s.substitute);
     return {};
+}
+
+// Counts the changes of the installed and application fonts, so that what was learnt of them is dropped;
+// 0 off the main thread, where nothing is kept.
+uint64_t fontGeneration() {
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return 0;
+    static uint64_t generation = 1;
+    static QPointer<QGuiApplication> watched;
+    if (watched != qGuiApp) {
+        ++generation;
+        watched = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++generation; });
+    }
+    return generation;
+}
+
+// QFontDatabase::hasFamily asks fontconfig each time (about a millisecond a font): the answers are kept
+// until the fonts change.
+bool hasFamily(const QString& face) {
+    const uint64_t generation = fontGeneration();
+    if (generation == 0)
+        return QFontDatabase::hasFamily(face);
+    static QHash<QString, bool> known;
+    static uint64_t knownGeneration = 0;
+    if (knownGeneration != generation) {
+        known.clear();
+        knownGeneration = generation;
+    }
+    if (const auto it = known.constFind(face); it != known.cend())
+        return *it;
+    const bool exists = QFontDatabase::hasFamily(face);
+    known.insert(face, exists);
+    return exists;
 }
 
 // The measuring device: 72 dots per inch, so a pixel is a point.
@@ -142,17 +180,17 @@ double PrintTextWidth(const FONT& font, const QString& text) {
 bool PrintFontExists(const QString& face) {
     if (face.isEmpty())
         return false;
-    if (QFontDatabase::hasFamily(face))
+    if (hasFamily(face))
         return true;
     const QString sub = substituteOf(face);
-    return !sub.isEmpty() && QFontDatabase::hasFamily(sub);
+    return !sub.isEmpty() && hasFamily(sub);
 }
 
 QString ResolvePrintFace(const QString& face) {
-    if (!face.isEmpty() && QFontDatabase::hasFamily(face))
+    if (!face.isEmpty() && hasFamily(face))
         return face;
     const QString sub = substituteOf(face);
-    if (!sub.isEmpty() && QFontDatabase::hasFamily(sub))
+    if (!sub.isEmpty() && hasFamily(sub))
         return sub;
     return substituteOf(QString::fromLatin1(kFallbackFace));
 }
@@ -335,7 +373,7 @@ FontRef FontManager::ActivateFont(uint16_t id) {
             QFont f = *e->font;
             f.setPixelSize(std::max(1, points));
             f.setHintingPreference(QFont::PreferNoHinting);
-            e->icFont = std::make_shared<FONT>(f, int16_t(points), 0);
+            e->icFont = madeFont(f, int16_t(points), 0);
         } else {
             const PRLOGFONT scaled = PointsToPixelsIC(e->prLogFont);
             const QString face = e->prLogFont.faceName();
@@ -358,13 +396,32 @@ FontRef FontManager::ActivateFont(uint16_t id) {
                 f.setStretch(QFont::Condensed);
             if (flag(d.lfExtended, kPrExtended))
                 f.setStretch(QFont::Expanded);
-            e->icFont = std::make_shared<FONT>(f, int16_t(height), style);
+            e->icFont = madeFont(f, int16_t(height), style);
         }
     }
     e->dcFont = e->icFont;
     activeICFont_ = e->icFont;
     activeDCFont_ = e->icFont;
     return e->icFont;
+}
+
+FontRef FontManager::madeFont(const QFont& font, int16_t ptSize, uint8_t style) {
+    constexpr size_t kKept = 32;
+    const uint64_t generation = fontGeneration();
+    if (generation == 0)
+        return std::make_shared<FONT>(font, ptSize, style);
+    if (madeGeneration_ != generation) {
+        made_.clear();
+        madeGeneration_ = generation;
+    }
+    for (const FontRef& f : made_)
+        if (f->ptSize == ptSize && f->fStyle == style && f->font == font &&
+            f->font.kerning() == font.kerning() && f->font.hintingPreference() == font.hintingPreference())
+            return f;
+    if (made_.size() >= kKept)
+        made_.erase(made_.begin());
+    made_.push_back(std::make_shared<FONT>(font, ptSize, style));
+    return made_.back();
 }
 
 void FontManager::DeactivateFonts() {

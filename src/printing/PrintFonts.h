@@ -171,12 +171,16 @@ public:
 private:
     FontCacheEntry* entryWhere(const auto& predicate) const;
     uint16_t takeId();
+    // The font of these settings: one made for an earlier job serves again, with what it measured.
+    FontRef madeFont(const QFont& font, int16_t ptSize, uint8_t style);
 
     std::unique_ptr<FontCache> cache_;
     TFPrintMgr* printMgr_;
     FontRef activeICFont_;
     FontRef activeDCFont_;
     uint16_t iterCursor_ = 0;
+    std::vector<FontRef> made_; // the last fonts made, oldest first
+    uint64_t madeGeneration_ = 0;
 };
 
 // The measured width of a string in a font, in elements, as drawn (italic gets its overhang).

@@ -13,6 +13,9 @@ uint16_t PrintTextBuffer::add(std::string_view text) {
     const qsizetype offset = bytes_.size();
     if (offset + qsizetype(text.size()) + 1 > capacity_)
         return kNoText;
+    // A line's few values in one allocation, not one growth step each.
+    if (bytes_.capacity() == 0)
+        bytes_.reserve(std::min<qsizetype>(capacity_, 256));
     bytes_.append(text.data(), qsizetype(text.size()));
     bytes_.append('\0');
     return uint16_t(offset);
@@ -27,6 +30,8 @@ uint16_t PrintTextBuffer::addBytes(const void* bytes, qsizetype length) {
     const qsizetype offset = bytes_.size();
     if (length < 0 || offset + length > capacity_ || offset >= kNoText)
         return kNoText;
+    if (bytes_.capacity() == 0)
+        bytes_.reserve(std::min<qsizetype>(capacity_, 256));
     bytes_.append(static_cast<const char*>(bytes), length);
     return uint16_t(offset);
 }

@@ -185,8 +185,11 @@ bool Printer::DRectToNative(uint16_t flags, const D_RECT& rect, FixedRect* out) 
     int x = 72, y = 72;
     if (lowPrinter)
         lowPrinter->GetElementsPerInch(&x, &y);
+    // Whole-number division truncates as std::trunc of the quotient would: a quotient that is not whole
+    // lies at least 1/kDimPerInch from one, far beyond a double's error at these sizes.
     auto conv = [](int64_t dim, int density) {
-        return int64_t(std::trunc(double(dim) * density / kDimPerInch));
+        // The usual density, 72 to the inch, with its divisor known.
+        return density == 72 ? dim / (kDimPerInch / 72) : dim * density / kDimPerInch;
     };
     const int64_t edges[4] = {conv(rect.x, x), conv(rect.y, y), conv(int64_t(rect.x) + rect.w, x),
                               conv(int64_t(rect.y) + rect.h, y)};
@@ -196,8 +199,8 @@ bool Printer::DRectToNative(uint16_t flags, const D_RECT& rect, FixedRect* out) 
     FixedRect r{int32_t(edges[0]), int32_t(edges[1]), int32_t(edges[2]), int32_t(edges[3])};
     if (!(flags & kCellNoNudge)) {
         const D_POINT nudge = XYDim();
-        const int32_t nx = int32_t(std::trunc(double(nudge.x) * x / kDimPerInch));
-        const int32_t ny = int32_t(std::trunc(double(nudge.y) * y / kDimPerInch));
+        const auto nx = int32_t(conv(nudge.x, x));
+        const auto ny = int32_t(conv(nudge.y, y));
         r = {r.left + nx, r.top + ny, r.right + nx, r.bottom + ny};
     }
     if (out)

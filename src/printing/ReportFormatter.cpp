@@ -269,7 +269,7 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
         return false;
     if (v.emptyAmount)
         return p->DrawRect(kDrawAmount, rect, "", 0, kJustRight, col.font, 0, col.color);
-    std::string text = Trim(xlat(job, v.text, rect, col.font));
+    std::string text = Trim(xlat(job, std::move(v.text), rect, col.font));
     // A record file takes every text whole: nothing to measure.
     if (col.valueType == kValueText && !p->IsRecordPrinter())
         ElliptifyString(text, int32_t(text.size()), rect.w, col.font);
@@ -778,7 +778,7 @@ bool PR_HFLine(Job* job, int32_t slot, bool header) {
            draw(info->rStuff, info->rFont, info->rColor, rightX, kJustRight);
 }
 
-std::string xlat(Job* job, const std::string& text, D_RECT rect, uint16_t font) {
+std::string xlat(Job* job, std::string text, D_RECT rect, uint16_t font) {
     // Most cells hold no code: they come back as they are.
     if (text.find(kCodeEscape) == std::string::npos && text.size() <= kSubstitutionCap)
         return text;

@@ -57,7 +57,7 @@ bool PR_ReportEOP(Job* job, bool final);
 bool PR_HFLine(Job* job, int32_t slot, bool header);
 // The text with its codes replaced (check boxes drawn in the rectangle); a text over 150 characters is
 // kept as it is.
-std::string xlat(Job* job, const std::string& text, D_RECT rect, uint16_t font);
+std::string xlat(Job* job, std::string text, D_RECT rect, uint16_t font);
 // Empties every table of the formatter.
 void PR_DoTabs();
 

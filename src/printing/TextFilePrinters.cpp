@@ -214,15 +214,16 @@ bool DFile::Write(const char* bytes, qsizetype length) {
     // A page is written piece by piece (spaces, then each text): the pieces are gathered and written
     // in large blocks.
     constexpr qsizetype kBlock = 1 << 16;
-    if (pending_.capacity() < kBlock)
-        pending_.reserve(2 * kBlock);
-    pending_.append(bytes, length);
-    return pending_.size() < kBlock || writePending();
+    if (pending_.capacity() < size_t(kBlock))
+        pending_.reserve(2 * size_t(kBlock));
+    pending_.append(bytes, size_t(length));
+    return pending_.size() < size_t(kBlock) || writePending();
 }
 
 bool DFile::writePending() {
-    const bool written = pending_.isEmpty() || file_.write(pending_) == pending_.size();
-    pending_.truncate(0); // keeps its room
+    const bool written = pending_.empty() || file_.write(pending_.data(), qsizetype(pending_.size())) ==
+                                                 qsizetype(pending_.size());
+    pending_.clear(); // keeps its room
     return written;
 }
 
@@ -385,16 +386,26 @@ bool DiskPrinter::LowRect(uint16_t flags, FixedRect cell, const char* text, int3
 bool DiskPrinter::MoveTo(uint16_t column, uint16_t line) {
     const uint32_t targetLine = line / kCellHeight;
     const uint32_t targetColumn = column / kCellWidth;
+    // Runs of one character written from a fixed block of them.
+    const auto run = [this](char c, uint32_t count) {
+        static const std::string newlines(256, '\n'), spaces(256, ' ');
+        const std::string& block = c == '\n' ? newlines : spaces;
+        for (uint32_t left = count; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, uint32_t(block.size()));
+            if (!Write(block.data(), qsizetype(n)))
+                return false;
+            left -= n;
+        }
+        return true;
+    };
     if (currentLine < targetLine) {
-        const std::string ends(targetLine - currentLine, '\n');
-        if (!Write(ends.data(), qsizetype(ends.size())))
+        if (!run('\n', targetLine - currentLine))
             return false;
         currentLine = uint16_t(targetLine);
         currentColumn = 0;
     }
     if (targetColumn > currentColumn) {
-        const std::string spaces(targetColumn - currentColumn, ' ');
-        if (!Write(spaces.data(), qsizetype(spaces.size())))
+        if (!run(' ', targetColumn - currentColumn))
             return false;
         currentColumn = uint16_t(targetColumn);
     }

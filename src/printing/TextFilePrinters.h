@@ -106,7 +106,7 @@ protected:
 
 private:
     bool writePending();
-    QByteArray pending_; // written, not yet handed to the file
+    std::string pending_; // written, not yet handed to the file
 };
 
 // The save panel's accessory values of a file printed from a report.

@@ -10,7 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <unordered_map>
+#include <string_view>
 
 namespace {
 
@@ -49,45 +49,62 @@ std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
     return extent->x;
 }
 
-// WidthOf for the decimal tab's few texts (the pattern, the cents), kept for the last font and density
-// asked: an amount column asks for the same ones on every line.
-std::optional<int32_t> KeptWidthOf(const std::string& text, uint16_t font) {
+// WidthOf for the decimal tab's few texts (the pattern, the tails), kept for the last font and density
+// asked: an amount column asks for the same ones on every line. A slot by the text's hash, the last text
+// of that hash in it.
+std::optional<int32_t> KeptWidthOf(std::string_view text, uint16_t font) {
     if (!gPrintMgr || !gPrintMgr->fontManager)
         return std::nullopt;
     FontManager& fonts = *gPrintMgr->fontManager;
+    struct Slot {
+        std::string text;
+        int32_t width = -1; // -1 empty
+    };
     static struct {
         std::weak_ptr<FONT> face; // expired once the font is gone
         int32_t density = 0;
-        std::unordered_map<std::string, int32_t> widths;
+        std::array<Slot, 256> slots;
     } kept;
     const FontRef face = fonts.ActivateFont(font);
     if (!face)
-        return WidthOf(text, font);
+        return WidthOf(std::string(text), font);
     if (kept.face.lock() != face || kept.density != fonts.xDensity()) {
         kept.face = face;
         kept.density = fonts.xDensity();
-        kept.widths.clear();
+        for (Slot& slot : kept.slots)
+            slot.width = -1;
     }
-    if (const auto it = kept.widths.find(text); it != kept.widths.end())
-        return it->second;
-    const std::optional<int32_t> width = WidthOf(text, font);
-    if (width && kept.widths.size() < 512)
-        kept.widths.emplace(text, *width);
+    uint32_t hash = 2166136261u;
+    for (const char c : text)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    Slot& slot = kept.slots[hash % kept.slots.size()];
+    if (slot.width >= 0 && slot.text == text)
+        return slot.width;
+    const std::optional<int32_t> width = WidthOf(std::string(text), font);
+    if (width && *width >= 0) {
+        slot.text = text;
+        slot.width = *width;
+    }
     return width;
 }
 
-std::string GroupedDigits(uint32_t whole, bool separators) {
-    std::string digits = std::to_string(whole);
+// The whole part's digits, grouped by the separator when asked, into `out` (at least 14 bytes); answers
+// their count.
+size_t GroupedDigits(uint32_t whole, bool separators, char* out) {
+    char digits[10];
+    size_t n = 0;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
     const char separator = Conventions().thousandSeparator;
-    if (!separators || !separator)
-        return digits;
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += separator;
-        out += digits[i];
+    size_t length = 0;
+    for (size_t i = n; i-- > 0;) {
+        out[length++] = digits[i];
+        if (separators && separator && i > 0 && i % 3 == 0)
+            out[length++] = separator;
     }
-    return out;
+    return length;
 }
 
 // The fraction digits of an amount and the whole number they leave (rounding may carry into it).
@@ -143,7 +160,7 @@ Figures Digits(const PR_VAL& value, const Fmt& format, bool percent) {
         return out;
     }
     if (decimals >= 5) {
-        out.fraction = std::string(five) + std::string(size_t(decimals - 5), '0');
+        out.fraction.assign(five, 5).append(size_t(decimals - 5), '0');
         return out;
     }
     uint32_t scale = 1;
@@ -170,51 +187,34 @@ Figures Digits(const PR_VAL& value, const Fmt& format, bool percent) {
     return out;
 }
 
-// The number with the marks of a negative style and the symbol where that style puts it.
-std::string NegativeForm(const std::string& number, const std::string& symbol, int32_t style) {
-    const bool sym = !symbol.empty();
-    const std::string spaced = sym ? symbol + " " : "";
-    const std::string spacedAfter = sym ? " " + symbol : "";
-    switch (style) {
-    case 0:
-        return "(" + symbol + number + ")";
-    case 1:
-        return "-" + symbol + number;
-    case 2:
-        return symbol + "-" + number;
-    case 3:
-        return symbol + number + "-";
-    case 4:
-        return "(" + number + symbol + ")";
-    case 5:
-        return "-" + number + symbol;
-    case 6:
-        return number + "-" + symbol;
-    case 7:
-        return number + symbol + "-";
-    case 8:
-        return "-" + number + spacedAfter;
-    case 9:
-        return "-" + spaced + number;
-    case 10:
-        return spaced + number + "-";
-    default:
-        return {};
-    }
-}
+// How each negative style (0-10) writes the number (N) and the symbol (S); "a" is the symbol after a
+// space and "b" the symbol before one, each only when there is a symbol.
+constexpr std::array<const char*, 11> kNegativeForms = {"(SN)", "-SN", "S-N", "SN-", "(NS)", "-NS",
+                                                        "N-S",  "NS-", "-Na", "-bN", "bN-"};
+// The same for a positive number by the symbol's place (0-3; any other place as 0).
+constexpr std::array<const char*, 4> kPositiveForms = {"SN", "NS", "S N", "N S"};
 
-std::string PositiveForm(const std::string& number, const std::string& symbol, int32_t place) {
-    if (symbol.empty())
-        return number;
-    switch (place) {
-    case 1:
-        return number + symbol;
-    case 2:
-        return symbol + " " + number;
-    case 3:
-        return number + " " + symbol;
-    default:
-        return symbol + number;
+void AppendForm(std::string& out, const char* form, std::string_view number, std::string_view symbol) {
+    for (const char* c = form; *c; ++c) {
+        switch (*c) {
+        case 'N':
+            out += number;
+            break;
+        case 'S':
+            out += symbol;
+            break;
+        case 'a':
+            if (!symbol.empty())
+                out.append(1, ' ').append(symbol);
+            break;
+        case 'b':
+            if (!symbol.empty())
+                out.append(symbol).append(1, ' ');
+            break;
+        default:
+            out += *c;
+            break;
+        }
     }
 }
 
@@ -248,23 +248,38 @@ std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
     const bool percent = value.percent || format.kind == 3;
     const Figures figures = Digits(value, format, percent);
 
-    std::string number;
+    // The number in one buffer: this runs for every amount printed.
+    char grouped[16];
+    size_t wholeLength = 0;
     if (figures.whole != 0 || conv.showLeadingZero || figures.fraction.empty())
-        number =
-            GroupedDigits(uint32_t(std::min<uint64_t>(figures.whole, UINT32_MAX)), !format.noGroupSeparator);
+        wholeLength = GroupedDigits(uint32_t(std::min<uint64_t>(figures.whole, UINT32_MAX)),
+                                    !format.noGroupSeparator, grouped);
+    std::string number(grouped, wholeLength);
     if (!figures.fraction.empty())
-        number += conv.decimalRadix + figures.fraction;
+        number.append(1, conv.decimalRadix).append(figures.fraction);
     if (percent)
         number += '%';
     else if (format.kind == 4 && value.taxable)
         number += 'T';
 
-    const std::string symbol = format.showCurrency && !percent ? Symbol() : std::string();
-    std::string text;
+    const std::string_view symbol =
+        format.showCurrency && !percent
+            ? std::string_view(conv.yenString, strnlen(conv.yenString, sizeof conv.yenString))
+            : std::string_view();
+    const char* form = nullptr;
     if (value.sign && conv.negHow >= 0 && conv.negHow <= 10)
-        text = NegativeForm(number, symbol, conv.negHow);
+        form = kNegativeForms[size_t(conv.negHow)];
+    else if (symbol.empty())
+        form = "N";
     else
-        text = PositiveForm(number, symbol, conv.yenWhere);
+        form = kPositiveForms[conv.yenWhere >= 1 && conv.yenWhere <= 3 ? size_t(conv.yenWhere) : 0];
+    std::string text;
+    if (form[0] == 'N' && form[1] == '\0') {
+        text = std::move(number);
+    } else {
+        text.reserve(number.size() + symbol.size() + 3);
+        AppendForm(text, form, number, symbol);
+    }
     TrimFraction(text);
     return text;
 }
@@ -327,7 +342,8 @@ int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& tex
         break;
     }
     const size_t dot = text.rfind(conv.decimalRadix);
-    const std::string tail = dot == std::string::npos ? std::string() : text.substr(dot);
+    const std::string_view tail =
+        dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot);
     return std::max(KeptWidthOf(pattern, font).value_or(0), KeptWidthOf(tail, font).value_or(0));
 }
 
@@ -621,6 +637,17 @@ std::string Trim(const std::string& text) {
         return {};
     const size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+std::string Trim(std::string&& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        text.clear();
+        return std::move(text);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, first);
+    return std::move(text);
 }
 
 void ElliptifyString(std::string& text, int32_t length, int32_t width, uint16_t font) {

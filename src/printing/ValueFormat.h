@@ -52,6 +52,7 @@ const char* dimf2_UnitName(int32_t unitSize);
 
 // Leading spaces removed, trailing spaces cut.
 std::string Trim(const std::string& text);
+std::string Trim(std::string&& text); // the same, in the text's own storage
 // Shortens the text to the width (DIM) in the font with "..." at its end; length is the text's length.
 void ElliptifyString(std::string& text, int32_t length, int32_t width, uint16_t font);
 void StripThousandSep(std::string& text);

@@ -66,6 +66,9 @@ TEST_F(TextFileTest, PiecesBecomeAPagePictureOfSpacesAndLineFeeds) {
         {"overlapping cells follow on", {{"ABC", 0, 0}, {"DE", 7, 0}}, "ABCDE"},
         {"a character is one cell", {{"\xc3\xa9", 0, 0}, {"X", 7, 0}, {"Z", 21, 0}}, "\xc3\xa9X Z"},
         {"a long piece stays whole", {{std::string(10000, 'w'), 0, 0}}, std::string(10000, 'w')},
+        {"long runs of line feeds and spaces",
+         {{"A", 7 * 600, 12 * 300}},
+         std::string(300, '\n') + std::string(600, ' ') + "A"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<DiskPrinter> p = disk();
