@@ -5,6 +5,8 @@
 #include "centers/TransListSource.h"
 #include "centers/TransWindowExtensions.h"
 #include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "purchases/PoList.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransType.h"
@@ -28,6 +30,9 @@ ListWindowSettings::Keys viewKeys() {
 }
 
 constexpr int16_t kOpenMode = 2;
+// The list's singular name in the list names.
+constexpr int16_t kListNamesStrings = 800;
+constexpr int16_t kPurchaseOrderListName = 17;
 // The view that opens a stored line's transaction in the window of its own kind.
 constexpr int16_t kGoToView = 10;
 
@@ -114,10 +119,34 @@ PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, b
     return v;
 }
 
+void PoListDestroy(PoInfo& info) {
+    info.rows = nullptr;
+    info.selected = -1;
+}
+
 intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b) {
-    const auto* info = popup ? reinterpret_cast<const PoInfo*>(PopupGetRefCon(popup)) : nullptr;
+    auto* info = popup ? reinterpret_cast<PoInfo*>(PopupGetRefCon(popup)) : nullptr;
     const std::vector<PurchaseOrderRow>* rows = info ? info->rows : nullptr;
     switch (message) {
+    case kPopupEditRow:
+        if (rows) {
+            const bool selected = info->selected >= 0 && size_t(info->selected) < rows->size();
+            PoListOpenSelection(selected ? uint32_t((*rows)[size_t(info->selected)].lineRecNum) : 0);
+        }
+        return 0;
+    case kPopupTypeAhead:
+        if (!rows)
+            return -1;
+        return PoListTypeAhead::shared().key(QChar(char16_t(a)), uint32_t(b), int32_t(rows->size()),
+                                             [rows](int32_t row) { return (*rows)[size_t(row)].vendor; });
+    case kPopupClosing:
+        if (info)
+            PoListDestroy(*info);
+        return 0;
+    case kPopupName:
+        if (auto* title = reinterpret_cast<QString*>(a))
+            *title = GetIndNSString(kListNamesStrings, kPurchaseOrderListName);
+        return 0;
     case kPopupRowCount:
         return rows ? intptr_t(rows->size()) : 0;
     case kPopupRowCells: {
@@ -133,11 +162,15 @@ intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
     }
 }
 
-void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
+void AttachPurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
     popup.proc = PoListPopupProc;
     popup.window = info.window;
     popup.popupId = kPurchaseOrderListPopUpResID;
     PopupSetRefCon(&popup, reinterpret_cast<intptr_t>(&info));
+}
+
+void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
+    AttachPurchaseOrderPopUp(popup, info);
     popup.columns = LoadPopUpResource(kPurchaseOrderListPopUpResID).columns;
     if (popup.columns.empty()) {
         for (const char* title : {"Vendor", "Date", "Number"}) {

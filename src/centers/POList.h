@@ -55,15 +55,23 @@ struct PurchaseOrderValidation {
 inline constexpr int kPurchaseOrderPrintCommand = -10;
 PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, bool viewable);
 
-// The printed and saved list: the window and its rows as the pop-up list's reference record.
+// The list's record as its pop-up list's reference: the window, its rows (none once destroyed) and the
+// selected row (-1 for none).
 struct PoInfo {
     TFWindowRef window = nullptr;
     const std::vector<PurchaseOrderRow>* rows = nullptr;
+    int32_t selected = -1;
 };
 inline constexpr int16_t kPurchaseOrderListPopUpResID = 15360;
-// The pop-up procedure of the list: the row count and each row's vendor, date and number.
+// The pop-up procedure of the list: open the selection (a new purchase order without one), the row
+// count, each row's vendor, date and number, a typed key (the key, its time in ticks: the row it
+// selects or -1), destroy, and the title.
 intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b);
-// Makes the pop-up list print and save the rows of the record.
+// The record's rows go (the pop-up's destroy).
+void PoListDestroy(PoInfo& info);
+// Makes the record the pop-up list's reference and its procedure the list's.
+void AttachPurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
+// That, and the columns with which the pop-up list prints and saves the rows of the record.
 void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
 
 // The transaction engine's commands on a purchase order.

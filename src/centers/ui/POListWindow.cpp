@@ -12,12 +12,14 @@
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
+#include "purchases/PoList.h"
 
 #include <QCborMap>
 #include <QCborValue>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -65,6 +67,8 @@ PurchaseOrderListWindowController::PurchaseOrderListWindowController()
 }
 
 PurchaseOrderListWindowController::~PurchaseOrderListWindowController() {
+    if (m_popup.proc)
+        m_popup.proc(&m_popup, kPopupClosing, 0, 0);
     for (NotificationCenter::Token t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
 }
@@ -102,7 +106,11 @@ void PurchaseOrderListWindowController::build() {
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->installEventFilter(this);
     layout->addWidget(m_table, 1);
+    m_info.window = window;
+    m_info.rows = &m_rows;
+    AttachPurchaseOrderPopUp(m_popup, m_info);
 
     // The bottom bar is 38 points high, the action menu on it.
     auto* bottom = new QWidget(window);
@@ -124,7 +132,7 @@ void PurchaseOrderListWindowController::build() {
     connect(m_view, &QComboBox::currentIndexChanged, this, [this](int i) { viewChosen(i); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && validate(ListCmd::Edit).enabled)
-            handleMenuCommand(ListCmd::Edit);
+            popupMessage(kPopupEditRow);
     });
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // A right-click on an unselected row selects it alone first.
@@ -211,16 +219,39 @@ PurchaseOrderValidation PurchaseOrderListWindowController::validate(int tag) con
 
 void PurchaseOrderListWindowController::output(int tag) {
     const ListWindowServices& services = RegisteredListWindowServices();
-    PoInfo info{widget(), &m_rows};
-    PopUpList popup;
-    PreparePurchaseOrderPopUp(popup, info);
     const QString title = loc("Purchase Order List");
+    PreparePurchaseOrderPopUp(m_popup, m_info);
     if (tag == kPurchaseOrderPrintCommand && services.print)
-        services.print->printList(popup, int32_t(m_rows.size()), title, title);
+        services.print->printList(m_popup, int32_t(m_rows.size()), title, title);
     else if (tag == ListCmd::EmailAsPDF && services.output)
-        services.output->outputList(1, popup, int32_t(m_rows.size()), title, title);
+        services.output->outputList(1, m_popup, int32_t(m_rows.size()), title, title);
     else if (tag == ListCmd::SaveAsText && services.output)
-        services.output->outputList(2, popup, int32_t(m_rows.size()), title, title);
+        services.output->outputList(2, m_popup, int32_t(m_rows.size()), title, title);
+}
+
+intptr_t PurchaseOrderListWindowController::popupMessage(int16_t message, intptr_t a, intptr_t b) {
+    const QModelIndexList selected =
+        m_table && m_table->selectionModel() ? m_table->selectionModel()->selectedRows() : QModelIndexList();
+    m_info.selected = selected.isEmpty() ? -1 : selected.front().row();
+    return m_popup.proc ? m_popup.proc(&m_popup, message, a, b) : 0;
+}
+
+bool PurchaseOrderListWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_table || event->type() != QEvent::KeyPress || !PurchaseOrdersViewable())
+        return TFRegisteredWindowController::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        popupMessage(kPopupEditRow);
+        return true;
+    }
+    const QString text = key->text();
+    if (text.size() != 1 || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+        return TFRegisteredWindowController::eventFilter(watched, event);
+    const intptr_t row = popupMessage(kPopupTypeAhead, intptr_t(text.front().unicode()),
+                                      intptr_t(TicksOfMilliseconds(key->timestamp())));
+    if (row >= 0 && row < intptr_t(m_rows.size()))
+        m_table->selectRow(int(row));
+    return true;
 }
 
 bool PurchaseOrderListWindowController::handleMenuCommand(int tag) {

@@ -46,6 +46,8 @@ public:
     bool handleMenuCommand(int tag);
     void refetch();
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
+    // A message to the list's pop-up procedure, its record holding the rows and the selected row.
+    intptr_t popupMessage(int16_t message, intptr_t a = 0, intptr_t b = 0);
 
     // ---- The main menu's items while the window is key
     bool respondsToAction(const QString& action) const;
@@ -61,6 +63,9 @@ private:
     // Print, e-mail as PDF or save as text: the rows shown, through the program's list outputs.
     void output(int tag);
     void selectionChanged();
+    // Typed letters select the first row whose vendor starts with them; Return opens the selected
+    // purchase order, or a new one when none is selected.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* m_search = nullptr;
     QComboBox* m_view = nullptr;
@@ -69,6 +74,8 @@ private:
     QStandardItemModel* m_model = nullptr;
     std::vector<Filter> m_filters;
     std::vector<PurchaseOrderRow> m_rows;
+    PoInfo m_info;
+    PopUpList m_popup;
     // The rows selected last, by line; an empty choice is kept only while no search is typed.
     std::vector<int32_t> m_lastSelected;
     std::vector<NotificationCenter::Token> m_observers;
