@@ -6,6 +6,7 @@
 #include "centers/TransWindowExtensions.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "printing/PrintModule.h"
 #include "purchases/PoList.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
@@ -33,6 +34,9 @@ constexpr int16_t kOpenMode = 2;
 // The list's singular name in the list names.
 constexpr int16_t kListNamesStrings = 800;
 constexpr int16_t kPurchaseOrderListName = 17;
+// The longest vendor and number texts of a row.
+constexpr int kNameChars = 209;
+constexpr int kNumberChars = 11;
 // The view that opens a stored line's transaction in the window of its own kind.
 constexpr int16_t kGoToView = 10;
 
@@ -154,7 +158,9 @@ intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
         if (!rows || !cells || a < 0 || size_t(a) >= rows->size())
             return 0;
         const PurchaseOrderRow& r = (*rows)[size_t(a)];
-        BuildPopUpStrings(popup, *cells, {r.vendor, ListDateText(r.date), r.document});
+        BuildPopUpStrings(popup, *cells,
+                          {CutToCharacters(r.vendor, kNameChars), ListDateText(r.date),
+                           CutToCharacters(r.document, kNumberChars)});
         return 0;
     }
     default:

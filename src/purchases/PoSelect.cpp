@@ -91,6 +91,35 @@ void TxlSelRebuild(TxlSelList& list, FormObj* object, const TCritType* criteria)
     FOTxlMsgHandler(list.txl.get(), object, 32, word(&crit), kRebuildOption);
 }
 
+FormWord TxlSelFormMessage(FormWinType* form, TxlSelList& list, TxlSelObjects ids, int16_t message,
+                           FormObj* object, int16_t id, FormWord d1, FormWord d2,
+                           const std::function<void(FormObj*)>& refresh) {
+    if (id == ids.list) {
+        switch (message) {
+        case kFMObjMsg32:
+            refresh(object);
+            return 0;
+        case kFMDefaultAction:
+            // A double click chooses nothing more than the click did.
+            return -1;
+        default:
+            return FOTxlFormListMessage(list.txl.get(), object, message, d1, d2);
+        }
+    }
+    switch (message) {
+    case kFMObjChanged:
+        if (id == ids.vendor) {
+            FormWinRefreshObj(form, ids.list);
+            FormWinInvalObj(form, ids.list);
+        }
+        return 0;
+    case kFMNotice:
+        return FOTxlFormListMessage(list.txl.get(), nullptr, message, d1, d2);
+    default:
+        return 0;
+    }
+}
+
 std::vector<PoSelRow> TxlSelRows(const TxlSelList& list) {
     std::vector<PoSelRow> rows;
     const int32_t count = FOTxlGetItemCount(list.txl.get());
@@ -139,29 +168,8 @@ FormWord PoSelFormProc(FormWinType* form, int16_t message, FormObj* object, int1
     }
     if (message == kFMIsDirty)
         return TransServices().isMultiUser() ? 1 : 0;
-    if (id == kPoSelListObj) {
-        switch (message) {
-        case kFMObjMsg32:
-            refreshList(*edit, object);
-            return 0;
-        case kFMDefaultAction:
-            return -1;
-        default:
-            return FOTxlFormListMessage(edit->list.txl.get(), object, message, d1, d2);
-        }
-    }
-    switch (message) {
-    case kFMObjChanged:
-        if (id == kPoSelVendorObj) {
-            FormWinRefreshObj(form, kPoSelListObj);
-            FormWinInvalObj(form, kPoSelListObj);
-        }
-        return 0;
-    case kFMNotice:
-        return FOTxlFormListMessage(edit->list.txl.get(), nullptr, message, d1, d2);
-    default:
-        return 0;
-    }
+    return TxlSelFormMessage(form, edit->list, {kPoSelListObj, kPoSelVendorObj}, message, object, id, d1, d2,
+                             [edit](FormObj* list) { refreshList(*edit, list); });
 }
 
 bool PoSelect(int16_t& vendor, TFSet& chosen, bool& error) {

@@ -13,6 +13,7 @@
 #include "transactions/TransIO.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,5 +68,15 @@ void TxlSelInit(FormWinType* form, TxlSelList& list, int16_t listObj, int16_t ve
 void TxlSelDetach(TxlSelList& list);
 // Rebuilds the record's list on the criteria; none without them.
 void TxlSelRebuild(TxlSelList& list, FormObj* object, const TCritType* criteria);
+// A dialog's messages for its list and vendor fields: the list's refresh (32) rebuilds through
+// `refresh`, a double click does nothing, the list's other messages and the program's notices go to the
+// list object, a vendor left refreshes the list; 0 for the rest.
+struct TxlSelObjects {
+    int16_t list = 0;
+    int16_t vendor = 0;
+};
+FormWord TxlSelFormMessage(FormWinType* form, TxlSelList& list, TxlSelObjects ids, int16_t message,
+                           FormObj* object, int16_t id, FormWord d1, FormWord d2,
+                           const std::function<void(FormObj*)>& refresh);
 // The rows of the list and their marks.
 std::vector<PoSelRow> TxlSelRows(const TxlSelList& list);

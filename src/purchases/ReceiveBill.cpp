@@ -55,29 +55,8 @@ FormWord itemRcptMessage(FormWinType* form, ItemRcptSelEdit& edit, int16_t messa
         TxlSelDetach(edit.list);
         return 0;
     }
-    if (id == kItemRcptSelListObj) {
-        switch (message) {
-        case kFMObjMsg32:
-            refreshList(edit, object);
-            return 0;
-        case kFMDefaultAction:
-            return -1;
-        default:
-            return FOTxlFormListMessage(edit.list.txl.get(), object, message, d1, d2);
-        }
-    }
-    switch (message) {
-    case kFMObjChanged:
-        if (id == kItemRcptSelVendorObj) {
-            FormWinRefreshObj(form, kItemRcptSelListObj);
-            FormWinInvalObj(form, kItemRcptSelListObj);
-        }
-        return 0;
-    case kFMNotice:
-        return FOTxlFormListMessage(edit.list.txl.get(), nullptr, message, d1, d2);
-    default:
-        return 0;
-    }
+    return TxlSelFormMessage(form, edit.list, {kItemRcptSelListObj, kItemRcptSelVendorObj}, message, object,
+                             id, d1, d2, [&edit](FormObj* list) { refreshList(edit, list); });
 }
 
 } // namespace

@@ -1345,6 +1345,33 @@ TEST_F(POListTest, SaveAsTextWritesTheRowsShown) {
     EXPECT_FALSE(written.contains(QStringLiteral("Best Office")));
 }
 
+// The list's pop-up procedure over the rows it is given: the count, the texts cut to the longest a row
+// shows, the title, a typed key, and nothing once destroyed.
+TEST_F(POListTest, ThePopUpProcedureAnswersTheListsMessages) {
+    PurchaseOrderRow row;
+    row.vendor = QString(250, QLatin1Char('V'));
+    row.document = QStringLiteral("123456789012345");
+    row.date = QDateTime::currentDateTime();
+    std::vector<PurchaseOrderRow> rows{row};
+    PoInfo info{nullptr, &rows};
+    PopUpList popup;
+    PreparePurchaseOrderPopUp(popup, info);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the list's pop-up resource is there";
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCount, 0, 0), 1);
+    std::vector<uint8_t> bytes(kPopupPrintRowBytes);
+    PopUpRow cells(bytes);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCells, 0, reinterpret_cast<intptr_t>(&cells)), 0);
+    EXPECT_EQ(PopupCellText(&popup, bytes, 0), QString(209, QLatin1Char('V')));
+    EXPECT_EQ(PopupCellText(&popup, bytes, 2), QStringLiteral("12345678901"));
+    QString title;
+    PoListPopupProc(&popup, kPopupName, reinterpret_cast<intptr_t>(&title), 0);
+    EXPECT_EQ(title, QStringLiteral("Purchase Order"));
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 0), 0);
+    PoListPopupProc(&popup, kPopupClosing, 0, 0);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCount, 0, 0), 0);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 100), -1);
+}
+
 TEST_F(POListTest, AUserWhoMayNotSeePurchaseOrdersGetsAnEmptyInactiveList) {
     auto clerk = std::make_shared<TFUserMO>();
     clerk->isAdmin = false;

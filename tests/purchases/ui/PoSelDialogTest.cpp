@@ -6,11 +6,13 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "../../support/WorkingWindows.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "centers/ui/POListWindow.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOList.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -141,7 +143,13 @@ TEST_F(PoSelDialogTest, ChoosesAVendorsOpenOrders) {
     EXPECT_TRUE(select(vendor, chosen, error, [&](FormWinType* form) {
         const TxlSelList& list = listOf(form);
         EXPECT_EQ(rowCount(list), 0);
-        type(form, kPoSelVendorObj, QStringLiteral("Acme Parts"));
+        {
+            testsupport::WorkingWindows working;
+            type(form, kPoSelVendorObj, QStringLiteral("Acme Parts"));
+            EXPECT_TRUE(working.titles().contains(
+                AppServices::localizedString(QStringLiteral("WS_READCLEARSTATUS"))))
+                << "the marks are read under a progress window";
+        }
         ASSERT_EQ(rowCount(list), 2);
         EXPECT_FALSE(FOTxlGetCheck(list.txl.get(), 0));
         EXPECT_TRUE(FOTxlGetCheck(list.txl.get(), 1));
