@@ -93,6 +93,29 @@ protected:
         EXPECT_GT(master, 0);
         return uint32_t(master);
     }
+    // An item receipt of the vendor on a payables account; its transaction number.
+    uint32_t itemReceipt(int16_t vendor, int64_t cents) {
+        const int16_t payables = addAccount("Payables", 5);
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 19;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = payables;
+        t.targs[0].name = vendor;
+        t.targs[0].document = QStringLiteral("R-1");
+        t.targs[0].amount = money(-cents);
+        t.targs[0].memo = QStringLiteral("Received");
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = money(cents);
+        t.numAccntTargs = 1;
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        return master > 0 ? uint32_t(master) : 0;
+    }
     // Runs Select PO with `drive` answering the dialog.
     bool select(int16_t& vendor, TFSet& chosen, bool& error, const std::function<void(FormWinType*)>& drive) {
         bool answer = false;
@@ -146,8 +169,8 @@ TEST_F(PoSelDialogTest, ChoosesAVendorsOpenOrders) {
         {
             testsupport::WorkingWindows working;
             type(form, kPoSelVendorObj, QStringLiteral("Acme Parts"));
-            EXPECT_TRUE(working.titles().contains(
-                AppServices::localizedString(QStringLiteral("WS_READCLEARSTATUS"))))
+            EXPECT_TRUE(
+                working.titles().contains(AppServices::localizedString(QStringLiteral("WS_READCLEARSTATUS"))))
                 << "the marks are read under a progress window";
         }
         ASSERT_EQ(rowCount(list), 2);
@@ -206,26 +229,8 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, acme, changed), 0);
     ASSERT_TRUE(c->endTransaction(true));
     turn();
-    const int16_t payables = addAccount("Payables", 5);
-    // An item receipt of Acme Parts.
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    auto e = NewTEditType();
-    e->view = 19;
-    TransType& t = *e->newT;
-    t.date = GetSystemDate();
-    ASSERT_TRUE(t.SetTotTargets(1));
-    t.targs[0].accnt = payables;
-    t.targs[0].name = acme;
-    t.targs[0].amount = money(-4500);
-    t.targs[0].memo = QStringLiteral("Received");
-    t.targs[1].accnt = expense;
-    t.targs[1].amount = money(4500);
-    t.numAccntTargs = 1;
-    ASSERT_TRUE(store::BeginTransaction(*connection));
-    const int32_t receipt = RecordTrans(*connection, *e, false);
-    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
-    ASSERT_GT(receipt, 0);
-    turn();
+    const uint32_t receipt = itemReceipt(acme, 4500);
+    ASSERT_GT(receipt, 0u);
 
     EXPECT_TRUE(DocCommandIsAvailable(261));
     bool driven = false;
@@ -351,6 +356,20 @@ TEST_F(PoSelDialogTest, Screenshot) {
         }
         click(form, kCancelButtonID);
     });
+    itemReceipt(acme, 4500);
+    EXPECT_TRUE(
+        withModalForm([&] { EXPECT_EQ(ItemRcptSelect(acme), 0u); },
+                      [&](FormWinType* form) {
+                          const auto* edit = static_cast<const ItemRcptSelEdit*>(FormWinGetRefCon(form));
+                          ASSERT_EQ(rowCount(edit->list), 1);
+                          pressInList(form, kItemRcptSelListObj, Qt::Key_Down);
+                          if (!dir.isEmpty()) {
+                              auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                              EXPECT_TRUE(testsupport::SaveScreenshot(
+                                  window, {}, dir + QStringLiteral("/select-item-receipt.png"), true));
+                          }
+                          click(form, kCancelButtonID);
+                      }));
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
 }
