@@ -17,7 +17,8 @@ struct ItemRcptSelEdit {
 // The item-receipt lines of a vendor (0: lines without a name) on payables accounts, by name then date.
 void ItemRcptFillCrit(TCritType& crit, int16_t vendor);
 
-// Makes the buffer of a stored item receipt a bill: view 9 and the terms of the vendor on its source line.
+// Makes the buffer of a stored item receipt a bill: the bill received, view 9 and the terms of the vendor on
+// its source line.
 void ItemReceiptToBill(TEditType& edit);
 
 // Runs the item-receipt dialog: the chosen receipt's transaction number, or 0.
