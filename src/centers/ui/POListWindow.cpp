@@ -110,7 +110,13 @@ void PurchaseOrderListWindowController::build() {
     layout->addWidget(m_table, 1);
     m_info.window = window;
     m_info.rows = &m_rows;
+    m_info.popup = &m_popup;
     AttachPurchaseOrderPopUp(m_popup, m_info);
+    // The list tells of its changes while it is being changed: the rows follow once it is done.
+    m_info.changed = [this](bool rebuild) {
+        m_rebuildQueued = m_rebuildQueued || rebuild;
+        queueReload();
+    };
 
     // The bottom bar is 38 points high, the action menu on it.
     auto* bottom = new QWidget(window);
@@ -147,16 +153,8 @@ void PurchaseOrderListWindowController::build() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (QStringView name :
          {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
-        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
-            if (isClosed() || m_reloadQueued)
-                return;
-            m_reloadQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_reloadQueued = false;
-                if (!isClosed())
-                    refetch();
-            });
-        }));
+        // Names shown may have changed.
+        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) { queueReload(); }));
     m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
         if (!isClosed())
             SaveWindowRestoreInfoWithStoredCommand(widget(), PurchaseOrderListDisplayWindowStoredCommand());
@@ -166,7 +164,7 @@ void PurchaseOrderListWindowController::build() {
     m_view->setCurrentIndex(
         int(PurchaseOrderViewSelection(currentDoc() ? currentDoc()->companyUUID() : QString())));
     --m_syncing;
-    refetch();
+    rebuildList();
     setFrameAutosaveName(QStringLiteral("PurchaseOrderList"));
 }
 
@@ -305,6 +303,31 @@ void PurchaseOrderListWindowController::viewChosen(int index) {
         return;
     if (TFCompanyFileDoc* doc = currentDoc())
         SetPurchaseOrderViewSelection(doc->companyUUID(), unsigned(index));
+    rebuildList();
+}
+
+void PurchaseOrderListWindowController::queueReload() {
+    if (isClosed() || m_reloadQueued)
+        return;
+    m_reloadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadQueued = false;
+        if (isClosed())
+            return;
+        if (std::exchange(m_rebuildQueued, false))
+            rebuildList();
+        else
+            refetch();
+    });
+}
+
+void PurchaseOrderListWindowController::rebuildList() {
+    // The All view lists received and closed orders too.
+    m_info.includeReceived = std::max(0, m_view->currentIndex()) == 0;
+    if (PurchaseOrdersViewable())
+        PoListCreateTxList(m_info);
+    else
+        m_info.txList.reset();
     refetch();
 }
 
@@ -321,12 +344,7 @@ void PurchaseOrderListWindowController::selectionChanged() {
 }
 
 void PurchaseOrderListWindowController::refetch() {
-    TFCompanyFileDoc* doc = currentDoc();
-    store::Context* context = doc ? doc->managedObjectContext() : nullptr;
-    const size_t view = size_t(std::max(0, m_view->currentIndex()));
-    m_rows = context && view < m_filters.size()
-                 ? FetchPurchaseOrderRows(*context, m_filters[view], m_search->text())
-                 : std::vector<PurchaseOrderRow>();
+    m_rows = PoListRows(m_info, m_search->text());
     ++m_syncing;
     m_model->setRowCount(0);
     for (const PurchaseOrderRow& r : m_rows) {

@@ -1269,6 +1269,48 @@ TEST_F(POListTest, TheOpenViewIsKeptPerCompanyAndADoubleClickOpensTheOrder) {
     EXPECT_EQ(order->model().edit()->newT->targs[0].name, acme);
 }
 
+// The rows are the list's own lines: an order recorded while the window is open comes in, the Open view
+// leaves received ones out (then too), and the pop-up counts the same rows.
+TEST_F(POListTest, OrdersRecordedWhileOpenComeInAndTheOpenViewLeavesReceivedOnesOut) {
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    choose(w->viewMenu(), 0);
+    const auto numbers = [w] {
+        QStringList out;
+        for (const PurchaseOrderRow& r : w->rows())
+            out << r.document;
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(numbers(), QStringList({"101", "102"}));
+    order(best, QStringLiteral("103"), 1500, false);
+    order(acme, QStringLiteral("104"), 900, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return numbers() == QStringList({"101", "102", "103", "104"});
+        },
+        10000))
+        << numbers().join(u',').toStdString();
+    EXPECT_EQ(w->popupMessage(kPopupRowCount), 4);
+
+    choose(w->viewMenu(), 1);
+    EXPECT_EQ(numbers(), QStringList({"101", "103"}));
+    order(best, QStringLiteral("105"), 100, true);
+    order(acme, QStringLiteral("106"), 200, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return numbers() == QStringList({"101", "103", "106"});
+        },
+        10000))
+        << numbers().join(u',').toStdString();
+    EXPECT_EQ(w->popupMessage(kPopupRowCount), 3);
+    // The search narrows what the list holds.
+    QTest::keyClicks(w->searchField(), QStringLiteral("Best"));
+    turn();
+    EXPECT_EQ(numbers(), QStringList({"103"}));
+}
+
 // While the list is the front window the main menu's items name it, and only while their menu is open.
 TEST_F(POListTest, TheMainMenuNamesTheListWhileItsMenuIsOpen) {
     run("command285");
@@ -1367,6 +1409,9 @@ TEST_F(POListTest, ThePopUpProcedureAnswersTheListsMessages) {
     PoListPopupProc(&popup, kPopupName, reinterpret_cast<intptr_t>(&title), 0);
     EXPECT_EQ(title, QStringLiteral("Purchase Order"));
     EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 0), 0);
+    EXPECT_TRUE(PoListShowOnlyOpenPOs(&popup));
+    info.includeReceived = true;
+    EXPECT_FALSE(PoListShowOnlyOpenPOs(&popup));
     PoListPopupProc(&popup, kPopupClosing, 0, 0);
     EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCount, 0, 0), 0);
     EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 100), -1);
