@@ -1,12 +1,24 @@
 #include "centers/POList.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "centers/ListWindowLogic.h"
 #include "centers/MemTxListLogic.h"
 #include "centers/TransListSource.h"
 #include "centers/TransWindowExtensions.h"
 #include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
+#include "core/Progress.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
+#include "printing/PrintModule.h"
+#include "purchases/PoList.h"
+#include "purchases/PoListCrit.h"
+#include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 #include "transactions/TransVoid.h"
 #include "users/UsersMgr.h"
@@ -28,8 +40,16 @@ ListWindowSettings::Keys viewKeys() {
 }
 
 constexpr int16_t kOpenMode = 2;
+// The list's singular name in the list names.
+constexpr int16_t kListNamesStrings = 800;
+constexpr int16_t kPurchaseOrderListName = 17;
+// The longest vendor and number texts of a row.
+constexpr int kNameChars = 209;
+constexpr int kNumberChars = 11;
 // The view that opens a stored line's transaction in the window of its own kind.
 constexpr int16_t kGoToView = 10;
+constexpr int16_t kPoListErrNoCriteria = 199;
+constexpr int16_t kPoListErrNoList = 200;
 
 } // namespace
 
@@ -51,31 +71,6 @@ void SetPurchaseOrderViewSelection(const QString& companyUUID, unsigned index) {
 
 bool PurchaseOrdersViewable() {
     return !UsersMgr::sharedInstance().userHasAccessToView(kPurchaseOrderView).has_value();
-}
-
-std::vector<PurchaseOrderRow> FetchPurchaseOrderRows(store::Context& context, const Filter& filter,
-                                                     const QString& search) {
-    std::vector<PurchaseOrderRow> rows;
-    const TransKindInfo* kind = TransKindForView(kPurchaseOrderView);
-    if (!kind || !PurchaseOrdersViewable())
-        return rows;
-    for (const store::ObjectId& id : FetchTransList(context, *kind, search, false, filter.predicate)) {
-        const store::ObjectPtr line = context.existingObject(id);
-        if (!line)
-            continue;
-        PurchaseOrderRow r;
-        r.lineRecNum = line->value(u"recNum").toInt();
-        const store::ObjectPtr master = line->toOne(u"masterMO");
-        r.masterRecNum = master ? master->value(u"recNum").toInt() : 0;
-        r.received = line->value(u"received").toBool();
-        r.date = line->value(u"date").toDateTime();
-        r.document = line->value(u"document").toString();
-        if (const store::ObjectPtr vendor = line->toOne(u"nameMO"))
-            r.vendor = vendor->value(u"name").toString();
-        r.amount = AmountText(DecimalOf(line->value(u"amount")).negated());
-        rows.push_back(std::move(r));
-    }
-    return rows;
 }
 
 PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, bool viewable) {
@@ -114,10 +109,115 @@ PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, b
     return v;
 }
 
-intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b) {
+void PoListDestroy(PoInfo& info) {
+    info.txList.reset();
+    info.rows = nullptr;
+    info.selected = -1;
+}
+
+namespace {
+
+// A line added, removed or changed only keeps the selection inside the list.
+int32_t poListNotice(PoInfo& info, TxList& list, int16_t message) {
+    switch (message) {
+    case kTxListMsgAdd:
+    case kTxListMsgRemove:
+    case kTxListMsgUpdate:
+        if (info.selected >= int32_t(list.count))
+            info.selected = int32_t(list.count) - 1;
+        if (info.changed)
+            info.changed(false);
+        return 0;
+    case kTxListMsgRegen:
+        if (info.changed)
+            info.changed(true);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool PoListCreateTxList(PoInfo& info) {
+    info.txList.reset();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return false;
+    TFConnection& connection = doc->connection();
+    std::unique_ptr<TCritType> crit(new (std::nothrow) TCritType);
+    if (!crit) {
+        TF_ERROR(kPoListErrNoCriteria, 0, 1);
+        return false;
+    }
+    PoListFillCrit(*crit, 0, info.includeReceived,
+                   int16_t(SpecialAccntExists(connection, kPurchaseOrdersSpecial)));
+    PoInfo* self = &info;
+    TxListProc notify = [self](TxList& list, int16_t message, TxUpdate*, int32_t) -> int32_t {
+        return poListNotice(*self, list, message);
+    };
+    info.txList = CreateTxList(connection, *crit, std::move(notify), {}, {}, &info, 0, 0, nullptr, {});
+    if (!info.txList && !UserAborted())
+        TF_ERROR(kPoListErrNoList, 0, 1);
+    return info.txList != nullptr;
+}
+
+bool PoListShowOnlyOpenPOs(PopUpList* popup) {
     const auto* info = popup ? reinterpret_cast<const PoInfo*>(PopupGetRefCon(popup)) : nullptr;
+    return info && !info->includeReceived;
+}
+
+std::vector<PurchaseOrderRow> PoListRows(PoInfo& info, const QString& search) {
+    std::vector<PurchaseOrderRow> rows;
+    if (!info.txList)
+        return rows;
+    rows.reserve(info.txList->count);
+    EdListType* names = EdListTypeToList(kNamesListID);
+    TxList* list = info.txList.get();
+    TxListRead(
+        list,
+        [&](Target& line, uint32_t index, const uint8_t*, void*, void*) {
+            PurchaseOrderRow r;
+            r.lineRecNum = int32_t(list->item(index).recNum());
+            r.masterRecNum = line.master;
+            r.received = line.received;
+            r.date = line.date.ToNormalizedNSDate();
+            r.document = line.document;
+            r.vendor = names && line.name ? EdListOwnName(names, line.name) : QString();
+            r.amount = AmountText(BalToDecimal(line.amount).negated());
+            if (search.isEmpty() || r.vendor.contains(search, Qt::CaseInsensitive) ||
+                r.document.contains(search, Qt::CaseInsensitive) ||
+                line.memo.contains(search, Qt::CaseInsensitive) || r.amount.contains(search))
+                rows.push_back(std::move(r));
+            return true;
+        },
+        nullptr, nullptr);
+    return rows;
+}
+
+intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b) {
+    auto* info = popup ? reinterpret_cast<PoInfo*>(PopupGetRefCon(popup)) : nullptr;
     const std::vector<PurchaseOrderRow>* rows = info ? info->rows : nullptr;
     switch (message) {
+    case kPopupEditRow:
+        if (rows && info->txList) {
+            const bool selected = info->selected >= 0 && size_t(info->selected) < rows->size();
+            PoListOpenSelection(selected ? uint32_t((*rows)[size_t(info->selected)].lineRecNum) : 0);
+        }
+        return 0;
+    case kPopupTypeAhead:
+        if (!rows)
+            return -1;
+        return PoListTypeAhead::shared().key(QChar(char16_t(a)), uint32_t(b), int32_t(rows->size()),
+                                             [rows](int32_t row) { return (*rows)[size_t(row)].vendor; });
+    case kPopupClosing:
+        if (info)
+            PoListDestroy(*info);
+        return 0;
+    case kPopupName:
+        if (auto* title = reinterpret_cast<QString*>(a))
+            *title = GetIndNSString(kListNamesStrings, kPurchaseOrderListName);
+        return 0;
     case kPopupRowCount:
         return rows ? intptr_t(rows->size()) : 0;
     case kPopupRowCells: {
@@ -125,7 +225,9 @@ intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
         if (!rows || !cells || a < 0 || size_t(a) >= rows->size())
             return 0;
         const PurchaseOrderRow& r = (*rows)[size_t(a)];
-        BuildPopUpStrings(popup, *cells, {r.vendor, ListDateText(r.date), r.document});
+        BuildPopUpStrings(popup, *cells,
+                          {CutToCharacters(r.vendor, kNameChars), ListDateText(r.date),
+                           CutToCharacters(r.document, kNumberChars)});
         return 0;
     }
     default:
@@ -133,11 +235,15 @@ intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
     }
 }
 
-void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
+void AttachPurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
     popup.proc = PoListPopupProc;
     popup.window = info.window;
     popup.popupId = kPurchaseOrderListPopUpResID;
     PopupSetRefCon(&popup, reinterpret_cast<intptr_t>(&info));
+}
+
+void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
+    AttachPurchaseOrderPopUp(popup, info);
     popup.columns = LoadPopUpResource(kPurchaseOrderListPopUpResID).columns;
     if (popup.columns.empty()) {
         for (const char* title : {"Vendor", "Date", "Number"}) {

@@ -9,10 +9,13 @@
 #include "core/AlertService.h"
 #include "lists/EdListPopup.h"
 #include "store/Context.h"
+#include "transactions/TxList.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,11 +42,6 @@ void SetPurchaseOrderViewSelection(const QString& companyUUID, unsigned index);
 
 // Whether the current user may see purchase orders.
 bool PurchaseOrdersViewable();
-// The rows of the company's purchase orders that the filter and the search keep, newest first; none
-// when the user may not see them.
-std::vector<PurchaseOrderRow> FetchPurchaseOrderRows(store::Context& context, const Filter& filter,
-                                                     const QString& search);
-
 // What a command of the window answers.
 struct PurchaseOrderValidation {
     bool enabled = false;
@@ -55,15 +53,39 @@ struct PurchaseOrderValidation {
 inline constexpr int kPurchaseOrderPrintCommand = -10;
 PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, bool viewable);
 
-// The printed and saved list: the window and its rows as the pop-up list's reference record.
+// The list's record as its pop-up list's reference: the window, the rows shown (the lines of its own
+// transaction list that the window's search keeps; none once destroyed), the selected row (-1 for
+// none), the pop-up, the list itself (every vendor's orders) and whether received or closed orders are
+// listed too.
 struct PoInfo {
     TFWindowRef window = nullptr;
     const std::vector<PurchaseOrderRow>* rows = nullptr;
+    int32_t selected = -1;
+    PopUpList* popup = nullptr;
+    std::unique_ptr<TxList> txList = nullptr;
+    bool includeReceived = false;
+    // The owner hears of a line added, removed or changed in the list; with rebuild set the list asks
+    // to be made again.
+    std::function<void(bool rebuild)> changed = nullptr;
 };
 inline constexpr int16_t kPurchaseOrderListPopUpResID = 15360;
-// The pop-up procedure of the list: the row count and each row's vendor, date and number.
+// The pop-up procedure of the list: open the selection (a new purchase order without one), the row
+// count, each row's vendor, date and number, a typed key (the key, its time in ticks: the row it
+// selects or -1), destroy, and the title.
 intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b);
-// Makes the pop-up list print and save the rows of the record.
+// The record's list and rows go (the pop-up's destroy).
+void PoListDestroy(PoInfo& info);
+// Makes the record's list again over the current company, with the record's include-received flag;
+// true when a list exists. Internal errors 199 (no criteria) and 200 (no list, not cancelled).
+bool PoListCreateTxList(PoInfo& info);
+// Whether the pop-up's record lists open orders only.
+bool PoListShowOnlyOpenPOs(PopUpList* popup);
+// The record's lines as rows, in the list's order (by vendor, then date), those whose vendor, number,
+// memo or amount contains the search text, ignoring case.
+std::vector<PurchaseOrderRow> PoListRows(PoInfo& info, const QString& search);
+// Makes the record the pop-up list's reference and its procedure the list's.
+void AttachPurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
+// That, and the columns with which the pop-up list prints and saves the rows of the record.
 void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
 
 // The transaction engine's commands on a purchase order.

@@ -518,6 +518,7 @@ bool CreateVendorArray(Print1099Fancy& record, bool warn) {
         return false;
     }
     T1099Manager* m = Ensure1099Manager();
+    // The record's total is a running sum: a report that runs out of figures leaves the vendors before.
     int64_t all = 0;
     for (int n = 0; n < count; ++n) {
         Vendor1099 v;
@@ -537,6 +538,7 @@ bool CreateVendorArray(Print1099Fancy& record, bool warn) {
         }
         v.total = money(total);
         all += total;
+        record.totalForSelected = money(all);
         if (const Name* name = ListName(v.vendor)) {
             QString id = name->taxID;
             v.taxIDValid = !id.isEmpty() && FederalIDOrSSNType(&id).m_Verify(true);
@@ -548,7 +550,6 @@ bool CreateVendorArray(Print1099Fancy& record, bool warn) {
         v.addressText = GetIndNSString(kValidTexts, v.addressValid ? kTextValid : kTextInvalid);
         record.vendors.push_back(std::move(v));
     }
-    record.totalForSelected = money(all);
     record.numVendorsSelected = int16_t(count);
     return false;
 }

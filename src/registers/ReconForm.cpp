@@ -1,6 +1,7 @@
 #include "registers/ReconForm.h"
 
 #include "controls/FOList.h"
+#include "controls/FOTxlFormList.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -99,45 +100,10 @@ private:
     ReconSide side_;
 };
 
-// The list object as the transaction-list object sees it.
-class ReconListField final : public FOTxlListField {
-public:
-    explicit ReconListField(FOList* list) : list_(list) {}
-    QRectF bodyRect() const override { return list_ ? list_->bodyRect(false) : QRectF(); }
-    int32_t selection() const override { return lobj() ? lobj()->selection : -1; }
-    int32_t topVisibleItem() const override { return lobj() ? ListTopVisibleItem(*lobj()) : 0; }
-    void itemAdded(int32_t, int32_t, bool) override { refresh(); }
-    void itemDeleted(int32_t, int32_t) override { refresh(); }
-    void itemChanged(int32_t index, int32_t, bool) override {
-        if (lobj())
-            ListInvalItemRange(*lobj(), index, 1);
-    }
-    void refresh() override {
-        ListObj* l = lobj();
-        if (!l || !txl)
-            return;
-        const int32_t count = FOTxlGetItemCount(txl);
-        if (l->totalItems != count) {
-            const int32_t selection = l->selection;
-            ListSetTotalItems(*l, count);
-            ListInitialSelection(*l, count > 0 ? std::clamp(selection, 0, count - 1) : -1);
-        }
-        ListInval(*l);
-    }
-    QColor eraseColor() const override { return Qt::white; }
-    TFWindowRef fieldWindow() const override { return list_ ? list_->window() : nullptr; }
-
-    FOTxl* txl = nullptr;
-
-private:
-    ListObj* lobj() const { return list_ ? list_->listObj() : nullptr; }
-    FOList* list_;
-};
-
 // Everything the window holds besides its form.
 struct ReconWindowState {
     std::unique_ptr<ReconData> data;
-    std::array<std::unique_ptr<ReconListField>, 2> fields;
+    std::array<std::unique_ptr<FOTxlFormList>, 2> fields;
     std::array<std::unique_ptr<FOTxl>, 2> txls;
     FormWinType* form = nullptr;
     int16_t shownAccnt = 0;
@@ -159,7 +125,7 @@ FOTxl* txlOf(ReconWindowState& state, ReconSide side) {
 }
 
 void refreshList(ReconWindowState& state, ReconSide side) {
-    if (ReconListField* field = state.fields[sideIndex(side)].get())
+    if (FOTxlFormList* field = state.fields[sideIndex(side)].get())
         field->refresh();
 }
 
@@ -222,7 +188,7 @@ void initForm(ReconWindowState& state) {
             state.fields = {};
             break;
         }
-        auto field = std::make_unique<ReconListField>(list);
+        auto field = std::make_unique<FOTxlFormList>(list);
         auto txl = FOTxlCreate(field.get(), side == ReconSide::Debits ? kDepositsOptions : kPaymentsOptions,
                                &data, {});
         txl->txList = std::make_unique<ReconRows>(data, side);
@@ -272,20 +238,6 @@ void otherAccountChanged(ReconWindowState& state, int16_t id, int16_t& field, in
     shown = field;
 }
 
-// A click on a row's check mark, or Space: the mouse only marks inside the mark column.
-bool markColumnHit(const FOTxl& txl, const FOList& list) {
-    const ListObj* l = list.listObj();
-    if (!l || !l->tracking.on)
-        return true;
-    for (int i = 0; i < txl.colCount; ++i)
-        if (txl.layout[size_t(i)].colID == kTxlColMark) {
-            const FOTxlLayout& column = txl.layout[size_t(i)];
-            const double x = l->tracking.point.x();
-            return x >= column.x && x < column.x + column.width + 3;
-        }
-    return false;
-}
-
 // The shown service-charge and interest accounts, kept to put a refused choice back.
 struct ShownOthers {
     int16_t scAccnt = 0;
@@ -303,39 +255,14 @@ FormWord listMessage(ReconWindowState& state, ReconSide side, int16_t message, F
         return 0;
     ReconData& data = *state.data;
     switch (message) {
-    case kFMObjMsg17: {
-        const auto* helper = reinterpret_cast<const ListObjDrawHelper*>(d1);
-        if (!helper)
-            return 0;
-        FOTxlDrawItem item;
-        item.window = helper->window;
-        item.lineRect = helper->lineRect;
-        item.updateBounds = helper->updateBounds;
-        item.formObj = helper->formObj;
-        item.draw = helper->draw;
-        item.element = helper->element;
-        item.line = helper->line;
-        item.current = helper->current;
-        item.needsErasing = helper->needsErasing;
-        item.section = helper->section;
-        return FOTxlMsgHandler(txl, object, 17, word(&item), 0);
-    }
+    case kFMObjMsg17:
     case kFMObjMsg15:
-        return FOTxlMsgHandler(txl, object, 15, 0, 0);
-    case kFMKey: {
-        // Return marks the selected row and moves on; the row is the one selected before the key.
-        auto* const* handle = reinterpret_cast<FormKeyRecord* const*>(d1);
-        if (data.accnt == 0 || !handle || !*handle)
-            return 0;
-        FOTxlMsgHandler(txl, object, 25, word(*handle), 0);
-        return 0;
-    }
-    case kFMObjMsg31: {
-        auto* list = dynamic_cast<FOList*>(object);
-        if (data.accnt == 0 || !list || !markColumnHit(*txl, *list))
-            return 0;
-        return FOTxlMsgHandler(txl, object, 31, d1, d2);
-    }
+    case kFMObjChanged:
+        return FOTxlFormListMessage(txl, object, message, d1, d2);
+    case kFMKey:
+    case kFMObjMsg31:
+        // Nothing is marked before an account is chosen.
+        return data.accnt == 0 ? 0 : FOTxlFormListMessage(txl, object, message, d1, d2);
     case kFMObjMsg32:
         // The lists are the reconciliation's own: the list object counts their rows afresh.
         return 0;
@@ -348,8 +275,6 @@ FormWord listMessage(ReconWindowState& state, ReconSide side, int16_t message, F
         if (auto* maximum = reinterpret_cast<QSizeF*>(d2))
             *maximum = QSizeF(0, 0);
         return 0;
-    case kFMObjChanged:
-        return FOTxlMsgHandler(txl, object, 12, 0, 0);
     case kFMGotFocus:
         if (data.accnt != 0 && FOTxlGetItemCount(txl) > 0)
             data.activeList = listObjOf(side);

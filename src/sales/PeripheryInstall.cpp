@@ -2,6 +2,7 @@
 
 #include "purchases/IncomeTax.h"
 #include "purchases/PoList.h"
+#include "purchases/ReceiveBill.h"
 #include "purchases/T1099.h"
 #include "sales/FinChrg.h"
 
@@ -10,4 +11,5 @@ void InstallPeripheryModules() {
     Install1099Categories();
     FinChrgInitMod();
     PoListInitMod();
+    InstallReceiveBillForItems();
 }

@@ -1,5 +1,7 @@
 #include "setup/IncomeTaxForm.h"
 
+#include "core/AppServices.h"
+#include "core/Progress.h"
 #include "purchases/IncomeTax.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -14,7 +16,10 @@ bool ClearAccountTaxLines(store::TFCoreDataAccess& connection) {
     TFCoreDataAccessHelper::beginTransactionWithConnection(connection);
     const std::vector<store::ObjectPtr> accounts =
         connection.managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("accounts")));
+    const WorkingScope working(true, qint64(accounts.size()), 1,
+                               AppServices::localizedString(QStringLiteral("WS_UPDATING")));
     for (const store::ObjectPtr& account : accounts) {
+        Percent(1);
         if (account->value(u"taxLineID").toInt() != 0) {
             account->setValue(u"taxLineID", 0);
         }

@@ -1,8 +1,10 @@
 // Income-tax lines on a company file: reading the tax-line file (good, damaged and missing), the line codes
 // of accounts, compatibility and display texts, and changing the company's form.
 
+#include "../support/WorkingWindows.h"
 #include "RecordingFixture.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -217,7 +219,12 @@ TEST_F(IncomeTaxTest, ChangingTheFormClearsEveryLineThenLoadsTheNewForm) {
     EXPECT_EQ(storedLine(3), 1001) << "a failed write changes nothing";
     EXPECT_EQ(storedLine(7), 1004);
     SetUpIncomeTaxFormFailForTesting() = nullptr;
-    ASSERT_TRUE(SetUpIncomeTaxForm(*edit, 1000));
+    {
+        testsupport::WorkingWindows working;
+        ASSERT_TRUE(SetUpIncomeTaxForm(*edit, 1000));
+        EXPECT_TRUE(working.titles().contains(AppServices::localizedString(QStringLiteral("WS_UPDATING"))))
+            << working.titles().join(QLatin1Char('|')).toStdString();
+    }
     EXPECT_EQ(storedLine(3), 0);
     EXPECT_EQ(storedLine(7), 0);
     EXPECT_TRUE(GetTaxIDPtr()->IsTaxLineIDValid(2001));

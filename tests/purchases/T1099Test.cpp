@@ -227,17 +227,22 @@ TEST_F(T1099Test, TheLineTestAsksTheCategories) {
     m.m_Reset();
 }
 
-// The summary report's figures: vendor n has amount (n + 1) x 100.00 in every category.
+// The summary report's figures: vendor n has amount (n + 1) x 100.00 in every category; from vendor
+// `figuresEnd` on the report has none.
 class FakeReport : public Report1099Figures {
 public:
-    explicit FakeReport(std::vector<int16_t> vendors) : vendors_(std::move(vendors)) {}
+    explicit FakeReport(std::vector<int16_t> vendors, int figuresEnd = -1)
+        : vendors_(std::move(vendors)), figuresEnd_(figuresEnd) {}
     int vendorsToPrint() const override { return int(vendors_.size()); }
     std::optional<std::pair<int16_t, BalType>> vendorInfo(int n, int16_t) const override {
+        if (figuresEnd_ >= 0 && n >= figuresEnd_)
+            return std::nullopt;
         return std::pair{vendors_.at(size_t(n)), Money((n + 1) * 10000)};
     }
 
 private:
     std::vector<int16_t> vendors_;
+    int figuresEnd_;
 };
 
 TEST_F(T1099Test, TheVendorArrayOfThePrintWindow) {
@@ -277,6 +282,13 @@ TEST_F(T1099Test, TheVendorArrayOfThePrintWindow) {
     Select1099Vendors(record, true);
     EXPECT_EQ(record.numVendorsSelected, 2);
     EXPECT_EQ(cents(record.totalForSelected), 60000);
+
+    // A report that runs out of figures at the second vendor stops there; the total is what came before.
+    FakeReport shortReport({3, 4}, 1);
+    record.report = &shortReport;
+    EXPECT_TRUE(CreateVendorArray(record, true));
+    EXPECT_EQ(record.vendors.size(), 1u);
+    EXPECT_EQ(cents(record.totalForSelected), 20000);
 
     FakeReport none({});
     record.report = &none;

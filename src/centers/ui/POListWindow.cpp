@@ -12,12 +12,14 @@
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
+#include "purchases/PoList.h"
 
 #include <QCborMap>
 #include <QCborValue>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -65,6 +67,8 @@ PurchaseOrderListWindowController::PurchaseOrderListWindowController()
 }
 
 PurchaseOrderListWindowController::~PurchaseOrderListWindowController() {
+    if (m_popup.proc)
+        m_popup.proc(&m_popup, kPopupClosing, 0, 0);
     for (NotificationCenter::Token t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
 }
@@ -102,7 +106,17 @@ void PurchaseOrderListWindowController::build() {
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->installEventFilter(this);
     layout->addWidget(m_table, 1);
+    m_info.window = window;
+    m_info.rows = &m_rows;
+    m_info.popup = &m_popup;
+    AttachPurchaseOrderPopUp(m_popup, m_info);
+    // The list tells of its changes while it is being changed: the rows follow once it is done.
+    m_info.changed = [this](bool rebuild) {
+        m_rebuildQueued = m_rebuildQueued || rebuild;
+        queueReload();
+    };
 
     // The bottom bar is 38 points high, the action menu on it.
     auto* bottom = new QWidget(window);
@@ -124,7 +138,7 @@ void PurchaseOrderListWindowController::build() {
     connect(m_view, &QComboBox::currentIndexChanged, this, [this](int i) { viewChosen(i); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && validate(ListCmd::Edit).enabled)
-            handleMenuCommand(ListCmd::Edit);
+            popupMessage(kPopupEditRow);
     });
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // A right-click on an unselected row selects it alone first.
@@ -139,16 +153,8 @@ void PurchaseOrderListWindowController::build() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (QStringView name :
          {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
-        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
-            if (isClosed() || m_reloadQueued)
-                return;
-            m_reloadQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_reloadQueued = false;
-                if (!isClosed())
-                    refetch();
-            });
-        }));
+        // Names shown may have changed.
+        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) { queueReload(); }));
     m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
         if (!isClosed())
             SaveWindowRestoreInfoWithStoredCommand(widget(), PurchaseOrderListDisplayWindowStoredCommand());
@@ -158,7 +164,7 @@ void PurchaseOrderListWindowController::build() {
     m_view->setCurrentIndex(
         int(PurchaseOrderViewSelection(currentDoc() ? currentDoc()->companyUUID() : QString())));
     --m_syncing;
-    refetch();
+    rebuildList();
     setFrameAutosaveName(QStringLiteral("PurchaseOrderList"));
 }
 
@@ -211,16 +217,39 @@ PurchaseOrderValidation PurchaseOrderListWindowController::validate(int tag) con
 
 void PurchaseOrderListWindowController::output(int tag) {
     const ListWindowServices& services = RegisteredListWindowServices();
-    PoInfo info{widget(), &m_rows};
-    PopUpList popup;
-    PreparePurchaseOrderPopUp(popup, info);
     const QString title = loc("Purchase Order List");
+    PreparePurchaseOrderPopUp(m_popup, m_info);
     if (tag == kPurchaseOrderPrintCommand && services.print)
-        services.print->printList(popup, int32_t(m_rows.size()), title, title);
+        services.print->printList(m_popup, int32_t(m_rows.size()), title, title);
     else if (tag == ListCmd::EmailAsPDF && services.output)
-        services.output->outputList(1, popup, int32_t(m_rows.size()), title, title);
+        services.output->outputList(1, m_popup, int32_t(m_rows.size()), title, title);
     else if (tag == ListCmd::SaveAsText && services.output)
-        services.output->outputList(2, popup, int32_t(m_rows.size()), title, title);
+        services.output->outputList(2, m_popup, int32_t(m_rows.size()), title, title);
+}
+
+intptr_t PurchaseOrderListWindowController::popupMessage(int16_t message, intptr_t a, intptr_t b) {
+    const QModelIndexList selected =
+        m_table && m_table->selectionModel() ? m_table->selectionModel()->selectedRows() : QModelIndexList();
+    m_info.selected = selected.isEmpty() ? -1 : selected.front().row();
+    return m_popup.proc ? m_popup.proc(&m_popup, message, a, b) : 0;
+}
+
+bool PurchaseOrderListWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_table || event->type() != QEvent::KeyPress || !PurchaseOrdersViewable())
+        return TFRegisteredWindowController::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        popupMessage(kPopupEditRow);
+        return true;
+    }
+    const QString text = key->text();
+    if (text.size() != 1 || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+        return TFRegisteredWindowController::eventFilter(watched, event);
+    const intptr_t row = popupMessage(kPopupTypeAhead, intptr_t(text.front().unicode()),
+                                      intptr_t(TicksOfMilliseconds(key->timestamp())));
+    if (row >= 0 && row < intptr_t(m_rows.size()))
+        m_table->selectRow(int(row));
+    return true;
 }
 
 bool PurchaseOrderListWindowController::handleMenuCommand(int tag) {
@@ -274,6 +303,31 @@ void PurchaseOrderListWindowController::viewChosen(int index) {
         return;
     if (TFCompanyFileDoc* doc = currentDoc())
         SetPurchaseOrderViewSelection(doc->companyUUID(), unsigned(index));
+    rebuildList();
+}
+
+void PurchaseOrderListWindowController::queueReload() {
+    if (isClosed() || m_reloadQueued)
+        return;
+    m_reloadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadQueued = false;
+        if (isClosed())
+            return;
+        if (std::exchange(m_rebuildQueued, false))
+            rebuildList();
+        else
+            refetch();
+    });
+}
+
+void PurchaseOrderListWindowController::rebuildList() {
+    // The All view lists received and closed orders too.
+    m_info.includeReceived = std::max(0, m_view->currentIndex()) == 0;
+    if (PurchaseOrdersViewable())
+        PoListCreateTxList(m_info);
+    else
+        m_info.txList.reset();
     refetch();
 }
 
@@ -290,12 +344,7 @@ void PurchaseOrderListWindowController::selectionChanged() {
 }
 
 void PurchaseOrderListWindowController::refetch() {
-    TFCompanyFileDoc* doc = currentDoc();
-    store::Context* context = doc ? doc->managedObjectContext() : nullptr;
-    const size_t view = size_t(std::max(0, m_view->currentIndex()));
-    m_rows = context && view < m_filters.size()
-                 ? FetchPurchaseOrderRows(*context, m_filters[view], m_search->text())
-                 : std::vector<PurchaseOrderRow>();
+    m_rows = PoListRows(m_info, m_search->text());
     ++m_syncing;
     m_model->setRowCount(0);
     for (const PurchaseOrderRow& r : m_rows) {

@@ -44,8 +44,13 @@ public:
     PurchaseOrderValidation validate(int tag) const;
     // True when the command was the window's.
     bool handleMenuCommand(int tag);
+    // The rows again from the record's list, narrowed by the search.
     void refetch();
+    // The record's list made again for the view chosen, then the rows.
+    void rebuildList();
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
+    // A message to the list's pop-up procedure, its record holding the rows and the selected row.
+    intptr_t popupMessage(int16_t message, intptr_t a = 0, intptr_t b = 0);
 
     // ---- The main menu's items while the window is key
     bool respondsToAction(const QString& action) const;
@@ -61,6 +66,11 @@ private:
     // Print, e-mail as PDF or save as text: the rows shown, through the program's list outputs.
     void output(int tag);
     void selectionChanged();
+    // The rows (or the list) again once the current event is done; one pending reload at a time.
+    void queueReload();
+    // Typed letters select the first row whose vendor starts with them; Return opens the selected
+    // purchase order, or a new one when none is selected.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* m_search = nullptr;
     QComboBox* m_view = nullptr;
@@ -69,11 +79,14 @@ private:
     QStandardItemModel* m_model = nullptr;
     std::vector<Filter> m_filters;
     std::vector<PurchaseOrderRow> m_rows;
+    PoInfo m_info;
+    PopUpList m_popup;
     // The rows selected last, by line; an empty choice is kept only while no search is typed.
     std::vector<int32_t> m_lastSelected;
     std::vector<NotificationCenter::Token> m_observers;
     int m_syncing = 0;
     bool m_reloadQueued = false;
+    bool m_rebuildQueued = false;
 };
 
 class PurchaseOrderListDisplayWindowStoredCommand : public StoredCommand {

@@ -1269,6 +1269,48 @@ TEST_F(POListTest, TheOpenViewIsKeptPerCompanyAndADoubleClickOpensTheOrder) {
     EXPECT_EQ(order->model().edit()->newT->targs[0].name, acme);
 }
 
+// The rows are the list's own lines: an order recorded while the window is open comes in, the Open view
+// leaves received ones out (then too), and the pop-up counts the same rows.
+TEST_F(POListTest, OrdersRecordedWhileOpenComeInAndTheOpenViewLeavesReceivedOnesOut) {
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    choose(w->viewMenu(), 0);
+    const auto numbers = [w] {
+        QStringList out;
+        for (const PurchaseOrderRow& r : w->rows())
+            out << r.document;
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(numbers(), QStringList({"101", "102"}));
+    order(best, QStringLiteral("103"), 1500, false);
+    order(acme, QStringLiteral("104"), 900, true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return numbers() == QStringList({"101", "102", "103", "104"});
+        },
+        10000))
+        << numbers().join(u',').toStdString();
+    EXPECT_EQ(w->popupMessage(kPopupRowCount), 4);
+
+    choose(w->viewMenu(), 1);
+    EXPECT_EQ(numbers(), QStringList({"101", "103"}));
+    order(best, QStringLiteral("105"), 100, true);
+    order(acme, QStringLiteral("106"), 200, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return numbers() == QStringList({"101", "103", "106"});
+        },
+        10000))
+        << numbers().join(u',').toStdString();
+    EXPECT_EQ(w->popupMessage(kPopupRowCount), 3);
+    // The search narrows what the list holds.
+    QTest::keyClicks(w->searchField(), QStringLiteral("Best"));
+    turn();
+    EXPECT_EQ(numbers(), QStringList({"103"}));
+}
+
 // While the list is the front window the main menu's items name it, and only while their menu is open.
 TEST_F(POListTest, TheMainMenuNamesTheListWhileItsMenuIsOpen) {
     run("command285");
@@ -1343,6 +1385,36 @@ TEST_F(POListTest, SaveAsTextWritesTheRowsShown) {
     EXPECT_TRUE(written.contains(QStringLiteral("Acme Paper Supply"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("101")));
     EXPECT_FALSE(written.contains(QStringLiteral("Best Office")));
+}
+
+// The list's pop-up procedure over the rows it is given: the count, the texts cut to the longest a row
+// shows, the title, a typed key, and nothing once destroyed.
+TEST_F(POListTest, ThePopUpProcedureAnswersTheListsMessages) {
+    PurchaseOrderRow row;
+    row.vendor = QString(250, QLatin1Char('V'));
+    row.document = QStringLiteral("123456789012345");
+    row.date = QDateTime::currentDateTime();
+    std::vector<PurchaseOrderRow> rows{row};
+    PoInfo info{nullptr, &rows};
+    PopUpList popup;
+    PreparePurchaseOrderPopUp(popup, info);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the list's pop-up resource is there";
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCount, 0, 0), 1);
+    std::vector<uint8_t> bytes(kPopupPrintRowBytes);
+    PopUpRow cells(bytes);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCells, 0, reinterpret_cast<intptr_t>(&cells)), 0);
+    EXPECT_EQ(PopupCellText(&popup, bytes, 0), QString(209, QLatin1Char('V')));
+    EXPECT_EQ(PopupCellText(&popup, bytes, 2), QStringLiteral("12345678901"));
+    QString title;
+    PoListPopupProc(&popup, kPopupName, reinterpret_cast<intptr_t>(&title), 0);
+    EXPECT_EQ(title, QStringLiteral("Purchase Order"));
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 0), 0);
+    EXPECT_TRUE(PoListShowOnlyOpenPOs(&popup));
+    info.includeReceived = true;
+    EXPECT_FALSE(PoListShowOnlyOpenPOs(&popup));
+    PoListPopupProc(&popup, kPopupClosing, 0, 0);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupRowCount, 0, 0), 0);
+    EXPECT_EQ(PoListPopupProc(&popup, kPopupTypeAhead, 'v', 100), -1);
 }
 
 TEST_F(POListTest, AUserWhoMayNotSeePurchaseOrdersGetsAnEmptyInactiveList) {

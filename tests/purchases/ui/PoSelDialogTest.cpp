@@ -1,21 +1,24 @@
-// The Select Purchase Orders dialog on a company file started as the program starts: no vendor shows no
-// orders; a vendor's open orders come with marks for the orders already chosen; a changed vendor and OK
-// replace the chosen set; Cancel changes nothing; a vanished order raises the error flag. Under the
-// virtual display (tests labelled screenshot) a picture of the dialog is written.
+// The Select Purchase Orders dialog (form 3650) on a company file started as the program starts: no vendor
+// shows no orders; a vendor's open orders come with marks for the orders already chosen; a changed vendor
+// and OK replace the chosen set; Cancel changes nothing; a vanished order raises the error flag. The
+// item-receipt dialog (form 12660) of Enter Bill for Received Items, and the purchase-order list window's
+// keys. Under the virtual display (tests labelled screenshot) a picture of the dialog is written.
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "../../support/WorkingWindows.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "centers/ui/POListWindow.h"
 #include "centers/ui/TransWindowController.h"
+#include "controls/FOList.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "purchases/PoList.h"
 #include "purchases/PoSelect.h"
-#include "purchases/ui/ItemRcptDialog.h"
-#include "purchases/ui/PoSelDialog.h"
+#include "purchases/ReceiveBill.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -23,11 +26,9 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QPushButton>
-#include <QTableWidget>
+#include <QKeyEvent>
+#include <QTableView>
 
 namespace {
 
@@ -92,37 +93,62 @@ protected:
         EXPECT_GT(master, 0);
         return uint32_t(master);
     }
+    // An item receipt of the vendor on a payables account; its transaction number.
+    uint32_t itemReceipt(int16_t vendor, int64_t cents) {
+        const int16_t payables = addAccount("Payables", 5);
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 19;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = payables;
+        t.targs[0].name = vendor;
+        t.targs[0].document = QStringLiteral("R-1");
+        t.targs[0].amount = money(-cents);
+        t.targs[0].memo = QStringLiteral("Received");
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = money(cents);
+        t.numAccntTargs = 1;
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        return master > 0 ? uint32_t(master) : 0;
+    }
     // Runs Select PO with `drive` answering the dialog.
-    bool select(int16_t& vendor, TFSet& chosen, bool& error, const std::function<void(PoSelDialog&)>& drive) {
-        bool driven = false;
-        QTimer::singleShot(0, [&] {
-            PoSelDialog* d = PoSelDialog::running();
-            if (!d)
-                return;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-            driven = true;
-            drive(*d);
-        });
-        const bool answer = PoSelect(vendor, chosen, error);
-        EXPECT_TRUE(driven);
+    bool select(int16_t& vendor, TFSet& chosen, bool& error, const std::function<void(FormWinType*)>& drive) {
+        bool answer = false;
+        EXPECT_TRUE(withModalForm([&] { answer = PoSelect(vendor, chosen, error); },
+                                  [&](FormWinType* form) {
+                                      ASSERT_TRUE(FormWinGetObj(form, kPoSelListObj));
+                                      drive(form);
+                                  }));
         return answer;
     }
-    static void chooseVendor(PoSelDialog& d, const QString& name) {
-        QComboBox* combo = d.vendorComboBox();
-        combo->setFocus();
-        const int wanted = combo->findText(name);
-        while (combo->currentIndex() < wanted)
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentIndex() > wanted)
-            QTest::keyClick(combo, Qt::Key_Up);
+    static const TxlSelList& listOf(FormWinType* form) {
+        return static_cast<const PoSelEdit*>(FormWinGetRefCon(form))->list;
     }
-    static void toggle(PoSelDialog& d, int row) {
-        d.list()->setFocus();
-        d.list()->setCurrentCell(row, 0);
-        QTest::keyClick(d.list()->viewport(), Qt::Key_Space);
+    static int32_t rowCount(const TxlSelList& list) {
+        turn();
+        return FOTxlGetItemCount(list.txl.get());
     }
-    static void press(PoSelDialog& d, QDialogButtonBox::StandardButton which) {
-        QTest::mouseClick(d.buttons()->button(which), Qt::LeftButton);
+    // Moves the list's selection to the row with the arrow keys and presses Return, which ticks it.
+    static void toggle(FormWinType* form, int16_t listID, int row) {
+        auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, listID));
+        ASSERT_TRUE(list && list->listObj());
+        FormWinSelectObj(form, listID, kFocusTypeMove);
+        ListSelectItem(*list->listObj(), row);
+        pressInList(form, listID, Qt::Key_Return);
+    }
+    static void pressInList(FormWinType* form, int16_t listID, Qt::Key key) {
+        FormWinSelectObj(form, listID, kFocusTypeMove);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            focused = qobject_cast<QWidget*>(FormWinGetObj(form, listID)->viewer());
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, key);
+        turn();
     }
 
     int16_t expense = 0, acme = 0, best = 0, poAccount = 0;
@@ -137,36 +163,49 @@ TEST_F(PoSelDialogTest, ChoosesAVendorsOpenOrders) {
     int16_t vendor = 0;
     TFSet chosen{a2};
     bool error = false;
-    EXPECT_TRUE(select(vendor, chosen, error, [&](PoSelDialog& d) {
-        EXPECT_EQ(d.list()->rowCount(), 0);
-        chooseVendor(d, QStringLiteral("Acme Parts"));
-        ASSERT_EQ(d.list()->rowCount(), 2);
-        EXPECT_EQ(d.list()->item(0, 0)->checkState(), Qt::Unchecked);
-        EXPECT_EQ(d.list()->item(1, 0)->checkState(), Qt::Checked);
-        toggle(d, 0);
-        press(d, QDialogButtonBox::Ok);
+    EXPECT_TRUE(select(vendor, chosen, error, [&](FormWinType* form) {
+        const TxlSelList& list = listOf(form);
+        EXPECT_EQ(rowCount(list), 0);
+        {
+            testsupport::WorkingWindows working;
+            type(form, kPoSelVendorObj, QStringLiteral("Acme Parts"));
+            EXPECT_TRUE(
+                working.titles().contains(AppServices::localizedString(QStringLiteral("WS_READCLEARSTATUS"))))
+                << "the marks are read under a progress window";
+        }
+        ASSERT_EQ(rowCount(list), 2);
+        EXPECT_FALSE(FOTxlGetCheck(list.txl.get(), 0));
+        EXPECT_TRUE(FOTxlGetCheck(list.txl.get(), 1));
+        toggle(form, kPoSelListObj, 0);
+        EXPECT_TRUE(FOTxlGetCheck(list.txl.get(), 0));
+        click(form, kOKButtonID);
     }));
     EXPECT_EQ(vendor, acme);
     EXPECT_EQ(chosen, (TFSet{a1, a2})) << "a changed vendor replaces the set";
     EXPECT_FALSE(error);
 
     // Cancel leaves vendor and set alone.
-    EXPECT_FALSE(select(vendor, chosen, error, [&](PoSelDialog& d) {
-        chooseVendor(d, QStringLiteral("Best Tools"));
-        toggle(d, 0);
-        press(d, QDialogButtonBox::Cancel);
+    EXPECT_FALSE(select(vendor, chosen, error, [&](FormWinType* form) {
+        ASSERT_EQ(rowCount(listOf(form)), 2);
+        EXPECT_TRUE(FOTxlGetCheck(listOf(form).txl.get(), 0));
+        type(form, kPoSelVendorObj, QStringLiteral("Best Tools"));
+        ASSERT_EQ(rowCount(listOf(form)), 1);
+        toggle(form, kPoSelListObj, 0);
+        click(form, kCancelButtonID);
     }));
     EXPECT_EQ(vendor, acme);
     EXPECT_EQ(chosen, (TFSet{a1, a2}));
 
     // Another vendor and OK: the set is that vendor's ticked orders.
-    EXPECT_TRUE(select(vendor, chosen, error, [&](PoSelDialog& d) {
-        chooseVendor(d, QStringLiteral("Best Tools"));
-        toggle(d, 0);
-        press(d, QDialogButtonBox::Ok);
+    EXPECT_TRUE(select(vendor, chosen, error, [&](FormWinType* form) {
+        type(form, kPoSelVendorObj, QStringLiteral("Best Tools"));
+        ASSERT_EQ(rowCount(listOf(form)), 1);
+        toggle(form, kPoSelListObj, 0);
+        click(form, kOKButtonID);
     }));
     EXPECT_EQ(vendor, best);
     EXPECT_EQ(chosen, (TFSet{b1}));
+    failShown();
 
     // An order that vanished since the dialog listed it.
     auto connection = store::TFCoreDataAccessHelper::newEditConnection();
@@ -190,48 +229,27 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, acme, changed), 0);
     ASSERT_TRUE(c->endTransaction(true));
     turn();
-    const int16_t payables = addAccount("Payables", 5);
-    // An item receipt of Acme Parts.
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    auto e = NewTEditType();
-    e->view = 19;
-    TransType& t = *e->newT;
-    t.date = GetSystemDate();
-    ASSERT_TRUE(t.SetTotTargets(1));
-    t.targs[0].accnt = payables;
-    t.targs[0].name = acme;
-    t.targs[0].amount = money(-4500);
-    t.targs[0].memo = QStringLiteral("Received");
-    t.targs[1].accnt = expense;
-    t.targs[1].amount = money(4500);
-    t.numAccntTargs = 1;
-    ASSERT_TRUE(store::BeginTransaction(*connection));
-    const int32_t receipt = RecordTrans(*connection, *e, false);
-    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
-    ASSERT_GT(receipt, 0);
-    turn();
+    const uint32_t receipt = itemReceipt(acme, 4500);
+    ASSERT_GT(receipt, 0u);
 
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-        ItemRcptDialog* d = ItemRcptDialog::running();
-        if (!d)
-            return;
-        driven = true;
-        QPushButton* ok = d->buttons()->button(QDialogButtonBox::Ok);
-        EXPECT_FALSE(ok->isEnabled()) << "no receipt chosen yet";
-        QComboBox* combo = d->vendorComboBox();
-        combo->setFocus();
-        while (combo->currentText() != QStringLiteral("Acme Parts") &&
-               combo->currentIndex() < combo->count() - 1)
-            QTest::keyClick(combo, Qt::Key_Down);
-        ASSERT_EQ(d->list()->rowCount(), 1);
-        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {},
-                          d->list()->visualItemRect(d->list()->item(0, 0)).center());
-        EXPECT_TRUE(ok->isEnabled());
-        QTest::mouseClick(ok, Qt::LeftButton);
-    });
     EXPECT_TRUE(DocCommandIsAvailable(261));
-    EXPECT_TRUE(DoMenuCommand(261, nullptr));
+    bool driven = false;
+    ASSERT_TRUE(withModalForm([] { EXPECT_TRUE(DoMenuCommand(261, nullptr)); },
+                              [&](FormWinType* form) {
+                                  driven = true;
+                                  const auto* edit =
+                                      static_cast<const ItemRcptSelEdit*>(FormWinGetRefCon(form));
+                                  ASSERT_TRUE(edit && FormWinGetObj(form, kItemRcptSelListObj));
+                                  EXPECT_FALSE(FormWinGetObj(form, kOKButtonID)->isEnabled())
+                                      << "no receipt chosen yet";
+                                  type(form, kItemRcptSelVendorObj, QStringLiteral("Acme Parts"));
+                                  ASSERT_EQ(rowCount(edit->list), 1);
+                                  EXPECT_FALSE(FormWinGetObj(form, kOKButtonID)->isEnabled());
+                                  pressInList(form, kItemRcptSelListObj, Qt::Key_Down);
+                                  EXPECT_EQ(edit->listSelection, 0);
+                                  EXPECT_TRUE(FormWinGetObj(form, kOKButtonID)->isEnabled());
+                                  click(form, kOKButtonID);
+                              }));
     turn();
     EXPECT_TRUE(driven);
     centers::TransWindowController* bill = centers::TransWindowController::windowOfKind(
@@ -269,6 +287,58 @@ TEST_F(PoSelDialogTest, TheListsDesktopCommandOpensTheListWindow) {
     EXPECT_TRUE(open);
 }
 
+// Vendors > Open Purchase Orders: letters typed quickly build on each other and select the first order
+// whose vendor starts with them, a letter after a pause starts again; Return with no row selected
+// starts a new purchase order, with one opens it.
+TEST_F(PoSelDialogTest, TheListWindowsKeysSelectAndOpen) {
+    Name vendor;
+    vendor.type = 1;
+    vendor.name = QStringLiteral("Able Supply");
+    const int16_t able = addEntry(gpNameList(), vendor);
+    order(acme, QStringLiteral("101"), 5000);
+    order(able, QStringLiteral("102"), 6000);
+    order(best, QStringLiteral("103"), 7000);
+    ASSERT_TRUE(DoMenuCommand(285, nullptr));
+    turn();
+    centers::PurchaseOrderListWindowController* window = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* w = dynamic_cast<centers::PurchaseOrderListWindowController*>(c))
+            window = w;
+    ASSERT_TRUE(window);
+    QTableView* table = window->table();
+    ASSERT_EQ(window->rows().size(), 3u);
+    const auto selectedVendor = [&] {
+        const std::vector<centers::PurchaseOrderRow> rows = window->selectedRows();
+        return rows.empty() ? QString() : rows.front().vendor;
+    };
+    // Keys stamped as the window system stamps them, in milliseconds.
+    const auto typeAt = [&](char c, ulong ms) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+        press.setTimestamp(ms);
+        QApplication::sendEvent(table, &press);
+    };
+    table->setFocus();
+    typeAt('a', 100000);
+    EXPECT_TRUE(selectedVendor().startsWith(QLatin1Char('A'))) << selectedVendor().toStdString();
+    typeAt('b', 101000);
+    EXPECT_EQ(selectedVendor(), QStringLiteral("Able Supply")) << "AB within 70 ticks";
+    typeAt('b', 103000);
+    EXPECT_EQ(selectedVendor(), QStringLiteral("Best Tools")) << "B after a pause";
+
+    using centers::TransKind;
+    using centers::TransWindowController;
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_FALSE(TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder));
+    table->clearSelection();
+    QTest::keyClick(table, Qt::Key_Return);
+    turn();
+    TransWindowController* po = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);
+    ASSERT_TRUE(po) << "no row: a new purchase order";
+    ASSERT_TRUE(po->model().edit());
+    EXPECT_FALSE(po->model().edit()->masterMO) << "a new one, not a stored order";
+    failShown();
+}
+
 TEST_F(PoSelDialogTest, Screenshot) {
     order(acme, QStringLiteral("101"), 5000);
     const uint32_t a2 = order(acme, QStringLiteral("102"), 7000);
@@ -276,14 +346,30 @@ TEST_F(PoSelDialogTest, Screenshot) {
     TFSet chosen{a2};
     bool error = false;
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
-    select(vendor, chosen, error, [&](PoSelDialog& d) {
+    select(vendor, chosen, error, [&](FormWinType* form) {
+        ASSERT_EQ(rowCount(listOf(form)), 2);
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
+            auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
             EXPECT_TRUE(testsupport::SaveScreenshot(
-                &d, {}, dir + QStringLiteral("/select-purchase-orders.png"), true));
+                window, {}, dir + QStringLiteral("/select-purchase-orders.png"), true));
         }
-        press(d, QDialogButtonBox::Cancel);
+        click(form, kCancelButtonID);
     });
+    itemReceipt(acme, 4500);
+    EXPECT_TRUE(
+        withModalForm([&] { EXPECT_EQ(ItemRcptSelect(acme), 0u); },
+                      [&](FormWinType* form) {
+                          const auto* edit = static_cast<const ItemRcptSelEdit*>(FormWinGetRefCon(form));
+                          ASSERT_EQ(rowCount(edit->list), 1);
+                          pressInList(form, kItemRcptSelListObj, Qt::Key_Down);
+                          if (!dir.isEmpty()) {
+                              auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                              EXPECT_TRUE(testsupport::SaveScreenshot(
+                                  window, {}, dir + QStringLiteral("/select-item-receipt.png"), true));
+                          }
+                          click(form, kCancelButtonID);
+                      }));
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
 }

@@ -15,6 +15,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
 #include "centers/ui/TransWindowController.h"
+#include "controls/FOList.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -41,6 +42,7 @@
 #include "printing/ui/PrintChecksWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
+#include "purchases/PoSelect.h"
 #include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
 #include "purchases/PurchTables.h"
@@ -536,12 +538,6 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
         order = uint32_t(master);
         turn();
     }
-    int asked = 0;
-    PurchPoSelectHook() = [&](int16_t&, TFSet& orders, bool&) {
-        ++asked;
-        orders = {order};
-        return true;
-    };
     alerts.answer(0); // no to receiving the open orders when the vendor is chosen
     TransWindowController* w = open(136, TransKind::Bill);
     ASSERT_TRUE(w);
@@ -549,9 +545,25 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     auto* selectPO = widget<QAbstractButton>(w, 345);
     ASSERT_TRUE(selectPO);
     EXPECT_TRUE(selectPO->isEnabled());
-    QTest::mouseClick(selectPO, Qt::LeftButton);
+    // Select Purchase Orders comes up on the bill's vendor: Return ticks the order, then OK.
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(selectPO, Qt::LeftButton); },
+                              [&](FormWinType* dialog) {
+                                  const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
+                                  ASSERT_TRUE(edit && FormWinGetObj(dialog, kPoSelListObj));
+                                  turn();
+                                  ASSERT_EQ(FOTxlGetItemCount(edit->list.txl.get()), 1);
+                                  EXPECT_FALSE(FOTxlGetCheck(edit->list.txl.get(), 0));
+                                  auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
+                                  ASSERT_TRUE(list && list->listObj());
+                                  FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
+                                  ListSelectItem(*list->listObj(), 0);
+                                  QWidget* focused = QApplication::focusWidget();
+                                  QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()),
+                                                  Qt::Key_Return);
+                                  EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), 0));
+                                  click(dialog, kOKButtonID);
+                              }));
     turn();
-    EXPECT_GE(asked, 1);
     PeloraTable* items = table(w, PurchObj::kItemTable);
     ASSERT_TRUE(items);
     EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
@@ -581,7 +593,6 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     w->showWindow();
     turn();
     clickSave(w);
-    PurchPoSelectHook() = nullptr;
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;"))
                   .toStdString(),
               "1");
