@@ -90,25 +90,22 @@ void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<Objec
     }
 }
 
-// The headers and every line of theirs, loaded with one fetch per group of headers rather than one
-// look at the store per header and per line when the notices are made.
-void loadHeadersAndLines(Context& context, const std::vector<ObjectId>& headers,
-                         std::vector<ObjectPtr>& held) {
-    if (headers.size() < 2)
+// The headers, their lists of lines and every line of theirs, loaded with one fetch per group of
+// headers rather than one look at the store per header and per line when the notices are made; lines
+// loaded already are not read again.
+void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserted,
+                         const std::vector<ObjectId>& updated, std::vector<ObjectPtr>& held) {
+    if (inserted.size() + updated.size() < 2)
         return;
-    loadObjects(context, QList<ObjectId>(headers.begin(), headers.end()), held);
-    QVariantList ids;
-    ids.reserve(qsizetype(headers.size()));
-    for (const ObjectId& id : headers)
-        if (!id.isNull() && !id.isTemporary())
-            ids.push_back(QVariant::fromValue(id));
-    for (qsizetype at = 0; at < ids.size(); at += 500) {
-        store::FetchRequest r(cTargsTableID, store::Predicate::format(QStringLiteral("masterMO IN %@"),
-                                                                      {QVariant(ids.mid(at, 500))}));
-        r.includesPendingChanges = false;
-        for (ObjectPtr& o : context.fetch(r))
-            held.push_back(std::move(o));
-    }
+    const size_t first = held.size();
+    loadObjects(context, QList<ObjectId>(updated.begin(), updated.end()), held);
+    std::vector<ObjectPtr> headers = inserted;
+    headers.insert(headers.end(), held.begin() + std::ptrdiff_t(first), held.end());
+    context.prefetchToMany(headers, kTargets);
+    QList<ObjectId> lines;
+    for (const ObjectPtr& h : headers)
+        lines += h->toManyIds(kTargets);
+    loadObjects(context, lines, held);
 }
 
 QString sourceOf(Context& context) {
@@ -824,17 +821,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             return;
         postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
     };
-    loadHeadersAndLines(main, updHeaders.items(), held);
-    {
-        // Every header's lines in one statement per group, not one each as its buffer is made.
-        std::vector<ObjectPtr> headers = insHeaders;
-        headers.reserve(insHeaders.size() + updHeaders.items().size());
-        for (const ObjectId& id : updHeaders.items())
-            if (ObjectPtr h = main.registeredObject(id); h && !h->isFault())
-                headers.push_back(std::move(h));
-        if (headers.size() > 1)
-            main.prefetchToMany(headers, kTargets);
-    }
+    loadHeadersAndLines(main, insHeaders, updHeaders.items(), held);
     for (const ObjectPtr& h : insHeaders)
         postTransaction(*h, NOTIFY_TRANSADDED);
     for (const ObjectId& id : updHeaders.items())

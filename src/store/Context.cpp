@@ -14,6 +14,19 @@
 
 namespace store {
 
+namespace {
+
+// "?,?,...,?": n parameters of an IN list.
+QByteArray placeholders(size_t n) {
+    QByteArray out;
+    out.reserve(qsizetype(2 * n));
+    for (size_t i = 0; i < n; ++i)
+        out += i == 0 ? "?" : ",?";
+    return out;
+}
+
+} // namespace
+
 struct ContextPrivate {
     static ContextPrivate& of(Context& c) { return *c.d; }
     Context* q;
@@ -565,9 +578,7 @@ struct ContextPrivate {
         constexpr size_t kGroup = 500;
         for (size_t at = 0; at < owners.size(); at += kGroup) {
             const size_t n = std::min(kGroup, owners.size() - at);
-            QByteArray marks = "?";
-            for (size_t i = 1; i < n; ++i)
-                marks += ",?";
+            const QByteArray marks = placeholders(n);
             const QByteArray sqlText =
                 p.manyToMany
                     ? "SELECT " + p.joinSelfColumn + ", " + p.joinOtherColumn + " FROM " + p.joinTable +
@@ -1999,9 +2010,7 @@ void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
         }
         if (group.empty())
             continue;
-        QByteArray marks = "?";
-        for (size_t i = 1; i < group.size(); ++i)
-            marks += ",?";
+        const QByteArray marks = placeholders(group.size());
         Store::Stmt s = store().prepare(
             "SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
         if (!s)
@@ -2375,9 +2384,7 @@ bool ContextPrivate::readVersions(QHash<QPair<int, qint64>, qint64>& out, Error*
         const std::vector<qint64>& pks = *it;
         for (size_t at = 0; at < pks.size(); at += kGroup) {
             const size_t n = std::min(kGroup, pks.size() - at);
-            QByteArray marks = "?";
-            for (size_t i = 1; i < n; ++i)
-                marks += ",?";
+            const QByteArray marks = placeholders(n);
             Store::Stmt s = store().prepare(
                 "SELECT Z_PK, Z_OPT FROM " + e.table + " WHERE Z_PK IN (" + marks + ")", error);
             if (!s)
