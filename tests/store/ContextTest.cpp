@@ -849,8 +849,17 @@ TEST_F(StoreTest, ToManyReadForManyObjectsAtOnceGivesWhatEachReadAloneGives) {
     // Every relationship was loaded by the two statements.
     EXPECT_EQ(store->fetchCount(), before + 2);
     ASSERT_EQ(a.size(), b.size());
+    // A new line has a temporary id of its own context: it is compared by its record number.
+    auto numbers = [](Context& c, const QList<ObjectId>& ids) {
+        QList<int> out;
+        for (const ObjectId& id : ids)
+            out.push_back(c.objectWithId(id)->value(u"recNum").toInt());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
     for (size_t i = 0; i < a.size(); ++i)
-        EXPECT_EQ(a[i]->toManyIds(u"targets"), lines[i]) << "header " << i + 1;
+        EXPECT_EQ(numbers(alone, a[i]->toManyIds(u"targets")), numbers(together, lines[i]))
+            << "header " << i + 1;
     EXPECT_EQ(lines[0].size(), 2u); // header 1 gained line 5031
     EXPECT_EQ(lines[1].size(), 1u); // header 2 lost line 21
     EXPECT_EQ(lines[4].size(), 2u); // header 5 gained it
