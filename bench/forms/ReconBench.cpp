@@ -1,8 +1,8 @@
 // Reconciling a bank account of 2,000, 5,000, 10,000 and 20,000 uncleared lines (checks and deposits, one
 // store transaction to write them): the time to open the reconciliation (both lists and the opening
 // balance), to Mark All (one store transaction) and to Reconcile Now (every line reconciled in one
-// commit, the full report stored), with the store's requests for each step. Each step should grow at most
-// linearly with the lines.
+// commit, the full report stored), with the store's requests and the process's CPU time for each step.
+// Each step should grow at most linearly with the lines.
 //
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
 // lowers the largest file for a quick run.
@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -46,9 +47,17 @@ double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The process's CPU time in ms: on a loaded machine it moves far less than the wall clock.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Result {
     int lines = 0;
     double open = 0, markAll = 0, finish = 0;
+    double markCpu = 0, finishCpu = 0;
     qint64 openFetches = 0, markFetches = 0, finishFetches = 0;
     bool ok = false;
 };
@@ -69,15 +78,19 @@ Result measure(benchsupport::BenchCompany& company, int count) {
         return r;
     }
     before = st.fetchCount();
+    double cpu = cpuMs();
     t.restart();
     ReconToggleAll(*data, true);
     r.markAll = msSince(t);
+    r.markCpu = cpuMs() - cpu;
     r.markFetches = st.fetchCount() - before;
     ReconSetEndBal(*data, data->cleared);
     before = st.fetchCount();
+    cpu = cpuMs();
     t.restart();
     r.ok = ReconFinish(*data) == 0;
     r.finish = msSince(t);
+    r.finishCpu = cpuMs() - cpu;
     r.finishFetches = st.fetchCount() - before;
     return r;
 }
@@ -119,11 +132,12 @@ int main(int argc, char** argv) {
         RunLoop::drainDeferred();
         company.close();
     }
-    std::printf("%8s %10s %10s %10s %10s %10s %10s %8s %8s %8s %4s\n", "lines", "open ms", "mark ms",
-                "finish ms", "us/l open", "us/l mark", "us/l fin", "f/open", "f/mark", "f/finish", "ok");
+    std::printf("%8s %10s %10s %10s %10s %10s %10s %10s %8s %8s %8s %4s\n", "lines", "open ms", "mark ms",
+                "mark cpu", "finish ms", "fin cpu", "us/l mark", "us/l fin", "f/open", "f/mark", "f/finish",
+                "ok");
     for (const Result& r : results)
-        std::printf("%8d %10.2f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %4s\n", r.lines, r.open,
-                    r.markAll, r.finish, r.open * 1000 / r.lines, r.markAll * 1000 / r.lines,
+        std::printf("%8d %10.2f %10.2f %10.2f %10.2f %10.2f %10.3f %10.3f %8lld %8lld %8lld %4s\n", r.lines,
+                    r.open, r.markAll, r.markCpu, r.finish, r.finishCpu, r.markAll * 1000 / r.lines,
                     r.finish * 1000 / r.lines, (long long)r.openFetches, (long long)r.markFetches,
                     (long long)r.finishFetches, r.ok ? "yes" : "NO");
     if (results.size() >= 2) {

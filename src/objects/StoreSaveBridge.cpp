@@ -90,25 +90,22 @@ void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<Objec
     }
 }
 
-// The headers and every line of theirs, loaded with one fetch per group of headers rather than one
-// look at the store per header and per line when the notices are made.
-void loadHeadersAndLines(Context& context, const std::vector<ObjectId>& headers,
-                         std::vector<ObjectPtr>& held) {
-    if (headers.size() < 2)
+// The headers, their lists of lines and every line of theirs, loaded with one fetch per group of
+// headers rather than one look at the store per header and per line when the notices are made; lines
+// loaded already are not read again.
+void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserted,
+                         const std::vector<ObjectId>& updated, std::vector<ObjectPtr>& held) {
+    if (inserted.size() + updated.size() < 2)
         return;
-    loadObjects(context, QList<ObjectId>(headers.begin(), headers.end()), held);
-    QVariantList ids;
-    ids.reserve(qsizetype(headers.size()));
-    for (const ObjectId& id : headers)
-        if (!id.isNull() && !id.isTemporary())
-            ids.push_back(QVariant::fromValue(id));
-    for (qsizetype at = 0; at < ids.size(); at += 500) {
-        store::FetchRequest r(cTargsTableID, store::Predicate::format(QStringLiteral("masterMO IN %@"),
-                                                                      {QVariant(ids.mid(at, 500))}));
-        r.includesPendingChanges = false;
-        for (ObjectPtr& o : context.fetch(r))
-            held.push_back(std::move(o));
-    }
+    const size_t first = held.size();
+    loadObjects(context, QList<ObjectId>(updated.begin(), updated.end()), held);
+    std::vector<ObjectPtr> headers = inserted;
+    headers.insert(headers.end(), held.begin() + std::ptrdiff_t(first), held.end());
+    context.prefetchToMany(headers, kTargets);
+    QList<ObjectId> lines;
+    for (const ObjectPtr& h : headers)
+        lines += h->toManyIds(kTargets);
+    loadObjects(context, lines, held);
 }
 
 QString sourceOf(Context& context) {
@@ -151,7 +148,7 @@ struct StoreSaveBridge::Entities {
     const store::Model* model = nullptr;
     int masters = -1, targs = -1, links = -1, activities = -1, vehicleTrips = -1, budgets = -1, blobs = -1,
         customFields = -1, auditMasters = -1, formTemplates = -1;
-    // The keys read of a changed object: every attribute and to-one, and a header's lines.
+    // The keys read of a changed object: every attribute and to-one.
     QHash<int, QStringList> keys;
 
     explicit Entities(const store::Model& m) : model(&m) {
@@ -177,7 +174,7 @@ struct StoreSaveBridge::Entities {
             return *it;
         QStringList k;
         for (const store::PropertyDesc& p : e.properties)
-            if (!p.isToMany() || (e.number == masters && p.name == kTargets))
+            if (!p.isToMany())
                 k << p.name;
         return *keys.insert(e.number, k);
     }
@@ -254,10 +251,14 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     // The delete rules first, so that what a deletion takes with it is captured too.
     c.processPendingChanges();
 
-    CommittedValuesMap values;
-    CommittedRecNumMap recNums;
+    auto state = std::make_shared<CommittedState>();
+    CommittedValuesMap& values = state->values;
     std::vector<ObjectPtr> held;
+    const store::EntityDesc* lineEntity = c.model().entityByNumber(ent.targs);
+    const int masterProp = lineEntity ? lineEntity->propertyIndex(kMasterMO) : -1;
 
+    // Deleted objects and links keep their committed values as a map; headers and lines that stay are
+    // read into records straight from the objects (no map per object). Each object once.
     auto record = [&](const ObjectPtr& o) -> QVariantMap {
         if (!o || o->objectId().isTemporary())
             return {};
@@ -269,11 +270,38 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
             values.insert(id, v);
         return v;
     };
-    auto recordLine = [&](const ObjectPtr& line) {
-        const QVariantMap v = record(line);
-        if (!v.isEmpty())
-            recNums.insert(v.value(kRecNum).toInt(), line->objectId());
-        return v;
+    // Whether the stored object is read as a record; false for a deleted, new or gone one.
+    auto readsAsRecord = [&](const ObjectPtr& o) {
+        return o && !o->isDeleted() && !o->isInserted() && !o->objectId().isTemporary() && o->fireFault();
+    };
+    // The header a line named before the save.
+    auto recordLine = [&](const ObjectPtr& line) -> ObjectId {
+        if (!line)
+            return {};
+        const ObjectId id = line->objectId();
+        if (auto it = state->lines.constFind(id); it != state->lines.constEnd())
+            return it->master;
+        if (!readsAsRecord(line)) {
+            const QVariantMap v = record(line);
+            if (v.isEmpty())
+                return {};
+            state->recNums.insert(v.value(kRecNum).toInt(), id);
+            return idValue(v.value(kMasterMO));
+        }
+        CommittedState::Line& l = state->lines[id];
+        CommittedEntity2Object(*line, l.line);
+        if (const QVariant m = line->committedValue(masterProp); m.isValid())
+            l.master = c.resolveId(m.value<ObjectId>());
+        state->recNums.insert(l.line.recNum, id);
+        return l.master;
+    };
+    auto recordHeader = [&](const ObjectPtr& header) {
+        if (!readsAsRecord(header)) {
+            record(header);
+            return;
+        }
+        if (!state->headers.contains(header->objectId()))
+            CommittedEntity2Object(*header, state->headers[header->objectId()]);
     };
     // The related objects of one level are loaded together, then recorded.
     auto objectsOf = [&](const QList<ObjectId>& ids) {
@@ -313,19 +341,19 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
         std::erase_if(deleted, [&](const ObjectPtr& o) { return !stored.contains(o->objectId()); });
     }
 
-    QList<ObjectId> headerLines, lineHeaders, linkLines;
+    // The changed and deleted headers' lines as stored, read together after the walk.
+    QList<ObjectId> headers, headerLines, lineHeaders, linkLines;
     auto walk = [&](const std::vector<ObjectPtr>& objects, bool deletedWalk) {
         for (const ObjectPtr& o : objects) {
             if (o->objectId().isTemporary())
                 continue;
             const int e = o->objectId().entity;
             if (e == ent.masters) {
-                const QVariantMap v = record(o);
-                for (const QVariant& line : v.value(kTargets).toList())
-                    headerLines.push_back(idValue(line));
+                recordHeader(o);
+                if (state->headers.contains(o->objectId()) || values.contains(o->objectId()))
+                    headers.push_back(o->objectId());
             } else if (e == ent.targs) {
-                const QVariantMap v = recordLine(o);
-                lineHeaders.push_back(idValue(v.value(kMasterMO)));
+                lineHeaders.push_back(recordLine(o));
             } else if (e == ent.links) {
                 const QVariantMap v = record(o);
                 linkLines.push_back(idValue(v.value(kTOneMO)));
@@ -339,17 +367,18 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     walk(updated, false);
     walk(deleted, true);
 
+    const QHash<ObjectId, QList<ObjectId>> stored = c.storedToManyIds(headers, kTargets);
+    for (const ObjectId& h : headers)
+        headerLines += stored.value(h);
     for (const ObjectPtr& line : objectsOf(headerLines))
         recordLine(line);
-    for (const ObjectPtr& line : objectsOf(linkLines)) {
-        const QVariantMap v = record(line);
-        lineHeaders.push_back(idValue(v.value(kMasterMO)));
-    }
+    for (const ObjectPtr& line : objectsOf(linkLines))
+        lineHeaders.push_back(recordLine(line));
     for (const ObjectPtr& header : objectsOf(lineHeaders))
-        record(header);
+        recordHeader(header);
 
-    c.userInfo().insert(kManagedObjectCommittedValues, QVariant::fromValue(values));
-    c.userInfo().insert(kManagedObjectCommittedRecNums, QVariant::fromValue(recNums));
+    c.userInfo().insert(kManagedObjectCommittedValues,
+                        QVariant::fromValue(std::shared_ptr<const CommittedState>(std::move(state))));
 }
 
 // ---------------------------------------------------------------- after the save
@@ -448,8 +477,7 @@ bool readChain(TransType& t, int32_t first, const Fill& fill) {
 
 } // namespace
 
-bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const CommittedValuesMap& committed,
-                                        const CommittedRecNumMap& committedRecNums,
+bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const CommittedState& committed,
                                         store::TFCoreDataAccess* connection) {
     e.afterRecord = nullptr;
     e.formRef.reset();
@@ -475,18 +503,32 @@ bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const Co
         }))
         return false;
 
-    const auto header = committed.constFind(m.objectId());
-    if (header != committed.constEnd()) {
+    const auto record = committed.headers.constFind(m.objectId());
+    const QVariantMap* header = committed.valuesOf(m.objectId());
+    if (record != committed.headers.constEnd() || header) {
         TransType& was = *e.oldT;
-        EntityDict2Object(*header, was, context, &committed);
+        if (record != committed.headers.constEnd()) {
+            // The header's stored fields; what the buffer keeps in memory only stays.
+            const Master memoryOnly = was;
+            static_cast<Master&>(was) = *record;
+            was.custFieldData15 = memoryOnly.custFieldData15;
+            was.alreadyIniCal = memoryOnly.alreadyIniCal;
+            was.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+        } else {
+            EntityDict2Object(*header, was, context, &committed.values);
+        }
         was.readRecNum = uint32_t(was.recNum);
         if (!readChain(was, was.firstTarg, [&](int32_t r, Target& slot) {
-                const auto id = committedRecNums.constFind(r);
-                const auto values =
-                    id == committedRecNums.constEnd() ? committed.constEnd() : committed.constFind(*id);
-                if (values != committed.constEnd()) {
-                    EntityDict2Object(*values, slot, context, &committed);
-                    return true;
+                const auto id = committed.recNums.constFind(r);
+                if (id != committed.recNums.constEnd()) {
+                    if (const auto l = committed.lines.constFind(*id); l != committed.lines.constEnd()) {
+                        slot = l->line;
+                        return true;
+                    }
+                    if (const QVariantMap* values = committed.valuesOf(*id)) {
+                        EntityDict2Object(*values, slot, context, &committed.values);
+                        return true;
+                    }
                 }
                 // A line the save did not touch is as it was.
                 const ObjectPtr line = lines.value(r);
@@ -646,15 +688,13 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         postToCentre(NOTIFY_CONTEXTSAVE_LOCAL, source, std::move(ui));
     }
 
-    // The committed values belong to this save only.
-    const CommittedValuesMap committed =
-        c->userInfo().take(kManagedObjectCommittedValues).value<CommittedValuesMap>();
-    const CommittedRecNumMap recNums =
-        c->userInfo().take(kManagedObjectCommittedRecNums).value<CommittedRecNumMap>();
-    auto committedOf = [&](const ObjectId& id) -> const QVariantMap* {
-        const auto it = committed.constFind(id);
-        return it == committed.constEnd() ? nullptr : &*it;
-    };
+    // The committed state belongs to this save only.
+    std::shared_ptr<const CommittedState> state =
+        c->userInfo().take(kManagedObjectCommittedValues).value<std::shared_ptr<const CommittedState>>();
+    if (!state)
+        state = std::make_shared<const CommittedState>();
+    const CommittedValuesMap& committed = state->values;
+    auto committedOf = [&](const ObjectId& id) { return state->valuesOf(id); };
 
     for (const ObjectId& id : delHeaders) {
         const QVariantMap* v = committedOf(id);
@@ -689,7 +729,9 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         Target now;
         Target_Entity2Object(*o, now);
         Target was = now;
-        if (const QVariantMap* v = committedOf(o->objectId()))
+        if (const auto l = state->lines.constFind(o->objectId()); l != state->lines.constEnd())
+            was = l->line;
+        else if (const QVariantMap* v = committedOf(o->objectId()))
             EntityDict2Object(*v, was, &main, &committed);
         TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
     }
@@ -699,7 +741,9 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             continue;
         Master header;
         const ObjectId headerId = idValue(v->value(kMasterMO));
-        if (const QVariantMap* h = committedOf(headerId))
+        if (const auto h = state->headers.constFind(headerId); h != state->headers.constEnd())
+            header = *h;
+        else if (const QVariantMap* h = committedOf(headerId))
             EntityDict2Object(*h, header, &main, &committed);
         else if (ObjectPtr o = headerId.isNull() ? nullptr : mainObject(headerId))
             Master_Entity2Object(*o, header);
@@ -732,7 +776,9 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         if (lineId.isNull())
             return;
         ObjectId h;
-        if (const QVariantMap* line = committedOf(lineId))
+        if (const auto line = state->lines.constFind(lineId); line != state->lines.constEnd())
+            h = line->master;
+        else if (const QVariantMap* line = committedOf(lineId))
             h = idValue(line->value(kMasterMO));
         else if (ObjectPtr line = mainObject(lineId))
             h = idValue(line->value(kMasterMO));
@@ -760,6 +806,8 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         NoticeValue recNum;
         if (ObjectPtr o = main.existingObject(h))
             recNum = o->value(kRecNum).toInt();
+        else if (const auto r = state->headers.constFind(h); r != state->headers.constEnd())
+            recNum = r->recNum;
         else if (const QVariantMap* v = committedOf(h))
             recNum = v->value(kRecNum).toInt();
         postNow(NOTIFY_TRANSLINKCHANGED, source, recNum, {}, conn);
@@ -769,11 +817,11 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     auto postTransaction = [&](store::Object& header, QStringView name) {
         std::shared_ptr<TEditType> edit = NewTEditType();
-        if (!edit || !createLegacyTEdit(*edit, header, committed, recNums, k))
+        if (!edit || !createLegacyTEdit(*edit, header, *state, k))
             return;
         postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
     };
-    loadHeadersAndLines(main, updHeaders.items(), held);
+    loadHeadersAndLines(main, insHeaders, updHeaders.items(), held);
     for (const ObjectPtr& h : insHeaders)
         postTransaction(*h, NOTIFY_TRANSADDED);
     for (const ObjectId& id : updHeaders.items())

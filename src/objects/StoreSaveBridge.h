@@ -24,9 +24,8 @@
 
 namespace objects {
 
-// Where the committed values of a save wait in the saving context's user information.
+// Where the committed state of a save waits in the saving context's user information.
 inline const QString kManagedObjectCommittedValues = QStringLiteral("kManagedObjectCommittedValues");
-inline const QString kManagedObjectCommittedRecNums = QStringLiteral("kManagedObjectCommittedRecNums");
 
 // User information of "NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE" and "..._DID_UPDATE": a holder of the
 // save's QList<store::SavedObject> under each key. "NOTIFY_CONTEXTSAVE_LOCAL" carries a holder of the
@@ -38,6 +37,24 @@ inline constexpr QStringView kOriginalNotificationKey = u"originalNotification";
 
 // A transaction line's committed record number -> the line's object ID.
 using CommittedRecNumMap = QHash<qint32, store::ObjectId>;
+
+// What the objects of a save held in the store before it, taken before the save: headers and lines
+// that stay as records, the deleted objects and the links as committed values.
+struct CommittedState {
+    struct Line {
+        Target line;
+        store::ObjectId master; // the header it named
+    };
+    CommittedValuesMap values;
+    CommittedRecNumMap recNums;
+    QHash<store::ObjectId, Master> headers;
+    QHash<store::ObjectId, Line> lines;
+
+    const QVariantMap* valuesOf(const store::ObjectId& id) const {
+        const auto it = values.constFind(id);
+        return it == values.constEnd() ? nullptr : &*it;
+    }
+};
 
 // What the bridge asks of the document's transaction-line proxy manager; an unset call is skipped.
 struct TargetProxyHooks {
@@ -76,8 +93,8 @@ public:
 
     // Fills the buffer with the header's transaction as saved and, from the committed values, as it
     // was; false when a line array cannot grow.
-    bool createLegacyTEdit(TEditType& edit, store::Object& master, const CommittedValuesMap& committed,
-                           const CommittedRecNumMap& committedRecNums, store::TFCoreDataAccess* connection);
+    bool createLegacyTEdit(TEditType& edit, store::Object& master, const CommittedState& committed,
+                           store::TFCoreDataAccess* connection);
     void notifyIfFormTemplatesChanged(const store::SaveNotice& notice, const CommittedValuesMap& committed);
     void updateTransactionProxiesForTargets(const store::SaveNotice& notice, QStringView source);
     void removeTransactionProxiesForDeletedTargets(const store::SaveNotice& notice, QStringView source);
@@ -100,4 +117,4 @@ private:
 } // namespace objects
 
 Q_DECLARE_METATYPE(CommittedValuesMap)
-Q_DECLARE_METATYPE(objects::CommittedRecNumMap)
+Q_DECLARE_METATYPE(std::shared_ptr<const objects::CommittedState>)

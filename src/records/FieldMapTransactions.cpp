@@ -183,6 +183,85 @@ private:
     QStringList m_mapKeys;
 };
 
+// The committed values of an object read from the object itself, as DictSource reads them from its
+// committedValues(), without the map: each key by its property (FieldTable::readKeyed), a fetched row
+// that nobody changed by the typed reads. A related object is looked for in the object's own context.
+class CommittedSource : public ValueSource {
+public:
+    explicit CommittedSource(store::Object& mo) : m_mo(mo) {}
+    void expect(const QString& key, int prop) const {
+        m_key = QStringView(key);
+        m_prop = prop;
+    }
+    QVariant value(QStringView key) const override {
+        const int prop = propertyOf(key);
+        if (prop < 0 || !m_mo.entity().properties[size_t(prop)].isAttribute())
+            return {};
+        return m_mo.committedValue(prop);
+    }
+    // A row still packed holds no change: what it holds is what was committed.
+    bool intValue(QStringView key, int64_t* out) const override {
+        return m_mo.intValue(propertyOf(key), out);
+    }
+    bool dateSeconds(QStringView key, double* out, bool* none) const override {
+        return m_mo.dateSeconds(propertyOf(key), out, none);
+    }
+    bool textBytes(QStringView key, QByteArrayView* out, bool* none) const override {
+        return m_mo.textBytes(propertyOf(key), out, none);
+    }
+    bool decimalValue(QStringView key, store::Decimal* out, bool* none) const override {
+        return m_mo.decimalValue(propertyOf(key), out, none);
+    }
+    int32_t relRecNum(QStringView key) const override {
+        store::Context* ctx = m_mo.context();
+        const store::ObjectId id = committedTarget(key);
+        if (id.isNull() || !ctx)
+            return 0;
+        const store::ObjectPtr t = ctx->registeredObject(id);
+        if (t && !t->isFault()) {
+            // A target deleted in the same save: its number as it was.
+            if (t->isDeleted())
+                return int32_t(t->committedValue(t->entity().recNumProp).toLongLong());
+            if (int64_t n = 0; t->intValue(t->entity().recNumProp, &n))
+                return int32_t(n);
+        } else if (const quint32 n = ctx->store().recNumMappings().recNumOf(id); n != 0) {
+            return int32_t(n);
+        }
+        store::Error e;
+        if (store::ObjectPtr o = ctx->existingObject(id, &e))
+            if (!o->isDeleted())
+                return int32_t(o->value(u"recNum").toLongLong());
+        return 0;
+    }
+    QString entityName() const override { return {}; }
+
+    TFUserRef user() const {
+        const store::ObjectId id = committedTarget(u"lastEditByMO");
+        store::Context* ctx = m_mo.context();
+        return id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
+    }
+
+private:
+    int propertyOf(QStringView key) const {
+        return key.data() == m_key.data() && key.size() == m_key.size() && m_prop >= 0
+                   ? m_prop
+                   : m_mo.entity().propertyIndex(key);
+    }
+    store::ObjectId committedTarget(QStringView key) const {
+        const int prop = propertyOf(key);
+        if (prop < 0 || !m_mo.entity().properties[size_t(prop)].isToOne())
+            return {};
+        const QVariant v = m_mo.committedValue(prop);
+        if (!v.isValid() || !m_mo.context())
+            return {};
+        return m_mo.context()->resolveId(v.value<store::ObjectId>());
+    }
+
+    store::Object& m_mo;
+    mutable QStringView m_key;
+    mutable int m_prop = -1;
+};
+
 // Whether the relationship's object has the record number. A target the context holds loaded, or one
 // whose number the store's record-number map knows (saves keep it: a deleted record leaves it), answers
 // without its row being read.
@@ -276,6 +355,8 @@ FieldRow<R> lastEditor() {
                        r.lastEditByMO = userRefFor(mo->toOne(k));
                    else if (auto* committed = dynamic_cast<const DictSource*>(&s))
                        r.lastEditByMO = committed->user();
+                   else if (auto* own = dynamic_cast<const CommittedSource*>(&s))
+                       r.lastEditByMO = own->user();
                })
         .notMemorized();
 }
@@ -649,6 +730,14 @@ void Entity2Object(store::Object& mo, Target& r) {
 void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
     targetFields().read(DictSource(values, ctx, map, {QStringLiteral("masterMO")}), r);
+}
+
+void CommittedEntity2Object(store::Object& mo, Master& r) {
+    masterFields().readKeyed(mo, CommittedSource(mo), r);
+}
+
+void CommittedEntity2Object(store::Object& mo, Target& r) {
+    targetFields().readKeyed(mo, CommittedSource(mo), r);
 }
 
 // ---- Links ----

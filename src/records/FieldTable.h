@@ -82,20 +82,25 @@ public:
     void read(const ValueSource& s, R& r, bool memorized = false) const {
         if (store::Object* mo = s.object(); mo && mo->modelPtr()) {
             // A live object: every key goes straight to its property.
-            const std::shared_ptr<const std::vector<int>> props = resolved(*mo);
-            const ObjectSource source(*mo);
-            for (size_t i = 0; i < m_rows.size(); ++i) {
-                const Row& row = m_rows[i];
-                if (row.read && !(memorized && row.liveOnly)) {
-                    source.expect(row.key, (*props)[i]);
-                    row.read(source, r, row.key);
-                }
-            }
+            readKeyed(*mo, ObjectSource(*mo), r, memorized);
             return;
         }
         for (const Row& row : m_rows)
             if (row.read && !(memorized && row.liveOnly))
                 row.read(s, r, row.key);
+    }
+    // Reads through a source over `mo` that takes expect(key, property), as ObjectSource does: each key
+    // goes to its property without a lookup by name.
+    template <class Source>
+    void readKeyed(const store::Object& mo, const Source& source, R& r, bool memorized = false) const {
+        const std::shared_ptr<const std::vector<int>> props = resolved(mo);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (row.read && !(memorized && row.liveOnly)) {
+                source.expect(row.key, (*props)[i]);
+                row.read(source, r, row.key);
+            }
+        }
     }
     // The rows whose keys `keep` accepts, in table order: a reader of a few fields.
     template <class Keep>

@@ -76,6 +76,11 @@ void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx
                        const CommittedValuesMap* map = nullptr);
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,
                        const CommittedValuesMap* map = nullptr);
+// The committed values of a stored header or line read into the record straight from the object, as
+// EntityDict2Object reads the object's committedValues() with its own context: no map is made. A related
+// object that the same save deletes gives its number as it was.
+void CommittedEntity2Object(store::Object& mo, Master& r);
+void CommittedEntity2Object(store::Object& mo, Target& r);
 
 // ---- Settings and other records ----
 void Object2Entity(const CompanySetting& r, store::Object& mo);

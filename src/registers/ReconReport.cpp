@@ -260,6 +260,30 @@ QString superHeading(const ReconRptData& r) {
     return text;
 }
 
+// The row of the current section's list, read at its first use.
+const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
+    std::vector<ReconRptState::Row>& rows = s.rows[s.txList];
+    if (rows.size() < s.txList->count)
+        rows.resize(s.txList->count);
+    ReconRptState::Row& out = rows[row];
+    if (out.read)
+        return out;
+    out.read = true;
+    DBTxListTargRead reader(*s.txList, nullptr);
+    if (!reader.SetTo(row))
+        return out;
+    const Target& t = reader.target;
+    out.found = true;
+    out.date = t.date;
+    out.cleared = t.cleared;
+    out.amount = t.amount;
+    out.document = t.document;
+    out.memo = t.memo;
+    out.name = t.name;
+    out.accnt = t.accnt;
+    return out;
+}
+
 std::optional<QByteArray> detailLine(ReconRptState& s, PListItemAttr* attr) {
     ReconRptData& r = s.rec;
     if (r.superSection > 2)
@@ -286,10 +310,9 @@ std::optional<QByteArray> detailLine(ReconRptState& s, PListItemAttr* attr) {
         uint32_t& firstRecent = payments ? r.firstRecentCredit : r.firstRecentDebit;
         while (s.txList && r.curTarg < r.numTxItems && r.curTarg < s.txList->count) {
             const uint32_t row = r.curTarg++;
-            DBTxListTargRead reader(*s.txList, nullptr);
-            if (!reader.SetTo(row))
+            const ReconRptState::Row& t = rowOf(s, row);
+            if (!t.found)
                 continue;
-            const Target& t = reader.target;
             const bool after = t.date.Get() > r.closeDate.Get();
             if (r.superSection < 2 && after && firstRecent == 0)
                 firstRecent = row + 1;
@@ -461,6 +484,7 @@ std::optional<QByteArray> RecRptPrintProc(ReconRptState& state, int16_t message,
         return index == 0 ? std::optional<QByteArray>(titleText(state)) : std::nullopt;
     case kPListMsgRestart:
         resetPositions(state.rec);
+        state.rows.clear();
         return std::nullopt;
     default:
         return std::nullopt;

@@ -33,6 +33,17 @@ struct ReconRptState {
     TxList* txList = nullptr; // the current section's list
     std::shared_ptr<store::TFCoreDataAccessHelper> connection;
     bool cut = false; // the stored report ran out of record numbers
+    // What the detail pages show of a list's row, read once for all three of them (again after a
+    // restart).
+    struct Row {
+        bool read = false, found = false;
+        DateType date;
+        uint8_t cleared = 0;
+        BalType amount;
+        QString document, memo;
+        int16_t name = 0, accnt = 0;
+    };
+    std::map<const TxList*, std::vector<Row>> rows;
 };
 
 // Fills both summaries for the report date (the register balance at the date and at the end).

@@ -14,6 +14,19 @@
 
 namespace store {
 
+namespace {
+
+// "?,?,...,?": n parameters of an IN list.
+QByteArray placeholders(size_t n) {
+    QByteArray out;
+    out.reserve(qsizetype(2 * n));
+    for (size_t i = 0; i < n; ++i)
+        out += i == 0 ? "?" : ",?";
+    return out;
+}
+
+} // namespace
+
 struct ContextPrivate {
     static ContextPrivate& of(Context& c) { return *c.d; }
     Context* q;
@@ -552,6 +565,98 @@ struct ContextPrivate {
         return *st;
     }
 
+    // The stored members of the to-many `p` of the owners (primary keys), one statement per group:
+    // row(owner, member) for each, in the order one owner's read gives its members. False when a
+    // statement fails.
+    template <class Row>
+    bool readToManyRows(const PropertyDesc& p, const std::vector<qint64>& owners, const Row& row,
+                        Error* error) {
+        const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+        const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
+        if (!inv || !store().holdsEntity(dest.index))
+            return true;
+        constexpr size_t kGroup = 500;
+        for (size_t at = 0; at < owners.size(); at += kGroup) {
+            const size_t n = std::min(kGroup, owners.size() - at);
+            const QByteArray marks = placeholders(n);
+            const QByteArray sqlText =
+                p.manyToMany
+                    ? "SELECT " + p.joinSelfColumn + ", " + p.joinOtherColumn + " FROM " + p.joinTable +
+                          " WHERE " + p.joinSelfColumn + " IN (" + marks + ") ORDER BY 2"
+                    : "SELECT " + inv->column + ", Z_PK FROM " + dest.table + " WHERE " + inv->column +
+                          " IN (" + marks + ") ORDER BY Z_PK";
+            Store::Stmt s = store().prepare(sqlText, error);
+            if (!s)
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                sqlite3_bind_int64(s.get(), int(i + 1), owners[at + i]);
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+                row(sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1));
+            if (rc != SQLITE_DONE) {
+                setError(error, store().sqliteError(rc, QStringLiteral("Loading a relationship")));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // loadToMany for many owners of one entity whose inverse is a to-one: the rows of every group in
+    // one statement, then each pending member of this context moved to the owner it names now.
+    void prefetchToMany(const std::vector<Object*>& owners, const PropertyDesc& p) {
+        const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+        const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
+        const int ownerNumber = owners.front()->m_entity->number;
+        QHash<ObjectId, Object::ToManyState*> states;
+        QHash<ObjectId, Object*> byId;
+        std::vector<qint64> keys;
+        states.reserve(qsizetype(owners.size()));
+        keys.reserve(owners.size());
+        for (Object* o : owners) {
+            Object::ToManyState* st = o->toManyState(p.index, true);
+            st->ids.clear();
+            states.insert(o->m_id, st);
+            byId.insert(o->m_id, o);
+            keys.push_back(o->m_id.pk);
+        }
+        // Each stored member's owner, for the pending members that left it.
+        QHash<qint64, qint64> ownerOf;
+        const bool read = readToManyRows(
+            p, keys,
+            [&](qint64 owner, qint64 member) {
+                states.value(ObjectId{ownerNumber, owner})->ids.insert(ObjectId{dest.number, member});
+                ownerOf.insert(member, owner);
+            },
+            nullptr);
+        if (!read) {
+            for (Object::ToManyState* st : std::as_const(states))
+                st->ids.clear();
+            return;
+        }
+        for (auto [b, e] = pendingEntries(dest.index); b != e; ++b) {
+            if (!((*b->o).*b->flag))
+                continue;
+            const ObjectPtr& c = b->o;
+            if (c->m_entity->index != dest.index)
+                continue;
+            const ObjectId cid = c->objectId();
+            ObjectId now;
+            if (!c->m_deleted)
+                if (const QVariant back = c->heldValue(inv.index); back.isValid())
+                    now = resolve(back.value<ObjectId>());
+            if (!c->m_id.isTemporary())
+                if (auto was = ownerOf.constFind(c->m_id.pk); was != ownerOf.constEnd()) {
+                    const ObjectId from{ownerNumber, *was};
+                    if (from != now && byId.value(from) != c.get())
+                        setRemove(states.value(from)->ids, cid);
+                }
+            if (auto to = states.constFind(now); to != states.constEnd() && byId.value(now) != c.get())
+                setAdd((*to)->ids, cid);
+        }
+        for (Object::ToManyState* st : std::as_const(states))
+            st->loaded = true;
+    }
+
     // Relationship sets hold ids as they were added; a saved object may be in one by its old
     // temporary id.
     bool setHas(const QSet<ObjectId>& ids, const ObjectId& id) const {
@@ -949,6 +1054,11 @@ struct ContextPrivate {
     QVariant storedRef(const SavePlan& plan, const QVariant& v) const;
     bool detectConflicts(SavePlan& plan, Error* error);
     bool checkVersion(SavePlan& plan, RowWrite& w, QVariantList& conflicts, Error* error);
+    // The stored versions of the rows of many changed objects, one statement per group of one entity:
+    // by entity index and key (a gone row is missing).
+    bool readVersions(QHash<QPair<int, qint64>, qint64>& versions, Error* error);
+    QHash<QPair<int, qint64>, qint64> versions;
+    bool versionsRead = false;
     bool storedRow(Object* o, qint64* opt, QVariantMap* row);
     bool writeChanges(const SavePlan& plan, Error* error);
     bool writeInserts(const SavePlan& plan, Error* error);
@@ -1276,6 +1386,71 @@ QVariantMap Object::committedValues(const QStringList& keys) const {
                 one(*p);
     }
     return out;
+}
+
+void Context::prefetchToMany(const std::vector<ObjectPtr>& objects, QStringView key) {
+    const EntityDesc* e = nullptr;
+    const PropertyDesc* p = nullptr;
+    std::vector<Object*> owners;
+    for (const ObjectPtr& o : objects) {
+        if (!o || o->m_ctx != this || o->m_fault || o->m_inserted || o->m_id.isTemporary())
+            continue;
+        if (!e) {
+            e = o->m_entity;
+            p = e->property(key);
+            if (!p || !p->isToMany() || p->manyToMany || p->inverseIndex < 0)
+                return;
+        }
+        if (o->m_entity != e)
+            continue;
+        if (Object::ToManyState* st = o->toManyState(p->index, false); st && st->loaded)
+            continue;
+        owners.push_back(o.get());
+    }
+    // Each object once: a repeated one would have its pending members counted twice.
+    std::sort(owners.begin(), owners.end());
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    if (!owners.empty())
+        d->prefetchToMany(owners, *p);
+}
+
+QHash<ObjectId, QList<ObjectId>> Context::storedToManyIds(const QList<ObjectId>& objects, QStringView key,
+                                                          Error* error) {
+    QHash<ObjectId, QList<ObjectId>> out;
+    const EntityDesc* e = objects.isEmpty() ? nullptr : model().entityByNumber(objects.front().entity);
+    const PropertyDesc* p = e ? e->property(key) : nullptr;
+    if (!p || !p->isToMany())
+        return out;
+    std::vector<qint64> keys;
+    keys.reserve(size_t(objects.size()));
+    for (const ObjectId& id : objects)
+        if (id.entity == e->number && !id.isTemporary() && !id.isNull() && !out.contains(id)) {
+            out.insert(id, {});
+            keys.push_back(id.pk);
+        }
+    const int destNumber = model().entities()[size_t(p->destEntity)].number;
+    d->readToManyRows(
+        *p, keys,
+        [&](qint64 owner, qint64 member) {
+            out[ObjectId{e->number, owner}].push_back(ObjectId{destNumber, member});
+        },
+        error);
+    return out;
+}
+
+QVariant Object::committedValue(int prop) const {
+    if (m_inserted || m_id.isTemporary() || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return {};
+    if (m_fault && !const_cast<Object*>(this)->fireFault())
+        return {};
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (p.isToMany() || (p.isAttribute() && p.transient))
+        return {};
+    QVariant v = heldValue(prop);
+    for (const auto& o : m_old)
+        if (o.prop == prop)
+            v = o.value;
+    return v;
 }
 
 QStringList Object::changedKeys() const {
@@ -1835,9 +2010,7 @@ void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
         }
         if (group.empty())
             continue;
-        QByteArray marks = "?";
-        for (size_t i = 1; i < group.size(); ++i)
-            marks += ",?";
+        const QByteArray marks = placeholders(group.size());
         Store::Stmt s = store().prepare(
             "SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
         if (!s)
@@ -2152,15 +2325,20 @@ bool ContextPrivate::storedRow(Object* o, qint64* opt, QVariantMap* row) {
 // Reads the row's version; on a conflict records it and settles the write by the merge policy.
 bool ContextPrivate::checkVersion(SavePlan& plan, RowWrite& w, QVariantList& conflicts, Error* error) {
     const ObjectPtr& o = w.o;
-    Store::Stmt s = store().prepare("SELECT Z_OPT FROM " + o->m_entity->table + " WHERE Z_PK = ?", error);
-    if (!s)
-        return false;
-    sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
-    int rc = sqlite3_step(s.get());
-    qint64 opt = rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        setError(error, store().sqliteError(rc, QStringLiteral("Checking versions")));
-        return false;
+    qint64 opt = -1;
+    if (versionsRead) {
+        opt = versions.value({o->m_entity->index, o->m_id.pk}, -1);
+    } else {
+        Store::Stmt s = store().prepare("SELECT Z_OPT FROM " + o->m_entity->table + " WHERE Z_PK = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+        int rc = sqlite3_step(s.get());
+        opt = rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            setError(error, store().sqliteError(rc, QStringLiteral("Checking versions")));
+            return false;
+        }
     }
     w.newOpt = (opt < 0 ? o->m_opt : opt) + 1;
     if (opt == o->m_opt)
@@ -2195,8 +2373,53 @@ bool ContextPrivate::checkVersion(SavePlan& plan, RowWrite& w, QVariantList& con
     return true;
 }
 
+bool ContextPrivate::readVersions(QHash<QPair<int, qint64>, qint64>& out, Error* error) {
+    QHash<int, std::vector<qint64>> keys;
+    for (const auto* v : {&updated, &deleted})
+        for (const auto& o : *v)
+            keys[o->m_entity->index].push_back(o->m_id.pk);
+    constexpr size_t kGroup = 500;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const EntityDesc& e = model().entities()[size_t(it.key())];
+        const std::vector<qint64>& pks = *it;
+        for (size_t at = 0; at < pks.size(); at += kGroup) {
+            const size_t n = std::min(kGroup, pks.size() - at);
+            const QByteArray marks = placeholders(n);
+            Store::Stmt s = store().prepare(
+                "SELECT Z_PK, Z_OPT FROM " + e.table + " WHERE Z_PK IN (" + marks + ")", error);
+            if (!s)
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                sqlite3_bind_int64(s.get(), int(i + 1), pks[at + i]);
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+                out.insert({it.key(), sqlite3_column_int64(s.get(), 0)}, sqlite3_column_int64(s.get(), 1));
+            if (rc != SQLITE_DONE) {
+                setError(error, store().sqliteError(rc, QStringLiteral("Checking versions")));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
     QVariantList conflicts;
+    // A large save reads its rows' versions in groups; a small one row by row.
+    versions.clear();
+    versionsRead = false;
+    if (updated.size() + deleted.size() > 16) {
+        if (!readVersions(versions, error))
+            return false;
+        versionsRead = true;
+    }
+    struct Done {
+        ContextPrivate* d;
+        ~Done() {
+            d->versions.clear();
+            d->versionsRead = false;
+        }
+    } done{this};
     plan.updates.reserve(updated.size());
     for (const auto& o : updated) {
         RowWrite w;

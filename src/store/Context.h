@@ -108,6 +108,14 @@ public:
     // mergeChanges false: drops the object's changes and makes it a fault; true: reloads it
     // and keeps its changes on top.
     void refreshObject(const ObjectPtr& object, bool mergeChanges);
+    // Loads the to-many `key` of many objects of one entity with one statement per group of them, as
+    // toManyIds() loads each alone (this context's pending changes win over the rows). Faults, new
+    // objects and objects of another entity are passed by; so is a many-to-many relationship.
+    void prefetchToMany(const std::vector<ObjectPtr>& objects, QStringView key);
+    // The to-many `key` of each object as committedValues() gives it (as stored, in its order), with
+    // one statement per group of objects; an object of another entity or not stored has none.
+    QHash<ObjectId, QList<ObjectId>> storedToManyIds(const QList<ObjectId>& objects, QStringView key,
+                                                     Error* error = nullptr);
     // Takes up another context's save: updated objects reload, deleted ones leave.
     void mergeChangesFromSave(const SaveNotice& notice);
     // Puts back values an object held before a change that is being undone (attributes and to-ones by

@@ -82,6 +82,11 @@ public:
     // Values as last saved or fetched (to-ones as ObjectId or none, to-manys as ObjectId lists
     // read from the store). All keys when none are given; empty for a new object.
     QVariantMap committedValues(const QStringList& keys = {}) const;
+    // One attribute or to-one of committedValues() by index, without the map: none for a to-many, a
+    // transient attribute or a new object.
+    QVariant committedValue(int prop) const;
+    // Whether the property was changed since the object was fetched or saved.
+    bool isChanged(int prop) const { return isDirty(prop); }
     // The changed properties with their new values.
     QVariantMap changedValues() const;
     QStringList changedKeys() const;

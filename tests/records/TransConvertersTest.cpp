@@ -154,6 +154,71 @@ TEST_F(TransConverters, CommittedValuesOfADeletedTransactionReadBackWithOrWithou
     }
 }
 
+// The committed values read straight from the objects are what the committed-values map gives, for an
+// untouched header and line, for changed ones (texts, amounts, dates, a relationship, the editor) and
+// for a line whose header goes in the same save.
+TEST_F(TransConverters, CommittedValuesReadFromTheObjectAreWhatTheirMapGives) {
+    Accnt other;
+    other.recNum = 6;
+    other.name = QStringLiteral("Savings");
+    ASSERT_EQ(1, DBWriteRecord(*conn, cAccountsTableID, 6, other, QStringLiteral("recNum")));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(1, DBWriteRecord(*conn, cMastersTableID, 10, header, QStringLiteral("recNum")));
+        ASSERT_EQ(1, DBWriteRecord(*conn, cTargsTableID, 11, line, QStringLiteral("recNum")));
+    }
+    ObjectPtr h = byRecNum(*conn, cMastersTableID, 10), l = byRecNum(*conn, cTargsTableID, 11);
+    ASSERT_TRUE(h && l);
+    auto expectSame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        CommittedValuesMap map;
+        for (const ObjectPtr& o : {h, l})
+            map.insert(o->objectId(), o->committedValues());
+        Master fromMap, fromObject;
+        EntityDict2Object(map.value(h->objectId()), fromMap, &ctx(), &map);
+        CommittedEntity2Object(*h, fromObject);
+        EXPECT_FALSE(fromObject.IsDirtyComparedTo(fromMap));
+        EXPECT_EQ(fromObject.recNum, fromMap.recNum);
+        EXPECT_EQ(fromObject.lastEditByMO, fromMap.lastEditByMO);
+        Target lineFromMap, lineFromObject;
+        EntityDict2Object(map.value(l->objectId()), lineFromMap, &ctx(), &map);
+        CommittedEntity2Object(*l, lineFromObject);
+        EXPECT_FALSE(lineFromObject.IsDirtyComparedTo(lineFromMap));
+        EXPECT_EQ(lineFromObject.recNum, lineFromMap.recNum);
+        EXPECT_EQ(lineFromObject.master, 10);
+        EXPECT_EQ(lineFromObject.accnt, 5);
+        EXPECT_EQ(lineFromObject.lastEditByMO, lineFromMap.lastEditByMO);
+        // Both are the line and the header as written.
+        Target expectedLine = line;
+        expectedLine.lastEditByMO = lineFromObject.lastEditByMO;
+        EXPECT_FALSE(lineFromObject.IsDirtyComparedTo(expectedLine));
+        Master expected = header;
+        expected.lastEditByMO = fromObject.lastEditByMO;
+        EXPECT_FALSE(fromObject.IsDirtyComparedTo(expected));
+    };
+    expectSame("untouched");
+
+    Target changed = line;
+    changed.amount = money(99, 1);
+    changed.memo = QStringLiteral("changed");
+    changed.cleared = 1;
+    changed.accnt = 6;
+    changed.reconcileDate = QDateTime();
+    changed.date = DateType(5, 5, 112);
+    changed.lastEditByMO = nullptr;
+    Object2Entity(changed, *l);
+    l->setValue(u"memo", QStringLiteral("changed twice"));
+    Master header2 = header;
+    header2.refDoc = QStringLiteral("2002");
+    header2.sickAccrued = money(3, 0);
+    header2.custPhone = QString();
+    Object2Entity(header2, *h);
+    ASSERT_TRUE(l->hasChanges() && h->hasChanges());
+    expectSame("changed");
+
+    ctx().deleteObject(h);
+    expectSame("header deleted");
+}
+
 TEST_F(TransConverters, AReadNeverChangesAUserOtherRecordsHold) {
     ASSERT_EQ(1, DBWriteRecord(*conn, cMastersTableID, 10, header, QStringLiteral("recNum")));
     ASSERT_EQ(1, DBWriteRecord(*conn, cTargsTableID, 11, line, QStringLiteral("recNum")));

@@ -526,6 +526,35 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     EXPECT_FALSE(again->back().text);
 }
 
+// Each of the detail pages walks both lists again: every row is shown on its own page with its own
+// amount, payments and deposits apart.
+TEST_F(ReconTest, TheDetailPagesShowEachRowOfEachListWhereItBelongs) {
+    const uint32_t cleared = bankLine(-100, 5), open = bankLine(-200, 6);
+    const uint32_t later = bankLine(300, 25), laterCheck = bankLine(-400, 26);
+    auto d = ReconNew(1);
+    mark(*d, cleared);
+    mark(*d, later);
+    (void)open;
+    (void)laterCheck;
+    ReconSetEndBal(*d, d->cleared);
+    host.acceptReport = true;
+    host.reportType = 2;
+    host.reportDate = DateType(20, 4, 124);
+    ASSERT_EQ(ReconFinish(*d), 0);
+    const auto lines = ReconReadLastReport(1);
+    ASSERT_TRUE(lines);
+    size_t at = 0;
+    while (at < lines->size() && (*lines)[at].special != kPListSpecialPageBreak)
+        ++at;
+    QStringList amounts;
+    for (; at < lines->size(); ++at)
+        if ((*lines)[at].formatRef == kRptDetailRow && (*lines)[at].text)
+            amounts << PListSplit(*(*lines)[at].text).last();
+    // Reconciled by the close date, not cleared by it, after it (payments before deposits).
+    EXPECT_EQ(amounts, (QStringList{Money2NSString(Money(-100), 0), Money2NSString(Money(-200), 0),
+                                    Money2NSString(Money(-400), 0), Money2NSString(Money(300), 0)}));
+}
+
 // The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.
 TEST_F(ReconTest, TheReportAsAPdf) {
     const uint32_t a = bankLine(-2500, 5);

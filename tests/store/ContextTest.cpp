@@ -802,3 +802,130 @@ TEST_F(StoreTest, TheStoreCountsEachReadingRoundTrip) {
     EXPECT_EQ(fault->value(u"name").toString(), QStringLiteral("Bank"));
     EXPECT_EQ(store->fetchCount(), before + 2);
 }
+
+TEST_F(StoreTest, ToManyReadForManyObjectsAtOnceGivesWhatEachReadAloneGives) {
+    constexpr int kHeaders = 620; // more than one group of owners, the last one short
+    {
+        Context c(store);
+        for (int m = 1; m <= kHeaders; ++m) {
+            ObjectPtr header = c.insert(QStringLiteral("masters"));
+            header->setValue(u"recNum", m);
+            for (int i = 0; i < m % 4; ++i) {
+                ObjectPtr line = c.insert(QStringLiteral("targs"));
+                line->setValue(u"recNum", 10 * m + i);
+                line->setToOne(u"masterMO", header);
+            }
+        }
+        ASSERT_TRUE(c.save());
+    }
+    // The same pending changes in two contexts: one reads each header's lines alone, the other all at once.
+    auto prepare = [&](Context& c) {
+        std::vector<ObjectPtr> headers = c.fetch(req("masters"));
+        std::sort(headers.begin(), headers.end(), [](const ObjectPtr& a, const ObjectPtr& b) {
+            return a->value(u"recNum").toInt() < b->value(u"recNum").toInt();
+        });
+        auto line = [&](int recNum) { return c.fetch(req("targs", "recNum == %@", {recNum})).at(0); };
+        // Header 3's lines are read before the changes: that read is kept as it is kept for one header.
+        EXPECT_EQ(headers[2]->toManyIds(u"targets").size(), 3u);
+        line(21)->setToOne(u"masterMO", headers[4]);         // moved from header 2 to header 5
+        line(31)->setToOne(u"masterMO", ObjectPtr());        // taken off header 3
+        c.deleteObject(line(61));                            // deleted from header 6
+        ObjectPtr added = c.insert(QStringLiteral("targs")); // new on header 9
+        added->setValue(u"recNum", 9999);
+        added->setToOne(u"masterMO", headers[8]);
+        line(5031)->setToOne(u"masterMO", headers[0]); // into header 1 from the second group
+        c.deleteObject(headers[6]);                    // header 7 and its lines
+        c.processPendingChanges();
+        return headers;
+    };
+    Context alone(store), together(store);
+    const std::vector<ObjectPtr> a = prepare(alone);
+    const std::vector<ObjectPtr> b = prepare(together);
+    const qint64 before = store->fetchCount();
+    together.prefetchToMany(b, u"targets");
+    std::vector<QList<ObjectId>> lines;
+    for (const ObjectPtr& h : b)
+        lines.push_back(h->toManyIds(u"targets"));
+    // Every relationship was loaded by the two statements.
+    EXPECT_EQ(store->fetchCount(), before + 2);
+    ASSERT_EQ(a.size(), b.size());
+    // A new line has a temporary id of its own context: it is compared by its record number.
+    auto numbers = [](Context& c, const QList<ObjectId>& ids) {
+        QList<int> out;
+        for (const ObjectId& id : ids)
+            out.push_back(c.objectWithId(id)->value(u"recNum").toInt());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(numbers(alone, a[i]->toManyIds(u"targets")), numbers(together, lines[i]))
+            << "header " << i + 1;
+    EXPECT_EQ(lines[0].size(), 2u); // header 1 gained line 5031
+    EXPECT_EQ(lines[1].size(), 1u); // header 2 lost line 21
+    EXPECT_EQ(lines[4].size(), 2u); // header 5 gained it
+    EXPECT_EQ(lines[8].size(), 2u); // header 9 gained the new line
+
+    // As stored: what committedValues() reads, pending changes left out.
+    QList<ObjectId> ids;
+    for (const ObjectPtr& h : b)
+        ids.push_back(h->objectId());
+    ids.push_back(ids.front());                                            // twice
+    ids.push_back(together.insert(QStringLiteral("masters"))->objectId()); // not stored
+    const QHash<ObjectId, QList<ObjectId>> stored = together.storedToManyIds(ids, u"targets");
+    EXPECT_EQ(stored.size(), qsizetype(b.size()));
+    for (const ObjectPtr& h : b) {
+        QList<ObjectId> committed;
+        for (const QVariant& v :
+             h->committedValues({QStringLiteral("targets")}).value(QStringLiteral("targets")).toList())
+            committed.push_back(v.value<ObjectId>());
+        EXPECT_EQ(stored.value(h->objectId()), committed) << h->value(u"recNum").toInt();
+    }
+    EXPECT_EQ(stored.value(b[1]->objectId()).size(), 2u);
+}
+
+// Versions are read row by row for a small save and in groups for a large one: the same conflicts,
+// nothing written on a failed save, and the versions as a row-by-row save leaves them.
+TEST_F(StoreTest, AStaleRowAmongManyFailsTheSaveAsAmongFew) {
+    for (int count : {4, 40, 700}) {
+        SCOPED_TRACE(count);
+        {
+            Context clear(store);
+            for (const ObjectPtr& o : clear.fetch(req("accounts")))
+                clear.deleteObject(o);
+            ASSERT_TRUE(clear.save());
+        }
+        Context c1(store), c2(store);
+        for (int i = 1; i <= count; ++i)
+            account(c1, i, QStringLiteral("A%1").arg(i));
+        ASSERT_TRUE(c1.save());
+        std::vector<ObjectPtr> mine = c1.fetch(req("accounts"));
+        std::sort(mine.begin(), mine.end(), [](const ObjectPtr& a, const ObjectPtr& b) {
+            return a->value(u"recNum").toInt() < b->value(u"recNum").toInt();
+        });
+        // Another context changes the second row and deletes the third.
+        c2.fetch(req("accounts", "recNum == 2"))[0]->setValue(u"name", QStringLiteral("Theirs"));
+        c2.deleteObject(c2.fetch(req("accounts", "recNum == 3"))[0]);
+        ASSERT_TRUE(c2.save());
+        for (const ObjectPtr& o : mine)
+            o->setValue(u"number", QStringLiteral("mine"));
+        Error e;
+        EXPECT_FALSE(c1.save(&e));
+        EXPECT_EQ(e.code, codes::MergeConflict);
+        const QVariantList list = e.userInfo.value(kConflictListKey).toList();
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list[0].toMap().value("object").value<ObjectPtr>(), mine[1]);
+        EXPECT_EQ(list[0].toMap().value("cachedRow").toMap().value("name").toString(),
+                  QStringLiteral("Theirs"));
+        EXPECT_EQ(list[1].toMap().value("object").value<ObjectPtr>(), mine[2]);
+        EXPECT_TRUE(list[1].toMap().value("cachedRow").toMap().isEmpty());
+        EXPECT_EQ(Context(store).count(req("accounts", "number == 'mine'")), 0);
+        // Overwriting: every row still there takes my change, one version on; the gone one stays gone.
+        c1.setMergePolicy(MergePolicy::Overwrite);
+        ASSERT_TRUE(c1.save(&e)) << e.description().toStdString();
+        Context r(store);
+        EXPECT_EQ(r.count(req("accounts", "number == 'mine'")), qint64(count - 1));
+        for (const ObjectPtr& o : r.fetch(req("accounts")))
+            EXPECT_EQ(o->storeVersion(), o->value(u"recNum").toInt() == 2 ? 3 : 2)
+                << o->value(u"recNum").toInt();
+    }
+}
