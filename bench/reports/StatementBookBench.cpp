@@ -23,6 +23,7 @@
 #include "records/TargetRows.h"
 #include "reports/Budgets.h"
 #include "reports/ReportManager.h"
+#include "reports/SummaryFigures.h"
 #include "reports/SummaryPopulate.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -206,6 +207,21 @@ Timing measure(Make&& make) {
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
+// Whether two generations of one statement hold the same cells and line counts.
+bool sameStatement(const ReportDefType& a, const ReportDefType& b) {
+    if (a.cells.size() != b.cells.size() || a.rowTree->count() != b.rowTree->count())
+        return false;
+    for (size_t i = 0; i < a.cells.size(); ++i) {
+        const BalType x = a.cells[i].bal, y = b.cells[i].bal;
+        if (x.IsEmpty() != y.IsEmpty() || (!x.IsEmpty() && Bal2Double(x) != Bal2Double(y)))
+            return false;
+    }
+    for (int32_t i = 0; i < a.rowTree->count(); ++i)
+        if (a.rowTree->nodes[size_t(i)].txCount != b.rowTree->nodes[size_t(i)].txCount)
+            return false;
+    return true;
+}
+
 // One journal entry of 25.00 from a bank account to an expense account recorded, as the program records
 // it, while the profit and loss and the balance sheet are live: the time the recording spends in the
 // lists' notices, the recalculation after it, and how many statements asked to be generated again.
@@ -306,8 +322,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%8s %-34s %10s %10s %12s %10s %7s\n", "trans", "statement", "ms", "cpu ms", "us per line",
-                "floor ms", "ratio");
+    std::printf("%8s %-34s %10s %10s %12s %10s %7s %10s %6s\n", "trans", "statement", "ms", "cpu ms",
+                "us per line", "floor ms", "ratio", "lines ms", "same");
     int filled = 0;
     for (int checkpoint : {10000, 100000}) {
         const int upTo = std::min(checkpoint, total);
@@ -319,6 +335,8 @@ int main(int argc, char** argv) {
         company.close();
         if (!company.open())
             return 1;
+        std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
+                    company.figuresRebuilt ? "made" : "checked", company.figuresMs);
         // Lines in 2011 (a balance sheet reads those before too: about twice as many).
         const double yearLines = filled * 3.0 / 2;
         struct Kind {
@@ -333,18 +351,36 @@ int main(int argc, char** argv) {
             {"profit and loss by month, compared", 11, 6, D(2011, 1, 1), false, true},
         };
         for (const Kind& k : kinds) {
-            const Timing t = measure([&] {
+            const auto make = [&] {
                 return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared);
-            });
+            };
+            // The same statement read from the lines (no monthly figures), and whether both agree.
+            SummaryFiguresAllowed() = false;
+            const Timing byLines = measure(make);
+            auto fromLines = make();
+            const bool populated = fromLines && PopulateSummary(fromLines.get());
+            SummaryFiguresAllowed() = true;
+            const uint64_t folds = SummaryFigureFolds();
+            const Timing t = measure(make);
+            const bool folded = SummaryFigureFolds() > folds;
+            auto fromFigures = make();
+            const bool same = populated && fromFigures && PopulateSummary(fromFigures.get()) &&
+                              sameStatement(*fromFigures, *fromLines);
+            const char* agree = !folded ? "lines" : same ? "yes" : "NO";
             const double lines = k.balance ? yearLines * 2 : yearLines;
             if (k.compared) {
-                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10s %7s\n", filled, k.what, t.ms, t.cpu,
-                            t.ms * 1000 / lines, "-", "-");
-                continue;
+                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10s %7s %10.1f %6s\n", filled, k.what, t.ms,
+                            t.cpu, t.ms * 1000 / lines, "-", "-", byLines.ms, agree);
+            } else {
+                const double floor = floorMs(company.path, k.balance);
+                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx %10.1f %6s\n", filled, k.what, t.ms,
+                            t.cpu, t.ms * 1000 / lines, floor, t.ms / floor, byLines.ms, agree);
             }
-            const double floor = floorMs(company.path, k.balance);
-            std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx\n", filled, k.what, t.ms, t.cpu,
-                        t.ms * 1000 / lines, floor, t.ms / floor);
+            for (auto* r : {fromLines.get(), fromFigures.get()})
+                if (r)
+                    r->Teardown();
+            if (folded && !same)
+                return 1;
         }
         const LiveEdit one = liveEdit(company, clock);
         std::printf("%8d one entry recorded, both statements live: notices %.3f ms, recalculation %.3f ms, "
