@@ -44,6 +44,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -223,17 +224,20 @@ bool sameStatement(const ReportDefType& a, const ReportDefType& b) {
 }
 
 // One journal entry of 25.00 from a bank account to an expense account recorded, as the program records
-// it, while the profit and loss and the balance sheet are live: the time the recording spends in the
-// lists' notices, the recalculation after it, and how many statements asked to be generated again.
-struct LiveEdit {
+// it, while the profit and loss and the balance sheet are live; then its amount changed to 40.00; then the
+// entry moved to the year before. For each step: the time the save spends in the lists' notices, the
+// recalculation after it, whether the profit and loss followed, and how many statements asked to be
+// generated again.
+struct LiveStep {
+    const char* what = "";
     double noticeMs = -1, recalcMs = -1;
     int regenerated = 0;
     bool followed = false;
 };
 
-LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
+std::vector<LiveStep> liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
     constexpr int16_t kExpense = 43; // an expense account without sub-accounts
-    LiveEdit out;
+    std::vector<LiveStep> out;
     testsupport::BridgeDocument document(*company.doc);
     auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
     bridge->observeCoreDataContextNotifications();
@@ -246,10 +250,32 @@ LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock
         live = live && r && PopulateSummary(r.get());
     auto cell = [&](ReportDefType* r) {
         const int32_t node = r->rowTree->index[size_t(kExpense)];
-        return node < 0 ? BalType() : GetBalFromArray(r, node, 0, 0);
+        return node < 0 ? 0.0 : Bal2Double(GetBalFromArray(r, node, 0, 0));
+    };
+    auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+    int32_t master = 0;
+    const auto step = [&](const char* what, TEditType& e, double expected) {
+        LiveStep s;
+        s.what = what;
+        clock.total = 0;
+        const int32_t recorded = RecordTrans(*edit, e, false);
+        if (recorded > 0) {
+            master = recorded;
+            RunLoop::drainDeferred();
+            s.noticeMs = double(clock.total) / 1e6;
+            QElapsedTimer timer;
+            timer.start();
+            for (auto& r : statements)
+                RecalcSummary(r.get());
+            s.recalcMs = double(timer.nsecsElapsed()) / 1e6;
+            for (auto& r : statements)
+                s.regenerated += r->needsRegen ? 1 : 0;
+            s.followed = std::llround(cell(statements[0].get()) * 100) == std::llround(expected * 100);
+        }
+        out.push_back(s);
     };
     if (live) {
-        const BalType before = cell(statements[0].get());
+        const double before = cell(statements[0].get());
         std::unique_ptr<TEditType> e = NewTEditType();
         e->view = e->oldView = 8;
         TransType& t = *e->newT;
@@ -260,22 +286,28 @@ LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock
         t.targs[1].accnt = 1;
         t.targs[1].amount = benchsupport::money(-2500);
         t.numAccntTargs = 1;
-        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
-        clock.total = 0;
-        if (RecordTrans(*edit, *e, false) > 0) {
-            RunLoop::drainDeferred();
-            out.noticeMs = double(clock.total) / 1e6;
-            QElapsedTimer timer;
-            timer.start();
-            for (auto& r : statements)
-                RecalcSummary(r.get());
-            out.recalcMs = double(timer.nsecsElapsed()) / 1e6;
-            for (auto& r : statements)
-                out.regenerated += r->needsRegen ? 1 : 0;
-            out.followed = Bal2Double(cell(statements[0].get())) == Bal2Double(before) + 25.0;
+        step("one entry recorded", *e, before + 25.0);
+        const auto reread = [&]() -> std::unique_ptr<TEditType> {
+            std::unique_ptr<TEditType> again = NewTEditType();
+            if (master <= 0 || !FillTEditBuffer(*edit, uint32_t(master), *again, 1, false))
+                return nullptr;
+            return again;
+        };
+        if (auto changed = reread()) {
+            for (int k = 0; k <= changed->newT->lastTarg; ++k) {
+                Target& l = changed->newT->targs[size_t(k)];
+                l.amount = benchsupport::money(l.accnt == kExpense ? 4000 : -4000);
+            }
+            step("its amount changed", *changed, before + 40.0);
+        }
+        if (auto moved = reread()) {
+            moved->newT->date = D(2010, 6, 15);
+            for (int k = 0; k <= moved->newT->lastTarg; ++k)
+                moved->newT->targs[size_t(k)].date = D(2010, 6, 15);
+            step("moved to the year before", *moved, before);
         }
         // Taken out again, so that the next size finds the book as it was.
-        if (const int32_t master = e->newT->targs[0].master; master > 0)
+        if (master > 0)
             RemoveTrans(*edit, uint32_t(master));
         RunLoop::drainDeferred();
     }
@@ -382,11 +414,11 @@ int main(int argc, char** argv) {
             if (folded && !same)
                 return 1;
         }
-        const LiveEdit one = liveEdit(company, clock);
-        std::printf("%8d one entry recorded, both statements live: notices %.3f ms, recalculation %.3f ms, "
-                    "%d generated again, figures %s\n",
-                    filled, one.noticeMs, one.recalcMs, one.regenerated,
-                    one.followed ? "followed" : "NOT FOLLOWED");
+        for (const LiveStep& one : liveEdit(company, clock))
+            std::printf("%8d %s, both statements live: notices %.3f ms, recalculation %.3f ms, %d generated "
+                        "again, figures %s\n",
+                        filled, one.what, one.noticeMs, one.recalcMs, one.regenerated,
+                        one.followed ? "followed" : "NOT FOLLOWED");
         if (upTo >= total)
             break;
     }
