@@ -394,19 +394,22 @@ int main(int argc, char** argv) {
             SummaryFiguresAllowed() = true;
             const uint64_t folds = SummaryFigureFolds();
             const Timing t = measure(make);
-            const bool folded = SummaryFigureFolds() > folds;
+            // Lists that took the figures, per generation (measure makes six).
+            const uint64_t foldedLists = (SummaryFigureFolds() - folds) / 6;
+            const bool folded = foldedLists > 0;
             auto fromFigures = make();
             const bool same = populated && fromFigures && PopulateSummary(fromFigures.get()) &&
                               sameStatement(*fromFigures, *fromLines);
-            const char* agree = !folded ? "lines" : same ? "yes" : "NO";
+            const QByteArray agree =
+                !folded ? QByteArray("lines") : (same ? "yes/" : "NO/") + QByteArray::number(foldedLists);
             const double lines = k.balance ? yearLines * 2 : yearLines;
             if (k.compared) {
                 std::printf("%8d %-34s %10.1f %10.1f %12.2f %10s %7s %10.1f %6s\n", filled, k.what, t.ms,
-                            t.cpu, t.ms * 1000 / lines, "-", "-", byLines.ms, agree);
+                            t.cpu, t.ms * 1000 / lines, "-", "-", byLines.ms, agree.constData());
             } else {
                 const double floor = floorMs(company.path, k.balance);
                 std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx %10.1f %6s\n", filled, k.what, t.ms,
-                            t.cpu, t.ms * 1000 / lines, floor, t.ms / floor, byLines.ms, agree);
+                            t.cpu, t.ms * 1000 / lines, floor, t.ms / floor, byLines.ms, agree.constData());
             }
             for (auto* r : {fromLines.get(), fromFigures.get()})
                 if (r)

@@ -84,7 +84,7 @@ int partsInPlace(store::Store& store) {
     store::Error error;
     store::Store::Stmt s =
         store.prepare("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = "
-                      "?1) OR (type = 'trigger' AND name IN (?2, ?3, ?4))",
+                      "?1) OR (type = 'trigger' AND tbl_name = 'ZTARGS' AND name IN (?2, ?3, ?4))",
                       &error);
     if (!s)
         return 0;
