@@ -25,6 +25,7 @@
 #include "reports/ReportManager.h"
 #include "reports/SummaryFigures.h"
 #include "reports/SummaryPopulate.h"
+#include "store/Store.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
@@ -369,6 +370,14 @@ int main(int argc, char** argv) {
             return 1;
         std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
                     company.figuresRebuilt ? "made" : "checked", company.figuresMs);
+        // What an open of a file without them costs: made again from the lines.
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_1", nullptr)) {
+            company.close();
+            if (!company.open())
+                return 1;
+            std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
+                        company.figuresRebuilt ? "made" : "checked", company.figuresMs);
+        }
         // Lines in 2011 (a balance sheet reads those before too: about twice as many).
         const double yearLines = filled * 3.0 / 2;
         struct Kind {

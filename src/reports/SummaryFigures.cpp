@@ -64,6 +64,7 @@ bool noDate(DateType d) {
 }
 
 // Criteria that test nothing of a line but its account, its date and whether it posts.
+// (The due-date fallback only changes the due and through-date tests, which must be open.)
 bool testsAccountAndDateOnly(const TCritType& c) {
     for (const EdListCritType* e :
          {&c.srcAccntCrit, &c.itemCrit, &c.nameCrit, &c.classCrit, &c.termsCrit, &c.payMethCrit, &c.repCrit,
@@ -84,9 +85,9 @@ bool testsAccountAndDateOnly(const TCritType& c) {
                          c.srcFilter == 0 && c.carriedCode == 0 && c.spareByte == 0 && c.spareCodeA == 0 &&
                          c.spareCodeB == 0;
     const bool flags = !c.hasOpenAsOf && !c.registerMode && !c.dupSourceName && !c.docNumHasDigits &&
-                       !c.cashBasis && !c.dueDateFallback && !c.noMatch && !c.keepNoAccntLines &&
-                       !c.noMinorPayItems && !c.receivableOnly && !c.noMajorPayItems && !c.zeroLinesDirect &&
-                       !c.noEstimates && !c.noNonPostingSales;
+                       !c.cashBasis && !c.noMatch && !c.keepNoAccntLines && !c.noMinorPayItems &&
+                       !c.receivableOnly && !c.noMajorPayItems && !c.zeroLinesDirect && !c.noEstimates &&
+                       !c.noNonPostingSales;
     const bool keys = c.viewMask == 0 && c.amount.IsEmpty() && !c.extraBits && c.linkMaster == 0 &&
                       c.linkTarget == 0 && c.linkTypes == 0 && c.excludeTarget == 0 && c.excludeMaster == 0 &&
                       c.transNumFrom == 0 && c.transNumTo == 0 && (!c.masters || c.masters->empty()) &&
