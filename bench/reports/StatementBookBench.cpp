@@ -23,7 +23,9 @@
 #include "records/TargetRows.h"
 #include "reports/Budgets.h"
 #include "reports/ReportManager.h"
+#include "reports/SummaryFigures.h"
 #include "reports/SummaryPopulate.h"
+#include "store/Store.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
@@ -43,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -206,18 +209,36 @@ Timing measure(Make&& make) {
     return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
+// Whether two generations of one statement hold the same cells and line counts.
+bool sameStatement(const ReportDefType& a, const ReportDefType& b) {
+    if (a.cells.size() != b.cells.size() || a.rowTree->count() != b.rowTree->count())
+        return false;
+    for (size_t i = 0; i < a.cells.size(); ++i) {
+        const BalType x = a.cells[i].bal, y = b.cells[i].bal;
+        if (x.IsEmpty() != y.IsEmpty() || (!x.IsEmpty() && Bal2Double(x) != Bal2Double(y)))
+            return false;
+    }
+    for (int32_t i = 0; i < a.rowTree->count(); ++i)
+        if (a.rowTree->nodes[size_t(i)].txCount != b.rowTree->nodes[size_t(i)].txCount)
+            return false;
+    return true;
+}
+
 // One journal entry of 25.00 from a bank account to an expense account recorded, as the program records
-// it, while the profit and loss and the balance sheet are live: the time the recording spends in the
-// lists' notices, the recalculation after it, and how many statements asked to be generated again.
-struct LiveEdit {
+// it, while the profit and loss and the balance sheet are live; then its amount changed to 40.00; then the
+// entry moved to the year before. For each step: the time the save spends in the lists' notices, the
+// recalculation after it, whether the profit and loss followed, and how many statements asked to be
+// generated again.
+struct LiveStep {
+    const char* what = "";
     double noticeMs = -1, recalcMs = -1;
     int regenerated = 0;
     bool followed = false;
 };
 
-LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
+std::vector<LiveStep> liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
     constexpr int16_t kExpense = 43; // an expense account without sub-accounts
-    LiveEdit out;
+    std::vector<LiveStep> out;
     testsupport::BridgeDocument document(*company.doc);
     auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
     bridge->observeCoreDataContextNotifications();
@@ -230,10 +251,32 @@ LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock
         live = live && r && PopulateSummary(r.get());
     auto cell = [&](ReportDefType* r) {
         const int32_t node = r->rowTree->index[size_t(kExpense)];
-        return node < 0 ? BalType() : GetBalFromArray(r, node, 0, 0);
+        return node < 0 ? 0.0 : Bal2Double(GetBalFromArray(r, node, 0, 0));
+    };
+    auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+    int32_t master = 0;
+    const auto step = [&](const char* what, TEditType& e, double expected) {
+        LiveStep s;
+        s.what = what;
+        clock.total = 0;
+        const int32_t recorded = RecordTrans(*edit, e, false);
+        if (recorded > 0) {
+            master = recorded;
+            RunLoop::drainDeferred();
+            s.noticeMs = double(clock.total) / 1e6;
+            QElapsedTimer timer;
+            timer.start();
+            for (auto& r : statements)
+                RecalcSummary(r.get());
+            s.recalcMs = double(timer.nsecsElapsed()) / 1e6;
+            for (auto& r : statements)
+                s.regenerated += r->needsRegen ? 1 : 0;
+            s.followed = std::llround(cell(statements[0].get()) * 100) == std::llround(expected * 100);
+        }
+        out.push_back(s);
     };
     if (live) {
-        const BalType before = cell(statements[0].get());
+        const double before = cell(statements[0].get());
         std::unique_ptr<TEditType> e = NewTEditType();
         e->view = e->oldView = 8;
         TransType& t = *e->newT;
@@ -244,22 +287,28 @@ LiveEdit liveEdit(benchsupport::BenchCompany& company, benchsupport::UpkeepClock
         t.targs[1].accnt = 1;
         t.targs[1].amount = benchsupport::money(-2500);
         t.numAccntTargs = 1;
-        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
-        clock.total = 0;
-        if (RecordTrans(*edit, *e, false) > 0) {
-            RunLoop::drainDeferred();
-            out.noticeMs = double(clock.total) / 1e6;
-            QElapsedTimer timer;
-            timer.start();
-            for (auto& r : statements)
-                RecalcSummary(r.get());
-            out.recalcMs = double(timer.nsecsElapsed()) / 1e6;
-            for (auto& r : statements)
-                out.regenerated += r->needsRegen ? 1 : 0;
-            out.followed = Bal2Double(cell(statements[0].get())) == Bal2Double(before) + 25.0;
+        step("one entry recorded", *e, before + 25.0);
+        const auto reread = [&]() -> std::unique_ptr<TEditType> {
+            std::unique_ptr<TEditType> again = NewTEditType();
+            if (master <= 0 || !FillTEditBuffer(*edit, uint32_t(master), *again, 1, false))
+                return nullptr;
+            return again;
+        };
+        if (auto changed = reread()) {
+            for (int k = 0; k <= changed->newT->lastTarg; ++k) {
+                Target& l = changed->newT->targs[size_t(k)];
+                l.amount = benchsupport::money(l.accnt == kExpense ? 4000 : -4000);
+            }
+            step("its amount changed", *changed, before + 40.0);
+        }
+        if (auto moved = reread()) {
+            moved->newT->date = D(2010, 6, 15);
+            for (int k = 0; k <= moved->newT->lastTarg; ++k)
+                moved->newT->targs[size_t(k)].date = D(2010, 6, 15);
+            step("moved to the year before", *moved, before);
         }
         // Taken out again, so that the next size finds the book as it was.
-        if (const int32_t master = e->newT->targs[0].master; master > 0)
+        if (master > 0)
             RemoveTrans(*edit, uint32_t(master));
         RunLoop::drainDeferred();
     }
@@ -306,8 +355,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%8s %-34s %10s %10s %12s %10s %7s\n", "trans", "statement", "ms", "cpu ms", "us per line",
-                "floor ms", "ratio");
+    std::printf("%8s %-34s %10s %10s %12s %10s %7s %10s %6s\n", "trans", "statement", "ms", "cpu ms",
+                "us per line", "floor ms", "ratio", "lines ms", "same");
     int filled = 0;
     for (int checkpoint : {10000, 100000}) {
         const int upTo = std::min(checkpoint, total);
@@ -319,6 +368,16 @@ int main(int argc, char** argv) {
         company.close();
         if (!company.open())
             return 1;
+        std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
+                    company.figuresRebuilt ? "made" : "checked", company.figuresMs);
+        // What an open of a file without them costs: made again from the lines.
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_1", nullptr)) {
+            company.close();
+            if (!company.open())
+                return 1;
+            std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
+                        company.figuresRebuilt ? "made" : "checked", company.figuresMs);
+        }
         // Lines in 2011 (a balance sheet reads those before too: about twice as many).
         const double yearLines = filled * 3.0 / 2;
         struct Kind {
@@ -333,24 +392,45 @@ int main(int argc, char** argv) {
             {"profit and loss by month, compared", 11, 6, D(2011, 1, 1), false, true},
         };
         for (const Kind& k : kinds) {
-            const Timing t = measure([&] {
+            const auto make = [&] {
                 return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared);
-            });
+            };
+            // The same statement read from the lines (no monthly figures), and whether both agree.
+            SummaryFiguresAllowed() = false;
+            const Timing byLines = measure(make);
+            auto fromLines = make();
+            const bool populated = fromLines && PopulateSummary(fromLines.get());
+            SummaryFiguresAllowed() = true;
+            const uint64_t folds = SummaryFigureFolds();
+            const Timing t = measure(make);
+            // Lists that took the figures, per generation (measure makes six).
+            const uint64_t foldedLists = (SummaryFigureFolds() - folds) / 6;
+            const bool folded = foldedLists > 0;
+            auto fromFigures = make();
+            const bool same = populated && fromFigures && PopulateSummary(fromFigures.get()) &&
+                              sameStatement(*fromFigures, *fromLines);
+            const QByteArray agree =
+                !folded ? QByteArray("lines") : (same ? "yes/" : "NO/") + QByteArray::number(foldedLists);
             const double lines = k.balance ? yearLines * 2 : yearLines;
             if (k.compared) {
-                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10s %7s\n", filled, k.what, t.ms, t.cpu,
-                            t.ms * 1000 / lines, "-", "-");
-                continue;
+                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10s %7s %10.1f %6s\n", filled, k.what, t.ms,
+                            t.cpu, t.ms * 1000 / lines, "-", "-", byLines.ms, agree.constData());
+            } else {
+                const double floor = floorMs(company.path, k.balance);
+                std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx %10.1f %6s\n", filled, k.what, t.ms,
+                            t.cpu, t.ms * 1000 / lines, floor, t.ms / floor, byLines.ms, agree.constData());
             }
-            const double floor = floorMs(company.path, k.balance);
-            std::printf("%8d %-34s %10.1f %10.1f %12.2f %10.1f %6.1fx\n", filled, k.what, t.ms, t.cpu,
-                        t.ms * 1000 / lines, floor, t.ms / floor);
+            for (auto* r : {fromLines.get(), fromFigures.get()})
+                if (r)
+                    r->Teardown();
+            if (folded && !same)
+                return 1;
         }
-        const LiveEdit one = liveEdit(company, clock);
-        std::printf("%8d one entry recorded, both statements live: notices %.3f ms, recalculation %.3f ms, "
-                    "%d generated again, figures %s\n",
-                    filled, one.noticeMs, one.recalcMs, one.regenerated,
-                    one.followed ? "followed" : "NOT FOLLOWED");
+        for (const LiveStep& one : liveEdit(company, clock))
+            std::printf("%8d %s, both statements live: notices %.3f ms, recalculation %.3f ms, %d generated "
+                        "again, figures %s\n",
+                        filled, one.what, one.noticeMs, one.recalcMs, one.regenerated,
+                        one.followed ? "followed" : "NOT FOLLOWED");
         if (upTo >= total)
             break;
     }

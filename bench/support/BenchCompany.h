@@ -7,6 +7,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListNamed.h"
 #include "lists/EdListSearch.h"
+#include "records/AccountFigures.h"
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
@@ -67,6 +68,9 @@ struct BenchCompany {
     QString path;
     std::unique_ptr<TFCompanyFileDoc> doc;
     std::unique_ptr<EdListCompanyStore> lists;
+    // The open's check (or making) of the monthly figures: its time and whether it made them.
+    double figuresMs = 0;
+    bool figuresRebuilt = false;
 
     bool open() {
         doc = std::make_unique<TFCompanyFileDoc>();
@@ -78,6 +82,16 @@ struct BenchCompany {
         TFCompanyFileDoc::setCurrentDoc(doc.get());
         if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
             return false;
+        }
+        // The accounts' monthly figures, made or checked as the program's open does (off with
+        // TF_BENCH_NO_FIGURES=1, to see what keeping them costs).
+        if (!qEnvironmentVariableIsSet("TF_BENCH_NO_FIGURES")) {
+            QElapsedTimer figures;
+            figures.start();
+            bool rebuilt = false;
+            EnsureAccountFigures(context().store(), &rebuilt);
+            figuresMs = double(figures.nsecsElapsed()) / 1e6;
+            figuresRebuilt = rebuilt;
         }
         lists = std::make_unique<EdListCompanyStore>(*doc);
         EdListSetCurrentStore(lists.get());

@@ -9,6 +9,7 @@
 #include "core/UserDefaults.h"
 #include "lists/ItemHistHooks.h"
 #include "prefs/Prefs.h"
+#include "records/AccountFigures.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
@@ -265,6 +266,9 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
                                                                              error);
                                }) &&
              ok;
+    // The statements read the accounts' monthly figures: made when missing or out of step.
+    if (store())
+        EnsureAccountFigures(*store());
     return !store::EndTransaction(c, true).isSet() && ok;
 }
 

@@ -69,8 +69,9 @@ struct ReportFormat {
         kShowPageNum,
         kHdrOnAllPages,
         kFtrOnAllPages,
-        kFlipSign,     // flips cells whose row and column both have sign class 2
-        kHoursAmounts, // amounts are durations
+        kFlipSign,      // flips cells whose row and column both have sign class 2
+        kHoursAmounts,  // amounts are durations
+        kPeriodColumns, // the columns are periods, their comparisons headed by period
         kFlagCount = 14
     };
     static constexpr int kTextBytes = 80;

@@ -4,6 +4,8 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "dict/TagBuf.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
@@ -11,6 +13,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,11 +55,17 @@ uint16_t read16(const uint8_t* p, bool big) {
 // The manager as the cash-flow lists see it.
 class ListsView : public CashFlowManager {
 public:
-    explicit ListsView(const TCashFlowManagerType& m) : m_(m) {}
-    bool accntIsInUse(int16_t accnt) const override { return m_.m_AccountIsInUse(accnt); }
+    explicit ListsView(TCashFlowManagerType& m) : m_(m) {}
+    bool hasAccntList() const override { return m_.m_pAccntInUseList() || m_.noIncomeAccntsInSections(); }
+    void makeAccntList() override { m_.m_MakeAccntInUseList(); }
+    void dropAccntList() override { m_.m_DropAccntInUseList(); }
+    bool accntIsInUse(int16_t accnt) const override {
+        const TCashFlowAccntListType* inUse = m_.m_pAccntInUseList();
+        return inUse ? inUse->GetCFAccntIsInUse(accnt) != 0 : m_.m_AccountIsInUse(accnt);
+    }
 
 private:
-    const TCashFlowManagerType& m_;
+    TCashFlowManagerType& m_;
 };
 
 struct Holder {
@@ -274,11 +283,34 @@ bool TCashFlowManagerType::m_AccountIsInUse(int16_t account) const {
     return i >= 0 && i < 3;
 }
 
+void TCashFlowAccntListType::SetCFAccntIsInUse(int16_t account, uint8_t inUse) {
+    if (account >= 1 && size_t(account) <= m_Flags.size())
+        m_Flags[size_t(account - 1)] = inUse;
+}
+
+uint8_t TCashFlowAccntListType::GetCFAccntIsInUse(int16_t account) const {
+    return account >= 1 && size_t(account) <= m_Flags.size() ? m_Flags[size_t(account - 1)] : 0;
+}
+
+void TCashFlowManagerType::m_MakeAccntInUseList() {
+    if (m_NoIncomeAccntsInSections)
+        return;
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    const int32_t highest = accounts ? std::clamp<int32_t>(accounts->HighestUsedRecNum(), 0, INT16_MAX) : 0;
+    auto inUse = std::make_unique<TCashFlowAccntListType>(int16_t(highest));
+    for (const TCashFlowSectionType& section : m_Sections)
+        for (const TCashFlowSectionAccountType& e : section.m_Accounts)
+            if (valid(e) && m_AccountIsInUse(e.recNum))
+                inUse->SetCFAccntIsInUse(e.recNum, 1);
+    m_InUse = std::move(inUse);
+}
+
 bool TCashFlowManagerType::m_AddAccountToSection(int16_t account, int16_t delCount, uint16_t id) {
     const int i = id > kCashFlowExcluded ? -1 : m_GetSectionByID(id);
     if (i < 0)
         return false;
     m_SectionsChanged = true;
+    m_InUse.reset();
     return m_AddSectionAccount(list(i), account, delCount);
 }
 
@@ -337,6 +369,7 @@ void TCashFlowManagerType::m_SetDefaultAccountList(bool markChanged) {
     const int32_t n = accountCount();
     for (int32_t p = 1; p <= n; ++p)
         m_SetDefaultForSingleAccount(SortedIndexEntry(kAccntsListID, p));
+    m_InUse.reset();
     if (markChanged)
         m_SectionsChanged = true;
 }
@@ -365,6 +398,7 @@ void TCashFlowManagerType::m_GenerateExcludeAccountList() {
 }
 
 void TCashFlowManagerType::m_CleanUpSectionArray(bool keepDefinitions) {
+    m_InUse.reset();
     for (int i = 0; i < 4; ++i)
         list(i).m_Accounts.clear();
     if (!keepDefinitions)
@@ -393,6 +427,7 @@ void TCashFlowManagerType::m_SetSection(const TCashFlowSectionType& l, unsigned 
     for (const TCashFlowSectionAccountType& e : l.m_Accounts)
         m_AddSectionAccount(to, e.recNum, e.delCount);
     m_SectionsChanged = true;
+    m_InUse.reset();
 }
 
 bool TCashFlowManagerType::m_SectionsAreEmpty() const {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,6 +33,21 @@ enum : uint16_t {
     kCashFlowFinancing = 3,
     kCashFlowExcluded = 4,
     kCashFlowNoSection = 0xFFFF,
+};
+
+// Whether each account is in one of the three sections, by record number, for one search of the
+// cash-flow lists (their lines ask once per line).
+class TCashFlowAccntListType {
+public:
+    explicit TCashFlowAccntListType(int16_t highestAccount)
+        : m_Flags(size_t(std::max<int16_t>(highestAccount, 0))) {}
+    // Record numbers outside the table are ignored, and read as not in use.
+    void SetCFAccntIsInUse(int16_t account, uint8_t inUse);
+    uint8_t GetCFAccntIsInUse(int16_t account) const;
+    int16_t size() const { return int16_t(m_Flags.size()); }
+
+private:
+    std::vector<uint8_t> m_Flags; // flags[r - 1] for record number r
 };
 
 class TCashFlowManagerType {
@@ -70,6 +86,13 @@ public:
     bool m_HaveSectionsChanged() const { return m_SectionsChanged; }
     bool noIncomeAccntsInSections() const { return m_NoIncomeAccntsInSections; }
 
+    // The in-use flags of the cash-flow lists' search: made only while an income or expense account is in
+    // a section (otherwise the sections are asked directly), dropped at the search's end and by any change
+    // of the assignment.
+    const TCashFlowAccntListType* m_pAccntInUseList() const { return m_InUse.get(); }
+    void m_MakeAccntInUseList();
+    void m_DropAccntInUseList() { m_InUse.reset(); }
+
     // An account's delete count now (0 for a live account the list does not count), -1 when it is gone.
     static int16_t AccountDelCount(int16_t account);
 
@@ -86,6 +109,7 @@ private:
     bool m_ReadFromStore = false;
     bool m_SectionsChanged = false;
     bool m_NoIncomeAccntsInSections = true;
+    std::unique_ptr<TCashFlowAccntListType> m_InUse;
 };
 
 inline constexpr int16_t kCashFlowSectionsResource = 10755;

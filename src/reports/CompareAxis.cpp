@@ -4,6 +4,7 @@
 #include "core/DateRanges.h"
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
+#include "prefs/ReportFormat.h"
 #include "reports/AccountAxes.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
@@ -107,6 +108,8 @@ bool CreateCompareAxis(NodeTreeType* tree, AxisDef* def) {
     const CompareCol& cc = def->compareCols;
     Builder b{tree, cc, id};
     const bool salesKind = id == 10 || id == 85;
+    if (report && report->format)
+        report->format->flags[ReportFormat::kPeriodColumns] = colAxis >= 0 && colAxis <= 8 && !salesKind;
     const bool inventory = PrefGetPref()->inventory();
     int32_t qc = -1, mc = -1;
 

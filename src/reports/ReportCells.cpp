@@ -198,7 +198,8 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
                      ((flags & kRptListNoticesOnly) ? uint32_t(kTxListNoStorage) : 0u) |
                          ((flags & kRptListSearchItems) ? uint32_t(kTxListSearchItems) : 0u) |
                          ((flags & kRptListValuesOnly) ? uint32_t(kTxListValuesOnly) : 0u) |
-                         ((flags & kRptListNarrowRead) ? uint32_t(kTxListNarrowRead) : 0u),
+                         ((flags & kRptListNarrowRead) ? uint32_t(kTxListNarrowRead) : 0u) |
+                         ((flags & kRptListNoSearch) ? uint32_t(kTxListNoSearch) : 0u),
                      nullptr, std::move(veto), filterKind);
     criteria.noMatch = noSearchBefore;
     if (list && report->critEdit) {

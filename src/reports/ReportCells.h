@@ -50,6 +50,8 @@ inline constexpr uint32_t kRptListValuesOnly = 256;
 // As values only, and the procedures read no line texts: the search fetches the lines' keys, figures,
 // dates and flags alone.
 inline constexpr uint32_t kRptListNarrowRead = 512;
+// With notices only: the list is made without a search; its maker delivers the figures itself.
+inline constexpr uint32_t kRptListNoSearch = 1024;
 
 // What the list creation reads of the company: the connection the lists search, and the find report's
 // per-user filter. The current company document's by default; tests install theirs.

@@ -15,6 +15,7 @@
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "reports/SummaryFigures.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
 #include "transactions/LineCompute.h"
@@ -84,13 +85,16 @@ struct Pass {
     ReportDefType* report;
     const Placement& p;
     int32_t entry, entry2, second;
-    int16_t sign; // +1 in, -1 out
+    int16_t sign;       // +1 in, -1 out
+    uint32_t lines = 1; // the lines one figure stands for
 
     void count(NodeTreeType* tree, int32_t node) const {
-        if (sign > 0)
-            IncTxRefCount(tree, node, -1, nullptr);
-        else
-            DecTxRefCount(tree, node, -1, nullptr);
+        for (uint32_t k = 0; k < lines; ++k) {
+            if (sign > 0)
+                IncTxRefCount(tree, node, -1, nullptr);
+            else
+                DecTxRefCount(tree, node, -1, nullptr);
+        }
     }
     void add(int32_t entryNode, int32_t sub, BalType amount) const {
         const int32_t row = p.secondIsRows ? second : entryNode;
@@ -299,8 +303,11 @@ bool RepInitSummaryNodes(ReportDefType* report) {
     return true;
 }
 
-void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report,
-                      int16_t mode, TxList* list) {
+namespace {
+
+// Places one line, or one figure standing for that many lines, in the cells and counts.
+void placeLine(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report, int16_t mode,
+               TxList* list, uint32_t lines) {
     if (!report || mode < 0 || mode > 2)
         return;
     const BalType amount = contribution(report, line, recNum);
@@ -356,7 +363,7 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
                     continue;
             }
         }
-        const Pass pass{report, p, entry, entry2, s, sign};
+        const Pass pass{report, p, entry, entry2, s, sign, lines};
         if (report->colAxis == kRevenueTaxAxis)
             revenueRule(pass, line, amount, recNum, list);
         else if (report->compareCols.hours)
@@ -366,6 +373,13 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
         else
             applyRules(pass, line, amount, sub);
     }
+}
+
+} // namespace
+
+void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report,
+                      int16_t mode, TxList* list) {
+    placeLine(line, header, recNum, report, mode, list, 1);
 }
 
 int32_t ReportTxListProc(ReportDefType* report, TxList& list, int16_t message, const TxUpdate* notice,
@@ -444,9 +458,22 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return ReportTxListProc(report, list, message, notice, value);
     };
-    report->txLists[slot] = RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
-                                            kRptListNoticesOnly | SummaryListRead());
-    return report->txLists[slot] != nullptr;
+    // Lines that only add up by account and month come as the accounts' monthly figures.
+    TFConnection* connection = ReportLists().connection ? ReportLists().connection() : nullptr;
+    const auto figures = !filter && connection ? SummaryFiguresFor(*connection, *report, c) : std::nullopt;
+    report->txLists[slot] =
+        RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
+                        kRptListNoticesOnly | SummaryListRead() | (figures ? kRptListNoSearch : 0u));
+    if (!report->txLists[slot])
+        return false;
+    if (figures && !report->needsRegen) {
+        ++SummaryFigureFolds();
+        const bool byAccount = CritTypeUsed(c.accntCrit) || c.accntCrit.types != 0;
+        for (const AccountFigure& f : *figures)
+            if (!byAccount || TxlAccntInCrit(&c, f.accnt))
+                placeLine(FigureLine(f), nullptr, 0, report, 0, report->txLists[slot].get(), f.lines);
+    }
+    return true;
 }
 
 // The budget column n; false when the user stopped it.

@@ -168,6 +168,9 @@ int32_t CashBasisFilterProc(TxList& list, int16_t message, TxUpdate* notice, int
 }
 
 int32_t CashFlowFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+    if (message == kTxListMsgFiltered) {
+        GetCashFlowManager().dropAccntList();
+    }
     return filter(list, message, notice, value,
                   [](TxList& l, Target& line, uint32_t recNum, int16_t msg, TxUpdate* n, int32_t v) {
                       l.CashFlowTargAmount(line, recNum, 0, &l.notifyProc, msg, n, v);

@@ -25,6 +25,8 @@ public:
     // The account list, made on demand.
     virtual bool hasAccntList() const { return true; }
     virtual void makeAccntList() {}
+    // The list made for one search is dropped at its end.
+    virtual void dropAccntList() {}
     // Whether the statement uses the account.
     virtual bool accntIsInUse(int16_t accnt) const { return true; }
 };

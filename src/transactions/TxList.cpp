@@ -369,6 +369,8 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
     list->tell(kTxListMsgInit, nullptr, 0);
     if (!VerifyTCrit(*list->tcrit)) {
         TF_ERROR(kTxListErrVerify, 0, 1);
+    } else if (list->noStorage && (options & kTxListNoSearch) != 0) {
+        list->registerMode = list->tcrit->registerMode;
     } else if (!list->tcrit->noMatch) {
         list->SearchTrans();
     }

@@ -79,6 +79,9 @@ enum : uint32_t {
     kTxListNarrowRead = 1u << 9,
     // With a narrow read: the memo and the document number are read too.
     kTxListNarrowKeepsNotes = 1u << 10,
+    // With no storage: the list is not searched when made (its maker delivers what the search would),
+    // and follows later notices as any list does.
+    kTxListNoSearch = 1u << 11,
 };
 
 // Element flags.

@@ -14,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "objects/TransactionTargetManager.h"
 #include "prefs/PrefGroups.h"
+#include "records/AccountFigures.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
@@ -391,6 +392,65 @@ TEST_F(OpenRepairsTest, AFailedRepairLeavesTheFileAsItWasAndTheOpenGoesOn) {
     EXPECT_EQ(read(after, QStringLiteral("TFCCTransInfo"))[1]->value(u"requestData").toString(),
               QStringLiteral("42"));
     EXPECT_EQ(read(after, QStringLiteral("targs"))[101]->value(u"date").toDateTime(), kMay1);
+}
+
+// The accounts' monthly figures: made by the open of a file without them, kept by every later write of a
+// line, and made again by the open when a trigger is missing or the figures are out of step.
+TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfStep) {
+    // A file from before the figures.
+    ASSERT_TRUE(
+        fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_1; DROP TRIGGER TFACCNTFIGS_DEL_1; DROP TRIGGER "
+                          "TFACCNTFIGS_UPD_1; DROP TABLE TFACCNTFIGS;",
+                          nullptr));
+    {
+        store::Context ctx(fileStore());
+        store::ObjectPtr account = ctx.insert(QStringLiteral("accounts"));
+        account->setValue(u"recNum", 40);
+        for (int k = 0; k < 3; ++k) {
+            store::ObjectPtr line = ctx.insert(QStringLiteral("targs"));
+            line->setValue(u"recNum", 500 + k);
+            line->setValue(u"date", k == 2 ? kMay9.addMonths(1) : kMay1);
+            line->setValue(u"amount",
+                           QVariant::fromValue(store::Decimal::fromString(QStringLiteral("-12.50"))));
+            line->setToOne(u"accntMO", account);
+        }
+        ASSERT_TRUE(ctx.save());
+    }
+    EXPECT_FALSE(AccountFiguresKept(*fileStore()));
+    // Lines and cents of May and of June.
+    const auto expectFigures = [&](std::pair<uint32_t, int64_t> may, std::pair<uint32_t, int64_t> june) {
+        const auto figures = ReadAccountFigures(*fileStore(), std::nullopt, std::nullopt, false);
+        ASSERT_TRUE(figures);
+        std::map<int32_t, std::pair<uint32_t, int64_t>> byMonth;
+        for (const AccountFigure& f : *figures)
+            if (f.accnt == 40)
+                byMonth[f.month] = {f.lines, f.cents};
+        EXPECT_EQ(byMonth[AccountFigureMonth(2012, 5)], may);
+        EXPECT_EQ(byMonth[AccountFigureMonth(2012, 6)], june);
+    };
+    reopen();
+    ASSERT_TRUE(AccountFiguresKept(*fileStore()));
+    expectFigures({2, -2500}, {1, -1250});
+
+    // A line moved to another month, written by a context of its own.
+    {
+        store::Context ctx(fileStore());
+        for (const store::ObjectPtr& l : ctx.fetch(store::FetchRequest(
+                 QStringLiteral("targs"), store::Predicate::format(QStringLiteral("recNum == 500")))))
+            l->setValue(u"date", kMay9.addMonths(1));
+        ASSERT_TRUE(ctx.save());
+    }
+    expectFigures({1, -1250}, {2, -2500});
+
+    // Out of step (a figure lost), then a trigger gone: each open makes them again.
+    ASSERT_TRUE(fileStore()->exec("DELETE FROM TFACCNTFIGS WHERE YM = 24149", nullptr));
+    reopen();
+    expectFigures({1, -1250}, {2, -2500});
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_1", nullptr));
+    EXPECT_FALSE(ReadAccountFigures(*fileStore(), std::nullopt, std::nullopt, false));
+    reopen();
+    EXPECT_TRUE(AccountFiguresKept(*fileStore()));
+    expectFigures({1, -1250}, {2, -2500});
 }
 
 } // namespace

@@ -84,6 +84,27 @@ TEST_F(CashFlowSectionsTest, EveryAccountTypeHasItsDefaultSection) {
     EXPECT_FALSE(m->m_AddAccountToSection(11, 0, 9));
 }
 
+// The cash-flow lists' in-use flags answer as the sections do; none are made while no income or expense
+// account is in a section, and a change of the assignment drops them.
+TEST_F(CashFlowSectionsTest, InUseFlagsAnswerAsTheSections) {
+    chart();
+    loadLists();
+    auto m = fresh();
+    m->m_MakeAccntInUseList();
+    EXPECT_FALSE(m->m_pAccntInUseList());
+    ASSERT_TRUE(m->m_AddAccountToSection(11, 0, kCashFlowOperating));
+    m->m_MakeAccntInUseList();
+    const TCashFlowAccntListType* inUse = m->m_pAccntInUseList();
+    ASSERT_TRUE(inUse);
+    EXPECT_EQ(inUse->size(), 17);
+    for (int16_t a = -1; a <= 20; ++a)
+        EXPECT_EQ(inUse->GetCFAccntIsInUse(a) != 0, m->m_AccountIsInUse(a)) << a;
+    EXPECT_TRUE(inUse->GetCFAccntIsInUse(11));
+    EXPECT_FALSE(inUse->GetCFAccntIsInUse(1));
+    ASSERT_TRUE(m->m_AddAccountToSection(12, 0, kCashFlowOperating));
+    EXPECT_FALSE(m->m_pAccntInUseList());
+}
+
 TEST_F(CashFlowSectionsTest, FourEmptyListsAre68Bytes) {
     ASSERT_FALSE(DBDeleteRecords(doc->connection(), cAccountsTableID,
                                  store::Predicate::format(QStringLiteral("recNum > %d"), {qint64(0)}))

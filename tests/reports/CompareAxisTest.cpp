@@ -108,6 +108,31 @@ TEST(CompareAxisTest, LayoutByTheSwitches) {
     EXPECT_EQ(t.nodes[2].operandB, 1);
 }
 
+// The format's period-columns switch follows the column axis: periods and the total column, but not for
+// the sales summaries, nor for columns of accounts.
+TEST(CompareAxisTest, PeriodColumnsFollowTheColumnAxis) {
+    const struct {
+        int16_t colAxis, id;
+        bool periods;
+    } cases[] = {{0, 0, true}, {6, 3, true}, {8, 0, true}, {9, 0, false}, {6, 10, false}, {6, 85, false}};
+    for (const auto& c : cases) {
+        ReportInitMod();
+        ReportDefType report;
+        RptMgrAllocReportEssentials(&report);
+        ASSERT_TRUE(report.format);
+        report.colAxis = c.colAxis;
+        report.reportDefType = c.id;
+        report.format->flags[ReportFormat::kPeriodColumns] = !c.periods;
+        AxisDef def;
+        def.report = &report;
+        def.axisKind = 24;
+        def.axisRole = 2;
+        ASSERT_TRUE(AxisBuild(&report, &def));
+        EXPECT_EQ(report.format->flags[ReportFormat::kPeriodColumns], c.periods)
+            << "column axis " << c.colAxis << " report " << c.id;
+    }
+}
+
 TEST(CompareAxisTest, DrillingIntoAComparisonColumn) {
     CompareCol cc;
     cc.prevYear = true;

@@ -4,14 +4,18 @@
 #include "ReportFakes.h"
 #include "SummaryPopulate.h"
 #include "core/DateRanges.h"
+#include "records/AccountFigures.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/TargetRows.h"
 #include "reports/AccountAxes.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
+#include "reports/SummaryFigures.h"
 #include "reports/SummaryLists.h"
 #include "reports/SummaryRecalc.h"
+#include "store/Context.h"
+#include "store/Store.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransType.h"
 #include "transactions/TxListNotices.h"
@@ -427,6 +431,142 @@ TEST_F(LiveStatementsTest, DirectReadsMakeTheSameStatements) {
         sums(QStringLiteral("a.ZRECNUM = 11 AND d BETWEEN '2011-02-01' AND '2011-02-28'"));
     EXPECT_EQ(centsOf(GetBalFromArray(byMonth.get(), gas, 1, 0)), january.at(11));
     EXPECT_EQ(centsOf(GetBalFromArray(byMonth.get(), gas, 2, 0)), february.at(11));
+}
+
+// The accounts' monthly figures, kept by the store through random recordings, changes of amount, date
+// (across months and years), account and posting, voids and deletions, make the statements the lines
+// make, cell by cell and node by node: generated afresh, and made from the figures and kept live since.
+// Throughout they stay what the lines make them from scratch.
+TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
+    store::Store& st = doc->managedObjectContext()->store();
+    ASSERT_TRUE(EnsureAccountFigures(st));
+    const auto figureRows = [this] {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"),
+                {path, QStringLiteral("SELECT * FROM TFACCNTFIGS ORDER BY ACC, YM, NOPOST;")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return p.readAllStandardOutput();
+    };
+    // A year's profit and loss and its balance sheet, each in one column and by month, the profit and
+    // loss beside last year and a budget.
+    const Statement statements[] = {{11, 0, false}, {9, 0, true}, {11, 6, false, true}, {9, 6, true}};
+    const auto fresh = [&](const Statement& s, bool figures) {
+        SummaryFiguresAllowed() = figures;
+        auto r = make(s);
+        SummaryFiguresAllowed() = true;
+        return r;
+    };
+    std::vector<std::unique_ptr<ReportDefType>> live;
+    const uint64_t folds = SummaryFigureFolds();
+    for (const Statement& s : statements) {
+        live.push_back(fresh(s, true));
+        ASSERT_TRUE(live.back());
+    }
+    EXPECT_GE(SummaryFigureFolds() - folds, std::size(statements));
+    for (size_t i = 0; i < live.size(); ++i)
+        expectSame(*live[i], *fresh(statements[i], false), -1);
+
+    TFConnection& c = doc->connection();
+    std::mt19937 rng(7469);
+    std::uniform_int_distribution<int> op(0, 6), accnt(1, 12), day(0, 729), burstSize(1, 8);
+    std::uniform_int_distribution<int64_t> cents(-50000, 50000);
+    const auto write = [&](uint32_t recNum, const Target& line) {
+        ASSERT_TRUE(BeginTransaction(c));
+        ASSERT_TRUE(TargWrite(c, recNum, line));
+        ASSERT_FALSE(EndTransaction(c, true).isSet());
+    };
+    for (int burst = 0; burst < 10; ++burst) {
+        const int n = burstSize(rng);
+        for (int k = 0; k < n && !lineNumbers.empty(); ++k) {
+            std::uniform_int_distribution<size_t> pick(0, lineNumbers.size() - 1);
+            const size_t at = pick(rng);
+            const uint32_t recNum = lineNumbers[at];
+            const Target was = stored(recNum);
+            const store::ObjectId id = TargetMOForRecNum(c, recNum, true)->objectId();
+            Target now = was;
+            switch (op(rng)) {
+            case 0:
+                now.amount = txntest::Money(cents(rng));
+                break;
+            case 1:
+                now.date = DateAdd(D(2010, 1, 1), day(rng));
+                break;
+            case 2:
+                do
+                    now.accnt = int16_t(accnt(rng));
+                while (now.accnt == 7);
+                break;
+            case 3:
+                now.amount = txntest::Money(0);
+                now.memo = QStringLiteral("VOID: ");
+                break;
+            case 4:
+                now.noPost = !now.noPost;
+                break;
+            case 5: {
+                Master header;
+                ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
+                ASSERT_TRUE(BeginTransaction(c));
+                ASSERT_TRUE(TargDelete(c, recNum));
+                ASSERT_FALSE(EndTransaction(c, true).isSet());
+                TargRemoved(was, int32_t(recNum), id, header, kNotificationSourceLocal);
+                lineNumbers.erase(lineNumbers.begin() + std::ptrdiff_t(at));
+                continue;
+            }
+            default: {
+                Target added = was;
+                added.amount = txntest::Money(cents(rng));
+                added.date = DateAdd(D(2010, 1, 1), day(rng));
+                added.isSource = false;
+                const uint32_t made = GetNextRecNum();
+                write(made, added);
+                TargAdded(stored(made), int32_t(made), TargetMOForRecNum(c, made, true)->objectId(),
+                          kNotificationSourceLocal);
+                lineNumbers.push_back(made);
+                continue;
+            }
+            }
+            write(recNum, now);
+            TargUpdated(was, stored(recNum), int32_t(recNum), id, nullptr, nullptr, kNotificationSourceLocal,
+                        nullptr);
+        }
+        for (size_t i = 0; i < live.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "statement " << i);
+            ASSERT_FALSE(live[i]->needsRegen) << "burst " << burst;
+            finish(live[i].get());
+            auto lines = fresh(statements[i], false);
+            auto figures = fresh(statements[i], true);
+            ASSERT_TRUE(lines && figures);
+            expectSame(*live[i], *lines, burst);
+            expectSame(*figures, *lines, burst);
+        }
+    }
+    EXPECT_GT(SummaryFigureFolds() - folds, 10 * std::size(statements));
+
+    // What the triggers kept is what the lines make from scratch.
+    const auto kept = figureRows();
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_1", nullptr));
+    bool rebuilt = false;
+    ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(figureRows(), kept);
+
+    // Lines without an amount in every list's dates: the statements read the lines and stay the same.
+    Target blank = stored(lineNumbers.front());
+    blank.amount = DollarType();
+    for (int year : {2010, 2011}) {
+        blank.date = D(year, 6, 15);
+        write(GetNextRecNum(), blank);
+    }
+    const uint64_t before = SummaryFigureFolds();
+    for (const Statement& s : statements) {
+        auto lines = fresh(s, false);
+        auto figures = fresh(s, true);
+        ASSERT_TRUE(lines && figures);
+        expectSame(*figures, *lines, 99);
+    }
+    EXPECT_EQ(SummaryFigureFolds(), before);
 }
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {

@@ -1,0 +1,43 @@
+#pragma once
+
+// Per-account figures by month, kept beside the lines they sum: for each account, calendar month of the
+// line's date and posting state, how many lines are stored there, their amounts in cents and how many of
+// them hold an amount that is no plain whole number of cents (those are read line by line). Triggers on the
+// lines' table keep them inside the store transaction of every write, whichever code writes; the company's
+// open makes them, and makes them again when they are missing, of another form or out of step.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace store {
+class Store;
+}
+
+struct AccountFigure {
+    int16_t accnt = 0;  // the account's record number
+    int32_t month = 0;  // year * 12 + month - 1 of the lines' dates
+    uint32_t lines = 0; // lines stored under it (zero amounts and voided lines too)
+    int64_t cents = 0;  // their amounts
+};
+
+// The month index of a year and month (1-12), as the figures key them.
+constexpr int32_t AccountFigureMonth(int32_t year, int32_t month) {
+    return year * 12 + month - 1;
+}
+
+// Makes the figures and their triggers when they are missing or of another form, and makes them again
+// when their line count differs from the lines'; all in one store transaction, so that a failure leaves
+// the file as it was. False on a failure; rebuilt says whether they were made.
+bool EnsureAccountFigures(store::Store& store, bool* rebuilt = nullptr);
+
+// Whether this store keeps the figures (their table and triggers of this form are in place).
+bool AccountFiguresKept(store::Store& store);
+
+// Every figure of the months from first to last (an end left open takes every month that way), summed
+// over posting lines only (postingOnly) or over all lines. None when the figures cannot stand for the
+// lines: not kept, or a line in range has no date, a date outside the years 1000-9999, or an amount that
+// is not a plain number of whole cents.
+std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store,
+                                                             std::optional<int32_t> first,
+                                                             std::optional<int32_t> last, bool postingOnly);

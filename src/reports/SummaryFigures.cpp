@@ -1,0 +1,181 @@
+#include "reports/SummaryFigures.h"
+
+#include "core/DateType.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListTypes.h"
+#include "reports/AccountAxes.h"
+#include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
+#include "reports/ReportDef.h"
+#include "reports/ReportPeriods.h"
+#include "store/Context.h"
+#include "store/Store.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int16_t kRevenueTaxAxis = 46;
+// The largest sum a money value holds (whole units in 32 bits).
+constexpr int64_t kLargestCents = int64_t(UINT32_MAX) * 100 + 99;
+
+bool complete(DateType d) {
+    return d.GetDay() && d.GetMonth() && d.GetYear();
+}
+
+bool lastOfMonth(DateType d) {
+    return d.GetDay() == DaysInMonth(d.GetMonth(), d.GetYear());
+}
+
+int32_t monthOf(DateType d) {
+    return AccountFigureMonth(d.GetFullYear(), d.GetMonth());
+}
+
+// An axis that places a line by its account, by its date in periods of whole months, or not at all.
+bool placesByAccountOrMonth(const NodeTreeType* tree) {
+    if (!tree)
+        return true;
+    if (tree->findTx == FindTxInAccntAxis || tree->findTx == FindTxInSummaryAxis ||
+        tree->findTx == FindTxInCompareAxis)
+        return true;
+    if (tree->findTx != FindTxInDateAxis)
+        return false;
+    return std::all_of(tree->nodes.begin(), tree->nodes.end(), [](const Node& n) {
+        return (!complete(n.fromDate) || n.fromDate.GetDay() == 1) &&
+               (!complete(n.toDate) || lastOfMonth(n.toDate));
+    });
+}
+
+bool untested(const EdListCritType& c) {
+    return !CritTypeUsed(c) && c.types == 0 && !c.selection;
+}
+
+bool noDate(DateType d) {
+    return d.Get() == 0;
+}
+
+// Criteria that test nothing of a line but its account, its date and whether it posts.
+// (The due-date fallback only changes the due and through-date tests, which must be open.)
+bool testsAccountAndDateOnly(const TCritType& c) {
+    for (const EdListCritType* e :
+         {&c.srcAccntCrit, &c.itemCrit, &c.nameCrit, &c.classCrit, &c.termsCrit, &c.payMethCrit, &c.repCrit,
+          &c.viaCrit, &c.custTypeCrit, &c.vendTypeCrit, &c.spareCrit, &c.payItemCrit, &c.jobTypeCrit})
+        if (!untested(*e))
+            return false;
+    for (DateType d : {c.lineDateFrom, c.dueFrom, c.dueTo, c.shipFrom, c.shipTo, c.modFrom, c.modTo,
+                       c.cashFrom, c.cashTo, c.billedFrom, c.billedTo, c.thruFrom, c.thruTo})
+        if (!noDate(d))
+            return false;
+    const bool texts =
+        c.docFrom.isEmpty() && c.docTo.isEmpty() && c.memo.isEmpty() && c.fob.isEmpty() &&
+        c.refDocFrom.isEmpty() && c.refDocTo.isEmpty() &&
+        std::all_of(c.custFields.begin(), c.custFields.end(), [](const QString& f) { return f.isEmpty(); });
+    const bool filters = c.clearedFilter == 0 && c.receivedFilter == 0 && c.billingStatus == 0 &&
+                         c.paidFilter == 0 && c.toPrintFilter == 0 && c.toEmailFilter == 0 &&
+                         c.activeFilter == 0 && c.saleOrPurchase == 0 && c.finChrgFilter == 0 &&
+                         c.srcFilter == 0 && c.carriedCode == 0 && c.spareByte == 0 && c.spareCodeA == 0 &&
+                         c.spareCodeB == 0;
+    const bool flags = !c.hasOpenAsOf && !c.registerMode && !c.dupSourceName && !c.docNumHasDigits &&
+                       !c.cashBasis && !c.noMatch && !c.keepNoAccntLines && !c.noMinorPayItems &&
+                       !c.receivableOnly && !c.noMajorPayItems && !c.zeroLinesDirect && !c.noEstimates &&
+                       !c.noNonPostingSales;
+    const bool keys = c.viewMask == 0 && c.amount.IsEmpty() && !c.extraBits && c.linkMaster == 0 &&
+                      c.linkTarget == 0 && c.linkTypes == 0 && c.excludeTarget == 0 && c.excludeMaster == 0 &&
+                      c.transNumFrom == 0 && c.transNumTo == 0 && (!c.masters || c.masters->empty()) &&
+                      c.category1099 == kNo1099Test && c.taxLine == kNoTaxLineTest;
+    return texts && filters && flags && keys && (c.postingFilter == 0 || c.postingFilter == 2);
+}
+
+// Lines of inventory parts bring cost lines of their own: their figures are not the lines'.
+bool hasInventoryParts() {
+    EdListType* items = EdListTypeToList(kItemsListID);
+    const int32_t highest = items ? items->HighestUsedRecNum() : 0;
+    for (int32_t r = 1; r <= highest && r <= INT16_MAX; ++r) {
+        const Item* i = ListItem(int16_t(r));
+        if (i && i->type == kItemTypeInventory)
+            return true;
+    }
+    return false;
+}
+
+// A user who may not see payroll does not see lines of payroll accounts, nor lines beside them.
+bool hasPayrollAccounts() {
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    const int32_t highest = accounts ? accounts->HighestUsedRecNum() : 0;
+    for (int32_t r = 1; r <= highest && r <= INT16_MAX; ++r) {
+        const Accnt* a = ListAccnt(int16_t(r));
+        if (a && a->isPayrollAccount)
+            return true;
+    }
+    return false;
+}
+
+bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r) {
+    const CompareCol& cc = r.compareCols;
+    return r.basis != 1 && !r.cashFlowBasis && r.amountSource == 0 && !cc.qty && !cc.hours && !cc.cogs &&
+           r.colAxis != kRevenueTaxAxis && !r.modifyOnOpen && !(r.critEdit && r.critEdit->noMatch) &&
+           placesByAccountOrMonth(r.rowTree.get()) && placesByAccountOrMonth(r.colTree.get()) &&
+           placesByAccountOrMonth(r.subColTree.get());
+}
+
+} // namespace
+
+bool& SummaryFiguresAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
+uint64_t& SummaryFigureFolds() {
+    static uint64_t folds = 0;
+    return folds;
+}
+
+std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connection,
+                                                            const ReportDefType& report, const TCritType& c) {
+    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report) ||
+        !testsAccountAndDateOnly(c))
+        return std::nullopt;
+    // Without a start every date counts; a start needs an end, and both must hold whole months.
+    std::optional<int32_t> first, last;
+    if (!noDate(c.dateFrom)) {
+        if (!complete(c.dateFrom) || !complete(c.dateTo) || c.dateFrom.GetDay() != 1 ||
+            !lastOfMonth(c.dateTo) || c.dateTo < c.dateFrom)
+            return std::nullopt;
+        first = monthOf(c.dateFrom);
+        last = monthOf(c.dateTo);
+    }
+    if (UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0 &&
+        hasPayrollAccounts())
+        return std::nullopt;
+    if (!c.plainLinesOnly && hasInventoryParts())
+        return std::nullopt;
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return std::nullopt;
+    auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2);
+    if (!figures)
+        return std::nullopt;
+    for (const AccountFigure& f : *figures)
+        if (f.cents > kLargestCents || f.cents < -kLargestCents)
+            return std::nullopt;
+    return figures;
+}
+
+Target FigureLine(const AccountFigure& figure) {
+    Target line;
+    line.accnt = figure.accnt;
+    line.date = DateType(1, figure.month % 12 + 1, figure.month / 12 - 1900);
+    const uint64_t magnitude = uint64_t(figure.cents < 0 ? -figure.cents : figure.cents);
+    line.amount = BalCreate(figure.cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                            unsigned(magnitude % 100));
+    return line;
+}
