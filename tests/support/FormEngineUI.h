@@ -13,6 +13,7 @@
 #include "controls/ui/QtControlViewers.h"
 #include "controls/ui/QtFormViewer.h"
 #include "controls/ui/QtPickViewer.h"
+#include "entries/ui/FormsListComboBox.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -30,6 +31,8 @@ inline void InstallFormEngineUIOnce() {
         InstallWindowGlueUI();
         InstallFormsUI();
         InstallQtFormViewers();
+        // The list fields are the program's list pickers.
+        entries::EntriesInstallFormListFields();
         InstallQtControlViewers();
         InstallQtPickViewers();
         InstallEditFieldCreators();

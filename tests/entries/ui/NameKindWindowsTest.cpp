@@ -62,29 +62,6 @@ protected:
         ASSERT_GT(checking, 0);
     }
 
-    // Lists ▸ Chart of Accounts, the account's row, Use Register: its register window.
-    QWidget* openRegister(int16_t account) {
-        EXPECT_TRUE(DoMenuCommand(122, nullptr));
-        turn();
-        centers::ChartOfAccountsWindowController* chart = nullptr;
-        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
-            if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
-                chart = found;
-        if (!chart)
-            return nullptr;
-        QTreeView* view = chart->outline();
-        const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(account), 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Use Register")) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                turn();
-            }
-        FormWinType* reg = RegFindWindow(false, account);
-        return reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
-    }
-
     // Types the name in the register's payee field and leaves it: Set Up, the kind, then `fill` runs on the
     // modal name window that opens (it ends the window's run).
     void setUpFromPayee(const QString& text, int16_t kind, const std::function<void(NameEditWindow*)>& fill) {
