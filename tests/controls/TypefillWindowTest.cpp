@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -277,7 +278,6 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     QTest::keyClick(customerLine, Qt::Key_PageDown);
     ASSERT_TRUE(picker->isExpanded());
     EXPECT_EQ(picker->dataSource()->comboList(), QStringList{QStringLiteral("Harbor Supply")});
-    QTest::qWait(100);
     screenshot(QStringLiteral("typefill_completion.png"), {picker->popUpView()});
     QTest::keyClick(customerLine, Qt::Key_Down);
     QTest::keyClick(customerLine, Qt::Key_Return);

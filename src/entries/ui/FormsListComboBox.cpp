@@ -48,6 +48,9 @@ bool FormsListComboBox::closeList() {
 }
 
 bool FormsListComboBox::preDelegateKey(QKeyEvent* key) {
+    // Page Down is a list field's own key, opening its list; in other fields it leaves the field.
+    if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier)
+        return false;
     return FormsTextField::offerKey(*this, *key);
 }
 
