@@ -57,8 +57,8 @@ private:
 TFComboBox::TFComboBox(QWidget* parent)
     : QLineEdit(parent), m_model(std::make_unique<TFComboBoxPopUpModel>(*this)),
       m_popUp(std::make_unique<QTreeView>()) {
-    // The pop-up never takes the focus: the keys stay with the field.
-    m_popUp->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // The pop-up never takes the focus nor becomes the active window: the keys stay with the field.
+    m_popUp->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     m_popUp->setAttribute(Qt::WA_ShowWithoutActivating);
     m_popUp->setFocusPolicy(Qt::NoFocus);
     m_popUp->setRootIsDecorated(false);

@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(grid && grid->regObj());
         FormObj* payeeObj = FormMgrGetObj(grid->regObj()->formMgr.get(), kRegFieldPayee);
         ASSERT_TRUE(payeeObj && payeeObj->viewer());
-        auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+        auto* payee = qobject_cast<QLineEdit*>(payeeObj->viewer());
         ASSERT_TRUE(payee);
         QTest::mouseClick(payee, Qt::LeftButton);
         QTest::keyClicks(payee, text);

@@ -80,8 +80,9 @@ TEST_F(RegisterPickerTest, AJobCompletesFromItsOwnNameAndARowIsPicked) {
     const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        EXPECT_TRUE(testsupport::SaveScreenshot(payee->QWidget::window(), {payee->popUpView()},
-                                                QString::fromLocal8Bit(dir) + QStringLiteral("/register-picker.png"), true));
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            payee->QWidget::window(), {payee->popUpView()},
+            QString::fromLocal8Bit(dir) + QStringLiteral("/register-picker.png"), true));
     }
     // Escape closes the pop-up only: the register stays open with the text.
     QTest::keyClick(payee, Qt::Key_Escape);
