@@ -31,6 +31,12 @@ namespace nametest {
 using entries::NameEditWindow;
 using programtest::turn;
 
+// The kind question's choices and its OK.
+inline constexpr int16_t kCustomerKind = 10201;
+inline constexpr int16_t kVendorKind = 10202;
+inline constexpr int16_t kEmployeeKind = 10203;
+inline constexpr int16_t kKindOK = 51;
+
 class NameKindFixture : public programtest::ProgramCompany {
 protected:
     using programtest::ProgramCompany::click;

@@ -46,10 +46,8 @@ using programtest::turn;
 
 namespace {
 
-constexpr int16_t kCustomerKind = 10201;
-constexpr int16_t kVendorKind = 10202;
-constexpr int16_t kEmployeeKind = 10203;
-constexpr int16_t kKindOK = 51;
+using namespace nametest;
+
 constexpr int kSetUpButton = 3;
 
 class NameKindWindowsTest : public nametest::NameKindFixture {

@@ -18,8 +18,9 @@ using programtest::turn;
 
 namespace {
 
-constexpr int16_t kCustomerKind = 10201;
-constexpr int16_t kKindOK = 51;
+using nametest::kCustomerKind;
+using nametest::kKindOK;
+
 constexpr int kQuickAddButton = 1;
 
 class RegisterPickerTest : public nametest::NameKindFixture {
