@@ -1,5 +1,6 @@
 #include "entries/TFComboBoxDelegate.h"
 
+#include "controls/FOEdit.h"
 #include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "prefs/Prefs.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace entries {
 
@@ -479,8 +481,29 @@ bool TFComboBoxDelegate::textShouldEndEditing() {
 }
 
 bool TFComboBoxDelegate::controlTextShouldEndEditing() {
-    const bool ok = textShouldEndEditing();
+    FOEdit* field = m_formField ? m_formField() : nullptr;
+    const bool ok = field ? formFieldShouldEndEditing(*field) : textShouldEndEditing();
     m_lastSelectedItemIndex = -1;
+    return ok;
+}
+
+bool TFComboBoxDelegate::formFieldShouldEndEditing(FOEdit& field) {
+    const int colons = std::exchange(m_userTypedColonCount, 0);
+    if (m_lastSelectedItemIndex != -1 && m_control) {
+        const QString picked = objectValueForItemAtIndex(m_lastSelectedItemIndex);
+        m_control->setText(picked.isNull() ? QString() : picked);
+    }
+    // The field's own check, which may offer to add a typed name. The form's client checks the value
+    // when the field exits, right after: asking it here too would ask its questions twice.
+    const bool ok = field.fieldValidate(true, true, true);
+    if (!ok) {
+        m_userTypedColonCount = colons;
+    } else if (field.isTableField() && field.tableFieldOwner()) {
+        // A grid cell hands its entry to the row at once (the row hears of a change only).
+        field.moveDataFromControl(false);
+    }
+    if (m_loaded)
+        unconditionalReloadComboList();
     return ok;
 }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class FOEdit;
+
 namespace entries {
 
 // A text selection: start and length (length 0: none).
@@ -68,6 +70,9 @@ public:
     void setComboBox(ComboControl* control) { m_control = control; }
     ComboControl* comboBox() const { return m_control; }
     void setWidthFunction(WidthFn fn) { m_width = std::move(fn); }
+    // The form's list field the control edits (nullptr: none); its end of editing then runs the field's
+    // own check.
+    void setFormField(std::function<FOEdit*()> field) { m_formField = std::move(field); }
     // Observes the list notices and the preference changes.
     void registerForNotifications();
     // The control's window closes: nothing is observed any more and no reload is pending.
@@ -132,7 +137,8 @@ public:
 
     // ---- The end of editing: true when editing may end (the field then names an entry or is empty).
     virtual bool textShouldEndEditing();
-    // The control's own question: as textShouldEndEditing; nothing is picked afterwards.
+    // The control's own question: as textShouldEndEditing, or for a form's list field the field's check
+    // with adding allowed; nothing is picked afterwards.
     bool controlTextShouldEndEditing();
     // The row of an entry for the text (full name or any level of it), -1 for none.
     int privateIndexOfItemWithStringValue(const QString& text) const;
@@ -175,8 +181,10 @@ private:
     void reloadControl();
     void scheduleReload();
     void unregister();
+    bool formFieldShouldEndEditing(FOEdit& field);
 
     ComboControl* m_control = nullptr;
+    std::function<FOEdit*()> m_formField;
     WidthFn m_width;
     QStringList m_originalList;
     std::vector<Levels> m_levels;

@@ -228,6 +228,14 @@ public:
     // A new entry takes its creation time; an existing one is left alone. The kinds then write it.
     virtual bool save(EdListConnection* connection);
 
+    // ---- Names: the address block (main, ship-to) to rebuild from its separate fields at the next save
+    // instead of parsing the block into them. Code that writes single address fields sets them; composing
+    // the block clears them.
+    bool recomposeAddrBlobOnNextSave() const { return m_recomposeAddrBlob; }
+    void setRecomposeAddrBlobOnNextSave(bool on) { m_recomposeAddrBlob = on; }
+    bool recomposeShipToBlobOnNextSave() const { return m_recomposeShipToBlob; }
+    void setRecomposeShipToBlobOnNextSave(bool on) { m_recomposeShipToBlob = on; }
+
     // ---- Custom fields (names only; field 0..6)
     QString getCustomFieldData(uint16_t field) const;
     void setCustomFieldData(const QString& text, uint16_t field);
@@ -268,6 +276,8 @@ private:
     std::unique_ptr<EdListItemHdrType> m_element;
     bool m_isDirty = false;
     bool m_wasActive = false;
+    bool m_recomposeAddrBlob = false;
+    bool m_recomposeShipToBlob = false;
     std::weak_ptr<EdListItemEditController> m_editController;
     QSet<EdListItem*> m_descendants;
 };

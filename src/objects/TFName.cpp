@@ -220,14 +220,26 @@ bool TFName::processAddressDetail(bool main, bool) {
     return true;
 }
 
+void TFName::makeAddressesConsistent() {
+    if (!nameItemPtr())
+        return;
+    const auto consistent = [this](bool main, bool recompose) {
+        if (recompose)
+            generateAddressBlob(main);
+        else
+            processAddressDetail(main, false);
+    };
+    consistent(true, m_entry->recomposeAddrBlobOnNextSave());
+    if (m_entry->proxyClass() == ProxyClass::Customer)
+        consistent(false, m_entry->recomposeShipToBlobOnNextSave());
+}
+
 bool TFName::save(EdListConnection* connection) {
     Name* n = nameItemPtr();
     EdListType* list = m_entry ? m_entry->getEdList() : nullptr;
     if (!n || !list || !connection)
         return false;
-    processAddressDetail(true, false);
-    if (m_entry->proxyClass() == ProxyClass::Customer)
-        processAddressDetail(false, false);
+    makeAddressesConsistent();
     if (!m_entry->save(connection))
         return false;
     const int16_t view = viewForNameType(n->type);
@@ -481,6 +493,10 @@ void TFName::generateAddressBlob(bool main) {
     for (size_t i = 0; i < block.size() && i < lines.size(); ++i)
         block[i] = lines[i];
     setAddress(main, &block);
+    if (main)
+        m_entry->setRecomposeAddrBlobOnNextSave(false);
+    else
+        m_entry->setRecomposeShipToBlobOnNextSave(false);
 }
 
 // ---- Kind

@@ -43,8 +43,11 @@ public:
     // first empty telephone field. No window is shown here.
     bool processAddressDetail(bool main, bool afterClick);
 
-    // Makes the addresses consistent (customers both, other names the main one) and writes the entry on
-    // the connection, inside the caller's store transaction. False when the write failed.
+    // Makes each address consistent before a write (customers both, the other kinds the main one): a
+    // set marked for recomposing gets its block from its fields, any other has its block parsed into them.
+    void makeAddressesConsistent();
+    // Makes the addresses consistent and writes the entry on the connection, inside the caller's store
+    // transaction. False when the write failed.
     bool save(EdListConnection* connection);
 
     // ---- Keys
@@ -86,7 +89,7 @@ public:
     // Split at new lines or at carriage returns, whichever gives more parts (returns when equal). The
     // main block keeps the filled parts, the ship-to block every part, both at most five.
     static void setAddressBlobOf(Name& record, bool main, const QString& text);
-    // Composes the set's block from its separate fields.
+    // Composes the set's block from its separate fields; the set is no longer marked for recomposing.
     void generateAddressBlob(bool main);
 
     // ---- Kind

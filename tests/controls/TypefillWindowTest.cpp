@@ -15,6 +15,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/TextFormsTestSupport.h"
+#include "entries/ui/FormsListComboBox.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -30,13 +31,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -61,6 +61,7 @@ protected:
         InstallWindowGlueUI();
         InstallFormsUI();
         InstallQtFormViewers();
+        entries::EntriesInstallFormListFields();
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
         NameResetHooks();
         PayrollRegisterNameHooks();
@@ -226,12 +227,7 @@ protected:
         ok = !store::EndTransaction(*edit, ok).isSet() && ok;
         return ok ? master : 0;
     }
-    QLineEdit* lineOf(FOEdit& e) const {
-        QObject* o = e.viewer();
-        if (auto* combo = qobject_cast<QComboBox*>(o))
-            return combo->lineEdit();
-        return qobject_cast<QLineEdit*>(o);
-    }
+    QLineEdit* lineOf(FOEdit& e) const { return qobject_cast<QLineEdit*>(e.viewer()); }
     QWidget* focused() const { return window ? window->focusWidget() : nullptr; }
     void screenshot(const QString& name, const std::vector<QWidget*>& popUps) {
         const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
@@ -276,17 +272,16 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     // Deleting the filled-in rest leaves what was typed.
     QTest::keyClick(customerLine, Qt::Key_Backspace);
     EXPECT_EQ(customerLine->text(), QStringLiteral("Harb"));
-    auto* combo = qobject_cast<QComboBox*>(customer->viewer());
-    ASSERT_NE(combo, nullptr);
-    QCompleter* completer = combo->completer();
-    ASSERT_NE(completer, nullptr);
-    QAbstractItemView* popup = completer->popup();
-    ASSERT_TRUE(popup->isVisible());
-    EXPECT_EQ(completer->currentCompletion(), QStringLiteral("Harbor Supply"));
-    QTest::qWait(100);
-    screenshot(QStringLiteral("typefill_completion.png"), {popup});
-    QTest::keyClick(popup, Qt::Key_Down);
-    QTest::keyClick(popup, Qt::Key_Return);
+    auto* picker = qobject_cast<entries::TFComboBox*>(customer->viewer());
+    ASSERT_NE(picker, nullptr);
+    // Page Down opens the list, narrowed to what was typed; Down and Return take its row.
+    QTest::keyClick(customerLine, Qt::Key_PageDown);
+    ASSERT_TRUE(picker->isExpanded());
+    EXPECT_EQ(picker->dataSource()->comboList(), QStringList{QStringLiteral("Harbor Supply")});
+    screenshot(QStringLiteral("typefill_completion.png"), {picker->popUpView()});
+    QTest::keyClick(customerLine, Qt::Key_Down);
+    QTest::keyClick(customerLine, Qt::Key_Return);
+    EXPECT_FALSE(picker->isExpanded());
     EXPECT_EQ(customerLine->text(), QStringLiteral("Harbor Supply"));
     EXPECT_EQ(saved, 0u) << "Return in the completion list chooses; it presses no button";
     QTest::keyClick(customerLine, Qt::Key_Tab);
@@ -307,14 +302,14 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     QTest::keyClick(lineNameLine, Qt::Key_Tab);
     ASSERT_GE(entry.lineName, 5);
     // The completion follows the list's notices: a renamed customer is offered by its new name.
-    auto* combo2 = qobject_cast<QComboBox*>(customer->viewer());
+    const QStringList& names = picker->dataSource()->originalList();
     gpNameList()->GetElement(1)->name = QStringLiteral("Riverside Bakehouse");
     gpNameList()->fullPathStale = true;
     NotifyAll(true, NOTIFY_EDLISTCHANGED, {}, EdListNoticeValue(1, kNamesListID));
-    EXPECT_EQ(combo2->findText(QStringLiteral("Riverside Bakehouse")), -1) << "reloaded once, later";
-    QTest::qWait(20);
-    EXPECT_GE(combo2->findText(QStringLiteral("Riverside Bakehouse")), 0);
-    EXPECT_EQ(combo2->findText(QStringLiteral("Riverside Bakery")), -1);
+    EXPECT_FALSE(names.contains(QStringLiteral("Riverside Bakehouse"))) << "reloaded once, later";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return names.contains(QStringLiteral("Riverside Bakehouse")); }, 10000));
+    EXPECT_FALSE(names.contains(QStringLiteral("Riverside Bakery")));
 
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_NE(saved, 0u);

@@ -1,12 +1,18 @@
 // The parts of the address details record as its window sets them (bounded at character boundaries,
 // the first empty line ends the address, every set marks a change), and the order in which save errors
-// are listed.
+// are listed; the custom-field definitions' limits and questions.
 
+#include "core/UserDefaults.h"
+#include "entries/DefineCustomFields.h"
 #include "entries/EdListItemEditWindow.h"
 #include "entries/EditAddressDetail.h"
 #include "records/AccountRecords.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace entries;
 
@@ -90,3 +96,45 @@ TEST(EditWindowBaseTest, ErrorsAreListedByCodeLowestFirst) {
 }
 
 } // namespace
+
+TEST(DefineCustomFieldsTest, AllFullShutsEmptyLabelsAndRenamingAFieldInUseAsksFirst) {
+    QTemporaryDir dir;
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    CustNameFieldMap loaded;
+    for (int i = 0; i < kCustomFieldsPerKind; ++i)
+        loaded[size_t(i)] = {QStringLiteral("F%1").arg(i), 1, 1, 1};
+    loaded[7].label = QStringLiteral("Spare"); // no kind uses it
+    std::vector<CustomFieldMessage> asked;
+    int answer = 2;
+    DefineCustomFieldsModel m(loaded, [&](const CustomFieldMessage& message) {
+        asked.push_back(message);
+        return CustomFieldAnswer{answer, false};
+    });
+    // Every kind full: only the labelled rows keep an open label.
+    EXPECT_FALSE(m.rows()[8].labelEnabled);
+    EXPECT_TRUE(m.rows()[7].labelEnabled);
+    EXPECT_TRUE(m.rows()[0].labelEnabled);
+    EXPECT_FALSE(m.rows()[8].kindEnabled[0]);
+    EXPECT_TRUE(asked.empty());
+
+    // A field in use: Cancel keeps its label, OK renames it.
+    m.setLabel(0, QStringLiteral("Region"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].context, QStringLiteral("ChangingAlert"));
+    EXPECT_EQ(m.rows()[0].label, QStringLiteral("F0"));
+    EXPECT_FALSE(m.changed());
+    answer = 1;
+    m.setLabel(0, QStringLiteral("Region"));
+    EXPECT_EQ(m.rows()[0].label, QStringLiteral("Region"));
+    EXPECT_TRUE(m.changed());
+    // A field no kind uses is renamed without a word.
+    asked.clear();
+    m.setLabel(7, QStringLiteral("Other"));
+    EXPECT_TRUE(asked.empty());
+    // A freed slot opens the empty labels again.
+    m.setKind(0, 0, false);
+    EXPECT_TRUE(m.rows()[8].labelEnabled);
+    EXPECT_TRUE(m.rows()[8].kindEnabled[0]);
+    EXPECT_FALSE(m.rows()[8].kindEnabled[1]);
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
+}

@@ -337,7 +337,7 @@ TEST_F(NameFormsWindowTest, TypingANewPayeeInARegisterAsksItsKindAndAddsAVendor)
     ASSERT_TRUE(regObj && regObj->objsReady);
     FormObj* payeeObj = FormMgrGetObj(regObj->formMgr.get(), kRegFieldPayee);
     ASSERT_TRUE(payeeObj && payeeObj->viewer());
-    auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+    auto* payee = qobject_cast<QLineEdit*>(payeeObj->viewer());
     ASSERT_TRUE(payee);
 
     alerts.answer(1); // Quick Add

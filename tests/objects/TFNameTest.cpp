@@ -69,6 +69,39 @@ TEST(TFName, AddressDetailsFillTheFieldsAndAFreeTelephone) {
     }
 }
 
+TEST(TFName, AMarkedSetIsComposedFromItsFieldsAndAnUnmarkedOneParsed) {
+    Name n;
+    n.name = "Acme";
+    n.companyName = "Acme";
+    n.addr = {"Acme", "1 Elm Rd", "Austin, TX 78701", "", ""};
+    n.shipTo = {"Acme", "5 Pine Ave", "Reno, NV 89501", "", ""};
+    // Fields written one by one after the block was parsed.
+    n.street1[0] = "9 Oak St";
+    n.city[0] = "Denver";
+    n.region[0] = "CO";
+    n.postalCode[0] = "80202";
+    TFName name = customer(n);
+    name.entry()->setRecomposeAddrBlobOnNextSave(true);
+    name.makeAddressesConsistent();
+    std::array<QString, 5> main;
+    name.getAddress(true, &main);
+    EXPECT_EQ(main, (std::array<QString, 5>{"Acme", "9 Oak St", "Denver, CO 80202", "", ""}));
+    EXPECT_FALSE(name.entry()->recomposeAddrBlobOnNextSave()) << "composing clears the mark";
+    EXPECT_EQ(name.nameItemPtr()->city[1], "Reno") << "the unmarked ship-to block is parsed";
+
+    // Unmarked now, the next time the block wins over a field written since.
+    name.nameItemPtr()->city[0] = "Boulder";
+    name.makeAddressesConsistent();
+    EXPECT_EQ(name.nameItemPtr()->city[0], "Denver");
+    // A customer's ship-to mark is its own.
+    name.nameItemPtr()->city[1] = "Sparks";
+    name.entry()->setRecomposeShipToBlobOnNextSave(true);
+    name.makeAddressesConsistent();
+    name.getAddress(false, &main);
+    EXPECT_EQ(main[2], "Sparks, NV 89501");
+    EXPECT_FALSE(name.entry()->recomposeShipToBlobOnNextSave());
+}
+
 TEST(TFName, BlocksSplitAtNewLinesOrReturnsAndJoinBySet) {
     const struct {
         const char* text;

@@ -10,6 +10,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
+#include "entries/ui/TFComboBox.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PurchaseForm.h"
 #include "registers/RegSplit.h"
@@ -195,31 +196,22 @@ TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAn
     chooseTypeByKeys(form, QStringLiteral("Eq"));
     FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
     typeKeys(QStringLiteral("Petty Cash"));
-    auto* parent = qobject_cast<QComboBox*>(viewOf(form, kAccntFormParent));
+    auto* parent = qobject_cast<entries::TFComboBox*>(viewOf(form, kAccntFormParent));
     ASSERT_TRUE(parent);
     FormWinSelectObj(form, kAccntFormParent, kFocusTypeMove);
-    ASSERT_TRUE(QApplication::focusWidget() == parent || QApplication::focusWidget() == parent->lineEdit());
+    ASSERT_EQ(QApplication::focusWidget(), parent);
     typeKeys(QStringLiteral("R"));
-    turn();
-    // The list of matches, which a reload of the account list may replace.
-    QPointer<QAbstractItemView> completions = parent->completer() ? parent->completer()->popup() : nullptr;
+    // Page Down opens the list of matches.
+    press(Qt::Key_PageDown);
+    QPointer<QTreeView> completions = parent->popUpView();
     ASSERT_TRUE(completions);
-    EXPECT_TRUE(completions->isVisible()) << "typing opens the list of matches";
+    EXPECT_TRUE(completions->isVisible()) << "Page Down opens the list of matches";
     testsupport::SaveScreenshot(window, {completions}, screenshotPath("new_account_list_open.png"), true);
-    // The open list has the keyboard, as on the screen.
-    QTest::keyClick(completions, Qt::Key_Escape);
-    turn();
+    // The keyboard stays in the field, as on the screen.
+    press(Qt::Key_Escape);
     EXPECT_FALSE(completions && completions->isVisible());
     ASSERT_EQ(openForm(), form) << "Escape closed the window";
     EXPECT_EQ(name->text(), QStringLiteral("Petty Cash"));
-    // The box's own list, the same.
-    parent->showPopup();
-    turn();
-    ASSERT_TRUE(parent->view()->isVisible());
-    QTest::keyClick(parent->view(), Qt::Key_Escape);
-    turn();
-    EXPECT_FALSE(parent->view()->isVisible());
-    ASSERT_EQ(openForm(), form);
     // The type list too.
     auto* types = qobject_cast<QComboBox*>(viewOf(form, kAccntFormType));
     ASSERT_TRUE(types);

@@ -936,12 +936,11 @@ TEST_F(RegWindowsTest, TabOutOfAnUnknownPayeeAsksOnceAndKeepsTheFocus) {
     ASSERT_TRUE(reg->objsReady);
     FormObj* payeeObj = FormMgrGetObj(reg->formMgr.get(), kRegFieldPayee);
     ASSERT_TRUE(payeeObj && payeeObj->viewer());
-    auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+    auto* payee = qobject_cast<QLineEdit*>(payeeObj->viewer());
     ASSERT_TRUE(payee);
     QTest::mouseClick(payee, Qt::LeftButton);
     QTest::keyClicks(payee, QStringLiteral("Nobody"));
-    // The add question is declined: the key the text field leaves must not travel back through the combo
-    // box and ask again without end.
+    // The add question is declined: the key must not be handled again and ask without end.
     QTest::keyClick(payee, Qt::Key_Tab);
     EXPECT_EQ(alerts.shown.size(), 1);
     ASSERT_TRUE(FormMgrGetCurObj(reg->formMgr.get()));

@@ -13,6 +13,7 @@
 #include "controls/ui/QtControlViewers.h"
 #include "controls/ui/QtFormViewer.h"
 #include "controls/ui/QtPickViewer.h"
+#include "entries/ui/FormsListComboBox.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FieldEditor.h"
@@ -32,6 +33,8 @@ inline void InstallFormEngineUIOnce() {
         InstallWindowGlueUI();
         InstallFormsUI();
         InstallQtFormViewers();
+        // The list fields are the program's list pickers.
+        entries::EntriesInstallFormListFields();
         InstallQtControlViewers();
         InstallQtPickViewers();
         InstallEditFieldCreators();

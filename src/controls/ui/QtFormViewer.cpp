@@ -2,17 +2,12 @@
 
 #include "controls/FOControlCommon.h"
 #include "controls/FOEdit.h"
-#include "core/NotificationBus.h"
-#include "core/NotifyNames.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
-#include "lists/EdList.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListIndex.h"
-#include "lists/EdListTypes.h"
+#include "forms/ui/FormsListField.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawShapes.h"
 
@@ -24,7 +19,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCompleter>
 #include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -37,10 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
-#include <QStringListModel>
 #include <QTextBlock>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -56,69 +47,6 @@ QWidget* findTagged(QWidget* root, int16_t id) {
             return w;
     return nullptr;
 }
-
-// Closes the box's open list (its completions or its own list); false when none is open.
-bool closeListOf(QComboBox* combo) {
-    if (!combo)
-        return false;
-    if (QCompleter* completer = combo->completer();
-        completer && completer->popup() && completer->popup()->isVisible()) {
-        completer->popup()->hide();
-        return true;
-    }
-    if (combo->view() && combo->view()->isVisible()) {
-        combo->hidePopup();
-        return true;
-    }
-    return false;
-}
-
-// Escape (or the shortcut check before it) while the box's list is open.
-bool escapeWithListOpen(QEvent* event, QComboBox* combo) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !combo)
-        return false;
-    const QCompleter* completer = combo->completer();
-    return (completer && completer->popup() && completer->popup()->isVisible()) ||
-           (combo->view() && combo->view()->isVisible());
-}
-
-// The combo box of a list field: keys that reach it while it has the focus go to its text field, which
-// offers them to the edit field (Tab and Return included), and the form decides where Tab goes.
-class FormsComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    bool event(QEvent* event) override {
-        // Escape with a list open closes the list only: the window (its Cancel) and what was typed stay.
-        if (escapeWithListOpen(event, this)) {
-            if (event->type() == QEvent::KeyPress)
-                closeListOf(this);
-            event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && lineEdit() && !forwarding_) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
-                key == Qt::Key_Enter) {
-                // A key the text field leaves travels up to this box again: it is then the box's own,
-                // and the window's beyond it have had it, so it goes no further from here.
-                forwarding_ = true;
-                QCoreApplication::sendEvent(lineEdit(), event);
-                forwarding_ = false;
-                event->accept();
-                return true;
-            }
-        }
-        return QComboBox::event(event);
-    }
-    bool focusNextPrevChild(bool) override { return true; }
-
-private:
-    bool forwarding_ = false;
-};
 
 QWidget* makeControl(const FormViewerRequest& request, QWidget* parent) {
     switch (request.controlType) {
@@ -159,15 +87,12 @@ QWidget* makeControl(const FormViewerRequest& request, QWidget* parent) {
         picture->setFrameShape(QFrame::NoFrame);
         return picture;
     }
-    case kControlComboBox: {
-        auto* combo = new FormsComboBox(parent);
-        KeepEscapeInList(combo);
-        combo->setEditable(true);
-        // Typed text goes through the edit field first, as in a plain field.
-        combo->setLineEdit(new FormsTextField(combo));
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        return combo;
-    }
+    case kControlComboBox:
+        // The list picker of the area that owns it; without one the field takes typed names only.
+        if (const FormsListFieldMaker& maker = GetFormsListFieldMaker())
+            if (QWidget* field = maker(parent))
+                return field;
+        return new FormsTextField(parent);
     case kControlTextField:
         if (request.style & 0x400) {
             auto* view = new FormsTextView(parent);
@@ -271,12 +196,6 @@ FOEdit* FormsTextField::edit() const {
 }
 
 bool FormsTextField::event(QEvent* event) {
-    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()); escapeWithListOpen(event, combo)) {
-        if (event->type() == QEvent::KeyPress)
-            closeListOf(combo);
-        event->accept();
-        return true;
-    }
     if (QKeyEvent* key = exitKey(event, edit())) {
         keyPressEvent(key);
         key->accept();
@@ -285,51 +204,38 @@ bool FormsTextField::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
-bool FormsTextField::closeOpenList() {
-    return closeListOf(qobject_cast<QComboBox*>(parentWidget()));
+bool FormsTextField::offerKey(QLineEdit& line, QKeyEvent& event) {
+    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    if (!field)
+        return false;
+    if (event.matches(QKeySequence::Paste)) {
+        line.insert(field->filterInsertedText(QApplication::clipboard()->text()));
+        event.accept();
+        return true;
+    }
+    // Control and other shortcut chords stay with the text editor (copy, cut, undo).
+    if ((event.modifiers() & Qt::ControlModifier) && event.key() != Qt::Key_Period)
+        return false;
+    return offerKeyToField(*field, event, [&line](const QString& text) { line.insert(text); });
+}
+
+bool FormsTextField::filterCommit(const QLineEdit& line, const QInputMethodEvent& event,
+                                  QInputMethodEvent& filtered) {
+    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    if (!field || event.commitString().isEmpty())
+        return false;
+    setFilteredCommit(*field, event, filtered);
+    return true;
 }
 
 void FormsTextField::keyPressEvent(QKeyEvent* event) {
-    // Escape with a list open closes the list only: the window and what was typed stay.
-    if (event->key() == Qt::Key_Escape && closeOpenList()) {
-        event->accept();
-        return;
-    }
-    FOEdit* field = edit();
-    if (!field) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        insert(field->filterInsertedText(QApplication::clipboard()->text()));
-        event->accept();
-        return;
-    }
-    // Control and other shortcut chords stay with the text editor (copy, cut, undo).
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Period) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        property("tfCompletionChosen").toBool()) {
-        setProperty("tfCompletionChosen", false);
-        event->accept();
-        return;
-    }
-    setProperty("tfCompletionChosen", false);
-    if (!offerKeyToField(*field, *event, [this](const QString& text) { insert(text); }))
+    if (!offerKey(*this, *event))
         QLineEdit::keyPressEvent(event);
 }
 
 void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
-    FOEdit* field = edit();
-    if (!field || event->commitString().isEmpty()) {
-        QLineEdit::inputMethodEvent(event);
-        return;
-    }
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    setFilteredCommit(*field, *event, filtered);
-    QLineEdit::inputMethodEvent(&filtered);
+    QLineEdit::inputMethodEvent(filterCommit(*this, *event, filtered) ? &filtered : event);
 }
 
 bool FormsTextField::focusNextPrevChild(bool) {
@@ -501,7 +407,6 @@ QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
     : widget_(widget), controlType_(controlType), adopted_(adopted) {}
 
 QtFormViewer::~QtFormViewer() {
-    forgetListNotices();
     if (widget_ && !adopted_) {
         // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
         // widget, and through it the object it belonged to, as the one being edited.
@@ -685,116 +590,8 @@ void QtFormViewer::setTextAlignment(Qt::Alignment alignment) {
 }
 
 void QtFormViewer::setEdList(EdListType* list, int16_t view) {
-    auto* combo = qobject_cast<QComboBox*>(widget_);
-    if (!combo)
-        return;
-    listId_ = list ? list->listId : int16_t(0);
-    listView_ = view;
-    fillCompletion(list);
-    followListNotices();
-}
-
-void QtFormViewer::fillCompletion(EdListType* list) {
-    auto* combo = qobject_cast<QComboBox*>(widget_);
-    if (!combo)
-        return;
-    // The entries of the view by their full names, in the list's order.
-    QStringList names;
-    if (list) {
-        for (int16_t p = 1; p <= list->count; ++p) {
-            const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
-            if (rec <= 0 || (list->GetElement(rec) && list->GetElement(rec)->GetIsHidden()))
-                continue;
-            if (listView_ != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != listView_)
-                continue;
-            names << EdListItemToNSString(list, rec);
-        }
-    }
-    const QString text = combo->currentText();
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    combo->addItems(names);
-    combo->setEditText(text);
-    auto* completer = new QCompleter(names, combo);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setFilterMode(Qt::MatchStartsWith);
-    if (QCompleter* old = combo->completer(); old && old != completer)
-        old->deleteLater();
-    combo->setCompleter(completer);
-    // The list hands the Return that chose an entry on to the text field: it is no exit key there.
-    const auto chosen = [combo] {
-        if (QLineEdit* line = combo->lineEdit())
-            line->setProperty("tfCompletionChosen", true);
-    };
-    QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
-    QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
-    completeInline(combo);
-}
-
-void QtFormViewer::completeInline(QComboBox* combo) {
-    QLineEdit* line = combo->lineEdit();
-    if (!line || line->property("tfInlineCompletion").toBool())
-        return;
-    line->setProperty("tfInlineCompletion", true);
-    // As the user types at the end, the first entry starting so is filled in with its rest selected: Tab
-    // accepts it, typing on replaces it. Deleting never completes again.
-    QObject::connect(line, &QLineEdit::textEdited, combo, [combo, line](const QString& typed) {
-        const QString before = line->property("tfTypedText").toString();
-        line->setProperty("tfTypedText", typed);
-        QCompleter* completer = combo->completer();
-        if (!completer || typed.isEmpty() || typed.size() <= before.size() ||
-            line->cursorPosition() != typed.size())
-            return;
-        completer->setCompletionPrefix(typed);
-        if (completer->completionCount() == 0)
-            return;
-        const QString full = completer->currentCompletion();
-        if (full.size() <= typed.size() || !full.startsWith(typed, Qt::CaseInsensitive))
-            return;
-        line->setText(full);
-        line->setSelection(int(full.size()), -int(full.size() - typed.size()));
-    });
-}
-
-void QtFormViewer::followListNotices() {
-    forgetListNotices();
-    if (listId_ == 0)
-        return;
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    const auto ofOurList = [this](const TFNotice& n) {
-        intptr_t d1 = 0, d2 = 0;
-        GetNotifyParms(n, &d1, &d2);
-        if (int16_t(d1 & 0xFFFF) == listId_)
-            scheduleCompletionReload();
-    };
-    for (QStringView name : {NOTIFY_EDLISTCHANGED, NOTIFY_EDLISTDELETE, NOTIFY_EDLISTMERGED,
-                             NOTIFY_EDLISTACTIVECHANGED, NOTIFY_EDLISTRESORTED})
-        noticeTokens_.push_back(center.addObserver(name, ofOurList));
-    // Account names read with or without their numbers.
-    noticeTokens_.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
-        if (listId_ == kAccntsListID)
-            scheduleCompletionReload();
-    }));
-}
-
-void QtFormViewer::forgetListNotices() {
-    for (const auto token : noticeTokens_)
-        NotificationCenter::defaultCenter().removeObserver(token);
-    noticeTokens_.clear();
-}
-
-void QtFormViewer::scheduleCompletionReload() {
-    // A burst of notices reloads once, after the list has taken all of them in.
-    if (reloadPending_)
-        return;
-    reloadPending_ = true;
-    // The viewer's own context object: a viewer gone before the reload runs cancels it.
-    QTimer::singleShot(0, &reloadContext_, [this] {
-        reloadPending_ = false;
-        // The list is found again by its id: a closed company has freed it.
-        fillCompletion(listId_ != 0 ? EdListTypeToList(listId_) : nullptr);
-    });
+    if (FormsListField* field = FormsListFieldOf(widget_))
+        field->setEdList(list, view);
 }
 
 void QtFormViewer::beep() {

@@ -5,15 +5,12 @@
 // views for self-drawing objects. A widget of the window whose "tfTag" property is the object's id is
 // adopted instead of making one.
 
-#include "core/NotificationBus.h"
 #include "forms/FormViewer.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
-
-#include <vector>
 
 class FOEdit;
 class QComboBox;
@@ -25,6 +22,15 @@ class FormsTextField : public QLineEdit {
 public:
     explicit FormsTextField(QWidget* parent = nullptr);
 
+    // The hand-over for another one-line control of an edit field (a list field's picker). A key press
+    // goes to the field first (its filter, exit keys and commands, a filtered paste): true when it is
+    // done with, false leaves it to the control.
+    static bool offerKey(QLineEdit& line, QKeyEvent& event);
+    // Fills `filtered` with the input method's committed text through the field's filter; false when
+    // the event goes on as it is.
+    static bool filterCommit(const QLineEdit& line, const QInputMethodEvent& event,
+                             QInputMethodEvent& filtered);
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,8 +39,6 @@ protected:
 
 private:
     FOEdit* edit() const;
-    // Closes the list open under the field (its box's list or the completions); false when none is open.
-    bool closeOpenList();
 };
 
 // A multi-line text field of an edit field: the same hand-over of keys, pastes and input-method text.
@@ -96,24 +100,11 @@ public:
     void setEdList(EdListType* list, int16_t view) override;
 
 private:
-    void fillCompletion(EdListType* list);
-    // Fills in the first matching entry as the user types (once per field).
-    static void completeInline(QComboBox* combo);
-    // The completion follows the list's renames, additions, deletions and merges.
-    void followListNotices();
-    void forgetListNotices();
-    void scheduleCompletionReload();
-
     QPointer<QWidget> widget_;
     int16_t controlType_;
     bool adopted_;
     QString key_;
     QPointer<QShortcut> escape_;
-    int16_t listId_ = 0;
-    int16_t listView_ = 0;
-    std::vector<NotificationCenter::Token> noticeTokens_;
-    bool reloadPending_ = false;
-    QObject reloadContext_;
 };
 
 // Registers the factory of Qt viewers; the widgets are made in the window's form view.

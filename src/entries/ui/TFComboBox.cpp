@@ -57,8 +57,8 @@ private:
 TFComboBox::TFComboBox(QWidget* parent)
     : QLineEdit(parent), m_model(std::make_unique<TFComboBoxPopUpModel>(*this)),
       m_popUp(std::make_unique<QTreeView>()) {
-    // The pop-up never takes the focus: the keys stay with the field.
-    m_popUp->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // The pop-up never takes the focus nor becomes the active window: the keys stay with the field.
+    m_popUp->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     m_popUp->setAttribute(Qt::WA_ShowWithoutActivating);
     m_popUp->setFocusPolicy(Qt::NoFocus);
     m_popUp->setRootIsDecorated(false);
@@ -177,7 +177,7 @@ void TFComboBox::placePopUp() {
     const int rowHeight =
         std::max(m_popUp->sizeHintForRow(0),
                  QFontMetricsF(font()).height() > 0 ? int(QFontMetricsF(font()).height()) + 4 : 18);
-    const int rows = std::clamp(m_source->numberOfItems(), 1, 12);
+    const int rows = std::clamp(m_source->numberOfItems(), 1, std::max(1, m_visibleRows));
     int width = std::max(int(col1 + col2), this->width()) + 4;
     // Rows that need more room widen the pop-up, with the spacing at both sides and a scroller.
     if (const double least = m_source->popUpMinimumWidth(); least > 0)
@@ -200,6 +200,12 @@ void TFComboBox::pickRow(int row) {
 bool TFComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event));
+    // Escape in the open pop-up closes it: the window's Cancel does not take the key.
+    if (watched == this && event->type() == QEvent::ShortcutOverride && isExpanded() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     return QLineEdit::eventFilter(watched, event);
 }
 
@@ -230,15 +236,16 @@ bool TFComboBox::handleKey(QKeyEvent* key) {
                 setExpanded(false);
             return true;
         }
-        return !endEditing();
+        return exitKey(key);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         if (open)
             setExpanded(false);
-        return !endEditing();
+        return exitKey(key);
     case Qt::Key_PageDown:
         if (!open) {
-            setExpanded(true);
+            if (!preDelegateKey(key))
+                setExpanded(true);
             return true;
         }
         break;
@@ -248,7 +255,7 @@ bool TFComboBox::handleKey(QKeyEvent* key) {
             setExpanded(false);
             return true;
         }
-        return false;
+        return preDelegateKey(key);
     default:
         break;
     }
@@ -268,6 +275,10 @@ bool TFComboBox::handleKey(QKeyEvent* key) {
         return true;
     }
     m_typing = !key->text().isEmpty() && key->text().at(0).isPrint();
+    if (preDelegateKey(key)) {
+        // A character it put in (changed by its filter) still completes.
+        return true;
+    }
     if (m_typing && !m_source->shouldChangeTextInRange(selection(), key->text())) {
         m_typing = false;
         return true;
@@ -313,8 +324,8 @@ void TFComboBox::focusOutEvent(QFocusEvent* event) {
     if (isExpanded())
         setExpanded(false);
     // The focus goes back while the text names nothing and was not added.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason &&
-        !endEditing())
+    if (endsEditingOnFocusOut() && event->reason() != Qt::ActiveWindowFocusReason &&
+        event->reason() != Qt::PopupFocusReason && !endEditing())
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 

@@ -33,6 +33,8 @@ public:
     QTreeView* popUpView() const { return m_popUp.get(); }
     // Asks the picker whether editing may end (as Tab and Return do); false keeps the focus.
     bool endEditing();
+    // The most rows the open pop-up shows at once.
+    void setVisibleRows(int rows) { m_visibleRows = rows; }
 
     // ---- ComboControl
     QString text() const override { return QLineEdit::text(); }
@@ -56,6 +58,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The object that sees the field's keys before the picker once no open pop-up took them (a form's
+    // field): true when it handled the key. None by default.
+    virtual bool preDelegateKey(QKeyEvent* key) {
+        (void)key;
+        return false;
+    }
+    // Tab, back-tab, or Return and Enter with the pop-up closed: true when the key is done with. By
+    // default editing ends when the picker allows it and the key then goes on.
+    virtual bool exitKey(QKeyEvent* key) {
+        (void)key;
+        return !endEditing();
+    }
+    // Whether losing the focus asks the picker (and takes the focus back when it refuses).
+    virtual bool endsEditingOnFocusOut() const { return true; }
 
 private:
     bool handleKey(QKeyEvent* key);
@@ -73,6 +89,7 @@ private:
     bool m_settingText = false;
     // Editing ended on this text; the focus leaving does not ask again.
     bool m_accepted = false;
+    int m_visibleRows = 12;
 };
 
 } // namespace entries

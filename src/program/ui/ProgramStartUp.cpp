@@ -50,6 +50,7 @@
 #include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
 #include "entries/SmallKinds.h"
+#include "entries/ui/FormsListComboBox.h"
 #include "entries/ui/NameEditWindow.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
@@ -176,6 +177,8 @@ bool Program::start() {
     entries::EntriesInstallNameWindows();
     // The small lists' entries answer their own keys.
     entries::SmallKindsInstall();
+    // The forms' list fields are the list pickers.
+    entries::EntriesInstallFormListFields();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();

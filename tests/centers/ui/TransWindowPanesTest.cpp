@@ -372,7 +372,7 @@ TEST_F(TransWindowPanesTest, LineCommandsWaitForTheTableAndDiscountLinesOfferToS
     ASSERT_GE(itemIndex, 0);
     FormObj* itemField = grid(w)->fields()[size_t(itemIndex)].formObj.get();
     ASSERT_TRUE(itemField && itemField->viewer());
-    auto* cell = itemField->viewer()->findChild<QLineEdit*>();
+    auto* cell = qobject_cast<QLineEdit*>(itemField->viewer());
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->contextMenuPolicy(), Qt::CustomContextMenu);
     std::unique_ptr<QMenu> lineCommands;

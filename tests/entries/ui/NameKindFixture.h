@@ -5,7 +5,9 @@
 
 #include "../../support/ProgramCompany.h"
 
+#include "centers/ui/ChartOfAccountsWindow.h"
 #include "entries/ui/NameEditWindow.h"
+#include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListCompanyStore.h"
@@ -13,10 +15,13 @@
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
+#include "registers/RegWindows.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +30,12 @@ namespace nametest {
 
 using entries::NameEditWindow;
 using programtest::turn;
+
+// The kind question's choices and its OK.
+inline constexpr int16_t kCustomerKind = 10201;
+inline constexpr int16_t kVendorKind = 10202;
+inline constexpr int16_t kEmployeeKind = 10203;
+inline constexpr int16_t kKindOK = 51;
 
 class NameKindFixture : public programtest::ProgramCompany {
 protected:
@@ -141,6 +152,28 @@ protected:
         p.start(QStringLiteral("sqlite3"), {companyFile(), query});
         EXPECT_TRUE(p.waitForFinished(10000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // Lists ▸ Chart of Accounts, the account's row, Use Register: its register window.
+    QWidget* openRegister(int16_t account) {
+        EXPECT_TRUE(DoMenuCommand(122, nullptr));
+        turn();
+        centers::ChartOfAccountsWindowController* chart = nullptr;
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+                chart = found;
+        if (!chart)
+            return nullptr;
+        QTreeView* view = chart->outline();
+        const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(account), 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Use Register")) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                turn();
+            }
+        FormWinType* reg = RegFindWindow(false, account);
+        return reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
     }
     QStringList alertTexts() {
         QStringList out;

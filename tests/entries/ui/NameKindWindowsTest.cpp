@@ -46,10 +46,8 @@ using programtest::turn;
 
 namespace {
 
-constexpr int16_t kCustomerKind = 10201;
-constexpr int16_t kVendorKind = 10202;
-constexpr int16_t kEmployeeKind = 10203;
-constexpr int16_t kKindOK = 51;
+using namespace nametest;
+
 constexpr int kSetUpButton = 3;
 
 class NameKindWindowsTest : public nametest::NameKindFixture {
@@ -62,29 +60,6 @@ protected:
         ASSERT_GT(checking, 0);
     }
 
-    // Lists ▸ Chart of Accounts, the account's row, Use Register: its register window.
-    QWidget* openRegister(int16_t account) {
-        EXPECT_TRUE(DoMenuCommand(122, nullptr));
-        turn();
-        centers::ChartOfAccountsWindowController* chart = nullptr;
-        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
-            if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
-                chart = found;
-        if (!chart)
-            return nullptr;
-        QTreeView* view = chart->outline();
-        const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(account), 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Use Register")) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                turn();
-            }
-        FormWinType* reg = RegFindWindow(false, account);
-        return reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
-    }
-
     // Types the name in the register's payee field and leaves it: Set Up, the kind, then `fill` runs on the
     // modal name window that opens (it ends the window's run).
     void setUpFromPayee(const QString& text, int16_t kind, const std::function<void(NameEditWindow*)>& fill) {
@@ -95,7 +70,7 @@ protected:
         ASSERT_TRUE(grid && grid->regObj());
         FormObj* payeeObj = FormMgrGetObj(grid->regObj()->formMgr.get(), kRegFieldPayee);
         ASSERT_TRUE(payeeObj && payeeObj->viewer());
-        auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+        auto* payee = qobject_cast<QLineEdit*>(payeeObj->viewer());
         ASSERT_TRUE(payee);
         QTest::mouseClick(payee, Qt::LeftButton);
         QTest::keyClicks(payee, text);
