@@ -7,7 +7,7 @@
 // QFile (goal within 2x).
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
-// folder. The first argument scales the invoices (default 100000).
+// folder. The first argument scales the invoices (default 100000). TF_BENCH_PREPARE_RUNS=n: see below.
 
 #include "support/BenchCompany.h"
 
@@ -192,6 +192,14 @@ int main(int argc, char** argv) {
         if (half > 0)
             std::printf("growth %d -> %d invoices: %.2f (linear: about 2)\n", count, invoices, run / half);
         half = run;
+    }
+    // TF_BENCH_PREPARE_RUNS=n: the search and aging n more times over every invoice, and nothing else (for
+    // profiling).
+    if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
+        for (int run = 0; run < more; ++run)
+            prepareAndAge();
+        company.close();
+        return 0;
     }
 
     PdfPanel panel;

@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +38,62 @@ struct StoreOptions {
 };
 
 // Record number -> object id, per entity: a cache shared by all contexts of a store.
+// Values by a non-negative key that mostly runs 1, 2, 3 ... (record numbers, primary keys): a vector
+// indexed by the key while the keys stay dense, a hash for keys far beyond them. A lookup is one index
+// and no hashing; a default value stands for none.
+template <typename Value>
+class DenseKeyMap {
+public:
+    Value value(quint64 key) const {
+        if (key < m_dense.size() && m_dense[size_t(key)] != Value())
+            return m_dense[size_t(key)];
+        return m_sparse.isEmpty() ? Value() : m_sparse.value(key);
+    }
+    // A default value removes the key.
+    void insert(quint64 key, const Value& v) {
+        if (v == Value()) {
+            remove(key);
+            return;
+        }
+        if (key >= m_dense.size() && key < 2 * m_count + kSlack)
+            m_dense.resize(size_t(std::max<quint64>(key + 1, m_dense.size() + m_dense.size() / 2)));
+        if (key < m_dense.size()) {
+            Value& at = m_dense[size_t(key)];
+            // A key the hash took before the vector reached it moves here.
+            if (at == Value() && (m_sparse.isEmpty() || !m_sparse.remove(key)))
+                ++m_count;
+            at = v;
+            return;
+        }
+        if (!m_sparse.contains(key))
+            ++m_count;
+        m_sparse.insert(key, v);
+    }
+    void remove(quint64 key) {
+        if (key < m_dense.size() && m_dense[size_t(key)] != Value()) {
+            m_dense[size_t(key)] = Value();
+            --m_count;
+        } else if (m_sparse.remove(key)) {
+            --m_count;
+        }
+    }
+    // The value of the lowest dense key, else any; none when empty.
+    Value first() const {
+        for (const Value& v : m_dense)
+            if (v != Value())
+                return v;
+        return m_sparse.isEmpty() ? Value() : m_sparse.begin().value();
+    }
+    bool isEmpty() const { return m_count == 0; }
+
+private:
+    // Keys this far past twice the count still go to the vector.
+    static constexpr quint64 kSlack = 1 << 16;
+    std::vector<Value> m_dense;
+    QHash<quint64, Value> m_sparse;
+    quint64 m_count = 0;
+};
+
 class RecNumMappings {
 public:
     bool hasEntity(const QString& entity) const { return m_maps.contains(entity); }
@@ -44,16 +102,24 @@ public:
     ObjectId get(const QString& entity, quint32 recNum) const;
     ObjectId any(const QString& entity) const;
     // The record number mapped to the object; 0 when none is.
-    quint32 recNumOf(const ObjectId& id) const { return m_recNums.value(id, 0); }
+    quint32 recNumOf(const ObjectId& id) const;
     void clear() {
         m_maps.clear();
-        m_recNums.clear();
+        m_back.clear();
+        m_otherBack.clear();
     }
 
 private:
-    QHash<QString, QHash<quint32, ObjectId>> m_maps;
-    // The other way round, so that a line's related records answer their numbers without a fetch.
-    QHash<ObjectId, quint32> m_recNums;
+    // The reverse map's table for the id; none for ids of no stored key (temporary, null).
+    DenseKeyMap<quint32>* backOf(const ObjectId& id, bool make);
+    void setBack(const ObjectId& id, quint32 recNum);
+    void removeBack(const ObjectId& id);
+
+    QHash<QString, DenseKeyMap<ObjectId>> m_maps;
+    // The other way round, so that a line's related records answer their numbers without a fetch: by
+    // entity number and key, and in a hash for the few ids that have no stored key.
+    std::vector<DenseKeyMap<quint32>> m_back;
+    QHash<ObjectId, quint32> m_otherBack;
 };
 
 // Error codes of files that cannot be opened as a store (domain kCocoaErrorDomain); codes::FileRead

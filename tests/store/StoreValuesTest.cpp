@@ -125,3 +125,49 @@ TEST(StoreRecNumMappings, TheReverseMapFollowsMovesAndRemovals) {
     EXPECT_EQ(map.get(QStringLiteral("masters"), 8), a);
     EXPECT_EQ(map.recNumOf(a), 8u);
 }
+
+// Numbers and keys far apart, ids without a stored key and numbers the map reaches later all answer as
+// the numbers nearby do.
+TEST(StoreRecNumMappings, FarNumbersAndKeysMapBothWays) {
+    store::RecNumMappings map;
+    const QString targs = QStringLiteral("targs");
+    const struct {
+        quint32 recNum;
+        store::ObjectId id;
+    } cases[] = {
+        {4000000000u, {7, 9000000000LL}}, // far beyond every other number and key
+        {3, {7, 3}},
+        {200000, {7, 5}},
+        {5, {7, -4}},     // not saved yet
+        {6, {70000, 6}},  // an entity number beyond the usual ones
+        {70000, {7, 70}}, // a number first far past the others, reached later
+    };
+    for (const auto& c : cases)
+        map.set(targs, c.recNum, c.id);
+    // Near numbers follow until the map reaches the one first far past them.
+    for (quint32 n = 1000; n < 140000; ++n)
+        if (n != 70000)
+            map.set(targs, n, {7, qint64(n) + 100000});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recNum);
+        EXPECT_EQ(map.get(targs, c.recNum), c.id);
+        EXPECT_EQ(map.recNumOf(c.id), c.recNum);
+    }
+    EXPECT_EQ(map.get(targs, 100000), (store::ObjectId{7, 200000}));
+    EXPECT_EQ(map.recNumOf({7, 200000}), 100000u);
+    // The far number moves to a near key: the far key loses its number.
+    map.set(targs, 4000000000u, {7, 4});
+    EXPECT_EQ(map.recNumOf({7, 9000000000LL}), 0u);
+    EXPECT_EQ(map.recNumOf({7, 4}), 4000000000u);
+    for (const auto& c : cases)
+        map.remove(targs, c.recNum);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recNum);
+        EXPECT_TRUE(map.get(targs, c.recNum).isNull());
+        EXPECT_EQ(map.recNumOf(c.id), 0u);
+    }
+    EXPECT_EQ(map.recNumOf({7, 4}), 0u);
+    EXPECT_TRUE(map.hasEntity(targs));
+    EXPECT_FALSE(map.hasEntity(QStringLiteral("masters")));
+    EXPECT_FALSE(map.any(targs).isNull());
+}
