@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -123,6 +124,12 @@ size_t plainSums(const QString& path) {
     return rows;
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double ms(const std::function<void()>& fn) {
     QElapsedTimer t;
     t.start();
@@ -184,11 +191,14 @@ int main(int argc, char** argv) {
             fill(*connection, count, 1000);
         }
         int made = 0;
+        const double startedCpu = cpuMs();
         const double run = ms([&] { made = prepareAndAge(); });
+        const double runCpu = cpuMs() - startedCpu;
         size_t rows = 0;
         const double plain = ms([&] { rows = plainSums(path); });
-        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums)\n",
-                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows);
+        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms)\n",
+                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows,
+                    runCpu);
         if (half > 0)
             std::printf("growth %d -> %d invoices: %.2f (linear: about 2)\n", count, invoices, run / half);
         half = run;
