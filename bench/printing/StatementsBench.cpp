@@ -7,7 +7,7 @@
 // QFile (goal within 2x).
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
-// folder. The first argument scales the invoices (default 100000).
+// folder. The first argument scales the invoices (default 100000). TF_BENCH_PREPARE_RUNS=n: see below.
 
 #include "support/BenchCompany.h"
 
@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -123,6 +124,12 @@ size_t plainSums(const QString& path) {
     return rows;
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double ms(const std::function<void()>& fn) {
     QElapsedTimer t;
     t.start();
@@ -184,14 +191,25 @@ int main(int argc, char** argv) {
             fill(*connection, count, 1000);
         }
         int made = 0;
+        const double startedCpu = cpuMs();
         const double run = ms([&] { made = prepareAndAge(); });
+        const double runCpu = cpuMs() - startedCpu;
         size_t rows = 0;
         const double plain = ms([&] { rows = plainSums(path); });
-        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums)\n",
-                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows);
+        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms)\n",
+                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows,
+                    runCpu);
         if (half > 0)
             std::printf("growth %d -> %d invoices: %.2f (linear: about 2)\n", count, invoices, run / half);
         half = run;
+    }
+    // TF_BENCH_PREPARE_RUNS=n: the search and aging n more times over every invoice, and nothing else (for
+    // profiling).
+    if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
+        for (int run = 0; run < more; ++run)
+            prepareAndAge();
+        company.close();
+        return 0;
     }
 
     PdfPanel panel;

@@ -164,12 +164,22 @@ double populated(ReportDefType* report) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The ageing summary's generation and population; ms, and the total it shows in cents.
-double ageingSummary(int64_t* placed = nullptr) {
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The ageing summary's generation and population in ms; `placed` the total it shows in cents, `cpu` its
+// processor time in ms.
+double ageingSummary(int64_t* placed = nullptr, double* cpu = nullptr) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
         return -1;
+    const double startedCpu = cpuMs();
     const double ms = populated(report.get());
+    if (cpu)
+        *cpu = cpuMs() - startedCpu;
     if (ms < 0)
         return -1;
     if (placed) {
@@ -182,12 +192,6 @@ double ageingSummary(int64_t* placed = nullptr) {
     }
     report->Teardown();
     return ms;
-}
-
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
@@ -411,7 +415,8 @@ int main(int argc, char** argv) {
             return 1;
         ageingSummary();
         int64_t shown = 0;
-        const double warm = ageingSummary(&shown);
+        double warmCpu = 0;
+        const double warm = ageingSummary(&shown, &warmCpu);
         for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
             ageingSummary();
         // What the customers owe (names of even numbers are customers, the others vendors).
@@ -419,8 +424,8 @@ int main(int argc, char** argv) {
         for (int n = 0; n < filled; ++n)
             if ((1 + n % 50) % 2 == 0)
                 owed += 10000 + n % 7000;
-        std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), total %s\n", filled,
-                    warm, shown == owed ? "equal" : "NOT EQUAL");
+        std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300; cpu %.1f ms), total %s\n",
+                    filled, warm, warmCpu, shown == owed ? "equal" : "NOT EQUAL");
     }
     company.close();
     TxListTermMod();

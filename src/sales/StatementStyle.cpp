@@ -310,11 +310,12 @@ TxLists& OldAndNewTxLists::add(int16_t name, bool withOld) {
 }
 
 void OldAndNewTxLists::put(TxLists& lists, uint32_t recNum, const Target& line) {
+    // Made in place: a line is copied once (a line has no cheaper move).
     if (!(m_lowDate < line.date)) {
         if (lists.oldList)
-            lists.oldList->push_back({recNum, line});
+            lists.oldList->emplace_back(recNum, line);
     } else {
-        lists.newList.push_back({recNum, line});
+        lists.newList.emplace_back(recNum, line);
     }
 }
 

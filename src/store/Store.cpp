@@ -19,33 +19,62 @@
 
 namespace store {
 
+DenseKeyMap<quint32>* RecNumMappings::backOf(const ObjectId& id, bool make) {
+    // Entity numbers are small; an id without a stored key has no place by key.
+    constexpr int kMostEntities = 1 << 16;
+    if (id.entity <= 0 || id.entity >= kMostEntities || id.pk < 0)
+        return nullptr;
+    if (size_t(id.entity) >= m_back.size()) {
+        if (!make)
+            return nullptr;
+        m_back.resize(size_t(id.entity) + 1);
+    }
+    return &m_back[size_t(id.entity)];
+}
+
+quint32 RecNumMappings::recNumOf(const ObjectId& id) const {
+    if (id.entity > 0 && size_t(id.entity) < m_back.size() && id.pk >= 0)
+        return m_back[size_t(id.entity)].value(quint64(id.pk));
+    return m_otherBack.isEmpty() ? 0 : m_otherBack.value(id, 0);
+}
+
+void RecNumMappings::setBack(const ObjectId& id, quint32 recNum) {
+    if (DenseKeyMap<quint32>* back = backOf(id, true))
+        back->insert(quint64(id.pk), recNum);
+    else
+        m_otherBack.insert(id, recNum);
+}
+
+void RecNumMappings::removeBack(const ObjectId& id) {
+    if (DenseKeyMap<quint32>* back = backOf(id, false))
+        back->remove(quint64(id.pk));
+    else
+        m_otherBack.remove(id);
+}
+
 void RecNumMappings::set(const QString& entity, quint32 recNum, const ObjectId& id) {
     // The reverse entry is kept only while the number still maps to the record: already mapped both
     // ways, as when the same lines are read again, answers here with one lookup.
-    if (auto back = m_recNums.constFind(id); back != m_recNums.cend() && *back == recNum)
+    if (recNum != 0 && recNumOf(id) == recNum)
         return;
-    QHash<quint32, ObjectId>& map = m_maps[entity];
-    if (auto old = map.find(recNum); old != map.end()) {
-        if (*old != id) {
-            // A number that moves to another object leaves the first one unnumbered.
-            if (m_recNums.value(*old) == recNum)
-                m_recNums.remove(*old);
-            *old = id;
-        }
-    } else {
+    DenseKeyMap<ObjectId>& map = m_maps[entity];
+    if (const ObjectId old = map.value(recNum); old != id) {
+        // A number that moves to another object leaves the first one unnumbered.
+        if (!old.isNull() && recNumOf(old) == recNum)
+            removeBack(old);
         map.insert(recNum, id);
     }
-    m_recNums.insert(id, recNum);
+    setBack(id, recNum);
 }
 
 void RecNumMappings::remove(const QString& entity, quint32 recNum) {
     auto it = m_maps.find(entity);
     if (it == m_maps.end())
         return;
-    if (auto id = it->constFind(recNum); id != it->cend()) {
-        if (m_recNums.value(*id) == recNum)
-            m_recNums.remove(*id);
-        it->erase(id);
+    if (const ObjectId id = it->value(recNum); !id.isNull()) {
+        if (recNumOf(id) == recNum)
+            removeBack(id);
+        it->remove(recNum);
     }
 }
 
@@ -56,9 +85,7 @@ ObjectId RecNumMappings::get(const QString& entity, quint32 recNum) const {
 
 ObjectId RecNumMappings::any(const QString& entity) const {
     auto it = m_maps.find(entity);
-    if (it == m_maps.end() || it->isEmpty())
-        return {};
-    return it->begin().value();
+    return it == m_maps.end() ? ObjectId() : it->first();
 }
 
 namespace {

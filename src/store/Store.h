@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +38,95 @@ struct StoreOptions {
 };
 
 // Record number -> object id, per entity: a cache shared by all contexts of a store.
+// Values by a non-negative key that mostly runs n, n + 1, n + 2 ... (record numbers, primary keys): a vector
+// over the keys' range while they stay dense, a hash for keys far from them. A lookup is one index and no
+// hashing; a default value stands for none.
+template <typename Value>
+class DenseKeyMap {
+public:
+    Value value(quint64 key) const {
+        if (key >= m_base && key - m_base < m_dense.size() && m_dense[size_t(key - m_base)] != Value())
+            return m_dense[size_t(key - m_base)];
+        return m_sparse.isEmpty() ? Value() : m_sparse.value(key);
+    }
+    // A default value removes the key.
+    void insert(quint64 key, const Value& v) {
+        if (v == Value()) {
+            remove(key);
+            return;
+        }
+        if (room(key)) {
+            Value& at = m_dense[size_t(key - m_base)];
+            // A key the hash took before the vector reached it moves here.
+            if (at == Value() && (m_sparse.isEmpty() || !m_sparse.remove(key)))
+                ++m_count;
+            at = v;
+            return;
+        }
+        if (!m_sparse.contains(key))
+            ++m_count;
+        m_sparse.insert(key, v);
+    }
+    void remove(quint64 key) {
+        if (key >= m_base && key - m_base < m_dense.size() && m_dense[size_t(key - m_base)] != Value()) {
+            m_dense[size_t(key - m_base)] = Value();
+            --m_count;
+        } else if (m_sparse.remove(key)) {
+            --m_count;
+        }
+    }
+    // The value of the lowest key the vector holds, else any; none when empty.
+    Value first() const {
+        for (const Value& v : m_dense)
+            if (v != Value())
+                return v;
+        return m_sparse.isEmpty() ? Value() : m_sparse.begin().value();
+    }
+    bool isEmpty() const { return m_count == 0; }
+
+private:
+    // Makes the vector reach the key unless that would leave it mostly empty; false: the key goes to
+    // the hash.
+    bool room(quint64 key) {
+        if (m_dense.empty())
+            m_base = key;
+        const quint64 most = 2 * m_count + kSlack;
+        const bool below = key < m_base;
+        const quint64 reach = below ? m_base - key + m_dense.size() : key - m_base + 1;
+        if (reach <= m_dense.size())
+            return true;
+        if (reach > most) {
+            // A small vector started by a key far from the others moves to where the keys are; its
+            // entries go to the hash.
+            if (m_dense.size() >= kSmallVector)
+                return false;
+            for (size_t i = 0; i < m_dense.size(); ++i)
+                if (m_dense[i] != Value())
+                    m_sparse.insert(m_base + i, m_dense[i]);
+            m_dense.assign(1, Value());
+            m_base = key;
+            return true;
+        }
+        if (below) {
+            // Room below as well, so that keys coming downwards move the vector seldom.
+            const quint64 more = std::min(m_base, std::max<quint64>(m_base - key, m_dense.size() / 2));
+            m_dense.insert(m_dense.begin(), size_t(more), Value());
+            m_base -= more;
+        } else {
+            m_dense.resize(size_t(std::max<quint64>(reach, m_dense.size() + m_dense.size() / 2)));
+        }
+        return true;
+    }
+
+    // Keys this far past twice the count still go to the vector.
+    static constexpr quint64 kSlack = 1 << 16;
+    static constexpr size_t kSmallVector = 4096;
+    std::vector<Value> m_dense;
+    quint64 m_base = 0; // the key of m_dense[0]
+    QHash<quint64, Value> m_sparse;
+    quint64 m_count = 0;
+};
+
 class RecNumMappings {
 public:
     bool hasEntity(const QString& entity) const { return m_maps.contains(entity); }
@@ -44,16 +135,24 @@ public:
     ObjectId get(const QString& entity, quint32 recNum) const;
     ObjectId any(const QString& entity) const;
     // The record number mapped to the object; 0 when none is.
-    quint32 recNumOf(const ObjectId& id) const { return m_recNums.value(id, 0); }
+    quint32 recNumOf(const ObjectId& id) const;
     void clear() {
         m_maps.clear();
-        m_recNums.clear();
+        m_back.clear();
+        m_otherBack.clear();
     }
 
 private:
-    QHash<QString, QHash<quint32, ObjectId>> m_maps;
-    // The other way round, so that a line's related records answer their numbers without a fetch.
-    QHash<ObjectId, quint32> m_recNums;
+    // The reverse map's table for the id; none for ids of no stored key (temporary, null).
+    DenseKeyMap<quint32>* backOf(const ObjectId& id, bool make);
+    void setBack(const ObjectId& id, quint32 recNum);
+    void removeBack(const ObjectId& id);
+
+    QHash<QString, DenseKeyMap<ObjectId>> m_maps;
+    // The other way round, so that a line's related records answer their numbers without a fetch: by
+    // entity number and key, and in a hash for the few ids that have no stored key.
+    std::vector<DenseKeyMap<quint32>> m_back;
+    QHash<ObjectId, quint32> m_otherBack;
 };
 
 // Error codes of files that cannot be opened as a store (domain kCocoaErrorDomain); codes::FileRead

@@ -187,6 +187,26 @@ ReadLinksTrans2TransOfMany(TFConnection& connection, std::vector<uint32_t> maste
     std::sort(masters.begin(), masters.end());
     masters.erase(std::unique(masters.begin(), masters.end()), masters.end());
     constexpr size_t kPerFetch = 500;
+    const auto keep = [&](const std::vector<store::ObjectPtr>& found, bool all) {
+        for (const store::ObjectPtr& object : found) {
+            std::shared_ptr<Link> link = linkFrom(object);
+            const auto master = uint32_t(link->mOne);
+            if (!all || std::binary_search(masters.begin(), masters.end(), master)) {
+                group(out[master], std::move(link));
+            }
+        }
+    };
+    if (masters.size() > kPerFetch) {
+        // Where the file holds no more links than transactions asked for, one read of them all costs
+        // less than looking each transaction up (in the same order: by transaction, then number).
+        store::FetchRequest every(kLinks, groupedLinks(0, kAllLinkTypes));
+        store::Error error;
+        if (const qint64 held = context->count(every, &error); held >= 0 && held <= qint64(masters.size())) {
+            every.sort = {{QStringLiteral("mOne"), true, {}}, {QStringLiteral("recNum"), true, {}}};
+            keep(context->fetch(every, &error), true);
+            return out;
+        }
+    }
     for (size_t at = 0; at < masters.size(); at += kPerFetch) {
         QVariantList wanted;
         for (size_t i = at; i < std::min(masters.size(), at + kPerFetch); ++i) {
@@ -198,11 +218,7 @@ ReadLinksTrans2TransOfMany(TFConnection& connection, std::vector<uint32_t> maste
                          groupedLinks(0, kAllLinkTypes)}));
         request.sort = {{QStringLiteral("mOne"), true, {}}, {QStringLiteral("recNum"), true, {}}};
         store::Error error;
-        for (const store::ObjectPtr& object : context->fetch(request, &error)) {
-            std::shared_ptr<Link> link = linkFrom(object);
-            const auto master = uint32_t(link->mOne);
-            group(out[master], std::move(link));
-        }
+        keep(context->fetch(request, &error), false);
     }
     return out;
 }

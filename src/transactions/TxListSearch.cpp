@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iterator>
 #include <optional>
 
@@ -258,12 +259,13 @@ public:
         if (!fetched_) {
             run();
         }
-        if (at_ >= lines_.size()) {
+        if (lines_.empty()) {
             return false;
         }
-        recNum = lines_[at_].first;
-        line = std::move(lines_[at_].second);
-        ++at_;
+        recNum = lines_.front().first;
+        line = lines_.front().second;
+        // A line handed on is not held any longer.
+        lines_.pop_front();
         return true;
     }
 
@@ -300,7 +302,6 @@ private:
     }
     void run() {
         fetched_ = true;
-        at_ = 0;
         if (!context_ || !reader_) {
             lines_.clear();
             masters_.clear();
@@ -442,8 +443,8 @@ private:
     QList<store::SortDescriptor> sort_;
     QVariantMap variables_;
     bool fetched_ = false;
-    std::vector<std::pair<uint32_t, Target>> lines_;
-    size_t at_ = 0;
+    // A deque: growing it moves no line already held (a line is copied, not moved).
+    std::deque<std::pair<uint32_t, Target>> lines_;
     std::vector<store::ObjectPtr> masters_;
 };
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using store::Decimal;
 
 TEST(StoreDecimal, ReadsAndWritesExactText) {
@@ -124,4 +127,100 @@ TEST(StoreRecNumMappings, TheReverseMapFollowsMovesAndRemovals) {
     map.set(QStringLiteral("masters"), 8, a); // known both ways: nothing changes
     EXPECT_EQ(map.get(QStringLiteral("masters"), 8), a);
     EXPECT_EQ(map.recNumOf(a), 8u);
+}
+
+// Numbers and keys far apart, ids without a stored key and numbers the map reaches later all answer as
+// the numbers nearby do.
+TEST(StoreRecNumMappings, FarNumbersAndKeysMapBothWays) {
+    store::RecNumMappings map;
+    const QString targs = QStringLiteral("targs");
+    const struct {
+        quint32 recNum;
+        store::ObjectId id;
+    } cases[] = {
+        {4000000000u, {7, 9000000000LL}}, // far beyond every other number and key
+        {3, {7, 3}},
+        {200000, {7, 5}},
+        {5, {7, -4}},     // not saved yet
+        {6, {70000, 6}},  // an entity number beyond the usual ones
+        {70000, {7, 70}}, // a number first far past the others, reached later
+    };
+    for (const auto& c : cases)
+        map.set(targs, c.recNum, c.id);
+    // Near numbers follow until the map reaches the one first far past them.
+    for (quint32 n = 1000; n < 140000; ++n)
+        if (n != 70000)
+            map.set(targs, n, {7, qint64(n) + 100000});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recNum);
+        EXPECT_EQ(map.get(targs, c.recNum), c.id);
+        EXPECT_EQ(map.recNumOf(c.id), c.recNum);
+    }
+    EXPECT_EQ(map.get(targs, 100000), (store::ObjectId{7, 200000}));
+    EXPECT_EQ(map.recNumOf({7, 200000}), 100000u);
+    // The far number moves to a near key: the far key loses its number.
+    map.set(targs, 4000000000u, {7, 4});
+    EXPECT_EQ(map.recNumOf({7, 9000000000LL}), 0u);
+    EXPECT_EQ(map.recNumOf({7, 4}), 4000000000u);
+    for (const auto& c : cases)
+        map.remove(targs, c.recNum);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recNum);
+        EXPECT_TRUE(map.get(targs, c.recNum).isNull());
+        EXPECT_EQ(map.recNumOf(c.id), 0u);
+    }
+    EXPECT_EQ(map.recNumOf({7, 4}), 0u);
+    EXPECT_TRUE(map.hasEntity(targs));
+    EXPECT_FALSE(map.hasEntity(QStringLiteral("masters")));
+    EXPECT_FALSE(map.any(targs).isNull());
+}
+
+// Random sets and removals, numbers and keys near together and far apart, against a plain model of the
+// map: both ways answer as the model does.
+TEST(StoreRecNumMappings, RandomChangesAnswerAsAPlainModel) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 10; ++round) {
+        store::RecNumMappings map;
+        std::map<quint32, store::ObjectId> numbers;
+        std::map<std::pair<int, qint64>, quint32> back;
+        const auto numberOf = [&](const store::ObjectId& id) {
+            const auto it = back.find({id.entity, id.pk});
+            return it == back.end() ? 0u : it->second;
+        };
+        for (int i = 0; i < 20000; ++i) {
+            const quint32 n =
+                random() % 3 == 0 ? quint32(random()) : quint32(100000 * (round % 3) + random() % 5000);
+            const store::ObjectId id{int(1 + random() % 3),
+                                     random() % 4 == 0
+                                         ? qint64(random()) * 1000
+                                         : qint64(random() % 6000) - (random() % 50 == 0 ? 7000 : 0)};
+            if (random() % 10 < 7) {
+                map.set(QStringLiteral("targs"), n, id);
+                if (back.count({id.entity, id.pk}) && numberOf(id) == n)
+                    continue;
+                if (const auto old = numbers.find(n); old != numbers.end() && old->second != id) {
+                    if (numberOf(old->second) == n)
+                        back.erase({old->second.entity, old->second.pk});
+                    old->second = id;
+                } else {
+                    numbers[n] = id;
+                }
+                back[{id.entity, id.pk}] = n;
+            } else {
+                map.remove(QStringLiteral("targs"), n);
+                if (const auto it = numbers.find(n); it != numbers.end()) {
+                    if (numberOf(it->second) == n)
+                        back.erase({it->second.entity, it->second.pk});
+                    numbers.erase(it);
+                }
+            }
+        }
+        for (const auto& [n, id] : numbers)
+            ASSERT_EQ(map.get(QStringLiteral("targs"), n), id) << round << " " << n;
+        for (const auto& [key, n] : back)
+            ASSERT_EQ(map.recNumOf(store::ObjectId{key.first, key.second}), n) << round;
+        for (quint32 n = 0; n < 400000; n += 7)
+            if (!numbers.count(n))
+                ASSERT_TRUE(map.get(QStringLiteral("targs"), n).isNull()) << round << " " << n;
+    }
 }

@@ -382,18 +382,27 @@ TEST_F(LinkingTest, LinksReadAheadGiveTheDatedOpenBalancesOfTheirOwnReads) {
     }
     ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
     const std::vector<uint32_t> masters{invoiceNum, unpaidNum, laterNum};
-    const auto many = ReadLinksTrans2TransOfMany(*edit, {laterNum, invoiceNum, unpaidNum, invoiceNum});
-    EXPECT_EQ(many.count(unpaidNum), 0u);
-    for (uint32_t m : {invoiceNum, laterNum}) {
-        std::shared_ptr<LinkList> one;
-        ReadLinksTrans2Trans(*edit, m, one, 0, kAllLinkTypes);
-        ASSERT_TRUE(one && many.count(m)) << m;
-        const LinkList& ahead = *many.at(m);
-        ASSERT_EQ(ahead.size(), one->size()) << m;
-        for (size_t i = 0; i < ahead.size(); ++i) {
-            EXPECT_EQ(ahead[i]->mOne, (*one)[i]->mOne);
-            EXPECT_EQ(ahead[i]->amount->bal(), (*one)[i]->amount->bal());
-            EXPECT_EQ(ahead[i]->date, (*one)[i]->date);
+    // A few transactions are looked up; many more than the file's links are read with all links at once.
+    std::vector<uint32_t> wide{laterNum, invoiceNum, unpaidNum};
+    for (uint32_t absent = 900000; absent < 900600; ++absent)
+        wide.push_back(absent);
+    for (const auto& asked : {std::vector<uint32_t>{laterNum, invoiceNum, unpaidNum, invoiceNum}, wide}) {
+        const auto many = ReadLinksTrans2TransOfMany(*edit, asked);
+        SCOPED_TRACE(asked.size());
+        EXPECT_EQ(many.size(), 2u);
+        EXPECT_EQ(many.count(unpaidNum), 0u);
+        for (uint32_t m : {invoiceNum, laterNum}) {
+            std::shared_ptr<LinkList> one;
+            ReadLinksTrans2Trans(*edit, m, one, 0, kAllLinkTypes);
+            ASSERT_TRUE(one && many.count(m)) << m;
+            const LinkList& ahead = *many.at(m);
+            ASSERT_EQ(ahead.size(), one->size()) << m;
+            for (size_t i = 0; i < ahead.size(); ++i) {
+                EXPECT_EQ(ahead[i]->mOne, (*one)[i]->mOne);
+                EXPECT_EQ(ahead[i]->tOne, (*one)[i]->tOne);
+                EXPECT_EQ(ahead[i]->amount->bal(), (*one)[i]->amount->bal());
+                EXPECT_EQ(ahead[i]->date, (*one)[i]->date);
+            }
         }
     }
     const Target sources[] = {line(own(invoice, 0)), line(own(unpaid, 0)), line(own(later, 0))};
