@@ -220,8 +220,9 @@ TEST(StoreRecNumMappings, RandomChangesAnswerAsAPlainModel) {
         for (const auto& [key, n] : back)
             ASSERT_EQ(map.recNumOf(store::ObjectId{key.first, key.second}), n) << round;
         for (quint32 n = 0; n < 400000; n += 7) {
-            if (!numbers.count(n))
+            if (!numbers.count(n)) {
                 ASSERT_TRUE(map.get(QStringLiteral("targs"), n).isNull()) << round << " " << n;
+            }
         }
     }
 }

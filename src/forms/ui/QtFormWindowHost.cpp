@@ -6,7 +6,6 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/GCursor.h"
-#include "forms/ui/FieldEditor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
@@ -76,9 +74,6 @@ QList<QObject*> QtFormWindowHost::responderChain(TFWindowRef window) const {
     QWidget* own = OwnWindowOf(w);
     for (QWidget* r = own->focusWidget(); r; r = r->parentWidget()) {
         chain.append(r);
-        // The window's field editor answers for the cell it edits.
-        if (QLineEdit* cell = FieldEditorCell(r))
-            chain.append(cell);
         if (r == own)
             break;
     }
@@ -91,8 +86,7 @@ bool QtFormWindowHost::makeFirstResponder(TFWindowRef window, QObject* view) {
     if (!w || !win || !w->isEnabled() || !w->isVisibleTo(OwnWindowOf(w)) || w->focusPolicy() == Qt::NoFocus)
         return false;
     FORMS_makeFirstResponder(win, w);
-    const QWidget* focus = OwnWindowOf(w)->focusWidget();
-    return focus == w || (focus && FieldEditorCell(focus) == w);
+    return OwnWindowOf(w)->focusWidget() == w;
 }
 
 QObject* QtFormWindowHost::nextValidKeyView(QObject* view) const {
