@@ -12,6 +12,7 @@
 #include "core/Keychain.h"
 #include "reports/SpreadsheetExport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -227,8 +228,10 @@ protected:
     // What openpyxl reads of the workbook.
     static QJsonObject openpyxl(const QString& book) {
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(QT_TESTCASE_SOURCEDIR "/export_readers_check.py"), book});
+        p.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("export_readers_check.py")),
+             book});
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
