@@ -106,6 +106,7 @@
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
+#include "timejobs/TEJModule.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -243,6 +244,8 @@ bool Program::start() {
     // Estimates keep their own view when recorded (else they would be taken for purchase orders), so
     // they list and print as estimates.
     AddOnMain();
+    // The time-and-jobs module: its preferences, notices, time windows and menu commands.
+    TEJModuleStart();
     // Queued forms print in one job or go out by e-mail, one mail per form, through the mail program.
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();
