@@ -241,7 +241,11 @@ void TMNameUpdateEstimateInfo(int16_t name, BalType total, uint32_t estimateRecN
     Name changed = *stored;
     changed.estimateTotal = RecordAmounts::make(total);
     changed.estimateRecNum = estimateRecNum;
-    EdListWriteElement(&store->utilityConnection(), list, int16_t(changed.type + 1), name, changed);
+    // A write of its own: the notices come after the transaction was committed.
+    EdListConnection& c = store->utilityConnection();
+    c.beginTransaction();
+    const bool written = EdListWriteElement(&c, list, int16_t(changed.type + 1), name, changed) > 0;
+    c.endTransaction(written);
 }
 
 bool TMNameHasEstimate(int16_t name) {
