@@ -4,6 +4,7 @@
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
+#include "app/UndoManager.h"
 #include "centers/ListWindowLogic.h"
 #include "centers/NameListLogic.h"
 #include "centers/ui/ListWindowController.h"
@@ -18,6 +19,7 @@
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeActivityRecords.h"
 
@@ -214,6 +216,47 @@ TEST_F(TimeActivityWindowTest, TheMenuCommandOpensANewActivityAndNextAndPrevious
     failShown();
     FormWinAbort(form);
     turn();
+}
+
+TEST_F(TimeActivityWindowTest, TheWindowFollowsThePreferencesTheStoreAndTheDesktop) {
+    FTimeActivityFType a;
+    a.employee = employee;
+    a.date = DateType(3, 3, 111);
+    a.duration = QntyCreate(kBalPositive, 2, 0, false);
+    const int32_t recNum = FTimeActWrite(TFCompanyFileDoc::currentCompanyDoc()->connection(), 0, a);
+    ASSERT_NE(recNum, 0);
+    turn();
+    ASSERT_TRUE(TimeActivityEdit(nullptr, a.date, recNum, true));
+    turn();
+    FormWinType* form = activityWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(editor()->recNum(), recNum);
+    EXPECT_EQ(text(form, kTActObjWorker), "Dana Reyes");
+    // Turning class tracking on shows the class field at once.
+    const auto shown = [form] {
+        QLineEdit* line = field(form, kTActObjClass);
+        return line && line->isVisibleTo(line->window());
+    };
+    EXPECT_FALSE(shown());
+    {
+        UndoManager undo;
+        setup::PrefsEditSession session(*PrefGetPref(), undo, {});
+        PrefGetPref()->setUseClasses(true);
+        session.close();
+        turn();
+    }
+    EXPECT_TRUE(shown());
+    // The saved desktop brings the window back.
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_TRUE(QTest::qWaitFor([] { return activityWindow() != nullptr; }, 10000));
+    form = activityWindow();
+    // Deleted elsewhere by this user: the window closes without a word.
+    ASSERT_TRUE(TimeActivityEdit(nullptr, a.date, recNum, true));
+    turn();
+    ASSERT_EQ(editor()->recNum(), recNum);
+    ASSERT_TRUE(FTimeActDelete(*store::TFCoreDataAccessHelper::newEditConnection(), a.date, recNum));
+    ASSERT_TRUE(QTest::qWaitFor([] { return activityWindow() == nullptr; }, 10000));
+    failShown();
 }
 
 TEST_F(TimeActivityWindowTest, ThePictureOfTheWindow) {
