@@ -25,7 +25,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -251,6 +250,13 @@ void PreviewControlPanel::fadeTo(double alpha, int ms) {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PreviewControlPanel::flash() {
+    fadeTo(1.0, 500);
+    // The fade-out is the fade-in's completion, so a busy event loop still shows the panel whole; a pointer
+    // entering meanwhile stops the fade-in and keeps the panel shown.
+    connect(fade_, &QAbstractAnimation::finished, this, [this] { fadeTo(0.0, 1000); });
+}
+
 void PreviewControlPanel::enterEvent(QEnterEvent* event) {
     if (window()->isActiveWindow())
         fadeTo(1.0, 250);
@@ -315,12 +321,7 @@ void PreviewViewController::flashPanel() {
         return;
     panel_->show();
     panel_->raise();
-    panel_->fadeTo(1.0, 500);
-    QPointer<PreviewControlPanel> panel(panel_);
-    QTimer::singleShot(500, panel_, [panel] {
-        if (panel)
-            panel->fadeTo(0.0, 1000);
-    });
+    panel_->flash();
 }
 
 void PreviewViewController::openInPreview() {

@@ -85,6 +85,8 @@ public:
     explicit PreviewControlPanel(QWidget* parent = nullptr);
     double alpha() const;
     void fadeTo(double alpha, int ms);
+    // Fades in over half a second, then out over a second.
+    void flash();
     QPushButton* openButton() const { return open_; }
     QPushButton* saveButton() const { return save_; }
 

@@ -43,6 +43,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -60,6 +61,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -526,6 +529,14 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     typeInvoice(w, QStringLiteral("Design"));
     w->preview();
     failShown();
+    // The panel's flash, watched whole: a loaded machine may run its fade-in and fade-out between two looks.
+    double panelPeak = 0;
+    ASSERT_TRUE(w->previewController());
+    auto* panelEffect =
+        qobject_cast<QGraphicsOpacityEffect*>(w->previewController()->controlPanelView()->graphicsEffect());
+    ASSERT_TRUE(panelEffect);
+    QObject::connect(panelEffect, &QGraphicsOpacityEffect::opacityChanged, panelEffect,
+                     [&panelPeak](qreal opacity) { panelPeak = std::max(panelPeak, double(opacity)); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing(); }, 30000));
     QSignalSpy flipped(w, &TransWindowController::flipDone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->formPane()->isVisible(); }, 30000));
@@ -543,7 +554,7 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     EXPECT_TRUE(text.contains(QStringLiteral("50.00"))) << text.toStdString();
     EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number))
         << text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->controlPanelView()->alpha() > 0.5; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelPeak == 1.0; }, 30000)) << "the panel flashes in whole";
     shoot(w->widget(), QStringLiteral("invoice-preview.png"));
 
     // Another job running: the old preview stays.
