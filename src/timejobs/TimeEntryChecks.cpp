@@ -26,6 +26,11 @@ constexpr int16_t kEmployeesView = 3;
 constexpr uint32_t kTimesheetShift = 4;
 constexpr uint32_t kPaidFromTimesheets = 1;
 
+TimecardOpener& timecardOpener() {
+    static TimecardOpener opener;
+    return opener;
+}
+
 TimePayItemForItemHook& payItemForItemHook() {
     static TimePayItemForItemHook hook;
     return hook;
@@ -41,10 +46,11 @@ bool nameInView(int16_t name, int16_t view) {
 }
 
 // The employee's payroll record; nullopt when none is stored.
-std::optional<TFPEmpType> payrollRecord(store::TFCoreDataAccess& connection, int16_t employee) {
+std::optional<TFPEmpType> payrollRecord(store::TFCoreDataAccess* connection, int16_t employee) {
     TFPEmpType record;
-    if (DBReadRecord(connection, cEmployeesTableID, uint32_t(employee), &record, QStringLiteral("recNum")) !=
-        kReadFound) {
+    if (!connection || employee <= 0 ||
+        DBReadRecord(*connection, cEmployeesTableID, uint32_t(employee), &record, QStringLiteral("recNum")) !=
+            kReadFound) {
         return std::nullopt;
     }
     return record;
@@ -68,7 +74,7 @@ bool TimeNameIsVendor(int16_t name) {
     return nameInView(name, kVendorsView);
 }
 
-bool WarnIfPaidFor(store::TFCoreDataAccess& connection, int16_t name, DateType date) {
+bool WarnIfPaidFor(store::TFCoreDataAccess* connection, int16_t name, DateType date) {
     if (!TimeNameIsEmployee(name)) {
         return true;
     }
@@ -89,9 +95,8 @@ void SetTimePayItemForItemHook(TimePayItemForItemHook hook) {
     payItemForItemHook() = std::move(hook);
 }
 
-void TimeSetPayItemPreFill(store::TFCoreDataAccess& connection, int16_t name, int16_t serviceItem,
-                           int16_t payrollItem) {
-    if (!TimeNameIsEmployee(name) || !payItemForItemHook()) {
+void TimeSetPayItemPreFill(store::TFCoreDataAccess* connection, int16_t name, int16_t item, int16_t payItem) {
+    if (!connection || !TimeNameIsEmployee(name) || !payItemForItemHook()) {
         return;
     }
     const std::optional<TFPEmpType> record = payrollRecord(connection, name);
@@ -101,22 +106,18 @@ void TimeSetPayItemPreFill(store::TFCoreDataAccess& connection, int16_t name, in
     const bool fromTimesheets = ((record->taxes >> kTimesheetShift) & 3u) == kPaidFromTimesheets;
     const bool salaried = IsNonZero(record->salary);
     if (fromTimesheets && !salaried) {
-        payItemForItemHook()(connection, serviceItem, payrollItem);
+        payItemForItemHook()(*connection, item, payItem);
     }
 }
 
-bool TimeEmployeeHasHourlyRate(store::TFCoreDataAccess& connection, int16_t employee, int16_t payrollItem) {
+bool TimeEmployeeHasHourlyRate(store::TFCoreDataAccess* connection, int16_t employee, int16_t payrollItem) {
     const std::optional<TFPEmpType> record = payrollRecord(connection, employee);
     if (!record) {
         return false;
     }
     const int count = std::clamp<int>(record->numHourlyPayItems, 0, 8);
-    for (int i = 0; i < count; ++i) {
-        if (record->hourlyPayItems[i].payItem == payrollItem) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(record->hourlyPayItems, record->hourlyPayItems + count,
+                       [payrollItem](const TFEmpPayItem& p) { return p.payItem == payrollItem; });
 }
 
 bool TimeFormNeedsClass(store::TFCoreDataAccess*, int16_t) {
@@ -133,3 +134,16 @@ int16_t TimeGetPayItemPreFill(store::TFCoreDataAccess*, int16_t, int16_t) {
 }
 
 void TimeCheckNonTimecardEmployee(store::TFCoreDataAccess*, int16_t) {}
+
+void SetTimecardOpener(TimecardOpener opener) {
+    timecardOpener() = std::move(opener);
+}
+
+bool TimecardAvailable() {
+    return bool(timecardOpener());
+}
+
+bool TimecardEdit(std::shared_ptr<store::TFCoreDataAccess> connection, int16_t person, DateType date) {
+    const TimecardOpener& open = timecardOpener();
+    return open && open(std::move(connection), person, date);
+}

@@ -598,7 +598,7 @@ void TimecardWindow::TableDataChanged(PeloraTable* table, int16_t column) {
     switch (column) {
     case 2:
         if (open->payrollItem != 0) {
-            TimeSetPayItemPreFill(*connection, formHeader.employee, open->serviceItem, open->payrollItem);
+            TimeSetPayItemPreFill(connection.get(), formHeader.employee, open->serviceItem, open->payrollItem);
             ChangePayrollItem(row, open->payrollItem);
         }
         markRow(row);
@@ -632,7 +632,7 @@ void TimecardWindow::TableDataChanged(PeloraTable* table, int16_t column) {
 
 bool TimecardWindow::ChangePayrollItem(int32_t row, int16_t payrollItem) {
     if (payrollItem != 0 && formHeader.employee != 0 &&
-        !TimeEmployeeHasHourlyRate(*connection, formHeader.employee, payrollItem)) {
+        !TimeEmployeeHasHourlyRate(connection.get(), formHeader.employee, payrollItem)) {
         TimeWarnMessage(33, 0);
     }
     return data.ChangePayrollItem(row, payrollItem);

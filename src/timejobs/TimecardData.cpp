@@ -4,6 +4,7 @@
 #include "timejobs/TimecardData.h"
 
 #include "prefs/Prefs.h"
+#include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimeEntryChecks.h"
 
 #include <algorithm>
@@ -11,8 +12,13 @@
 
 namespace {
 
-constexpr uint32_t kBillingBits = 0x6;
 constexpr int kRowIncrement = 15;
+
+// The status never written (3) reads as not billable.
+uint8_t statusOf(const FTimeActivityFType& activity) {
+    const int16_t status = TActStatus(activity.bits);
+    return status == 3 ? kTimeNotBillable : uint8_t(status);
+}
 
 bool hoursEqual(BalType a, BalType b) {
     if (a.IsEmpty() || b.IsEmpty()) {
@@ -22,15 +28,6 @@ bool hoursEqual(BalType a, BalType b) {
 }
 
 } // namespace
-
-uint8_t TimeActBillingStatus(const FTimeActivityFType& activity) {
-    const auto status = uint8_t((activity.bits & kBillingBits) >> 1);
-    return status == 3 ? kTimeNotBillable : status;
-}
-
-void TimeActSetBillingStatus(FTimeActivityFType& activity, uint8_t status) {
-    activity.bits = (activity.bits & ~kBillingBits) | ((uint32_t(status) << 1) & kBillingBits);
-}
 
 DateType PeriodEndForDate(DateType date, int16_t firstDayOfWorkWeek) {
     const int w = DayOfWeek(date);
@@ -159,7 +156,7 @@ void CTimecardData::ChangeNonTimeRowData(int32_t row, const FTimeActivityFType& 
     r.customer = activity.job;
     r.serviceItem = activity.item;
     r.proj = activity.proj;
-    r.billInfo = TimeActBillingStatus(activity);
+    r.billInfo = statusOf(activity);
     r.actNote = activity.actNote;
 }
 
@@ -286,7 +283,7 @@ bool CTimecardData::AddTimeEntry(const FTimeActivityFType& activity, int32_t day
     target.serviceItem = activity.item;
     target.payrollItem = activity.pItem;
     target.proj = activity.proj;
-    target.billInfo = TimeActBillingStatus(activity);
+    target.billInfo = statusOf(activity);
     target.actNote = activity.actNote;
     fill(r);
     if (rowUsed) {
@@ -437,7 +434,7 @@ bool CTimecardData::CompareNonDaySpecific(const FTimeActivityFType& activity, in
     }
     const TimecardTableData& r = rows_[size_t(row)];
     return activity.job == r.customer && activity.item == r.serviceItem && activity.pItem == r.payrollItem &&
-           activity.proj == r.proj && TimeActBillingStatus(activity) == r.billInfo &&
+           activity.proj == r.proj && statusOf(activity) == r.billInfo &&
            activity.actNote == r.actNote;
 }
 
@@ -571,7 +568,7 @@ void CTimecardData::GetActivityData(int32_t row, int16_t column, FTimeActivityFT
                                     uint32_t* recNum) const {
     data = FTimeActivityFType();
     data.date = header_.startDate;
-    TimeActSetBillingStatus(data, kTimeBillable);
+    TActSetStatus(data.bits, kTimeBillable);
     data.actNote = QStringLiteral("");
     data.employee = header_.employee;
     if (recNum) {
@@ -586,7 +583,7 @@ void CTimecardData::GetActivityData(int32_t row, int16_t column, FTimeActivityFT
     data.pItem = r.payrollItem;
     data.actNote = r.actNote;
     data.proj = r.proj;
-    TimeActSetBillingStatus(data, r.billInfo);
+    TActSetStatus(data.bits, r.billInfo);
     const int day = column - kTimecardFirstDayColumn;
     if (day >= 0 && day < dayCount_) {
         data.date = dayDate(day);

@@ -31,8 +31,6 @@ inline constexpr int32_t kTimecardInitialRows = 15;
 inline constexpr uint8_t kTimeNotBillable = 0;
 inline constexpr uint8_t kTimeBillable = 1;
 inline constexpr uint8_t kTimeBilled = 2;
-uint8_t TimeActBillingStatus(const FTimeActivityFType& activity);
-void TimeActSetBillingStatus(FTimeActivityFType& activity, uint8_t status);
 // Between the row's and the grid's encoding (the exchange is its own inverse).
 constexpr uint8_t TimecardGridBillInfo(uint8_t status) {
     return status == kTimeBillable ? kTimeBilled : status == kTimeBilled ? kTimeBillable : status;

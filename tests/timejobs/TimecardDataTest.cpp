@@ -1,6 +1,7 @@
 // The timecard's model on its own: the week of a date, placing activities into rows, the totals kept by
 // difference, removing rows and cells, what counts as changed and what is judged before a save.
 
+#include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimecardData.h"
 #include "timejobs/TimecardForm.h"
 
@@ -29,7 +30,7 @@ FTimeActivityFType Activity(int32_t recNum, DateType date, BalType hours, int16_
     a.date = date;
     a.duration = hours;
     a.actNote = QString::fromLatin1(note);
-    TimeActSetBillingStatus(a, status);
+    TActSetStatus(a.bits, status);
     return a;
 }
 

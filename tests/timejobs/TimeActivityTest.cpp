@@ -1,0 +1,307 @@
+#include "../lists/CompanyListFixture.h"
+
+#include "lists/EdListServices.h"
+#include "records/RecordIO.h"
+#include "timejobs/TActList.h"
+#include "timejobs/TEJCompany.h"
+#include "timejobs/TimeActivityRecords.h"
+
+#include <tuple>
+
+namespace {
+
+using txntest::Qty;
+
+DateType day(int d) {
+    return DateType(d, 3, 111);
+}
+
+class TimeActivities : public CompanyListsFixture {
+protected:
+    void SetUp() override {
+        CompanyListsFixture::SetUp();
+        put(QStringLiteral("names"), 3, QStringLiteral("Zed"), {}, 2);
+        put(QStringLiteral("names"), 4, QStringLiteral("Acme"), {}, 0);
+        put(QStringLiteral("names"), 5, QStringLiteral("Moss"), {}, 1);
+        put(QStringLiteral("names"), 6, QStringLiteral("Birch"), {}, 0);
+        ASSERT_TRUE(main().save());
+        ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
+    }
+    void TearDown() override {
+        EdListResetServices();
+        CompanyListsFixture::TearDown();
+    }
+    // A not-billable activity written through the main connection.
+    int32_t add(int16_t employee, int16_t job, DateType date, int hours = 1, int16_t status = 0) {
+        FTimeActivityFType a;
+        a.employee = employee;
+        a.job = job;
+        a.date = date;
+        a.duration = Qty(hours);
+        TActSetStatus(a.bits, status);
+        return FTimeActWrite(doc->connection(), 0, a);
+    }
+    std::vector<int32_t> recNums(TActList& list) {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < list.count(); ++i)
+            out.push_back(list[i].activity.recNum);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TimeActivities, AWrittenActivityReadsBackAndASecondWriteUpdatesIt) {
+    FTimeActivityFType a;
+    a.employee = 3;
+    a.job = 4;
+    a.date = day(10);
+    a.duration = Qty(2);
+    a.actNote = QStringLiteral("Framing");
+    const int32_t recNum = FTimeActWrite(doc->connection(), 0, a);
+    ASSERT_NE(recNum, 0);
+    EXPECT_EQ(a.recNum, recNum);
+    a.actNote = QStringLiteral("Framing, day two");
+    ASSERT_EQ(FTimeActWrite(doc->connection(), a.recNum, a), recNum);
+
+    auto other = freshConnection();
+    EXPECT_EQ(CountRecords(*other, cActivitiesTableID, store::Predicate()), 1);
+    FTimeActivityFType read;
+    ASSERT_TRUE(FTimeActRead(*other, day(10), recNum, read));
+    EXPECT_EQ(read.actNote, "Framing, day two");
+    EXPECT_EQ(read.job, 4);
+    EXPECT_EQ(BalCompare(read.duration, Qty(2)), 0);
+    EXPECT_TRUE(TEJDataHasTimeCards());
+}
+
+TEST_F(TimeActivities, OnlyAnEditConnectionReadsByRecordNumberAlone) {
+    const int32_t recNum = add(3, 4, day(10));
+    FTimeActivityFType read;
+    read.actNote = QStringLiteral("untouched");
+    EXPECT_FALSE(FTimeActRead(*freshConnection(), day(11), recNum, read));
+    EXPECT_EQ(read.actNote, "untouched");
+    auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(FTimeActRead(*edit, day(11), recNum, read));
+    EXPECT_EQ(read.date, day(10));
+}
+
+TEST_F(TimeActivities, DeletingRemovesTheActivityFromTheStore) {
+    const int32_t recNum = add(3, 4, day(10));
+    add(3, 4, day(11));
+    ASSERT_TRUE(FTimeActDelete(doc->connection(), day(10), recNum));
+    FTimeActivityFType read;
+    EXPECT_FALSE(FTimeActRead(*freshConnection(), day(10), recNum, read));
+    EXPECT_EQ(CountRecords(*freshConnection(), cActivitiesTableID, store::Predicate()), 1);
+}
+
+TEST_F(TimeActivities, TheWalkGoesByDateThenRecordNumberAndStopsWhenTheVisitorDoes) {
+    const int32_t late = add(3, 4, day(12));
+    const int32_t first = add(3, 4, day(10));
+    const int32_t second = add(3, 6, day(10));
+    std::vector<int32_t> seen;
+    const auto collect = [&](store::TFCoreDataAccess&, int32_t recNum, FTimeActivityFType& a, void*) {
+        EXPECT_EQ(a.recNum, recNum);
+        seen.push_back(recNum);
+        return int(kTimeVisitGoOn);
+    };
+    EXPECT_EQ(TimeRecordTraverse(doc->connection(), collect, nullptr, false), kTimeVisitAllVisited);
+    EXPECT_EQ(seen, (std::vector<int32_t>{first, second, late}));
+    seen.clear();
+    const auto stop = [&](store::TFCoreDataAccess&, int32_t recNum, FTimeActivityFType&, void*) {
+        seen.push_back(recNum);
+        return int(kTimeVisitStop);
+    };
+    EXPECT_EQ(TimeRecordTraverse(doc->connection(), stop, nullptr, false), kTimeVisitStop);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(TimeActivityStatus, StatusThreeCountsAsNotBillableAndSettingKeepsOtherBits) {
+    uint32_t bits = 0x6 | 0x100;
+    EXPECT_EQ(TActStatus(bits), 3);
+    EXPECT_FALSE(TActIsBillable(bits));
+    TActSetStatus(bits, kTActBilled);
+    EXPECT_EQ(bits, 0x104u);
+    EXPECT_TRUE(TActIsBillable(bits) && TActIsBilled(bits));
+}
+
+// ---- The live list ----
+
+TEST_F(TimeActivities, FreshCriteriaSelectEveryActivityAndTheRangeIncludesBothEnds) {
+    add(3, 4, day(1));
+    add(3, 4, day(15));
+    add(3, 4, day(31));
+    TActList all(&doc->connection());
+    ASSERT_TRUE(all.Create(*TActCritNew(), nullptr, kTActListQuiet, 1, 0, 0));
+    EXPECT_EQ(all.count(), 3);
+
+    TActCriteria crit;
+    crit.startDate = day(1);
+    crit.endDate = day(15);
+    TActList range(&doc->connection());
+    ASSERT_TRUE(range.Create(crit, nullptr, kTActListQuiet, 1, 0, 0));
+    EXPECT_EQ(range.count(), 2);
+}
+
+TEST_F(TimeActivities, CriteriaTestsOfStatusDurationAndWorker) {
+    const int32_t none = add(3, 4, day(1), 1, 0);
+    const int32_t billable = add(3, 4, day(2), 2, 1);
+    const int32_t billed = add(5, 4, day(3), 3, 2);
+    const int32_t three = add(5, 6, day(4), 4, 3);
+    FTimeActivityFType noWorker;
+    noWorker.date = day(5);
+    noWorker.duration = Qty(1);
+    const int32_t anonymous = FTimeActWrite(doc->connection(), 0, noWorker);
+    const std::vector<int32_t> everything{none, billable, billed, three, anonymous};
+
+    struct Case {
+        const char* what;
+        std::function<void(TActCriteria&)> set;
+        std::vector<int32_t> expected;
+    };
+    const std::vector<Case> cases{
+        {"status any", [](TActCriteria& c) { c.billingStatus = 0; }, everything},
+        {"not billable", [](TActCriteria& c) { c.billingStatus = 1; }, {none, anonymous}},
+        {"billable", [](TActCriteria& c) { c.billingStatus = 2; }, {billable}},
+        {"billed", [](TActCriteria& c) { c.billingStatus = 3; }, {billed}},
+        {"other selector", [](TActCriteria& c) { c.billingStatus = 7; }, everything},
+        {"shorter than 2",
+         [](TActCriteria& c) {
+             c.durationComparison = 1;
+             c.durationAmount = Qty(2);
+         },
+         {none, anonymous}},
+        {"equal to 2",
+         [](TActCriteria& c) {
+             c.durationComparison = 2;
+             c.durationAmount = Qty(2);
+         },
+         {billable}},
+        {"longer than 2",
+         [](TActCriteria& c) {
+             c.durationComparison = 3;
+             c.durationAmount = Qty(2);
+         },
+         {billed, three}},
+        {"employees only", [](TActCriteria& c) { c.workerCrit.types = 3; }, {none, billable}},
+        {"vendors only", [](TActCriteria& c) { c.workerCrit.types = 2; }, {billed, three}},
+        {"single worker ignores the type",
+         [](TActCriteria& c) {
+             c.workerCrit.crit = 5;
+             c.workerCrit.types = 3;
+         },
+         {billed, three}},
+        {"job Birch", [](TActCriteria& c) { c.jobCrit.crit = 6; }, {three}},
+        {"no job only", [](TActCriteria& c) { c.jobCrit.blankOnly = 1; }, {anonymous}},
+    };
+    for (const Case& k : cases) {
+        TActCriteria crit;
+        k.set(crit);
+        TActList list(&doc->connection());
+        ASSERT_TRUE(list.Create(crit, nullptr, kTActListQuiet, 1, 0, 0));
+        EXPECT_EQ(recNums(list), k.expected) << k.what;
+    }
+}
+
+TEST_F(TimeActivities, TheClientHearsTheFillByKindAndLaterChanges) {
+    const int32_t b = add(3, 4, day(2));
+    const int32_t a = add(3, 4, day(1));
+    std::vector<std::tuple<int, int32_t, int32_t>> heard; // message, index, record number
+    const auto client = [&](TActList&, TActListMessage m, const TActListUpdateEntry* now,
+                            const TActListUpdateEntry* old) {
+        const TActListUpdateEntry* e = now ? now : old;
+        heard.emplace_back(int(m), e ? e->index : -2, e ? e->activity.recNum : 0);
+        return 0;
+    };
+    TActCriteria crit;
+    crit.endDate = day(20);
+    {
+        TActList quiet(&doc->connection());
+        ASSERT_TRUE(quiet.Create(crit, client, kTActListQuiet, 1, 0, 0));
+        EXPECT_TRUE(heard.empty());
+    }
+    TActList list(&doc->connection());
+    ASSERT_TRUE(list.Create(crit, client, kTActListReported, 1, 0, 0));
+    EXPECT_EQ(heard, (std::vector<std::tuple<int, int32_t, int32_t>>{{0, 0, a}, {0, 1, b}}));
+    EXPECT_FALSE(list.isSorted());
+
+    heard.clear();
+    FTimeActivityFType moved = list[0].activity;
+    moved.date = day(3);
+    EXPECT_TRUE(list.NotifyFTActWritten(moved, a));
+    FTimeActivityFType outside = moved;
+    outside.date = day(25);
+    EXPECT_TRUE(list.NotifyFTActWritten(outside, a));
+    FTimeActivityFType stranger = outside;
+    EXPECT_TRUE(list.NotifyFTActWritten(stranger, 999));
+    FTimeActivityFType fresh = moved;
+    fresh.date = day(1);
+    EXPECT_TRUE(list.NotifyFTActWritten(fresh, 998));
+    list.NotifyFTActDeleted(day(2), b);
+    EXPECT_EQ(heard,
+              (std::vector<std::tuple<int, int32_t, int32_t>>{{3, 1, a}, {2, 1, a}, {1, 0, 998}, {2, 1, b}}));
+    EXPECT_EQ(recNums(list), (std::vector<int32_t>{998}));
+
+    heard.clear();
+    list.lockUpdates();
+    list.NotifyFTActDeleted(day(1), 998);
+    EXPECT_TRUE(heard.empty());
+    ASSERT_TRUE(list.RefreshWithNewCriteria(crit));
+    EXPECT_FALSE(list.isUpdateLocked());
+}
+
+TEST_F(TimeActivities, ARefusingClientStopsTheFill) {
+    add(3, 4, day(1));
+    add(3, 4, day(2));
+    TActList list(&doc->connection());
+    EXPECT_FALSE(list.Create(
+        TActCriteria(),
+        [](TActList&, TActListMessage, const TActListUpdateEntry*, const TActListUpdateEntry*) { return 1; },
+        kTActListReported, 1, 0, 0));
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST_F(TimeActivities, OrdersSortByFullNamesThenDates) {
+    const int32_t zedAcme = add(3, 4, day(2));
+    const int32_t mossBirch = add(5, 6, day(1));
+    const int32_t zedBirch = add(3, 6, day(3));
+    const int32_t mossAcme = add(5, 4, day(4));
+    TActList list(&doc->connection());
+    ASSERT_TRUE(list.Create(TActCriteria(), nullptr, kTActListQuiet, 1, 0, 0));
+    const std::vector<std::pair<int16_t, std::vector<int32_t>>> orders{
+        {1, {mossBirch, zedAcme, zedBirch, mossAcme}},  {2, {zedAcme, mossAcme, mossBirch, zedBirch}},
+        {3, {mossBirch, mossAcme, zedAcme, zedBirch}},  {6, {mossAcme, mossBirch, zedAcme, zedBirch}},
+        {10, {mossAcme, zedAcme, mossBirch, zedBirch}},
+    };
+    for (const auto& [order, expected] : orders) {
+        list.Sort(order);
+        EXPECT_TRUE(list.isSorted());
+        EXPECT_EQ(recNums(list), expected) << order;
+    }
+    // Orders outside 1-18 leave the entries where they are.
+    for (int16_t order : {int16_t(0), int16_t(19)}) {
+        list.Sort(order);
+        EXPECT_EQ(recNums(list), (std::vector<int32_t>{mossAcme, zedAcme, mossBirch, zedBirch}));
+    }
+}
+
+TEST_F(TimeActivities, TimesheetOrderIgnoresWorkerAndDate) {
+    FTimeActivityFType a;
+    a.employee = 3;
+    a.job = 4;
+    a.date = day(1);
+    FTimeActivityFType b = a;
+    b.employee = 5;
+    b.date = day(9);
+    EXPECT_EQ(TActCompareForTimesheet(a, b), 0);
+    b.actNote = QStringLiteral("x");
+    EXPECT_LT(TActCompareForTimesheet(a, b), 0);
+}
+
+TEST_F(TimeActivities, SlotsAreAPowerOfTwoAtLeastTheRecord) {
+    TActList small(&doc->connection());
+    ASSERT_TRUE(small.Create(TActCriteria(), nullptr, kTActListQuiet, 1, 0, 0));
+    EXPECT_EQ(small.slotSize(), int32_t(std::bit_ceil(uint32_t(TActRecordSize()))));
+    TActList big(&doc->connection());
+    ASSERT_TRUE(big.Create(TActCriteria(), nullptr, kTActListQuiet, 1, 200, 0));
+    EXPECT_EQ(big.slotSize(), 256);
+}
