@@ -15,6 +15,9 @@
 #include "dict/BatchCommand.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/FormBuild.h"
+#include "controls/LineItemTable.h"
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
@@ -710,6 +713,12 @@ bool TimecardInitMod() {
     if (!gTimecardBatchHandler) {
         gTimecardBatchHandler = std::make_unique<TimecardBatchHandler>();
     }
+    // A person given (Record Time, the single-activity window) moves an open timecard to them; the
+    // menu's timecard of no one leaves an open one as it is.
+    SetTimecardOpener([](std::shared_ptr<store::TFCoreDataAccess>, int16_t person, DateType date) {
+        TimecardEdit(person, date, person != 0);
+        return TimecardOpenForm() != nullptr;
+    });
     return gTimecardBatchHandler != nullptr;
 }
 

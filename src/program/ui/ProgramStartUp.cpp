@@ -106,6 +106,7 @@
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
+#include "timejobs/TimecardForm.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -170,6 +171,7 @@ bool Program::start() {
     InstallDrawingUI();
     TransRegisterListHooks();
     TimeRegisterListHooks();
+    TimecardInitMod();
     ObjectsRegisterNameHooks();
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();
