@@ -107,6 +107,9 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TimecardForm.h"
+#include "timejobs/TimeEntryChecks.h"
+#include "centers/NameListLogic.h"
+#include "core/DateExt.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -172,6 +175,15 @@ bool Program::start() {
     TransRegisterListHooks();
     TimeRegisterListHooks();
     TimecardInitMod();
+    // The employee list's Record Time opens the week's timecard through the time area's opener.
+    {
+        centers::TimeEntryHooks hooks = centers::TimeEntryHooksInstalled();
+        if (!hooks.timecardEdit)
+            hooks.timecardEdit = [](qint16 employee, const QDateTime& date) {
+                TimecardEdit(nullptr, employee, DateExt::dateTypeWithPossibleNullDate(&date));
+            };
+        centers::SetTimeEntryHooks(std::move(hooks));
+    }
     ObjectsRegisterNameHooks();
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();

@@ -1,0 +1,262 @@
+// The weekly timecard as the user reaches it: the program's start-up, a new company with time tracking
+// and the weekly timesheet chosen, Lists ▸ Employee List, an employee selected and Record Time. Hours are
+// typed into the grid by keys; a fresh connection reads what was stored. Under the virtual display (the
+// tests labelled screenshot) a picture of the window is written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "centers/NameListLogic.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/DateExt.h"
+#include "forms/FormWin.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TimeActivityRecords.h"
+#include "timejobs/TimecardData.h"
+#include "timejobs/TimecardForm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace centers;
+using programtest::turn;
+
+class TimecardWindowTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        showMain(1200, 760);
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        PrefGetPref()->setIsTimeTrackingActive(true);
+        PrefGetPref()->setDefaultTimeSheetType(1);
+        dana = writeName("Dana Reyes", 2, 3);
+        acme = writeName("Acme Corp", 0, 1);
+        Item design;
+        design.type = 0;
+        design.name = QStringLiteral("Design");
+        design.postAccnt = addAccount("Design Income", 10);
+        this->design = write(gpItemList(), 1, design);
+        ASSERT_TRUE(dana > 0 && acme > 0 && this->design > 0);
+        // Until the single-activity editor is installed the command needs a stand-in of it.
+        if (!TimeEntryHooksInstalled().timeActivityEdit) {
+            TimeEntryHooks hooks = TimeEntryHooksInstalled();
+            hooks.timeActivityEdit = [](qint16) {};
+            SetTimeEntryHooks(hooks);
+        }
+    }
+    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    static int16_t writeName(const char* text, int16_t type, int16_t view) {
+        Name n(type);
+        n.type = type;
+        n.name = QString::fromLatin1(text);
+        return write(EdListTypeToList(kNamesListID), view, n);
+    }
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        turn();
+    }
+    // Lists ▸ Employee List, the employee clicked, Record Time from the window's action menu.
+    FormWinType* recordTime(const QString& employee) {
+        run("command125");
+        auto* w = FindListWindow<NameListWindowController>(
+            doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Employees; });
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        QTreeView* tree = w->outline();
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                           employee, 1, Qt::MatchExactly);
+        EXPECT_FALSE(found.isEmpty());
+        if (found.isEmpty())
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
+        turn();
+        QMenu* menu = w->contextMenuAt(QPoint(-10, -10), false);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("command%1").arg(ListOwnCmd::RecordTime))
+                item = a;
+        EXPECT_TRUE(item && item->isEnabled());
+        if (!item)
+            return nullptr;
+        item->trigger();
+        turn();
+        FormWinType* form = TimecardOpenForm();
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QWidget*>(FormWinGetWindow(form))));
+        }
+        return form;
+    }
+    static PeloraTable* grid(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kTimecardGridID)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(g->selectRow(row, true, column)) << row;
+        turn();
+        FormObj* editor = TableGetObj(g, column);
+        ASSERT_TRUE(editor) << column;
+        QLineEdit* line = testsupport::LineEditOf(editor);
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    void shoot(FormWinType* form, const QString& name) {
+        QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        turn();
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, folder + QLatin1Char('/') + name, true));
+    }
+    // The person's stored activities as a fresh connection reads them: "M/D hours job item status".
+    QStringList stored(int16_t person) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        QStringList out;
+        TimeRecordTraverse(
+            *fresh,
+            [&](store::TFCoreDataAccess&, int32_t, FTimeActivityFType& a, void*) {
+                if (a.employee == person)
+                    out << QStringLiteral("%1/%2 %3 %4 %5 %6")
+                               .arg(a.date.GetMonth())
+                               .arg(a.date.GetDay())
+                               .arg(Bal2Double(a.duration))
+                               .arg(a.job)
+                               .arg(a.item)
+                               .arg(TActStatus(a.bits));
+                return int(kTimeVisitGoOn);
+            },
+            nullptr, false);
+        return out;
+    }
+    QString day(int offset, const char* rest) const {
+        const DateType d = DateAdd(weekStart, offset);
+        return QStringLiteral("%1/%2 ").arg(d.GetMonth()).arg(d.GetDay()) + QString::fromLatin1(rest);
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t dana = 0, acme = 0, design = 0;
+    DateType weekStart;
+};
+
+} // namespace
+
+TEST_F(TimecardWindowTest, HoursTypedOnRecordTimesTimecardAreStoredAsActivitiesOfTheWeek) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    TimecardData* header = TimecardOpenHeader();
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(header && data);
+    EXPECT_EQ(header->employee, dana);
+    // Today's week.
+    EXPECT_EQ(data->header().endDate, PeriodEndForDate(GetSystemDate()));
+    weekStart = data->header().startDate;
+    EXPECT_EQ(FormWinGetObjTitle(form, kTimecardHeadingObj),
+              TimecardHeading(weekStart, data->header().endDate));
+
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("8"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 1, QStringLiteral("7.5"));
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(Bal2Double(data->row(0).itemRecTotalHrs), 15.5);
+    EXPECT_EQ(Bal2Double(header->periodTotalHrs), 15.5);
+    EXPECT_EQ(Bal2Double(header->dayTotalHrs[1]), 7.5);
+    // More than a day holds is refused and the cell keeps what it had.
+    typeCell(g, 0, kTimecardFirstDayColumn + 2, QStringLiteral("25"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_TRUE(data->row(0).days[2].hours.IsEmpty());
+    shoot(form, QStringLiteral("timecard.png"));
+
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(0, "8") + job, day(1, "7.5") + job}));
+
+    // Opened again the week reads back; a cleared cell deletes its activity, a changed one rewrites it.
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_NE(data->row(0).days[0].recNum, 0u);
+    EXPECT_FALSE(data->IsDirty(false));
+    typeCell(grid(form), 0, kTimecardFirstDayColumn, QString());
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("6"));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(1, "6") + job}));
+}
+
+TEST_F(TimecardWindowTest, ADeletedRowsActivitiesGoOnlyWhenTheTimecardIsSaved) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    weekStart = TimecardOpenData()->header().startDate;
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 3, QStringLiteral("2"));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    ASSERT_EQ(stored(dana).size(), 1);
+
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(TableDeleteRows(grid(form), 0, 1));
+    turn();
+    // The grid keeps an open row: an empty one.
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(data->deletedCache().size(), 1u);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+    EXPECT_EQ(stored(dana).size(), 1); // nothing deleted before the save
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_TRUE(stored(dana).isEmpty());
+}
