@@ -346,6 +346,10 @@ void TimecardWindow::layOut() {
     FormWinDisableObj(form, kTimecardEditActivityObj);
     writeHeading();
     SetColumnVisibility();
+    FormWinShowObj(form, kTimecardGridID);
+    if (PeloraTable* g = grid(); g && g->hFooterForm) {
+        FormMgrShow(g->hFooterForm.get());
+    }
 }
 
 // ---- Notices ----------------------------------------------------------------------------------------------

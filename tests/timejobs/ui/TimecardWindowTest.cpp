@@ -13,6 +13,7 @@
 #include "controls/LineItemTable.h"
 #include "core/DateExt.h"
 #include "forms/FormWin.h"
+#include "forms/FormMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -208,6 +209,11 @@ TEST_F(TimecardWindowTest, HoursTypedOnRecordTimesTimecardAreStoredAsActivitiesO
     ASSERT_EQ(alerts.shown.size(), 1u);
     alerts.shown.clear();
     EXPECT_TRUE(data->row(0).days[2].hours.IsEmpty());
+    // The footer shows the day and week totals.
+    ASSERT_TRUE(g->hFooterForm);
+    QLineEdit* weekTotal = testsupport::LineEditOf(FormMgrGetObj(g->hFooterForm.get(), 8));
+    ASSERT_TRUE(weekTotal);
+    EXPECT_EQ(weekTotal->text(), QStringLiteral("15.50"));
     shoot(form, QStringLiteral("timecard.png"));
 
     click(form, kOKButtonID);
