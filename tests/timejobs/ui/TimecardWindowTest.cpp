@@ -266,3 +266,73 @@ TEST_F(TimecardWindowTest, ADeletedRowsActivitiesGoOnlyWhenTheTimecardIsSaved) {
     failShown();
     EXPECT_TRUE(stored(dana).isEmpty());
 }
+
+TEST_F(TimecardWindowTest, NextWeekSavesAndCopyLastSheetBringsLastWeeksTimeAsNewEntries) {
+    PrefGetPref()->setWarnOnEdit(false);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    const DateType firstEnd = data->header().endDate;
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 2, QStringLiteral("4"));
+    // Next week: saved without a question, the next week shown empty.
+    click(form, kTimecardNextWeekObj);
+    turn();
+    failShown();
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(data->header().endDate, DateAdd(firstEnd, 7));
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job}));
+    EXPECT_EQ(FormWinGetObjTitle(form, kTimecardHeadingObj),
+              TimecardHeading(DateAdd(weekStart, 7), DateAdd(firstEnd, 7)));
+
+    // Copy Last Sheet: last week's time entered as new, unsaved entries of this week.
+    click(form, kTimecardRecallObj);
+    turn();
+    failShown();
+    ASSERT_GE(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).days[2].recNum, 0u);
+    EXPECT_EQ(Bal2Double(data->row(0).days[2].hours), 4.0);
+    EXPECT_TRUE(data->IsDirty(false));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job, day(9, "4") + job}));
+}
+
+TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) {
+    PrefGetPref()->setWarnOnDel(true);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    weekStart = TimecardOpenData()->header().startDate;
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("3"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 4, QStringLiteral("5"));
+    click(form, kOKButtonID);
+    turn();
+    ASSERT_EQ(stored(dana).size(), 2);
+
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    // No keeps everything; Yes deletes the shown activities at once and shows a blank timecard.
+    alerts.answer(2);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    EXPECT_EQ(stored(dana).size(), 2);
+    alerts.shown.clear();
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_TRUE(stored(dana).isEmpty());
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(TimecardOpenData()->header().startDate, weekStart);
+}
