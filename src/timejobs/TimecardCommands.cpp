@@ -16,6 +16,8 @@
 #include "forms/FormWin.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimeEntryChecks.h"
@@ -222,22 +224,19 @@ bool TimecardWindow::ReadLast(int style) {
     if (!connection) {
         return false;
     }
-    // The person's latest activity before this week.
+    // The person's latest activity before this week: the first of a cursor newest first.
     const DateType start = data.header().startDate;
     DateType latest;
-    const int found = TimeRecordTraverse(
-        *connection,
-        [&](store::TFCoreDataAccess&, int32_t, FTimeActivityFType& a, void*) {
-            if (DateCompare(a.date, start) >= 0) {
-                return int(kTimeVisitStop);
-            }
-            if (a.employee == formHeader.employee) {
-                latest = a.date;
-            }
-            return int(kTimeVisitGoOn);
-        },
-        nullptr, false);
-    (void)found;
+    FTimeActivityFType scratch;
+    DatabaseDBKeyWithPointer cursor(*connection, cActivitiesTableID, &scratch);
+    cursor.predicates.append(
+        store::Predicate::format(QStringLiteral("date < %@ AND employee == %d"),
+                                 {RecordEntity::DayValue(start), int(formHeader.employee)}));
+    cursor.AddOrderBy(QStringLiteral("date"), false);
+    cursor.AddOrderBy(QStringLiteral("recNum"), false);
+    if (cursor.Step() == 0) {
+        latest = scratch.date;
+    }
     if (latest.IsZero()) {
         return false;
     }
