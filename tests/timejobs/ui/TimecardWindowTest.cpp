@@ -336,3 +336,44 @@ TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) 
     EXPECT_EQ(TimecardOpenHeader()->employee, 0);
     EXPECT_EQ(TimecardOpenData()->header().startDate, weekStart);
 }
+
+TEST_F(TimecardWindowTest, ActivitiesSavedAndDeletedElsewhereFollowIntoTheOpenTimecard) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    const int16_t lee = writeName("Lee Park", 2, 3);
+    auto write = [&](int16_t person, int dayOffset, uint32_t whole, int32_t recNum = 0) {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = person;
+        a.job = acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, dayOffset);
+        a.duration = QntyCreate(kBalPositive, whole, 0, false);
+        TActSetStatus(a.bits, kTActBillable);
+        const int32_t rec = FTimeActWrite(*other, recNum, a);
+        EXPECT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+        return rec;
+    };
+    const int32_t first = write(dana, 3, 2);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).days[3].recNum, uint32_t(first));
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 2.0);
+    // Another person's time stays out; changed hours come in as a change of the cell.
+    write(lee, 3, 5);
+    EXPECT_EQ(data->rowCount(), 1);
+    write(dana, 3, 6, first);
+    EXPECT_EQ(Bal2Double(data->row(0).days[3].hours), 6.0);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->dayTotalHrs[3]), 6.0);
+    // Deleted elsewhere: the cell empties and the row without entries goes.
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(FTimeActDelete(*other, DateAdd(weekStart, 3), first));
+    turn();
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+    failShown();
+}
