@@ -106,8 +106,8 @@ bool TimecardWindow::ButtonSetDate() {
                           FormWord) -> FormWord {
         return message == kFMObjCommand && id == kOKButtonID ? -3 : 0;
     };
-    FormWinCreate(nullptr, kDateFormID, std::move(proc), FormDataRef::of(&box), 0, FormWinGetWindow(form), 0, 0,
-                  nullptr, true, &result, std::move(args));
+    FormWinCreate(nullptr, kDateFormID, std::move(proc), FormDataRef::of(&box), 0, FormWinGetWindow(form), 0,
+                  0, nullptr, true, &result, std::move(args));
     if (result != kOKButtonID || box.newDate.IsZero()) {
         return false;
     }
@@ -305,7 +305,8 @@ void TimecardWindow::Delete() {
         if (!YesNoMsg(kQuestions, kDeleteTitle, 25, false, FormWinGetWindow(form))) {
             return;
         }
-    } else if (prefs && prefs->warnOnDel() && !YesNoMsg(kQuestions, kDeleteTitle, 8, false, FormWinGetWindow(form))) {
+    } else if (prefs && prefs->warnOnDel() &&
+               !YesNoMsg(kQuestions, kDeleteTitle, 8, false, FormWinGetWindow(form))) {
         return;
     }
     if (PeloraTable* g = grid()) {
@@ -395,7 +396,8 @@ int16_t TimecardWindow::TimeEmployeeChangeMessage(int16_t oldPerson, int16_t new
         QString text;
         if (newPerson != 0) {
             text = GetIndNSString(kQuestions, 2);
-            text.replace(QLatin1String("%1"), fullName(oldPerson)).replace(QLatin1String("%2"), fullName(newPerson));
+            text.replace(QLatin1String("%1"), fullName(oldPerson))
+                .replace(QLatin1String("%2"), fullName(newPerson));
         } else {
             text = GetIndNSString(kQuestions, 17);
             text.replace(QLatin1String("%1"), fullName(oldPerson));
@@ -432,7 +434,8 @@ FormWord TimecardWindow::OkToCloseForm(int16_t reason, bool ask) {
 namespace {
 
 bool openRowHasHours(const TimecardTableData& r) {
-    return std::any_of(r.days, r.days + kTimecardDays, [](const TimecardDayCell& c) { return !c.hours.IsEmpty(); });
+    return std::any_of(r.days, r.days + kTimecardDays,
+                       [](const TimecardDayCell& c) { return !c.hours.IsEmpty(); });
 }
 
 BalType hoursOf(const FormFieldValue* value) {
@@ -466,7 +469,7 @@ FormWord TimecardWindow::ValidateTimeEntry(PeloraTable*, int day, BalType hours,
     if (hours.IsEmpty() && cell.hours.IsEmpty()) {
         return 0;
     }
-    BalType difference = hours.IsEmpty()   ? BalNegate(cell.hours)
+    BalType difference = hours.IsEmpty()        ? BalNegate(cell.hours)
                          : cell.hours.IsEmpty() ? hours
                                                 : BalSubtract(hours, cell.hours);
     difference.ClearEmpty();
@@ -597,7 +600,8 @@ void TimecardWindow::TableDataChanged(PeloraTable* table, int16_t column) {
     switch (column) {
     case 2:
         if (open->payrollItem != 0) {
-            TimeSetPayItemPreFill(connection.get(), formHeader.employee, open->serviceItem, open->payrollItem);
+            TimeSetPayItemPreFill(connection.get(), formHeader.employee, open->serviceItem,
+                                  open->payrollItem);
             ChangePayrollItem(row, open->payrollItem);
         }
         markRow(row);

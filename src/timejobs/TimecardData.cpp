@@ -434,8 +434,7 @@ bool CTimecardData::CompareNonDaySpecific(const FTimeActivityFType& activity, in
     }
     const TimecardTableData& r = rows_[size_t(row)];
     return activity.job == r.customer && activity.item == r.serviceItem && activity.pItem == r.payrollItem &&
-           activity.proj == r.proj && statusOf(activity) == r.billInfo &&
-           activity.actNote == r.actNote;
+           activity.proj == r.proj && statusOf(activity) == r.billInfo && activity.actNote == r.actNote;
 }
 
 bool CTimecardData::CompareAll(const FTimeActivityFType& activity, int32_t row, int day) const {

@@ -8,16 +8,16 @@
 #include "app/SavedDesktop.h"
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/AlertSounds.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "dict/BatchCommand.h"
 #include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "forms/FormBuild.h"
-#include "controls/LineItemTable.h"
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
@@ -81,7 +81,8 @@ std::vector<TableBinding> footerBindings(TimecardData& header) {
     return b;
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekdays[] = {"Su", "M", "Tu", "W", "Th", "F", "Sa"};
 
 QString monthName(DateType d) {
@@ -127,7 +128,9 @@ QString TimecardHeading(DateType start, DateType end) {
 }
 
 QString TimecardDayTitle(DateType day) {
-    return QStringLiteral("%1\n%2").arg(QString::fromLatin1(kWeekdays[DayOfWeek(day) % 7])).arg(day.GetDay(), -2);
+    return QStringLiteral("%1\n%2")
+        .arg(QString::fromLatin1(kWeekdays[DayOfWeek(day) % 7]))
+        .arg(day.GetDay(), -2);
 }
 
 // ---- The window's object ----------------------------------------------------------------------------------
@@ -597,8 +600,8 @@ FormWord TimecardWindow::Resize(QSizeF& asked) {
             FMOffsetObjRect(fm, id, dw, 0);
         }
     }
-    for (int16_t id : {int16_t(kOKButtonID), int16_t(kCancelButtonID), kTimecardPrevWeekObj,
-                       kTimecardNextWeekObj}) {
+    for (int16_t id :
+         {int16_t(kOKButtonID), int16_t(kCancelButtonID), kTimecardPrevWeekObj, kTimecardNextWeekObj}) {
         FMOffsetObjRect(fm, id, dw, dh);
     }
     for (int16_t id : {kTimecardBlankObj, kTimecardRecallObj, kTimecardEditActivityObj}) {
@@ -699,8 +702,8 @@ void TimecardEdit(int16_t person, DateType date, bool restartIfOpen) {
     w->forwarder->addNotification(NOTIFY_TEJ_TIMECARD_WRITEDONE);
     openWindow() = raw;
     FormBuildArgs args;
-    args.tag(6).binder(FODataBinder::dataBinderWithData(&TimecardData::employee, QStringLiteral("employee"), 0,
-                                                        FormDataRef::of(&w->formHeader)));
+    args.tag(6).binder(FODataBinder::dataBinderWithData(&TimecardData::employee, QStringLiteral("employee"),
+                                                        0, FormDataRef::of(&w->formHeader)));
     args.tag(9).word(int32_t(sizeof(TimecardTableData))).procedure(gridBody(w)).procedure(gridFooter(w));
     FormWinType* form = FormWinCreate(nullptr, kTimecardFormID, procOf(w), FormDataRef::of(&w->formHeader), 0,
                                       nullptr, 0, 0, raw, false, nullptr, std::move(args));

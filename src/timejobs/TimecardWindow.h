@@ -2,8 +2,8 @@
 
 // The timecard window's object, shared by the window's procedures and its commands.
 
-#include "forms/FormTypes.h"
 #include "forms/FODataBinder.h"
+#include "forms/FormTypes.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TimecardData.h"

@@ -1,8 +1,8 @@
 // The timecard's model on its own: the week of a date, placing activities into rows, the totals kept by
 // difference, removing rows and cells, what counts as changed and what is judged before a save.
 
-#include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimecardData.h"
+#include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimecardForm.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ class TimecardDataTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(data.Initialize(nullptr, 0, kEnd, kTimecardDays)); }
     void expectTotals(BalType week, std::initializer_list<std::pair<int, BalType>> days) {
-        EXPECT_TRUE(SameHours(data.header().periodTotalHrs, week)) << Bal2Double(data.header().periodTotalHrs);
+        EXPECT_TRUE(SameHours(data.header().periodTotalHrs, week))
+            << Bal2Double(data.header().periodTotalHrs);
         for (const auto& [day, hours] : days)
             EXPECT_TRUE(SameHours(data.header().dayTotalHrs[day], hours))
                 << "day " << day << ": " << Bal2Double(data.header().dayTotalHrs[day]);
@@ -114,8 +115,8 @@ TEST_F(TimecardDataTest, CellsMoveTheTotalsByDifferenceAndAnEmptyCellSetEmptyIsN
     expectTotals(Hours(10, 25000), {{0, Hours(10, 25000)}});
     ASSERT_TRUE(data.ChangeTimeEntry(1, 0, TimecardEmptyHours()));
     expectTotals(Hours(6), {{0, Hours(6)}});
-    EXPECT_FALSE(data.ChangeTimeEntry(5, 0, Hours(1)));  // no such row
-    EXPECT_FALSE(data.ChangeTimeEntry(0, 7, Hours(1)));  // no such day
+    EXPECT_FALSE(data.ChangeTimeEntry(5, 0, Hours(1))); // no such row
+    EXPECT_FALSE(data.ChangeTimeEntry(0, 7, Hours(1))); // no such day
 }
 
 TEST_F(TimecardDataTest, DeletedRowsCacheTheirActivitiesAndTakeTheirHoursOffTheTotals) {

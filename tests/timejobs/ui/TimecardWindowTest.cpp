@@ -12,8 +12,8 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/DateExt.h"
-#include "forms/FormWin.h"
 #include "forms/FormMgr.h"
+#include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -98,8 +98,8 @@ protected:
         if (!w)
             return nullptr;
         QTreeView* tree = w->outline();
-        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
-                                                           employee, 1, Qt::MatchExactly);
+        const QModelIndexList found =
+            tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, employee, 1, Qt::MatchExactly);
         EXPECT_FALSE(found.isEmpty());
         if (found.isEmpty())
             return nullptr;
