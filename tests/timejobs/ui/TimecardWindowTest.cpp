@@ -11,6 +11,7 @@
 #include "centers/ui/NameListWindows.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -376,4 +377,62 @@ TEST_F(TimecardWindowTest, ActivitiesSavedAndDeletedElsewhereFollowIntoTheOpenTi
     EXPECT_FALSE(data->HasNonEmptyRow());
     EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
     failShown();
+}
+
+TEST_F(TimecardWindowTest, BilledTimeIsChangedOnlyAfterTheQuestionAndABlankSheetTakesNoRows) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = dana;
+        a.job = acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, 1);
+        a.duration = QntyCreate(kBalPositive, 3, 0, false);
+        TActSetStatus(a.bits, kTActBilled);
+        ASSERT_GT(FTimeActWrite(*other, 0, a), 0);
+        ASSERT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+    }
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_TRUE(data->HasBilledRow());
+    const QString billed = GetIndNSString(2300, 19);
+    // No keeps the billed hours; Yes takes the new ones.
+    alerts.answer(2);
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("5"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message : alerts.shown[0].informativeText,
+              billed);
+    EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 3.0);
+    alerts.shown.clear();
+    alerts.answer(1);
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("5"));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 5.0);
+
+    // Clear Sheet: the save question answered No, then a timecard of no one, which takes no rows: the
+    // warning comes after the event and the cursor goes to the name field.
+    alerts.answer(2);
+    click(form, kTimecardBlankObj);
+    turn();
+    alerts.shown.clear();
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(data->rowCount(), 0);
+    PeloraTable* g = grid(form);
+    EXPECT_FALSE(g->selectRow(0, true, 0));
+    turn();
+    EXPECT_EQ(data->rowCount(), 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message : alerts.shown[0].informativeText,
+              GetIndNSString(1501, 45));
+    alerts.shown.clear();
+    EXPECT_EQ(FormWinGetCurObj(form), kTimecardNameObj);
+    // Nothing of the billed activity changed in the store.
+    EXPECT_EQ(stored(dana), (QStringList{day(1, "3") + QStringLiteral(" %1 %2 2").arg(acme).arg(design)}));
 }
