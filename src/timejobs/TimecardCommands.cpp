@@ -14,7 +14,10 @@
 #include "core/WindowGlue.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -48,7 +51,8 @@ constexpr FormWord saveAndRestart(int16_t reason) {
 }
 
 QString fullName(int16_t person) {
-    return person > 0 ? JobToString(person) : QString();
+    EdListType* names = EdListTypeToList(kNamesListID);
+    return person > 0 && names ? EdListItemToNSString(names, person) : QString();
 }
 
 bool modalWindowIsUp() {

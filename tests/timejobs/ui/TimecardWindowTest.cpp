@@ -405,7 +405,8 @@ TEST_F(TimecardWindowTest, BilledTimeIsChangedOnlyAfterTheQuestionAndABlankSheet
     alerts.answer(2);
     typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("5"));
     ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message : alerts.shown[0].informativeText,
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
               billed);
     EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 3.0);
     alerts.shown.clear();
@@ -429,10 +430,51 @@ TEST_F(TimecardWindowTest, BilledTimeIsChangedOnlyAfterTheQuestionAndABlankSheet
     turn();
     EXPECT_EQ(data->rowCount(), 0);
     ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message : alerts.shown[0].informativeText,
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
               GetIndNSString(1501, 45));
     alerts.shown.clear();
     EXPECT_EQ(FormWinGetCurObj(form), kTimecardNameObj);
     // Nothing of the billed activity changed in the store.
     EXPECT_EQ(stored(dana), (QStringList{day(1, "3") + QStringLiteral(" %1 %2 2").arg(acme).arg(design)}));
+}
+
+TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMovesThere) {
+    const int16_t lee = writeName("Lee Park", 2, 3);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("1"));
+    alerts.answer(1); // save Dana's timecard
+    type(form, kTimecardNameObj, QStringLiteral("Lee Park"));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const QString asked = alerts.shown[0].informativeText + QLatin1Char('|') + alerts.shown[0].message;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Dana Reyes")) && asked.contains(QStringLiteral("Lee Park")))
+        << asked.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(data->header().employee, lee);
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(stored(dana).size(), 1);
+
+    // Set Date: a date of the shown week does nothing; one three weeks on moves there.
+    const auto chooseDate = [&](DateType date) {
+        return withModalForm([&] { click(form, kTimecardSetDateObj); },
+                             [&](FormWinType* dialog) {
+                                 type(dialog, 942, DateToNSString(date));
+                                 click(dialog, kOKButtonID);
+                             });
+    };
+    const DateType end = data->header().endDate;
+    ASSERT_TRUE(chooseDate(DateAdd(weekStart, 2)));
+    EXPECT_EQ(data->header().endDate, end);
+    ASSERT_TRUE(chooseDate(DateAdd(weekStart, 23)));
+    turn();
+    EXPECT_EQ(data->header().endDate, DateAdd(end, 21));
+    EXPECT_EQ(data->header().employee, lee);
+    failShown();
 }
