@@ -167,6 +167,12 @@ MenuModel MainMenuModel() {
                            E::command(267, ellipsis("Assess Finance Charges")),
                            E::command(133, QStringLiteral("Receive Payments")),
                            E::command(169, QStringLiteral("Create Credit Memos/Refunds")),
+                           E::separator(),
+                           E::submenu(QStringLiteral("Enter Time"),
+                                      {
+                                          E::command(806, QStringLiteral("Use Weekly Timesheet")),
+                                          E::command(805, QStringLiteral("Time/Enter Single Activity")),
+                                      }),
                        }));
     bar.push_back(menu("vendorsMenu", QStringLiteral("&Vendors"),
                        {

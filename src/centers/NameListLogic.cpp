@@ -16,6 +16,8 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
+#include "timejobs/TimeActivity.h"
+#include "timejobs/TimeEntryChecks.h"
 #include "users/UsersMgr.h"
 
 #include <QMimeData>
@@ -26,11 +28,6 @@ namespace {
 
 QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
-}
-
-TimeEntryHooks& timeEntryHooks() {
-    static TimeEntryHooks hooks;
-    return hooks;
 }
 
 const Name* nameOf(const EdListItem& entry) {
@@ -67,14 +64,6 @@ const KindValues& valuesOf(NameListKind kind) {
 constexpr int16_t kJobKind = 4; // of the name kinds' strings
 
 } // namespace
-
-void SetTimeEntryHooks(TimeEntryHooks hooks) {
-    timeEntryHooks() = std::move(hooks);
-}
-
-const TimeEntryHooks& TimeEntryHooksInstalled() {
-    return timeEntryHooks();
-}
 
 bool CurrentUserIsAdmin() {
     const auto user = UsersMgr::sharedInstance().currentUser();
@@ -170,10 +159,10 @@ ListItemValidation NameListLogic::validateCommand(int tag) const {
         v.enabled = n == 1 && selectionValidForCurrentUser();
         return v;
     case ListOwnCmd::RecordTime: {
+        // Sheet type 1 opens the weekly timecard, which is there once installed.
         const Prefs* prefs = PrefGetPref();
-        const TimeEntryHooks& hooks = timeEntryHooks();
         v.enabled = m_kind == NameListKind::Employees && n == 1 && prefs && prefs->isTimeTrackingActive() &&
-                    hooks.timecardEdit && hooks.timeActivityEdit;
+                    (prefs->defaultTimeSheetType() != 1 || TimecardAvailable());
         return v;
     }
     default:
@@ -232,13 +221,12 @@ void NameListLogic::recordTime() {
         return;
     const qint16 employee = selectedItems().front()->itemID();
     const Prefs* prefs = PrefGetPref();
-    const TimeEntryHooks& hooks = timeEntryHooks();
     if (!prefs)
         return;
-    if (prefs->defaultTimeSheetType() == 1 && hooks.timecardEdit)
-        hooks.timecardEdit(employee, DateExt::currentTime());
-    else if (prefs->defaultTimeSheetType() == 0 && hooks.timeActivityEdit)
-        hooks.timeActivityEdit(employee);
+    if (prefs->defaultTimeSheetType() == 1)
+        TimecardEdit(nullptr, employee, GetSystemDate());
+    else
+        TimeActivityEdit(nullptr, employee, true);
 }
 
 void NameListLogic::displayNotePad() {

@@ -17,16 +17,6 @@ namespace centers {
 // The kinds of window over the names list, by the view they show.
 enum class NameListKind { Names = 0, Employees = 3, OtherNames = 4 };
 
-// Record Time opens the time area's editors; until it fills the hooks the command is disabled.
-struct TimeEntryHooks {
-    // The week's timecard of the employee at the date.
-    std::function<void(qint16 employee, const QDateTime& date)> timecardEdit;
-    // A new single activity of the employee.
-    std::function<void(qint16 employee)> timeActivityEdit;
-};
-void SetTimeEntryHooks(TimeEntryHooks hooks);
-const TimeEntryHooks& TimeEntryHooksInstalled();
-
 bool CurrentUserIsAdmin();
 // The name's kind as text: customer, vendor, employee, other name (a job reads as a job).
 QString NameTypeText(const EdListItem& entry);

@@ -106,10 +106,8 @@
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
+#include "timejobs/TEJModule.h"
 #include "timejobs/TimecardForm.h"
-#include "timejobs/TimeEntryChecks.h"
-#include "centers/NameListLogic.h"
-#include "core/DateExt.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -175,15 +173,6 @@ bool Program::start() {
     TransRegisterListHooks();
     TimeRegisterListHooks();
     TimecardInitMod();
-    // The employee list's Record Time opens the week's timecard through the time area's opener.
-    {
-        centers::TimeEntryHooks hooks = centers::TimeEntryHooksInstalled();
-        if (!hooks.timecardEdit)
-            hooks.timecardEdit = [](qint16 employee, const QDateTime& date) {
-                TimecardEdit(nullptr, employee, DateExt::dateTypeWithPossibleNullDate(&date));
-            };
-        centers::SetTimeEntryHooks(std::move(hooks));
-    }
     ObjectsRegisterNameHooks();
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();
@@ -257,6 +246,8 @@ bool Program::start() {
     // Estimates keep their own view when recorded (else they would be taken for purchase orders), so
     // they list and print as estimates.
     AddOnMain();
+    // The time-and-jobs module: its preferences, notices, time windows and menu commands.
+    TEJModuleStart();
     // Queued forms print in one job or go out by e-mail, one mail per form, through the mail program.
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();

@@ -56,6 +56,7 @@
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TimeEntryChecks.h"
 #include "transactions/MTransEnter.h"
 #include "transactions/MTxTrans.h"
 #include "transactions/TransEdit.h"
@@ -1022,8 +1023,9 @@ TEST_F(NameWindowsTest, TheCommandsOfTheEmployeeList) {
     lee.type = 2;
     lee.name = QStringLiteral("Lee Park");
     ASSERT_GT(write(EdListTypeToList(kNamesListID), 3, lee), 0);
-    SetTimeEntryHooks({[](qint16, const QDateTime&) {}, [](qint16) {}});
+    SetTimecardOpener([](std::shared_ptr<store::TFCoreDataAccess>, int16_t, DateType) { return true; });
     PrefGetPref()->setIsTimeTrackingActive(true);
+    PrefGetPref()->setDefaultTimeSheetType(1);
     NameListLogic& logic = w->nameLogic();
     // Nothing selected: Note Pad and Record Time off; Re-sort List always off.
     logic.setSelectedItems({});
@@ -1039,9 +1041,13 @@ TEST_F(NameWindowsTest, TheCommandsOfTheEmployeeList) {
     clickRows(w, {"Lee Park"});
     PrefGetPref()->setIsTimeTrackingActive(false);
     EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
-    SetTimeEntryHooks({});
+    // Without the timecard only the single activity sheet type records time.
+    SetTimecardOpener(nullptr);
     PrefGetPref()->setIsTimeTrackingActive(true);
     EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    PrefGetPref()->setDefaultTimeSheetType(0);
+    EXPECT_TRUE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    PrefGetPref()->setDefaultTimeSheetType(1);
     EXPECT_FALSE(logic.validateCommand(ListCmd::Resort).enabled);
     // The other-names list keeps its sort under its own key.
     EXPECT_EQ(NameListLogic(NameListKind::OtherNames, {}, *w).settingsKeys().sortDescriptors,

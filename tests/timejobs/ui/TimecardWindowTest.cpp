@@ -62,12 +62,6 @@ protected:
         design.postAccnt = addAccount("Design Income", 10);
         this->design = write(gpItemList(), 1, design);
         ASSERT_TRUE(dana > 0 && acme > 0 && this->design > 0);
-        // Until the single-activity editor is installed the command needs a stand-in of it.
-        if (!TimeEntryHooksInstalled().timeActivityEdit) {
-            TimeEntryHooks hooks = TimeEntryHooksInstalled();
-            hooks.timeActivityEdit = [](qint16) {};
-            SetTimeEntryHooks(hooks);
-        }
     }
     static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();

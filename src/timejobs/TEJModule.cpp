@@ -1,0 +1,295 @@
+#include "timejobs/TEJModule.h"
+
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AppServices.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/Undo.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
+#include "timejobs/TEJCompany.h"
+#include "timejobs/TimeActivity.h"
+#include "timejobs/TimeEntryChecks.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TransType.h"
+
+#include <optional>
+
+namespace {
+
+constexpr int16_t kEstimateView = 24;
+constexpr int kEstimatePane = 11, kTimePane = 6;
+constexpr int16_t kMenuTexts850 = 100, kMenuTexts295 = 233;
+
+bool modalUp() {
+    const auto& up = menuCommandServices().modalWindowIsUp;
+    return up && up();
+}
+
+const Prefs* prefs() {
+    return PrefGetPref();
+}
+
+bool estimating() {
+    const Prefs* p = prefs();
+    return p && p->isEstimatingActive();
+}
+
+bool timeTracking() {
+    const Prefs* p = prefs();
+    return p && p->isTimeTrackingActive();
+}
+
+// A feature switched off: the alert, and in single-user mode the way to the settings.
+void featureOffAlert(const QString& messageKey, int pane, bool offerSettings) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    const bool multiUser = doc && doc->isMultiUser();
+    AlertRequest request;
+    request.kind = 1;
+    request.style = AlertRequest::Style::Informational;
+    request.message = AppServices::localizedString(messageKey);
+    request.informativeText = AppServices::localizedString(
+        multiUser && !offerSettings ? QStringLiteral("DontOpenCompanySettingsInMUInformativeText")
+                                    : QStringLiteral("OpenCompanySettingsInformativeText"));
+    request.hasInformativeText = true;
+    const bool settings = offerSettings || !multiUser;
+    request.buttons = settings ? QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}
+                               : QStringList{QStringLiteral("OK")};
+    request.escapeButton = settings ? 2 : 1;
+    if (TFAlertPresenter().present(request).button == 1 && settings) {
+        ShowPreferencesInTab(pane, 0);
+    }
+}
+
+// Remembered between the two notices of one delete or one merge.
+struct Remembered {
+    int16_t deletedName = 0;
+    uint32_t deletedEstimate = 0;
+    uint32_t mergedEstimate = 0;
+    BalType mergedTotal = DollarType();
+} gRemembered;
+
+const Target* sourceLine(const TransType* t) {
+    return t && !t->targs.empty() ? &t->targs[0] : nullptr;
+}
+
+void emptyEstimateInfo(int16_t name) {
+    BalType empty;
+    empty.SetEmptyDollar();
+    TMNameUpdateEstimateInfo(name, empty, 0);
+}
+
+void transactionSaved(intptr_t recNum, intptr_t editWord) {
+    const auto* edit = reinterpret_cast<const TEditType*>(editWord);
+    const Target* now = edit ? sourceLine(edit->newT.get()) : nullptr;
+    if (!now || now->view != kEstimateView) {
+        return;
+    }
+    const Target* before = edit->recMode == 1 ? sourceLine(edit->oldT.get()) : nullptr;
+    if (before && before->name != 0 && before->name != now->name) {
+        emptyEstimateInfo(before->name);
+    }
+    TMNameUpdateEstimateInfo(now->name, now->amount, uint32_t(recNum));
+}
+
+void TEJNotifyProc(const TFNotice& notice, void*) {
+    intptr_t d1 = 0, d2 = 0;
+    GetNotifyParms(notice, &d1, &d2);
+    const QString& name = notice.name;
+    if (name == NOTIFY_SYSTEMINIT) {
+        TEJCacheCompanyInfo();
+    } else if (name == NOTIFY_TRANSMAYADD || name == NOTIFY_TRANSMAYCHANGE) {
+        transactionSaved(d1, d2);
+    } else if (name == NOTIFY_TRANSMAYDELETE1) {
+        const Target* line = sourceLine(reinterpret_cast<const TransType*>(d2));
+        gRemembered.deletedName = line && line->view == kEstimateView ? line->name : int16_t(0);
+        gRemembered.deletedEstimate = gRemembered.deletedName != 0 ? uint32_t(d1) : 0;
+    } else if (name == NOTIFY_TRANSMAYDELETE2) {
+        if (gRemembered.deletedEstimate != 0 && uint32_t(d1) == gRemembered.deletedEstimate) {
+            emptyEstimateInfo(gRemembered.deletedName);
+        }
+        gRemembered.deletedName = 0;
+        gRemembered.deletedEstimate = 0;
+    } else if (name == NOTIFY_EDLISTABOUTMERGE) {
+        const int16_t list = int16_t(d1 & 0xFFFF);
+        const int16_t from = int16_t(uint32_t(d1) >> 16);
+        gRemembered.mergedEstimate = 0;
+        gRemembered.mergedTotal = DollarType();
+        gRemembered.mergedTotal.SetEmptyDollar();
+        if (list == kNamesListID && TMNameHasEstimate(from)) {
+            TMNameGetInfo(from, &gRemembered.mergedEstimate, &gRemembered.mergedTotal);
+        }
+    } else if (name == NOTIFY_EDLISTMAYMERGE) {
+        if (gRemembered.mergedEstimate != 0) {
+            TMNameUpdateEstimateInfo(int16_t(d2), gRemembered.mergedTotal, gRemembered.mergedEstimate);
+        }
+        gRemembered.mergedEstimate = 0;
+        gRemembered.mergedTotal.SetEmptyDollar();
+    }
+}
+
+} // namespace
+
+bool TEJDoCommand(int32_t command, TFWindowRef) {
+    switch (command) {
+    case kTEJNewEstimate: {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        if (estimating() || (doc && doc->hasEstimates())) {
+            if (const auto& edit = menuCommandServices().editTransFromMenu) {
+                edit(kEstimateView, command);
+            }
+        } else {
+            featureOffAlert(QStringLiteral("EstimateInactiveMessageText"), kEstimatePane, true);
+        }
+        return true;
+    }
+    case kTEJSingleActivity:
+        TimeActivityEdit(nullptr, GetSystemDate(), 0, true);
+        return true;
+    case kTEJWeeklyTimesheet:
+        if (timeTracking()) {
+            TimecardEdit(nullptr, 0, GetSystemDate());
+        } else {
+            featureOffAlert(QStringLiteral("TimesheetsInactiveMessageText"), kTimePane, false);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TEJValidateUserInterfaceItem(TFValidatedItem& item) {
+    if (modalUp()) {
+        return false;
+    }
+    switch (item.tag()) {
+    case 850:
+    case 295:
+        if (item.canTakeTitle()) {
+            item.setTitle(MenuItemNSStringWithIndex(0, 0, item.tag() == 850 ? kMenuTexts850 : kMenuTexts295));
+        }
+        return true;
+    case 90:
+    case 91:
+    case 801:
+    case 802:
+    case 803:
+    case 922:
+    case 812:
+    case 813:
+    case 814:
+    case 817:
+        return true;
+    case 804:
+    case 815:
+    case 816:
+    case 818:
+        return estimating();
+    case 805:
+    case 808:
+    case 809:
+    case 810:
+    case 811:
+        return timeTracking();
+    case 806:
+        return timeTracking() && TimecardAvailable();
+    default:
+        return false;
+    }
+}
+
+int32_t TEJToolbarIdToCommandNumber(int32_t toolbarID) {
+    if (toolbarID == -1 && estimating()) {
+        return kTEJNewEstimate;
+    }
+    if (toolbarID == -2 && timeTracking()) {
+        return kTEJWeeklyTimesheet;
+    }
+    return 0;
+}
+
+void TMNotifyInitialize() {
+    static std::unique_ptr<NotificationForwarder> forwarder;
+    if (forwarder) {
+        return;
+    }
+    forwarder = std::make_unique<NotificationForwarder>(TEJNotifyProc, nullptr);
+    for (QStringView name :
+         {NOTIFY_SYSTEMINIT, NOTIFY_TRANSMAYADD, NOTIFY_TRANSMAYCHANGE, NOTIFY_TRANSMAYDELETE1,
+          NOTIFY_TRANSMAYDELETE2, NOTIFY_EDLISTABOUTMERGE, NOTIFY_EDLISTMAYMERGE, NOTIFY_INVMAYCHANGE}) {
+        forwarder->addNotification(name);
+    }
+}
+
+// ---- Estimate info of a customer:job ----
+
+void TMNameUpdateEstimateInfo(int16_t name, BalType total, uint32_t estimateRecNum) {
+    EdListType* list = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* store = EdListCurrentStore();
+    const Name* stored = name > 0 ? ListName(name) : nullptr;
+    if (!list || !stored || !store) {
+        return;
+    }
+    Name changed = *stored;
+    changed.estimateTotal = RecordAmounts::make(total);
+    changed.estimateRecNum = estimateRecNum;
+    // A write of its own: the notices come after the transaction was committed.
+    EdListConnection& c = store->utilityConnection();
+    c.beginTransaction();
+    const bool written = EdListWriteElement(&c, list, int16_t(changed.type + 1), name, changed) > 0;
+    c.endTransaction(written);
+}
+
+bool TMNameHasEstimate(int16_t name) {
+    const Name* n = name > 0 ? ListName(name) : nullptr;
+    return n && n->estimateRecNum != 0;
+}
+
+bool TMNameCanHaveJobInfo(int16_t name) {
+    EdListType* list = EdListTypeToList(kNamesListID);
+    return list && name > 0 &&
+           (NameIsJob(nullptr, list, 0, false, name) || !NameHasJobs(nullptr, list, name));
+}
+
+void TMNameGetInfo(int16_t name, uint32_t* estimateRecNum, BalType* total) {
+    const Name* n = name > 0 ? ListName(name) : nullptr;
+    if (!n || !TMNameCanHaveJobInfo(name)) {
+        return;
+    }
+    if (estimateRecNum) {
+        *estimateRecNum = n->estimateRecNum;
+    }
+    if (total) {
+        *total = n->estimateTotal ? n->estimateTotal->bal() : BalType();
+    }
+}
+
+uint32_t TMNameGetEstimateRecNum(int16_t name) {
+    uint32_t recNum = 0;
+    TMNameGetInfo(name, &recNum, nullptr);
+    return recNum;
+}
+
+void TEJModuleStart() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    TEJInitPrefs();
+    TMNotifyInitialize();
+    TimeActivityInitMod();
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    handlers.tejDoCommand = TEJDoCommand;
+    handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {
+        return TEJValidateUserInterfaceItem(item) ? 1 : 0;
+    };
+}
