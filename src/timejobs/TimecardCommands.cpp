@@ -22,6 +22,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "timejobs/TActList.h"
+#include "timejobs/TimeActivity.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "timejobs/TimecardForm.h"
@@ -136,32 +137,16 @@ bool TimecardWindow::ButtonEditEvent() {
     uint32_t recNum = 0;
     data.GetActivityData(row, column, activity, &recNum);
     const int day = column - kTimecardFirstDayColumn;
-    bool cellChanged = false;
-    if (recNum != 0) {
-        cellChanged = data.IsDirtyEntry(row, day);
-    } else {
+    if (recNum == 0) {
+        // The activity the editor stores for this cell lands in it (or takes its typed hours away).
         data.setCurrentCell(row, day);
     }
-    const TimecardActivityEditor& editor = TimecardActivityEditorInstalled();
-    bool edited = false;
+    TimeActivityDataType start;
+    TimeActivityFTimeActToTimeAct(activity, start);
     int16_t button = 0;
-    uint32_t stored = 0;
-    if (editor) {
-        auto editConnection = store::TFCoreDataAccessHelper::newEditConnection();
-        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*editConnection);
-        edited = editor(*editConnection, recNum, activity, &button, &stored);
-        if (edited && stored != 0 && row >= 0 && row < data.rowCount() && day >= 0 && day < kTimecardDays &&
-            data.row(row).days[day].recNum == 0) {
-            data.row(row).days[day].recNum = stored;
-            SyncDataWithForm(false);
-        }
-        if (cellChanged && button == kOKButtonID) {
-            ChangeTableData(data.GetEntryDuration(recNum), row, int16_t(day));
-        }
-        store::TFCoreDataAccessHelper::endTransactionWithConnection(*editConnection, true);
-    }
-    data.clearCurrentCell();
-    return edited;
+    int32_t stored = 0;
+    // The editor is a window of its own: what it saves comes back through the activity notices.
+    return TimeActivityEdit(nullptr, int32_t(recNum), &start, true, false, true, &button, &stored);
 }
 
 void TimecardWindow::ModifyTableEntry(const FTimeActivityFType& activity) {
@@ -671,23 +656,4 @@ bool TimecardWindow::DeleteRows(int32_t row, int32_t count) {
     }
     UpdateFormTotals();
     return true;
-}
-
-// ---- The single-activity editor ------------------------------------------------------------------------
-
-namespace {
-
-TimecardActivityEditor& activityEditor() {
-    static TimecardActivityEditor editor;
-    return editor;
-}
-
-} // namespace
-
-void SetTimecardActivityEditor(TimecardActivityEditor editor) {
-    activityEditor() = std::move(editor);
-}
-
-const TimecardActivityEditor& TimecardActivityEditorInstalled() {
-    return activityEditor();
 }

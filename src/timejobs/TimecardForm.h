@@ -48,12 +48,3 @@ QString TimecardDayTitle(DateType day);
 FormWinType* TimecardOpenForm();
 CTimecardData* TimecardOpenData();
 TimecardData* TimecardOpenHeader();
-
-// The single-activity editor the timecard's Edit Single Activity runs modally: (connection, the cell's
-// activity or 0, the activity to start from, out the button that ended it, out the record number it
-// stored) -> true when it saved.
-using TimecardActivityEditor =
-    std::function<bool(store::TFCoreDataAccess&, uint32_t recNum, const FTimeActivityFType& start,
-                       int16_t* button, uint32_t* storedRecNum)>;
-void SetTimecardActivityEditor(TimecardActivityEditor editor);
-const TimecardActivityEditor& TimecardActivityEditorInstalled();

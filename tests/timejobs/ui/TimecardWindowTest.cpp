@@ -25,6 +25,7 @@
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TimeActivity.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimecardData.h"
 #include "timejobs/TimecardForm.h"
@@ -471,4 +472,37 @@ TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMo
     EXPECT_EQ(data->header().endDate, DateAdd(end, 21));
     EXPECT_EQ(data->header().employee, lee);
     failShown();
+}
+
+TEST_F(TimecardWindowTest, AnActivitySavedFromEditSingleActivityLandsInItsCellAndIsNotWrittenTwice) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    PeloraTable* g = grid(form);
+    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 0, 1, QStringLiteral("Design"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 3, QStringLiteral("2"));
+    ASSERT_TRUE(g->selectRow(0, true, kTimecardFirstDayColumn + 3));
+    turn();
+    click(form, kTimecardEditActivityObj);
+    turn();
+    const auto& editors = TimeActivityEditors();
+    ASSERT_FALSE(editors.empty());
+    FormWinType* single = editors.back()->window();
+    ASSERT_TRUE(single);
+    EXPECT_EQ(editors.back()->current().employee, dana);
+    EXPECT_EQ(editors.back()->current().date, DateAdd(weekStart, 3));
+    type(single, kTActObjDuration, QStringLiteral("3"));
+    click(single, kOKButtonID);
+    turn();
+    failShown();
+    ASSERT_EQ(stored(dana).size(), 1);
+    // The stored activity's number is in the very cell, so the timecard's save writes nothing new.
+    EXPECT_NE(data->row(0).days[3].recNum, 0u);
+    EXPECT_EQ(Bal2Double(data->row(0).days[3].hours), 3.0);
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(3, "3") + QStringLiteral(" %1 %2 1").arg(acme).arg(design)}));
 }
