@@ -13,6 +13,8 @@
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
@@ -505,4 +507,27 @@ TEST_F(TimecardWindowTest, AnActivitySavedFromEditSingleActivityLandsInItsCellAn
     turn();
     failShown();
     EXPECT_EQ(stored(dana), (QStringList{day(3, "3") + QStringLiteral(" %1 %2 1").arg(acme).arg(design)}));
+}
+
+TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeepsTheOpenWeek) {
+    PrefGetPref()->setUseClasses(false);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    PeloraTable* g = grid(form);
+    EXPECT_FALSE(TableColumnIsVisible(g, 4));
+    EXPECT_FALSE(TableColumnIsVisible(g, 2)); // the payroll item never shows
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_TRUE(TableColumnIsVisible(g, 4));
+    EXPECT_FALSE(TableColumnIsVisible(g, 2));
+    failShown();
+    // Another first day of the work week: told, and the open timecard keeps its week.
+    const DateType end = TimecardOpenData()->header().endDate;
+    PrefGetPref()->setFirstDayOfWorkWeek(int16_t((PrefGetPref()->firstDayOfWorkWeek() + 1) % 7));
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(TimecardOpenData()->header().endDate, end);
 }
