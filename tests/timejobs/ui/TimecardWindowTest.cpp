@@ -139,6 +139,12 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
+    // Row 0 for Acme Corp's design work with hours on one day.
+    static void typeJobRow(PeloraTable* g, int day, const QString& hours) {
+        typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+        typeCell(g, 0, 1, QStringLiteral("Design"));
+        typeCell(g, 0, int16_t(kTimecardFirstDayColumn + day), hours);
+    }
     void shoot(FormWinType* form, const QString& name) {
         QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
         turn();
@@ -194,9 +200,7 @@ TEST_F(TimecardWindowTest, HoursTypedOnRecordTimesTimecardAreStoredAsActivitiesO
               TimecardHeading(weekStart, data->header().endDate));
 
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("8"));
+    typeJobRow(g, 0, QStringLiteral("8"));
     typeCell(g, 0, kTimecardFirstDayColumn + 1, QStringLiteral("7.5"));
     ASSERT_EQ(data->rowCount(), 1);
     EXPECT_EQ(Bal2Double(data->row(0).itemRecTotalHrs), 15.5);
@@ -241,9 +245,7 @@ TEST_F(TimecardWindowTest, ADeletedRowsActivitiesGoOnlyWhenTheTimecardIsSaved) {
     ASSERT_TRUE(form);
     weekStart = TimecardOpenData()->header().startDate;
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn + 3, QStringLiteral("2"));
+    typeJobRow(g, 3, QStringLiteral("2"));
     click(form, kOKButtonID);
     turn();
     failShown();
@@ -273,9 +275,7 @@ TEST_F(TimecardWindowTest, NextWeekSavesAndCopyLastSheetBringsLastWeeksTimeAsNew
     weekStart = data->header().startDate;
     const DateType firstEnd = data->header().endDate;
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn + 2, QStringLiteral("4"));
+    typeJobRow(g, 2, QStringLiteral("4"));
     // Next week: saved without a question, the next week shown empty.
     click(form, kTimecardNextWeekObj);
     turn();
@@ -308,9 +308,7 @@ TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) 
     ASSERT_TRUE(form);
     weekStart = TimecardOpenData()->header().startDate;
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("3"));
+    typeJobRow(g, 0, QStringLiteral("3"));
     typeCell(g, 0, kTimecardFirstDayColumn + 4, QStringLiteral("5"));
     click(form, kOKButtonID);
     turn();
@@ -443,9 +441,7 @@ TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMo
     CTimecardData* data = TimecardOpenData();
     weekStart = data->header().startDate;
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn, QStringLiteral("1"));
+    typeJobRow(g, 0, QStringLiteral("1"));
     alerts.answer(1); // save Dana's timecard
     type(form, kTimecardNameObj, QStringLiteral("Lee Park"));
     turn();
@@ -482,9 +478,7 @@ TEST_F(TimecardWindowTest, AnActivitySavedFromEditSingleActivityLandsInItsCellAn
     CTimecardData* data = TimecardOpenData();
     weekStart = data->header().startDate;
     PeloraTable* g = grid(form);
-    typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
-    typeCell(g, 0, 1, QStringLiteral("Design"));
-    typeCell(g, 0, kTimecardFirstDayColumn + 3, QStringLiteral("2"));
+    typeJobRow(g, 3, QStringLiteral("2"));
     ASSERT_TRUE(g->selectRow(0, true, kTimecardFirstDayColumn + 3));
     turn();
     click(form, kTimecardEditActivityObj);
