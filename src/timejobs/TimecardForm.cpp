@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/WindowGlue.h"
 #include "dict/BatchCommand.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormBuild.h"
@@ -21,6 +22,7 @@
 #include "forms/TEditForms.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawingObjects.h"
 #include "records/ByteOrder.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TActList.h"
@@ -349,9 +351,37 @@ void TimecardWindow::layOut() {
     FormWinDisableObj(form, kTimecardEditActivityObj);
     writeHeading();
     SetColumnVisibility();
+    CreateResources();
     FormWinShowObj(form, kTimecardGridID);
     if (PeloraTable* g = grid(); g && g->hFooterForm) {
         FormMgrShow(g->hFooterForm.get());
+    }
+}
+
+bool TimecardWindow::CreateResources() {
+    if (FormObj* bold = FormWinGetObj(form, kTimecardBoldLabelObj)) {
+        bold->setObjFont(int16_t(CQ_GetPeloraFontBold()));
+    }
+    if (labelFont == 0) {
+        MLogFont description;
+        description.lfFaceName = QStringLiteral("Lucida Grande");
+        description.lfHeight = 13.0;
+        description.lfWeight = 1;
+        labelFont = CQ_MCreateFontIndirect(description);
+    }
+    if (labelFont == 0) {
+        return false;
+    }
+    if (FormObj* heading = FormWinGetObj(form, kTimecardHeadingObj)) {
+        heading->setObjFont(int16_t(labelFont));
+    }
+    return true;
+}
+
+void TimecardWindow::ReleaseResources() {
+    if (labelFont != 0) {
+        CQ_MDestroyFont(labelFont);
+        labelFont = 0;
     }
 }
 
@@ -626,6 +656,7 @@ FormWinProc procOf(const std::shared_ptr<TimecardWindow>& w) {
             }
             w->closed = true;
             w->form = nullptr;
+            w->ReleaseResources();
             w->forwarder.reset();
             // Closing forgets the removed rows' activities: nothing is deleted from the store.
             w->data.DeleteCacheEmpty();

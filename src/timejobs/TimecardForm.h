@@ -30,6 +30,7 @@ inline constexpr int16_t kTimecardBlankObj = 308;
 inline constexpr int16_t kTimecardEditActivityObj = 309;
 inline constexpr int16_t kTimecardSetDateObj = 310;
 inline constexpr int16_t kTimecardRecallObj = 311;
+inline constexpr int16_t kTimecardBoldLabelObj = 307;
 inline constexpr int16_t kTimecardBatchKind = 23;
 
 // Opens the timecard of the person (0: none) for the week holding the date. An open timecard comes to

@@ -35,6 +35,7 @@ public:
     bool closed = false;
     int16_t shownFirstDay = 0;
     QSizeF laidOut;
+    uint16_t labelFont = 0; // the heading's font; 0 none
 
     // ---- What the data asks of its owner
     store::TFCoreDataAccess* Connection() override;
@@ -62,6 +63,9 @@ public:
     FormWord tableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
     FormWord formProc(FormWinType* win, int16_t message, int16_t id, FormWord d1, FormWord d2);
     FormWord Resize(QSizeF& asked);
+    // The heading's font and the bold label; false when the heading's font cannot be made.
+    bool CreateResources();
+    void ReleaseResources();
 
     // ---- Commands, saving and the person
     FormWord ButtonClick(int16_t object);
