@@ -525,3 +525,14 @@ TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeeps
     alerts.shown.clear();
     EXPECT_EQ(TimecardOpenData()->header().endDate, end);
 }
+
+TEST_F(TimecardWindowTest, TheSavedDesktopReopensAnEmptyTimecardForTodaysWeek) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(reopenWithDesktop());
+    form = TimecardOpenForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(TimecardOpenData()->header().endDate, PeriodEndForDate(GetSystemDate()));
+    EXPECT_FALSE(TimecardOpenData()->HasNonEmptyRow());
+}
