@@ -507,6 +507,12 @@ void TimeActivity::AdjustFieldAppearances() {
     } else {
         FormWinHideMultObj(window_, {kTActObjPayItemLabel, kTActObjPayItem});
     }
+    // The timesheet button leads to the weekly timecard once it is installed.
+    if (TimecardAvailable()) {
+        FormWinEnableObj(window_, kTActObjTimecard);
+    } else {
+        FormWinDisableObj(window_, kTActObjTimecard);
+    }
     if (current_.billed) {
         FormWinShowObj(window_, kTActObjBilled);
         FormWinHideObj(window_, kTActObjNotBilled);

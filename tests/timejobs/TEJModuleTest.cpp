@@ -2,6 +2,7 @@
 
 #include "core/Undo.h"
 #include "prefs/Prefs.h"
+#include "timejobs/TEJCompany.h"
 #include "timejobs/TEJModule.h"
 #include "timejobs/TimeEntryChecks.h"
 
@@ -62,4 +63,22 @@ TEST_F(TEJModule, TimeCommandsFollowTheTimeTrackingSwitch) {
     EXPECT_FALSE(TEJDoCommand(807, nullptr));
     EXPECT_EQ(TEJToolbarIdToCommandNumber(-2), kTEJWeeklyTimesheet);
     EXPECT_EQ(TEJToolbarIdToCommandNumber(-3), 0);
+}
+
+TEST_F(TEJModule, JobStatusTextsAreCutAsStoredAndListedInOrder) {
+    Prefs* prefs = PrefGetPref();
+    ASSERT_NE(prefs, nullptr);
+    prefs->setJobStatusString(0, QStringLiteral("Awaiting approval"));
+    prefs->setJobStatusString(1, QStringLiteral("Résumé étés"));
+    EXPECT_EQ(JobStatusGetStatusString(0), "Awaiting app");
+    // Twelve bytes of UTF-8, never half a character.
+    EXPECT_EQ(JobStatusGetStatusString(1), "Résumé ét");
+    const std::unique_ptr<PickList> pick = JobStatusGetPickList();
+    ASSERT_NE(pick, nullptr);
+    ASSERT_EQ(pick->GetItemCount(), 6);
+    for (int16_t i = 0; i < 6; ++i)
+        EXPECT_EQ(pick->GetItemID(i), i);
+    EXPECT_EQ(pick->GetNthItemText(0), "Awaiting app");
+    // No account of the estimates' type: no estimates.
+    EXPECT_FALSE(TEJDataHasEstimates());
 }

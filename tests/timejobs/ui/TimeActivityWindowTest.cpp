@@ -10,6 +10,8 @@
 #include "centers/ui/ListWindowController.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/NameListWindows.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -246,6 +248,17 @@ TEST_F(TimeActivityWindowTest, TheWindowFollowsThePreferencesTheStoreAndTheDeskt
         turn();
     }
     EXPECT_TRUE(shown());
+    // A deleted item leaves the field empty; a merged worker shows the survivor.
+    editor()->current().item = service;
+    NotifyAll(true, NOTIFY_EDLISTDELETE, kNotificationSourceLocal,
+              qint64(EdListNoticeValue(service, kItemsListID)));
+    turn();
+    EXPECT_EQ(editor()->current().item, 0);
+    NotifyAll(true, NOTIFY_EDLISTMERGED, kNotificationSourceLocal,
+              qint64(EdListNoticeValue(employee, kNamesListID)), qint64(customer));
+    turn();
+    EXPECT_EQ(editor()->current().employee, customer);
+    EXPECT_EQ(text(form, kTActObjWorker), "Birch Homes");
     // The saved desktop brings the window back.
     ASSERT_TRUE(reopenWithDesktop());
     ASSERT_TRUE(QTest::qWaitFor([] { return activityWindow() != nullptr; }, 10000));
