@@ -15,11 +15,20 @@ class TFCoreDataAccess;
 
 // Warning `index` of the time warnings as a caution on the key window; for 31 "%1" becomes row + 1.
 void TimeWarnMessage(int16_t index, int32_t row);
+// Whether the name is an employee, or a vendor, of the names list as it stands now; 0 is no one.
+bool TimeNameIsEmployee(int16_t name);
+bool TimeNameIsVendor(int16_t name);
 // True to go on: no one or not an employee, or the date lies after the employee's last paycheck, or the
 // user agrees to enter time for a paid date.
 bool WarnIfPaidFor(store::TFCoreDataAccess* connection, int16_t name, DateType date);
 // Remembers the payroll item that goes with the service item for an hourly employee paid from timecards.
 void TimeSetPayItemPreFill(store::TFCoreDataAccess* connection, int16_t name, int16_t item, int16_t payItem);
+// The map of service items to payroll items records a choice through this; until it is set a choice is
+// not remembered.
+using TimePayItemForItemHook = std::function<void(store::TFCoreDataAccess&, int16_t item, int16_t payItem)>;
+void SetTimePayItemForItemHook(TimePayItemForItemHook hook);
+// Whether an employee's payroll record has an hourly rate for the payroll item; false without a record.
+bool TimeEmployeeHasHourlyRate(store::TFCoreDataAccess* connection, int16_t employee, int16_t payrollItem);
 bool TimeFormNeedsClass(store::TFCoreDataAccess* connection, int16_t name);
 // Payroll items are never asked on time entry forms here.
 bool TimeFormNeedsPayrollItem(store::TFCoreDataAccess* connection, int16_t name);

@@ -107,6 +107,7 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
+#include "timejobs/TimecardForm.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -171,6 +172,7 @@ bool Program::start() {
     InstallDrawingUI();
     TransRegisterListHooks();
     TimeRegisterListHooks();
+    TimecardInitMod();
     ObjectsRegisterNameHooks();
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();

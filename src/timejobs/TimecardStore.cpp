@@ -1,0 +1,407 @@
+// The timecard's week read from the store through its live list, its changes written back as time
+// activities, and the changes made elsewhere taken into its rows.
+
+#include "timejobs/TimecardData.h"
+
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "lists/EdListTypes.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TActList.h"
+#include "timejobs/TimeActivityRecords.h"
+
+namespace {
+
+constexpr int16_t kPayrollItemsListID = 18;
+
+int16_t gridColumnOf(int day) {
+    return int16_t(kTimecardFirstDayColumn + day);
+}
+
+} // namespace
+
+CTimecardData::CTimecardData() = default;
+CTimecardData::~CTimecardData() = default;
+
+void CTimecardData::dropLiveList() {
+    list_.reset();
+    setAside_.reset();
+    listSetAside_ = false;
+}
+
+const FTimeActivityFType* CTimecardData::liveActivity(uint32_t recNum) const {
+    if (!list_) {
+        return nullptr;
+    }
+    const int32_t index = list_->RecNumToIndex(int32_t(recNum));
+    return index < 0 ? nullptr : &list_->GetEntry(index).activity;
+}
+
+BalType CTimecardData::GetEntryDuration(uint32_t recNum) const {
+    const FTimeActivityFType* stored = liveActivity(recNum);
+    return stored ? stored->duration : BalType();
+}
+
+bool CTimecardData::PopulateTActList(store::TFCoreDataAccess& connection, int32_t weekShift) {
+    TActCriteria criteria;
+    criteria.endDate = DateAdd(header_.endDate, weekShift);
+    criteria.startDate = DateSub(criteria.endDate, dayCount_ - 1);
+    criteria.workerCrit.crit = header_.employee;
+    criteria.workerCrit.nonBlank = 1;
+    criteria.workerCrit.exclusive = 1;
+    std::unique_ptr<TActList> list = TActListNew(&connection);
+    if (!list) {
+        return false;
+    }
+    auto client = [this](TActList&, TActListMessage message, const TActListUpdateEntry* added,
+                         const TActListUpdateEntry* old) -> int32_t {
+        switch (message) {
+        case kTActMsgAdded:
+            if (added) {
+                TActListInsert(added->activity);
+            }
+            break;
+        case kTActMsgRemoved:
+            if (old) {
+                TActListDelete(old->activity);
+            }
+            break;
+        case kTActMsgReplaced:
+            if (added) {
+                TActListUpdate(added->activity);
+            }
+            break;
+        default:
+            break;
+        }
+        return 0;
+    };
+    const bool filled = list->Create(criteria, client, kTActListReported, kTActSortForTimesheet, 0,
+                                     reinterpret_cast<intptr_t>(this));
+    list->Sort(kTActSortForTimesheet);
+    list_ = std::move(list);
+    return filled;
+}
+
+bool CTimecardData::ReadTableData(int32_t weekShift, int style, int32_t* activityCount) {
+    if (activityCount) {
+        *activityCount = 0;
+    }
+    if (header_.employee == 0) {
+        return true;
+    }
+    store::TFCoreDataAccess* connection = owner_ ? owner_->Connection() : nullptr;
+    if (!connection || !PopulateTActList(*connection, weekShift)) {
+        return false;
+    }
+    const int32_t count = list_->count();
+    if (count > 0 && (style & kTimecardAddReplaceRows) && HasNonEmptyRow()) {
+        if (!DeleteRows(0, rowCount_)) {
+            return false;
+        }
+        if (owner_) {
+            owner_->UpdateNumRows(rowCount_);
+            owner_->UpdateFormTotals();
+        }
+    }
+    int32_t firstRow = 0;
+    const FTimeActivityFType* previous = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        FTimeActivityFType activity = list_->GetEntry(i).activity;
+        if (previous && TActCompareForTimesheet(*previous, activity) != 0) {
+            firstRow = rowCount_;
+        }
+        previous = &list_->GetEntry(i).activity;
+        if ((style & kTimecardAddCopy) && TActStatus(activity.bits) == kTActBilled) {
+            TActSetStatus(activity.bits, kTActBillable);
+        }
+        AddTimeEntry(activity, -weekShift, style, nullptr, nullptr, firstRow);
+    }
+    if (owner_) {
+        owner_->UpdateNumRows(rowCount_);
+    }
+    if (activityCount) {
+        *activityCount = count;
+    }
+    return true;
+}
+
+bool CTimecardData::SaveChanges() {
+    if (list_) {
+        list_->lockUpdates();
+    }
+    if (IsDirty(false) && SaveTableData()) {
+        DeleteCachedEntries();
+    }
+    return true;
+}
+
+bool CTimecardData::SaveTableData() {
+    store::TFCoreDataAccess* connection = owner_ ? owner_->Connection() : nullptr;
+    if (!connection) {
+        return false;
+    }
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    NotifyAll(true, NOTIFY_TEJ_TIMECARD_WRITEBEGIN);
+    for (int32_t r = 0; r < rowCount_; ++r) {
+        const TimecardTableData& row = rows_[size_t(r)];
+        if (!row.rowChanged && !row.hoursChanged) {
+            continue;
+        }
+        for (int d = 0; d < dayCount_; ++d) {
+            const TimecardDayCell& cell = row.days[d];
+            if (ShouldWrite(r, d)) {
+                FTimeActivityFType activity;
+                activity.job = row.customer;
+                activity.employee = header_.employee;
+                activity.item = row.serviceItem;
+                activity.pItem = row.payrollItem;
+                activity.duration = cell.hours;
+                activity.proj = row.proj;
+                activity.bits = 0;
+                TActSetStatus(activity.bits, row.billInfo);
+                activity.date = dayDate(d);
+                activity.actNote = row.actNote;
+                FTimeActWrite(*connection, int32_t(cell.recNum), activity);
+            } else if (cell.hours.IsEmpty() && cell.recNum != 0) {
+                FTimeActDelete(*connection, dayDate(d), int32_t(cell.recNum));
+            }
+        }
+    }
+    // What the commit decides is what is stored; the window reports a failed commit of its own
+    // transaction.
+    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    NotifyAll(true, NOTIFY_TEJ_TIMECARD_WRITEDONE);
+    return true;
+}
+
+bool CTimecardData::DeleteCachedEntries() {
+    store::TFCoreDataAccess* connection = owner_ ? owner_->Connection() : nullptr;
+    if (!connection) {
+        return true;
+    }
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    for (const CachedEntry& entry : deleted_) {
+        FTimeActDelete(*connection, entry.date, int32_t(entry.recNum));
+    }
+    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    deleted_.clear();
+    return true;
+}
+
+bool CTimecardData::DeleteTableData() {
+    if (rowCount_ > 0 && !DeleteRows(0, rowCount_)) {
+        return false;
+    }
+    if (owner_) {
+        owner_->UpdateNumRows(rowCount_);
+        owner_->UpdateFormTotals();
+    }
+    return DeleteCachedEntries();
+}
+
+void CTimecardData::SaveTActList() {
+    if (!listSetAside_) {
+        setAside_ = std::move(list_);
+        listSetAside_ = true;
+    }
+}
+
+void CTimecardData::RestoreTActList() {
+    if (listSetAside_) {
+        list_ = std::move(setAside_);
+        listSetAside_ = false;
+    }
+}
+
+// ---- Changes made elsewhere -----------------------------------------------------------------------------
+
+bool CTimecardData::drawing() const {
+    return owner_ && !owner_->DisplaySuppressed();
+}
+
+bool CTimecardData::inWeek(const FTimeActivityFType& activity) const {
+    return activity.employee == header_.employee &&
+           DateInRange(activity.date, header_.startDate, header_.endDate);
+}
+
+void CTimecardData::placeAndRedraw(const FTimeActivityFType& activity) {
+    int32_t used = -1;
+    if (!AddTimeEntry(activity, 0, 0, &used, nullptr, 0) || !drawing()) {
+        return;
+    }
+    const int day = DateMinusDate(activity.date, header_.startDate);
+    owner_->UpdateTableField(used, gridColumnOf(day));
+}
+
+void CTimecardData::clearCellAndRedraw(int32_t row, int day) {
+    bool removed = false;
+    if (!DeleteTimeEntry(row, day, &removed) || !drawing()) {
+        return;
+    }
+    if (removed) {
+        owner_->UpdateTableFromRowDown(row);
+    } else {
+        owner_->UpdateTableField(row, gridColumnOf(day));
+    }
+    owner_->UpdateTableFtrField(int16_t(day));
+}
+
+void CTimecardData::DeleteTimeEntryAndUpdate(int32_t row, int day) {
+    clearCellAndRedraw(row, day);
+}
+
+void CTimecardData::TActListInsert(const FTimeActivityFType& activity) {
+    if (owner_) {
+        owner_->SyncDataWithForm(true);
+    }
+    const bool hasCurrent = currentRow_ >= 0 && currentDay_ >= 0 && validCell(currentRow_, currentDay_);
+    if (inWeek(activity)) {
+        if (!hasCurrent) {
+            placeAndRedraw(activity);
+        } else if (CompareNonDaySpecific(activity, currentRow_)) {
+            const int day = DateMinusDate(activity.date, header_.startDate);
+            if (day == currentDay_) {
+                rows_[size_t(currentRow_)].days[day].recNum = uint32_t(activity.recNum);
+                SetTimeEntry(currentRow_, day, activity.duration);
+                if (drawing()) {
+                    owner_->UpdateTableField(currentRow_, gridColumnOf(day));
+                }
+            } else {
+                TimecardDayCell& cell = rows_[size_t(currentRow_)].days[day];
+                if (cell.recNum == 0 && cell.hours.IsEmpty()) {
+                    cell.recNum = uint32_t(activity.recNum);
+                    SetTimeEntry(currentRow_, day, activity.duration);
+                    if (drawing()) {
+                        owner_->UpdateTableField(currentRow_, gridColumnOf(day));
+                    }
+                } else {
+                    placeAndRedraw(activity);
+                }
+                // The hours typed in the current cell went with the activity to its own day.
+                clearCellAndRedraw(currentRow_, currentDay_);
+            }
+            clearCurrentCell();
+        } else {
+            clearCellAndRedraw(currentRow_, currentDay_);
+            clearCurrentCell();
+            placeAndRedraw(activity);
+        }
+    } else if (hasCurrent) {
+        const TimecardDayCell& cell = rows_[size_t(currentRow_)].days[currentDay_];
+        if (cell.recNum == 0 && !cell.hours.IsEmpty()) {
+            clearCellAndRedraw(currentRow_, currentDay_);
+        }
+    }
+    if (owner_) {
+        owner_->SyncDataWithForm(false);
+    }
+}
+
+void CTimecardData::TActListUpdate(const FTimeActivityFType& activity) {
+    if (owner_) {
+        owner_->SyncDataWithForm(true);
+    }
+    size_t cached = 0;
+    int32_t row = -1;
+    int day = -1;
+    if (FindEntryInDeletedCache(uint32_t(activity.recNum), &cached)) {
+        RemoveEntryFromDeletedCache(cached);
+        if (inWeek(activity)) {
+            placeAndRedraw(activity);
+        }
+    } else if (FindTimeEntry(&row, &day, uint32_t(activity.recNum))) {
+        if (activity.employee != header_.employee) {
+            clearCellAndRedraw(row, day);
+        } else if (dayDate(day) != activity.date || !CompareNonDaySpecific(activity, row)) {
+            clearCellAndRedraw(row, day);
+            if (inWeek(activity)) {
+                placeAndRedraw(activity);
+            }
+        } else if (BalCompare(rows_[size_t(row)].days[day].hours, activity.duration) != 0 ||
+                   rows_[size_t(row)].days[day].hours.IsEmpty() != activity.duration.IsEmpty()) {
+            if (owner_) {
+                owner_->ChangeTableData(activity.duration, row, int16_t(day));
+            } else {
+                ChangeTimeEntry(row, day, activity.duration);
+            }
+        }
+    } else if (inWeek(activity)) {
+        placeAndRedraw(activity);
+    }
+    if (owner_) {
+        owner_->SyncDataWithForm(false);
+    }
+}
+
+void CTimecardData::TActListDelete(const FTimeActivityFType& activity) {
+    if (owner_) {
+        owner_->SyncDataWithForm(true);
+    }
+    int32_t row = -1;
+    int day = -1;
+    if (DateInRange(activity.date, header_.startDate, header_.endDate) &&
+        FindTimeEntry(&row, &day, uint32_t(activity.recNum))) {
+        clearCellAndRedraw(row, day);
+    }
+    if (owner_) {
+        owner_->SyncDataWithForm(false);
+    }
+}
+
+namespace {
+
+// The row's field a list refers to, and its grid column; nullptr for lists the timecard does not show.
+int16_t* listField(TimecardTableData& row, int16_t listId, int16_t* column) {
+    switch (listId) {
+    case kNamesListID:
+        *column = 0;
+        return &row.customer;
+    case kItemsListID:
+        *column = 1;
+        return &row.serviceItem;
+    case kClassesListID:
+        *column = 4;
+        return &row.proj;
+    case kPayrollItemsListID:
+        *column = 2;
+        return &row.payrollItem;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void CTimecardData::EdListItemMerged(int16_t listId, int16_t recNum, int16_t into) {
+    for (int32_t r = 0; r < rowCount_; ++r) {
+        int16_t column = 0;
+        int16_t* field = listField(rows_[size_t(r)], listId, &column);
+        if (!field) {
+            return;
+        }
+        if (*field == recNum) {
+            *field = into;
+            if (drawing()) {
+                owner_->UpdateTableField(r, column);
+            }
+        }
+    }
+}
+
+void CTimecardData::EdListItemDeleted(int16_t listId, int16_t recNum) {
+    EdListItemMerged(listId, recNum, 0);
+}
+
+void CTimecardData::EdListItemChanged(int16_t listId, int16_t recNum) {
+    for (int32_t r = 0; r < rowCount_; ++r) {
+        int16_t column = 0;
+        const int16_t* field = listField(rows_[size_t(r)], listId, &column);
+        if (!field) {
+            return;
+        }
+        if (*field == recNum && drawing()) {
+            owner_->UpdateTableField(r, column);
+        }
+    }
+}

@@ -1,0 +1,538 @@
+// The weekly timecard as the user reaches it: the program's start-up, a new company with time tracking
+// and the weekly timesheet chosen, Lists ▸ Employee List, an employee selected and Record Time. Hours are
+// typed into the grid by keys; a fresh connection reads what was stored. Under the virtual display (the
+// tests labelled screenshot) a picture of the window is written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "centers/NameListLogic.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/NameListWindows.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DateExt.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TimeActivity.h"
+#include "timejobs/TimeActivityRecords.h"
+#include "timejobs/TimecardData.h"
+#include "timejobs/TimecardForm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace centers;
+using programtest::turn;
+
+class TimecardWindowTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        showMain(1200, 760);
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        PrefGetPref()->setIsTimeTrackingActive(true);
+        PrefGetPref()->setDefaultTimeSheetType(1);
+        dana = writeName("Dana Reyes", 2, 3);
+        acme = writeName("Acme Corp", 0, 1);
+        Item design;
+        design.type = 0;
+        design.name = QStringLiteral("Design");
+        design.postAccnt = addAccount("Design Income", 10);
+        this->design = write(gpItemList(), 1, design);
+        ASSERT_TRUE(dana > 0 && acme > 0 && this->design > 0);
+    }
+    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    static int16_t writeName(const char* text, int16_t type, int16_t view) {
+        Name n(type);
+        n.type = type;
+        n.name = QString::fromLatin1(text);
+        return write(EdListTypeToList(kNamesListID), view, n);
+    }
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        turn();
+    }
+    // Lists ▸ Employee List, the employee clicked, Record Time from the window's action menu.
+    FormWinType* recordTime(const QString& employee) {
+        run("command125");
+        auto* w = FindListWindow<NameListWindowController>(
+            doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Employees; });
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        QTreeView* tree = w->outline();
+        const QModelIndexList found =
+            tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, employee, 1, Qt::MatchExactly);
+        EXPECT_FALSE(found.isEmpty());
+        if (found.isEmpty())
+            return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
+        turn();
+        QMenu* menu = w->contextMenuAt(QPoint(-10, -10), false);
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("command%1").arg(ListOwnCmd::RecordTime))
+                item = a;
+        EXPECT_TRUE(item && item->isEnabled());
+        if (!item)
+            return nullptr;
+        item->trigger();
+        turn();
+        FormWinType* form = TimecardOpenForm();
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QWidget*>(FormWinGetWindow(form))));
+        }
+        return form;
+    }
+    static PeloraTable* grid(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kTimecardGridID)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(g->selectRow(row, true, column)) << row;
+        turn();
+        FormObj* editor = TableGetObj(g, column);
+        ASSERT_TRUE(editor) << column;
+        QLineEdit* line = testsupport::LineEditOf(editor);
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // Row 0 for Acme Corp's design work with hours on one day.
+    static void typeJobRow(PeloraTable* g, int day, const QString& hours) {
+        typeCell(g, 0, 0, QStringLiteral("Acme Corp"));
+        typeCell(g, 0, 1, QStringLiteral("Design"));
+        typeCell(g, 0, int16_t(kTimecardFirstDayColumn + day), hours);
+    }
+    void shoot(FormWinType* form, const QString& name) {
+        QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        turn();
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, folder + QLatin1Char('/') + name, true));
+    }
+    // The person's stored activities as a fresh connection reads them: "M/D hours job item status".
+    QStringList stored(int16_t person) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        QStringList out;
+        TimeRecordTraverse(
+            *fresh,
+            [&](store::TFCoreDataAccess&, int32_t, FTimeActivityFType& a, void*) {
+                if (a.employee == person)
+                    out << QStringLiteral("%1/%2 %3 %4 %5 %6")
+                               .arg(a.date.GetMonth())
+                               .arg(a.date.GetDay())
+                               .arg(Bal2Double(a.duration))
+                               .arg(a.job)
+                               .arg(a.item)
+                               .arg(TActStatus(a.bits));
+                return int(kTimeVisitGoOn);
+            },
+            nullptr, false);
+        return out;
+    }
+    QString day(int offset, const char* rest) const {
+        const DateType d = DateAdd(weekStart, offset);
+        return QStringLiteral("%1/%2 ").arg(d.GetMonth()).arg(d.GetDay()) + QString::fromLatin1(rest);
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t dana = 0, acme = 0, design = 0;
+    DateType weekStart;
+};
+
+} // namespace
+
+TEST_F(TimecardWindowTest, HoursTypedOnRecordTimesTimecardAreStoredAsActivitiesOfTheWeek) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    TimecardData* header = TimecardOpenHeader();
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(header && data);
+    EXPECT_EQ(header->employee, dana);
+    // Today's week.
+    EXPECT_EQ(data->header().endDate, PeriodEndForDate(GetSystemDate()));
+    weekStart = data->header().startDate;
+    EXPECT_EQ(FormWinGetObjTitle(form, kTimecardHeadingObj),
+              TimecardHeading(weekStart, data->header().endDate));
+
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 0, QStringLiteral("8"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 1, QStringLiteral("7.5"));
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(Bal2Double(data->row(0).itemRecTotalHrs), 15.5);
+    EXPECT_EQ(Bal2Double(header->periodTotalHrs), 15.5);
+    EXPECT_EQ(Bal2Double(header->dayTotalHrs[1]), 7.5);
+    // More than a day holds is refused and the cell keeps what it had.
+    typeCell(g, 0, kTimecardFirstDayColumn + 2, QStringLiteral("25"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_TRUE(data->row(0).days[2].hours.IsEmpty());
+    // The footer shows the day and week totals.
+    ASSERT_TRUE(g->hFooterForm);
+    QLineEdit* weekTotal = testsupport::LineEditOf(FormMgrGetObj(g->hFooterForm.get(), 8));
+    ASSERT_TRUE(weekTotal);
+    EXPECT_EQ(weekTotal->text(), QStringLiteral("15.50"));
+    shoot(form, QStringLiteral("timecard.png"));
+
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(0, "8") + job, day(1, "7.5") + job}));
+
+    // Opened again the week reads back; a cleared cell deletes its activity, a changed one rewrites it.
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_NE(data->row(0).days[0].recNum, 0u);
+    EXPECT_FALSE(data->IsDirty(false));
+    typeCell(grid(form), 0, kTimecardFirstDayColumn, QString());
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("6"));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(1, "6") + job}));
+}
+
+TEST_F(TimecardWindowTest, ADeletedRowsActivitiesGoOnlyWhenTheTimecardIsSaved) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    weekStart = TimecardOpenData()->header().startDate;
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 3, QStringLiteral("2"));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    ASSERT_EQ(stored(dana).size(), 1);
+
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_TRUE(TableDeleteRows(grid(form), 0, 1));
+    turn();
+    // The grid keeps an open row: an empty one.
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(data->deletedCache().size(), 1u);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+    EXPECT_EQ(stored(dana).size(), 1); // nothing deleted before the save
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_TRUE(stored(dana).isEmpty());
+}
+
+TEST_F(TimecardWindowTest, NextWeekSavesAndCopyLastSheetBringsLastWeeksTimeAsNewEntries) {
+    PrefGetPref()->setWarnOnEdit(false);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    const DateType firstEnd = data->header().endDate;
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 2, QStringLiteral("4"));
+    // Next week: saved without a question, the next week shown empty.
+    click(form, kTimecardNextWeekObj);
+    turn();
+    failShown();
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(data->header().endDate, DateAdd(firstEnd, 7));
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job}));
+    EXPECT_EQ(FormWinGetObjTitle(form, kTimecardHeadingObj),
+              TimecardHeading(DateAdd(weekStart, 7), DateAdd(firstEnd, 7)));
+
+    // Copy Last Sheet: last week's time entered as new, unsaved entries of this week.
+    click(form, kTimecardRecallObj);
+    turn();
+    failShown();
+    ASSERT_GE(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).days[2].recNum, 0u);
+    EXPECT_EQ(Bal2Double(data->row(0).days[2].hours), 4.0);
+    EXPECT_TRUE(data->IsDirty(false));
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job, day(9, "4") + job}));
+}
+
+TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) {
+    PrefGetPref()->setWarnOnDel(true);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    weekStart = TimecardOpenData()->header().startDate;
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 0, QStringLiteral("3"));
+    typeCell(g, 0, kTimecardFirstDayColumn + 4, QStringLiteral("5"));
+    click(form, kOKButtonID);
+    turn();
+    ASSERT_EQ(stored(dana).size(), 2);
+
+    form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    // No keeps everything; Yes deletes the shown activities at once and shows a blank timecard.
+    alerts.answer(2);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    EXPECT_EQ(stored(dana).size(), 2);
+    alerts.shown.clear();
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_TRUE(stored(dana).isEmpty());
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(TimecardOpenData()->header().startDate, weekStart);
+}
+
+TEST_F(TimecardWindowTest, ActivitiesSavedAndDeletedElsewhereFollowIntoTheOpenTimecard) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    const int16_t lee = writeName("Lee Park", 2, 3);
+    auto write = [&](int16_t person, int dayOffset, uint32_t whole, int32_t recNum = 0) {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = person;
+        a.job = acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, dayOffset);
+        a.duration = QntyCreate(kBalPositive, whole, 0, false);
+        TActSetStatus(a.bits, kTActBillable);
+        const int32_t rec = FTimeActWrite(*other, recNum, a);
+        EXPECT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+        return rec;
+    };
+    const int32_t first = write(dana, 3, 2);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).days[3].recNum, uint32_t(first));
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 2.0);
+    // Another person's time stays out; changed hours come in as a change of the cell.
+    write(lee, 3, 5);
+    EXPECT_EQ(data->rowCount(), 1);
+    write(dana, 3, 6, first);
+    EXPECT_EQ(Bal2Double(data->row(0).days[3].hours), 6.0);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->dayTotalHrs[3]), 6.0);
+    // Deleted elsewhere: the cell empties and the row without entries goes.
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(FTimeActDelete(*other, DateAdd(weekStart, 3), first));
+    turn();
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+    failShown();
+}
+
+TEST_F(TimecardWindowTest, BilledTimeIsChangedOnlyAfterTheQuestionAndABlankSheetTakesNoRows) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = dana;
+        a.job = acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, 1);
+        a.duration = QntyCreate(kBalPositive, 3, 0, false);
+        TActSetStatus(a.bits, kTActBilled);
+        ASSERT_GT(FTimeActWrite(*other, 0, a), 0);
+        ASSERT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+    }
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_TRUE(data->HasBilledRow());
+    const QString billed = GetIndNSString(2300, 19);
+    // No keeps the billed hours; Yes takes the new ones.
+    alerts.answer(2);
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("5"));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              billed);
+    EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 3.0);
+    alerts.shown.clear();
+    alerts.answer(1);
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("5"));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 5.0);
+
+    // Clear Sheet: the save question answered No, then a timecard of no one, which takes no rows: the
+    // warning comes after the event and the cursor goes to the name field.
+    alerts.answer(2);
+    click(form, kTimecardBlankObj);
+    turn();
+    alerts.shown.clear();
+    ASSERT_EQ(TimecardOpenForm(), form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(data->rowCount(), 0);
+    PeloraTable* g = grid(form);
+    EXPECT_FALSE(g->selectRow(0, true, 0));
+    turn();
+    EXPECT_EQ(data->rowCount(), 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(1501, 45));
+    alerts.shown.clear();
+    EXPECT_EQ(FormWinGetCurObj(form), kTimecardNameObj);
+    // Nothing of the billed activity changed in the store.
+    EXPECT_EQ(stored(dana), (QStringList{day(1, "3") + QStringLiteral(" %1 %2 2").arg(acme).arg(design)}));
+}
+
+TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMovesThere) {
+    const int16_t lee = writeName("Lee Park", 2, 3);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 0, QStringLiteral("1"));
+    alerts.answer(1); // save Dana's timecard
+    type(form, kTimecardNameObj, QStringLiteral("Lee Park"));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const QString asked = alerts.shown[0].informativeText + QLatin1Char('|') + alerts.shown[0].message;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Dana Reyes")) && asked.contains(QStringLiteral("Lee Park")))
+        << asked.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(data->header().employee, lee);
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(stored(dana).size(), 1);
+
+    // Set Date: a date of the shown week does nothing; one three weeks on moves there.
+    const auto chooseDate = [&](DateType date) {
+        return withModalForm([&] { click(form, kTimecardSetDateObj); },
+                             [&](FormWinType* dialog) {
+                                 type(dialog, 942, DateToNSString(date));
+                                 click(dialog, kOKButtonID);
+                             });
+    };
+    const DateType end = data->header().endDate;
+    ASSERT_TRUE(chooseDate(DateAdd(weekStart, 2)));
+    EXPECT_EQ(data->header().endDate, end);
+    ASSERT_TRUE(chooseDate(DateAdd(weekStart, 23)));
+    turn();
+    EXPECT_EQ(data->header().endDate, DateAdd(end, 21));
+    EXPECT_EQ(data->header().employee, lee);
+    failShown();
+}
+
+TEST_F(TimecardWindowTest, AnActivitySavedFromEditSingleActivityLandsInItsCellAndIsNotWrittenTwice) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 3, QStringLiteral("2"));
+    ASSERT_TRUE(g->selectRow(0, true, kTimecardFirstDayColumn + 3));
+    turn();
+    click(form, kTimecardEditActivityObj);
+    turn();
+    const auto& editors = TimeActivityEditors();
+    ASSERT_FALSE(editors.empty());
+    FormWinType* single = editors.back()->window();
+    ASSERT_TRUE(single);
+    EXPECT_EQ(editors.back()->current().employee, dana);
+    EXPECT_EQ(editors.back()->current().date, DateAdd(weekStart, 3));
+    type(single, kTActObjDuration, QStringLiteral("3"));
+    click(single, kOKButtonID);
+    turn();
+    failShown();
+    ASSERT_EQ(stored(dana).size(), 1);
+    // The stored activity's number is in the very cell, so the timecard's save writes nothing new.
+    EXPECT_NE(data->row(0).days[3].recNum, 0u);
+    EXPECT_EQ(Bal2Double(data->row(0).days[3].hours), 3.0);
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(3, "3") + QStringLiteral(" %1 %2 1").arg(acme).arg(design)}));
+}
+
+TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeepsTheOpenWeek) {
+    PrefGetPref()->setUseClasses(false);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    PeloraTable* g = grid(form);
+    EXPECT_FALSE(TableColumnIsVisible(g, 4));
+    EXPECT_FALSE(TableColumnIsVisible(g, 2)); // the payroll item never shows
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_TRUE(TableColumnIsVisible(g, 4));
+    EXPECT_FALSE(TableColumnIsVisible(g, 2));
+    failShown();
+    // Another first day of the work week: told, and the open timecard keeps its week.
+    const DateType end = TimecardOpenData()->header().endDate;
+    PrefGetPref()->setFirstDayOfWorkWeek(int16_t((PrefGetPref()->firstDayOfWorkWeek() + 1) % 7));
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(TimecardOpenData()->header().endDate, end);
+}
+
+TEST_F(TimecardWindowTest, TheSavedDesktopReopensAnEmptyTimecardForTodaysWeek) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(reopenWithDesktop());
+    form = TimecardOpenForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    EXPECT_EQ(TimecardOpenData()->header().endDate, PeriodEndForDate(GetSystemDate()));
+    EXPECT_FALSE(TimecardOpenData()->HasNonEmptyRow());
+}
