@@ -407,7 +407,7 @@ TEST_F(ItemFormWindowTest, ClicksIntoAndOutOfTheGridKeepWhatWasTyped) {
     EXPECT_EQ(buffer()->name, QStringLiteral("Kit")) << "the name is stored when the click enters the grid";
     QLineEdit* qtyLine = cellLine(kItemFormGroupGrid, 2);
     ASSERT_NE(qtyLine, nullptr);
-    EXPECT_TRUE(qtyLine->hasFocus());
+    EXPECT_TRUE(testsupport::HasKeyboard(qtyLine));
     QTest::keyClicks(qtyLine, QStringLiteral("4"));
     clickOK();
     expectClosed();

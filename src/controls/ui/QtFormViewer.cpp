@@ -4,6 +4,7 @@
 #include "controls/FOEdit.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
+#include "forms/ui/FieldEditor.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/FormsListField.h"
@@ -185,6 +186,9 @@ FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
 FOEdit* FormsTextField::edit() const {
     if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
         return field;
+    // The window's field editor types for the cell it edits.
+    if (QLineEdit* cell = FieldEditorCell(this))
+        return dynamic_cast<FOEdit*>(FormObjOf(cell));
     // The text field of a combo box serves the combo box's object.
     if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
         return dynamic_cast<FOEdit*>(FormObjOf(combo));
@@ -407,7 +411,7 @@ QtFormViewer::~QtFormViewer() {
         // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
         // widget, and through it the object it belonged to, as the one being edited.
         if (QWidget* focus = OwnWindowOf(widget_)->focusWidget();
-            focus && (focus == widget_ || widget_->isAncestorOf(focus)))
+            focus && (focus == widget_ || widget_->isAncestorOf(focus) || FieldEditorCell(focus) == widget_))
             focus->clearFocus();
         widget_->hide();
         widget_->deleteLater();
@@ -627,6 +631,14 @@ void InstallQtFormViewers() {
                                      const std::shared_ptr<FormObj> o = field.lock();
                                      return o && o->isTableField();
                                  });
+            // A plain text field serving a table cell is edited through the window's one field editor.
+            if (auto* line = qobject_cast<FormsTextField*>(widget))
+                EditThroughFieldEditor(
+                    line, [](QWidget* parent) { return new FormsTextField(parent); },
+                    [field = object.weak_from_this()] {
+                        const std::shared_ptr<FormObj> o = field.lock();
+                        return o && o->isTableField();
+                    });
             return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });
 }
