@@ -154,6 +154,14 @@ void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMeth
                              event.replacementLength());
 }
 
+// The edit field a one-line control types for: its own, or, for the window's field editor, its cell's.
+FOEdit* fieldOf(const QLineEdit& line) {
+    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(&line)))
+        return field;
+    const QLineEdit* cell = FieldEditorCell(&line);
+    return cell ? dynamic_cast<FOEdit*>(FormObjOf(cell)) : nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -184,15 +192,7 @@ void KeepEscapeInList(QComboBox* combo) {
 FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
 
 FOEdit* FormsTextField::edit() const {
-    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
-        return field;
-    // The window's field editor types for the cell it edits.
-    if (QLineEdit* cell = FieldEditorCell(this))
-        return dynamic_cast<FOEdit*>(FormObjOf(cell));
-    // The text field of a combo box serves the combo box's object.
-    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
-        return dynamic_cast<FOEdit*>(FormObjOf(combo));
-    return nullptr;
+    return fieldOf(*this);
 }
 
 bool FormsTextField::event(QEvent* event) {
@@ -205,7 +205,7 @@ bool FormsTextField::event(QEvent* event) {
 }
 
 bool FormsTextField::offerKey(QLineEdit& line, QKeyEvent& event) {
-    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    FOEdit* field = fieldOf(line);
     if (!field)
         return false;
     if (event.matches(QKeySequence::Paste)) {
@@ -221,7 +221,7 @@ bool FormsTextField::offerKey(QLineEdit& line, QKeyEvent& event) {
 
 bool FormsTextField::filterCommit(const QLineEdit& line, const QInputMethodEvent& event,
                                   QInputMethodEvent& filtered) {
-    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    FOEdit* field = fieldOf(line);
     if (!field || event.commitString().isEmpty())
         return false;
     setFilteredCommit(*field, event, filtered);
