@@ -631,8 +631,8 @@ void InstallQtFormViewers() {
                                      const std::shared_ptr<FormObj> o = field.lock();
                                      return o && o->isTableField();
                                  });
-            // A plain text field serving a table cell is edited through the window's one field editor.
-            if (auto* line = qobject_cast<FormsTextField*>(widget))
+            // A text or list field serving a table cell is edited through the window's one field editor.
+            if (auto* line = qobject_cast<QLineEdit*>(widget))
                 EditThroughFieldEditor(
                     line, [](QWidget* parent) { return new FormsTextField(parent); },
                     [field = object.weak_from_this()] {

@@ -3,8 +3,10 @@
 #include "core/CollectionExt.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/ui/FormContextMenu.h"
+#include "forms/ui/FormsListField.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -23,14 +25,17 @@ public:
         QObject::connect(editor, &QLineEdit::textChanged, this, [this] { copyToCell(); });
         QObject::connect(editor, &QLineEdit::cursorPositionChanged, this, [this] { copyToCell(); });
         QObject::connect(editor, &QLineEdit::selectionChanged, this, [this] { copyToCell(); });
+        QObject::connect(editor, &QLineEdit::textEdited, this, [this] { editedInEditor(); });
         QObject::connect(qApp, &QApplication::focusChanged, this,
                          [this](QWidget*, QWidget* now) { moved(now); });
+        editor->installEventFilter(this);
     }
 
     QLineEdit* cell() const { return cell_; }
 
     void bind(QLineEdit* cell, Qt::FocusReason reason) {
         if (cell_ != cell) {
+            closeList();
             QObject::disconnect(gone_);
             cell_ = cell;
             // A cell that goes while edited takes the editor off the screen with it.
@@ -52,6 +57,7 @@ public:
         editor_->setFocus(reason);
     }
     void release() {
+        closeList();
         QObject::disconnect(gone_);
         const bool editing = cell_ || editor_->isVisible();
         cell_ = nullptr;
@@ -68,6 +74,24 @@ public:
             editor_->setGeometry(cell_->geometry());
     }
 
+protected:
+    // A list cell's picker completes and narrows its list as keys reach it: they go on to the cell, and
+    // what it makes of them comes back through its own changes.
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+            type != QEvent::InputMethod)
+            return false;
+        if (!cell_ || !FormsListFieldOf(cell_))
+            return false;
+        QCoreApplication::sendEvent(cell_, event);
+        // The cell's own way up has offered an unused key to the controls around it already; an unclaimed
+        // shortcut check still goes on, so that the window's shortcuts work.
+        if (type != QEvent::ShortcutOverride)
+            event->accept();
+        return true;
+    }
+
 private:
     // The keyboard going to another control ends the editing. A window holding the editor takes the
     // focus on a click only to hand it back; an open menu and another window keep the editing too.
@@ -81,6 +105,18 @@ private:
     void copyToCell() {
         if (cell_)
             copy(editor_, cell_);
+    }
+    // What the user changed in the editor itself (a paste or cut from its menu, a drop) is an edit of a
+    // list cell too: its picker hears of it as of typing.
+    void editedInEditor() {
+        if (!cell_ || !FormsListFieldOf(cell_))
+            return;
+        copy(editor_, cell_);
+        Q_EMIT cell_->textEdited(cell_->text());
+    }
+    void closeList() {
+        if (FormsListField* list = cell_ ? FormsListFieldOf(cell_) : nullptr)
+            list->closeList();
     }
     // Text, then the selection with the cursor at the same end.
     void copy(const QLineEdit* from, QLineEdit* to) {

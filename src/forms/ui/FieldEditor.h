@@ -1,9 +1,10 @@
 #pragma once
 
-// The one field editor of a window. The plain text cells of a window's tables all edit through it: a cell
-// goes on showing its text, and while it has the keyboard the window's editor lies over it with its text,
-// selection and look, the two kept alike both ways. The form engine goes on reading and writing the cell;
-// the keys the user types reach the cell's field through the editor.
+// The one field editor of a window. The text and list cells of a window's tables all edit through it: a
+// cell goes on showing its text, and while it has the keyboard the window's editor lies over it with its
+// text, selection and look, the two kept alike both ways. The form engine goes on reading and writing the
+// cell; the keys the user types reach the cell's field through the editor, and a list cell's go on to its
+// picker, which completes and opens its list as in the cell itself.
 
 #include <functional>
 
