@@ -382,7 +382,7 @@ TEST_F(ItemFormWindowTest, ClicksIntoAndOutOfTheGridKeepWhatWasTyped) {
     QApplication::processEvents();
     QLineEdit* first = cellLine(kItemFormGroupGrid, 0);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(testsupport::HasKeyboard(first));
     QTest::keyClicks(first, QStringLiteral("I1"));
     // Where the open row's quantity sits, in the form view.
     QWidget* qtyCell = cell(kItemFormGroupGrid, 2);
