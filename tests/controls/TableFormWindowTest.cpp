@@ -15,6 +15,7 @@
 #include "controls/ui/QtFormViewer.h"
 #include "controls/ui/QtPickViewer.h"
 #include "forms/PickList.h"
+#include "forms/ui/FieldEditor.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "records/AccountRecords.h"
@@ -239,6 +240,13 @@ protected:
             form);
     }
 
+    // The field that has the keyboard: the cell the window's field editor edits, or the focused widget.
+    QWidget* keyboardCell() const {
+        QWidget* focus = window ? window->focusWidget() : nullptr;
+        if (QLineEdit* edited = FieldEditorCell(focus))
+            return edited;
+        return focus;
+    }
     QWidget* cell(int16_t column) const {
         FormObj* editor = TableGetObj(table->peloraTable(), column);
         return editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
@@ -281,27 +289,27 @@ TEST_F(TableFormWindowTest, RowsTypedIntoTheTableAreRecordedAsLines) {
     // The table is the first object: its first row opens with the description's editor focused.
     ASSERT_EQ(t->textRow, 0);
     ASSERT_NE(cell(0), nullptr);
-    ASSERT_EQ(window->focusWidget(), cell(0));
+    ASSERT_EQ(keyboardCell(), cell(0));
 
     // Row 1: description, Tab, amount, Tab past the last column into row 2.
     QTest::keyClicks(cell(0), QStringLiteral("Consulting"));
     QTest::keyClick(cell(0), Qt::Key_Tab);
-    ASSERT_EQ(window->focusWidget(), cell(1));
+    ASSERT_EQ(keyboardCell(), cell(1));
     QTest::keyClicks(cell(1), QStringLiteral("1200.00"));
     QTest::keyClick(cell(1), Qt::Key_Tab);
     EXPECT_EQ(t->textRow, 1);
-    ASSERT_EQ(window->focusWidget(), cell(0));
+    ASSERT_EQ(keyboardCell(), cell(0));
     // Row 2: description, Tab, amount, Down keeps the column in row 3.
     QTest::keyClicks(cell(0), QStringLiteral("Travel"));
     QTest::keyClick(cell(0), Qt::Key_Tab);
     QTest::keyClicks(cell(1), QStringLiteral("86.40"));
     QTest::keyClick(cell(1), Qt::Key_Down);
     EXPECT_EQ(t->textRow, 2);
-    ASSERT_EQ(window->focusWidget(), cell(1));
+    ASSERT_EQ(keyboardCell(), cell(1));
     // Row 3: amount first, back-tab to its description.
     QTest::keyClicks(cell(1), QStringLiteral("19.95"));
     QTest::keyClick(cell(1), Qt::Key_Backtab);
-    ASSERT_EQ(window->focusWidget(), cell(0));
+    ASSERT_EQ(keyboardCell(), cell(0));
     QTest::keyClicks(cell(0), QStringLiteral("Printing"));
 
     // Tab past the last column stores the row and opens a blank one below it.
@@ -367,6 +375,57 @@ TEST_F(TableFormWindowTest, RowsTypedIntoTheTableAreRecordedAsLines) {
               DBReadRecord(*fresh, cAccountsTableID, kAccountRec, &back, QStringLiteral("recNum")));
     EXPECT_EQ(back.type, 3);
     EXPECT_EQ(back.fiDownloadMethod, 2);
+}
+
+// Both text columns are edited through the window's one field editor: it lies over the cell that has the
+// keyboard, frameless, shows what the form writes into the cell, and what is typed into it is the cell's.
+// A control outside the table edits on its own and takes the editor off the screen.
+TEST_F(TableFormWindowTest, TheCellsEditThroughTheWindowsOneFieldEditor) {
+    form = FormWinCreate(nullptr, kFormID, clientProc(), FormDataRef::of(&account), 0, nullptr, 0, 0, nullptr,
+                         false, nullptr);
+    ASSERT_NE(form, nullptr);
+    window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    PeloraTable* t = table->peloraTable();
+    ASSERT_EQ(t->textRow, 0);
+    QLineEdit* editor = WindowFieldEditor(window);
+    ASSERT_TRUE(editor) << "made when the first cell took the keyboard";
+    EXPECT_EQ(window->focusWidget(), editor);
+    EXPECT_EQ(FieldEditorCell(editor), cell(0));
+    EXPECT_EQ(editor->geometry(), cell(0)->geometry());
+    EXPECT_FALSE(editor->hasFrame());
+    EXPECT_EQ(FormMgrGetCurObj(FormWinGetMgr(form)), TableGetObj(t, 0)) << "the editor answers for its cell";
+
+    QTest::keyClicks(editor, QStringLiteral("Consulting"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(cell(0))->text(), QStringLiteral("Consulting"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    // The amount column: the same editor, over its cell, with its (empty) text.
+    EXPECT_EQ(WindowFieldEditor(window), editor);
+    EXPECT_EQ(window->focusWidget(), editor);
+    EXPECT_EQ(FieldEditorCell(editor), cell(1));
+    EXPECT_EQ(editor->geometry(), cell(1)->geometry());
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClicks(editor, QStringLiteral("1200.00"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(t->textRow, 1);
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(rows[0].description, QStringLiteral("Consulting"));
+    EXPECT_EQ(rows[0].amount, DollarType(1200, 0, true));
+    // What the form writes into the cell shows in the editor.
+    ASSERT_EQ(FieldEditorCell(editor), cell(0));
+    auto* description = dynamic_cast<FOEdit*>(TableGetObj(t, 0));
+    ASSERT_TRUE(description);
+    description->setTextState({QStringLiteral("Travel"), 0, 6});
+    EXPECT_EQ(editor->text(), QStringLiteral("Travel"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Travel"));
+
+    // The pop-up has the keyboard itself; the editor is gone from the screen.
+    auto* combo = qobject_cast<QComboBox*>(popup->viewer());
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(FieldEditorCell(editor), nullptr);
 }
 
 TEST_F(TableFormWindowTest, AScreenReaderReadsEachCellWithItsRowAndColumn) {

@@ -382,7 +382,7 @@ TEST_F(ItemFormWindowTest, ClicksIntoAndOutOfTheGridKeepWhatWasTyped) {
     QApplication::processEvents();
     QLineEdit* first = cellLine(kItemFormGroupGrid, 0);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->hasFocus());
+    ASSERT_TRUE(testsupport::HasKeyboard(first));
     QTest::keyClicks(first, QStringLiteral("I1"));
     // Where the open row's quantity sits, in the form view.
     QWidget* qtyCell = cell(kItemFormGroupGrid, 2);
@@ -407,7 +407,7 @@ TEST_F(ItemFormWindowTest, ClicksIntoAndOutOfTheGridKeepWhatWasTyped) {
     EXPECT_EQ(buffer()->name, QStringLiteral("Kit")) << "the name is stored when the click enters the grid";
     QLineEdit* qtyLine = cellLine(kItemFormGroupGrid, 2);
     ASSERT_NE(qtyLine, nullptr);
-    EXPECT_TRUE(qtyLine->hasFocus());
+    EXPECT_TRUE(testsupport::HasKeyboard(qtyLine));
     QTest::keyClicks(qtyLine, QStringLiteral("4"));
     clickOK();
     expectClosed();

@@ -16,10 +16,12 @@
 #include "entries/ui/FormsListComboBox.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/ui/FieldEditor.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace testsupport {
@@ -51,6 +53,12 @@ inline void InstallFormEngineUIOnce() {
 }
 
 // The text field of an object's widget: the widget itself, or the one inside it (a combo box's).
+// Whether the field has the keyboard: the focus itself, or the window's field editor editing it.
+inline bool HasKeyboard(const QWidget* field) {
+    const QWidget* focus = QApplication::focusWidget();
+    return field && focus && (focus == field || FieldEditorCell(focus) == field);
+}
+
 inline QLineEdit* LineEditOf(const FormObj* object) {
     QObject* viewer = object ? object->viewer() : nullptr;
     if (auto* line = qobject_cast<QLineEdit*>(viewer))

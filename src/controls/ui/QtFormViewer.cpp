@@ -4,6 +4,7 @@
 #include "controls/FOEdit.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
+#include "forms/ui/FieldEditor.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/FormsListField.h"
@@ -153,6 +154,14 @@ void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMeth
                              event.replacementLength());
 }
 
+// The edit field a one-line control types for: its own, or, for the window's field editor, its cell's.
+FOEdit* fieldOf(const QLineEdit& line) {
+    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(&line)))
+        return field;
+    const QLineEdit* cell = FieldEditorCell(&line);
+    return cell ? dynamic_cast<FOEdit*>(FormObjOf(cell)) : nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -183,12 +192,7 @@ void KeepEscapeInList(QComboBox* combo) {
 FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
 
 FOEdit* FormsTextField::edit() const {
-    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
-        return field;
-    // The text field of a combo box serves the combo box's object.
-    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
-        return dynamic_cast<FOEdit*>(FormObjOf(combo));
-    return nullptr;
+    return fieldOf(*this);
 }
 
 bool FormsTextField::event(QEvent* event) {
@@ -201,7 +205,7 @@ bool FormsTextField::event(QEvent* event) {
 }
 
 bool FormsTextField::offerKey(QLineEdit& line, QKeyEvent& event) {
-    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    FOEdit* field = fieldOf(line);
     if (!field)
         return false;
     if (event.matches(QKeySequence::Paste)) {
@@ -217,7 +221,7 @@ bool FormsTextField::offerKey(QLineEdit& line, QKeyEvent& event) {
 
 bool FormsTextField::filterCommit(const QLineEdit& line, const QInputMethodEvent& event,
                                   QInputMethodEvent& filtered) {
-    FOEdit* field = dynamic_cast<FOEdit*>(FormObjOf(&line));
+    FOEdit* field = fieldOf(line);
     if (!field || event.commitString().isEmpty())
         return false;
     setFilteredCommit(*field, event, filtered);
@@ -407,7 +411,7 @@ QtFormViewer::~QtFormViewer() {
         // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
         // widget, and through it the object it belonged to, as the one being edited.
         if (QWidget* focus = OwnWindowOf(widget_)->focusWidget();
-            focus && (focus == widget_ || widget_->isAncestorOf(focus)))
+            focus && (focus == widget_ || widget_->isAncestorOf(focus) || FieldEditorCell(focus) == widget_))
             focus->clearFocus();
         widget_->hide();
         widget_->deleteLater();
@@ -627,6 +631,14 @@ void InstallQtFormViewers() {
                                      const std::shared_ptr<FormObj> o = field.lock();
                                      return o && o->isTableField();
                                  });
+            // A text or list field serving a table cell is edited through the window's one field editor.
+            if (auto* line = qobject_cast<QLineEdit*>(widget))
+                EditThroughFieldEditor(
+                    line, [](QWidget* parent) { return new FormsTextField(parent); },
+                    [field = object.weak_from_this()] {
+                        const std::shared_ptr<FormObj> o = field.lock();
+                        return o && o->isTableField();
+                    });
             return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });
 }

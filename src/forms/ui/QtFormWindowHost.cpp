@@ -6,6 +6,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/GCursor.h"
+#include "forms/ui/FieldEditor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
@@ -74,6 +76,9 @@ QList<QObject*> QtFormWindowHost::responderChain(TFWindowRef window) const {
     QWidget* own = OwnWindowOf(w);
     for (QWidget* r = own->focusWidget(); r; r = r->parentWidget()) {
         chain.append(r);
+        // The window's field editor answers for the cell it edits.
+        if (QLineEdit* cell = FieldEditorCell(r))
+            chain.append(cell);
         if (r == own)
             break;
     }
@@ -86,7 +91,8 @@ bool QtFormWindowHost::makeFirstResponder(TFWindowRef window, QObject* view) {
     if (!w || !win || !w->isEnabled() || !w->isVisibleTo(OwnWindowOf(w)) || w->focusPolicy() == Qt::NoFocus)
         return false;
     FORMS_makeFirstResponder(win, w);
-    return OwnWindowOf(w)->focusWidget() == w;
+    const QWidget* focus = OwnWindowOf(w)->focusWidget();
+    return focus == w || (focus && FieldEditorCell(focus) == w);
 }
 
 QObject* QtFormWindowHost::nextValidKeyView(QObject* view) const {

@@ -19,6 +19,9 @@
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "entries/ui/TFComboBox.h"
+#include "forms/ui/FieldEditor.h"
+#include "forms/ui/FormsListField.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
@@ -37,6 +40,7 @@
 #include "transactions/TxList.h"
 #include "users/TFSharedFileClient.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -782,6 +786,76 @@ TEST_F(PaymentWindowsTest, TypedLinesCashBackAndTheRowsOfPayments) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMEMO FROM ZTARGS WHERE ZVIEW = 2 AND ZMEMO = 'Cole''s check';"))
                   .toStdString(),
               "Cole's check");
+}
+
+// The grid's list cells type through the window's one field editor, as its text cells do: the picker
+// completes what is typed there and opens its list on Page Down; a paste from the editor over a row picked
+// from the list is the entry; Tab takes the same editor to the next cell; the row keeps the entry; the list
+// and the editor go when the keyboard leaves the grid.
+TEST_F(PaymentWindowsTest, TheGridsListCellsTypeThroughTheWindowsFieldEditor) {
+    const int16_t interest = addAccount("Interest Income", 10);
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    FormWinType* d = depositForm();
+    ASSERT_TRUE(d);
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(d));
+    PeloraTable* g = depositGrid(d);
+    ASSERT_TRUE(g && g->selectRow(0, true, kDepColAccnt));
+    turn();
+    QLineEdit* editor = WindowFieldEditor(window);
+    ASSERT_TRUE(editor);
+    QLineEdit* account = testsupport::LineEditOf(TableGetObj(g, kDepColAccnt));
+    auto* picker = qobject_cast<entries::TFComboBox*>(account);
+    ASSERT_TRUE(picker && FormsListFieldOf(account)) << "the account column is a list cell";
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(FieldEditorCell(editor), account);
+    EXPECT_EQ(editor->geometry(), account->geometry());
+
+    QTest::keyClicks(editor, QStringLiteral("sa"));
+    EXPECT_EQ(account->text(), QStringLiteral("sales"));
+    EXPECT_EQ(editor->text(), account->text());
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("les")) << "the completed rest stays selected";
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    EXPECT_TRUE(picker->isExpanded());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(picker->isExpanded());
+    EXPECT_EQ(depositForm(), d) << "Escape closed the list only";
+
+    // A row picked from the list, then another entry pasted over it from the editor.
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    ASSERT_TRUE(picker->isExpanded());
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(picker->isExpanded());
+    ASSERT_FALSE(account->text().isEmpty());
+    ASSERT_NE(account->text(), QStringLiteral("Interest Income"));
+    editor->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Interest Income"));
+    editor->paste();
+    EXPECT_EQ(account->text(), QStringLiteral("Interest Income"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    turn();
+    failShown();
+    EXPECT_EQ(WindowFieldEditor(window), editor);
+    EXPECT_EQ(FieldEditorCell(editor), testsupport::LineEditOf(TableGetObj(g, kDepColMemo)));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    // Memo, number and method, then the amount: the row is stored with its account.
+    for (int tab = 0; tab < 3; ++tab)
+        keys(QString());
+    keys(QStringLiteral("25.00"));
+    failShown();
+    ASSERT_GE(deposit().NumTargs(), 2);
+    EXPECT_EQ(deposit().targs[1].accnt, interest);
+
+    // An open list closes with the editor when the keyboard goes to a field outside the grid.
+    ASSERT_TRUE(g->selectRow(1, true, kDepColAccnt));
+    turn();
+    ASSERT_EQ(FieldEditorCell(editor), account);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    ASSERT_TRUE(picker->isExpanded());
+    field(d, kDepositMemoObj)->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(picker->isExpanded());
+    EXPECT_FALSE(editor->isVisible());
 }
 
 TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
