@@ -23,6 +23,7 @@
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "printing/DrawingObjects.h"
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
@@ -597,9 +598,12 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     } else {
         FormWinAddObjFormat(win, PurchObj::kDocument, kDocumentFormat);
     }
-    if (isCardForm(c))
+    if (isCardForm(c)) {
+        if (FormObj* title = FormWinGetObj(win, PurchObj::kCardTitle))
+            title->setObjFont(int16_t(CQ_GetPeloraFontBold()));
         for (int16_t id : {kChargeButton, kCreditButton})
             FormWinSetObjColor(win, id, QColor(Qt::black), 0, QColor(Qt::white), 0);
+    }
     // A name set up from the payee field is a vendor unless the user says otherwise.
     if (FormObj* payee = FormWinGetObj(win, PurchObj::kPayee))
         payee->setDefaultView(kVendorsView);

@@ -442,6 +442,9 @@ TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsA
     TransWindowController* w = open(139, TransKind::CreditCard);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form(w));
+    auto* title = widget<QLabel>(w, PurchObj::kCardTitle);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font().bold());
     typeInto(line(w, PurchObj::kAccount), QStringLiteral("Visa"));
     typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
     typeInto(line(w, PurchObj::kAmount), QStringLiteral("80.00"));
@@ -460,6 +463,7 @@ TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsA
     EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, true));
     EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, false));
     EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("80.00")) << "shown as the refund's amount";
+    shoot(w, QStringLiteral("purchase-card-refund.png"));
     // And back.
     QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kCharge), Qt::LeftButton);
     turn();
