@@ -892,6 +892,56 @@ TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
     EXPECT_TRUE(AlreadyOpenPrefsController());
 }
 
+// A stored check the company's calendar reminds of opens with its box ticked and counts as unchanged;
+// recorded with the box cleared, the reminder goes.
+TEST_F(PurchaseWindowTest, AStoredCheckTheCalendarHoldsOpensMarkedAndClearedLosesItsReminder) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("50.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    clickSave(w);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const QStringList stored =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM || ' ' || m.ZTRANSNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 3;"))
+            .split(QLatin1Char(' '));
+    ASSERT_EQ(stored.size(), 2);
+    w->widget()->close();
+    turn();
+    // The current user's entry for the check, and another user's for the same number.
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    store::Context& context = *doc->managedObjectContext();
+    for (const QString& userName :
+         {user && user->userID ? *user->userID : QString(), QStringLiteral("other")}) {
+        store::ObjectPtr entry = context.insert(QStringLiteral("iCalSettings"));
+        entry->setValue(u"userName", userName);
+        entry->setValue(u"eventType", 101);
+        entry->setValue(u"eventRecNum", stored[1].toInt());
+        entry->setValue(u"eventUUID", QStringLiteral("E-") + userName);
+    }
+    ASSERT_TRUE(context.save());
+
+    EditTrans(stored[0].toUInt(), 0, 3, nullptr, 0, 0, nullptr);
+    turn();
+    w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    TEditType& edit = *TEditFormToTEdit(form(w));
+    ASSERT_NE(edit.recMode, 0);
+    auto* box = widget<QAbstractButton>(w, 695);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(edit.newT->targs[0].addToiCal);
+    EXPECT_FALSE(TEditHasChanged(edit)) << "the mark as read is no change";
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(edit.newT->targs[0].addToiCal);
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZUSERNAME FROM ZICALSETTINGS;")), QStringLiteral("other"));
+}
+
 namespace {
 
 bool shown(FormWinType* form, int16_t id) {
