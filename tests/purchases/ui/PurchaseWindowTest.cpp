@@ -20,6 +20,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -890,6 +891,44 @@ TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
     QTest::mouseClick(widget<QAbstractButton>(w, 398), Qt::LeftButton);
     turn();
     EXPECT_TRUE(AlreadyOpenPrefsController());
+}
+
+namespace {
+
+struct Beeps : AlertAudio {
+    bool hasOutputDevice() const override { return true; }
+    bool play(const QString&, float, std::function<void()> done) override {
+        ++count;
+        done();
+        return true;
+    }
+    void stop() override {}
+    void systemBeep() override { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+// The form's own Next and Previous (the window's Save goes its own way): with nothing to step to they
+// only sound; typed entries are saved first.
+TEST_F(PurchaseWindowTest, TheFormsNextAndPreviousSoundWithNothingToStepTo) {
+    auto beeps = std::make_shared<Beeps>();
+    TFAlerts::setAudio(beeps);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    const auto step = [&](int16_t id) {
+        const FormWord answer = form(w)->send(kFMObjCommand, nullptr, id, 0, 0, 0);
+        turn(); // the sound plays on the next turn
+        return answer;
+    };
+    EXPECT_EQ(step(54), 0);
+    EXPECT_EQ(step(55), 0);
+    EXPECT_EQ(beeps->count, 2);
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("12.00"));
+    EXPECT_EQ(step(54), -0x20004) << "save, then a new check";
+    EXPECT_EQ(step(55), -0x30004);
+    EXPECT_EQ(beeps->count, 2);
+    TFAlerts::setAudio(nullptr);
 }
 
 // A stored check the company's calendar reminds of opens with its box ticked and counts as unchanged;
