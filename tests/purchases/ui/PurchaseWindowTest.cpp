@@ -437,6 +437,30 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
         QStringLiteral("10"));
 }
 
+// Return in an item line's memo moves down to the next line, unless Return is set to act as Tab.
+TEST_F(PurchaseWindowTest, ReturnInAnItemMemoMovesDownALine) {
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w && form(w));
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
+    ASSERT_TRUE(tabs && tabs->setActiveTab(tabs->IDToOffset(PurchObj::kItemTab), true, false, false));
+    turn();
+    PeloraTable* items = table(w, PurchObj::kItemTable);
+    ASSERT_TRUE(items && TableInsertRows(items, 0, 2));
+    for (const bool returnIsTab : {false, true}) {
+        SCOPED_TRACE(returnIsTab ? "Return is Tab" : "Return moves down");
+        PrefGetPref()->setCrIsTab(returnIsTab);
+        ASSERT_TRUE(items->selectRow(0, true, ItemColumn::kMemo));
+        turn();
+        QLineEdit* memo = lineOf(TableGetObj(items, ItemColumn::kMemo)->viewer());
+        ASSERT_TRUE(memo);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return);
+        turn();
+        EXPECT_EQ(TableGetLastActiveRow(items), returnIsTab ? 0 : 1);
+    }
+    PrefGetPref()->setCrIsTab(false);
+}
+
 TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsARefund) {
     const int16_t card = addAccount("Visa", 6);
     ASSERT_GT(card, 0);
