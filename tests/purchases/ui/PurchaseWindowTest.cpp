@@ -7,6 +7,7 @@
 
 #include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
+#include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -917,27 +918,11 @@ TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
     EXPECT_TRUE(AlreadyOpenPrefsController());
 }
 
-namespace {
-
-struct Beeps : AlertAudio {
-    bool hasOutputDevice() const override { return true; }
-    bool play(const QString&, float, std::function<void()> done) override {
-        ++count;
-        done();
-        return true;
-    }
-    void stop() override {}
-    void systemBeep() override { ++count; }
-    int count = 0;
-};
-
-} // namespace
-
 // The form's own Next and Previous (the window's Save goes its own way): with nothing to step to they
 // only sound; typed entries are saved first.
 TEST_F(PurchaseWindowTest, TheFormsNextAndPreviousSoundWithNothingToStepTo) {
-    auto beeps = std::make_shared<Beeps>();
-    TFAlerts::setAudio(beeps);
+    auto sounds = std::make_shared<testsupport::RecordedSounds>();
+    TFAlerts::setAudio(sounds);
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w && form(w));
     const auto step = [&](int16_t id) {
@@ -947,11 +932,11 @@ TEST_F(PurchaseWindowTest, TheFormsNextAndPreviousSoundWithNothingToStepTo) {
     };
     EXPECT_EQ(step(54), 0);
     EXPECT_EQ(step(55), 0);
-    EXPECT_EQ(beeps->count, 2);
+    EXPECT_EQ(sounds->played.size(), 2);
     typeInto(line(w, PurchObj::kAmount), QStringLiteral("12.00"));
     EXPECT_EQ(step(54), -0x20004) << "save, then a new check";
     EXPECT_EQ(step(55), -0x30004);
-    EXPECT_EQ(beeps->count, 2);
+    EXPECT_EQ(sounds->played.size(), 2);
     TFAlerts::setAudio(nullptr);
 }
 
