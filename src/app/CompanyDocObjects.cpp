@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
 #include "core/NotificationBus.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListSearch.h"
@@ -12,6 +13,7 @@
 #include "objects/ObjectsMgr.h"
 #include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
+#include "transactions/ListServices.h"
 #include "users/UsersMgr.h"
 
 #include <QStringList>
@@ -187,6 +189,28 @@ const bool gCurrentObjectsMgrSourceInstalled = [] {
         auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
         return doc ? doc->mainObjectsMgr().get() : nullptr;
     });
+    return true;
+}();
+
+// The calendar of recorded transactions: the current user's entries in the open company. A reminder
+// taken away while a recording holds the store goes once the recording is over.
+const bool gTransCalendarInstalled = [] {
+    constexpr int kTransactionKind = 101;
+    const auto manager = []() -> std::shared_ptr<objects::ObjectsMgr> {
+        auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
+        return doc ? doc->mainObjectsMgr() : nullptr;
+    };
+    SetTransCalendar({[manager](int32_t transNum) {
+                          const auto m = manager();
+                          return m && m->document()->hasCalendarEntry(kTransactionKind, transNum);
+                      },
+                      [manager](int32_t transNum) {
+                          // The company that asked, even when another is open by then.
+                          RunLoop::performInDefaultMode([held = std::weak_ptr(manager()), transNum] {
+                              if (const auto m = held.lock())
+                                  m->document()->deleteCalendarEntry(kTransactionKind, transNum);
+                          });
+                      }});
     return true;
 }();
 

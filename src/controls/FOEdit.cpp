@@ -623,6 +623,8 @@ bool FOEdit::fieldKey(uint16_t& key, uint32_t when) {
     FormKeyRecord* recordPtr = &record;
     if (tellProc(EditNotify::kKeyPreview, objID(), reinterpret_cast<FormWord>(&recordPtr)) != 0)
         return true;
+    // The preview may have made the key another one (a table's Return that moves down a row).
+    key = record.key;
     if (IsFieldExitKey(key))
         return fieldExit(true, true, static_cast<int16_t>(key), true, true);
     return sendKeyToFieldEditor(key, nullptr);

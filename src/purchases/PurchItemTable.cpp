@@ -743,6 +743,16 @@ FormWord PurchTblItemProcSwitch(PeloraTable* table, int16_t message, FormWord ro
         return 0;
     case kMsgRowsOfLine:
         return PurchTblGetNumToDel(t, lineOfRow(t, row));
+    case TableMsg::kKey:
+        // In the memo cell Return moves down a row and the backward Return up, unless Return is Tab.
+        if (auto* const* key = reinterpret_cast<FormKeyRecord* const*>(data);
+            row == ItemColumn::kMemo && key && *key && !PrefGetPref()->crIsTab()) {
+            if ((*key)->key == FormKey::kReturn)
+                (*key)->key = FormKey::kDownArrow;
+            else if ((*key)->key == FormKey::kBackReturn)
+                (*key)->key = FormKey::kUpArrow;
+        }
+        return 0;
     case TableMsg::kBlankCells:
         SetupBillableField(nullptr, ItemColumn::kBillable, PurchTblRowOf(data), nullptr,
                            reinterpret_cast<uint32_t*>(row), false);

@@ -8,6 +8,8 @@
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -23,6 +25,7 @@
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "printing/DrawingObjects.h"
 #include "printing/PrintMgr.h"
 #include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
@@ -45,6 +48,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransStep.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 #include "transactions/TxList.h"
@@ -597,9 +601,12 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     } else {
         FormWinAddObjFormat(win, PurchObj::kDocument, kDocumentFormat);
     }
-    if (isCardForm(c))
+    if (isCardForm(c)) {
+        if (FormObj* title = FormWinGetObj(win, PurchObj::kCardTitle))
+            title->setObjFont(int16_t(CQ_GetPeloraFontBold()));
         for (int16_t id : {kChargeButton, kCreditButton})
             FormWinSetObjColor(win, id, QColor(Qt::black), 0, QColor(Qt::white), 0);
+    }
     // A name set up from the payee field is a vendor unless the user says otherwise.
     if (FormObj* payee = FormWinGetObj(win, PurchObj::kPayee))
         payee->setDefaultView(kVendorsView);
@@ -834,6 +841,40 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
 }
 
 // Clear Splits: one expense line with the lines' whole amount, unless every line is blank.
+// The transactions each form steps through: checks, bill-payment checks, paychecks and liability
+// checks; card charges, refunds and card payments; bills, credits and item receipts.
+int32_t stepViews(const PurchFormCtx& c) {
+    return isCheckForm(c) ? 0xC1001 : isCardForm(c) ? 0x2280 : 0x20500;
+}
+
+// The answer that saves and restarts the form on the record found: the upper half says which way.
+constexpr FormWord restartTo(int16_t way) {
+    return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
+}
+
+// Next and previous: a clean new form has nothing after it, and a clean form nothing before it but
+// itself; both only sound.
+FormWord setNextTrans(FormWinType* win, PurchFormCtx& c, bool next) {
+    TEditType& edit = *c.edit;
+    const bool dirty = isDirty(edit);
+    if (next) {
+        if (!dirty && edit.recMode == 0) {
+            TFAlerts::TFBeep(AlertSound::kTiny);
+            return 0;
+        }
+        edit.restartRecNum = TEditNext(edit, stepViews(c));
+        PurchState(edit).openOnItemTab = tableMode(win) == 1;
+        return restartTo(-3);
+    }
+    const uint32_t found = TEditPrev(edit, stepViews(c));
+    if (!dirty && found == FormWinGetRecNo(win)) {
+        TFAlerts::TFBeep(AlertSound::kTiny);
+        return 0;
+    }
+    edit.restartRecNum = found;
+    return restartTo(-4);
+}
+
 void clearSplits(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     TransType& t = *edit.newT;
@@ -981,6 +1022,9 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         return 1;
     case 51:
         return -3;
+    case 54:
+    case 55:
+        return setNextTrans(win, c, id == 54);
     default:
         return 0;
     }

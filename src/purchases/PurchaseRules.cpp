@@ -66,6 +66,23 @@ int16_t signWarning(int16_t view, BalType amount) {
     }
 }
 
+// A bill payment pays exactly what its table's rows pay; 0 when it does, or when no table lists its bills.
+int16_t billPaymentWarning(TEditType& edit) {
+    if (edit.view != 14 && edit.view != 15)
+        return 0;
+    const std::vector<PayBillRow>* rows = PurchBillPmtRows(edit);
+    if (!rows)
+        return 0;
+    BalType paid = DollarType(0, 0, true);
+    for (const PayBillRow& r : *rows)
+        if (!r.amtPaid.IsEmpty())
+            paid = paid + r.amtPaid;
+    const BalType& amount = edit.newT->targs[0].amount;
+    if (BalCompare(paid, amount.IsEmpty() ? DollarType(0, 0, true) : amount) == 0)
+        return 0;
+    return edit.view == 14 ? 399 : 656;
+}
+
 bool billCreditLimitPasses(TEditType& edit) {
     const TransType& t = *edit.newT;
     const PurchEditState* state = PurchStateIfAny(edit);
@@ -178,6 +195,10 @@ bool PurchaseValidate(TFConnection& connection, TEditType& edit) {
     if (!ValidateTrans(connection, edit, true))
         return false;
     if (const int16_t warning = signWarning(edit.view, edit.newT->targs[0].amount)) {
+        WarnMsg(kWarnings, warning);
+        return false;
+    }
+    if (const int16_t warning = billPaymentWarning(edit)) {
         WarnMsg(kWarnings, warning);
         return false;
     }

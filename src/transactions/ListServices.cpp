@@ -208,6 +208,27 @@ bool CompanyListServices::formShowsNameCustomField(const TEditType& edit, int16_
                 : TransEngineServices::formShowsNameCustomField(edit, entry, nameKind);
 }
 
+namespace {
+TransCalendar& transCalendar() {
+    static TransCalendar calendar;
+    return calendar;
+}
+} // namespace
+
+void SetTransCalendar(TransCalendar calendar) {
+    transCalendar() = std::move(calendar);
+}
+
+bool CompanyListServices::calendarHasEvent(int32_t transNum) {
+    const TransCalendar& calendar = transCalendar();
+    return calendar.holds && calendar.holds(transNum);
+}
+
+void CompanyListServices::deleteCalendarEvent(int32_t transNum) {
+    if (const TransCalendar& calendar = transCalendar(); calendar.remove)
+        calendar.remove(transNum);
+}
+
 void InstallCompanyListServices() {
     static CompanyListServices services;
     SetTransServices(&services);

@@ -43,6 +43,9 @@ public:
     // Through the opener registered for the view (see SetOtherFormOpener); the make-deposits window (view 2)
     // once the sales area has registered it.
     TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) override;
+    // Through the company's calendar when it has registered (see SetTransCalendar).
+    bool calendarHasEvent(int32_t transNum) override;
+    void deleteCalendarEvent(int32_t transNum) override;
 };
 
 // How a name's entry takes the header's addresses, stores them with the name on the connection and gives
@@ -66,6 +69,14 @@ void SetTransactionWindowOpener(TransactionWindowOpener opener);
 using OtherFormOpener =
     std::function<TFWindowRef(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum)>;
 void SetOtherFormOpener(int16_t view, OtherFormOpener opener);
+
+// The company's calendar as recording and the forms ask it: whether it holds a transaction's reminder,
+// and taking one away. The company document's area registers it; without it no reminder is held.
+struct TransCalendar {
+    std::function<bool(int32_t transNum)> holds;
+    std::function<void(int32_t transNum)> remove;
+};
+void SetTransCalendar(TransCalendar calendar);
 
 // Installs the program's services (for the life of the program).
 void InstallCompanyListServices();

@@ -124,6 +124,24 @@ TEST_F(PurchaseRulesTest, EachViewRefusesAnAmountOfTheWrongSign) {
     }
 }
 
+// A bill payment listed in its table pays exactly what the rows pay; a check and a card charge each say so.
+TEST_F(PurchaseRulesTest, ABillPaymentPaysWhatItsRowsPay) {
+    for (const int16_t view : {int16_t(14), int16_t(15)}) {
+        auto e = buffer(view, {{1, -5000, 3}, {4, 5000, 3}});
+        EXPECT_TRUE(PurchaseValidate(*edit, *e)) << "no table lists its bills";
+        PurchBillPmtListed(*e);
+        std::vector<PayBillRow>& rows = *PurchBillPmtRows(*e);
+        rows.resize(3);
+        rows[0].amtPaid = Money(-3000);
+        rows[1].amtPaid = Money(-1000);
+        alerts.shown.clear();
+        EXPECT_FALSE(PurchaseValidate(*edit, *e)) << view;
+        EXPECT_EQ(shownTexts(), QStringList{GetIndNSString(2000, view == 14 ? 399 : 656)});
+        rows[1].amtPaid = Money(-2000);
+        EXPECT_TRUE(PurchaseValidate(*edit, *e)) << view;
+    }
+}
+
 TEST_F(PurchaseRulesTest, ABillOverItsVendorsCreditLimitAsksAndNoKeepsTheForm) {
     Name& v = vendors.vendor(3, "Acme Supply");
     v.creditLimit = RecordAmounts::make(Money(100000));

@@ -14,6 +14,10 @@
 #include "controls/FOList.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "purchases/PoList.h"
@@ -25,6 +29,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -94,13 +99,13 @@ protected:
         return uint32_t(master);
     }
     // An item receipt of the vendor on a payables account; its transaction number.
-    uint32_t itemReceipt(int16_t vendor, int64_t cents) {
+    uint32_t itemReceipt(int16_t vendor, int64_t cents, DateType date = GetSystemDate()) {
         const int16_t payables = addAccount("Payables", 5);
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = 19;
         TransType& t = *e->newT;
-        t.date = GetSystemDate();
+        t.date = date;
         EXPECT_TRUE(t.SetTotTargets(1));
         t.targs[0].accnt = payables;
         t.targs[0].name = vendor;
@@ -229,7 +234,7 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, acme, changed), 0);
     ASSERT_TRUE(c->endTransaction(true));
     turn();
-    const uint32_t receipt = itemReceipt(acme, 4500);
+    const uint32_t receipt = itemReceipt(acme, 4500, DateSub(GetSystemDate(), 10));
     ASSERT_GT(receipt, 0u);
 
     EXPECT_TRUE(DocCommandIsAvailable(261));
@@ -255,6 +260,12 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     centers::TransWindowController* bill = centers::TransWindowController::windowOfKind(
         TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Bill);
     ASSERT_TRUE(bill) << "the receipt opens in the bill window";
+    // The bill is dated as a new transaction; that alone is nothing to save.
+    TEditType* edit = bill->formWin() ? TEditFormToTEdit(bill->formWin()) : nullptr;
+    ASSERT_TRUE(edit && edit->view == 9);
+    EXPECT_EQ(edit->newT->date, TransServices().newTransDate());
+    FormMgrIsFormDirty(FormWinGetMgr(bill->formWin()));
+    EXPECT_FALSE(edit->changed);
     FormObj* save = bill->formWin() ? FormWinGetObj(bill->formWin(), 54) : nullptr;
     ASSERT_TRUE(save);
     // Save & New on a stored transaction asks first; the scripted answer is Save.

@@ -7,6 +7,7 @@
 
 #include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
+#include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -20,6 +21,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -436,12 +438,39 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
         QStringLiteral("10"));
 }
 
+// Return in an item line's memo moves down to the next line, unless Return is set to act as Tab.
+TEST_F(PurchaseWindowTest, ReturnInAnItemMemoMovesDownALine) {
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w && form(w));
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
+    ASSERT_TRUE(tabs && tabs->setActiveTab(tabs->IDToOffset(PurchObj::kItemTab), true, false, false));
+    turn();
+    PeloraTable* items = table(w, PurchObj::kItemTable);
+    ASSERT_TRUE(items && TableInsertRows(items, 0, 2));
+    for (const bool returnIsTab : {false, true}) {
+        SCOPED_TRACE(returnIsTab ? "Return is Tab" : "Return moves down");
+        PrefGetPref()->setCrIsTab(returnIsTab);
+        ASSERT_TRUE(items->selectRow(0, true, ItemColumn::kMemo));
+        turn();
+        QLineEdit* memo = lineOf(TableGetObj(items, ItemColumn::kMemo)->viewer());
+        ASSERT_TRUE(memo);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return);
+        turn();
+        EXPECT_EQ(TableGetLastActiveRow(items), returnIsTab ? 0 : 1);
+    }
+    PrefGetPref()->setCrIsTab(false);
+}
+
 TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsARefund) {
     const int16_t card = addAccount("Visa", 6);
     ASSERT_GT(card, 0);
     TransWindowController* w = open(139, TransKind::CreditCard);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form(w));
+    auto* title = widget<QLabel>(w, PurchObj::kCardTitle);
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->font().bold());
     typeInto(line(w, PurchObj::kAccount), QStringLiteral("Visa"));
     typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
     typeInto(line(w, PurchObj::kAmount), QStringLiteral("80.00"));
@@ -460,6 +489,7 @@ TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsA
     EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, true));
     EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, false));
     EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("80.00")) << "shown as the refund's amount";
+    shoot(w, QStringLiteral("purchase-card-refund.png"));
     // And back.
     QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kCharge), Qt::LeftButton);
     turn();
@@ -886,6 +916,78 @@ TEST_F(PurchaseWindowTest, TheAddToCalendarBoxMarksTheSourceLine) {
     QTest::mouseClick(widget<QAbstractButton>(w, 398), Qt::LeftButton);
     turn();
     EXPECT_TRUE(AlreadyOpenPrefsController());
+}
+
+// The form's own Next and Previous (the window's Save goes its own way): with nothing to step to they
+// only sound; typed entries are saved first.
+TEST_F(PurchaseWindowTest, TheFormsNextAndPreviousSoundWithNothingToStepTo) {
+    auto sounds = std::make_shared<testsupport::RecordedSounds>();
+    TFAlerts::setAudio(sounds);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    const auto step = [&](int16_t id) {
+        const FormWord answer = form(w)->send(kFMObjCommand, nullptr, id, 0, 0, 0);
+        turn(); // the sound plays on the next turn
+        return answer;
+    };
+    EXPECT_EQ(step(54), 0);
+    EXPECT_EQ(step(55), 0);
+    EXPECT_EQ(sounds->played.size(), 2);
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("12.00"));
+    EXPECT_EQ(step(54), -0x20004) << "save, then a new check";
+    EXPECT_EQ(step(55), -0x30004);
+    EXPECT_EQ(sounds->played.size(), 2);
+    TFAlerts::setAudio(nullptr);
+}
+
+// A stored check the company's calendar reminds of opens with its box ticked and counts as unchanged;
+// recorded with the box cleared, the reminder goes.
+TEST_F(PurchaseWindowTest, AStoredCheckTheCalendarHoldsOpensMarkedAndClearedLosesItsReminder) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("50.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    clickSave(w);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const QStringList stored =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM || ' ' || m.ZTRANSNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 3;"))
+            .split(QLatin1Char(' '));
+    ASSERT_EQ(stored.size(), 2);
+    w->widget()->close();
+    turn();
+    // The current user's entry for the check, and another user's for the same number.
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    store::Context& context = *doc->managedObjectContext();
+    for (const QString& userName :
+         {user && user->userID ? *user->userID : QString(), QStringLiteral("other")}) {
+        store::ObjectPtr entry = context.insert(QStringLiteral("iCalSettings"));
+        entry->setValue(u"userName", userName);
+        entry->setValue(u"eventType", 101);
+        entry->setValue(u"eventRecNum", stored[1].toInt());
+        entry->setValue(u"eventUUID", QStringLiteral("E-") + userName);
+    }
+    ASSERT_TRUE(context.save());
+
+    EditTrans(stored[0].toUInt(), 0, 3, nullptr, 0, 0, nullptr);
+    turn();
+    w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    TEditType& edit = *TEditFormToTEdit(form(w));
+    ASSERT_NE(edit.recMode, 0);
+    auto* box = widget<QAbstractButton>(w, 695);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(edit.newT->targs[0].addToiCal);
+    EXPECT_FALSE(TEditHasChanged(edit)) << "the mark as read is no change";
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(edit.newT->targs[0].addToiCal);
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZUSERNAME FROM ZICALSETTINGS;")), QStringLiteral("other"));
 }
 
 namespace {
