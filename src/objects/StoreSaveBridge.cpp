@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace objects {
@@ -454,8 +455,14 @@ bool readChain(TransType& t, int32_t first, const Fill& fill) {
     int16_t index = 0;
     for (int32_t r = first; r != 0 && !seen.contains(r) && index < INT16_MAX; ++index) {
         seen.insert(r);
-        if (!t.SetTotTargets(index))
-            return false;
+        // The first call blanks every line up to maxTargs and only the filled slot is written after it,
+        // so later lines need blanking again only when the array grows.
+        if (index == 0 || index >= t.maxTargs) {
+            if (!t.SetTotTargets(index))
+                return false;
+        } else {
+            t.lastTarg = index;
+        }
         Target& slot = t.targs[size_t(index)];
         if (!fill(r, slot))
             slot = Target();
@@ -494,11 +501,15 @@ bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const Co
     TransType& now = *e.newT;
     Master_Entity2Object(m, now);
     now.readRecNum = uint32_t(now.recNum);
+    // Each line read here: where it sits and the line it names next, so that a line the save did not
+    // touch is read once only.
+    QHash<int32_t, std::pair<int16_t, int32_t>> readAt;
     if (!readChain(now, now.firstTarg, [&](int32_t r, Target& slot) {
             const ObjectPtr line = lines.value(r);
             if (!line)
                 return false;
             Target_Entity2Object(*line, slot);
+            readAt.insert(r, {int16_t(&slot - now.targs.data()), slot.nextTarg});
             return true;
         }))
         return false;
@@ -531,6 +542,11 @@ bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const Co
                     }
                 }
                 // A line the save did not touch is as it was.
+                if (const auto at = readAt.constFind(r); at != readAt.constEnd()) {
+                    slot = now.targs[size_t(at->first)];
+                    slot.nextTarg = at->second;
+                    return true;
+                }
                 const ObjectPtr line = lines.value(r);
                 if (!line)
                     return false;

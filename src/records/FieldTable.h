@@ -75,9 +75,17 @@ public:
     }
 
     void write(const R& r, store::Object& mo, bool memorized = false) const {
-        for (const Row& row : m_rows)
-            if (row.write && !(memorized && row.liveOnly))
+        // Each row's key goes to its property without a lookup by name.
+        const std::shared_ptr<const std::vector<int>> props = mo.modelPtr() ? resolved(mo) : nullptr;
+        WriteHint hint;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (row.write && !(memorized && row.liveOnly)) {
+                if (props)
+                    hint.expect(mo.entity(), row.key, (*props)[i]);
                 row.write(r, mo, row.key);
+            }
+        }
     }
     void read(const ValueSource& s, R& r, bool memorized = false) const {
         if (store::Object* mo = s.object(); mo && mo->modelPtr()) {

@@ -55,9 +55,23 @@ void SetUnmappedKeyHook(std::function<void(const QString&, const QString&)> hook
     unmappedHook() = std::move(hook);
 }
 
+namespace {
+
+thread_local RecordEntity::WriteHint::State gWriteHint;
+
+// The key's property in the object's entity: the one the field table resolved, or found by name.
+int writtenProperty(const store::Object& mo, QStringView key) {
+    const RecordEntity::WriteHint::State& h = gWriteHint;
+    if (h.entity == &mo.entity() && h.key == key.data() && h.size == key.size())
+        return h.prop;
+    return mo.entity().propertyIndex(key);
+}
+
+} // namespace
+
 void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) {
     const store::EntityDesc& entity = mo.entity();
-    const int index = entity.propertyIndex(key);
+    const int index = writtenProperty(mo, key);
     if (index < 0) {
         reportUnmapped(mo, key);
         return;
@@ -97,8 +111,11 @@ void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) 
 namespace RecordEntity {
 
 namespace {
-int64_t currentInt(const store::Object& mo, QStringView key) {
-    const QVariant v = mo.value(key);
+int64_t currentInt(const store::Object& mo, int prop) {
+    // A stored number or flag read straight from the row, as the value below would give it.
+    if (int64_t n = 0; mo.intValue(prop, &n))
+        return n;
+    const QVariant v = mo.value(prop);
     if (isNil(v))
         return 0;
     if (v.typeId() == QMetaType::Bool)
@@ -129,17 +146,27 @@ QString LiteralLikePattern(const QString& text) {
 }
 
 void AssignInt(store::Object& mo, QStringView key, int64_t field) {
-    if (!mo.hasProperty(key))
+    if (const int prop = writtenProperty(mo, key); prop < 0)
         reportUnmapped(mo, key);
-    else if (currentInt(mo, key) != field)
+    else if (currentInt(mo, prop) != field)
         AssignIfChanged(mo, QVariant(qlonglong(field)), key);
 }
 
 void AssignBool(store::Object& mo, QStringView key, int64_t field) {
-    if (!mo.hasProperty(key))
+    if (const int prop = writtenProperty(mo, key); prop < 0)
         reportUnmapped(mo, key);
-    else if ((currentInt(mo, key) != 0) != (field != 0))
+    else if ((currentInt(mo, prop) != 0) != (field != 0))
         AssignIfChanged(mo, QVariant(field != 0), key);
+}
+
+WriteHint::WriteHint() : m_saved(gWriteHint) {}
+
+WriteHint::~WriteHint() {
+    gWriteHint = m_saved;
+}
+
+void WriteHint::expect(const store::EntityDesc& entity, const QString& key, int prop) {
+    gWriteHint = State{&entity, key.constData(), key.size(), prop};
 }
 
 void AssignIntAlways(store::Object& mo, QStringView key, int64_t field) {

@@ -114,6 +114,28 @@ void AssignBool(store::Object& mo, QStringView key, int64_t field);
 void AssignIntAlways(store::Object& mo, QStringView key, int64_t field);
 void AssignBoolAlways(store::Object& mo, QStringView key, bool field);
 
+// The property a field table resolved for the key its next row writes: the writes of this thread find
+// that key (the same string, not only the same text) in that entity without a lookup by name. Scopes
+// nest; each gives back the hint it found.
+class WriteHint {
+public:
+    WriteHint();
+    ~WriteHint();
+    WriteHint(const WriteHint&) = delete;
+    WriteHint& operator=(const WriteHint&) = delete;
+    void expect(const store::EntityDesc& entity, const QString& key, int prop);
+
+    struct State {
+        const store::EntityDesc* entity = nullptr;
+        const QChar* key = nullptr;
+        qsizetype size = 0;
+        int prop = -1;
+    };
+
+private:
+    State m_saved;
+};
+
 QVariant StringValue(const QString& s);       // a null string is nil
 QVariant DateObjectValue(const QDateTime& d); // a null date is nil
 QVariant AmountText(const BalType& amount);

@@ -86,8 +86,9 @@ bool TransType::SetTotTargets(int16_t n) {
     if (n < 0) {
         n = 0;
     }
+    // Lines the vector gains are blank already: only those it had are blanked again.
+    size_t blankBefore = targs.size();
     if (targs.empty() || n >= maxTargs) {
-        const bool created = targs.empty();
         const int32_t lines = int32_t(n) + 13;
         if (lines > INT16_MAX) {
             MemFailContinue();
@@ -100,12 +101,10 @@ bool TransType::SetTotTargets(int16_t n) {
             return false;
         }
         maxTargs = static_cast<int16_t>(n + 12);
-        if (created) {
-            targs[0] = Target();
-        }
     }
-    for (int i = std::max(lastTarg + 1, 0); i < maxTargs; ++i) {
-        targs[size_t(i)] = Target();
+    blankBefore = std::min(blankBefore, size_t(std::max<int16_t>(maxTargs, 0)));
+    for (size_t i = size_t(std::max(lastTarg + 1, 0)); i < blankBefore; ++i) {
+        targs[i] = Target();
     }
     lastTarg = n;
     return true;

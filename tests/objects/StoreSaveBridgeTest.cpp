@@ -7,6 +7,7 @@
 #include "objects/StoreSaveBridge.h"
 #include "records/SettingsRecords.h"
 #include "transactions/Links.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TxListNotices.h"
 
@@ -151,29 +152,29 @@ protected:
         CompanyTest::TearDown();
     }
 
-    // A transaction of three lines with the chain as recording writes it, on the connection, in one
-    // store transaction together with whatever `more` adds.
+    // A transaction of three lines (or `count`) with the chain as recording writes it, on the connection,
+    // in one store transaction together with whatever `more` adds.
     Invoice writeTransaction(TFConnection& c, int16_t view, int16_t sourceAccnt, int32_t transNum = 0,
-                             const std::function<void(const Invoice&)>& more = {}) {
+                             const std::function<void(const Invoice&)>& more = {}, size_t count = 3) {
         Invoice inv;
         inv.master = GetNextRecNum();
-        for (int i = 0; i < 3; ++i)
+        for (size_t i = 0; i < count; ++i)
             inv.lines.push_back(GetNextRecNum());
         EXPECT_TRUE(store::BeginTransaction(c));
         const bool bill = view == 9;
         const BalType amounts[] = {Money(bill ? -3000 : 3000), Money(bill ? 1000 : -1000),
                                    Money(bill ? 2000 : -2000)};
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             Target line;
             line.view = view;
             line.date = DateType(10, 4, 124);
             line.isSource = i == 0;
             line.accnt = i == 0 ? sourceAccnt : 3;
             line.name = 1;
-            line.amount = amounts[i];
+            line.amount = i < 3 ? amounts[i] : Money(0);
             line.memo = QStringLiteral("line %1").arg(i);
             line.master = int32_t(inv.master);
-            line.nextTarg = i + 1 < 3 ? int32_t(inv.lines[i + 1]) : 0;
+            line.nextTarg = i + 1 < count ? int32_t(inv.lines[i + 1]) : 0;
             EXPECT_EQ(TargWrite(c, inv.lines[i], line, false), inv.lines[i]);
         }
         Master m;
@@ -339,6 +340,39 @@ TEST_F(StoreSaveBridgeTest, AChangedLineMemoGivesTheBillsBufferWithTheOldMemo) {
     EXPECT_EQ(TargOwnRecNum(edit->oldT->targs[2]), int32_t(bill.lines[2]));
     // A bill's lines are expense lines.
     EXPECT_EQ(edit->newT->numAccntTargs, 2);
+}
+
+// Past the line array's first size, with lines changed and untouched on both sides of where it grows:
+// the buffers are the transaction as read before and after the save, and blank past their last line.
+TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterTheSave) {
+    auto k = editConnection();
+    const Invoice bill = writeTransaction(*k, 9, 4, 0, {}, 30);
+    TransType before;
+    ASSERT_EQ(ReadTrans(doc->connection(), bill.master, before, false), 1);
+    trace.notices.clear();
+
+    auto change = editConnection();
+    for (size_t i : {size_t(0), size_t(12), size_t(13), size_t(29)}) {
+        auto line = objectFor(*change, QStringLiteral("targs"), int32_t(bill.lines[i]));
+        ASSERT_TRUE(line);
+        line->setValue(u"memo", QStringLiteral("changed %1").arg(i));
+    }
+    ASSERT_FALSE(store::CommitPendingChanges(*change).isSet());
+    TransType after;
+    ASSERT_EQ(ReadTrans(doc->connection(), bill.master, after, false), 1);
+    ASSERT_EQ(after.targs[13].memo, QStringLiteral("changed 13"));
+
+    const TFNotice* changed = notice(NOTIFY_TRANSCHANGED);
+    ASSERT_TRUE(changed);
+    const TEditType* edit = changed->dat2().pointerAs<TEditType>();
+    ASSERT_TRUE(edit);
+    expectSameTransaction(*edit->oldT, before);
+    expectSameTransaction(*edit->newT, after);
+    for (const TransType* t : {edit->oldT.get(), edit->newT.get()}) {
+        ASSERT_LT(t->lastTarg, t->maxTargs);
+        for (int i = t->lastTarg + 1; i <= t->maxTargs; ++i)
+            EXPECT_FALSE(t->targs[size_t(i)].IsDirtyComparedTo(Target())) << i;
+    }
 }
 
 TEST_F(StoreSaveBridgeTest, MainUnpublishedAndRemoteSavesAreRoutedByTheirContext) {

@@ -4,6 +4,7 @@
 #include "RecordStoreFixture.h"
 
 #include "core/DateExt.h"
+#include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 
 #include <QImage>
@@ -605,6 +606,51 @@ TEST_F(StoredForms, UnchangedFieldsAreNotWritten) {
     AssignIfChanged(*acc, QVariant(), u"name");
     EXPECT_EQ(acc->value(u"recNum").toInt(), 0);
     EXPECT_FALSE(acc->value(u"name").isValid());
+}
+
+// A table's writes go to each row's own property: rows that write other keys, a key of another kind's
+// object, a whole table of their own in between, or a key the kind lacks.
+TEST_F(StoredForms, ATablesRowsWriteTheirOwnPropertiesWhateverTheyWriteBetween) {
+    struct Pair {
+        int32_t recNum = 0;
+        QString name;
+        bool hidden = false;
+        int32_t delCount = 0;
+    };
+    namespace f = RecordEntity::form;
+    const RecordEntity::FieldTable<Pair> inner{
+        f::Int<Pair>(QStringLiteral("recNum"), &Pair::recNum),
+        f::String<Pair>(QStringLiteral("name"), &Pair::name),
+    };
+    ObjectPtr account = ctx().insert(cAccountsTableID);
+    const RecordEntity::FieldTable<Pair> outer{
+        f::Int<Pair>(QStringLiteral("recNum"), &Pair::recNum),
+        f::Custom<Pair>(
+            QStringLiteral("name"),
+            [&](const Pair& r, store::Object& mo, const QString& k) {
+                // A table of another kind, then the row's own key on that kind's object.
+                inner.write(Pair{r.recNum + 100, QStringLiteral("nested")}, *account);
+                AssignIfChanged(*account, QStringLiteral("inner %1").arg(r.name), k);
+                AssignIfChanged(mo, r.name, k);
+                RecordEntity::AssignInt(mo, u"delCount", r.delCount);
+            },
+            nullptr),
+        f::Bool<Pair>(QStringLiteral("hidden"), &Pair::hidden),
+        f::Int<Pair>(QStringLiteral("noSuchKey"), &Pair::delCount),
+    };
+    ObjectPtr method = ctx().insert(cPayMethodsTableID);
+    outer.write(Pair{7, QStringLiteral("Card"), true, 4}, *method);
+    EXPECT_EQ(method->value(u"recNum").toInt(), 7);
+    EXPECT_EQ(method->value(u"name").toString(), QStringLiteral("Card"));
+    EXPECT_TRUE(method->value(u"hidden").toBool());
+    EXPECT_EQ(method->value(u"delCount").toInt(), 4);
+    EXPECT_EQ(account->value(u"recNum").toInt(), 107);
+    EXPECT_EQ(account->value(u"name").toString(), QStringLiteral("inner Card"));
+    EXPECT_EQ(unmapped, QStringList{cPayMethodsTableID + QStringLiteral(".noSuchKey")});
+    // Stored and written again: nothing changes.
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    outer.write(Pair{7, QStringLiteral("Card"), true, 4}, *method);
+    EXPECT_FALSE(method->hasChanges()) << method->changedKeys().join(u',').toStdString();
 }
 
 TEST_F(StoredForms, EmptyAmountsAndRelationships) {
