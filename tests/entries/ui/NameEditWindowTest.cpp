@@ -362,7 +362,7 @@ TEST_F(NameEditWindowTest, AFailedCommitKeepsTheWindowItsEntriesAndStoresNothing
     ASSERT_EQ(windows().size(), 1u);
     EXPECT_TRUE(w->isWindowModified());
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor Two");
-    EXPECT_EQ(stored(rec)->name, "Harbor");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZNAMES WHERE ZRECNUM = %1").arg(rec)), "Harbor");
     // The next Save writes what was typed.
     click(w, "save");
     failShown();
