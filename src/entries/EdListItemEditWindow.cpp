@@ -1,5 +1,6 @@
 #include "entries/EdListItemEditWindow.h"
 
+#include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdList.h"
@@ -38,6 +39,12 @@ std::unique_ptr<EdListConnection> newEditConnection() {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("EdListItemEditWindow", text);
+}
+
+// The title of the alert of a refused or failed save.
+QString errorTitle(bool several) {
+    return AppServices::localizedString(several ? QStringLiteral("Multiple Errors on Save String.")
+                                                : QStringLiteral("Single Error on Save String."));
 }
 
 // The codes of the messages, lowest first, with their texts.
@@ -257,7 +264,7 @@ bool EdListItemEditWindowController::commitEntry() {
         reloadFromStore(true);
     }
     setIsDirty(true);
-    m_presenter->showAlert(tr("Single Error on Save String."), m_lastError);
+    m_presenter->showAlert(errorTitle(false), m_lastError);
     return false;
 }
 
@@ -287,7 +294,7 @@ bool EdListItemEditWindowController::tryMerge(QVariantMap& errors, bool* handled
         setIsDirty(false);
         finishClose();
     } else if (!committed) {
-        m_presenter->showAlert(tr("Single Error on Save String."), tr("The names could not be merged."));
+        m_presenter->showAlert(errorTitle(false), tr("The names could not be merged."));
     }
     errors.clear();
     return true;
@@ -297,9 +304,7 @@ void EdListItemEditWindowController::showErrors(const QVariantMap& errors) {
     const auto sorted = byCode(errors);
     if (sorted.empty())
         return;
-    m_presenter->showAlert(sorted.size() == 1 ? tr("Single Error on Save String.")
-                                              : tr("Multiple Errors on Save String."),
-                           JoinErrorsByCode(errors));
+    m_presenter->showAlert(errorTitle(sorted.size() > 1), JoinErrorsByCode(errors));
 }
 
 // ---- Dirtiness and outside changes ------------------------------------------------------------------------
@@ -327,8 +332,7 @@ void EdListItemEditWindowController::handleItemUpdate(const QString& source, boo
     if (remote && getIsDirty())
         return;
     if (deleted && remote) {
-        m_presenter->showAlert(tr("Single Error on Save String."),
-                               tr("Another user deleted this entry. The window closes."));
+        m_presenter->showAlert(errorTitle(false), tr("Another user deleted this entry. The window closes."));
         finishClose();
         return;
     }

@@ -293,7 +293,7 @@ TEST_F(NameEditWindowTest, SaveRefusesAnInvalidNameAndKeepsTheWindow) {
         click(w, "save");
         const QStringList shown = alertTexts();
         ASSERT_EQ(shown.size(), 1) << c.what;
-        EXPECT_EQ(shown[0], "Single Error on Save String.|" + c.message) << c.what;
+        EXPECT_EQ(shown[0], "This entry cannot be saved:|" + c.message) << c.what;
         ASSERT_EQ(windows().size(), 1u) << c.what;
         EXPECT_TRUE(w->isWindowModified()) << c.what;
         click(w, "cancel");
@@ -447,7 +447,7 @@ TEST_F(NameEditWindowTest, AnotherUsersSaveInBetweenIsAConflictThatLosesNeitherS
     click(w, "save");
     const QStringList shown = alertTexts();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("Single Error on Save String.|Another user changed this entry"))
+    EXPECT_TRUE(shown[0].startsWith("This entry cannot be saved:|Another user changed this entry"))
         << shown[0].toStdString();
     ASSERT_EQ(windows().size(), 1u);
     EXPECT_TRUE(w->isWindowModified());
