@@ -1,5 +1,6 @@
 #include "entries/EdListItemEditWindow.h"
 
+#include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdList.h"
@@ -38,6 +39,12 @@ std::unique_ptr<EdListConnection> newEditConnection() {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("EdListItemEditWindow", text);
+}
+
+// The title of the alert of a refused or failed save.
+QString errorTitle(bool several) {
+    return AppServices::localizedString(several ? QStringLiteral("Multiple Errors on Save String.")
+                                                : QStringLiteral("Single Error on Save String."));
 }
 
 // The codes of the messages, lowest first, with their texts.
@@ -93,8 +100,7 @@ EdListItemEditWindowController::open(const objects::EdListItemPtr& original, Edi
 }
 
 bool EdListItemEditWindowController::start() {
-    m_connection = newEditConnection();
-    if (!m_connection)
+    if (!useConnection(newEditConnection()))
         return false;
     // The entry starts from what the store holds now, as the edit connection reads it.
     if (!m_original->getIsNew() && m_original->itemID() > 0)
@@ -110,6 +116,19 @@ bool EdListItemEditWindowController::start() {
     m_item->setEditWindowController(self);
     m_original->setEditWindowController(self);
     observeEntry();
+    return true;
+}
+
+// The save of the entry meets the store's conflict check when another writer changed it since this read
+// (the window tells of its failures itself).
+bool EdListItemEditWindowController::useConnection(std::unique_ptr<EdListConnection> connection) {
+    if (!connection)
+        return false;
+    m_connection = std::move(connection);
+    m_connection->setStoreShowsFailures(false);
+    if (!m_original->getIsNew() && m_original->itemID() > 0)
+        if (EdListType* list = m_original->getEdList())
+            m_connection->keepStoredEntry(*list, m_original->itemID());
     return true;
 }
 
@@ -212,26 +231,40 @@ bool EdListItemEditWindowController::doSave() {
 }
 
 bool EdListItemEditWindowController::commitEntry() {
+    m_inCommit = true;
     m_connection->beginTransaction();
     preSave();
     const bool written = m_item->save(m_connection.get());
     const bool committed = m_connection->endTransaction(written);
+    m_inCommit = false;
     if (committed) {
         m_lastError.clear();
         setIsDirty(false);
         finishClose();
         return true;
     }
-    // Nothing was stored: the window keeps the typed entries so that the next Save writes them.
-    m_lastError = tr("The changes could not be saved. Your entries are kept; try Save again.");
-    if (m_original->getIsNew()) {
-        m_connection = newEditConnection();
-        m_item->setItemID(-1);
+    // Nothing was stored: the window keeps the typed entries so that the next Save writes them. When
+    // another writer changed the entry meanwhile, what they changed comes in under the typed entries.
+    const bool conflicted = m_connection->lastEndConflicted();
+    const QString reason = m_connection->lastEndError();
+    if (conflicted) {
+        m_lastError = tr("Another user changed this entry after you opened it. Their changes are shown "
+                         "with your entries, which are kept where you changed them; check them and Save "
+                         "again to store them.");
     } else {
+        m_lastError = tr("The changes could not be saved. Your entries are kept; try Save again.");
+        if (!reason.isEmpty())
+            m_lastError += u'\n' + reason;
+    }
+    if (m_original->getIsNew()) {
+        if (std::unique_ptr<EdListConnection> fresh = newEditConnection())
+            useConnection(std::move(fresh));
+        m_item->setItemID(-1);
+    } else if (!mergeWithStore()) {
         reloadFromStore(true);
     }
     setIsDirty(true);
-    m_presenter->showAlert(tr("Single Error on Save String."), m_lastError);
+    m_presenter->showAlert(errorTitle(false), m_lastError);
     return false;
 }
 
@@ -252,14 +285,16 @@ bool EdListItemEditWindowController::tryMerge(QVariantMap& errors, bool* handled
         errors.clear();
         return true;
     }
+    m_inCommit = true;
     m_connection->beginTransaction();
     const bool merged = m_item->mergeWithItem(qint16(candidate.toInt()), m_connection.get());
     const bool committed = m_connection->endTransaction(merged);
+    m_inCommit = false;
     if (committed && merged) {
         setIsDirty(false);
         finishClose();
     } else if (!committed) {
-        m_presenter->showAlert(tr("Single Error on Save String."), tr("The names could not be merged."));
+        m_presenter->showAlert(errorTitle(false), tr("The names could not be merged."));
     }
     errors.clear();
     return true;
@@ -269,9 +304,7 @@ void EdListItemEditWindowController::showErrors(const QVariantMap& errors) {
     const auto sorted = byCode(errors);
     if (sorted.empty())
         return;
-    m_presenter->showAlert(sorted.size() == 1 ? tr("Single Error on Save String.")
-                                              : tr("Multiple Errors on Save String."),
-                           JoinErrorsByCode(errors));
+    m_presenter->showAlert(errorTitle(sorted.size() > 1), JoinErrorsByCode(errors));
 }
 
 // ---- Dirtiness and outside changes ------------------------------------------------------------------------
@@ -290,18 +323,39 @@ void EdListItemEditWindowController::setIsDirty(bool dirty) {
 }
 
 void EdListItemEditWindowController::handleItemUpdate(const QString& source, bool deleted) {
+    // The notices of the window's own commit: it closes, or keeps its entries, by itself.
+    if (m_inCommit)
+        return;
     const bool remote = source == QLatin1String("remote");
     if (!remote && source != QLatin1String("local"))
         return;
     if (remote && getIsDirty())
         return;
     if (deleted && remote) {
-        m_presenter->showAlert(tr("Single Error on Save String."),
-                               tr("Another user deleted this entry. The window closes."));
+        m_presenter->showAlert(errorTitle(false), tr("Another user deleted this entry. The window closes."));
         finishClose();
         return;
     }
-    reloadFromStore(false);
+    if (!mergeWithStore())
+        reloadFromStore(false);
+}
+
+// The edit copy takes up what the store holds now and keeps what the user changed; the entry being
+// edited becomes the stored one. False when the connection cannot merge.
+bool EdListItemEditWindowController::mergeWithStore() {
+    EdListType* list = m_original->getEdList();
+    const EdListItemHdrType* edited = m_item ? m_item->getEdListItemPtr() : nullptr;
+    if (!list || !edited || m_original->itemID() <= 0)
+        return false;
+    std::unique_ptr<EdListItemHdrType> merged = list->NewRecordCopy(*edited);
+    std::unique_ptr<EdListItemHdrType> stored = list->NewDefaultElement();
+    if (!merged || !stored || !m_connection->mergeKeptEntry(*list, m_original->itemID(), *merged, *stored))
+        return false;
+    m_original->setEdListItem(std::move(stored));
+    m_item->setEdListItem(std::move(merged));
+    m_presenter->reloadFields();
+    checkDirtiness();
+    return true;
 }
 
 // Reads the entry again as the store holds it; without keepEdits the edit copy takes it too.
@@ -311,7 +365,7 @@ void EdListItemEditWindowController::reloadFromStore(bool keepEdits) {
         return;
     // A fresh connection sees what the store holds now; the old one keeps what it read at the start.
     if (std::unique_ptr<EdListConnection> fresh = newEditConnection())
-        m_connection = std::move(fresh);
+        useConnection(std::move(fresh));
     m_original->setEdListItem(list->CopyElement(m_original->itemID(), m_connection.get()));
     if (!keepEdits) {
         m_item->setEdListItem(list->CopyElement(m_original->itemID(), m_connection.get()));

@@ -100,6 +100,8 @@ protected:
 
 private:
     bool start();
+    bool useConnection(std::unique_ptr<EdListConnection> connection);
+    bool mergeWithStore();
     void observeEntry();
     bool doSave();
     bool commitEntry();
@@ -116,6 +118,7 @@ private:
     bool m_isDirty = false;
     bool m_modal = false;
     bool m_closed = false;
+    bool m_inCommit = false;
     std::optional<int> m_modalResult;
     std::function<void(int)> m_modalEnded;
     QString m_lastError;

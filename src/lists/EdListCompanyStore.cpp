@@ -113,6 +113,9 @@ bool EdListCompanyConnection::end(bool commit) {
     if (!outermost) {
         return !error.isSet();
     }
+    // An end without commit has no reason of its own: whoever ended it knows why.
+    lastError_ = commit && error.isSet() ? error.description() : QString();
+    lastConflicted_ = error.domain == store::kCocoaErrorDomain && error.code == store::codes::MergeConflict;
     if (error.isSet()) {
         // Nothing of a failed transaction may ride along with a later commit.
         c.rollback();
@@ -127,6 +130,58 @@ bool EdListCompanyConnection::endTransaction(bool commit) {
         return false;
     }
     return end(commit);
+}
+
+void EdListCompanyConnection::setStoreShowsFailures(bool shows) {
+    if (store::Context* ctx = access().managedObjectContext()) {
+        if (shows) {
+            ctx->userInfo().remove(store::kShouldFailSilentlyKey);
+        } else {
+            ctx->userInfo().insert(store::kShouldFailSilentlyKey, true);
+        }
+    }
+}
+
+bool EdListCompanyConnection::keepStoredEntry(const EdListType& list, int32_t recNum) {
+    if (recNum <= 0) {
+        return false;
+    }
+    store::ObjectPtr object = store::TFCoreDataAccessHelper::moForTableID(list.entityName, recNum, &access());
+    if (!object || object->isInserted() || !object->fireFault()) {
+        return false;
+    }
+    kept_[{list.entityName, recNum}] = std::move(object);
+    return true;
+}
+
+bool EdListCompanyConnection::mergeKeptEntry(const EdListType& list, int32_t recNum,
+                                             EdListItemHdrType& edited, EdListItemHdrType& stored) {
+    const auto it = kept_.find({list.entityName, recNum});
+    if (it == kept_.end() || level() != 0) {
+        return false;
+    }
+    const store::ObjectPtr& object = it->second;
+    store::Context* ctx = object->context();
+    // An entry another writer removed has nothing to merge with.
+    if (!ctx || object->hasChanges() || CountRecords(access(), list.entityName, recNumIs(recNum)) != 1) {
+        return false;
+    }
+    // Written over the entry as it was read, only what the edit changed since counts as a change; the
+    // store's row then comes in under those changes.
+    if (!DispatchObject2Entity(list.entityName, *object, edited)) {
+        access().rollback();
+        return false;
+    }
+    ctx->refreshObject(object, true);
+    const bool merged = !object->isFault() && DispatchEntity2Object(list.entityName, *object, edited);
+    access().rollback();
+    clearElementCache();
+    if (!merged || !DispatchEntity2Object(list.entityName, *object, stored)) {
+        return false;
+    }
+    edited.recNum = recNum;
+    stored.recNum = recNum;
+    return true;
 }
 
 bool EdListCompanyConnection::getRecNum(EdListType& list, int32_t* recNum, uint8_t* delCount) {

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace store {
 class TFCoreDataAccess;
@@ -44,6 +45,12 @@ public:
     std::optional<bool> readBoolSetting(const QString& key) override;
     bool writeBoolSetting(const QString& key, bool value) override;
     bool keepsElementCache() const override { return edit_ != nullptr; }
+    bool keepStoredEntry(const EdListType& list, int32_t recNum) override;
+    bool mergeKeptEntry(const EdListType& list, int32_t recNum, EdListItemHdrType& edited,
+                        EdListItemHdrType& stored) override;
+    QString lastEndError() const override { return lastError_; }
+    bool lastEndConflicted() const override { return lastConflicted_; }
+    void setStoreShowsFailures(bool shows) override;
 
     store::TFCoreDataAccess& access() const;
     int level() const;
@@ -57,6 +64,10 @@ private:
 
     EdListCompanyDocument& doc_;
     std::shared_ptr<store::TFCoreDataAccessHelper> edit_;
+    // Held, so that the context keeps each as read (with its version) until it is written.
+    std::map<std::pair<QString, int32_t>, std::shared_ptr<store::Object>> kept_;
+    QString lastError_;
+    bool lastConflicted_ = false;
 };
 
 // The store connection behind a list connection; none: the current document's utility connection. Null

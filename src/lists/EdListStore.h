@@ -55,6 +55,23 @@ public:
 
     virtual bool isMultiUser() const { return false; }
 
+    // An edit that writes a stored entry back keeps it as read now, so that its write fails (the end
+    // conflicted) when another writer changed the entry in between. False when nothing is kept.
+    virtual bool keepStoredEntry(const EdListType& list, int32_t recNum) { return false; }
+    // Brings a kept entry up to what the store holds now: `edited` keeps the values it changed since the
+    // entry was read and takes the store's for the others; `stored` gets the store's entry. The entry
+    // stays kept at its new version. False (nothing changed) when the entry is not kept or not stored.
+    virtual bool mergeKeptEntry(const EdListType& list, int32_t recNum, EdListItemHdrType& edited,
+                                EdListItemHdrType& stored) {
+        return false;
+    }
+    // The last outermost end that failed: its reason, and whether it failed on an entry another writer
+    // changed. Cleared by the next outermost end.
+    virtual QString lastEndError() const { return {}; }
+    virtual bool lastEndConflicted() const { return false; }
+    // A caller that tells the user of its failed ends itself keeps the store from telling them too.
+    virtual void setStoreShowsFailures(bool shows) {}
+
     // Whether the stored entry's to-many relationship (transactions, memorized transactions ...) holds
     // anything: the entry is in use. False when the store holds no such entry.
     virtual bool entryHasRelated(const EdListType& list, int32_t recNum, const QString& relationship) {

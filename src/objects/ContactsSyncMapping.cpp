@@ -8,6 +8,7 @@
 #include "objects/AddressParser.h"
 #include "objects/ContactsSync.h"
 #include "objects/ObjectsMgr.h"
+#include "objects/TFName.h"
 
 #include <QCoreApplication>
 
@@ -237,21 +238,10 @@ QString idKeyOf(const QString& entity, int address = 0) {
 }
 
 // Composes the address block of the set (0 main or bill-to, 1 ship-to) from the entry's fields, as the
-// name entry does: company, the person's name, the street lines, city, state, zip and country.
+// name entry does.
 void recomposeAddress(const EdListItemPtr& e, int address) {
-    QStringList streets;
-    for (const QString& l : get(*e, address == 0 ? "street" : "shipToStreet").split(QLatin1Char('\n')))
-        if (!l.isEmpty())
-            streets << l;
-    while (streets.size() < 4)
-        streets << QString();
-    const QString state = get(*e, addressFields()[2].key[address]);
-    const auto block = ComposeAddrBlockFromAddrFields(
-        get(*e, QStringLiteral("companyName")), QString(), get(*e, QStringLiteral("firstName")),
-        get(*e, QStringLiteral("middleInitial")), get(*e, QStringLiteral("lastName")), streets[0], streets[1],
-        streets[2], streets[3], get(*e, addressFields()[1].key[address]), GetStateTypeFromString(state),
-        get(*e, addressFields()[4].key[address]), get(*e, addressFields()[3].key[address]), QString(), state);
-    EdListItemRecord r = *e->record();
+    EdListItemRecord r = e->record().value_or(EdListItemRecord{});
+    const std::array<QString, 5> block = TFName::composedAddressBlobOf(r.values, address == 0);
     const QString stem = address == 0 ? QStringLiteral("addr") : QStringLiteral("shipTo");
     for (int i = 0; i < 5; ++i)
         r.values.insert(stem + QString::number(i), block[size_t(i)]);

@@ -480,18 +480,35 @@ void TFName::setAddressBlobOf(Name& record, bool main, const QString& text) {
     }
 }
 
+namespace {
+
+std::array<QString, 5> composedBlock(const Name& n, bool main) {
+    const size_t set = main ? 0 : 1;
+    const std::array<QString, kAddrBlockLines> lines = ComposeAddrBlockFromAddrFields(
+        n.companyName, QString(), n.first, n.mi, n.last, n.street1[set], n.street2[set], n.street3[set],
+        n.street4[set], n.city[set], GetStateTypeFromString(n.region[set]), n.postalCode[set], n.country[set],
+        main ? n.note : n.shipToNote, n.region[set]);
+    std::array<QString, 5> block;
+    for (size_t i = 0; i < block.size() && i < lines.size(); ++i)
+        block[i] = lines[i];
+    return block;
+}
+
+} // namespace
+
+std::array<QString, 5> TFName::composedAddressBlobOf(const QVariantMap& stored, bool main) {
+    Name n;
+    for (const TextKey& k : textKeys())
+        if (const auto it = stored.constFind(QLatin1String(k.stored)); it != stored.cend())
+            k.field(n) = textOf(*it);
+    return composedBlock(n, main);
+}
+
 void TFName::generateAddressBlob(bool main) {
     Name* n = nameItemPtr();
     if (!n)
         return;
-    const size_t set = main ? 0 : 1;
-    const std::array<QString, kAddrBlockLines> lines = ComposeAddrBlockFromAddrFields(
-        n->companyName, QString(), n->first, n->mi, n->last, n->street1[set], n->street2[set],
-        n->street3[set], n->street4[set], n->city[set], GetStateTypeFromString(n->region[set]),
-        n->postalCode[set], n->country[set], main ? n->note : n->shipToNote, n->region[set]);
-    std::array<QString, 5> block;
-    for (size_t i = 0; i < block.size() && i < lines.size(); ++i)
-        block[i] = lines[i];
+    std::array<QString, 5> block = composedBlock(*n, main);
     setAddress(main, &block);
     if (main)
         m_entry->setRecomposeAddrBlobOnNextSave(false);

@@ -91,6 +91,8 @@ public:
     static void setAddressBlobOf(Name& record, bool main, const QString& text);
     // Composes the set's block from its separate fields; the set is no longer marked for recomposing.
     void generateAddressBlob(bool main);
+    // The block generateAddressBlob composes, of a name's stored values (attribute -> value).
+    static std::array<QString, 5> composedAddressBlobOf(const QVariantMap& stored, bool main);
 
     // ---- Kind
     // The view a name shows in after its type changed: vendors 2, employees 3, customers 1; other names

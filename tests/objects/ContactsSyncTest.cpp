@@ -544,9 +544,11 @@ TEST_F(ContactsSyncTest, RecordMapping) {
              EXPECT_EQ(c->value("city0"), "Hull");
              EXPECT_EQ(c->value("addr0"), "Hull") << "the address block is composed again";
              // With a company and a person the block starts with them, as the name entry composes it.
-             auto named =
-                 entry(ProxyClass::Customer,
-                       {{"name", "Named"}, {"companyName", "Quay Works"}, {"first", "Ann"}, {"last", "Lee"}});
+             auto named = entry(ProxyClass::Customer, {{"name", "Named"},
+                                                       {"companyName", "Quay Works"},
+                                                       {"first", "Ann"},
+                                                       {"last", "Lee"},
+                                                       {"note", "Attn: Yard"}});
              const QStringList namedContact{named->value("nameUUID").toString()};
              const SyncRecord quay{{"type", "work"},
                                    {"street", "1 Quay"},
@@ -558,6 +560,7 @@ TEST_F(ContactsSyncTest, RecordMapping) {
              EXPECT_EQ(named->value("addr1"), "Ann Lee");
              EXPECT_EQ(named->value("addr2"), "1 Quay");
              EXPECT_EQ(named->value("addr3"), "Hull, Humber") << "a state not in the table keeps its text";
+             EXPECT_EQ(named->value("addr4"), "Attn: Yard");
              EXPECT_TRUE(host->writes.back().notify);
              r = sync->applyChangeOnMain(incoming(T::Modify, "ADDR-1", work, {setting("city", "Selby")}),
                                          kAddress);

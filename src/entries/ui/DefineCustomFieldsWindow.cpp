@@ -1,6 +1,7 @@
 #include "entries/ui/DefineCustomFieldsWindow.h"
 
 #include "core/AlertService.h"
+#include "core/AppServices.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
@@ -144,10 +145,9 @@ void DefineCustomFieldsWindow::clickOk() {
 void DefineCustomFields(QWidget* parent) {
     EdListDocumentStore* store = EdListCurrentStore();
     if (store && store->utilityConnection().isMultiUser()) {
-        present(parent, {QObject::tr("Custom fields cannot be defined now."),
-                         QObject::tr("Custom fields can be defined only while one user has the company file "
-                                     "open."),
-                         false, false, QStringLiteral("noAccessInMU")});
+        present(parent, {AppServices::localizedString(QStringLiteral("noAccessInMUTitle")),
+                         AppServices::localizedString(QStringLiteral("noAccessInMUText")), false, false,
+                         QStringLiteral("noAccessInMU")});
         return;
     }
     auto* window = new DefineCustomFieldsWindow(parent);

@@ -66,16 +66,22 @@ protected:
                                                        store::TFCoreDataAccessHelper::newEditConnection());
         });
     }
-    // Another user's (or window's) save of the name's text.
-    static void renameElsewhere(int16_t recNum, const QString& text) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    // A save of the name by another window of this program, or by another user of the file.
+    static void saveElsewhere(int16_t recNum, const std::function<void(Name&)>& change, bool remote = false) {
+        store::TFCoreDataAccessHelper::Ptr access = store::TFCoreDataAccessHelper::newEditConnection();
+        if (remote)
+            access->managedObjectContext()->userInfo().insert(store::kRemoteCommitContextKey, true);
+        EdListCompanyConnection c(*TFCompanyFileDoc::currentCompanyDoc(), access);
         Name n;
-        ASSERT_TRUE(c->readRecord(*names(), recNum, n));
-        n.name = text;
-        c->beginTransaction();
-        ASSERT_GT(EdListWriteElement(c.get(), names(), int16_t(n.type + 1), recNum, n), 0);
-        ASSERT_TRUE(c->endTransaction(true));
+        ASSERT_TRUE(c.readRecord(*names(), recNum, n));
+        change(n);
+        c.beginTransaction();
+        ASSERT_GT(EdListWriteElement(&c, names(), int16_t(n.type + 1), recNum, n), 0);
+        ASSERT_TRUE(c.endTransaction(true));
         programtest::turn();
+    }
+    static void renameElsewhere(int16_t recNum, const QString& text) {
+        saveElsewhere(recNum, [&](Name& n) { n.name = text; });
     }
     static NamesEdList* names() { return dynamic_cast<NamesEdList*>(EdListTypeToList(kNamesListID)); }
 
@@ -287,7 +293,7 @@ TEST_F(NameEditWindowTest, SaveRefusesAnInvalidNameAndKeepsTheWindow) {
         click(w, "save");
         const QStringList shown = alertTexts();
         ASSERT_EQ(shown.size(), 1) << c.what;
-        EXPECT_EQ(shown[0], "Single Error on Save String.|" + c.message) << c.what;
+        EXPECT_EQ(shown[0], "This entry cannot be saved:|" + c.message) << c.what;
         ASSERT_EQ(windows().size(), 1u) << c.what;
         EXPECT_TRUE(w->isWindowModified()) << c.what;
         click(w, "cancel");
@@ -356,7 +362,7 @@ TEST_F(NameEditWindowTest, AFailedCommitKeepsTheWindowItsEntriesAndStoresNothing
     ASSERT_EQ(windows().size(), 1u);
     EXPECT_TRUE(w->isWindowModified());
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor Two");
-    EXPECT_EQ(stored(rec)->name, "Harbor");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZNAMES WHERE ZRECNUM = %1").arg(rec)), "Harbor");
     // The next Save writes what was typed.
     click(w, "save");
     failShown();
@@ -411,7 +417,50 @@ TEST_F(NameEditWindowTest, ChangesElsewhereReloadACleanWindowOnly) {
     EXPECT_TRUE(w->isWindowModified());
     w->controller()->handleItemUpdate(QStringLiteral("elsewhere"), false);
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
-    click(w, "cancel");
+    // Another window's save reaches the changed window too: what it changed comes in, the typing stays.
+    saveElsewhere(rec, [](Name& n) { n.email = QStringLiteral("office@harbor.test"); });
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
+    EXPECT_EQ(child<QLineEdit>(w, "email")->text(), "office@harbor.test");
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    EXPECT_EQ(stored(rec)->name, "Harbor West");
+    EXPECT_EQ(stored(rec)->email, "office@harbor.test");
+}
+
+TEST_F(NameEditWindowTest, AnotherUsersSaveInBetweenIsAConflictThatLosesNeitherSide) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Harbor West"));
+    // Another user saves the same name meanwhile; the changed window takes no notice of it.
+    saveElsewhere(
+        rec,
+        [](Name& n) {
+            n.name = QStringLiteral("Harbor East");
+            n.email = QStringLiteral("office@harbor.test");
+        },
+        true);
+    EXPECT_TRUE(child<QLineEdit>(w, "email")->text().isEmpty());
+
+    // Save meets their change: nothing of theirs is overwritten, the typing is kept, theirs shown.
+    click(w, "save");
+    const QStringList shown = alertTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("This entry cannot be saved:|Another user changed this entry"))
+        << shown[0].toStdString();
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
+    EXPECT_EQ(child<QLineEdit>(w, "email")->text(), "office@harbor.test");
+    EXPECT_EQ(stored(rec)->name, "Harbor East");
+
+    // The second Save stores both.
+    click(w, "save");
+    failShown();
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(stored(rec)->name, "Harbor West");
+    EXPECT_EQ(stored(rec)->email, "office@harbor.test");
 }
 
 TEST_F(NameEditWindowTest, AModalRunEndsWithZeroForSaveAndMinusOneForCancel) {
@@ -563,6 +612,54 @@ TEST_F(NameEditWindowTest, DefineFieldsLabelsAndTicksAreStored) {
     EXPECT_EQ(d->table()->currentRow(), 2);
     d->clickOk();
     EXPECT_TRUE(alertTexts().isEmpty());
+}
+
+TEST_F(NameEditWindowTest, AFailedSaveOfTheFieldsStoresNothingAndKeepsTheWindow) {
+    NameEditWindow* w = open(0, 1);
+    ASSERT_NE(w, nullptr);
+    click(w, "defineFields");
+    auto* d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    QTableWidget* t = d->table();
+    t->item(2, 0)->setText(QStringLiteral("Region"));
+    t->item(2, 1)->setCheckState(Qt::Checked);
+    alertTexts();
+    const QString labels = QStringLiteral("SELECT * FROM ZCUSTOMFIELDSDICTS");
+    const QString slots =
+        QStringLiteral("SELECT ZRECNUM, hex(ZBLOBDATA) FROM ZCUSTOMEDLISTFIELDS ORDER BY 1");
+    const QString labelsBefore = sqlite(labels);
+    const QString slotsBefore = sqlite(slots);
+
+    // The file refuses the slots, which are written with the labels in one commit.
+    std::shared_ptr<store::Store> file = TFCompanyFileDoc::currentCompanyDoc()->store();
+    store::Error error;
+    for (const char* when : {"INSERT", "UPDATE"})
+        ASSERT_TRUE(file->exec(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON ZCUSTOMEDLISTFIELDS "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                   .arg(QLatin1String(when))
+                                   .toUtf8(),
+                               &error))
+            << error.description().toStdString();
+    d->clickOk();
+    const QStringList shown = alertTexts();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().startsWith("The custom fields could not be saved. Nothing was changed."))
+        << shown.back().toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(sqlite(labels), labelsBefore);
+    EXPECT_EQ(sqlite(slots), slotsBefore);
+    EXPECT_TRUE(CustomDictGetLabel(kNamesListID, 2).isEmpty());
+    EXPECT_EQ(names()->View(1)->customFields[0], -1);
+
+    // Once the file takes it, the same OK stores labels and slots.
+    ASSERT_TRUE(file->exec("DROP TRIGGER refuseINSERT; DROP TRIGGER refuseUPDATE;", &error));
+    d->clickOk();
+    alertTexts();
+    programtest::turn();
+    EXPECT_EQ(w->findChild<DefineCustomFieldsWindow*>(), nullptr);
+    EXPECT_TRUE(sqlite(labels).contains(QStringLiteral("Region")));
+    EXPECT_NE(sqlite(slots), slotsBefore);
+    EXPECT_EQ(names()->View(1)->customFields[0], 2);
 }
 
 TEST_F(NameEditWindowTest, QuickAddSetsUpANameModallyWithTheTypedText) {
