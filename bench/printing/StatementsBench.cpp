@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
         profiler("disable");
         for (int run = 0; run < more; ++run)
             sql.push_back(ms([&] { plainSums(path); }));
+        for (int run = 0; run < more; ++run)
+            std::printf("  run %d: %.1f ms (cpu %.1f ms)\n", run + 1, wall[size_t(run)], cpu[size_t(run)]);
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
