@@ -7,7 +7,8 @@
 // QFile (goal within 2x).
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
-// folder. The first argument scales the invoices (default 100000). TF_BENCH_PREPARE_RUNS=n: see below.
+// folder. The first argument scales the invoices (default 100000). TF_BENCH_PREPARE_RUNS=n: see below;
+// TF_BENCH_PERF_CTL=fifo limits a profile to those runs.
 
 #include "support/BenchCompany.h"
 
@@ -34,8 +35,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,19 @@ size_t plainSums(const QString& path) {
     return rows;
 }
 
+// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens
+// (TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1 --control=fifo:...` run).
+void profiler(const char* command) {
+    static FILE* control = [] {
+        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    if (control) {
+        std::fprintf(control, "%s\n", command);
+        std::fflush(control);
+    }
+}
+
 double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -206,8 +222,27 @@ int main(int argc, char** argv) {
     // TF_BENCH_PREPARE_RUNS=n: the search and aging n more times over every invoice, and nothing else (for
     // profiling).
     if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
+        // With TF_BENCH_PERF_CTL, the profile holds these runs only.
+        profiler("enable");
+        std::vector<double> wall, cpu, sql;
+        for (int run = 0; run < more; ++run) {
+            const double startedCpu = cpuMs();
+            wall.push_back(ms([] { prepareAndAge(); }));
+            cpu.push_back(cpuMs() - startedCpu);
+        }
+        profiler("disable");
         for (int run = 0; run < more; ++run)
-            prepareAndAge();
+            sql.push_back(ms([&] { plainSums(path); }));
+        for (int run = 0; run < more; ++run)
+            std::printf("  run %d: %.1f ms (cpu %.1f ms)\n", run + 1, wall[size_t(run)], cpu[size_t(run)]);
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("%d more runs over %d invoices: median %.1f ms (cpu %.1f ms), plain SQL median %.1f ms, "
+                    "ratio %.2f (cpu %.2f)\n",
+                    more, invoices, median(wall), median(cpu), median(sql), median(wall) / median(sql),
+                    median(cpu) / median(sql));
         company.close();
         return 0;
     }

@@ -9,7 +9,7 @@
 // balance sheet (1) over all dates are generated at each size too, beside one plain GROUP BY by account
 // over the same lines (the floor) and their ratio. Run by hand: bench_trans_report
 // [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1] [TF_BENCH_STATEMENTS_ONLY=1 TF_BENCH_STATEMENT_RUNS=n]
-// [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1].
+// [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_AGEING_RUNS=n TF_BENCH_PERF_CTL=fifo].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,19 @@ double populated(ReportDefType* report) {
     RepInitSummaryNodes(report);
     RepGetSummaryTxs(report);
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens
+// (TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1 --control=fifo:...` run).
+void profiler(const char* command) {
+    static FILE* control = [] {
+        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    if (control) {
+        std::fprintf(control, "%s\n", command);
+        std::fflush(control);
+    }
 }
 
 double cpuMs() {
@@ -417,8 +431,22 @@ int main(int argc, char** argv) {
         int64_t shown = 0;
         double warmCpu = 0;
         const double warm = ageingSummary(&shown, &warmCpu);
-        for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
-            ageingSummary();
+        // With TF_BENCH_PERF_CTL, the profile holds these runs only.
+        profiler("enable");
+        std::vector<double> wall{warm}, cpu{warmCpu};
+        for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run) {
+            double used = 0;
+            wall.push_back(ageingSummary(nullptr, &used));
+            cpu.push_back(used);
+        }
+        profiler("disable");
+        if (wall.size() > 1) {
+            std::sort(wall.begin(), wall.end());
+            std::sort(cpu.begin(), cpu.end());
+            std::printf("A/R ageing summary, %zu warm runs: median %.1f ms, least %.1f ms (cpu median %.1f, "
+                        "least %.1f ms)\n",
+                        wall.size(), wall[wall.size() / 2], wall.front(), cpu[cpu.size() / 2], cpu.front());
+        }
         // What the customers owe (names of even numbers are customers, the others vendors).
         int64_t owed = 0;
         for (int n = 0; n < filled; ++n)

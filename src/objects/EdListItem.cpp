@@ -672,26 +672,39 @@ bool EdListItem::mergeWithItem(qint16, EdListConnection*) {
 
 namespace {
 
-constexpr size_t kEditorClassCount = size_t(ProxyClass::TFVehicle) + 1;
+// One hook of a kind per proxy class, registered by the class's area at start-up.
+template <class Hook>
+class ClassHooks {
+public:
+    static ClassHooks& instance() {
+        static ClassHooks hooks;
+        return hooks;
+    }
+    void set(ProxyClass cls, Hook hook) {
+        if (size_t(cls) < kCount)
+            m_hooks[size_t(cls)] = std::move(hook);
+    }
+    // None for a class without a hook (or outside the table).
+    const Hook* find(ProxyClass cls) const {
+        return size_t(cls) < kCount && m_hooks[size_t(cls)] ? &m_hooks[size_t(cls)] : nullptr;
+    }
 
-std::array<KindEditor, kEditorClassCount>& kindEditors() {
-    static std::array<KindEditor, kEditorClassCount> editors;
-    return editors;
-}
+private:
+    static constexpr size_t kCount = size_t(ProxyClass::TFVehicle) + 1;
+    std::array<Hook, kCount> m_hooks;
+};
 
 } // namespace
 
 void SetKindEditor(ProxyClass cls, KindEditor editor) {
-    if (size_t(cls) < kEditorClassCount)
-        kindEditors()[size_t(cls)] = std::move(editor);
+    ClassHooks<KindEditor>::instance().set(cls, std::move(editor));
 }
 
 void EdListItem::edit() {
-    if (size_t(m_class) < kEditorClassCount)
-        if (const KindEditor& editor = kindEditors()[size_t(m_class)]) {
-            editor(*this);
-            return;
-        }
+    if (const KindEditor* editor = ClassHooks<KindEditor>::instance().find(m_class)) {
+        (*editor)(*this);
+        return;
+    }
     qWarning().noquote() << "Q(EdListItem/edit) Some derivative struct is not implementing 'edit'.";
 }
 
@@ -715,27 +728,14 @@ QStringList EdListItem::keyPathsForValuesAffectingValueForKey(const QString& key
     return TFName::keyPathsForValuesAffectingValueForKey(key);
 }
 
-namespace {
-
-constexpr size_t kProxyClassCount = size_t(ProxyClass::TFVehicle) + 1;
-
-std::array<KindKeyReader, kProxyClassCount>& kindKeyReaders() {
-    static std::array<KindKeyReader, kProxyClassCount> readers;
-    return readers;
-}
-
-} // namespace
-
 void SetKindKeyReader(ProxyClass cls, KindKeyReader reader) {
-    if (size_t(cls) < kProxyClassCount)
-        kindKeyReaders()[size_t(cls)] = std::move(reader);
+    ClassHooks<KindKeyReader>::instance().set(cls, std::move(reader));
 }
 
 QVariant EdListItem::valueForKey(const QString& key) const {
-    if (size_t(m_class) < kProxyClassCount)
-        if (const KindKeyReader& reader = kindKeyReaders()[size_t(m_class)])
-            if (std::optional<QVariant> v = reader(*this, key))
-                return *v;
+    if (const KindKeyReader* reader = ClassHooks<KindKeyReader>::instance().find(m_class))
+        if (std::optional<QVariant> v = (*reader)(*this, key))
+            return *v;
     if (key == kParentItemID)
         return int(parentItemID());
     if (key == kParent) {

@@ -185,32 +185,16 @@ private:
 
 // The committed values of an object read from the object itself, as DictSource reads them from its
 // committedValues(), without the map: each key by its property (FieldTable::readKeyed), a fetched row
-// that nobody changed by the typed reads. A related object is looked for in the object's own context.
-class CommittedSource : public ValueSource {
+// that nobody changed by the typed reads (a row still packed holds no change: what it holds is what was
+// committed). A related object is looked for in the object's own context.
+class CommittedSource : public StoreObjectSource {
 public:
-    explicit CommittedSource(store::Object& mo) : m_mo(mo) {}
-    void expect(const QString& key, int prop) const {
-        m_key = QStringView(key);
-        m_prop = prop;
-    }
+    explicit CommittedSource(store::Object& mo) : StoreObjectSource(mo) {}
     QVariant value(QStringView key) const override {
         const int prop = propertyOf(key);
         if (prop < 0 || !m_mo.entity().properties[size_t(prop)].isAttribute())
             return {};
         return m_mo.committedValue(prop);
-    }
-    // A row still packed holds no change: what it holds is what was committed.
-    bool intValue(QStringView key, int64_t* out) const override {
-        return m_mo.intValue(propertyOf(key), out);
-    }
-    bool dateSeconds(QStringView key, double* out, bool* none) const override {
-        return m_mo.dateSeconds(propertyOf(key), out, none);
-    }
-    bool textBytes(QStringView key, QByteArrayView* out, bool* none) const override {
-        return m_mo.textBytes(propertyOf(key), out, none);
-    }
-    bool decimalValue(QStringView key, store::Decimal* out, bool* none) const override {
-        return m_mo.decimalValue(propertyOf(key), out, none);
     }
     int32_t relRecNum(QStringView key) const override {
         store::Context* ctx = m_mo.context();
@@ -242,11 +226,6 @@ public:
     }
 
 private:
-    int propertyOf(QStringView key) const {
-        return key.data() == m_key.data() && key.size() == m_key.size() && m_prop >= 0
-                   ? m_prop
-                   : m_mo.entity().propertyIndex(key);
-    }
     store::ObjectId committedTarget(QStringView key) const {
         const int prop = propertyOf(key);
         if (prop < 0 || !m_mo.entity().properties[size_t(prop)].isToOne())
@@ -256,10 +235,6 @@ private:
             return {};
         return m_mo.context()->resolveId(v.value<store::ObjectId>());
     }
-
-    store::Object& m_mo;
-    mutable QStringView m_key;
-    mutable int m_prop = -1;
 };
 
 // Whether the relationship's object has the record number. A target the context holds loaded, or one

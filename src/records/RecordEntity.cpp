@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QHash>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -305,7 +306,19 @@ DateType DayFromStoreSeconds(double seconds) {
         return NullDate();
     const qint64 wholeSeconds = ms / 1000;
     const qint64 days = wholeSeconds >= 0 ? wholeSeconds / 86400 : -((-wholeSeconds + 86399) / 86400);
-    return DateFromQDate(QDate::fromJulianDay(days + 2440588));
+    // Walks over many lines meet the same few hundred days again and again: the calendar's conversion is
+    // kept for the days met last.
+    struct Known {
+        qint64 days = std::numeric_limits<qint64>::min();
+        DateType date;
+    };
+    thread_local std::array<Known, 256> known;
+    Known& slot = known[size_t(days) & (known.size() - 1)];
+    if (slot.days != days) {
+        slot.date = DateFromQDate(QDate::fromJulianDay(days + 2440588));
+        slot.days = days;
+    }
+    return slot.date;
 }
 
 DateType ReadDay(const ValueSource& s, QStringView key) {

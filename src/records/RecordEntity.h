@@ -170,13 +170,10 @@ public:
     virtual bool decimalValue(QStringView key, store::Decimal* out, bool* none) const { return false; }
 };
 
-class ObjectSource : public ValueSource {
+// A source over a store object: the typed reads straight from the object, each key by its property.
+class StoreObjectSource : public ValueSource {
 public:
-    explicit ObjectSource(store::Object& mo) : m_mo(mo) {}
-    QVariant value(QStringView key) const override { return m_mo.value(propertyOf(key)); }
-    int32_t relRecNum(QStringView key) const override;
-    QString entityName() const override { return m_mo.entityName(); }
-    store::Object* object() const override { return &m_mo; }
+    explicit StoreObjectSource(store::Object& mo) : m_mo(mo) {}
     bool intValue(QStringView key, int64_t* out) const override {
         return m_mo.intValue(propertyOf(key), out);
     }
@@ -197,7 +194,7 @@ public:
         m_prop = prop;
     }
 
-private:
+protected:
     int propertyOf(QStringView key) const {
         return key.data() == m_key.data() && key.size() == m_key.size() && m_prop >= 0
                    ? m_prop
@@ -205,8 +202,20 @@ private:
     }
 
     store::Object& m_mo;
+
+private:
     mutable QStringView m_key;
     mutable int m_prop = -1;
+};
+
+// The live object.
+class ObjectSource : public StoreObjectSource {
+public:
+    explicit ObjectSource(store::Object& mo) : StoreObjectSource(mo) {}
+    QVariant value(QStringView key) const override { return m_mo.value(propertyOf(key)); }
+    int32_t relRecNum(QStringView key) const override;
+    QString entityName() const override { return m_mo.entityName(); }
+    store::Object* object() const override { return &m_mo; }
 };
 
 int64_t ReadInt(const ValueSource& s, QStringView key);

@@ -298,19 +298,27 @@ int32_t StatementCustJobIter::GetItemCount() const {
 // ---- The per-customer lists -----------------------------------------------------------------------------
 
 TxLists* OldAndNewTxLists::find(int16_t name) {
-    const auto it = m_TxListsMap.find(name);
-    return it == m_TxListsMap.end() ? nullptr : &it->second;
+    if (name < 0) {
+        const auto it = m_TxListsMap.find(name);
+        return it == m_TxListsMap.end() ? nullptr : &it->second;
+    }
+    return size_t(name) < m_byName.size() ? m_byName[size_t(name)] : nullptr;
 }
 
 TxLists& OldAndNewTxLists::add(int16_t name, bool withOld) {
     TxLists& lists = m_TxListsMap[name];
+    if (name >= 0) {
+        if (size_t(name) >= m_byName.size())
+            m_byName.resize(size_t(name) + 1, nullptr);
+        m_byName[size_t(name)] = &lists;
+    }
     if (withOld)
         lists.oldList.emplace();
     return lists;
 }
 
 void OldAndNewTxLists::put(TxLists& lists, uint32_t recNum, const Target& line) {
-    // Made in place: a line is copied once (a line has no cheaper move).
+    // Made in place: a line is copied once.
     if (!(m_lowDate < line.date)) {
         if (lists.oldList)
             lists.oldList->emplace_back(recNum, line);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TEditType;
@@ -33,10 +34,31 @@ struct AgeBals {
     std::array<BalType, 5> period{kStmtZero, kStmtZero, kStmtZero, kStmtZero, kStmtZero};
 };
 
-// One found receivables line.
+// One found receivables line. A line has a copy only; growing or sorting a customer's lines moves its
+// fields instead.
 struct StmtLine {
+    StmtLine() = default;
+    StmtLine(uint32_t number, const Target& found) : recNum(number), line(found) {}
+    StmtLine(const StmtLine&) = default;
+    StmtLine& operator=(const StmtLine&) = default;
+    StmtLine(StmtLine&& other) noexcept : recNum(other.recNum) { take(other); }
+    StmtLine& operator=(StmtLine&& other) noexcept {
+        if (this != &other) {
+            recNum = other.recNum;
+            take(other);
+        }
+        return *this;
+    }
+    ~StmtLine() = default;
+
     uint32_t recNum = 0;
     Target line;
+
+private:
+    void take(StmtLine& other) noexcept {
+        line.recNum = other.line.recNum;
+        static_cast<TargetFields&>(line) = std::move(static_cast<TargetFields&>(other.line));
+    }
 };
 using StmtLineList = std::vector<StmtLine>;
 
@@ -91,12 +113,17 @@ public:
     TxLists& add(int16_t name, bool withOld);
     // Puts a found line into its name's lists and, unless exact, each ancestor's.
     void distribute(uint32_t recNum, const Target& line, bool exactName);
-    void close() { m_TxListsMap.clear(); }
+    void close() {
+        m_TxListsMap.clear();
+        m_byName.clear();
+    }
     DateType lowDate() const { return m_lowDate; }
 
 private:
     void put(TxLists& lists, uint32_t recNum, const Target& line);
     std::unordered_map<int16_t, TxLists> m_TxListsMap;
+    // The same lists by name record number (every line asks for its name's and its ancestors').
+    std::vector<TxLists*> m_byName;
     DateType m_lowDate;
 };
 

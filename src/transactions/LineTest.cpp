@@ -383,7 +383,12 @@ bool NameInCrit(const TCritType& c, int16_t m) {
     if (CritTypeUsed(c.nameCrit) && !DoesELCritMatch(m, c.nameCrit)) {
         return false;
     }
-    const Name* name = m != 0 ? ListName(m) : nullptr;
+    const bool custType = CritTypeUsed(c.custTypeCrit);
+    const bool vendType = CritTypeUsed(c.vendTypeCrit);
+    const bool jobType = CritTypeUsed(c.jobTypeCrit);
+    // The entry is looked up only for a test that reads it: most searches test no name's kind.
+    const Name* name =
+        m != 0 && (c.nameCrit.types != 0 || custType || vendType || jobType) ? ListName(m) : nullptr;
     if (c.nameCrit.types != 0) {
         if (m == 0) {
             if (!BlankOkForTypes(c.nameCrit)) {
@@ -393,8 +398,6 @@ bool NameInCrit(const TCritType& c, int16_t m) {
             return false;
         }
     }
-    const bool custType = CritTypeUsed(c.custTypeCrit);
-    const bool vendType = CritTypeUsed(c.vendTypeCrit);
     if ((custType || vendType) && m == 0) {
         return false;
     }
@@ -404,7 +407,7 @@ bool NameInCrit(const TCritType& c, int16_t m) {
     if (vendType && (!name || name->type != 1 || !DoesELCritMatch(name->nameType, c.vendTypeCrit))) {
         return false;
     }
-    if (CritTypeUsed(c.jobTypeCrit) && (m == 0 || !name || !DoesELCritMatch(name->jobType, c.jobTypeCrit))) {
+    if (jobType && (m == 0 || !name || !DoesELCritMatch(name->jobType, c.jobTypeCrit))) {
         return false;
     }
     return true;

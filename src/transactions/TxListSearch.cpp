@@ -182,6 +182,20 @@ QSet<QString> narrowLeftOut(const TCritType& c, bool keepNotes) {
     return out;
 }
 
+void fillAbsentTexts(Target& line) {
+    for (QString* text :
+         {&line.document, &line.memo, &line.uom, &line.other2, &line.other3, &line.workText}) {
+        if (text->isNull()) {
+            *text = EmptyText();
+        }
+    }
+    for (QString& text : line.custFieldData) {
+        if (text.isNull()) {
+            text = EmptyText();
+        }
+    }
+}
+
 // One fetch of lines, stepped line by line. The lines come by a typed row read (no object per line);
 // their own and their headers' record numbers enter the store's map as a fetch of their objects would
 // put them there.
@@ -229,11 +243,25 @@ public:
     }
     // Hands each line to `each` until it answers false; false when it did.
     bool forEach(const std::function<bool(Target&, uint32_t)>& each) {
-        if (!streams_) {
+        if (!streams_ && cursor_) {
             Target line;
             uint32_t recNum = 0;
             while (next(line, recNum)) {
                 if (!each(line, recNum)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (!streams_) {
+            if (!fetched_) {
+                run();
+            }
+            // Each held line is handed on where it is held, and let go once handed on.
+            while (!lines_.empty()) {
+                const bool going = each(lines_.front().second, lines_.front().first);
+                lines_.pop_front();
+                if (!going) {
                     return false;
                 }
             }
@@ -308,15 +336,13 @@ private:
             return;
         }
         std::vector<store::ObjectId> masterIds;
-        const auto keep = [this](Target& line, uint32_t recNum) {
-            lines_.emplace_back(recNum, std::move(line));
-        };
-        Target reuse;
+        // Each row is read into the line held for it.
+        const auto keep = [this](Target&, uint32_t recNum) { lines_.back().first = recNum; };
         const Target* fresh = fresh_ ? &*fresh_ : nullptr;
-        bool ok = readRows(keep, fresh, fresh ? &reuse : nullptr, &masterIds);
+        bool ok = readRows(keep, fresh, nullptr, &masterIds, true);
         // Related entries the store's map did not know yet are learnt once, and the rows read again.
         if (ok && reader_->learnMissing(*context_)) {
-            ok = readRows(keep, fresh, fresh ? &reuse : nullptr, &masterIds);
+            ok = readRows(keep, fresh, nullptr, &masterIds, true);
         }
         if (!ok) {
             lines_.clear();
@@ -337,9 +363,10 @@ private:
         }
     }
     // Reads the rows and hands each line on. With `fresh`, each row is read into `reuse` reset to it,
-    // and a related entry the store's map does not know is learnt at once (the row is read again).
+    // and a related entry the store's map does not know is learnt at once (the row is read again). With
+    // `hold`, each row is read into a line added to the held ones instead.
     bool readRows(const std::function<void(Target&, uint32_t)>& take, const Target* fresh, Target* reuse,
-                  std::vector<store::ObjectId>* masterIds = nullptr) {
+                  std::vector<store::ObjectId>* masterIds = nullptr, bool hold = false) {
         lines_.clear();
         masters_.clear();
         if (masterIds) {
@@ -360,11 +387,22 @@ private:
         const bool ok = store::fetchRows(
             *context_, request,
             [&](const store::FetchedRow& row) {
-                Target own;
-                Target& line = reuse ? *reuse : own;
+                std::optional<Target> own;
+                if (hold) {
+                    if (fresh) {
+                        lines_.emplace_back(0, *fresh);
+                    } else {
+                        lines_.emplace_back();
+                    }
+                } else if (!reuse) {
+                    own.emplace();
+                }
+                Target& line = hold ? lines_.back().second : reuse ? *reuse : *own;
                 if (fresh) {
                     // As a line made for the row: the copy keeps the working count.
-                    line = *fresh;
+                    if (!hold) {
+                        line = *fresh;
+                    }
                     line.workCount = fresh->workCount;
                     reader_->read(row, line, context_);
                     if (reader_->learnMissing(*context_)) {
@@ -376,6 +414,10 @@ private:
                     reader_->read(row, line, context_);
                 }
                 line.vTargKind = 0;
+                if (hold) {
+                    // As a copy of the line would hold it: no absent text.
+                    fillAbsentTexts(line);
+                }
                 const auto recNum = uint32_t(line.recNum);
                 if (const store::ObjectId id = reader_->lineId(row);
                     !streams_ && recNum != 0 && !id.isTemporary()) {

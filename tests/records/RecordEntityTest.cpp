@@ -880,3 +880,20 @@ TEST(StoredDays, SecondsGiveTheDayTheirDateReadsAs) {
         EXPECT_EQ(RecordEntity::DayFromStoreSeconds(s), byDate) << s;
     }
 }
+
+// Days read again and again, and days that many days apart, keep reading as their own dates.
+TEST(StoredDays, RepeatedAndFarApartDaysReadAsTheirOwn) {
+    using store::dates::fromStoreSeconds;
+    const double day = 86400.0;
+    const auto byDate = [](double s) {
+        const QDateTime d = fromStoreSeconds(s);
+        return !d.isValid() || store::dates::isDistantPast(d) ? NullDate()
+                                                              : DateExt::dateTypeWithPossibleNullDate(&d);
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int n : {0, 256, -256, 512, 1, 257, 0, 65536, -65536, 255, 511, 0})
+            for (double within : {0.0, 3600.5, day - 1.0}) {
+                const double s = 354672000.0 + n * day + within;
+                EXPECT_EQ(RecordEntity::DayFromStoreSeconds(s), byDate(s)) << n << " " << within;
+            }
+}

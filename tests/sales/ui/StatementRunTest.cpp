@@ -31,6 +31,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << s.toStdString();
 }
@@ -114,6 +117,48 @@ const PrintGenericRes* find(const std::vector<PrintGenericRes>& lines, int16_t f
         if (l.fieldID == fieldID && l.kind == kind)
             return &l;
     return nullptr;
+}
+
+// A customer's lines grow and are sorted by moving them: each keeps every field it was put with.
+TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
+    std::vector<Target> made;
+    for (int n = 0; n < 300; ++n) {
+        Target t;
+        t.recNum = 1000 + n;
+        t.name = int16_t(1 + n % 3);
+        t.date = DateType(1 + n % 28, 1 + n % 12, 124);
+        t.dueDate = DateAdd(t.date, 30);
+        t.amount = money(100 * n + 7);
+        t.openBalance = money(50 * n);
+        t.document = QStringLiteral("D%1").arg(n);
+        t.memo = QStringLiteral("memo %1").arg(n);
+        t.custFieldData[2] = QStringLiteral("field %1").arg(n);
+        t.master = 500 + n;
+        t.view = int16_t(n % 2 ? 8 : 12);
+        t.paid = n % 5 == 0;
+        made.push_back(t);
+    }
+    StmtLineList lines;
+    for (int n = 0; n < 300; ++n)
+        lines.emplace_back(uint32_t(9000 - n), made[size_t(n)]);
+    // Held out of order, sorted by date and then number as a statement sorts them.
+    std::stable_sort(lines.begin(), lines.end(), [](const StmtLine& a, const StmtLine& b) {
+        return a.line.date != b.line.date ? a.line.date < b.line.date : a.recNum < b.recNum;
+    });
+    ASSERT_EQ(lines.size(), made.size());
+    std::vector<bool> seen(made.size());
+    for (const StmtLine& l : lines) {
+        const size_t n = size_t(9000 - l.recNum);
+        ASSERT_LT(n, made.size());
+        seen[n] = true;
+        EXPECT_EQ(l.line.recNum, made[n].recNum);
+        EXPECT_TRUE(l.line == made[n]) << n;
+        EXPECT_EQ(l.line.memo, made[n].memo);
+        EXPECT_EQ(l.line.custFieldData[2], made[n].custFieldData[2]);
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+    const StmtLineList copy = lines;
+    EXPECT_TRUE(copy.back().line == lines.back().line);
 }
 
 TEST(StatementLayoutTest, TheDateMovesOnlyBelowALowTopEdge) {
