@@ -1,7 +1,8 @@
 // The statements on a book of 1,000 accounts of every type (a quarter of them sub-accounts, one retained
 // earnings account), 500 names and 10,000 then 100,000 transactions of 2-4 lines over 2010 and 2011, with
-// budgets for 200 income and expense accounts. Warm (the company open, the lists loaded, each report
-// generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
+// budgets for 200 income and expense accounts; one inventory part, whose cost of goods every tenth
+// transaction carries (so the statements add its cost lines). Warm (the company open, the lists loaded, each
+// report generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
 // balance sheet as of its end (rows 9, balance report), each beside one plain GROUP BY by account over the
 // same lines (the floor) and their ratio; a profit and loss by month with previous-year, difference and
 // budget columns; one entry recorded while both statements are live (the time in the lists' notices and
@@ -16,9 +17,11 @@
 #include "core/DateRanges.h"
 #include "core/RunLoop.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "objects/StoreSaveBridge.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/TargetRows.h"
 #include "reports/Budgets.h"
@@ -33,6 +36,7 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListUpkeep.h"
@@ -71,8 +75,19 @@ int16_t parentOf(int account) {
     return account > kTypes && account % 4 == 0 && top != kRetained ? int16_t(top) : int16_t(0);
 }
 
+constexpr int16_t kStockItem = 1;
+constexpr int kStockAsset = 3, kCostOfGoods = 12; // an other current asset, a cost-of-goods account
+
 bool writeAccounts(TFConnection& c) {
     store::BeginTransaction(c);
+    Item stock;
+    stock.recNum = kStockItem;
+    stock.type = kItemTypeInventory;
+    stock.name = QStringLiteral("Stock");
+    stock.invAccnt = kStockAsset;
+    stock.cogsAccnt = kCostOfGoods;
+    if (DBWriteRecord(c, cItemsTableID, uint32_t(kStockItem), stock, QStringLiteral("recNum")) != 1)
+        return false;
     for (int k = 1; k <= kAccounts; ++k) {
         Accnt a;
         a.recNum = k;
@@ -141,6 +156,10 @@ void writeLines(TFConnection& c, int from, int to) {
             const int64_t cents = i == 0 ? -total : int64_t(next(200000)) - 100000;
             total += cents;
             line.amount = benchsupport::money(cents);
+            if (i == 1 && n % 10 == 0) {
+                line.item = kStockItem;
+                line.cogsAmount = benchsupport::money(int64_t(next(50000)));
+            }
             line.master = int32_t(master);
             line.nextTarg = i + 1 < count ? int32_t(numbers[size_t(i + 1)]) : 0;
             TargWrite(c, numbers[size_t(i)], line, false);
@@ -335,6 +354,7 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     EdListRegisterAccntKind();
     EdListRegisterNameKinds();
+    EdListRegisterItemsKind();
     ReportInitMod();
     benchsupport::SetAdminUser();
     benchsupport::UpkeepClock clock;
@@ -371,7 +391,7 @@ int main(int argc, char** argv) {
         std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
                     company.figuresRebuilt ? "made" : "checked", company.figuresMs);
         // What an open of a file without them costs: made again from the lines.
-        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_1", nullptr)) {
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_2", nullptr)) {
             company.close();
             if (!company.open())
                 return 1;
@@ -385,15 +405,19 @@ int main(int argc, char** argv) {
             int16_t rows, cols;
             DateType from;
             bool balance, compared;
+            int16_t basis = 0;
         };
         const Kind kinds[] = {
             {"profit and loss 2011", 11, 0, D(2011, 1, 1), false, false},
             {"balance sheet as of 12/31/2011", 9, 0, LowDate(), true, false},
             {"profit and loss by month, compared", 11, 6, D(2011, 1, 1), false, true},
+            {"profit and loss 2011, cash basis", 11, 0, D(2011, 1, 1), false, false, 1},
+            {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false},
         };
         for (const Kind& k : kinds) {
             const auto make = [&] {
-                return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared);
+                return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared,
+                                            k.basis);
             };
             // The same statement read from the lines (no monthly figures), and whether both agree.
             SummaryFiguresAllowed() = false;

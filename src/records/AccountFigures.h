@@ -2,9 +2,11 @@
 
 // Per-account figures by month, kept beside the lines they sum: for each account, calendar month of the
 // line's date and posting state, how many lines are stored there, their amounts in cents and how many of
-// them hold an amount that is no plain whole number of cents (those are read line by line). Triggers on the
-// lines' table keep them inside the store transaction of every write, whichever code writes; the company's
-// open makes them, and makes them again when they are missing, of another form or out of step.
+// them hold an amount that is no plain whole number of cents (those are read line by line). Beside them,
+// per item and month, the cost of goods of the posting lines that carry one: an inventory part's lines
+// bring cost lines on the item's asset and cost accounts, which follow the item's accounts as they are.
+// Triggers on the lines' table keep them inside the store transaction of every write, whichever code writes;
+// the company's open makes them, and makes them again when they are missing, of another form or out of step.
 
 #include <cstdint>
 #include <optional>
@@ -41,3 +43,8 @@ bool AccountFiguresKept(store::Store& store);
 std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store,
                                                              std::optional<int32_t> first,
                                                              std::optional<int32_t> last, bool postingOnly);
+
+// Per item (its record number in accnt) and month: the posting lines whose cost of goods is not zero, and
+// that cost in cents. None as above, or when a cost is not a plain number of whole cents.
+std::optional<std::vector<AccountFigure>>
+ReadItemCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last);

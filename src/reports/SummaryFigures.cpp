@@ -95,7 +95,7 @@ bool testsAccountAndDateOnly(const TCritType& c) {
     return texts && filters && flags && keys && (c.postingFilter == 0 || c.postingFilter == 2);
 }
 
-// Lines of inventory parts bring cost lines of their own: their figures are not the lines'.
+// Lines of inventory parts bring cost lines of their own, on the item's asset and cost accounts.
 bool hasInventoryParts() {
     EdListType* items = EdListTypeToList(kItemsListID);
     const int32_t highest = items ? items->HighestUsedRecNum() : 0;
@@ -117,6 +117,26 @@ bool hasPayrollAccounts() {
             return true;
     }
     return false;
+}
+
+// The cost lines of the inventory parts' posting lines, as figures of the item's asset account (the
+// cost) and cost account (its negation); false when they cannot stand for those lines.
+bool addCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last,
+                    std::vector<AccountFigure>& figures) {
+    const auto costs = ReadItemCostFigures(store, first, last);
+    if (!costs)
+        return false;
+    for (const AccountFigure& f : *costs) {
+        const Item* item = ListItem(f.accnt);
+        if (f.lines == 0 || !item || item->type != kItemTypeInventory)
+            continue;
+        // A cost line without its account is tested apart by the search.
+        if (item->invAccnt == 0 || item->cogsAccnt == 0)
+            return false;
+        figures.push_back({item->invAccnt, f.month, f.lines, f.cents});
+        figures.push_back({item->cogsAccnt, f.month, f.lines, -f.cents});
+    }
+    return true;
 }
 
 bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r) {
@@ -156,13 +176,12 @@ std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connec
     if (UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0 &&
         hasPayrollAccounts())
         return std::nullopt;
-    if (!c.plainLinesOnly && hasInventoryParts())
-        return std::nullopt;
     store::Context* context = connection.managedObjectContext();
     if (!context)
         return std::nullopt;
     auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2);
-    if (!figures)
+    if (!figures || (!c.plainLinesOnly && hasInventoryParts() &&
+                     !addCostFigures(context->store(), first, last, *figures)))
         return std::nullopt;
     for (const AccountFigure& f : *figures)
         if (f.cents > kLargestCents || f.cents < -kLargestCents)

@@ -3,9 +3,9 @@
 // Whether a summary list may take the accounts' monthly figures instead of reading its lines: the report
 // places a line by its account and its date alone (account, period, total and comparison axes whose
 // periods are whole months), adds its amount and nothing else, on accrual basis; the list's criteria
-// test only dates of whole months, accounts and the posting state; the company has no line that would
-// bring inventory cost lines, and the user sees payroll. The figures then make the same cells and counts
-// as the lines.
+// test only dates of whole months, accounts and the posting state, and the user sees payroll. An
+// inventory part's cost lines come from its items' cost figures, on the accounts the item names now. The
+// figures then make the same cells and counts as the lines.
 
 #include "records/AccountFigures.h"
 
