@@ -80,14 +80,6 @@ constexpr int kStockAsset = 3, kCostOfGoods = 12; // an other current asset, a c
 
 bool writeAccounts(TFConnection& c) {
     store::BeginTransaction(c);
-    Item stock;
-    stock.recNum = kStockItem;
-    stock.type = kItemTypeInventory;
-    stock.name = QStringLiteral("Stock");
-    stock.invAccnt = kStockAsset;
-    stock.cogsAccnt = kCostOfGoods;
-    if (DBWriteRecord(c, cItemsTableID, uint32_t(kStockItem), stock, QStringLiteral("recNum")) != 1)
-        return false;
     for (int k = 1; k <= kAccounts; ++k) {
         Accnt a;
         a.recNum = k;
@@ -99,6 +91,15 @@ bool writeAccounts(TFConnection& c) {
         if (DBWriteRecord(c, cAccountsTableID, uint32_t(k), a, QStringLiteral("recNum")) != 1)
             return false;
     }
+    // The item names its accounts: written after them.
+    Item stock;
+    stock.recNum = kStockItem;
+    stock.type = kItemTypeInventory;
+    stock.name = QStringLiteral("Stock");
+    stock.invAccnt = kStockAsset;
+    stock.cogsAccnt = kCostOfGoods;
+    if (DBWriteRecord(c, cItemsTableID, uint32_t(kStockItem), stock, QStringLiteral("recNum")) != 1)
+        return false;
     return !store::EndTransaction(c, true).isSet();
 }
 
@@ -391,7 +392,7 @@ int main(int argc, char** argv) {
         std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
                     company.figuresRebuilt ? "made" : "checked", company.figuresMs);
         // What an open of a file without them costs: made again from the lines.
-        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_2", nullptr)) {
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_3", nullptr)) {
             company.close();
             if (!company.open())
                 return 1;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -13,9 +14,10 @@ namespace {
 // The figures' table and the triggers of this form; another form has other trigger names.
 constexpr const char* kTable = "TFACCNTFIGS";
 constexpr const char* kItemTable = "TFITEMCOSTS";
-constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2"};
+constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_3", "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3"};
 // The triggers of earlier forms, dropped when the figures are made again.
-constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1"};
+constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1",
+                                        "TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2"};
 
 // A stored date is seconds from 2001 in UTC: its UTC day is the line's day.
 QByteArray monthOf(const char* row) {
@@ -26,6 +28,14 @@ QByteArray monthOf(const char* row) {
 
 QByteArray postingOf(const char* row) {
     return "(coalesce(" + QByteArray(row) + ".ZNOPOST, 0) != 0)";
+}
+
+// A line that counts on cash basis as it stands, by its own flags: no line of an invoice or bill, no
+// discount (its account's kind decides the rest, when the figures are read).
+QByteArray plainCashOf(const char* row) {
+    const QByteArray r(row);
+    return "(coalesce(" + r + ".ZTRANSISARORAP, 0) = 0 AND coalesce(" + r +
+           ".ZISDISCOUNT, 0) = 0 AND coalesce(" + r + ".ZISAPPLIEDDISCOUNT, 0) = 0)";
 }
 
 // An amount the lines' reader reads as a plain number of whole cents: decimal text as the store writes it
@@ -58,18 +68,24 @@ QByteArray costCentsOf(const char* row) {
     return centsOf(row, "ZCOGSAMOUNT");
 }
 
+// The line's own account (-1 for none): on cash basis the lines of some accounts are read one by one.
+QByteArray costAccntOf(const char* row) {
+    return "coalesce(" + QByteArray(row) + ".ZACCNTMO, -1)";
+}
+
 // Adds a line's cost of goods to its item's figures, or takes it away.
 QByteArray addCost(const char* row) {
     const QByteArray r(row);
-    return "INSERT INTO TFITEMCOSTS (ITEM, YM, N, LINES, CENTS, ODD) SELECT " + r + ".ZITEMMO, " +
-           monthOf(row) + ", 1, (" + costCentsOf(row) + " != 0), " + costCentsOf(row) + ", " +
-           oddOf(row, "ZCOGSAMOUNT") + " WHERE " + costLineOf(row) +
-           " ON CONFLICT (ITEM, YM) DO UPDATE SET N = N + 1, LINES = LINES + excluded.LINES, CENTS = CENTS + "
-           "excluded.CENTS, ODD = ODD + excluded.ODD;";
+    return "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT " + r + ".ZITEMMO, " +
+           costAccntOf(row) + ", " + monthOf(row) + ", " + plainCashOf(row) + ", 1, (" + costCentsOf(row) +
+           " != 0), " + costCentsOf(row) + ", " + oddOf(row, "ZCOGSAMOUNT") + " WHERE " + costLineOf(row) +
+           " ON CONFLICT (ITEM, ACC, YM, CASH) DO UPDATE SET N = N + 1, LINES = LINES + excluded.LINES, "
+           "CENTS = CENTS + excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
 
 QByteArray removeCost(const char* row) {
-    const QByteArray key = "ITEM = " + QByteArray(row) + ".ZITEMMO AND YM = " + monthOf(row);
+    const QByteArray key = "ITEM = " + QByteArray(row) + ".ZITEMMO AND ACC = " + costAccntOf(row) +
+                           " AND YM = " + monthOf(row) + " AND CASH = " + plainCashOf(row);
     return "UPDATE TFITEMCOSTS SET N = N - 1, LINES = LINES - (" + costCentsOf(row) +
            " != 0), CENTS = CENTS - " + costCentsOf(row) + ", ODD = ODD - " + oddOf(row, "ZCOGSAMOUNT") +
            " WHERE " + key + " AND " + costLineOf(row) + "; DELETE FROM TFITEMCOSTS WHERE " + key +
@@ -78,16 +94,17 @@ QByteArray removeCost(const char* row) {
 
 // Adds a line's figures (sign "+") or takes them away ("-").
 QByteArray addLine(const char* row) {
-    return "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, N, CENTS, ODD) SELECT " + QByteArray(row) +
-           ".ZACCNTMO, " + monthOf(row) + ", " + postingOf(row) + ", 1, " + centsOf(row) + ", " + oddOf(row) +
-           " WHERE " + row +
-           ".ZACCNTMO IS NOT NULL ON CONFLICT (ACC, YM, NOPOST) DO UPDATE SET N = N + 1, CENTS = CENTS + "
+    return "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, CASH, N, CENTS, ODD) SELECT " + QByteArray(row) +
+           ".ZACCNTMO, " + monthOf(row) + ", " + postingOf(row) + ", " + plainCashOf(row) + ", 1, " +
+           centsOf(row) + ", " + oddOf(row) + " WHERE " + row +
+           ".ZACCNTMO IS NOT NULL ON CONFLICT (ACC, YM, NOPOST, CASH) DO UPDATE SET N = N + 1, CENTS = CENTS "
+           "+ "
            "excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
 
 QByteArray removeLine(const char* row) {
-    const QByteArray key =
-        "ACC = " + QByteArray(row) + ".ZACCNTMO AND YM = " + monthOf(row) + " AND NOPOST = " + postingOf(row);
+    const QByteArray key = "ACC = " + QByteArray(row) + ".ZACCNTMO AND YM = " + monthOf(row) +
+                           " AND NOPOST = " + postingOf(row) + " AND CASH = " + plainCashOf(row);
     return "UPDATE TFACCNTFIGS SET N = N - 1, CENTS = CENTS - " + centsOf(row) + ", ODD = ODD - " +
            oddOf(row) + " WHERE " + key + "; DELETE FROM TFACCNTFIGS WHERE " + key + " AND N <= 0;";
 }
@@ -95,17 +112,20 @@ QByteArray removeLine(const char* row) {
 QByteArray schemaSql() {
     QByteArray sql =
         "CREATE TABLE TFACCNTFIGS (ACC INTEGER NOT NULL, YM INTEGER NOT NULL, NOPOST INTEGER NOT "
-        "NULL, N INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER NOT NULL, PRIMARY KEY "
-        "(ACC, YM, NOPOST)) WITHOUT ROWID;";
-    sql += "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, N, CENTS, ODD) SELECT t.ZACCNTMO, " + monthOf("t") +
-           ", " + postingOf("t") + ", count(*), sum(" + centsOf("t") + "), sum(" + oddOf("t") +
-           ") FROM ZTARGS t WHERE t.ZACCNTMO IS NOT NULL GROUP BY 1, 2, 3;";
-    sql += "CREATE TABLE TFITEMCOSTS (ITEM INTEGER NOT NULL, YM INTEGER NOT NULL, N INTEGER NOT NULL, LINES "
-           "INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER NOT NULL, PRIMARY KEY (ITEM, YM)) WITHOUT "
-           "ROWID;";
-    sql += "INSERT INTO TFITEMCOSTS (ITEM, YM, N, LINES, CENTS, ODD) SELECT t.ZITEMMO, " + monthOf("t") +
-           ", count(*), sum(" + costCentsOf("t") + " != 0), sum(" + costCentsOf("t") + "), sum(" +
-           oddOf("t", "ZCOGSAMOUNT") + ") FROM ZTARGS t WHERE " + costLineOf("t") + " GROUP BY 1, 2;";
+        "NULL, CASH INTEGER NOT NULL, N INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER NOT NULL, "
+        "PRIMARY KEY (ACC, YM, NOPOST, CASH)) WITHOUT ROWID;";
+    sql += "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, CASH, N, CENTS, ODD) SELECT t.ZACCNTMO, " +
+           monthOf("t") + ", " + postingOf("t") + ", " + plainCashOf("t") + ", count(*), sum(" +
+           centsOf("t") + "), sum(" + oddOf("t") +
+           ") FROM ZTARGS t WHERE t.ZACCNTMO IS NOT NULL GROUP BY 1, 2, 3, 4;";
+    sql +=
+        "CREATE TABLE TFITEMCOSTS (ITEM INTEGER NOT NULL, ACC INTEGER NOT NULL, YM INTEGER NOT NULL, CASH "
+        "INTEGER NOT NULL, N INTEGER NOT NULL, LINES INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER "
+        "NOT NULL, PRIMARY KEY (ITEM, ACC, YM, CASH)) WITHOUT ROWID;";
+    sql += "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT t.ZITEMMO, " +
+           costAccntOf("t") + ", " + monthOf("t") + ", " + plainCashOf("t") + ", count(*), sum(" +
+           costCentsOf("t") + " != 0), sum(" + costCentsOf("t") + "), sum(" + oddOf("t", "ZCOGSAMOUNT") +
+           ") FROM ZTARGS t WHERE " + costLineOf("t") + " GROUP BY 1, 2, 3, 4;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[0] + " AFTER INSERT ON ZTARGS BEGIN " + addLine("NEW") +
            " " + addCost("NEW") + " END;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[1] + " AFTER DELETE ON ZTARGS BEGIN " +
@@ -114,7 +134,10 @@ QByteArray schemaSql() {
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[2] +
            " AFTER UPDATE ON ZTARGS WHEN OLD.ZACCNTMO IS NOT NEW.ZACCNTMO OR OLD.ZDATE IS NOT NEW.ZDATE OR "
            "OLD.ZAMOUNT IS NOT NEW.ZAMOUNT OR OLD.ZNOPOST IS NOT NEW.ZNOPOST OR OLD.ZITEMMO IS NOT "
-           "NEW.ZITEMMO OR OLD.ZCOGSAMOUNT IS NOT NEW.ZCOGSAMOUNT BEGIN " +
+           "NEW.ZITEMMO OR OLD.ZCOGSAMOUNT IS NOT NEW.ZCOGSAMOUNT OR OLD.ZTRANSISARORAP IS NOT "
+           "NEW.ZTRANSISARORAP OR "
+           "OLD.ZISDISCOUNT IS NOT NEW.ZISDISCOUNT OR OLD.ZISAPPLIEDDISCOUNT IS NOT NEW.ZISAPPLIEDDISCOUNT "
+           "BEGIN " +
            removeLine("OLD") + " " + removeCost("OLD") + " " + addLine("NEW") + " " + addCost("NEW") +
            " END;";
     return sql;
@@ -165,9 +188,10 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
     if (partsInPlace(store) == kParts && countsAgree(store))
         return true;
     QByteArray sql = "SAVEPOINT tf_account_figures;";
-    for (const auto* names : {&kTriggers, &kOldTriggers})
-        for (const char* t : *names)
-            sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
+    for (const char* t : kTriggers)
+        sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
+    for (const char* t : kOldTriggers)
+        sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
     sql += QByteArray("DROP TABLE IF EXISTS ") + kTable + "; DROP TABLE IF EXISTS " + kItemTable + ";" +
            schemaSql() + "RELEASE tf_account_figures;";
     store::Error error;
@@ -184,11 +208,12 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
 
 namespace {
 
-// The figures one query sums by key (account or item) and month: none when one of them holds an odd
-// amount, a month outside the years 1000-9999 or a key that is no record number.
+// The figures one query sums by key (account or item) and month, its flags bound from ?3 on: none when one of
+// them holds an odd amount, a month outside the years 1000-9999 or a key that is no record number.
 std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const char* sql,
                                                       std::optional<int32_t> first,
-                                                      std::optional<int32_t> last, bool postingOnly) {
+                                                      std::optional<int32_t> last,
+                                                      std::initializer_list<bool> flags) {
     if (!AccountFiguresKept(store))
         return std::nullopt;
     store::Error error;
@@ -197,8 +222,9 @@ std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const
         return std::nullopt;
     sqlite3_bind_int64(s.get(), 1, first ? *first : std::numeric_limits<int64_t>::min());
     sqlite3_bind_int64(s.get(), 2, last ? *last : std::numeric_limits<int64_t>::max());
-    if (sqlite3_bind_parameter_count(s.get()) >= 3)
-        sqlite3_bind_int(s.get(), 3, postingOnly ? 1 : 0);
+    int at = 3;
+    for (bool flag : flags)
+        sqlite3_bind_int(s.get(), at++, flag ? 1 : 0);
     constexpr int32_t kLow = AccountFigureMonth(1000, 1), kHigh = AccountFigureMonth(9999, 12);
     std::vector<AccountFigure> figures;
     int rc = SQLITE_ROW;
@@ -208,8 +234,12 @@ std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const
         if (sqlite3_column_int64(s.get(), 4) != 0 || month < kLow || month > kHigh || key <= 0 ||
             key > std::numeric_limits<int16_t>::max())
             return std::nullopt;
+        const int64_t lineAccnt = sqlite3_column_count(s.get()) > 5 ? sqlite3_column_int64(s.get(), 5) : 0;
         figures.push_back({int16_t(key), int32_t(month), uint32_t(sqlite3_column_int64(s.get(), 2)),
-                           sqlite3_column_int64(s.get(), 3)});
+                           sqlite3_column_int64(s.get(), 3),
+                           lineAccnt > 0 && lineAccnt <= std::numeric_limits<int16_t>::max()
+                               ? int16_t(lineAccnt)
+                               : int16_t(0)});
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
@@ -220,20 +250,24 @@ std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const
 
 std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store,
                                                              std::optional<int32_t> first,
-                                                             std::optional<int32_t> last, bool postingOnly) {
+                                                             std::optional<int32_t> last, bool postingOnly,
+                                                             bool plainCashOnly) {
     return readFigures(
         store,
-        "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS), sum(f.ODD) FROM TFACCNTFIGS f JOIN ZACCOUNTS a ON "
-        "a.Z_PK = f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) GROUP BY a.ZRECNUM, f.YM",
-        first, last, postingOnly);
+        "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS), sum(f.ODD) FROM TFACCNTFIGS f JOIN ZACCOUNTS "
+        "a ON a.Z_PK = f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) AND (?4 = 0 "
+        "OR f.CASH = 1) GROUP BY a.ZRECNUM, f.YM",
+        first, last, {postingOnly, plainCashOnly});
 }
 
-std::optional<std::vector<AccountFigure>>
-ReadItemCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last) {
+std::optional<std::vector<AccountFigure>> ReadItemCostFigures(store::Store& store,
+                                                              std::optional<int32_t> first,
+                                                              std::optional<int32_t> last,
+                                                              bool plainCashOnly) {
     return readFigures(
         store,
-        "SELECT i.ZRECNUM, f.YM, sum(f.LINES), sum(f.CENTS), sum(f.ODD) FROM TFITEMCOSTS f JOIN "
-        "ZITEMS i ON i.Z_PK = f.ITEM WHERE f.YM BETWEEN ?1 AND ?2 GROUP BY "
-        "i.ZRECNUM, f.YM",
-        first, last, false);
+        "SELECT i.ZRECNUM, f.YM, sum(f.LINES), sum(f.CENTS), sum(f.ODD), coalesce(a.ZRECNUM, 0) FROM "
+        "TFITEMCOSTS f JOIN ZITEMS i ON i.Z_PK = f.ITEM LEFT JOIN ZACCOUNTS a ON a.Z_PK = f.ACC WHERE f.YM "
+        "BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.CASH = 1) GROUP BY i.ZRECNUM, 6, f.YM",
+        first, last, {plainCashOnly});
 }

@@ -14,6 +14,7 @@
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/CashBasis.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -120,16 +121,25 @@ bool hasPayrollAccounts() {
 }
 
 // The cost lines of the inventory parts' posting lines, as figures of the item's asset account (the
-// cost) and cost account (its negation); false when they cannot stand for those lines.
+// cost) and cost account (its negation); on cash basis those of lines that count as they stand. False
+// when they cannot stand for those lines.
+// On cash basis (portioned given: the accounts whose lines the list reads) only the costs of the lines
+// the list does not read, and none of lines without an account.
 bool addCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last,
-                    std::vector<AccountFigure>& figures) {
-    const auto costs = ReadItemCostFigures(store, first, last);
+                    const std::vector<int16_t>* portioned, std::vector<AccountFigure>& figures) {
+    const auto costs = ReadItemCostFigures(store, first, last, portioned != nullptr);
     if (!costs)
         return false;
     for (const AccountFigure& f : *costs) {
         const Item* item = ListItem(f.accnt);
         if (f.lines == 0 || !item || item->type != kItemTypeInventory)
             continue;
+        if (portioned) {
+            if (f.lineAccnt == 0)
+                return false;
+            if (std::find(portioned->begin(), portioned->end(), f.lineAccnt) != portioned->end())
+                continue;
+        }
         // A cost line without its account is tested apart by the search.
         if (item->invAccnt == 0 || item->cogsAccnt == 0)
             return false;
@@ -139,12 +149,12 @@ bool addCostFigures(store::Store& store, std::optional<int32_t> first, std::opti
     return true;
 }
 
-bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r) {
+bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r, bool cash) {
     const CompareCol& cc = r.compareCols;
-    return r.basis != 1 && !r.cashFlowBasis && r.amountSource == 0 && !cc.qty && !cc.hours && !cc.cogs &&
-           r.colAxis != kRevenueTaxAxis && !r.modifyOnOpen && !(r.critEdit && r.critEdit->noMatch) &&
-           placesByAccountOrMonth(r.rowTree.get()) && placesByAccountOrMonth(r.colTree.get()) &&
-           placesByAccountOrMonth(r.subColTree.get());
+    return (r.basis == 1) == cash && !r.cashFlowBasis && r.amountSource == 0 && !cc.qty && !cc.hours &&
+           !cc.cogs && r.colAxis != kRevenueTaxAxis && !r.modifyOnOpen &&
+           !(r.critEdit && r.critEdit->noMatch) && placesByAccountOrMonth(r.rowTree.get()) &&
+           placesByAccountOrMonth(r.colTree.get()) && placesByAccountOrMonth(r.subColTree.get());
 }
 
 } // namespace
@@ -159,30 +169,65 @@ uint64_t& SummaryFigureFolds() {
     return folds;
 }
 
-std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connection,
-                                                            const ReportDefType& report, const TCritType& c) {
-    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report) ||
+namespace {
+
+// The months the list's dates take, whole; false when they hold part of a month. By accrual without a
+// start every date counts, and a start needs an end; on cash basis each end bounds the dates alone.
+bool monthsOf(const TCritType& c, bool cash, std::optional<int32_t>& first, std::optional<int32_t>& last) {
+    if (cash) {
+        if ((!noDate(c.dateFrom) && (!complete(c.dateFrom) || c.dateFrom.GetDay() != 1)) ||
+            (!noDate(c.dateTo) && (!complete(c.dateTo) || !lastOfMonth(c.dateTo))))
+            return false;
+        if (!noDate(c.dateFrom))
+            first = monthOf(c.dateFrom);
+        if (!noDate(c.dateTo))
+            last = monthOf(c.dateTo);
+        return !first || !last || *first <= *last;
+    }
+    if (noDate(c.dateFrom))
+        return true;
+    if (!complete(c.dateFrom) || !complete(c.dateTo) || c.dateFrom.GetDay() != 1 || !lastOfMonth(c.dateTo) ||
+        c.dateTo < c.dateFrom)
+        return false;
+    first = monthOf(c.dateFrom);
+    last = monthOf(c.dateTo);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<AccountFigure>>
+SummaryFiguresFor(TFConnection& connection, const ReportDefType& report, const TCritType& c, bool cash) {
+    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report, cash) ||
         !testsAccountAndDateOnly(c))
         return std::nullopt;
-    // Without a start every date counts; a start needs an end, and both must hold whole months.
     std::optional<int32_t> first, last;
-    if (!noDate(c.dateFrom)) {
-        if (!complete(c.dateFrom) || !complete(c.dateTo) || c.dateFrom.GetDay() != 1 ||
-            !lastOfMonth(c.dateTo) || c.dateTo < c.dateFrom)
-            return std::nullopt;
-        first = monthOf(c.dateFrom);
-        last = monthOf(c.dateTo);
-    }
+    if (!monthsOf(c, cash, first, last))
+        return std::nullopt;
     if (UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0 &&
         hasPayrollAccounts())
         return std::nullopt;
     store::Context* context = connection.managedObjectContext();
     if (!context)
         return std::nullopt;
-    auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2);
-    if (!figures || (!c.plainLinesOnly && hasInventoryParts() &&
-                     !addCostFigures(context->store(), first, last, *figures)))
+    auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2, cash);
+    if (!figures)
         return std::nullopt;
+    const std::vector<int16_t> portions = cash ? CashPortionAccnts(connection) : std::vector<int16_t>{};
+    const auto isPortioned = [&](int16_t accnt) {
+        return std::find(portions.begin(), portions.end(), accnt) != portions.end();
+    };
+    // The lines of receivable and payable accounts go through the portions: the list reads them.
+    std::erase_if(*figures, [&](const AccountFigure& f) { return isPortioned(f.accnt); });
+    const size_t own = figures->size();
+    if (!c.plainLinesOnly && hasInventoryParts()) {
+        if (!addCostFigures(context->store(), first, last, cash ? &portions : nullptr, *figures))
+            return std::nullopt;
+        // A cost line on such an account would be portioned too.
+        if (std::any_of(figures->begin() + std::ptrdiff_t(own), figures->end(),
+                        [&](const AccountFigure& f) { return isPortioned(f.accnt); }))
+            return std::nullopt;
+    }
     for (const AccountFigure& f : *figures)
         if (f.cents > kLargestCents || f.cents < -kLargestCents)
             return std::nullopt;

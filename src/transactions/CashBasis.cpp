@@ -3,6 +3,8 @@
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
@@ -136,6 +138,19 @@ int32_t filter(TxList& list, int16_t message, TxUpdate* notice, int32_t value, A
 }
 
 } // namespace
+
+std::vector<int16_t> CashPortionAccnts(TFConnection& connection) {
+    std::vector<int16_t> out;
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    const int32_t highest = accounts ? accounts->HighestUsedRecNum() : 0;
+    for (int32_t r = 1; r <= highest && r <= INT16_MAX; ++r) {
+        const int16_t type = accntTypeOf(connection, int16_t(r));
+        if (type == kAccntTypeAR || type == kAccntTypeAP) {
+            out.push_back(int16_t(r));
+        }
+    }
+    return out;
+}
 
 CashFlowManager& GetCashFlowManager() {
     return gManager ? *gManager : gDefaultManager;

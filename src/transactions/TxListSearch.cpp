@@ -22,6 +22,7 @@
 #include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/CashBasis.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineTest.h"
 #include "transactions/OpenBalances.h"
@@ -555,6 +556,19 @@ bool quickTestsFail(const TCritType& c, const Target& line, bool billingNameToo)
                                       (!billingNameToo || TCritCheckBillingStatusUsingName(c, line)));
 }
 
+// The lines the cash-basis portions change: those of invoices and bills, discounts, and the lines of
+// receivable and payable accounts or of no account.
+Predicate cashPortionLines(TFConnection& connection) {
+    QVariantList arAp;
+    for (int16_t r : CashPortionAccnts(connection)) {
+        arAp.push_back(qint64(r));
+    }
+    return Predicate::format(
+        QStringLiteral("(transIsArOrAp != NO OR isDiscount != NO OR isAppliedDiscount != NO "
+                       "OR accntMO == nil OR accntMO.recNum IN %@)"),
+        {QVariant(arAp)});
+}
+
 std::optional<int16_t> taxLineOf(int16_t accnt) {
     return LineTestHooks().detailTaxLine(accnt);
 }
@@ -629,6 +643,8 @@ void TxList::SearchTrans() {
         lastStrategy = Strategy::Date;
         SearchTxListByDate(state);
     }
+    // The maker delivered the other lines once: a later search reads them all.
+    cashPortionsOnly = false;
     if (failed) {
         return;
     }
@@ -1022,7 +1038,10 @@ void TxList::SearchTxListByDate(SearchState& state) {
     const bool hidePayroll =
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this));
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this),
+                    cashPortionsOnly && filterKind == TxListFilterKind::CashBasis
+                        ? QList<Predicate>{cashPortionLines(*connection)}
+                        : QList<Predicate>{});
     fetch.forEach([&](Target& line, uint32_t recNum) {
         if (!working.step()) {
             failed = true;

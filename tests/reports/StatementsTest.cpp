@@ -311,9 +311,11 @@ protected:
         int16_t rowKind, colKind;
         bool balance;
         bool previousYear = false;
+        int16_t basis = 0;
     };
     std::unique_ptr<ReportDefType> make(const Statement& s) {
-        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear);
+        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear,
+                          s.basis);
         if (r) {
             // The zero filter reads the totals.
             r->rowInclude = 2;
@@ -456,10 +458,11 @@ TEST_F(LiveStatementsTest, DirectReadsMakeTheSameStatements) {
 }
 
 // The accounts' monthly figures and the items' cost figures, kept by the store through random
-// recordings, changes of amount, date (across months and years), account, posting, item and cost, voids
-// and deletions, make the statements the lines and their inventory cost lines make, cell by cell and
-// node by node: generated afresh, and made from the figures and kept live since. Throughout they stay
-// what the lines make them from scratch.
+// recordings, changes of amount, date (across months and years), account, posting, item and cost, the
+// flags that make a line go through the cash-basis portions, voids and deletions, make the statements
+// the lines and their inventory cost lines make, cell by cell and node by node: generated afresh, and
+// made from the figures and kept live since; on cash basis generated afresh. Throughout they stay what
+// the lines make them from scratch.
 TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     store::Store& st = doc->managedObjectContext()->store();
     ASSERT_TRUE(EnsureAccountFigures(st));
@@ -467,14 +470,15 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         QProcess p;
         p.start(QStringLiteral("sqlite3"),
                 {path, QStringLiteral("SELECT * FROM TFACCNTFIGS ORDER BY ACC, YM, "
-                                      "NOPOST; SELECT * FROM TFITEMCOSTS ORDER BY "
+                                      "NOPOST, CASH; SELECT * FROM TFITEMCOSTS ORDER BY "
                                       "ITEM, YM;")});
         EXPECT_TRUE(p.waitForFinished(30000));
         return p.readAllStandardOutput();
     };
     TFConnection& c = doc->connection();
     std::mt19937 rng(7469);
-    std::uniform_int_distribution<int> op(0, 8), accnt(1, 12), day(0, 729), burstSize(1, 8), item(0, 3);
+    std::uniform_int_distribution<int> op(0, 9), accnt(1, 12), day(0, 729), burstSize(1, 8), item(0, 3),
+        flag(0, 2);
     std::uniform_int_distribution<int64_t> cents(-50000, 50000);
     const auto write = [&](uint32_t recNum, const Target& line) {
         ASSERT_TRUE(BeginTransaction(c));
@@ -507,6 +511,21 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         SummaryFiguresAllowed() = true;
         return r;
     };
+    // On cash basis, the same by month and a balance sheet by month: lines of invoices, bills and
+    // receivable and payable accounts are read, the others come as figures.
+    const Statement cashStatements[] = {
+        {11, 0, false, false, 1}, {11, 6, false, false, 1}, {9, 6, true, false, 1}};
+    const auto sameOnCashBasis = [&](int burst) {
+        for (const Statement& s : cashStatements) {
+            SCOPED_TRACE(testing::Message() << "cash basis, rows " << s.rowKind << " columns " << s.colKind);
+            const uint64_t before = SummaryFigureFolds();
+            auto figures = fresh(s, true);
+            EXPECT_GT(SummaryFigureFolds(), before);
+            auto lines = fresh(s, false);
+            ASSERT_TRUE(lines && figures);
+            expectSame(*figures, *lines, burst);
+        }
+    };
     std::vector<std::unique_ptr<ReportDefType>> live;
     const uint64_t folds = SummaryFigureFolds();
     for (const Statement& s : statements) {
@@ -516,6 +535,7 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     EXPECT_GE(SummaryFigureFolds() - folds, std::size(statements));
     for (size_t i = 0; i < live.size(); ++i)
         expectSame(*live[i], *fresh(statements[i], false), -1);
+    sameOnCashBasis(-1);
 
     for (int burst = 0; burst < 10; ++burst) {
         const int n = burstSize(rng);
@@ -553,6 +573,12 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
                     now.cogsAmount = txntest::Money(cents(rng));
                 break;
             case 7: {
+                bool& f = *std::array{&now.transIsArOrAp, &now.isDiscount,
+                                      &now.isAppliedDiscount}[size_t(flag(rng))];
+                f = !f;
+                break;
+            }
+            case 8: {
                 Master header;
                 ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
                 ASSERT_TRUE(BeginTransaction(c));
@@ -589,13 +615,14 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
             expectSame(*live[i], *lines, burst);
             expectSame(*figures, *lines, burst);
         }
+        sameOnCashBasis(burst);
     }
     EXPECT_GT(SummaryFigureFolds() - folds, 10 * std::size(statements));
 
     // What the triggers kept is what the lines make from scratch.
     const auto kept = figureRows();
     ASSERT_FALSE(kept.isEmpty());
-    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_2", nullptr));
+    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_3", nullptr));
     bool rebuilt = false;
     ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
     EXPECT_TRUE(rebuilt);
@@ -609,7 +636,8 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         write(GetNextRecNum(), blank);
     }
     const uint64_t before = SummaryFigureFolds();
-    for (const Statement& s : statements) {
+    for (const Statement& s : {statements[0], statements[1], statements[2], statements[3], cashStatements[0],
+                               cashStatements[1], cashStatements[2]}) {
         auto lines = fresh(s, false);
         auto figures = fresh(s, true);
         ASSERT_TRUE(lines && figures);
