@@ -14,10 +14,11 @@ namespace {
 // The figures' table and the triggers of this form; another form has other trigger names.
 constexpr const char* kTable = "TFACCNTFIGS";
 constexpr const char* kItemTable = "TFITEMCOSTS";
-constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_3", "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3"};
+constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_4", "TFACCNTFIGS_DEL_4", "TFACCNTFIGS_UPD_4"};
 // The triggers of earlier forms, dropped when the figures are made again.
 constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1",
-                                        "TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2"};
+                                        "TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2",
+                                        "TFACCNTFIGS_INS_3", "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3"};
 
 // A stored date is seconds from 2001 in UTC: its UTC day is the line's day.
 QByteArray monthOf(const char* row) {
@@ -57,15 +58,27 @@ QByteArray centsOf(const char* row, const char* column = "ZAMOUNT") {
            " * 100) AS INTEGER) END)";
 }
 
-// A posting line of an item with a cost of goods: an inventory part's such line brings cost lines.
-QByteArray costLineOf(const char* row) {
-    const QByteArray r(row);
-    return "(" + r + ".ZITEMMO IS NOT NULL AND " + r + ".ZCOGSAMOUNT IS NOT NULL AND NOT " + postingOf(row) +
-           ")";
+// A line of an item; such a line that posts and has a cost of goods brings cost lines when the item is an
+// inventory part. Every line of an item is counted, so that the open checks the count by the item index.
+QByteArray itemLineOf(const char* row) {
+    return "(" + QByteArray(row) + ".ZITEMMO IS NOT NULL)";
+}
+
+QByteArray costedOf(const char* row, const QByteArray& value) {
+    return "(CASE WHEN " + QByteArray(row) + ".ZCOGSAMOUNT IS NOT NULL AND NOT " + postingOf(row) + " THEN " +
+           value + " ELSE 0 END)";
 }
 
 QByteArray costCentsOf(const char* row) {
-    return centsOf(row, "ZCOGSAMOUNT");
+    return costedOf(row, centsOf(row, "ZCOGSAMOUNT"));
+}
+
+QByteArray costLinesOf(const char* row) {
+    return costedOf(row, "(" + centsOf(row, "ZCOGSAMOUNT") + " != 0)");
+}
+
+QByteArray costOddOf(const char* row) {
+    return costedOf(row, oddOf(row, "ZCOGSAMOUNT"));
 }
 
 // The line's own account (-1 for none): on cash basis the lines of some accounts are read one by one.
@@ -77,8 +90,8 @@ QByteArray costAccntOf(const char* row) {
 QByteArray addCost(const char* row) {
     const QByteArray r(row);
     return "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT " + r + ".ZITEMMO, " +
-           costAccntOf(row) + ", " + monthOf(row) + ", " + plainCashOf(row) + ", 1, (" + costCentsOf(row) +
-           " != 0), " + costCentsOf(row) + ", " + oddOf(row, "ZCOGSAMOUNT") + " WHERE " + costLineOf(row) +
+           costAccntOf(row) + ", " + monthOf(row) + ", " + plainCashOf(row) + ", 1, " + costLinesOf(row) +
+           ", " + costCentsOf(row) + ", " + costOddOf(row) + " WHERE " + itemLineOf(row) +
            " ON CONFLICT (ITEM, ACC, YM, CASH) DO UPDATE SET N = N + 1, LINES = LINES + excluded.LINES, "
            "CENTS = CENTS + excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
@@ -86,10 +99,9 @@ QByteArray addCost(const char* row) {
 QByteArray removeCost(const char* row) {
     const QByteArray key = "ITEM = " + QByteArray(row) + ".ZITEMMO AND ACC = " + costAccntOf(row) +
                            " AND YM = " + monthOf(row) + " AND CASH = " + plainCashOf(row);
-    return "UPDATE TFITEMCOSTS SET N = N - 1, LINES = LINES - (" + costCentsOf(row) +
-           " != 0), CENTS = CENTS - " + costCentsOf(row) + ", ODD = ODD - " + oddOf(row, "ZCOGSAMOUNT") +
-           " WHERE " + key + " AND " + costLineOf(row) + "; DELETE FROM TFITEMCOSTS WHERE " + key +
-           " AND N <= 0;";
+    return "UPDATE TFITEMCOSTS SET N = N - 1, LINES = LINES - " + costLinesOf(row) + ", CENTS = CENTS - " +
+           costCentsOf(row) + ", ODD = ODD - " + costOddOf(row) + " WHERE " + key +
+           "; DELETE FROM TFITEMCOSTS WHERE " + key + " AND N <= 0;";
 }
 
 // Adds a line's figures (sign "+") or takes them away ("-").
@@ -124,8 +136,8 @@ QByteArray schemaSql() {
         "NOT NULL, PRIMARY KEY (ITEM, ACC, YM, CASH)) WITHOUT ROWID;";
     sql += "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT t.ZITEMMO, " +
            costAccntOf("t") + ", " + monthOf("t") + ", " + plainCashOf("t") + ", count(*), sum(" +
-           costCentsOf("t") + " != 0), sum(" + costCentsOf("t") + "), sum(" + oddOf("t", "ZCOGSAMOUNT") +
-           ") FROM ZTARGS t WHERE " + costLineOf("t") + " GROUP BY 1, 2, 3, 4;";
+           costLinesOf("t") + "), sum(" + costCentsOf("t") + "), sum(" + costOddOf("t") +
+           ") FROM ZTARGS t WHERE " + itemLineOf("t") + " GROUP BY 1, 2, 3, 4;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[0] + " AFTER INSERT ON ZTARGS BEGIN " + addLine("NEW") +
            " " + addCost("NEW") + " END;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[1] + " AFTER DELETE ON ZTARGS BEGIN " +
@@ -160,15 +172,15 @@ int partsInPlace(store::Store& store) {
     return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
 }
 
-// Whether the figures count every line they stand for: the lines with an account, and the posting lines
-// with an item and a cost. False too when it cannot be read.
+// Whether the figures count every line they stand for: the lines with an account, and the lines with an
+// item. False too when it cannot be read.
 bool countsAgree(store::Store& store) {
     store::Error error;
     store::Store::Stmt s =
         store.prepare("SELECT (SELECT count(*) FROM ZTARGS WHERE ZACCNTMO IS NOT NULL) - "
                       "(SELECT coalesce(sum(N), 0) FROM TFACCNTFIGS), (SELECT count(*) FROM "
                       "ZTARGS t WHERE " +
-                          costLineOf("t") + ") - (SELECT coalesce(sum(N), 0) FROM TFITEMCOSTS)",
+                          itemLineOf("t") + ") - (SELECT coalesce(sum(N), 0) FROM TFITEMCOSTS)",
                       &error);
     return s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int64(s.get(), 0) == 0 &&
            sqlite3_column_int64(s.get(), 1) == 0;

@@ -399,8 +399,8 @@ TEST_F(OpenRepairsTest, AFailedRepairLeavesTheFileAsItWasAndTheOpenGoesOn) {
 TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfStep) {
     // A file from before the figures.
     ASSERT_TRUE(
-        fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_3; DROP TRIGGER TFACCNTFIGS_DEL_3; DROP TRIGGER "
-                          "TFACCNTFIGS_UPD_3; DROP TABLE TFACCNTFIGS; DROP TABLE TFITEMCOSTS;",
+        fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_4; DROP TRIGGER TFACCNTFIGS_DEL_4; DROP TRIGGER "
+                          "TFACCNTFIGS_UPD_4; DROP TABLE TFACCNTFIGS; DROP TABLE TFITEMCOSTS;",
                           nullptr));
     {
         store::Context ctx(fileStore());
@@ -446,7 +446,7 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
     ASSERT_TRUE(fileStore()->exec("DELETE FROM TFACCNTFIGS WHERE YM = 24149", nullptr));
     reopen();
     expectFigures({1, -1250}, {2, -2500});
-    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_3", nullptr));
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_4", nullptr));
     EXPECT_FALSE(ReadAccountFigures(*fileStore(), std::nullopt, std::nullopt, false));
     reopen();
     EXPECT_TRUE(AccountFiguresKept(*fileStore()));

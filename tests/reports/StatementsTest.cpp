@@ -622,7 +622,7 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     // What the triggers kept is what the lines make from scratch.
     const auto kept = figureRows();
     ASSERT_FALSE(kept.isEmpty());
-    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_3", nullptr));
+    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_4", nullptr));
     bool rebuilt = false;
     ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
     EXPECT_TRUE(rebuilt);
