@@ -407,18 +407,19 @@ int main(int argc, char** argv) {
             DateType from;
             bool balance, compared;
             int16_t basis = 0;
+            bool cashFlowBasis = false;
         };
         const Kind kinds[] = {
             {"profit and loss 2011", 11, 0, D(2011, 1, 1), false, false},
             {"balance sheet as of 12/31/2011", 9, 0, LowDate(), true, false},
             {"profit and loss by month, compared", 11, 6, D(2011, 1, 1), false, true},
             {"profit and loss 2011, cash basis", 11, 0, D(2011, 1, 1), false, false, 1},
-            {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false},
+            {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false, 0, true},
         };
         for (const Kind& k : kinds) {
             const auto make = [&] {
                 return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared,
-                                            k.basis);
+                                            k.basis, k.cashFlowBasis);
             };
             // The same statement read from the lines (no monthly figures), and whether both agree.
             SummaryFiguresAllowed() = false;

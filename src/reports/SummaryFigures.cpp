@@ -48,6 +48,13 @@ bool placesByAccountOrMonth(const NodeTreeType* tree) {
     if (tree->findTx == FindTxInAccntAxis || tree->findTx == FindTxInSummaryAxis ||
         tree->findTx == FindTxInCompareAxis)
         return true;
+    // The cash-flow axis places a line by its account and whether its date is before, in or after the
+    // report's dates.
+    if (tree->findTx == FindTxInCashFlowAxis) {
+        const ReportDefType* r = tree->report;
+        return r && (r->dateCrit.code == 0 || (complete(r->dateCrit.from) && r->dateCrit.from.GetDay() == 1 &&
+                                               complete(r->dateCrit.to) && lastOfMonth(r->dateCrit.to)));
+    }
     if (tree->findTx != FindTxInDateAxis)
         return false;
     return std::all_of(tree->nodes.begin(), tree->nodes.end(), [](const Node& n) {
@@ -121,40 +128,59 @@ bool hasPayrollAccounts() {
 }
 
 // The cost lines of the inventory parts' posting lines, as figures of the item's asset account (the
-// cost) and cost account (its negation); on cash basis those of lines that count as they stand. False
-// when they cannot stand for those lines.
-// On cash basis (portioned given: the accounts whose lines the list reads) only the costs of the lines
-// the list does not read, and none of lines without an account.
+// cost) and cost account (its negation). With a filter, those of the lines the list does not read (their
+// own account not in `read`; on cash basis only lines that count as they stand), and none of lines
+// without an account. False when they cannot stand for those lines.
 bool addCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last,
-                    const std::vector<int16_t>* portioned, std::vector<AccountFigure>& figures) {
-    const auto costs = ReadItemCostFigures(store, first, last, portioned != nullptr);
+                    TxListFilterKind kind, const std::vector<int16_t>& read,
+                    std::vector<AccountFigure>& figures) {
+    const auto costs = ReadItemCostFigures(store, first, last, kind == TxListFilterKind::CashBasis);
     if (!costs)
         return false;
+    const auto isRead = [&](int16_t accnt) {
+        return std::find(read.begin(), read.end(), accnt) != read.end();
+    };
     for (const AccountFigure& f : *costs) {
         const Item* item = ListItem(f.accnt);
         if (f.lines == 0 || !item || item->type != kItemTypeInventory)
             continue;
-        if (portioned) {
+        if (kind != TxListFilterKind::Plain) {
             if (f.lineAccnt == 0)
                 return false;
-            if (std::find(portioned->begin(), portioned->end(), f.lineAccnt) != portioned->end())
+            if (isRead(f.lineAccnt))
                 continue;
         }
-        // A cost line without its account is tested apart by the search.
-        if (item->invAccnt == 0 || item->cogsAccnt == 0)
+        // A cost line without its account is tested apart by the search; one on an account the list
+        // reads would take the filter's change.
+        if (item->invAccnt == 0 || item->cogsAccnt == 0 || isRead(item->cogsAccnt) ||
+            (kind == TxListFilterKind::CashBasis && isRead(item->invAccnt)))
             return false;
-        figures.push_back({item->invAccnt, f.month, f.lines, f.cents});
+        int64_t asset = f.cents;
+        if (kind == TxListFilterKind::CashFlow) {
+            // The asset side of a cost line nets its cost when the statement uses the cost account.
+            CashFlowManager& manager = GetCashFlowManager();
+            if (!manager.passThrough()) {
+                if (!manager.hasAccntList())
+                    manager.makeAccntList();
+                if (manager.accntIsInUse(item->cogsAccnt))
+                    asset = 0;
+            }
+        }
+        figures.push_back({item->invAccnt, f.month, f.lines, asset});
         figures.push_back({item->cogsAccnt, f.month, f.lines, -f.cents});
     }
     return true;
 }
 
-bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r, bool cash) {
+bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r, TxListFilterKind kind) {
     const CompareCol& cc = r.compareCols;
-    return (r.basis == 1) == cash && !r.cashFlowBasis && r.amountSource == 0 && !cc.qty && !cc.hours &&
-           !cc.cogs && r.colAxis != kRevenueTaxAxis && !r.modifyOnOpen &&
-           !(r.critEdit && r.critEdit->noMatch) && placesByAccountOrMonth(r.rowTree.get()) &&
-           placesByAccountOrMonth(r.colTree.get()) && placesByAccountOrMonth(r.subColTree.get());
+    const bool basis = kind == TxListFilterKind::CashFlow
+                           ? bool(r.cashFlowBasis)
+                           : (r.basis == 1) == (kind == TxListFilterKind::CashBasis) && !r.cashFlowBasis;
+    return basis && r.amountSource == 0 && !cc.qty && !cc.hours && !cc.cogs && r.colAxis != kRevenueTaxAxis &&
+           !r.modifyOnOpen && !(r.critEdit && r.critEdit->noMatch) &&
+           placesByAccountOrMonth(r.rowTree.get()) && placesByAccountOrMonth(r.colTree.get()) &&
+           placesByAccountOrMonth(r.subColTree.get());
 }
 
 } // namespace
@@ -172,7 +198,7 @@ uint64_t& SummaryFigureFolds() {
 namespace {
 
 // The months the list's dates take, whole; false when they hold part of a month. By accrual without a
-// start every date counts, and a start needs an end; on cash basis each end bounds the dates alone.
+// start every date counts, and a start needs an end; with a filter each end bounds the dates alone.
 bool monthsOf(const TCritType& c, bool cash, std::optional<int32_t>& first, std::optional<int32_t>& last) {
     if (cash) {
         if ((!noDate(c.dateFrom) && (!complete(c.dateFrom) || c.dateFrom.GetDay() != 1)) ||
@@ -196,13 +222,15 @@ bool monthsOf(const TCritType& c, bool cash, std::optional<int32_t>& first, std:
 
 } // namespace
 
-std::optional<std::vector<AccountFigure>>
-SummaryFiguresFor(TFConnection& connection, const ReportDefType& report, const TCritType& c, bool cash) {
-    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report, cash) ||
+std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connection,
+                                                            const ReportDefType& report, const TCritType& c,
+                                                            TxListFilterKind kind) {
+    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report, kind) ||
         !testsAccountAndDateOnly(c))
         return std::nullopt;
+    const bool cash = kind == TxListFilterKind::CashBasis;
     std::optional<int32_t> first, last;
-    if (!monthsOf(c, cash, first, last))
+    if (!monthsOf(c, kind != TxListFilterKind::Plain, first, last))
         return std::nullopt;
     if (UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0 &&
         hasPayrollAccounts())
@@ -213,21 +241,16 @@ SummaryFiguresFor(TFConnection& connection, const ReportDefType& report, const T
     auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2, cash);
     if (!figures)
         return std::nullopt;
-    const std::vector<int16_t> portions = cash ? CashPortionAccnts(connection) : std::vector<int16_t>{};
-    const auto isPortioned = [&](int16_t accnt) {
-        return std::find(portions.begin(), portions.end(), accnt) != portions.end();
-    };
-    // The lines of receivable and payable accounts go through the portions: the list reads them.
-    std::erase_if(*figures, [&](const AccountFigure& f) { return isPortioned(f.accnt); });
-    const size_t own = figures->size();
-    if (!c.plainLinesOnly && hasInventoryParts()) {
-        if (!addCostFigures(context->store(), first, last, cash ? &portions : nullptr, *figures))
-            return std::nullopt;
-        // A cost line on such an account would be portioned too.
-        if (std::any_of(figures->begin() + std::ptrdiff_t(own), figures->end(),
-                        [&](const AccountFigure& f) { return isPortioned(f.accnt); }))
-            return std::nullopt;
-    }
+    // The lines of these accounts are read by the list, and take its filter's changes.
+    const std::vector<int16_t> read = cash                                 ? CashPortionAccnts(connection)
+                                      : kind == TxListFilterKind::CashFlow ? CashFlowNettedAccnts(connection)
+                                                                           : std::vector<int16_t>{};
+    std::erase_if(*figures, [&](const AccountFigure& f) {
+        return std::find(read.begin(), read.end(), f.accnt) != read.end();
+    });
+    if (!c.plainLinesOnly && hasInventoryParts() &&
+        !addCostFigures(context->store(), first, last, kind, read, *figures))
+        return std::nullopt;
     for (const AccountFigure& f : *figures)
         if (f.cents > kLargestCents || f.cents < -kLargestCents)
             return std::nullopt;

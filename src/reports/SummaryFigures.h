@@ -8,6 +8,7 @@
 // figures then make the same cells and counts as the lines.
 
 #include "records/AccountFigures.h"
+#include "transactions/TxList.h"
 
 #include <optional>
 #include <vector>
@@ -20,12 +21,12 @@ class TFCoreDataAccess;
 }
 using TFConnection = store::TFCoreDataAccess;
 
-// The figures the list stands for, or none when its lines must be read. On cash basis (cash): the figures
-// of the lines that count as they stand (see CashPortionAccnts), of every date from the criteria's start
-// to their end; the list reads the others.
+// The figures the list stands for, or none when its lines must be read. With the cash-basis or cash-flow
+// filter (kind): the figures of the lines that count as they stand (see CashPortionAccnts and
+// CashFlowNettedAccnts), of every date from the criteria's start to their end; the list reads the others.
 std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connection,
                                                             const ReportDefType& report, const TCritType& c,
-                                                            bool cash = false);
+                                                            TxListFilterKind kind = TxListFilterKind::Plain);
 
 // The line a figure is placed as: its account, the first day of its month and its amount.
 Target FigureLine(const AccountFigure& figure);

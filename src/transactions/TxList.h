@@ -82,9 +82,9 @@ enum : uint32_t {
     // With no storage: the list is not searched when made (its maker delivers what the search would),
     // and follows later notices as any list does.
     kTxListNoSearch = 1u << 11,
-    // A cash-basis list whose search by date reads only the lines that do not count as they stand: lines
-    // of invoices and bills, discounts, lines of receivable and payable accounts and lines without an
-    // account. Its maker delivers the others (as the accounts' figures); other searches read every line.
+    // A cash-basis or cash-flow list whose search by date reads only the lines that do not count as they
+    // stand (CashPortionAccnts, CashFlowNettedAccnts): its maker delivers the others (as the accounts'
+    // figures). Other searches, and any later search, read every line.
     kTxListCashPortionsOnly = 1u << 12,
 };
 

@@ -556,17 +556,21 @@ bool quickTestsFail(const TCritType& c, const Target& line, bool billingNameToo)
                                       (!billingNameToo || TCritCheckBillingStatusUsingName(c, line)));
 }
 
-// The lines the cash-basis portions change: those of invoices and bills, discounts, and the lines of
-// receivable and payable accounts or of no account.
-Predicate cashPortionLines(TFConnection& connection) {
-    QVariantList arAp;
-    for (int16_t r : CashPortionAccnts(connection)) {
-        arAp.push_back(qint64(r));
+// The lines the cash-basis portions change (those of invoices and bills, discounts, and the lines of
+// receivable and payable accounts or of no account), or the lines a cash-flow search nets (those of the
+// netted accounts or of no account).
+Predicate changedLines(TFConnection& connection, TxListFilterKind kind) {
+    QVariantList accounts;
+    const bool cash = kind == TxListFilterKind::CashBasis;
+    for (int16_t r : cash ? CashPortionAccnts(connection) : CashFlowNettedAccnts(connection)) {
+        accounts.push_back(qint64(r));
     }
     return Predicate::format(
-        QStringLiteral("(transIsArOrAp != NO OR isDiscount != NO OR isAppliedDiscount != NO "
-                       "OR accntMO == nil OR accntMO.recNum IN %@)"),
-        {QVariant(arAp)});
+        cash ? QStringLiteral(
+                   "(transIsArOrAp != NO OR isDiscount != NO OR isAppliedDiscount != NO OR accntMO == "
+                   "nil OR accntMO.recNum IN %@)")
+             : QStringLiteral("(accntMO == nil OR accntMO.recNum IN %@)"),
+        {QVariant(accounts)});
 }
 
 std::optional<int16_t> taxLineOf(int16_t accnt) {
@@ -1039,8 +1043,8 @@ void TxList::SearchTxListByDate(SearchState& state) {
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
     LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this),
-                    cashPortionsOnly && filterKind == TxListFilterKind::CashBasis
-                        ? QList<Predicate>{cashPortionLines(*connection)}
+                    cashPortionsOnly && filterKind != TxListFilterKind::Plain
+                        ? QList<Predicate>{changedLines(*connection, filterKind)}
                         : QList<Predicate>{});
     fetch.forEach([&](Target& line, uint32_t recNum) {
         if (!working.step()) {

@@ -17,6 +17,7 @@
 #include "reports/SummaryRecalc.h"
 #include "store/Context.h"
 #include "store/Store.h"
+#include "transactions/CashBasis.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -154,8 +155,10 @@ protected:
     // A summary report of the row kind over the period columns, populated as the view's first refresh
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
-                                            bool balance, bool previousYear = false, int16_t basis = 0) {
-        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis);
+                                            bool balance, bool previousYear = false, int16_t basis = 0,
+                                            bool cashFlowBasis = false) {
+        auto report =
+            MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis, cashFlowBasis);
         EXPECT_TRUE(report);
         if (report) {
             EXPECT_TRUE(PopulateSummary(report.get()));
@@ -312,10 +315,11 @@ protected:
         bool balance;
         bool previousYear = false;
         int16_t basis = 0;
+        bool cashFlowBasis = false;
     };
     std::unique_ptr<ReportDefType> make(const Statement& s) {
         auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear,
-                          s.basis);
+                          s.basis, s.cashFlowBasis);
         if (r) {
             // The zero filter reads the totals.
             r->rowInclude = 2;
@@ -512,18 +516,40 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         return r;
     };
     // On cash basis, the same by month and a balance sheet by month: lines of invoices, bills and
-    // receivable and payable accounts are read, the others come as figures.
-    const Statement cashStatements[] = {
-        {11, 0, false, false, 1}, {11, 6, false, false, 1}, {9, 6, true, false, 1}};
+    // receivable and payable accounts are read, the others come as figures. The statement of cash flows
+    // in one column and by month: lines of balance-sheet accounts other than bank accounts are read and
+    // netted, the others come as figures.
+    const Statement cashStatements[] = {{11, 0, false, false, 1},
+                                        {11, 6, false, false, 1},
+                                        {9, 6, true, false, 1},
+                                        {77, 0, false, false, 0, true},
+                                        {77, 6, false, false, 0, true}};
+    // The cash-flow statements also with a manager that uses every account (an inventory part's asset
+    // side then nets its cost) and with one that passes every line through.
+    struct EveryAccount : CashFlowManager {};
+    struct PassThrough : CashFlowManager {
+        bool passThrough() const override { return true; }
+    };
+    EveryAccount everyAccount;
+    PassThrough passAll;
+    CashFlowManager* const registered = &GetCashFlowManager();
     const auto sameOnCashBasis = [&](int burst) {
         for (const Statement& s : cashStatements) {
-            SCOPED_TRACE(testing::Message() << "cash basis, rows " << s.rowKind << " columns " << s.colKind);
-            const uint64_t before = SummaryFigureFolds();
-            auto figures = fresh(s, true);
-            EXPECT_GT(SummaryFigureFolds(), before);
-            auto lines = fresh(s, false);
-            ASSERT_TRUE(lines && figures);
-            expectSame(*figures, *lines, burst);
+            for (CashFlowManager* manager : {registered, static_cast<CashFlowManager*>(&everyAccount),
+                                             static_cast<CashFlowManager*>(&passAll)}) {
+                if (manager != registered && !s.cashFlowBasis)
+                    continue;
+                SetCashFlowManager(manager);
+                SCOPED_TRACE(testing::Message() << "filtered, rows " << s.rowKind << " columns " << s.colKind
+                                                << (manager == registered ? "" : " other manager"));
+                const uint64_t before = SummaryFigureFolds();
+                auto figures = fresh(s, true);
+                EXPECT_GT(SummaryFigureFolds(), before);
+                auto lines = fresh(s, false);
+                SetCashFlowManager(registered);
+                ASSERT_TRUE(lines && figures);
+                expectSame(*figures, *lines, burst);
+            }
         }
     };
     std::vector<std::unique_ptr<ReportDefType>> live;
@@ -636,8 +662,9 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         write(GetNextRecNum(), blank);
     }
     const uint64_t before = SummaryFigureFolds();
-    for (const Statement& s : {statements[0], statements[1], statements[2], statements[3], cashStatements[0],
-                               cashStatements[1], cashStatements[2]}) {
+    std::vector<Statement> all(std::begin(statements), std::end(statements));
+    all.insert(all.end(), std::begin(cashStatements), std::end(cashStatements));
+    for (const Statement& s : all) {
         auto lines = fresh(s, false);
         auto figures = fresh(s, true);
         ASSERT_TRUE(lines && figures);
