@@ -5,7 +5,8 @@
 // report generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
 // balance sheet as of its end (rows 9, balance report), each beside one plain GROUP BY by account over the
 // same lines (the floor) and their ratio; a profit and loss by month with previous-year, difference and
-// budget columns; one entry recorded while both statements are live (the time in the lists' notices and
+// budget columns; the profit and loss on cash basis and the statement of cash flows for 2011 (each beside
+// the same GROUP BY); one entry recorded while both statements are live (the time in the lists' notices and
 // the recalculation after it, which should not grow with the book; no statement generated again). Goals: at
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
 // bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
