@@ -137,10 +137,7 @@ int32_t filter(TxList& list, int16_t message, TxUpdate* notice, int32_t value, A
     }
 }
 
-} // namespace
-
-namespace {
-
+// The accounts of the list whose type `kind` picks.
 template <class Kind>
 std::vector<int16_t> accntsOfKind(TFConnection& connection, Kind kind) {
     std::vector<int16_t> out;
