@@ -1,10 +1,12 @@
 // The statements on a book of 1,000 accounts of every type (a quarter of them sub-accounts, one retained
 // earnings account), 500 names and 10,000 then 100,000 transactions of 2-4 lines over 2010 and 2011, with
-// budgets for 200 income and expense accounts. Warm (the company open, the lists loaded, each report
-// generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
+// budgets for 200 income and expense accounts; one inventory part, whose cost of goods every tenth
+// transaction carries (so the statements add its cost lines). Warm (the company open, the lists loaded, each
+// report generated once before; medians of five runs): a profit and loss for 2011 (rows 11, one column) and a
 // balance sheet as of its end (rows 9, balance report), each beside one plain GROUP BY by account over the
 // same lines (the floor) and their ratio; a profit and loss by month with previous-year, difference and
-// budget columns; one entry recorded while both statements are live (the time in the lists' notices and
+// budget columns; the profit and loss on cash basis and the statement of cash flows for 2011 (each beside
+// the same GROUP BY); one entry recorded while both statements are live (the time in the lists' notices and
 // the recalculation after it, which should not grow with the book; no statement generated again). Goals: at
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
 // bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
@@ -16,9 +18,11 @@
 #include "core/DateRanges.h"
 #include "core/RunLoop.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "objects/StoreSaveBridge.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/TargetRows.h"
 #include "reports/Budgets.h"
@@ -33,6 +37,7 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListUpkeep.h"
@@ -71,6 +76,9 @@ int16_t parentOf(int account) {
     return account > kTypes && account % 4 == 0 && top != kRetained ? int16_t(top) : int16_t(0);
 }
 
+constexpr int16_t kStockItem = 1;
+constexpr int kStockAsset = 3, kCostOfGoods = 12; // an other current asset, a cost-of-goods account
+
 bool writeAccounts(TFConnection& c) {
     store::BeginTransaction(c);
     for (int k = 1; k <= kAccounts; ++k) {
@@ -84,6 +92,15 @@ bool writeAccounts(TFConnection& c) {
         if (DBWriteRecord(c, cAccountsTableID, uint32_t(k), a, QStringLiteral("recNum")) != 1)
             return false;
     }
+    // The item names its accounts: written after them.
+    Item stock;
+    stock.recNum = kStockItem;
+    stock.type = kItemTypeInventory;
+    stock.name = QStringLiteral("Stock");
+    stock.invAccnt = kStockAsset;
+    stock.cogsAccnt = kCostOfGoods;
+    if (DBWriteRecord(c, cItemsTableID, uint32_t(kStockItem), stock, QStringLiteral("recNum")) != 1)
+        return false;
     return !store::EndTransaction(c, true).isSet();
 }
 
@@ -141,6 +158,10 @@ void writeLines(TFConnection& c, int from, int to) {
             const int64_t cents = i == 0 ? -total : int64_t(next(200000)) - 100000;
             total += cents;
             line.amount = benchsupport::money(cents);
+            if (i == 1 && n % 10 == 0) {
+                line.item = kStockItem;
+                line.cogsAmount = benchsupport::money(int64_t(next(50000)));
+            }
             line.master = int32_t(master);
             line.nextTarg = i + 1 < count ? int32_t(numbers[size_t(i + 1)]) : 0;
             TargWrite(c, numbers[size_t(i)], line, false);
@@ -335,6 +356,7 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     EdListRegisterAccntKind();
     EdListRegisterNameKinds();
+    EdListRegisterItemsKind();
     ReportInitMod();
     benchsupport::SetAdminUser();
     benchsupport::UpkeepClock clock;
@@ -371,7 +393,7 @@ int main(int argc, char** argv) {
         std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
                     company.figuresRebuilt ? "made" : "checked", company.figuresMs);
         // What an open of a file without them costs: made again from the lines.
-        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_1", nullptr)) {
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_4", nullptr)) {
             company.close();
             if (!company.open())
                 return 1;
@@ -385,15 +407,20 @@ int main(int argc, char** argv) {
             int16_t rows, cols;
             DateType from;
             bool balance, compared;
+            int16_t basis = 0;
+            bool cashFlowBasis = false;
         };
         const Kind kinds[] = {
             {"profit and loss 2011", 11, 0, D(2011, 1, 1), false, false},
             {"balance sheet as of 12/31/2011", 9, 0, LowDate(), true, false},
             {"profit and loss by month, compared", 11, 6, D(2011, 1, 1), false, true},
+            {"profit and loss 2011, cash basis", 11, 0, D(2011, 1, 1), false, false, 1},
+            {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false, 0, true},
         };
         for (const Kind& k : kinds) {
             const auto make = [&] {
-                return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared);
+                return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared,
+                                            k.basis, k.cashFlowBasis);
             };
             // The same statement read from the lines (no monthly figures), and whether both agree.
             SummaryFiguresAllowed() = false;

@@ -6,13 +6,19 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <limits>
 
 namespace {
 
 // The figures' table and the triggers of this form; another form has other trigger names.
 constexpr const char* kTable = "TFACCNTFIGS";
-constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1"};
+constexpr const char* kItemTable = "TFITEMCOSTS";
+constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_4", "TFACCNTFIGS_DEL_4", "TFACCNTFIGS_UPD_4"};
+// The triggers of earlier forms, dropped when the figures are made again.
+constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1",
+                                        "TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2",
+                                        "TFACCNTFIGS_INS_3", "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3"};
 
 // A stored date is seconds from 2001 in UTC: its UTC day is the line's day.
 QByteArray monthOf(const char* row) {
@@ -25,10 +31,18 @@ QByteArray postingOf(const char* row) {
     return "(coalesce(" + QByteArray(row) + ".ZNOPOST, 0) != 0)";
 }
 
+// A line that counts on cash basis as it stands, by its own flags: no line of an invoice or bill, no
+// discount (its account's kind decides the rest, when the figures are read).
+QByteArray plainCashOf(const char* row) {
+    const QByteArray r(row);
+    return "(coalesce(" + r + ".ZTRANSISARORAP, 0) = 0 AND coalesce(" + r +
+           ".ZISDISCOUNT, 0) = 0 AND coalesce(" + r + ".ZISAPPLIEDDISCOUNT, 0) = 0)";
+}
+
 // An amount the lines' reader reads as a plain number of whole cents: decimal text as the store writes it
 // ("-12.50") or a number, below 10^10 in size.
-QByteArray oddOf(const char* row) {
-    const QByteArray a = QByteArray(row) + ".ZAMOUNT";
+QByteArray oddOf(const char* row, const char* column = "ZAMOUNT") {
+    const QByteArray a = QByteArray(row) + "." + column;
     const QByteArray real = "CAST(" + a + " AS REAL)";
     const QByteArray fraction =
         "(abs(" + real + ") >= 1e10 OR abs(" + real + " * 100 - round(" + real + " * 100)) > 0.0001)";
@@ -38,23 +52,71 @@ QByteArray oddOf(const char* row) {
            " ELSE 1 END)";
 }
 
-QByteArray centsOf(const char* row) {
-    const QByteArray real = "CAST(" + QByteArray(row) + ".ZAMOUNT AS REAL)";
-    return "(CASE WHEN " + oddOf(row) + " THEN 0 ELSE CAST(round(" + real + " * 100) AS INTEGER) END)";
+QByteArray centsOf(const char* row, const char* column = "ZAMOUNT") {
+    const QByteArray real = "CAST(" + QByteArray(row) + "." + column + " AS REAL)";
+    return "(CASE WHEN " + oddOf(row, column) + " THEN 0 ELSE CAST(round(" + real +
+           " * 100) AS INTEGER) END)";
+}
+
+// A line of an item; such a line that posts and has a cost of goods brings cost lines when the item is an
+// inventory part. Every line of an item is counted, so that the open checks the count by the item index.
+QByteArray itemLineOf(const char* row) {
+    return "(" + QByteArray(row) + ".ZITEMMO IS NOT NULL)";
+}
+
+QByteArray costedOf(const char* row, const QByteArray& value) {
+    return "(CASE WHEN " + QByteArray(row) + ".ZCOGSAMOUNT IS NOT NULL AND NOT " + postingOf(row) + " THEN " +
+           value + " ELSE 0 END)";
+}
+
+QByteArray costCentsOf(const char* row) {
+    return costedOf(row, centsOf(row, "ZCOGSAMOUNT"));
+}
+
+QByteArray costLinesOf(const char* row) {
+    return costedOf(row, "(" + centsOf(row, "ZCOGSAMOUNT") + " != 0)");
+}
+
+QByteArray costOddOf(const char* row) {
+    return costedOf(row, oddOf(row, "ZCOGSAMOUNT"));
+}
+
+// The line's own account (-1 for none): on cash basis the lines of some accounts are read one by one.
+QByteArray costAccntOf(const char* row) {
+    return "coalesce(" + QByteArray(row) + ".ZACCNTMO, -1)";
+}
+
+// Adds a line's cost of goods to its item's figures, or takes it away.
+QByteArray addCost(const char* row) {
+    const QByteArray r(row);
+    return "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT " + r + ".ZITEMMO, " +
+           costAccntOf(row) + ", " + monthOf(row) + ", " + plainCashOf(row) + ", 1, " + costLinesOf(row) +
+           ", " + costCentsOf(row) + ", " + costOddOf(row) + " WHERE " + itemLineOf(row) +
+           " ON CONFLICT (ITEM, ACC, YM, CASH) DO UPDATE SET N = N + 1, LINES = LINES + excluded.LINES, "
+           "CENTS = CENTS + excluded.CENTS, ODD = ODD + excluded.ODD;";
+}
+
+QByteArray removeCost(const char* row) {
+    const QByteArray key = "ITEM = " + QByteArray(row) + ".ZITEMMO AND ACC = " + costAccntOf(row) +
+                           " AND YM = " + monthOf(row) + " AND CASH = " + plainCashOf(row);
+    return "UPDATE TFITEMCOSTS SET N = N - 1, LINES = LINES - " + costLinesOf(row) + ", CENTS = CENTS - " +
+           costCentsOf(row) + ", ODD = ODD - " + costOddOf(row) + " WHERE " + key +
+           "; DELETE FROM TFITEMCOSTS WHERE " + key + " AND N <= 0;";
 }
 
 // Adds a line's figures (sign "+") or takes them away ("-").
 QByteArray addLine(const char* row) {
-    return "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, N, CENTS, ODD) SELECT " + QByteArray(row) +
-           ".ZACCNTMO, " + monthOf(row) + ", " + postingOf(row) + ", 1, " + centsOf(row) + ", " + oddOf(row) +
-           " WHERE " + row +
-           ".ZACCNTMO IS NOT NULL ON CONFLICT (ACC, YM, NOPOST) DO UPDATE SET N = N + 1, CENTS = CENTS + "
+    return "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, CASH, N, CENTS, ODD) SELECT " + QByteArray(row) +
+           ".ZACCNTMO, " + monthOf(row) + ", " + postingOf(row) + ", " + plainCashOf(row) + ", 1, " +
+           centsOf(row) + ", " + oddOf(row) + " WHERE " + row +
+           ".ZACCNTMO IS NOT NULL ON CONFLICT (ACC, YM, NOPOST, CASH) DO UPDATE SET N = N + 1, CENTS = CENTS "
+           "+ "
            "excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
 
 QByteArray removeLine(const char* row) {
-    const QByteArray key =
-        "ACC = " + QByteArray(row) + ".ZACCNTMO AND YM = " + monthOf(row) + " AND NOPOST = " + postingOf(row);
+    const QByteArray key = "ACC = " + QByteArray(row) + ".ZACCNTMO AND YM = " + monthOf(row) +
+                           " AND NOPOST = " + postingOf(row) + " AND CASH = " + plainCashOf(row);
     return "UPDATE TFACCNTFIGS SET N = N - 1, CENTS = CENTS - " + centsOf(row) + ", ODD = ODD - " +
            oddOf(row) + " WHERE " + key + "; DELETE FROM TFACCNTFIGS WHERE " + key + " AND N <= 0;";
 }
@@ -62,53 +124,72 @@ QByteArray removeLine(const char* row) {
 QByteArray schemaSql() {
     QByteArray sql =
         "CREATE TABLE TFACCNTFIGS (ACC INTEGER NOT NULL, YM INTEGER NOT NULL, NOPOST INTEGER NOT "
-        "NULL, N INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER NOT NULL, PRIMARY KEY "
-        "(ACC, YM, NOPOST)) WITHOUT ROWID;";
-    sql += "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, N, CENTS, ODD) SELECT t.ZACCNTMO, " + monthOf("t") +
-           ", " + postingOf("t") + ", count(*), sum(" + centsOf("t") + "), sum(" + oddOf("t") +
-           ") FROM ZTARGS t WHERE t.ZACCNTMO IS NOT NULL GROUP BY 1, 2, 3;";
+        "NULL, CASH INTEGER NOT NULL, N INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER NOT NULL, "
+        "PRIMARY KEY (ACC, YM, NOPOST, CASH)) WITHOUT ROWID;";
+    sql += "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, CASH, N, CENTS, ODD) SELECT t.ZACCNTMO, " +
+           monthOf("t") + ", " + postingOf("t") + ", " + plainCashOf("t") + ", count(*), sum(" +
+           centsOf("t") + "), sum(" + oddOf("t") +
+           ") FROM ZTARGS t WHERE t.ZACCNTMO IS NOT NULL GROUP BY 1, 2, 3, 4;";
+    sql +=
+        "CREATE TABLE TFITEMCOSTS (ITEM INTEGER NOT NULL, ACC INTEGER NOT NULL, YM INTEGER NOT NULL, CASH "
+        "INTEGER NOT NULL, N INTEGER NOT NULL, LINES INTEGER NOT NULL, CENTS INTEGER NOT NULL, ODD INTEGER "
+        "NOT NULL, PRIMARY KEY (ITEM, ACC, YM, CASH)) WITHOUT ROWID;";
+    sql += "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT t.ZITEMMO, " +
+           costAccntOf("t") + ", " + monthOf("t") + ", " + plainCashOf("t") + ", count(*), sum(" +
+           costLinesOf("t") + "), sum(" + costCentsOf("t") + "), sum(" + costOddOf("t") +
+           ") FROM ZTARGS t WHERE " + itemLineOf("t") + " GROUP BY 1, 2, 3, 4;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[0] + " AFTER INSERT ON ZTARGS BEGIN " + addLine("NEW") +
-           " END;";
+           " " + addCost("NEW") + " END;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[1] + " AFTER DELETE ON ZTARGS BEGIN " +
-           removeLine("OLD") + " END;";
+           removeLine("OLD") + " " + removeCost("OLD") + " END;";
     // A save rewrites a changed row whole: only a change of what the figures hold moves them.
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[2] +
            " AFTER UPDATE ON ZTARGS WHEN OLD.ZACCNTMO IS NOT NEW.ZACCNTMO OR OLD.ZDATE IS NOT NEW.ZDATE OR "
-           "OLD.ZAMOUNT IS NOT NEW.ZAMOUNT OR OLD.ZNOPOST IS NOT NEW.ZNOPOST BEGIN " +
-           removeLine("OLD") + " " + addLine("NEW") + " END;";
+           "OLD.ZAMOUNT IS NOT NEW.ZAMOUNT OR OLD.ZNOPOST IS NOT NEW.ZNOPOST OR OLD.ZITEMMO IS NOT "
+           "NEW.ZITEMMO OR OLD.ZCOGSAMOUNT IS NOT NEW.ZCOGSAMOUNT OR OLD.ZTRANSISARORAP IS NOT "
+           "NEW.ZTRANSISARORAP OR "
+           "OLD.ZISDISCOUNT IS NOT NEW.ZISDISCOUNT OR OLD.ZISAPPLIEDDISCOUNT IS NOT NEW.ZISAPPLIEDDISCOUNT "
+           "BEGIN " +
+           removeLine("OLD") + " " + removeCost("OLD") + " " + addLine("NEW") + " " + addCost("NEW") +
+           " END;";
     return sql;
 }
 
-// How many of the figures' table and triggers of this form the file has (4 when all).
+// How many of the figures' tables and triggers of this form the file has (kParts when all).
+constexpr int kParts = 5;
 int partsInPlace(store::Store& store) {
     store::Error error;
     store::Store::Stmt s =
-        store.prepare("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = "
-                      "?1) OR (type = 'trigger' AND tbl_name = 'ZTARGS' AND name IN (?2, ?3, ?4))",
+        store.prepare("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name IN (?1, ?5)) OR "
+                      "(type = 'trigger' AND tbl_name = 'ZTARGS' AND name IN (?2, ?3, ?4))",
                       &error);
     if (!s)
         return 0;
     sqlite3_bind_text(s.get(), 1, kTable, -1, SQLITE_STATIC);
     for (int i = 0; i < 3; ++i)
         sqlite3_bind_text(s.get(), i + 2, kTriggers[i], -1, SQLITE_STATIC);
+    sqlite3_bind_text(s.get(), 5, kItemTable, -1, SQLITE_STATIC);
     return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
 }
 
-// Lines with an account less the lines the figures count; none when it cannot be read.
-std::optional<int64_t> countDifference(store::Store& store) {
+// Whether the figures count every line they stand for: the lines with an account, and the lines with an
+// item. False too when it cannot be read.
+bool countsAgree(store::Store& store) {
     store::Error error;
-    store::Store::Stmt s = store.prepare("SELECT (SELECT count(*) FROM ZTARGS WHERE ZACCNTMO IS NOT NULL) - "
-                                         "(SELECT coalesce(sum(N), 0) FROM TFACCNTFIGS)",
-                                         &error);
-    if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
-        return std::nullopt;
-    return sqlite3_column_int64(s.get(), 0);
+    store::Store::Stmt s =
+        store.prepare("SELECT (SELECT count(*) FROM ZTARGS WHERE ZACCNTMO IS NOT NULL) - "
+                      "(SELECT coalesce(sum(N), 0) FROM TFACCNTFIGS), (SELECT count(*) FROM "
+                      "ZTARGS t WHERE " +
+                          itemLineOf("t") + ") - (SELECT coalesce(sum(N), 0) FROM TFITEMCOSTS)",
+                      &error);
+    return s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int64(s.get(), 0) == 0 &&
+           sqlite3_column_int64(s.get(), 1) == 0;
 }
 
 } // namespace
 
 bool AccountFiguresKept(store::Store& store) {
-    return store.isOpen() && partsInPlace(store) == 4;
+    return store.isOpen() && partsInPlace(store) == kParts;
 }
 
 bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
@@ -116,12 +197,15 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
         *rebuilt = false;
     if (!store.isOpen() || store.isReadOnly())
         return false;
-    if (partsInPlace(store) == 4 && countDifference(store) == std::optional<int64_t>(0))
+    if (partsInPlace(store) == kParts && countsAgree(store))
         return true;
     QByteArray sql = "SAVEPOINT tf_account_figures;";
     for (const char* t : kTriggers)
         sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
-    sql += QByteArray("DROP TABLE IF EXISTS ") + kTable + ";" + schemaSql() + "RELEASE tf_account_figures;";
+    for (const char* t : kOldTriggers)
+        sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
+    sql += QByteArray("DROP TABLE IF EXISTS ") + kTable + "; DROP TABLE IF EXISTS " + kItemTable + ";" +
+           schemaSql() + "RELEASE tf_account_figures;";
     store::Error error;
     if (!store.exec(sql, &error)) {
         store::Error ignored;
@@ -134,34 +218,68 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
     return true;
 }
 
-std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store,
-                                                             std::optional<int32_t> first,
-                                                             std::optional<int32_t> last, bool postingOnly) {
+namespace {
+
+// The figures one query sums by key (account or item) and month, its flags bound from ?3 on: none when one of
+// them holds an odd amount, a month outside the years 1000-9999 or a key that is no record number.
+std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const char* sql,
+                                                      std::optional<int32_t> first,
+                                                      std::optional<int32_t> last,
+                                                      std::initializer_list<bool> flags) {
     if (!AccountFiguresKept(store))
         return std::nullopt;
     store::Error error;
-    store::Store::Stmt s = store.prepare(
-        "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS), sum(f.ODD) FROM TFACCNTFIGS f JOIN ZACCOUNTS a ON "
-        "a.Z_PK = f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) GROUP BY a.ZRECNUM, f.YM",
-        &error);
+    store::Store::Stmt s = store.prepare(sql, &error);
     if (!s)
         return std::nullopt;
     sqlite3_bind_int64(s.get(), 1, first ? *first : std::numeric_limits<int64_t>::min());
     sqlite3_bind_int64(s.get(), 2, last ? *last : std::numeric_limits<int64_t>::max());
-    sqlite3_bind_int(s.get(), 3, postingOnly ? 1 : 0);
+    int at = 3;
+    for (bool flag : flags)
+        sqlite3_bind_int(s.get(), at++, flag ? 1 : 0);
     constexpr int32_t kLow = AccountFigureMonth(1000, 1), kHigh = AccountFigureMonth(9999, 12);
     std::vector<AccountFigure> figures;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        const int64_t accnt = sqlite3_column_int64(s.get(), 0);
+        const int64_t key = sqlite3_column_int64(s.get(), 0);
         const int64_t month = sqlite3_column_int64(s.get(), 1);
-        if (sqlite3_column_int64(s.get(), 4) != 0 || month < kLow || month > kHigh || accnt <= 0 ||
-            accnt > std::numeric_limits<int16_t>::max())
+        if (sqlite3_column_int64(s.get(), 4) != 0 || month < kLow || month > kHigh || key <= 0 ||
+            key > std::numeric_limits<int16_t>::max())
             return std::nullopt;
-        figures.push_back({int16_t(accnt), int32_t(month), uint32_t(sqlite3_column_int64(s.get(), 2)),
-                           sqlite3_column_int64(s.get(), 3)});
+        const int64_t lineAccnt = sqlite3_column_count(s.get()) > 5 ? sqlite3_column_int64(s.get(), 5) : 0;
+        figures.push_back({int16_t(key), int32_t(month), uint32_t(sqlite3_column_int64(s.get(), 2)),
+                           sqlite3_column_int64(s.get(), 3),
+                           lineAccnt > 0 && lineAccnt <= std::numeric_limits<int16_t>::max()
+                               ? int16_t(lineAccnt)
+                               : int16_t(0)});
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
     return figures;
+}
+
+} // namespace
+
+std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store,
+                                                             std::optional<int32_t> first,
+                                                             std::optional<int32_t> last, bool postingOnly,
+                                                             bool plainCashOnly) {
+    return readFigures(
+        store,
+        "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS), sum(f.ODD) FROM TFACCNTFIGS f JOIN ZACCOUNTS "
+        "a ON a.Z_PK = f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) AND (?4 = 0 "
+        "OR f.CASH = 1) GROUP BY a.ZRECNUM, f.YM",
+        first, last, {postingOnly, plainCashOnly});
+}
+
+std::optional<std::vector<AccountFigure>> ReadItemCostFigures(store::Store& store,
+                                                              std::optional<int32_t> first,
+                                                              std::optional<int32_t> last,
+                                                              bool plainCashOnly) {
+    return readFigures(
+        store,
+        "SELECT i.ZRECNUM, f.YM, sum(f.LINES), sum(f.CENTS), sum(f.ODD), coalesce(a.ZRECNUM, 0) FROM "
+        "TFITEMCOSTS f JOIN ZITEMS i ON i.Z_PK = f.ITEM LEFT JOIN ZACCOUNTS a ON a.Z_PK = f.ACC WHERE f.YM "
+        "BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.CASH = 1) GROUP BY i.ZRECNUM, 6, f.YM",
+        first, last, {plainCashOnly});
 }

@@ -199,7 +199,8 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
                          ((flags & kRptListSearchItems) ? uint32_t(kTxListSearchItems) : 0u) |
                          ((flags & kRptListValuesOnly) ? uint32_t(kTxListValuesOnly) : 0u) |
                          ((flags & kRptListNarrowRead) ? uint32_t(kTxListNarrowRead) : 0u) |
-                         ((flags & kRptListNoSearch) ? uint32_t(kTxListNoSearch) : 0u),
+                         ((flags & kRptListNoSearch) ? uint32_t(kTxListNoSearch) : 0u) |
+                         ((flags & kRptListCashPortionsOnly) ? uint32_t(kTxListCashPortionsOnly) : 0u),
                      nullptr, std::move(veto), filterKind);
     criteria.noMatch = noSearchBefore;
     if (list && report->critEdit) {

@@ -52,6 +52,9 @@ inline constexpr uint32_t kRptListValuesOnly = 256;
 inline constexpr uint32_t kRptListNarrowRead = 512;
 // With notices only: the list is made without a search; its maker delivers the figures itself.
 inline constexpr uint32_t kRptListNoSearch = 1024;
+// A cash-basis or cash-flow list whose search by date reads only the lines its filter changes; its maker
+// delivers the lines that count as they stand.
+inline constexpr uint32_t kRptListCashPortionsOnly = 2048;
 
 // What the list creation reads of the company: the connection the lists search, and the find report's
 // per-user filter. The current company document's by default; tests install theirs.

@@ -14,6 +14,7 @@
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/CashBasis.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -47,6 +48,13 @@ bool placesByAccountOrMonth(const NodeTreeType* tree) {
     if (tree->findTx == FindTxInAccntAxis || tree->findTx == FindTxInSummaryAxis ||
         tree->findTx == FindTxInCompareAxis)
         return true;
+    // The cash-flow axis places a line by its account and whether its date is before, in or after the
+    // report's dates.
+    if (tree->findTx == FindTxInCashFlowAxis) {
+        const ReportDefType* r = tree->report;
+        return r && (r->dateCrit.code == 0 || (complete(r->dateCrit.from) && r->dateCrit.from.GetDay() == 1 &&
+                                               complete(r->dateCrit.to) && lastOfMonth(r->dateCrit.to)));
+    }
     if (tree->findTx != FindTxInDateAxis)
         return false;
     return std::all_of(tree->nodes.begin(), tree->nodes.end(), [](const Node& n) {
@@ -95,7 +103,7 @@ bool testsAccountAndDateOnly(const TCritType& c) {
     return texts && filters && flags && keys && (c.postingFilter == 0 || c.postingFilter == 2);
 }
 
-// Lines of inventory parts bring cost lines of their own: their figures are not the lines'.
+// Lines of inventory parts bring cost lines of their own, on the item's asset and cost accounts.
 bool hasInventoryParts() {
     EdListType* items = EdListTypeToList(kItemsListID);
     const int32_t highest = items ? items->HighestUsedRecNum() : 0;
@@ -119,10 +127,58 @@ bool hasPayrollAccounts() {
     return false;
 }
 
-bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r) {
+// The cost lines of the inventory parts' posting lines, as figures of the item's asset account (the
+// cost) and cost account (its negation). With a filter, those of the lines the list does not read (their
+// own account not in `read`; on cash basis only lines that count as they stand), and none of lines
+// without an account. False when they cannot stand for those lines.
+bool addCostFigures(store::Store& store, std::optional<int32_t> first, std::optional<int32_t> last,
+                    TxListFilterKind kind, const std::vector<int16_t>& read,
+                    std::vector<AccountFigure>& figures) {
+    const auto costs = ReadItemCostFigures(store, first, last, kind == TxListFilterKind::CashBasis);
+    if (!costs)
+        return false;
+    const auto isRead = [&](int16_t accnt) {
+        return std::find(read.begin(), read.end(), accnt) != read.end();
+    };
+    for (const AccountFigure& f : *costs) {
+        const Item* item = ListItem(f.accnt);
+        if (f.lines == 0 || !item || item->type != kItemTypeInventory)
+            continue;
+        if (kind != TxListFilterKind::Plain) {
+            if (f.lineAccnt == 0)
+                return false;
+            if (isRead(f.lineAccnt))
+                continue;
+        }
+        // A cost line without its account is tested apart by the search; one on an account the list
+        // reads would take the filter's change.
+        if (item->invAccnt == 0 || item->cogsAccnt == 0 || isRead(item->cogsAccnt) ||
+            (kind == TxListFilterKind::CashBasis && isRead(item->invAccnt)))
+            return false;
+        int64_t asset = f.cents;
+        if (kind == TxListFilterKind::CashFlow) {
+            // The asset side of a cost line nets its cost when the statement uses the cost account.
+            CashFlowManager& manager = GetCashFlowManager();
+            if (!manager.passThrough()) {
+                if (!manager.hasAccntList())
+                    manager.makeAccntList();
+                if (manager.accntIsInUse(item->cogsAccnt))
+                    asset = 0;
+            }
+        }
+        figures.push_back({item->invAccnt, f.month, f.lines, asset});
+        figures.push_back({item->cogsAccnt, f.month, f.lines, -f.cents});
+    }
+    return true;
+}
+
+bool reportAddsAmountsByAccountAndMonth(const ReportDefType& r, TxListFilterKind kind) {
     const CompareCol& cc = r.compareCols;
-    return r.basis != 1 && !r.cashFlowBasis && r.amountSource == 0 && !cc.qty && !cc.hours && !cc.cogs &&
-           r.colAxis != kRevenueTaxAxis && !r.modifyOnOpen && !(r.critEdit && r.critEdit->noMatch) &&
+    const bool basis = kind == TxListFilterKind::CashFlow
+                           ? bool(r.cashFlowBasis)
+                           : (r.basis == 1) == (kind == TxListFilterKind::CashBasis) && !r.cashFlowBasis;
+    return basis && r.amountSource == 0 && !cc.qty && !cc.hours && !cc.cogs && r.colAxis != kRevenueTaxAxis &&
+           !r.modifyOnOpen && !(r.critEdit && r.critEdit->noMatch) &&
            placesByAccountOrMonth(r.rowTree.get()) && placesByAccountOrMonth(r.colTree.get()) &&
            placesByAccountOrMonth(r.subColTree.get());
 }
@@ -139,30 +195,61 @@ uint64_t& SummaryFigureFolds() {
     return folds;
 }
 
+namespace {
+
+// The months the list's dates take, whole; false when they hold part of a month. By accrual without a
+// start every date counts, and a start needs an end; with a filter each end bounds the dates alone.
+bool monthsOf(const TCritType& c, bool cash, std::optional<int32_t>& first, std::optional<int32_t>& last) {
+    if (cash) {
+        if ((!noDate(c.dateFrom) && (!complete(c.dateFrom) || c.dateFrom.GetDay() != 1)) ||
+            (!noDate(c.dateTo) && (!complete(c.dateTo) || !lastOfMonth(c.dateTo))))
+            return false;
+        if (!noDate(c.dateFrom))
+            first = monthOf(c.dateFrom);
+        if (!noDate(c.dateTo))
+            last = monthOf(c.dateTo);
+        return !first || !last || *first <= *last;
+    }
+    if (noDate(c.dateFrom))
+        return true;
+    if (!complete(c.dateFrom) || !complete(c.dateTo) || c.dateFrom.GetDay() != 1 || !lastOfMonth(c.dateTo) ||
+        c.dateTo < c.dateFrom)
+        return false;
+    first = monthOf(c.dateFrom);
+    last = monthOf(c.dateTo);
+    return true;
+}
+
+} // namespace
+
 std::optional<std::vector<AccountFigure>> SummaryFiguresFor(TFConnection& connection,
-                                                            const ReportDefType& report, const TCritType& c) {
-    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report) ||
+                                                            const ReportDefType& report, const TCritType& c,
+                                                            TxListFilterKind kind) {
+    if (!SummaryFiguresAllowed() || !reportAddsAmountsByAccountAndMonth(report, kind) ||
         !testsAccountAndDateOnly(c))
         return std::nullopt;
-    // Without a start every date counts; a start needs an end, and both must hold whole months.
+    const bool cash = kind == TxListFilterKind::CashBasis;
     std::optional<int32_t> first, last;
-    if (!noDate(c.dateFrom)) {
-        if (!complete(c.dateFrom) || !complete(c.dateTo) || c.dateFrom.GetDay() != 1 ||
-            !lastOfMonth(c.dateTo) || c.dateTo < c.dateFrom)
-            return std::nullopt;
-        first = monthOf(c.dateFrom);
-        last = monthOf(c.dateTo);
-    }
+    if (!monthsOf(c, kind != TxListFilterKind::Plain, first, last))
+        return std::nullopt;
     if (UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0 &&
         hasPayrollAccounts())
-        return std::nullopt;
-    if (!c.plainLinesOnly && hasInventoryParts())
         return std::nullopt;
     store::Context* context = connection.managedObjectContext();
     if (!context)
         return std::nullopt;
-    auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2);
+    auto figures = ReadAccountFigures(context->store(), first, last, c.postingFilter == 2, cash);
     if (!figures)
+        return std::nullopt;
+    // The lines of these accounts are read by the list, and take its filter's changes.
+    const std::vector<int16_t> read = cash                                 ? CashPortionAccnts(connection)
+                                      : kind == TxListFilterKind::CashFlow ? CashFlowNettedAccnts(connection)
+                                                                           : std::vector<int16_t>{};
+    std::erase_if(*figures, [&](const AccountFigure& f) {
+        return std::find(read.begin(), read.end(), f.accnt) != read.end();
+    });
+    if (!c.plainLinesOnly && hasInventoryParts() &&
+        !addCostFigures(context->store(), first, last, kind, read, *figures))
         return std::nullopt;
     for (const AccountFigure& f : *figures)
         if (f.cents > kLargestCents || f.cents < -kLargestCents)

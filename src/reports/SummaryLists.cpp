@@ -458,15 +458,19 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return ReportTxListProc(report, list, message, notice, value);
     };
-    // Lines that only add up by account and month come as the accounts' monthly figures.
+    // Lines that only add up by account and month come as the accounts' monthly figures; with the cash
+    // filters those that count as they stand do, and the search reads the others.
     TFConnection* connection = ReportLists().connection ? ReportLists().connection() : nullptr;
-    const auto figures = !filter && connection ? SummaryFiguresFor(*connection, *report, c) : std::nullopt;
-    report->txLists[slot] =
-        RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
-                        kRptListNoticesOnly | SummaryListRead() | (figures ? kRptListNoSearch : 0u));
+    const bool partial = kind != TxListFilterKind::Plain;
+    const auto figures = connection ? SummaryFiguresFor(*connection, *report, c, kind) : std::nullopt;
+    const uint32_t figureFlags = !figures ? 0u : partial ? kRptListCashPortionsOnly : kRptListNoSearch;
+    report->txLists[slot] = RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
+                                            kRptListNoticesOnly | SummaryListRead() | figureFlags);
     if (!report->txLists[slot])
         return false;
-    if (figures && !report->needsRegen) {
+    // Only the search by date leaves those lines out.
+    const bool leftOut = !partial || report->txLists[slot]->lastStrategy == TxList::Strategy::Date;
+    if (figures && leftOut && !report->needsRegen) {
         ++SummaryFigureFolds();
         const bool byAccount = CritTypeUsed(c.accntCrit) || c.accntCrit.types != 0;
         for (const AccountFigure& f : *figures)

@@ -3,6 +3,8 @@
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
@@ -135,7 +137,33 @@ int32_t filter(TxList& list, int16_t message, TxUpdate* notice, int32_t value, A
     }
 }
 
+// The accounts of the list whose type `kind` picks.
+template <class Kind>
+std::vector<int16_t> accntsOfKind(TFConnection& connection, Kind kind) {
+    std::vector<int16_t> out;
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    const int32_t highest = accounts ? accounts->HighestUsedRecNum() : 0;
+    for (int32_t r = 1; r <= highest && r <= INT16_MAX; ++r) {
+        if (kind(accntTypeOf(connection, int16_t(r)))) {
+            out.push_back(int16_t(r));
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::vector<int16_t> CashPortionAccnts(TFConnection& connection) {
+    return accntsOfKind(connection,
+                        [](int16_t type) { return type == kAccntTypeAR || type == kAccntTypeAP; });
+}
+
+std::vector<int16_t> CashFlowNettedAccnts(TFConnection& connection) {
+    if (GetCashFlowManager().passThrough()) {
+        return {};
+    }
+    return accntsOfKind(connection, [](int16_t type) { return type >= 1 && type <= 9; });
+}
 
 CashFlowManager& GetCashFlowManager() {
     return gManager ? *gManager : gDefaultManager;

@@ -9,11 +9,20 @@
 #include "transactions/TxList.h"
 
 #include <cstdint>
+#include <vector>
 
 // The filter procedures (list, message, notice, value): messages 42, 43 and 45 turn the line into its
 // portions (answer 0); 44 asks the owner to rebuild; any other message goes to the notify procedure.
 int32_t CashBasisFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value);
 int32_t CashFlowFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value);
+
+// The receivable and payable accounts, whose lines always go through the portions; every other line
+// that is of no invoice or bill and no discount counts on cash basis as it stands.
+std::vector<int16_t> CashPortionAccnts(TFConnection& connection);
+// The balance-sheet accounts other than bank accounts, whose lines a cash-flow search nets against the
+// income and expense of their transactions (none when the manager passes every line through); every other
+// line of a cash-flow search counts as it stands.
+std::vector<int16_t> CashFlowNettedAccnts(TFConnection& connection);
 
 // What the cash-flow statement's manager answers. Without a registered manager every account is used
 // and nothing passes through unchanged.

@@ -358,6 +358,7 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
     list->valuesOnly = (options & (kTxListValuesOnly | kTxListNarrowRead)) != 0;
     list->narrowRead = (options & kTxListNarrowRead) != 0;
     list->narrowKeepsNotes = (options & kTxListNarrowKeepsNotes) != 0;
+    list->cashPortionsOnly = (options & kTxListCashPortionsOnly) != 0;
     list->isLocked = (options & kTxListLocked) != 0;
     list->lockCount = list->isLocked ? 1 : 0;
     list->optionBit7 = (options & kTxListOptionBit7) != 0;

@@ -82,6 +82,10 @@ enum : uint32_t {
     // With no storage: the list is not searched when made (its maker delivers what the search would),
     // and follows later notices as any list does.
     kTxListNoSearch = 1u << 11,
+    // A cash-basis or cash-flow list whose search by date reads only the lines that do not count as they
+    // stand (CashPortionAccnts, CashFlowNettedAccnts): its maker delivers the others (as the accounts'
+    // figures). Other searches, and any later search, read every line.
+    kTxListCashPortionsOnly = 1u << 12,
 };
 
 // Element flags.
@@ -180,6 +184,7 @@ public:
     bool valuesOnly = false;
     bool narrowRead = false;
     bool narrowKeepsNotes = false;
+    bool cashPortionsOnly = false;
     bool isLocked = false;
     // Changed lines rebuild the list (41) instead of moving in it.
     bool rebuildOnLineChange = false;

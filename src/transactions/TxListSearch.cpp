@@ -22,6 +22,7 @@
 #include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/CashBasis.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineTest.h"
 #include "transactions/OpenBalances.h"
@@ -597,6 +598,23 @@ bool quickTestsFail(const TCritType& c, const Target& line, bool billingNameToo)
                                       (!billingNameToo || TCritCheckBillingStatusUsingName(c, line)));
 }
 
+// The lines the cash-basis portions change (those of invoices and bills, discounts, and the lines of
+// receivable and payable accounts or of no account), or the lines a cash-flow search nets (those of the
+// netted accounts or of no account).
+Predicate changedLines(TFConnection& connection, TxListFilterKind kind) {
+    QVariantList accounts;
+    const bool cash = kind == TxListFilterKind::CashBasis;
+    for (int16_t r : cash ? CashPortionAccnts(connection) : CashFlowNettedAccnts(connection)) {
+        accounts.push_back(qint64(r));
+    }
+    return Predicate::format(
+        cash ? QStringLiteral(
+                   "(transIsArOrAp != NO OR isDiscount != NO OR isAppliedDiscount != NO OR accntMO == "
+                   "nil OR accntMO.recNum IN %@)")
+             : QStringLiteral("(accntMO == nil OR accntMO.recNum IN %@)"),
+        {QVariant(accounts)});
+}
+
 std::optional<int16_t> taxLineOf(int16_t accnt) {
     return LineTestHooks().detailTaxLine(accnt);
 }
@@ -671,6 +689,8 @@ void TxList::SearchTrans() {
         lastStrategy = Strategy::Date;
         SearchTxListByDate(state);
     }
+    // The maker delivered the other lines once: a later search reads them all.
+    cashPortionsOnly = false;
     if (failed) {
         return;
     }
@@ -1064,7 +1084,10 @@ void TxList::SearchTxListByDate(SearchState& state) {
     const bool hidePayroll =
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this));
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), lineReadOf(*this),
+                    cashPortionsOnly && filterKind != TxListFilterKind::Plain
+                        ? QList<Predicate>{changedLines(*connection, filterKind)}
+                        : QList<Predicate>{});
     fetch.forEach([&](Target& line, uint32_t recNum) {
         if (!working.step()) {
             failed = true;

@@ -399,13 +399,15 @@ TEST_F(OpenRepairsTest, AFailedRepairLeavesTheFileAsItWasAndTheOpenGoesOn) {
 TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfStep) {
     // A file from before the figures.
     ASSERT_TRUE(
-        fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_1; DROP TRIGGER TFACCNTFIGS_DEL_1; DROP TRIGGER "
-                          "TFACCNTFIGS_UPD_1; DROP TABLE TFACCNTFIGS;",
+        fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_4; DROP TRIGGER TFACCNTFIGS_DEL_4; DROP TRIGGER "
+                          "TFACCNTFIGS_UPD_4; DROP TABLE TFACCNTFIGS; DROP TABLE TFITEMCOSTS;",
                           nullptr));
     {
         store::Context ctx(fileStore());
         store::ObjectPtr account = ctx.insert(QStringLiteral("accounts"));
         account->setValue(u"recNum", 40);
+        store::ObjectPtr item = ctx.insert(QStringLiteral("items"));
+        item->setValue(u"recNum", 7);
         for (int k = 0; k < 3; ++k) {
             store::ObjectPtr line = ctx.insert(QStringLiteral("targs"));
             line->setValue(u"recNum", 500 + k);
@@ -413,6 +415,12 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
             line->setValue(u"amount",
                            QVariant::fromValue(store::Decimal::fromString(QStringLiteral("-12.50"))));
             line->setToOne(u"accntMO", account);
+            if (k == 2) {
+                // A line of an item with its cost of goods.
+                line->setToOne(u"itemMO", item);
+                line->setValue(u"cogsAmount",
+                               QVariant::fromValue(store::Decimal::fromString(QStringLiteral("4.25"))));
+            }
         }
         ASSERT_TRUE(ctx.save());
     }
@@ -431,6 +439,16 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
     reopen();
     ASSERT_TRUE(AccountFiguresKept(*fileStore()));
     expectFigures({2, -2500}, {1, -1250});
+    const auto expectCost = [&] {
+        const auto costs = ReadItemCostFigures(*fileStore(), std::nullopt, std::nullopt);
+        ASSERT_TRUE(costs);
+        ASSERT_EQ(costs->size(), 1u);
+        EXPECT_EQ(costs->front().accnt, 7);
+        EXPECT_EQ(costs->front().lineAccnt, 40);
+        EXPECT_EQ(costs->front().month, AccountFigureMonth(2012, 6));
+        EXPECT_EQ(costs->front().cents, 425);
+    };
+    expectCost();
 
     // A line moved to another month, written by a context of its own.
     {
@@ -446,7 +464,10 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
     ASSERT_TRUE(fileStore()->exec("DELETE FROM TFACCNTFIGS WHERE YM = 24149", nullptr));
     reopen();
     expectFigures({1, -1250}, {2, -2500});
-    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_1", nullptr));
+    ASSERT_TRUE(fileStore()->exec("DELETE FROM TFITEMCOSTS", nullptr));
+    reopen();
+    expectCost();
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_4", nullptr));
     EXPECT_FALSE(ReadAccountFigures(*fileStore(), std::nullopt, std::nullopt, false));
     reopen();
     EXPECT_TRUE(AccountFiguresKept(*fileStore()));

@@ -4,6 +4,7 @@
 #include "ReportFakes.h"
 #include "SummaryPopulate.h"
 #include "core/DateRanges.h"
+#include "lists/EdListSearch.h"
 #include "records/AccountFigures.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -16,7 +17,9 @@
 #include "reports/SummaryRecalc.h"
 #include "store/Context.h"
 #include "store/Store.h"
+#include "transactions/CashBasis.h"
 #include "transactions/TransIO.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 #include "transactions/TxListNotices.h"
 #include "transactions/TxListUpkeep.h"
@@ -45,11 +48,22 @@ const Chart kChart[] = {
     {9, 12, 0, "Rent"},    {10, 12, 0, "Utilities"}, {11, 12, 10, "Gas"},      {12, 14, 0, "Interest"},
 };
 
+// Items: 1 an inventory part (asset Equipment, cost Utilities), 2 a service. No line of the company's
+// own uses them.
+class TestItemList : public EdListNamedTemplate<Item, NameOnlyEdit> {
+public:
+    TestItemList()
+        : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare,
+                              ItemNameCompare) {}
+};
+constexpr int16_t kStockItem = 1, kServiceItem = 2;
+
 class StatementsTest : public CompanyListsFixture {
 protected:
     void SetUp() override {
         CompanyListsFixture::SetUp();
         EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<TestAccountList>(); });
+        EdListRegisterMaker(kItemsListID, [] { return std::make_unique<TestItemList>(); });
         for (const Chart& a : kChart)
             services.accountTypes[a.recNum] = a.type;
         TFConnection& c = doc->connection();
@@ -63,6 +77,15 @@ protected:
             r.subLevel = a.parent ? 1 : 0;
             r.special = a.special;
             ASSERT_EQ(DBWriteRecord(c, cAccountsTableID, uint32_t(a.recNum), r, QStringLiteral("recNum")), 1);
+        }
+        for (int16_t i : {kStockItem, kServiceItem}) {
+            Item item;
+            item.recNum = i;
+            item.type = i == kStockItem ? kItemTypeInventory : 0;
+            item.name = QStringLiteral("I%1").arg(i);
+            item.invAccnt = i == kStockItem ? 3 : 0;
+            item.cogsAccnt = i == kStockItem ? 10 : 0;
+            ASSERT_EQ(DBWriteRecord(c, cItemsTableID, uint32_t(i), item, QStringLiteral("recNum")), 1);
         }
         record(c, lineNumbers);
         ASSERT_FALSE(EndTransaction(c, true).isSet());
@@ -132,8 +155,10 @@ protected:
     // A summary report of the row kind over the period columns, populated as the view's first refresh
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
-                                            bool balance, bool previousYear = false, int16_t basis = 0) {
-        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis);
+                                            bool balance, bool previousYear = false, int16_t basis = 0,
+                                            bool cashFlowBasis = false) {
+        auto report =
+            MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis, cashFlowBasis);
         EXPECT_TRUE(report);
         if (report) {
             EXPECT_TRUE(PopulateSummary(report.get()));
@@ -289,9 +314,12 @@ protected:
         int16_t rowKind, colKind;
         bool balance;
         bool previousYear = false;
+        int16_t basis = 0;
+        bool cashFlowBasis = false;
     };
     std::unique_ptr<ReportDefType> make(const Statement& s) {
-        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear);
+        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance, s.previousYear,
+                          s.basis, s.cashFlowBasis);
         if (r) {
             // The zero filter reads the totals.
             r->rowInclude = 2;
@@ -433,20 +461,51 @@ TEST_F(LiveStatementsTest, DirectReadsMakeTheSameStatements) {
     EXPECT_EQ(centsOf(GetBalFromArray(byMonth.get(), gas, 2, 0)), february.at(11));
 }
 
-// The accounts' monthly figures, kept by the store through random recordings, changes of amount, date
-// (across months and years), account and posting, voids and deletions, make the statements the lines
-// make, cell by cell and node by node: generated afresh, and made from the figures and kept live since.
-// Throughout they stay what the lines make them from scratch.
+// The accounts' monthly figures and the items' cost figures, kept by the store through random
+// recordings, changes of amount, date (across months and years), account, posting, item and cost, the
+// flags that make a line go through the cash-basis portions, voids and deletions, make the statements
+// the lines and their inventory cost lines make, cell by cell and node by node: generated afresh, and
+// made from the figures and kept live since; on cash basis generated afresh. Throughout they stay what
+// the lines make them from scratch.
 TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     store::Store& st = doc->managedObjectContext()->store();
     ASSERT_TRUE(EnsureAccountFigures(st));
     const auto figureRows = [this] {
         QProcess p;
         p.start(QStringLiteral("sqlite3"),
-                {path, QStringLiteral("SELECT * FROM TFACCNTFIGS ORDER BY ACC, YM, NOPOST;")});
+                {path, QStringLiteral("SELECT * FROM TFACCNTFIGS ORDER BY ACC, YM, "
+                                      "NOPOST, CASH; SELECT * FROM TFITEMCOSTS ORDER BY "
+                                      "ITEM, YM;")});
         EXPECT_TRUE(p.waitForFinished(30000));
         return p.readAllStandardOutput();
     };
+    TFConnection& c = doc->connection();
+    std::mt19937 rng(7469);
+    std::uniform_int_distribution<int> op(0, 9), accnt(1, 12), day(0, 729), burstSize(1, 8), item(0, 3),
+        flag(0, 2);
+    std::uniform_int_distribution<int64_t> cents(-50000, 50000);
+    const auto write = [&](uint32_t recNum, const Target& line) {
+        ASSERT_TRUE(BeginTransaction(c));
+        ASSERT_TRUE(TargWrite(c, recNum, line));
+        ASSERT_FALSE(EndTransaction(c, true).isSet());
+    };
+    // An item on a line: the inventory part (its posting lines bring cost lines, unless the cost is
+    // zero), the service (no cost lines) or none.
+    const auto giveItem = [&](Target& line) {
+        const int kind = item(rng);
+        line.item = kind == 0 ? int16_t(0) : kind == 3 ? kServiceItem : kStockItem;
+        line.cogsAmount = kind == 0 ? BalType() : txntest::Money(kind == 2 ? 0 : cents(rng));
+    };
+    for (size_t k = 0; k < lineNumbers.size(); k += 7) {
+        Target line = stored(lineNumbers[k]);
+        giveItem(line);
+        write(lineNumbers[k], line);
+    }
+    const auto costs = ReadItemCostFigures(st, std::nullopt, std::nullopt);
+    ASSERT_TRUE(costs);
+    EXPECT_TRUE(std::any_of(costs->begin(), costs->end(), [](const AccountFigure& f) {
+        return f.accnt == kStockItem && f.lines > 0 && f.cents != 0;
+    }));
     // A year's profit and loss and its balance sheet, each in one column and by month, the profit and
     // loss beside last year and a budget.
     const Statement statements[] = {{11, 0, false}, {9, 0, true}, {11, 6, false, true}, {9, 6, true}};
@@ -455,6 +514,43 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         auto r = make(s);
         SummaryFiguresAllowed() = true;
         return r;
+    };
+    // On cash basis, the same by month and a balance sheet by month: lines of invoices, bills and
+    // receivable and payable accounts are read, the others come as figures. The statement of cash flows
+    // in one column and by month: lines of balance-sheet accounts other than bank accounts are read and
+    // netted, the others come as figures.
+    const Statement cashStatements[] = {{11, 0, false, false, 1},
+                                        {11, 6, false, false, 1},
+                                        {9, 6, true, false, 1},
+                                        {77, 0, false, false, 0, true},
+                                        {77, 6, false, false, 0, true}};
+    // The cash-flow statements also with a manager that uses every account (an inventory part's asset
+    // side then nets its cost) and with one that passes every line through.
+    struct EveryAccount : CashFlowManager {};
+    struct PassThrough : CashFlowManager {
+        bool passThrough() const override { return true; }
+    };
+    EveryAccount everyAccount;
+    PassThrough passAll;
+    CashFlowManager* const registered = &GetCashFlowManager();
+    const auto sameOnCashBasis = [&](int burst) {
+        for (const Statement& s : cashStatements) {
+            for (CashFlowManager* manager : {registered, static_cast<CashFlowManager*>(&everyAccount),
+                                             static_cast<CashFlowManager*>(&passAll)}) {
+                if (manager != registered && !s.cashFlowBasis)
+                    continue;
+                SetCashFlowManager(manager);
+                SCOPED_TRACE(testing::Message() << "filtered, rows " << s.rowKind << " columns " << s.colKind
+                                                << (manager == registered ? "" : " other manager"));
+                const uint64_t before = SummaryFigureFolds();
+                auto figures = fresh(s, true);
+                EXPECT_GT(SummaryFigureFolds(), before);
+                auto lines = fresh(s, false);
+                SetCashFlowManager(registered);
+                ASSERT_TRUE(lines && figures);
+                expectSame(*figures, *lines, burst);
+            }
+        }
     };
     std::vector<std::unique_ptr<ReportDefType>> live;
     const uint64_t folds = SummaryFigureFolds();
@@ -465,16 +561,8 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     EXPECT_GE(SummaryFigureFolds() - folds, std::size(statements));
     for (size_t i = 0; i < live.size(); ++i)
         expectSame(*live[i], *fresh(statements[i], false), -1);
+    sameOnCashBasis(-1);
 
-    TFConnection& c = doc->connection();
-    std::mt19937 rng(7469);
-    std::uniform_int_distribution<int> op(0, 6), accnt(1, 12), day(0, 729), burstSize(1, 8);
-    std::uniform_int_distribution<int64_t> cents(-50000, 50000);
-    const auto write = [&](uint32_t recNum, const Target& line) {
-        ASSERT_TRUE(BeginTransaction(c));
-        ASSERT_TRUE(TargWrite(c, recNum, line));
-        ASSERT_FALSE(EndTransaction(c, true).isSet());
-    };
     for (int burst = 0; burst < 10; ++burst) {
         const int n = burstSize(rng);
         for (int k = 0; k < n && !lineNumbers.empty(); ++k) {
@@ -503,7 +591,20 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
             case 4:
                 now.noPost = !now.noPost;
                 break;
-            case 5: {
+            case 5:
+                giveItem(now);
+                break;
+            case 6:
+                if (now.item != 0)
+                    now.cogsAmount = txntest::Money(cents(rng));
+                break;
+            case 7: {
+                bool& f = *std::array{&now.transIsArOrAp, &now.isDiscount,
+                                      &now.isAppliedDiscount}[size_t(flag(rng))];
+                f = !f;
+                break;
+            }
+            case 8: {
                 Master header;
                 ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
                 ASSERT_TRUE(BeginTransaction(c));
@@ -540,13 +641,14 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
             expectSame(*live[i], *lines, burst);
             expectSame(*figures, *lines, burst);
         }
+        sameOnCashBasis(burst);
     }
     EXPECT_GT(SummaryFigureFolds() - folds, 10 * std::size(statements));
 
     // What the triggers kept is what the lines make from scratch.
     const auto kept = figureRows();
     ASSERT_FALSE(kept.isEmpty());
-    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_1", nullptr));
+    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_INS_4", nullptr));
     bool rebuilt = false;
     ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
     EXPECT_TRUE(rebuilt);
@@ -560,7 +662,9 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
         write(GetNextRecNum(), blank);
     }
     const uint64_t before = SummaryFigureFolds();
-    for (const Statement& s : statements) {
+    std::vector<Statement> all(std::begin(statements), std::end(statements));
+    all.insert(all.end(), std::begin(cashStatements), std::end(cashStatements));
+    for (const Statement& s : all) {
         auto lines = fresh(s, false);
         auto figures = fresh(s, true);
         ASSERT_TRUE(lines && figures);

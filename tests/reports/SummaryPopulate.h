@@ -43,15 +43,18 @@ inline bool PopulateSummary(ReportDefType* report) {
 }
 
 // A summary statement of the row kind over the period columns from..to (a balance report when `balance`),
-// with previous-year, difference and budget sub-columns when `previousYear`; not yet populated. None
+// with previous-year, difference and budget sub-columns when `previousYear`, on cash basis (basis 1) or
+// with the cash-flow filter (cashFlowBasis); not yet populated. None
 // when an axis cannot be built.
 inline std::unique_ptr<ReportDefType> MakeSummaryStatement(int16_t rowKind, int16_t colKind, DateType from,
                                                            DateType to, bool balance,
-                                                           bool previousYear = false, int16_t basis = 0) {
+                                                           bool previousYear = false, int16_t basis = 0,
+                                                           bool cashFlowBasis = false) {
     auto report = std::make_unique<ReportDefType>();
     RptMgrAllocReportEssentials(report.get());
     report->reportClass = 1;
     report->basis = basis;
+    report->cashFlowBasis = cashFlowBasis;
     report->rowAxis = rowKind;
     report->colAxis = colKind;
     report->dateCrit.from = from;
