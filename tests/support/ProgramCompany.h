@@ -89,19 +89,24 @@ protected:
         return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
     }
 
-    // An account as the chart's New Account form would leave it.
-    static int16_t addAccount(const char* name, int16_t type, const char* number = "") {
+    // A new entry of a list stored in one transaction, as its edit form would leave it; 0 when refused.
+    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
         c->beginTransaction();
-        Accnt a;
-        a.name = QString::fromLatin1(name);
-        a.number = QString::fromLatin1(number);
-        a.type = type;
-        const int32_t rec = EdListWriteElement(c.get(), gpAccntList(), 0, 0, a);
+        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
         if (!c->endTransaction(true))
             return 0;
         turn();
         return int16_t(rec);
+    }
+
+    // An account as the chart's New Account form would leave it.
+    static int16_t addAccount(const char* name, int16_t type, const char* number = "") {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.number = QString::fromLatin1(number);
+        a.type = type;
+        return write(gpAccntList(), 0, a);
     }
 
     // Runs `answer` on the first modal form that comes up while `run` runs (a modal form runs its own

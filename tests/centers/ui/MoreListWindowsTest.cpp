@@ -105,15 +105,6 @@ protected:
         doc = TFCompanyFileDoc::currentCompanyDoc();
     }
 
-    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
-        if (!c->endTransaction(true))
-            return 0;
-        turn();
-        return int16_t(rec);
-    }
     void run(const char* action) {
         QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;

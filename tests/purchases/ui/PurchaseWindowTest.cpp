@@ -104,15 +104,6 @@ protected:
     }
     QString filePath() const { return companyFile(); }
 
-    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
-        if (!c->endTransaction(true))
-            return 0;
-        turn();
-        return int16_t(rec);
-    }
     static int16_t addAccount(const char* name, int16_t type) {
         Accnt a;
         a.name = QString::fromLatin1(name);

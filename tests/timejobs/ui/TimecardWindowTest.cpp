@@ -66,15 +66,6 @@ protected:
         this->design = write(gpItemList(), 1, design);
         ASSERT_TRUE(dana > 0 && acme > 0 && this->design > 0);
     }
-    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
-        if (!c->endTransaction(true))
-            return 0;
-        turn();
-        return int16_t(rec);
-    }
     static int16_t writeName(const char* text, int16_t type, int16_t view) {
         Name n(type);
         n.type = type;
