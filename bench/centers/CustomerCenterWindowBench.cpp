@@ -15,6 +15,7 @@
 // --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N (more
 // than five) that many reopens and nothing else.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
@@ -69,26 +70,6 @@ public:
         return false;
     }
 };
-
-// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens.
-void profiler(const char* command) {
-    static FILE* control = [] {
-        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
-        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
-    }();
-    if (control) {
-        std::fprintf(control, "%s\n", command);
-        std::fflush(control);
-    }
-}
-
-// The main thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the queries running
-// in this thread too.
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // Runs of the reopen and of its queries, whose medians are printed.
 constexpr int kRuns = 5;
@@ -192,11 +173,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     std::vector<double> namesCpuRuns, openSqlCpuRuns;
     for (int i = 0; i < kRuns; ++i) {
         int rows = 0;
-        const double cpu = cpuMs();
+        const double cpu = benchsupport::ThreadCpuMs();
         TimedQuery(db, kNamesQuery, &rows);
-        namesCpuRuns.push_back(cpuMs() - cpu);
+        namesCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
         TimedQuery(db, kHeavyQuery, &rows);
-        openSqlCpuRuns.push_back(cpuMs() - cpu);
+        openSqlCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
     }
     const double namesCpuMedian = median(namesCpuRuns), openSqlCpuMedian = median(openSqlCpuRuns);
     // The heavy customer's unpaid invoices of last fiscal year (the range as the pane works it out today).
@@ -217,11 +198,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             .toUtf8();
     int narrowedRows = 0, searchRows = 0;
     const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
-    double cpu = cpuMs();
+    double cpu = benchsupport::ThreadCpuMs();
     const double sqlSearch =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
                    &searchRows);
-    const double sqlSearchCpu = cpuMs() - cpu;
+    const double sqlSearchCpu = benchsupport::ThreadCpuMs() - cpu;
     sqlite3_close(db);
 
     program.delegate().applicationOpenFile(file);
@@ -254,7 +235,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // TF_BENCH_REOPENS: that many reopens, and a profile of them alone.
     const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
     if (profiledReopens <= 0)
-        profiler("enable");
+        benchsupport::Profiler("enable");
     t.restart();
     bool painted = openAndPaint();
     const double open = msSince(t);
@@ -265,14 +246,14 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         w->close();
         turn();
         if (profiledReopens > 0)
-            profiler("enable");
-        cpu = cpuMs();
+            benchsupport::Profiler("enable");
+        cpu = benchsupport::ThreadCpuMs();
         t.restart();
         painted = openAndPaint();
         reopenRuns.push_back(msSince(t));
-        reopenCpuRuns.push_back(cpuMs() - cpu);
+        reopenCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
         if (profiledReopens > 0)
-            profiler("disable");
+            benchsupport::Profiler("disable");
     }
     const double reopen = median(reopenRuns), reopenCpu = median(reopenCpuRuns);
     const double reopenCpuLeast =
@@ -326,15 +307,15 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     bool searchPainted = false;
     if (painted) {
         watch.painted.clear();
-        cpu = cpuMs();
+        cpu = benchsupport::ThreadCpuMs();
         t.restart();
         w->searchField()->setText(QStringLiteral("012"));
         searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
         searching = msSince(t);
-        searchingCpu = cpuMs() - cpu;
+        searchingCpu = benchsupport::ThreadCpuMs() - cpu;
     }
     if (profiledReopens <= 0)
-        profiler("disable");
+        benchsupport::Profiler("disable");
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 

@@ -7,6 +7,7 @@
 //
 // TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
@@ -58,14 +59,6 @@ public:
     QDateTime currentTime() const override { return today; }
     QDateTime today;
 };
-
-// The thread's CPU time: on a loaded machine a fairer ratio than the wall clock's, the query running in
-// this thread too.
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 double sqlQuery(const QString& path, int* rows) {
     sqlite3* db = nullptr;
@@ -164,9 +157,9 @@ void run(int n) {
 
     const QDateTime today = start.addDays(1500);
     int groupRows = 0;
-    const double sqlGroupsCpu = cpuMs();
+    const double sqlGroupsCpu = benchsupport::ThreadCpuMs();
     const double sqlGroups = sqlGroupRows(company.path, today, &groupRows);
-    const double sqlGroupsCpuMs = cpuMs() - sqlGroupsCpu;
+    const double sqlGroupsCpuMs = benchsupport::ThreadCpuMs() - sqlGroupsCpu;
     const auto headings = BuildSourceListContent(AllowAll(), {});
     const TransactionSource* kinds[] = {find(headings, 1, "Bills"), find(headings, 0, "Invoices"),
                                         find(headings, 1, "Checks")};
@@ -186,11 +179,11 @@ void run(int n) {
     TargetsSource source;
     source.mgr = &mgr;
     source.today = today;
-    const double buildCpu = cpuMs();
+    const double buildCpu = benchsupport::ThreadCpuMs();
     t.restart();
     RemindersModel model(source);
     const double build = double(t.nsecsElapsed()) / 1e6;
-    const double buildCpuMs = cpuMs() - buildCpu;
+    const double buildCpuMs = benchsupport::ThreadCpuMs() - buildCpu;
     const auto& any = *mgr.targets().begin();
     t.restart();
     for (int i = 0; i < 100; ++i)

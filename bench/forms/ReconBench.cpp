@@ -8,6 +8,7 @@
 // lowers the largest file for a quick run.
 
 #include "support/BankLines.h"
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 
@@ -47,13 +48,6 @@ double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The process's CPU time in ms: on a loaded machine it moves far less than the wall clock.
-double cpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 struct Result {
     int lines = 0;
     double open = 0, markAll = 0, finish = 0;
@@ -78,19 +72,19 @@ Result measure(benchsupport::BenchCompany& company, int count) {
         return r;
     }
     before = st.fetchCount();
-    double cpu = cpuMs();
+    double cpu = benchsupport::ProcessCpuMs();
     t.restart();
     ReconToggleAll(*data, true);
     r.markAll = msSince(t);
-    r.markCpu = cpuMs() - cpu;
+    r.markCpu = benchsupport::ProcessCpuMs() - cpu;
     r.markFetches = st.fetchCount() - before;
     ReconSetEndBal(*data, data->cleared);
     before = st.fetchCount();
-    cpu = cpuMs();
+    cpu = benchsupport::ProcessCpuMs();
     t.restart();
     r.ok = ReconFinish(*data) == 0;
     r.finish = msSince(t);
-    r.finishCpu = cpuMs() - cpu;
+    r.finishCpu = benchsupport::ProcessCpuMs() - cpu;
     r.finishFetches = st.fetchCount() - before;
     return r;
 }

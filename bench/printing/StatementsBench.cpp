@@ -10,6 +10,7 @@
 // folder. The first argument scales the invoices (default 100000). TF_BENCH_PREPARE_RUNS=n: see below;
 // TF_BENCH_PERF_CTL=fifo limits a profile to those runs.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 
 #include "entries/MailMerge.h"
@@ -127,25 +128,6 @@ size_t plainSums(const QString& path) {
     return rows;
 }
 
-// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens
-// (TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1 --control=fifo:...` run).
-void profiler(const char* command) {
-    static FILE* control = [] {
-        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
-        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
-    }();
-    if (control) {
-        std::fprintf(control, "%s\n", command);
-        std::fflush(control);
-    }
-}
-
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 double ms(const std::function<void()>& fn) {
     QElapsedTimer t;
     t.start();
@@ -207,9 +189,9 @@ int main(int argc, char** argv) {
             fill(*connection, count, 1000);
         }
         int made = 0;
-        const double startedCpu = cpuMs();
+        const double startedCpu = benchsupport::ProcessCpuMs();
         const double run = ms([&] { made = prepareAndAge(); });
-        const double runCpu = cpuMs() - startedCpu;
+        const double runCpu = benchsupport::ProcessCpuMs() - startedCpu;
         size_t rows = 0;
         const double plain = ms([&] { rows = plainSums(path); });
         std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms)\n",
@@ -223,14 +205,14 @@ int main(int argc, char** argv) {
     // profiling).
     if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
         // With TF_BENCH_PERF_CTL, the profile holds these runs only.
-        profiler("enable");
+        benchsupport::Profiler("enable");
         std::vector<double> wall, cpu, sql;
         for (int run = 0; run < more; ++run) {
-            const double startedCpu = cpuMs();
+            const double startedCpu = benchsupport::ProcessCpuMs();
             wall.push_back(ms([] { prepareAndAge(); }));
-            cpu.push_back(cpuMs() - startedCpu);
+            cpu.push_back(benchsupport::ProcessCpuMs() - startedCpu);
         }
-        profiler("disable");
+        benchsupport::Profiler("disable");
         for (int run = 0; run < more; ++run)
             sql.push_back(ms([&] { plainSums(path); }));
         for (int run = 0; run < more; ++run)

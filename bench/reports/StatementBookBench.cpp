@@ -11,6 +11,7 @@
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
 // bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 #include "support/UpkeepClock.h"
@@ -198,12 +199,6 @@ double floorMs(const QString& path, bool balance) {
     return ms;
 }
 
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct Timing {
     double ms = -1, cpu = -1;
 };
@@ -215,13 +210,13 @@ Timing measure(Make&& make) {
     for (int run = 0; run < 6; ++run) {
         QElapsedTimer t;
         t.start();
-        const double started = cpuMs();
+        const double started = benchsupport::ProcessCpuMs();
         std::unique_ptr<ReportDefType> report = make();
         if (!report || !PopulateSummary(report.get()))
             return {};
         if (run > 0) {
             wall.push_back(double(t.nsecsElapsed()) / 1e6);
-            cpu.push_back(cpuMs() - started);
+            cpu.push_back(benchsupport::ProcessCpuMs() - started);
         }
         report->Teardown();
     }

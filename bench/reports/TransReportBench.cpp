@@ -12,6 +12,7 @@
 // [TF_BENCH_COMPARE_READS=1] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_AGEING_RUNS=n TF_BENCH_PERF_CTL=fifo].
 
 #include "support/BankLines.h"
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 #include "support/UpkeepClock.h"
@@ -165,35 +166,16 @@ double populated(ReportDefType* report) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Tells a waiting profiler to start or stop sampling ("enable", "disable"), when one listens
-// (TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1 --control=fifo:...` run).
-void profiler(const char* command) {
-    static FILE* control = [] {
-        const QByteArray path = qgetenv("TF_BENCH_PERF_CTL");
-        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
-    }();
-    if (control) {
-        std::fprintf(control, "%s\n", command);
-        std::fflush(control);
-    }
-}
-
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // The ageing summary's generation and population in ms; `placed` the total it shows in cents, `cpu` its
 // processor time in ms.
 double ageingSummary(int64_t* placed = nullptr, double* cpu = nullptr) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
         return -1;
-    const double startedCpu = cpuMs();
+    const double startedCpu = benchsupport::ProcessCpuMs();
     const double ms = populated(report.get());
     if (cpu)
-        *cpu = cpuMs() - startedCpu;
+        *cpu = benchsupport::ProcessCpuMs() - startedCpu;
     if (ms < 0)
         return -1;
     if (placed) {
@@ -219,9 +201,9 @@ double statement(int16_t id, double* cpu = nullptr) {
         all.code = kDTCritAll;
         if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
             return -1;
-        const double startedCpu = cpuMs();
+        const double startedCpu = benchsupport::ProcessCpuMs();
         const double ms = populated(report.get());
-        const double usedCpu = cpuMs() - startedCpu;
+        const double usedCpu = benchsupport::ProcessCpuMs() - startedCpu;
         report->Teardown();
         if (run > 0) {
             runs.push_back(ms);
@@ -432,14 +414,14 @@ int main(int argc, char** argv) {
         double warmCpu = 0;
         const double warm = ageingSummary(&shown, &warmCpu);
         // With TF_BENCH_PERF_CTL, the profile holds these runs only.
-        profiler("enable");
+        benchsupport::Profiler("enable");
         std::vector<double> wall{warm}, cpu{warmCpu};
         for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run) {
             double used = 0;
             wall.push_back(ageingSummary(nullptr, &used));
             cpu.push_back(used);
         }
-        profiler("disable");
+        benchsupport::Profiler("disable");
         if (wall.size() > 1) {
             std::sort(wall.begin(), wall.end());
             std::sort(cpu.begin(), cpu.end());
