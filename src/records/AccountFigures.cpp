@@ -86,7 +86,7 @@ QByteArray costAccntOf(const char* row) {
     return "coalesce(" + QByteArray(row) + ".ZACCNTMO, -1)";
 }
 
-// Adds a line's cost of goods to its item's figures, or takes it away.
+// Adds a line's cost of goods to its item's figures.
 QByteArray addCost(const char* row) {
     const QByteArray r(row);
     return "INSERT INTO TFITEMCOSTS (ITEM, ACC, YM, CASH, N, LINES, CENTS, ODD) SELECT " + r + ".ZITEMMO, " +
@@ -96,6 +96,7 @@ QByteArray addCost(const char* row) {
            "CENTS = CENTS + excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
 
+// Takes a line's cost of goods away; an item's month left with no line goes.
 QByteArray removeCost(const char* row) {
     const QByteArray key = "ITEM = " + QByteArray(row) + ".ZITEMMO AND ACC = " + costAccntOf(row) +
                            " AND YM = " + monthOf(row) + " AND CASH = " + plainCashOf(row);
@@ -104,7 +105,7 @@ QByteArray removeCost(const char* row) {
            "; DELETE FROM TFITEMCOSTS WHERE " + key + " AND N <= 0;";
 }
 
-// Adds a line's figures (sign "+") or takes them away ("-").
+// Adds a line's figures to its account's month.
 QByteArray addLine(const char* row) {
     return "INSERT INTO TFACCNTFIGS (ACC, YM, NOPOST, CASH, N, CENTS, ODD) SELECT " + QByteArray(row) +
            ".ZACCNTMO, " + monthOf(row) + ", " + postingOf(row) + ", " + plainCashOf(row) + ", 1, " +
@@ -114,6 +115,7 @@ QByteArray addLine(const char* row) {
            "excluded.CENTS, ODD = ODD + excluded.ODD;";
 }
 
+// Takes a line's figures away; a month left with no line goes.
 QByteArray removeLine(const char* row) {
     const QByteArray key = "ACC = " + QByteArray(row) + ".ZACCNTMO AND YM = " + monthOf(row) +
                            " AND NOPOST = " + postingOf(row) + " AND CASH = " + plainCashOf(row);
