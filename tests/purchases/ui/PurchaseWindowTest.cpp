@@ -215,6 +215,36 @@ protected:
         }
         return out;
     }
+    // A purchase order from the vendor for `reams` reams at 4.50; its transaction number, 0 when refused.
+    uint32_t recordOrder(const QString& number, uint32_t reams) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 17;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        if (!t.SetTotTargets(1))
+            return 0;
+        const uint32_t cents = reams * 450;
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 10, false));
+        t.targs[0].amount = DollarType(cents / 100, uint8_t(cents % 100), false);
+        t.targs[0].name = vendor;
+        t.targs[0].document = number;
+        t.sourceDoc = number;
+        t.targs[1].accnt = asset;
+        t.targs[1].item = item;
+        t.targs[1].quantity = QntyCreate(kBalPositive, reams, 0, false);
+        t.targs[1].unitPrice = DollarType(4, 50, true);
+        t.targs[1].amount = DollarType(cents / 100, uint8_t(cents % 100), true);
+        t.targs[1].name = vendor;
+        t.numItemTargs = 1;
+        if (!store::BeginTransaction(*connection))
+            return 0;
+        const int32_t master = RecordTrans(*connection, *e, false);
+        if (!TransEndStoreTransaction(*connection, master > 0))
+            return 0;
+        turn();
+        return master > 0 ? uint32_t(master) : 0;
+    }
     void shoot(TransWindowController* w, const QString& name) {
         w->widget()->resize(1000, 640);
         turn();
@@ -532,33 +562,8 @@ namespace {
 
 TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelectPO) {
     // An order of ten reams.
-    uint32_t order = 0;
-    {
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        auto e = NewTEditType();
-        e->view = 17;
-        TransType& t = *e->newT;
-        t.date = GetSystemDate();
-        ASSERT_TRUE(t.SetTotTargets(1));
-        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 10, false));
-        t.targs[0].amount = DollarType(45, 0, false);
-        t.targs[0].name = vendor;
-        t.targs[0].document = QStringLiteral("PO-7");
-        t.sourceDoc = QStringLiteral("PO-7");
-        t.targs[1].accnt = asset;
-        t.targs[1].item = item;
-        t.targs[1].quantity = QntyCreate(kBalPositive, 10, 0, false);
-        t.targs[1].unitPrice = DollarType(4, 50, true);
-        t.targs[1].amount = DollarType(45, 0, true);
-        t.targs[1].name = vendor;
-        t.numItemTargs = 1;
-        ASSERT_TRUE(store::BeginTransaction(*connection));
-        const int32_t master = RecordTrans(*connection, *e, false);
-        ASSERT_GT(master, 0);
-        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
-        order = uint32_t(master);
-        turn();
-    }
+    const uint32_t order = recordOrder(QStringLiteral("PO-7"), 10);
+    ASSERT_GT(order, 0u);
     alerts.answer(0); // no to receiving the open orders when the vendor is chosen
     TransWindowController* w = open(136, TransKind::Bill);
     ASSERT_TRUE(w);
@@ -627,6 +632,93 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
         QStringLiteral("10"));
+}
+
+} // namespace
+
+namespace {
+
+// Select PO on a bill without a payee: the dialog starts with no vendor and no orders; the vendor chosen
+// there lists its open orders, and OK brings the ticked one onto the bill, which takes the vendor. Chosen
+// again with the other order ticked instead, the bill's lines are that order's. Recorded, a fresh read
+// finds the bill tied to that order only.
+TEST_F(PurchaseWindowTest, SelectPOWithoutAPayeeTakesTheVendorChosenAndItsTickedOrdersOnly) {
+    const uint32_t first = recordOrder(QStringLiteral("PO-7"), 10);
+    const uint32_t second = recordOrder(QStringLiteral("PO-8"), 4);
+    ASSERT_TRUE(first > 0 && second > 0);
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w && form(w));
+    auto* selectPO = widget<QAbstractButton>(w, 345);
+    ASSERT_TRUE(selectPO && selectPO->isEnabled());
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    // The dialog's row of an order, -1 when it is not listed.
+    const auto rowOf = [&](const PoSelEdit& edit, uint32_t order) {
+        for (int32_t row = 0; row < FOTxlGetItemCount(edit.list.txl.get()); ++row)
+            if (TargNumToMasterNum(*connection, uint32_t(FOTxlGetRecNum(edit.list.txl.get(), row))) == order)
+                return row;
+        return -1;
+    };
+    // Return on a row ticks or unticks it.
+    const auto toggle = [&](FormWinType* dialog, int32_t row) {
+        auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
+        ASSERT_TRUE(list && list->listObj());
+        FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
+        ListSelectItem(*list->listObj(), row);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()), Qt::Key_Return);
+        turn();
+    };
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(selectPO, Qt::LeftButton); },
+                              [&](FormWinType* dialog) {
+                                  const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
+                                  ASSERT_TRUE(edit);
+                                  turn();
+                                  EXPECT_EQ(FOTxlGetItemCount(edit->list.txl.get()), 0) << "no vendor yet";
+                                  type(dialog, kPoSelVendorObj, QStringLiteral("Acme Paper Supply"));
+                                  turn();
+                                  ASSERT_EQ(FOTxlGetItemCount(edit->list.txl.get()), 2);
+                                  const int32_t row = rowOf(*edit, second);
+                                  ASSERT_GE(row, 0);
+                                  toggle(dialog, row);
+                                  EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), row));
+                                  const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+                                  if (!dir.isEmpty()) {
+                                      QDir().mkpath(dir);
+                                      EXPECT_TRUE(testsupport::SaveScreenshot(
+                                          qobject_cast<QWidget*>(FormWinGetWindow(dialog)), {},
+                                          dir + QStringLiteral("/select-purchase-orders-from-bill.png"),
+                                          true));
+                                  }
+                                  click(dialog, kOKButtonID);
+                              }));
+    turn();
+    EXPECT_EQ(line(w, PurchObj::kPayee)->text(), QStringLiteral("Acme Paper Supply"));
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("18.00")) << "PO-8's four reams";
+
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(selectPO, Qt::LeftButton); },
+                              [&](FormWinType* dialog) {
+                                  const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
+                                  ASSERT_TRUE(edit);
+                                  turn();
+                                  const int32_t was = rowOf(*edit, second), other = rowOf(*edit, first);
+                                  ASSERT_TRUE(was >= 0 && other >= 0);
+                                  EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), was)) << "chosen before";
+                                  EXPECT_FALSE(FOTxlGetCheck(edit->list.txl.get(), other));
+                                  toggle(dialog, was);
+                                  toggle(dialog, other);
+                                  click(dialog, kOKButtonID);
+                              }));
+    turn();
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00")) << "PO-7's ten reams only";
+    clickSave(w);
+    const auto ties = [&](uint32_t order) {
+        // A link is stored from both of its ends.
+        return sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO "
+                                     "AND (ZMONE = %1 OR ZMTWO = %1);")
+                          .arg(order));
+    };
+    EXPECT_EQ(ties(first).toStdString(), "1") << alertTexts().toStdString();
+    EXPECT_EQ(ties(second).toStdString(), "0");
 }
 
 } // namespace
