@@ -245,6 +245,16 @@ protected:
         turn();
         return master > 0 ? uint32_t(master) : 0;
     }
+    // Return on a row of Select Purchase Orders ticks or unticks it.
+    static void toggleOrder(FormWinType* dialog, int32_t row) {
+        auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
+        ASSERT_TRUE(list && list->listObj());
+        FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
+        ListSelectItem(*list->listObj(), row);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()), Qt::Key_Return);
+        turn();
+    }
     void shoot(TransWindowController* w, const QString& name) {
         w->widget()->resize(1000, 640);
         turn();
@@ -579,13 +589,7 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
                                   turn();
                                   ASSERT_EQ(FOTxlGetItemCount(edit->list.txl.get()), 1);
                                   EXPECT_FALSE(FOTxlGetCheck(edit->list.txl.get(), 0));
-                                  auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
-                                  ASSERT_TRUE(list && list->listObj());
-                                  FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
-                                  ListSelectItem(*list->listObj(), 0);
-                                  QWidget* focused = QApplication::focusWidget();
-                                  QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()),
-                                                  Qt::Key_Return);
+                                  toggleOrder(dialog, 0);
                                   EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), 0));
                                   click(dialog, kOKButtonID);
                               }));
@@ -658,16 +662,6 @@ TEST_F(PurchaseWindowTest, SelectPOWithoutAPayeeTakesTheVendorChosenAndItsTicked
                 return row;
         return -1;
     };
-    // Return on a row ticks or unticks it.
-    const auto toggle = [&](FormWinType* dialog, int32_t row) {
-        auto* list = dynamic_cast<FOList*>(FormWinGetObj(dialog, kPoSelListObj));
-        ASSERT_TRUE(list && list->listObj());
-        FormWinSelectObj(dialog, kPoSelListObj, kFocusTypeMove);
-        ListSelectItem(*list->listObj(), row);
-        QWidget* focused = QApplication::focusWidget();
-        QTest::keyClick(focused ? focused : qobject_cast<QWidget*>(list->viewer()), Qt::Key_Return);
-        turn();
-    };
     ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(selectPO, Qt::LeftButton); },
                               [&](FormWinType* dialog) {
                                   const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
@@ -679,7 +673,7 @@ TEST_F(PurchaseWindowTest, SelectPOWithoutAPayeeTakesTheVendorChosenAndItsTicked
                                   ASSERT_EQ(FOTxlGetItemCount(edit->list.txl.get()), 2);
                                   const int32_t row = rowOf(*edit, second);
                                   ASSERT_GE(row, 0);
-                                  toggle(dialog, row);
+                                  toggleOrder(dialog, row);
                                   EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), row));
                                   const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
                                   if (!dir.isEmpty()) {
@@ -704,8 +698,8 @@ TEST_F(PurchaseWindowTest, SelectPOWithoutAPayeeTakesTheVendorChosenAndItsTicked
                                   ASSERT_TRUE(was >= 0 && other >= 0);
                                   EXPECT_TRUE(FOTxlGetCheck(edit->list.txl.get(), was)) << "chosen before";
                                   EXPECT_FALSE(FOTxlGetCheck(edit->list.txl.get(), other));
-                                  toggle(dialog, was);
-                                  toggle(dialog, other);
+                                  toggleOrder(dialog, was);
+                                  toggleOrder(dialog, other);
                                   click(dialog, kOKButtonID);
                               }));
     turn();
