@@ -644,6 +644,10 @@ void NameEditWindow::setEdited(bool edited) {
     setWindowModified(edited);
 }
 
+bool NameEditWindow::hasOtherChanges() const {
+    return m_kind && m_kind->hasOwnChanges();
+}
+
 void NameEditWindow::closeWindow() {
     if (m_closing)
         return;

@@ -89,6 +89,7 @@ public:
     bool askMerge(const QString& text) override;
     CloseAnswer askSaveChanges() override;
     void setEdited(bool edited) override;
+    bool hasOtherChanges() const override;
     void closeWindow() override;
     void reloadFields() override;
     void openNewEntry(int16_t view, int16_t parent) override;

@@ -20,6 +20,7 @@
 #include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "kit/TFWindowController.h"
 #include "lists/EdListNamed.h"
 #include "lists/EdListSearch.h"
 #include "lists/NameHooks.h"
@@ -149,6 +150,21 @@ protected:
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
+    }
+    // An employee paid 20.00 an hour by a payroll item of the company.
+    int16_t addPaidEmployee(const QString& text, const QString& initials) {
+        constexpr int16_t kHourlyWage = 5;
+        storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
+        const int16_t emp = addName(text, 2, [&initials](Name& n) { n.initials = initials; });
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        c->beginTransaction();
+        EXPECT_TRUE(NameWritePayroll(c.get(), payroll, emp));
+        EXPECT_TRUE(c->endTransaction(true));
+        return emp;
     }
     int16_t checking = 0;
 };
@@ -441,6 +457,106 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayr
     ASSERT_EQ(payroll.numHourlyPayItems, 1);
     EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(18, 0, true)), 0);
+}
+
+// The pay items dirty the window as its fields do: a blank row opened by Tab does not, a typed rate does
+// and stays so when a name field is changed and changed back. Closing it asks; Cancel keeps it open,
+// Don't Save stores nothing, and the window goes with its controller (opened again, it is a new one).
+TEST_F(NameKindWindowsTest, ClosingAnEmployeeWithChangedPayItemsAsksAndDontSaveStoresNothing) {
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    QPointer<TFWindowController> controller = TFWindowController::controllerOf(w);
+    ASSERT_NE(controller, nullptr) << "the name window keeps its own controller";
+    const WindowControllerInfo* listed = controller.data();
+    const auto inDocument = [listed] {
+        const auto& all = TFCompanyFileDoc::currentCompanyDoc()->windowControllers();
+        return std::find(all.begin(), all.end(), listed) != all.end();
+    };
+    EXPECT_TRUE(inDocument());
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(controller->formsBase(), child<QWidget>(w, "payItemsForm"));
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    QLineEdit* rate = cellLine(grid, 1);
+    ASSERT_NE(rate, nullptr);
+    rate->setFocus();
+    QTest::keyClick(rate, Qt::Key_Tab);
+    turn();
+    EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
+    EXPECT_FALSE(w->isWindowModified()) << "a blank row changes nothing";
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("31.00"));
+    EXPECT_TRUE(w->isWindowModified());
+    typeInto(w, "mainPhone", QStringLiteral("5"));
+    QLineEdit* phone = child<QLineEdit>(w, "mainPhone");
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    EXPECT_TRUE(w->isWindowModified()) << "the pay items keep the window changed";
+
+    alerts.answer(3); // Cancel
+    w->close();
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    alerts.answer(2); // Don't Save
+    w->close();
+    turn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_FALSE(inDocument());
+    EXPECT_TRUE(controller.isNull()) << "the controller went with its window";
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(20, 0, true)), 0);
+
+    // Opened again: a new window over the stored rate, unchanged.
+    NameEditWindow* again = open(emp, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isWindowModified());
+    grid = focusPayItemsGrid(again, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 1);
+}
+
+// A payroll record that cannot be written fails the whole save: the window stays open with its entries
+// and says so, and neither the name's change nor the pay items are stored.
+TEST_F(NameKindWindowsTest, AFailedPayrollWriteStoresNeitherTheNameNorThePayItems) {
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "SSNumber", QStringLiteral("987-65-4321"));
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("31.00"));
+    const auto write = NameHooks().writeEmpData;
+    const auto restore = qScopeGuard([write] { NameHooks().writeEmpData = write; });
+    NameHooks().writeEmpData = [](EdListConnection*, const TFPEmpType&, int16_t) { return false; };
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_EQ(child<QLineEdit>(w, "SSNumber")->text(), "987-65-4321");
+    EXPECT_TRUE(stored(emp)->taxID.isEmpty());
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(20, 0, true)), 0);
+
+    // Written again, the next Save stores both.
+    NameHooks().writeEmpData = write;
+    click(w, "save");
+    failShown();
+    EXPECT_EQ(stored(emp)->taxID, "987-65-4321");
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(31, 0, true)), 0);
 }
 
 // Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
