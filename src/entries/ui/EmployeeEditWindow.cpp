@@ -199,6 +199,9 @@ public:
 
     void load() override {}
 
+    // A changed kind keeps the window changed whatever the other fields do.
+    bool hasOwnChanges() const override { return record() && record()->type != m_originalType; }
+
 private:
     TFPayee* payee() const { return dynamic_cast<TFPayee*>(m_window.entry()); }
     Name* record() const { return m_window.entry() ? m_window.entry()->name_() : nullptr; }
@@ -210,8 +213,6 @@ private:
             return;
         payee()->setNameType(chosen);
         m_window.kindEdited();
-        if (record()->type != m_originalType)
-            m_window.controller()->setIsDirty(true);
     }
 
     int16_t m_originalType = 3;

@@ -449,6 +449,7 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayr
         click(w, "save");
     });
     failShown();
+    EXPECT_TRUE(windows().empty());
     const int16_t rec = findName(QStringLiteral("Kim Lowe"));
     ASSERT_GT(rec, 0);
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
@@ -550,10 +551,11 @@ TEST_F(NameKindWindowsTest, AFailedPayrollWriteStoresNeitherTheNameNorThePayItem
     ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(20, 0, true)), 0);
 
-    // Written again, the next Save stores both.
+    // Written again, the next Save stores both and the window goes.
     NameHooks().writeEmpData = write;
     click(w, "save");
     failShown();
+    EXPECT_TRUE(windows().empty());
     EXPECT_EQ(stored(emp)->taxID, "987-65-4321");
     ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(31, 0, true)), 0);
@@ -768,6 +770,12 @@ TEST_F(NameKindWindowsTest, ChangeTypeMakesAnOtherNameAVendor) {
                                   click(kindForm, kVendorKind);
                                   click(kindForm, kKindOK);
                               }));
+    EXPECT_TRUE(w->isWindowModified());
+    // A field changed and changed back leaves the window changed by its kind.
+    typeInto(w, "mainPhone", QStringLiteral("5"));
+    QLineEdit* phone = child<QLineEdit>(w, "mainPhone");
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Backspace);
     EXPECT_TRUE(w->isWindowModified());
     click(w, "save");
     failShown();
