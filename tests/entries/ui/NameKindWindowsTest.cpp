@@ -151,21 +151,25 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
+    // The employee's payroll record as stored.
+    static void storePayroll(int16_t emp, const TFPEmpType& payroll) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        EXPECT_TRUE(NameWritePayroll(c.get(), payroll, emp));
+        EXPECT_TRUE(c->endTransaction(true));
+    }
     // An employee paid 20.00 an hour by a payroll item of the company.
-    int16_t addPaidEmployee(const QString& text, const QString& initials) {
-        constexpr int16_t kHourlyWage = 5;
+    static int16_t addPaidEmployee(const QString& text, const QString& initials) {
         storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
         const int16_t emp = addName(text, 2, [&initials](Name& n) { n.initials = initials; });
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
         TFPEmpType payroll;
         payroll.numHourlyPayItems = 1;
         payroll.hourlyPayItems[0].payItem = kHourlyWage;
         payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
-        c->beginTransaction();
-        EXPECT_TRUE(NameWritePayroll(c.get(), payroll, emp));
-        EXPECT_TRUE(c->endTransaction(true));
+        storePayroll(emp, payroll);
         return emp;
     }
+    static constexpr int16_t kHourlyWage = 5;
     int16_t checking = 0;
 };
 
@@ -276,28 +280,7 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeIsStoredWithItsPayrollRec
 }
 
 TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmployee) {
-    // A payroll item of the company and an employee paid by it at 20.00 an hour.
-    constexpr int16_t kHourlyWage = 5;
-    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-    PayItemType item;
-    item.name = QStringLiteral("Hourly Wage");
-    item.payItemType = 0;
-    store::ObjectPtr o = c.insert(cPayItemsTableID);
-    Object2Entity(item, *o);
-    o->setValue(u"recNum", kHourlyWage);
-    ASSERT_TRUE(c.save());
-    const int16_t emp =
-        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
-    {
-        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numHourlyPayItems = 1;
-        payroll.hourlyPayItems[0].payItem = kHourlyWage;
-        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
-        w->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
-        ASSERT_TRUE(w->endTransaction(true));
-    }
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
     PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
@@ -321,26 +304,14 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
 TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     constexpr int16_t kBonus = 3;
     constexpr int16_t kCustomGridObj = 30969;
-    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-    PayItemType item;
-    item.name = QStringLiteral("Bonus");
-    item.payItemType = 3;
-    store::ObjectPtr o = c.insert(cPayItemsTableID);
-    Object2Entity(item, *o);
-    o->setValue(u"recNum", kBonus);
-    ASSERT_TRUE(c.save());
+    storePayItem(kBonus, QStringLiteral("Bonus"), 3);
     const int16_t emp =
         addName(QStringLiteral("Pat Bonus"), 2, [](Name& n) { n.initials = QStringLiteral("PB"); });
-    {
-        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numCustomPayItems = 1;
-        payroll.customPayItems[0].payItem = kBonus;
-        payroll.customPayItems[0].amount = DollarType(100, 0, true);
-        w->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
-        ASSERT_TRUE(w->endTransaction(true));
-    }
+    TFPEmpType record;
+    record.numCustomPayItems = 1;
+    record.customPayItems[0].payItem = kBonus;
+    record.customPayItems[0].amount = DollarType(100, 0, true);
+    storePayroll(emp, record);
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
     PeloraTable* grid = focusPayItemsGrid(w, kCustomGridObj);
@@ -378,7 +349,6 @@ public:
 // An hourly row typed by the item's name, then Tab past its rate (which opens a blank row), OK and Save:
 // the employee's payroll record holds the one row with its item.
 TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
-    constexpr int16_t kHourlyWage = 5;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     // The company opens again with the payroll items as a list.
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
@@ -426,7 +396,6 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
 // An employee set up from the register's payee field gets an hourly row typed on the Payroll Info tab of
 // its window; the fresh connection reads the row with the new employee.
 TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayrollTab) {
-    constexpr int16_t kHourlyWage = 5;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
@@ -830,26 +799,20 @@ TEST_F(NameKindWindowsTest, Screenshot) {
         n.initials = QStringLiteral("LP");
     });
     // Its pay items, named through a payroll-items list.
-    constexpr int16_t kHourlyWage = 5;
     constexpr int16_t kBonus = 3;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     storePayItem(kBonus, QStringLiteral("Bonus"), 3);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
     ASSERT_TRUE(reopenWithDesktop());
-    {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numHourlyPayItems = 1;
-        payroll.hourlyPayItems[0].payItem = kHourlyWage;
-        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
-        payroll.numCustomPayItems = 1;
-        payroll.customPayItems[0].payItem = kBonus;
-        payroll.customPayItems[0].amount = DollarType(100, 0, true);
-        c->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(c.get(), payroll, emp));
-        ASSERT_TRUE(c->endTransaction(true));
-    }
+    TFPEmpType payroll;
+    payroll.numHourlyPayItems = 1;
+    payroll.hourlyPayItems[0].payItem = kHourlyWage;
+    payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+    payroll.numCustomPayItems = 1;
+    payroll.customPayItems[0].payItem = kBonus;
+    payroll.customPayItems[0].amount = DollarType(100, 0, true);
+    storePayroll(emp, payroll);
     NameEditWindow* e = open(emp, 3);
     ASSERT_NE(e, nullptr);
     e->selectTab(QStringLiteral("Payroll Info"));
