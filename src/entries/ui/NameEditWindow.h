@@ -116,6 +116,7 @@ private:
     NameFillIn m_fillIn;
     bool m_loading = false;
     bool m_closing = false;
+    bool m_askingClose = false;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_company = nullptr;
     QLineEdit* m_prefix = nullptr;

@@ -46,6 +46,12 @@ PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& p
             if (edited)
                 edited();
             return 0;
+        // The window's close reaches the form first: the name window decides whether it is changed, asks,
+        // and saves or drops the edits itself; the form only closes (0) or stays open (2).
+        case kFMIsDirty:
+            return 1;
+        case kFMAskSave:
+            return !m_mayClose || m_mayClose() ? 0 : 2;
         case kFMMinMax:
             if (auto* smallest = reinterpret_cast<QSizeF*>(d1); smallest && !m_laidOut.isEmpty()) {
                 *smallest = m_laidOut;
@@ -85,15 +91,6 @@ PayItemsFormView::~PayItemsFormView() {
     }
     if (m_owner && m_owner->formsBase() == m_view)
         m_owner->setFormsBase(nullptr);
-}
-
-// The window's close reaches the form first: the name window decides, asking when it is changed.
-bool PayItemsFormView::formsProcessCommand(FormWinType*, int16_t message, FormObj*, int16_t, FormWord,
-                                           FormWord, FormWord, FormWord* answer) {
-    if (message != kFMClose || m_leaving || !m_mayClose || m_mayClose())
-        return false;
-    *answer = 1;
-    return true;
 }
 
 // The form has gone with the window's close: the window's controller finishes it.

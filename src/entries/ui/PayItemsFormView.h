@@ -44,8 +44,6 @@ public:
     void formsCloseHostWindow() override;
     WindowControllerInfo* formsWindowControllerForFormWin(FormWinType*) override { return this; }
     QObject* formsHostObject() override { return this; }
-    bool formsProcessCommand(FormWinType*, int16_t message, FormObj*, int16_t, FormWord, FormWord, FormWord,
-                             FormWord* answer) override;
 
     // WindowControllerInfo: only while the form window is made; the name window keeps its own controller.
     TFWindowRef window() const override { return m_window; }

@@ -492,6 +492,24 @@ TEST_F(NameKindWindowsTest, ClosingAnEmployeeWithChangedPayItemsAsksAndDontSaveS
     grid = focusPayItemsGrid(again, kHourlyGridObj);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rows(), 1);
+
+    // Closing the company asks the changed window too, and Cancel keeps both open; Save at the window's
+    // close stores the rate and the window goes.
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("32.00"));
+    alerts.answer(3); // Cancel
+    EXPECT_FALSE(QueryCloseSystem(true, true, false));
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_NE(TFCompanyFileDoc::currentCompanyDoc(), nullptr);
+    ASSERT_EQ(windows().size(), 1u);
+    alerts.answer(1); // Save
+    again->close();
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(32, 0, true)), 0);
 }
 
 // A payroll record that cannot be written fails the whole save: the window stays open with its entries
