@@ -151,6 +151,16 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
+    // The first row's last cell left by Tab, which opens a blank row below.
+    static void tabPastLastCell(PeloraTable* table, int16_t column) {
+        ASSERT_TRUE(table->selectRow(0, true, column));
+        turn();
+        QLineEdit* line = cellLine(table, column);
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
     // The employee's payroll record as stored.
     static void storePayroll(int16_t emp, const TFPEmpType& payroll) {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
@@ -316,13 +326,7 @@ TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     ASSERT_NE(w, nullptr);
     PeloraTable* grid = focusPayItemsGrid(w, kCustomGridObj);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(grid->selectRow(0, true, 2));
-    turn();
-    QLineEdit* line = cellLine(grid, 2);
-    ASSERT_NE(line, nullptr);
-    line->setFocus();
-    QTest::keyClick(line, Qt::Key_Tab);
-    turn();
+    tabPastLastCell(grid, 2);
     EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
     click(w, "save");
     failShown();
@@ -447,13 +451,7 @@ TEST_F(NameKindWindowsTest, ClosingAnEmployeeWithChangedPayItemsAsksAndDontSaveS
     PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(controller->formsBase(), child<QWidget>(w, "payItemsForm"));
-    ASSERT_TRUE(grid->selectRow(0, true, 1));
-    turn();
-    QLineEdit* rate = cellLine(grid, 1);
-    ASSERT_NE(rate, nullptr);
-    rate->setFocus();
-    QTest::keyClick(rate, Qt::Key_Tab);
-    turn();
+    tabPastLastCell(grid, 1);
     EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
     EXPECT_FALSE(w->isWindowModified()) << "a blank row changes nothing";
     ASSERT_TRUE(grid->selectRow(0, true, 1));
