@@ -312,7 +312,7 @@ void EdListItemEditWindowController::showErrors(const QVariantMap& errors) {
 void EdListItemEditWindowController::checkDirtiness() {
     const EdListItemHdrType* edited = m_item ? m_item->getEdListItemPtr() : nullptr;
     const EdListItemHdrType* stored = m_original->getEdListItemPtr();
-    setIsDirty(edited && stored && edited->IsDirtyComparedTo(stored));
+    setIsDirty((edited && stored && edited->IsDirtyComparedTo(stored)) || m_presenter->hasOtherChanges());
 }
 
 void EdListItemEditWindowController::setIsDirty(bool dirty) {

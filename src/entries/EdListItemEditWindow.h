@@ -36,6 +36,8 @@ public:
     virtual bool askMerge(const QString& text) = 0;
     virtual CloseAnswer askSaveChanges() = 0;
     virtual void setEdited(bool edited) = 0;
+    // Changes the window holds outside the entry's record (an employee's pay items).
+    virtual bool hasOtherChanges() const { return false; }
     virtual void closeWindow() = 0;
     // The edit copy changed under the fields: show it again.
     virtual void reloadFields() = 0;

@@ -1,6 +1,5 @@
 #include "payroll/EmpData.h"
 
-#include "payroll/EmpPayItemsForm.h"
 #include "payroll/EmpPaychecks.h"
 
 #include "lists/EdList.h"
@@ -135,7 +134,6 @@ namespace {
 // list asks whether an employee's payroll data name a class.
 [[maybe_unused]] const bool gPayrollHooksInstalled = [] {
     PayrollRegisterNameHooks();
-    PayrollInstallPayItemsEditor();
     ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
         store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return access && TFPClassUsedInEmployee(*access, clas);

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace entries {
 
 namespace {
@@ -41,8 +43,6 @@ public:
     void build(QTabWidget* tabs, QFormLayout* addressForm) override {
         TFEmployee* e = employee();
         e->initPayrollData(m_window.controller()->connection());
-        m_storedHire = e->hireDate();
-        m_storedRelease = e->releaseDate();
         QWidget* page = addressForm->parentWidget();
         m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
         m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
@@ -52,19 +52,31 @@ public:
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
         // The pay-item grids stand in the tab itself, over the edit copy's payroll record.
         m_storedPayroll = e->payrollData();
-        m_payItems = std::make_unique<PayItemsFormView>(&m_window, payPage, e->payrollData(),
-                                                        [this] { payItemsEdited(); });
+        m_payItems = std::make_unique<PayItemsFormView>(
+            &m_window, payPage, e->payrollData(), [this] { m_window.kindEdited(); },
+            [this] { return m_window.allowClose(); });
         connectFields(page);
     }
 
     bool finishEditing() override {
         if (m_payItems && !m_payItems->finishEditing())
             return false;
-        payItemsEdited();
+        m_window.kindEdited();
         return true;
     }
 
     void windowClosing() override { m_payItems.reset(); }
+
+    // The pay items and the payroll dates are in the payroll record, not the name's; the blank rows a
+    // Tab opens are not stored, so they change nothing.
+    bool hasOwnChanges() const override {
+        const TFEmployee* e = employee();
+        if (!e || !m_storedPayroll)
+            return false;
+        TFPEmpType now = e->payrollData();
+        DropBlankPayItemRows(now);
+        return now != *m_storedPayroll;
+    }
 
     void load() override {
         const TFEmployee* e = employee();
@@ -149,18 +161,8 @@ private:
         m_initials->selectAll();
     }
 
-    // The pay items are not in the name's record either.
-    void payItemsEdited() {
-        if (employee() && employee()->payrollData() != m_storedPayroll)
-            m_window.controller()->setIsDirty(true);
-    }
-
-    // The payroll dates are not in the name's record: they dirty the window themselves.
     void datesEdited() {
-        const TFEmployee* e = employee();
         m_window.kindEdited();
-        if (!(e->hireDate() == m_storedHire) || !(e->releaseDate() == m_storedRelease))
-            m_window.controller()->setIsDirty(true);
         load();
     }
 
@@ -169,9 +171,7 @@ private:
     TFDateField* m_hire = nullptr;
     TFDateField* m_release = nullptr;
     std::unique_ptr<PayItemsFormView> m_payItems;
-    TFPEmpType m_storedPayroll;
-    DateType m_storedHire;
-    DateType m_storedRelease;
+    std::optional<TFPEmpType> m_storedPayroll;
     bool m_warning = false;
 };
 
@@ -199,6 +199,9 @@ public:
 
     void load() override {}
 
+    // A changed kind keeps the window changed whatever the other fields do.
+    bool hasOwnChanges() const override { return record() && record()->type != m_originalType; }
+
 private:
     TFPayee* payee() const { return dynamic_cast<TFPayee*>(m_window.entry()); }
     Name* record() const { return m_window.entry() ? m_window.entry()->name_() : nullptr; }
@@ -210,8 +213,6 @@ private:
             return;
         payee()->setNameType(chosen);
         m_window.kindEdited();
-        if (record()->type != m_originalType)
-            m_window.controller()->setIsDirty(true);
     }
 
     int16_t m_originalType = 3;

@@ -644,11 +644,17 @@ void NameEditWindow::setEdited(bool edited) {
     setWindowModified(edited);
 }
 
+bool NameEditWindow::hasOtherChanges() const {
+    return m_kind && m_kind->hasOwnChanges();
+}
+
 void NameEditWindow::closeWindow() {
     if (m_closing)
         return;
     m_closing = true;
-    close();
+    // Saved while the window was asked to close: that close goes on by itself.
+    if (!m_askingClose)
+        close();
 }
 
 void NameEditWindow::openNewEntry(int16_t view, int16_t parent) {
@@ -659,7 +665,10 @@ void NameEditWindow::openNewEntry(int16_t view, int16_t parent) {
 bool NameEditWindow::allowClose() {
     if (m_closing || !m_controller)
         return true;
-    if (!m_controller->windowShouldClose())
+    m_askingClose = true;
+    const bool may = m_controller->windowShouldClose();
+    m_askingClose = false;
+    if (!may)
         return false;
     m_closing = true;
     return true;

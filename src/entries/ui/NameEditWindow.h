@@ -89,6 +89,7 @@ public:
     bool askMerge(const QString& text) override;
     CloseAnswer askSaveChanges() override;
     void setEdited(bool edited) override;
+    bool hasOtherChanges() const override;
     void closeWindow() override;
     void reloadFields() override;
     void openNewEntry(int16_t view, int16_t parent) override;
@@ -115,6 +116,7 @@ private:
     NameFillIn m_fillIn;
     bool m_loading = false;
     bool m_closing = false;
+    bool m_askingClose = false;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_company = nullptr;
     QLineEdit* m_prefix = nullptr;

@@ -50,6 +50,8 @@ public:
     virtual void setMerchantServiceActive(bool) {}
     // The window goes: what the page shows over the edit copy goes first.
     virtual void windowClosing() {}
+    // The kind's fields changed what is stored beside the name's record.
+    virtual bool hasOwnChanges() const { return false; }
 
 protected:
     NameEditWindow& m_window;

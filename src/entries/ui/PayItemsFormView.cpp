@@ -15,16 +15,14 @@
 namespace entries {
 
 namespace {
-constexpr char kWindowControllerProperty[] = "windowController";
 constexpr int16_t kHourlyGrid = 30959;
 constexpr int16_t kOtherGrid = 30969;
 constexpr int16_t kOtherHeading = 2;
-constexpr QSize kRoomToStart(1600, 1200);
 } // namespace
 
 PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& payroll,
-                                   std::function<void()> edited)
-    : m_window(window) {
+                                   std::function<void()> edited, std::function<bool()> mayClose)
+    : m_window(window), m_owner(TFWindowController::controllerOf(window)), m_mayClose(std::move(mayClose)) {
     m_view = new FormsBase(page);
     m_view->setObjectName(QStringLiteral("payItemsForm"));
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -33,10 +31,10 @@ PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& p
     else if (QLayout* layout = page->layout())
         layout->addWidget(m_view);
     const PayItemsFormArgs& args = GetPayItemsFormArgs();
-    if (!args || !window)
+    if (!args || !window || !m_owner)
         return;
     // The form finds its view through the window's controller.
-    window->setProperty(kWindowControllerProperty, QVariant::fromValue<QObject*>(this));
+    m_owner->setFormsBase(m_view);
     FormWinProc proc = [this, edited = std::move(edited)](FormWinType* form, int16_t message, FormObj*,
                                                           int16_t, FormWord d1, FormWord d2,
                                                           FormWord) -> FormWord {
@@ -48,6 +46,12 @@ PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& p
             if (edited)
                 edited();
             return 0;
+        // The window's close reaches the form first: the name window decides whether it is changed, asks,
+        // and saves or drops the edits itself; the form only closes (0) or stays open (2).
+        case kFMIsDirty:
+            return 1;
+        case kFMAskSave:
+            return !m_mayClose || m_mayClose() ? 0 : 2;
         case kFMMinMax:
             if (auto* smallest = reinterpret_cast<QSizeF*>(d1); smallest && !m_laidOut.isEmpty()) {
                 *smallest = m_laidOut;
@@ -64,9 +68,9 @@ PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& p
             return 0;
         }
     };
-    // The tab is not laid out before it is first shown: the form starts in more room than it needs, so
-    // that it only ever gives room back, never below the size it was laid out for.
-    m_view->resize(kRoomToStart);
+    // The tab lays the view out only once it is first shown; until then it takes the window's size, so
+    // that the controller finds no room around it that the window does not have.
+    m_view->resize(window->size());
     FormWinType* form = FormWinCreate(this, kPayItemsFormID, std::move(proc), FormDataRef::of(&payroll), 0,
                                       nullptr, 0, 0, nullptr, false, nullptr, args());
     if (!form)
@@ -78,20 +82,28 @@ PayItemsFormView::PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& p
 }
 
 PayItemsFormView::~PayItemsFormView() {
-    // The grids and their cells go while the record they show still lives.
+    // The grids and their cells go while the record they show still lives; the window is going already.
+    m_leaving = true;
     if (const std::shared_ptr<FormWinType> form = m_form.lock()) {
         if (m_window && FormWinFromWindow(m_window) == form.get())
             FormWinDestroy(form.get());
         FormWinFreeRetired(form.get());
     }
-    if (m_window && m_window->property(kWindowControllerProperty).value<QObject*>() == this)
-        m_window->setProperty(kWindowControllerProperty, QVariant());
+    if (m_owner && m_owner->formsBase() == m_view)
+        m_owner->setFormsBase(nullptr);
+}
+
+// The form has gone with the window's close: the window's controller finishes it.
+void PayItemsFormView::formsCloseHostWindow() {
+    if (!m_leaving && m_owner)
+        m_owner->close();
 }
 
 // Both grids take the tab's width and share its height; the other pay items' heading keeps above them.
 void PayItemsFormView::layOut(FormWinType* form, QSizeF size) {
     FormMgr* fm = FormWinGetMgr(form);
-    if (!fm)
+    // Sizes given before the form knows its own would shrink it below what it was laid out for.
+    if (!fm || m_laidOut.isEmpty())
         return;
     const QSizeF wanted = size.expandedTo(m_laidOut);
     const QSizeF current = FormMgrGetSize(fm);
@@ -132,10 +144,6 @@ void PayItemsFormView::close() {
 
 bool PayItemsFormView::performClose() {
     return m_window && m_window->close();
-}
-
-QWidget* PayItemsFormView::formsBase() const {
-    return m_view;
 }
 
 } // namespace entries

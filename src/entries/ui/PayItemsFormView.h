@@ -1,14 +1,16 @@
 #pragma once
 
 // An employee's pay-item grids on the name window's payroll tab: a form view inside the tab shows the
-// pay-items form over the edit copy's payroll record. This object owns the form view and stands as the
-// form's window controller (as a form window's own controller does), the name window being the form's
-// window; it takes the form down before the window and the record go.
+// pay-items form over the edit copy's payroll record. The name window's controller owns the form view, as
+// a form window's controller owns its own; the name window is the form's window, so closing it runs
+// through the form, which leaves the decision to the name window. This object takes the form down before
+// the window and the record go.
 
 #include "app/WinGlue.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
+#include "kit/TFWindowController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,14 +24,13 @@ class TFPEmpType;
 
 namespace entries {
 
-class PayItemsFormView : public QObject,
-                         public FormsDelegate,
-                         public WindowControllerInfo,
-                         public FormsBaseOwner {
+class PayItemsFormView : public QObject, public FormsDelegate, public WindowControllerInfo {
 public:
     // Builds the form view into the page and the form over the record; `edited` runs when a grid changed
-    // the record. Without the grids' build arguments (no payroll) the page stays empty.
-    PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& payroll, std::function<void()> edited);
+    // the record, `mayClose` answers whether the window may close (asked first when changed). Without
+    // the grids' build arguments (no payroll) the page stays empty.
+    PayItemsFormView(QWidget* window, QWidget* page, TFPEmpType& payroll, std::function<void()> edited,
+                     std::function<bool()> mayClose);
     ~PayItemsFormView() override;
 
     FormWinType* form() const;
@@ -40,11 +41,11 @@ public:
     void reload();
 
     // FormsDelegate
-    void formsCloseHostWindow() override {}
+    void formsCloseHostWindow() override;
     WindowControllerInfo* formsWindowControllerForFormWin(FormWinType*) override { return this; }
     QObject* formsHostObject() override { return this; }
 
-    // WindowControllerInfo
+    // WindowControllerInfo: only while the form window is made; the name window keeps its own controller.
     TFWindowRef window() const override { return m_window; }
     void close() override;
     bool performClose() override;
@@ -52,16 +53,16 @@ public:
     // The name window keeps its own frame: the form's window glue leaves it where it is.
     QString frameAutosaveName() const override { return QStringLiteral("EmployeeEdit"); }
 
-    // FormsBaseOwner
-    QWidget* formsBase() const override;
-
 private:
     void layOut(FormWinType* form, QSizeF size);
 
     QSizeF m_laidOut; // the form's size as built: its smallest
     QPointer<QWidget> m_window;
+    QPointer<TFWindowController> m_owner;
     QPointer<FormsBase> m_view;
     std::weak_ptr<FormWinType> m_form;
+    std::function<bool()> m_mayClose;
+    bool m_leaving = false;
 };
 
 } // namespace entries

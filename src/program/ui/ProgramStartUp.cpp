@@ -60,6 +60,7 @@
 #include "kit/ToolbarWindow.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
+#include "payroll/EmpPayItemsForm.h"
 #include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
@@ -178,6 +179,8 @@ bool Program::start() {
     objects::ObjectsRegisterNameAddressHook();
     InstallFormsUI();
     entries::EntriesInstallNameWindows();
+    // The employee window's payroll tab shows the pay-item grids.
+    PayrollInstallPayItemsEditor();
     // The small lists' entries answer their own keys.
     entries::SmallKindsInstall();
     // The forms' list fields are the list pickers.

@@ -20,6 +20,7 @@
 #include "forms/FormWin.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "kit/TFWindowController.h"
 #include "lists/EdListNamed.h"
 #include "lists/EdListSearch.h"
 #include "lists/NameHooks.h"
@@ -150,6 +151,35 @@ protected:
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
     }
+    // The first row's last cell left by Tab, which opens a blank row below.
+    static void tabPastLastCell(PeloraTable* table, int16_t column) {
+        ASSERT_TRUE(table->selectRow(0, true, column));
+        turn();
+        QLineEdit* line = cellLine(table, column);
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    // The employee's payroll record as stored.
+    static void storePayroll(int16_t emp, const TFPEmpType& payroll) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        EXPECT_TRUE(NameWritePayroll(c.get(), payroll, emp));
+        EXPECT_TRUE(c->endTransaction(true));
+    }
+    // An employee paid 20.00 an hour by a payroll item of the company.
+    static int16_t addPaidEmployee(const QString& text, const QString& initials) {
+        storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
+        const int16_t emp = addName(text, 2, [&initials](Name& n) { n.initials = initials; });
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        storePayroll(emp, payroll);
+        return emp;
+    }
+    static constexpr int16_t kHourlyWage = 5;
     int16_t checking = 0;
 };
 
@@ -260,28 +290,7 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeIsStoredWithItsPayrollRec
 }
 
 TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmployee) {
-    // A payroll item of the company and an employee paid by it at 20.00 an hour.
-    constexpr int16_t kHourlyWage = 5;
-    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-    PayItemType item;
-    item.name = QStringLiteral("Hourly Wage");
-    item.payItemType = 0;
-    store::ObjectPtr o = c.insert(cPayItemsTableID);
-    Object2Entity(item, *o);
-    o->setValue(u"recNum", kHourlyWage);
-    ASSERT_TRUE(c.save());
-    const int16_t emp =
-        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
-    {
-        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numHourlyPayItems = 1;
-        payroll.hourlyPayItems[0].payItem = kHourlyWage;
-        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
-        w->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
-        ASSERT_TRUE(w->endTransaction(true));
-    }
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
     PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
@@ -305,37 +314,19 @@ TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmplo
 TEST_F(NameKindWindowsTest, ABlankPayItemRowOpenedByTabIsNotStored) {
     constexpr int16_t kBonus = 3;
     constexpr int16_t kCustomGridObj = 30969;
-    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
-    PayItemType item;
-    item.name = QStringLiteral("Bonus");
-    item.payItemType = 3;
-    store::ObjectPtr o = c.insert(cPayItemsTableID);
-    Object2Entity(item, *o);
-    o->setValue(u"recNum", kBonus);
-    ASSERT_TRUE(c.save());
+    storePayItem(kBonus, QStringLiteral("Bonus"), 3);
     const int16_t emp =
         addName(QStringLiteral("Pat Bonus"), 2, [](Name& n) { n.initials = QStringLiteral("PB"); });
-    {
-        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numCustomPayItems = 1;
-        payroll.customPayItems[0].payItem = kBonus;
-        payroll.customPayItems[0].amount = DollarType(100, 0, true);
-        w->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
-        ASSERT_TRUE(w->endTransaction(true));
-    }
+    TFPEmpType record;
+    record.numCustomPayItems = 1;
+    record.customPayItems[0].payItem = kBonus;
+    record.customPayItems[0].amount = DollarType(100, 0, true);
+    storePayroll(emp, record);
     NameEditWindow* w = open(emp, 3);
     ASSERT_NE(w, nullptr);
     PeloraTable* grid = focusPayItemsGrid(w, kCustomGridObj);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(grid->selectRow(0, true, 2));
-    turn();
-    QLineEdit* line = cellLine(grid, 2);
-    ASSERT_NE(line, nullptr);
-    line->setFocus();
-    QTest::keyClick(line, Qt::Key_Tab);
-    turn();
+    tabPastLastCell(grid, 2);
     EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
     click(w, "save");
     failShown();
@@ -362,7 +353,6 @@ public:
 // An hourly row typed by the item's name, then Tab past its rate (which opens a blank row), OK and Save:
 // the employee's payroll record holds the one row with its item.
 TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRowTabOpened) {
-    constexpr int16_t kHourlyWage = 5;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     // The company opens again with the payroll items as a list.
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
@@ -410,7 +400,6 @@ TEST_F(NameKindWindowsTest, AnHourlyRowTypedByItemNameIsStoredWithoutTheBlankRow
 // An employee set up from the register's payee field gets an hourly row typed on the Payroll Info tab of
 // its window; the fresh connection reads the row with the new employee.
 TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayrollTab) {
-    constexpr int16_t kHourlyWage = 5;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
@@ -433,6 +422,7 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayr
         click(w, "save");
     });
     failShown();
+    EXPECT_TRUE(windows().empty());
     const int16_t rec = findName(QStringLiteral("Kim Lowe"));
     ASSERT_GT(rec, 0);
     std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
@@ -441,6 +431,119 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeTakesAnHourlyRowOnItsPayr
     ASSERT_EQ(payroll.numHourlyPayItems, 1);
     EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(18, 0, true)), 0);
+}
+
+// The pay items dirty the window as its fields do: a blank row opened by Tab does not, a typed rate does
+// and stays so when a name field is changed and changed back. Closing it asks; Cancel keeps it open,
+// Don't Save stores nothing, and the window goes with its controller (opened again, it is a new one).
+TEST_F(NameKindWindowsTest, ClosingAnEmployeeWithChangedPayItemsAsksAndDontSaveStoresNothing) {
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    QPointer<TFWindowController> controller = TFWindowController::controllerOf(w);
+    ASSERT_NE(controller, nullptr) << "the name window keeps its own controller";
+    const WindowControllerInfo* listed = controller.data();
+    const auto inDocument = [listed] {
+        const auto& all = TFCompanyFileDoc::currentCompanyDoc()->windowControllers();
+        return std::find(all.begin(), all.end(), listed) != all.end();
+    };
+    EXPECT_TRUE(inDocument());
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(controller->formsBase(), child<QWidget>(w, "payItemsForm"));
+    tabPastLastCell(grid, 1);
+    EXPECT_GE(TableGetTotRows(grid), 2) << "Tab past the last cell opened a row";
+    EXPECT_FALSE(w->isWindowModified()) << "a blank row changes nothing";
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("31.00"));
+    EXPECT_TRUE(w->isWindowModified());
+    typeInto(w, "mainPhone", QStringLiteral("5"));
+    QLineEdit* phone = child<QLineEdit>(w, "mainPhone");
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    EXPECT_TRUE(w->isWindowModified()) << "the pay items keep the window changed";
+
+    alerts.answer(3); // Cancel
+    w->close();
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    alerts.answer(2); // Don't Save
+    w->close();
+    turn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_FALSE(inDocument());
+    EXPECT_TRUE(controller.isNull()) << "the controller went with its window";
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    ASSERT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(20, 0, true)), 0);
+
+    // Opened again: a new window over the stored rate, unchanged.
+    NameEditWindow* again = open(emp, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isWindowModified());
+    grid = focusPayItemsGrid(again, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows(), 1);
+
+    // Closing the company asks the changed window too, and Cancel keeps both open; Save at the window's
+    // close stores the rate and the window goes.
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("32.00"));
+    alerts.answer(3); // Cancel
+    EXPECT_FALSE(QueryCloseSystem(true, true, false));
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_NE(TFCompanyFileDoc::currentCompanyDoc(), nullptr);
+    ASSERT_EQ(windows().size(), 1u);
+    alerts.answer(1); // Save
+    again->close();
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(32, 0, true)), 0);
+}
+
+// A payroll record that cannot be written fails the whole save: the window stays open with its entries
+// and says so, and neither the name's change nor the pay items are stored.
+TEST_F(NameKindWindowsTest, AFailedPayrollWriteStoresNeitherTheNameNorThePayItems) {
+    const int16_t emp = addPaidEmployee(QStringLiteral("Pat Hour"), QStringLiteral("PH"));
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "SSNumber", QStringLiteral("987-65-4321"));
+    PeloraTable* grid = focusPayItemsGrid(w, kHourlyGridObj);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->selectRow(0, true, 1));
+    turn();
+    typeCell(grid, 1, QStringLiteral("31.00"));
+    const auto write = NameHooks().writeEmpData;
+    const auto restore = qScopeGuard([write] { NameHooks().writeEmpData = write; });
+    NameHooks().writeEmpData = [](EdListConnection*, const TFPEmpType&, int16_t) { return false; };
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_EQ(child<QLineEdit>(w, "SSNumber")->text(), "987-65-4321");
+    EXPECT_TRUE(stored(emp)->taxID.isEmpty());
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(20, 0, true)), 0);
+
+    // Written again, the next Save stores both and the window goes.
+    NameHooks().writeEmpData = write;
+    click(w, "save");
+    failShown();
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(stored(emp)->taxID, "987-65-4321");
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(31, 0, true)), 0);
 }
 
 // Fields defined for customers show on a customer's Additional Info tab under their labels (a vendor
@@ -653,6 +756,12 @@ TEST_F(NameKindWindowsTest, ChangeTypeMakesAnOtherNameAVendor) {
                                   click(kindForm, kKindOK);
                               }));
     EXPECT_TRUE(w->isWindowModified());
+    // A field changed and changed back leaves the window changed by its kind.
+    typeInto(w, "mainPhone", QStringLiteral("5"));
+    QLineEdit* phone = child<QLineEdit>(w, "mainPhone");
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Backspace);
+    EXPECT_TRUE(w->isWindowModified());
     click(w, "save");
     failShown();
     const std::optional<Name> n = stored(rec);
@@ -706,26 +815,20 @@ TEST_F(NameKindWindowsTest, Screenshot) {
         n.initials = QStringLiteral("LP");
     });
     // Its pay items, named through a payroll-items list.
-    constexpr int16_t kHourlyWage = 5;
     constexpr int16_t kBonus = 3;
     storePayItem(kHourlyWage, QStringLiteral("Hourly Wage"), 0);
     storePayItem(kBonus, QStringLiteral("Bonus"), 3);
     EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
     const auto unregister = qScopeGuard([] { EdListRegisterMaker(kPayItemsListID, nullptr); });
     ASSERT_TRUE(reopenWithDesktop());
-    {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        TFPEmpType payroll;
-        payroll.numHourlyPayItems = 1;
-        payroll.hourlyPayItems[0].payItem = kHourlyWage;
-        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
-        payroll.numCustomPayItems = 1;
-        payroll.customPayItems[0].payItem = kBonus;
-        payroll.customPayItems[0].amount = DollarType(100, 0, true);
-        c->beginTransaction();
-        ASSERT_TRUE(NameWritePayroll(c.get(), payroll, emp));
-        ASSERT_TRUE(c->endTransaction(true));
-    }
+    TFPEmpType payroll;
+    payroll.numHourlyPayItems = 1;
+    payroll.hourlyPayItems[0].payItem = kHourlyWage;
+    payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+    payroll.numCustomPayItems = 1;
+    payroll.customPayItems[0].payItem = kBonus;
+    payroll.customPayItems[0].amount = DollarType(100, 0, true);
+    storePayroll(emp, payroll);
     NameEditWindow* e = open(emp, 3);
     ASSERT_NE(e, nullptr);
     e->selectTab(QStringLiteral("Payroll Info"));
