@@ -2,9 +2,44 @@
 
 #include "core/AppServices.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// QSettings rewrites the whole file and flushes it to disk (twice, with its lock) at the next turn of the
+// event loop after a change, before the repaint the change asked for: every menu choice, column width or
+// frame kept waited on the disk. The write comes a moment later instead, one for a run of changes.
+constexpr int kWriteDelayMs = 1000;
+
+class DelayedWrite : public QObject {
+public:
+    explicit DelayedWrite(QSettings& settings) : m_settings(settings) {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kWriteDelayMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_settings.sync(); });
+        m_settings.installEventFilter(this);
+    }
+    ~DelayedWrite() override { m_settings.removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_settings || event->type() != QEvent::UpdateRequest)
+            return false;
+        // The settings ask once until they are written: sync() clears their request.
+        m_timer.start();
+        return true;
+    }
+
+private:
+    QSettings& m_settings;
+    QTimer m_timer;
+};
+
+} // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults;
@@ -20,13 +55,28 @@ QSettings& UserDefaults::settings() const {
                 ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                               QStringLiteral("Tallyfold"), QStringLiteral("Tallyfold"))
                 : std::make_unique<QSettings>(storageFile_, QSettings::IniFormat);
+        // Without an application the settings write only when asked or when they go.
+        if (QCoreApplication::instance()) {
+            delayedWrite_ = std::make_unique<DelayedWrite>(*settings_);
+            static const bool once = (qAddPostRoutine(&UserDefaults::applicationEnds), true);
+            Q_UNUSED(once);
+        }
     }
     return *settings_;
+}
+
+void UserDefaults::applicationEnds() {
+    // Before the application goes, with its timers: what is pending is written now.
+    UserDefaults& defaults = standardUserDefaults();
+    if (defaults.settings_)
+        defaults.settings_->sync();
+    defaults.delayedWrite_.reset();
 }
 
 void UserDefaults::setStorageFile(const QString& path) {
     if (settings_)
         settings_->sync();
+    delayedWrite_.reset();
     settings_.reset();
     storageFile_ = path;
 }
