@@ -43,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -245,8 +246,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // The reopen's figures are the medians of a few, its CPU time's least as well.
     std::vector<double> reopenRuns, reopenCpuRuns;
     for (int i = 0; painted && i < std::max(kRuns, profiledReopens); ++i) {
+        // Gone before the clock starts: the closed window's teardown is no part of the next open.
+        const QPointer<CustomerCenterWindowController> closed(w);
         w->close();
         turn();
+        runUntil([&closed] { return closed.isNull(); });
         if (profiledReopens > 0)
             benchsupport::Profiler("enable");
         cpu = benchsupport::ThreadCpuMs();
