@@ -39,6 +39,20 @@ private:
     QTimer m_timer;
 };
 
+// The one user defaults' delayed write: made with their settings, gone before them.
+std::unique_ptr<DelayedWrite>& delayedWrite() {
+    static std::unique_ptr<DelayedWrite> write;
+    return write;
+}
+
+// Before the application goes, with its timers: what is pending is written now.
+void applicationEnds() {
+    if (!delayedWrite())
+        return;
+    UserDefaults::standardUserDefaults().synchronize();
+    delayedWrite().reset();
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
@@ -57,26 +71,18 @@ QSettings& UserDefaults::settings() const {
                 : std::make_unique<QSettings>(storageFile_, QSettings::IniFormat);
         // Without an application the settings write only when asked or when they go.
         if (QCoreApplication::instance()) {
-            delayedWrite_ = std::make_unique<DelayedWrite>(*settings_);
-            static const bool once = (qAddPostRoutine(&UserDefaults::applicationEnds), true);
+            delayedWrite() = std::make_unique<DelayedWrite>(*settings_);
+            static const bool once = (qAddPostRoutine(&applicationEnds), true);
             Q_UNUSED(once);
         }
     }
     return *settings_;
 }
 
-void UserDefaults::applicationEnds() {
-    // Before the application goes, with its timers: what is pending is written now.
-    UserDefaults& defaults = standardUserDefaults();
-    if (defaults.settings_)
-        defaults.settings_->sync();
-    defaults.delayedWrite_.reset();
-}
-
 void UserDefaults::setStorageFile(const QString& path) {
     if (settings_)
         settings_->sync();
-    delayedWrite_.reset();
+    delayedWrite().reset();
     settings_.reset();
     storageFile_ = path;
 }
@@ -116,6 +122,7 @@ void UserDefaults::removeObjectForKey(const QString& key) {
     settings().remove(key);
 }
 
+// Without being asked, pending changes are written a moment after the last one, and when the program ends.
 void UserDefaults::synchronize() {
     settings().sync();
 }

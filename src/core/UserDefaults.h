@@ -7,7 +7,6 @@
 #include <memory>
 
 class QSettings;
-class QObject;
 
 // The program's user defaults: values the user's settings file stores, over defaults registered at
 // start-up. Main thread only.
@@ -27,8 +26,7 @@ public:
     QString stringForKey(const QString& key) const { return objectForKey(key).toString(); }
     void setObject(const QString& key, const QVariant& value);
     void removeObjectForKey(const QString& key);
-    // Writes pending changes to disk. Without it they are written a moment after the last change, and when
-    // the program ends.
+    // Writes pending changes to disk.
     void synchronize();
 
     // Keeps the settings in this file instead of the user's settings file (tests, a second profile).
@@ -46,11 +44,8 @@ public:
 private:
     UserDefaults();
     QSettings& settings() const;
-    static void applicationEnds();
 
     mutable std::unique_ptr<QSettings> settings_;
-    // Holds the settings' writes back a moment (see the source); made with them, gone before them.
-    mutable std::unique_ptr<QObject> delayedWrite_;
     QString storageFile_;
     QString settingsFolder_;
     QVariantMap registered_;
