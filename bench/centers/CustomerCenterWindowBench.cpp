@@ -246,7 +246,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // The reopen's figures are the medians of a few, its CPU time's least as well.
     std::vector<double> reopenRuns, reopenCpuRuns;
     for (int i = 0; painted && i < std::max(kRuns, profiledReopens); ++i) {
-        // Gone before the clock starts: the closed window's teardown is no part of the next open.
+        // Gone before the clock starts: the closed window's teardown is not the next open's cost.
         const QPointer<CustomerCenterWindowController> closed(w);
         w->close();
         turn();
