@@ -43,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -197,8 +198,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             .arg(store::dates::toStoreSeconds(lastYear ? *lastYear->endDate(today) : today), 0, 'f', 3)
             .toUtf8();
     int narrowedRows = 0, searchRows = 0;
-    const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
     double cpu = benchsupport::ThreadCpuMs();
+    const double sqlNarrowed = TimedQuery(db, narrowedQuery.constData(), &narrowedRows);
+    const double sqlNarrowedCpu = benchsupport::ThreadCpuMs() - cpu;
+    cpu = benchsupport::ThreadCpuMs();
     const double sqlSearch =
         TimedQuery(db, "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME LIKE '%012%' ORDER BY ZNAME",
                    &searchRows);
@@ -243,8 +246,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // The reopen's figures are the medians of a few, its CPU time's least as well.
     std::vector<double> reopenRuns, reopenCpuRuns;
     for (int i = 0; painted && i < std::max(kRuns, profiledReopens); ++i) {
+        // Gone before the clock starts: the closed window's teardown is not the next open's cost.
+        const QPointer<CustomerCenterWindowController> closed(w);
         w->close();
         turn();
+        runUntil([&closed] { return closed.isNull(); });
         if (profiledReopens > 0)
             benchsupport::Profiler("enable");
         cpu = benchsupport::ThreadCpuMs();
@@ -288,7 +294,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         menu->setCurrentIndex(at);
         return runUntil([&] { return watch.painted.contains(w->transactionTable()->viewport()); });
     };
-    double narrowing = 0, narrowedLast = 0;
+    double narrowing = 0, narrowedLast = 0, narrowedLastCpu = 0;
     bool narrowedPainted = false;
     if (heavyPainted) {
         t.restart();
@@ -296,7 +302,9 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             chooseAndPaint(w->showMenu(), "Invoices") && chooseAndPaint(w->filterByMenu(), "Open");
         QElapsedTimer last;
         last.start();
+        cpu = benchsupport::ThreadCpuMs();
         narrowedPainted = narrowedPainted && chooseAndPaint(w->dateMenu(), kRangeName);
+        narrowedLastCpu = benchsupport::ThreadCpuMs() - cpu;
         narrowedLast = msSince(last);
         narrowing = msSince(t);
     }
@@ -334,8 +342,11 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         sqlNarrowed > 0 ? narrowedLast / sqlNarrowed : 0.0, narrowedShown,
         narrowedPainted ? "painted" : "not painted", sqlSearch, searchRows, searching,
         sqlSearch > 0 ? searching / sqlSearch : 0.0, searchShown, searchPainted ? "painted" : "not painted");
-    std::printf("%6d names %7d lines: CPU time: search %7.2f ms (%.1fx SQL search %.2f ms)\n", names, lines,
-                searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu);
+    std::printf(
+        "%6d names %7d lines: CPU time: search %7.2f ms (%.1fx SQL search %.2f ms), last choice %7.2f "
+        "ms (%.1fx SQL narrowed %.2f ms)\n",
+        names, lines, searchingCpu, sqlSearchCpu > 0 ? searchingCpu / sqlSearchCpu : 0.0, sqlSearchCpu,
+        narrowedLastCpu, sqlNarrowedCpu > 0 ? narrowedLastCpu / sqlNarrowedCpu : 0.0, sqlNarrowedCpu);
     std::printf("%6d names %7d lines: CPU time, medians: reopen %7.2f ms (%zu runs, least %.2f), names SQL "
                 "%.2f ms (%.1fx), names + heavy lines SQL %.2f ms (%.1fx; %d runs each)\n",
                 names, lines, reopenCpu, reopenCpuRuns.size(), reopenCpuLeast, namesCpuMedian,

@@ -2,9 +2,58 @@
 
 #include "core/AppServices.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// QSettings rewrites the whole file and flushes it to disk (twice, with its lock) at the next turn of the
+// event loop after a change, before the repaint the change asked for: every menu choice, column width or
+// frame kept waited on the disk. The write comes a moment later instead, one for a run of changes.
+constexpr int kWriteDelayMs = 1000;
+
+class DelayedWrite : public QObject {
+public:
+    explicit DelayedWrite(QSettings& settings) : m_settings(settings) {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(kWriteDelayMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_settings.sync(); });
+        m_settings.installEventFilter(this);
+    }
+    ~DelayedWrite() override { m_settings.removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_settings || event->type() != QEvent::UpdateRequest)
+            return false;
+        // The settings ask once until they are written: sync() clears their request.
+        m_timer.start();
+        return true;
+    }
+
+private:
+    QSettings& m_settings;
+    QTimer m_timer;
+};
+
+// The one user defaults' delayed write: made with their settings, gone before them.
+std::unique_ptr<DelayedWrite>& delayedWrite() {
+    static std::unique_ptr<DelayedWrite> write;
+    return write;
+}
+
+// Before the application goes, with its timers: what is pending is written now.
+void applicationEnds() {
+    if (!delayedWrite())
+        return;
+    UserDefaults::standardUserDefaults().synchronize();
+    delayedWrite().reset();
+}
+
+} // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults;
@@ -20,6 +69,12 @@ QSettings& UserDefaults::settings() const {
                 ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                               QStringLiteral("Tallyfold"), QStringLiteral("Tallyfold"))
                 : std::make_unique<QSettings>(storageFile_, QSettings::IniFormat);
+        // Without an application the settings write only when asked or when they go.
+        if (QCoreApplication::instance()) {
+            delayedWrite() = std::make_unique<DelayedWrite>(*settings_);
+            static const bool once = (qAddPostRoutine(&applicationEnds), true);
+            Q_UNUSED(once);
+        }
     }
     return *settings_;
 }
@@ -27,6 +82,7 @@ QSettings& UserDefaults::settings() const {
 void UserDefaults::setStorageFile(const QString& path) {
     if (settings_)
         settings_->sync();
+    delayedWrite().reset();
     settings_.reset();
     storageFile_ = path;
 }
@@ -66,6 +122,7 @@ void UserDefaults::removeObjectForKey(const QString& key) {
     settings().remove(key);
 }
 
+// Without being asked, pending changes are written a moment after the last one, and when the program ends.
 void UserDefaults::synchronize() {
     settings().sync();
 }

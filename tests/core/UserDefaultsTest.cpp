@@ -1,8 +1,11 @@
 // Writing a value the settings hold already: nothing changes, and a value of another type still replaces
-// the stored one.
+// the stored one. A change reaches the file a moment later, not at the next turn of the event loop.
 
 #include "core/UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,40 @@ TEST(UserDefaultsTest, AnEqualValueIsKeptAndAnotherTypeReplacesIt) {
         EXPECT_EQ(now.typeId(), int(c.type)) << c.written.toString().toStdString();
         EXPECT_EQ(now, c.written);
     }
+    defaults.setStorageFile(QString());
+}
+
+TEST(UserDefaultsTest, AChangeIsReadAtOnceAndWrittenAMomentLater) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("defaults.ini"));
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setStorageFile(file);
+    // The file's own text: another QSettings of this process would see the pending changes too.
+    const auto onDisk = [&file](const char* key) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(QByteArray(key) + '='))
+                return QString::fromLatin1(line.mid(qsizetype(qstrlen(key)) + 1)).trimmed();
+        return QString();
+    };
+    defaults.setObject(QStringLiteral("ShowFilterMenuSelection"), 3);
+    defaults.setObject(QStringLiteral("DateFilterMenuSelection"), 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("ShowFilterMenuSelection")), QVariant(3));
+    EXPECT_TRUE(onDisk("ShowFilterMenuSelection").isEmpty());
+    // Both changes in one write, without being asked.
+    QDeadlineTimer deadline(10000);
+    while (onDisk("DateFilterMenuSelection").isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(onDisk("ShowFilterMenuSelection"), QStringLiteral("3"));
+    EXPECT_EQ(onDisk("DateFilterMenuSelection"), QStringLiteral("5"));
+    // Asked, at once.
+    defaults.setObject(QStringLiteral("ShowFilterMenuSelection"), 4);
+    defaults.synchronize();
+    EXPECT_EQ(onDisk("ShowFilterMenuSelection"), QStringLiteral("4"));
     defaults.setStorageFile(QString());
 }
 

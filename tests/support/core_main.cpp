@@ -22,5 +22,8 @@ int main(int argc, char** argv) {
     UserDefaults::standardUserDefaults().setSettingsFolder(settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::InstallDeferredIsolation();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Settings still waiting to be written go now, while their folder is there.
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
+    return result;
 }
