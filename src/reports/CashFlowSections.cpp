@@ -133,9 +133,7 @@ bool TCashFlowManagerType::m_ReadSectionResource() {
         at += at % 2;
         if (id == 0)
             continue;
-        m_Sections[filled].m_id = id;
-        m_Sections[filled].m_Name = name.left(40);
-        ++filled;
+        m_AddSection(id, name, filled++);
     }
     m_ExcludeSection.m_id = kCashFlowExcluded;
     m_DefinitionsLoaded = true;
@@ -438,6 +436,37 @@ void TCashFlowManagerType::m_SetSection(const TCashFlowSectionType& l, unsigned 
         m_AddSectionAccount(to, e.recNum, e.delCount);
     m_SectionsChanged = true;
     m_InUse.reset();
+}
+
+bool TCashFlowManagerType::m_GetSectionAccount(TCashFlowSectionAccountType* out, unsigned index,
+                                               unsigned n) const {
+    if (index > 3 || n >= list(int(index)).m_Accounts.size())
+        return false;
+    if (out)
+        *out = list(int(index)).m_Accounts[n];
+    return true;
+}
+
+int TCashFlowManagerType::m_GetSectionAccountByRecNum(TCashFlowSectionAccountType* out, unsigned index,
+                                                      int16_t account) const {
+    if (index > 3)
+        return -1;
+    const std::vector<TCashFlowSectionAccountType>& entries = list(int(index)).m_Accounts;
+    for (size_t n = 0; n < entries.size(); ++n)
+        if (entries[n].recNum == account) {
+            if (out)
+                *out = entries[n];
+            return int(n);
+        }
+    return -1;
+}
+
+bool TCashFlowManagerType::m_AddSection(uint16_t id, const QString& name, int index) {
+    if (index < 0 || index > 2)
+        return false;
+    m_Sections[index].m_id = id;
+    m_Sections[index].m_Name = name.left(40);
+    return true;
 }
 
 bool TCashFlowManagerType::m_SectionsAreEmpty() const {
