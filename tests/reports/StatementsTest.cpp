@@ -156,9 +156,9 @@ protected:
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
                                             bool balance, bool previousYear = false, int16_t basis = 0,
-                                            bool cashFlowBasis = false) {
-        auto report =
-            MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis, cashFlowBasis);
+                                            bool cashFlowBasis = false, bool flat = false) {
+        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis,
+                                           cashFlowBasis, flat);
         EXPECT_TRUE(report);
         if (report) {
             EXPECT_TRUE(PopulateSummary(report.get()));
@@ -320,9 +320,11 @@ TEST_F(StatementsTest, TotalsKeepTheBooksInBalance) {
         const DateType dates[] = {D(2010, 6, 30), D(2010, 12, 31), D(2011, 6, 30), D(2011, 12, 31)};
         std::vector<std::pair<int64_t, int64_t>> retainedAndNet;
         for (DateType asOf : dates) {
-            auto all = generate(12, 0, LowDate(), asOf, true);
-            ASSERT_TRUE(all);
-            EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            for (bool flat : {false, true}) {
+                auto all = generate(12, 0, LowDate(), asOf, true, false, 0, false, flat);
+                ASSERT_TRUE(all);
+                EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            }
             auto sheet = generate(9, 0, LowDate(), asOf, true);
             ASSERT_TRUE(sheet);
             const NodeTreeType& t = *sheet->rowTree;
