@@ -10,7 +10,7 @@
 // moved to the year before (medians of five: the time in the lists' notices and the recalculation after
 // each, which should not grow with the book; no statement generated again). Goals: at
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
-// bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
+// bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_PROFILE=n].
 
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
@@ -443,7 +443,12 @@ int main(int argc, char** argv) {
             {"profit and loss 2011, cash basis", 11, 0, D(2011, 1, 1), false, false, 1},
             {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false, 0, true},
         };
+        // TF_BENCH_PROFILE=n: a listening profiler samples the figures' runs of statement n (0-4) only.
+        const int profiled = qEnvironmentVariableIsSet("TF_BENCH_PROFILE")
+                                 ? qEnvironmentVariableIntValue("TF_BENCH_PROFILE")
+                                 : -1;
         for (const Kind& k : kinds) {
+            const bool profile = profiled == int(&k - kinds);
             const auto make = [&] {
                 return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared,
                                             k.basis, k.cashFlowBasis);
@@ -455,7 +460,11 @@ int main(int argc, char** argv) {
             const bool populated = fromLines && PopulateSummary(fromLines.get());
             SummaryFiguresAllowed() = true;
             const uint64_t folds = SummaryFigureFolds();
+            if (profile)
+                benchsupport::Profiler("enable");
             const Timing t = measure(make);
+            if (profile)
+                benchsupport::Profiler("disable");
             // Lists that took the figures, per generation (measure makes six).
             const uint64_t foldedLists = (SummaryFigureFolds() - folds) / 6;
             const bool folded = foldedLists > 0;
