@@ -2,11 +2,13 @@
 
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "core/UserDefaults.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
@@ -15,11 +17,13 @@
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QScopeGuard>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -31,6 +35,8 @@ bool gCashHelp = false;
 constexpr int16_t kSpecialSalesTaxPayable = 4;
 // Income, cost of goods and expense accounts.
 constexpr int16_t kGroupProfitAndLoss = 24;
+// Location code of a transaction's broken line chain, as ReadTrans reports it.
+constexpr int16_t kErrBrokenLineChain = 244;
 
 BalType zeroMoney() {
     BalType zero;
@@ -407,6 +413,33 @@ bool TxList::CashSendLinks(Target& line, uint32_t recNum, const Link* skip, int1
 
 // ---- Cash flow
 
+std::optional<std::vector<CashFlowLine>> ReadCashFlowLines(TFConnection& connection, uint32_t master) {
+    const store::ObjectPtr header = MasterMOForRecNum(connection, master);
+    if (!header) {
+        return std::nullopt;
+    }
+    std::vector<CashFlowLine> lines;
+    std::unordered_set<uint32_t> seen;
+    uint32_t next = uint32_t(RelatedRecNum(*header, u"firstTargMO"));
+    while (next != 0) {
+        if (!seen.insert(next).second) {
+            TF_ERROR(kErrBrokenLineChain, int32_t(next), 1);
+            break;
+        }
+        const store::ObjectPtr object = TargetMOForRecNum(connection, next, true);
+        if (!object) {
+            lines.push_back({0, 0, Target().amount});
+            TF_ERROR(kErrBrokenLineChain, int32_t(next), 1);
+            break;
+        }
+        const RecordEntity::ObjectSource source(*object);
+        lines.push_back({next, int16_t(source.relRecNum(u"accntMO")),
+                         RecordEntity::ReadDecimal(source, u"amount", kBalDollar)});
+        next = uint32_t(RecordEntity::ReadInt(source, u"nextTarg"));
+    }
+    return lines;
+}
+
 int32_t TxList::CashFlowSendTarg(Target& line, uint32_t recNum, const TxListProc* proc, int16_t message,
                                  TxUpdate* notice, int32_t value) {
     if (!tcrit || !connection) {
@@ -449,29 +482,27 @@ int32_t TxList::CashFlowTargAmount(Target& line, uint32_t recNum, int32_t /*igno
         CashFlowSendTarg(line, recNum, proc, message, notice, value);
         return 1;
     }
-    TransType trans;
-    if (ReadTrans(c, uint32_t(line.master), trans, false) != 1) {
+    const std::optional<std::vector<CashFlowLine>> trans = ReadCashFlowLines(c, uint32_t(line.master));
+    if (!trans) {
         return 0;
     }
     BalType total = zeroMoney();
     if (line.vTargKind != 3) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
-            if (manager.accntIsInUse(j.accnt) && inGroup(accntTypeOf(c, j.accnt), kGroupProfitAndLoss)) {
+        for (const CashFlowLine& j : *trans) {
+            if (inGroup(accntTypeOf(c, j.accnt), kGroupProfitAndLoss) && manager.accntIsInUse(j.accnt)) {
                 total = BalAdd(total, j.amount);
             }
         }
     }
     // The balance-sheet lines that are not cash take up the income and expense of the transaction.
-    const auto balanceSheet = [&](const Target& j) {
+    const auto balanceSheet = [&](const CashFlowLine& j) {
         const int16_t type = accntTypeOf(c, j.accnt);
         return !inGroup(type, kGroupProfitAndLoss) && type != kAccntTypeBank &&
                TransAccntSpecial(c, j.accnt) != kSpecialUndepositedFunds;
     };
-    const auto isOffered = [&](const Target& j) { return uint32_t(TargOwnRecNum(j)) == recNum; };
+    const auto isOffered = [&](const CashFlowLine& j) { return j.recNum == recNum; };
     if (IsNonZero(total)) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
+        for (const CashFlowLine& j : *trans) {
             if (!balanceSheet(j) || IsZero(j.amount) || j.amount.IsNegative() == total.IsNegative()) {
                 continue;
             }
@@ -487,8 +518,7 @@ int32_t TxList::CashFlowTargAmount(Target& line, uint32_t recNum, int32_t /*igno
         }
     }
     if (IsNonZero(total)) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
+        for (const CashFlowLine& j : *trans) {
             if (!balanceSheet(j) || (IsNonZero(j.amount) && j.amount.IsNegative() != total.IsNegative())) {
                 continue;
             }
