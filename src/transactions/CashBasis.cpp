@@ -61,9 +61,11 @@ bool inGroup(int16_t type, int16_t group) {
     return type >= 0 && DoAccntTypesMatch(type, group);
 }
 
-void trace(const QString& text) {
+// The text is made only while the trace is on: the portions run once per line of a search.
+template <class Text>
+void trace(Text&& text) {
     if (gCashHelp) {
-        ConsoleLog(text);
+        ConsoleLog(text());
     }
 }
 
@@ -255,7 +257,9 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
     const bool arapTrans = line.transIsArOrAp;
     const int16_t special = TransAccntSpecial(c, a0);
     const bool taxByPayments = PrefGetPref()->taxAppMeth() == 1;
-    trace(QStringLiteral("Entering CashProc:Target:%1, %2").arg(recNum).arg(traceLine(c, line)));
+    trace([&] {
+        return QStringLiteral("Entering CashProc:Target:%1, %2").arg(recNum).arg(traceLine(c, line));
+    });
     bool result = false;
     // The source line of an invoice or bill is what the payments pay, never an amount of its own.
     if (!(line.isSource && arapTrans)) {
@@ -266,8 +270,10 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
             direct = CashSendTarg(line, recNum, a0, proc, message, notice, value);
             if (direct) {
                 result = true;
-                trace(
-                    QStringLiteral("Adding in CashProc:%1 (non-cash-basis target)").arg(traceLine(c, line)));
+                trace([&] {
+                    return QStringLiteral("Adding in CashProc:%1 (non-cash-basis target)")
+                        .arg(traceLine(c, line));
+                });
             }
         }
         if (arap || arapTrans || line.isAppliedDiscount) {
@@ -284,9 +290,11 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
                 line.amount = BalNegate(amount);
                 if (CashSendTarg(line, recNum, line.siblingAccnt, proc, message, notice, value)) {
                     result = true;
-                    trace(
-                        QStringLiteral("Adding in CashProc:%1 (from bal sheet targ:apply bal in a/r or a/p)")
-                            .arg(traceLine(c, line)));
+                    trace([&] {
+                        return QStringLiteral(
+                                   "Adding in CashProc:%1 (from bal sheet targ:apply bal in a/r or a/p)")
+                            .arg(traceLine(c, line));
+                    });
                 }
                 line.amount = amount;
                 balFlag = true;
@@ -401,10 +409,12 @@ bool TxList::CashSendLinks(Target& line, uint32_t recNum, const Link* skip, int1
         }
         if (CashSendTarg(line, recNum, linkAccnt, proc, message, notice, value)) {
             sent = true;
-            trace(QStringLiteral("Adding in CashProc:%1, Links:%2/%3(from links)")
-                      .arg(traceLine(c, line))
-                      .arg(link.recNum)
-                      .arg(link.sibling));
+            trace([&] {
+                return QStringLiteral("Adding in CashProc:%1, Links:%2/%3(from links)")
+                    .arg(traceLine(c, line))
+                    .arg(link.recNum)
+                    .arg(link.sibling);
+            });
         }
     }
     (void)accnt;
