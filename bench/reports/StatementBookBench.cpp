@@ -6,10 +6,11 @@
 // balance sheet as of its end (rows 9, balance report), each beside one plain GROUP BY by account over the
 // same lines (the floor) and their ratio; a profit and loss by month with previous-year, difference and
 // budget columns; the profit and loss on cash basis and the statement of cash flows for 2011 (each beside
-// the same GROUP BY); one entry recorded while both statements are live (the time in the lists' notices and
-// the recalculation after it, which should not grow with the book; no statement generated again). Goals: at
+// the same GROUP BY); while both statements are live, one entry recorded, its amount changed and the entry
+// moved to the year before (medians of five: the time in the lists' notices and the recalculation after
+// each, which should not grow with the book; no statement generated again). Goals: at
 // most 0.1 s for each statement at 100k, growth at most linear from 10k to 100k. Run by hand:
-// bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1].
+// bench_statement_book [TF_BENCH_COUNT=...] [TF_BENCH_FIELD_TABLE=1] [TF_BENCH_PROFILE=n].
 
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
@@ -337,6 +338,36 @@ std::vector<LiveStep> liveEdit(benchsupport::BenchCompany& company, benchsupport
     return out;
 }
 
+// The live edit five times: per step the median times, the generations of all runs, and whether the
+// figures followed in every run.
+std::vector<LiveStep> liveEditMedians(benchsupport::BenchCompany& company, benchsupport::UpkeepClock& clock) {
+    std::vector<std::vector<LiveStep>> runs;
+    for (int run = 0; run < 5; ++run)
+        runs.push_back(liveEdit(company, clock));
+    std::vector<LiveStep> out = runs.front();
+    for (size_t step = 0; step < out.size(); ++step) {
+        std::vector<double> notices, recalcs;
+        for (const auto& run : runs) {
+            if (step >= run.size())
+                return {};
+            notices.push_back(run[step].noticeMs);
+            recalcs.push_back(run[step].recalcMs);
+        }
+        std::sort(notices.begin(), notices.end());
+        std::sort(recalcs.begin(), recalcs.end());
+        LiveStep& s = out[step];
+        s.noticeMs = notices[notices.size() / 2];
+        s.recalcMs = recalcs[recalcs.size() / 2];
+        s.regenerated = 0;
+        s.followed = true;
+        for (const auto& run : runs) {
+            s.regenerated += run[step].regenerated;
+            s.followed = s.followed && run[step].followed;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -412,7 +443,12 @@ int main(int argc, char** argv) {
             {"profit and loss 2011, cash basis", 11, 0, D(2011, 1, 1), false, false, 1},
             {"statement of cash flows 2011", 77, 0, D(2011, 1, 1), false, false, 0, true},
         };
+        // TF_BENCH_PROFILE=n: a listening profiler samples the figures' runs of statement n (0-4) only.
+        const int profiled = qEnvironmentVariableIsSet("TF_BENCH_PROFILE")
+                                 ? qEnvironmentVariableIntValue("TF_BENCH_PROFILE")
+                                 : -1;
         for (const Kind& k : kinds) {
+            const bool profile = profiled == int(&k - kinds);
             const auto make = [&] {
                 return MakeSummaryStatement(k.rows, k.cols, k.from, D(2011, 12, 31), k.balance, k.compared,
                                             k.basis, k.cashFlowBasis);
@@ -424,7 +460,11 @@ int main(int argc, char** argv) {
             const bool populated = fromLines && PopulateSummary(fromLines.get());
             SummaryFiguresAllowed() = true;
             const uint64_t folds = SummaryFigureFolds();
+            if (profile)
+                benchsupport::Profiler("enable");
             const Timing t = measure(make);
+            if (profile)
+                benchsupport::Profiler("disable");
             // Lists that took the figures, per generation (measure makes six).
             const uint64_t foldedLists = (SummaryFigureFolds() - folds) / 6;
             const bool folded = foldedLists > 0;
@@ -448,7 +488,7 @@ int main(int argc, char** argv) {
             if (folded && !same)
                 return 1;
         }
-        for (const LiveStep& one : liveEdit(company, clock))
+        for (const LiveStep& one : liveEditMedians(company, clock))
             std::printf("%8d %s, both statements live: notices %.3f ms, recalculation %.3f ms, %d generated "
                         "again, figures %s\n",
                         filled, one.what, one.noticeMs, one.recalcMs, one.regenerated,

@@ -3,7 +3,9 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
+#include "dict/DataDictRecordBuffer.h"
 #include "dict/TagBuf.h"
+#include "dict/gen/BlobsLayouts.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
@@ -28,28 +30,22 @@ int32_t accountCount() {
     return SortedIndexSize(kAccntsListID);
 }
 
-// One record of 16-bit values, written in the buffer's order.
-class WordsRecord : public DBBuf {
-public:
-    explicit WordsRecord(std::vector<uint16_t> words) : words_(std::move(words)) {}
-    void* GetFlippedWriteBuffer(int32_t wantedOrder, uint16_t* length) override {
-        out_.clear();
-        for (uint16_t w : words_) {
-            const bool big = wantedOrder == kByteOrderBig;
-            out_.push_back(uint8_t(big ? w >> 8 : w & 0xFF));
-            out_.push_back(uint8_t(big ? w & 0xFF : w >> 8));
-        }
-        *length = uint16_t(out_.size());
-        return out_.data();
-    }
-
-private:
-    std::vector<uint16_t> words_;
-    std::vector<uint8_t> out_;
-};
-
 uint16_t read16(const uint8_t* p, bool big) {
     return big ? uint16_t((p[0] << 8) | p[1]) : uint16_t(p[0] | (p[1] << 8));
+}
+
+// The three stored records, each laid out by its data dictionary.
+const DataDictInfo& sectionListLayout() {
+    static const std::unique_ptr<DataDictInfo> d = SectionListDiskType_DD();
+    return *d;
+}
+const DataDictInfo& sectionLayout() {
+    static const std::unique_ptr<DataDictInfo> d = SectionDiskType_DD();
+    return *d;
+}
+const DataDictInfo& entryLayout() {
+    static const std::unique_ptr<DataDictInfo> d = SectionContentDiskType_DD();
+    return *d;
 }
 
 // The manager as the cash-flow lists see it.
@@ -137,9 +133,7 @@ bool TCashFlowManagerType::m_ReadSectionResource() {
         at += at % 2;
         if (id == 0)
             continue;
-        m_Sections[filled].m_id = id;
-        m_Sections[filled].m_Name = name.left(40);
-        ++filled;
+        m_AddSection(id, name, filled++);
     }
     m_ExcludeSection.m_id = kCashFlowExcluded;
     m_DefinitionsLoaded = true;
@@ -173,43 +167,49 @@ bool TCashFlowManagerType::m_ReadSectionsFrom(const uint8_t* bytes, size_t lengt
         return false;
     std::vector<uint8_t> copy(bytes, bytes + length);
     const bool big = copy[0] == 0x01 && copy[1] == 0x05;
-    UTagBufReader reader(copy.data(), copy.size(), big ? kByteOrderBig : kByteOrderLittle);
+    const int32_t order = big ? kByteOrderBig : kByteOrderLittle;
+    UTagBufReader reader(copy.data(), copy.size(), order);
     if (!reader.valid())
         return false;
     UTag tag;
-    const uint8_t* data = nullptr;
-    const auto next = [&](uint16_t want, size_t words) {
-        if (!reader.GetNextTag(tag) || tag.tag != want || tag.version == 0 || tag.dataSize < words * 2)
+    // The next record, of the wanted tag, whole, read into its memory form.
+    const auto next = [&](uint16_t want, const DataDictInfo& layout, void* record) {
+        if (!reader.GetNextTag(tag) || tag.tag != want || tag.version == 0 ||
+            tag.dataSize < size_t(layout.diskSize()))
             return false;
-        data = reader.GetNextRecord();
-        return data != nullptr;
+        const uint8_t* data = reader.GetNextRecord();
+        if (!data)
+            return false;
+        layout.DiskToMem(order, kHostByteOrder, record, data, int16_t(tag.dataSize), 0, false);
+        return true;
     };
-    if (!next(kTagSectionList, 1))
+    SectionListDiskType head;
+    if (!next(kTagSectionList, sectionListLayout(), &head))
         return false;
-    const int16_t numSections = int16_t(read16(data, big));
     // Positions of version 1 entries mean the accounts at those positions now, mapped once.
     int i = 0;
     bool complete = true;
-    for (; i < numSections && i < 4 && complete; ++i) {
-        if (!next(kTagSection, 2)) {
+    for (; i < head.numSections && i < 4 && complete; ++i) {
+        SectionDiskType section;
+        if (!next(kTagSection, sectionLayout(), &section)) {
             complete = false;
             break;
         }
-        const uint16_t id = read16(data, big), count = read16(data + 2, big);
         TCashFlowSectionType& l = list(i);
-        l.m_id = id;
-        for (uint16_t n = 0; n < count; ++n) {
-            if (!next(kTagEntry, 2)) {
+        l.m_id = section.m_id;
+        for (uint16_t n = 0; n < section.numAccnts; ++n) {
+            SectionContentDiskType entry;
+            if (!next(kTagEntry, entryLayout(), &entry)) {
                 complete = false;
                 break;
             }
-            int16_t account = int16_t(read16(data, big));
+            int16_t account = entry.recNum;
             if (tag.version == kEntriesByPosition)
                 account = SortedIndexEntry(kAccntsListID, account);
-            m_AddSectionAccount(l, account, int16_t(read16(data + 2, big)));
+            m_AddSectionAccount(l, account, entry.delCount);
         }
     }
-    if (!complete || i != numSections)
+    if (!complete || i != head.numSections)
         return false;
     m_SectionsChanged = false;
     m_ReadFromStore = true;
@@ -221,17 +221,25 @@ std::vector<uint8_t> TCashFlowManagerType::m_SectionBytes() {
     UTagBufWriter w(kByteOrderLittle);
     if (!w.Alloc())
         return {};
-    WordsRecord head({4});
-    if (!w.AddRecord(UTag{kTagSectionList, 1, 0}, &head))
+    SectionListDiskType head;
+    head.numSections = 4;
+    DataDictRecordBuffer headRecord(kHostByteOrder, &head, sectionListLayout());
+    if (!w.AddRecord(UTag{kTagSectionList, 1, 0}, &headRecord))
         return {};
+    SectionDiskType section;
+    SectionContentDiskType entry;
+    DataDictRecordBuffer sectionRecord(kHostByteOrder, &section, sectionLayout());
+    DataDictRecordBuffer entryRecord(kHostByteOrder, &entry, entryLayout());
     for (unsigned index = 0; index < 4; ++index) {
         const TCashFlowSectionType copy = m_GetSection(index);
-        WordsRecord l({copy.m_id, uint16_t(copy.m_Accounts.size())});
-        if (!w.AddRecord(UTag{kTagSection, 1, 0}, &l))
+        section.m_id = copy.m_id;
+        section.numAccnts = uint16_t(copy.m_Accounts.size());
+        if (!w.AddRecord(UTag{kTagSection, 1, 0}, &sectionRecord))
             return {};
         for (const TCashFlowSectionAccountType& e : copy.m_Accounts) {
-            WordsRecord r({uint16_t(e.recNum), uint16_t(e.delCount)});
-            if (!w.AddRecord(UTag{kTagEntry, kEntriesByRecNum, 0}, &r))
+            entry.recNum = e.recNum;
+            entry.delCount = e.delCount;
+            if (!w.AddRecord(UTag{kTagEntry, kEntriesByRecNum, 0}, &entryRecord))
                 return {};
         }
     }
@@ -428,6 +436,37 @@ void TCashFlowManagerType::m_SetSection(const TCashFlowSectionType& l, unsigned 
         m_AddSectionAccount(to, e.recNum, e.delCount);
     m_SectionsChanged = true;
     m_InUse.reset();
+}
+
+bool TCashFlowManagerType::m_GetSectionAccount(TCashFlowSectionAccountType* out, unsigned index,
+                                               unsigned n) const {
+    if (index > 3 || n >= list(int(index)).m_Accounts.size())
+        return false;
+    if (out)
+        *out = list(int(index)).m_Accounts[n];
+    return true;
+}
+
+int TCashFlowManagerType::m_GetSectionAccountByRecNum(TCashFlowSectionAccountType* out, unsigned index,
+                                                      int16_t account) const {
+    if (index > 3)
+        return -1;
+    const std::vector<TCashFlowSectionAccountType>& entries = list(int(index)).m_Accounts;
+    for (size_t n = 0; n < entries.size(); ++n)
+        if (entries[n].recNum == account) {
+            if (out)
+                *out = entries[n];
+            return int(n);
+        }
+    return -1;
+}
+
+bool TCashFlowManagerType::m_AddSection(uint16_t id, const QString& name, int index) {
+    if (index < 0 || index > 2)
+        return false;
+    m_Sections[index].m_id = id;
+    m_Sections[index].m_Name = name.left(40);
+    return true;
 }
 
 bool TCashFlowManagerType::m_SectionsAreEmpty() const {

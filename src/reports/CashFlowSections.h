@@ -82,6 +82,12 @@ public:
     // A copy of the list at the index (valid entries only); an empty list for an index above 3.
     TCashFlowSectionType m_GetSection(unsigned index) const;
     void m_SetSection(const TCashFlowSectionType& list, unsigned index);
+    // Entry n of the list at the index, as stored; false when there is none.
+    bool m_GetSectionAccount(TCashFlowSectionAccountType* out, unsigned index, unsigned n) const;
+    // The first entry of the list at the index for the account, whatever its delete count; -1 for none.
+    int m_GetSectionAccountByRecNum(TCashFlowSectionAccountType* out, unsigned index, int16_t account) const;
+    // The id and name of section 0-2 (the name cut to 40 characters).
+    bool m_AddSection(uint16_t id, const QString& name, int index);
     bool m_SectionsAreEmpty() const;
     bool m_HaveSectionsChanged() const { return m_SectionsChanged; }
     bool noIncomeAccntsInSections() const { return m_NoIncomeAccntsInSections; }

@@ -562,6 +562,8 @@ bool RepGetSummaryTxs(ReportDefType* report) {
         return false;
     if (report->colAxis == kVendorAxis)
         base->nameCrit.types = kNameVendor + 1;
+    // A report's list keeps no register's running balances.
+    base->registerMode = false;
     SetSortBy(report, base.get());
     SetTCritForAllAxis(report, base.get());
     const CompareCol& cc = report->compareCols;

@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
 #include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportUtil.h"
 #include "reports/TaxAxes.h"
@@ -74,7 +75,7 @@ bool zeroOwn(const Orientation& o, int32_t node, int32_t, BalType threshold) {
             continue;
         }
         for (const Node& sn : subs->nodes) {
-            if (sn.type == kSubColPercent || sn.type == kSubColDifference)
+            if (sn.type == kSubDifference || sn.type == kSubPercent)
                 continue;
             if (counts(o.cell(node, on.index, sn.index), threshold))
                 return false;
@@ -136,7 +137,7 @@ int32_t budgetSubColumn(const ReportDefType* report) {
         return -1;
     int32_t found = -1;
     for (const Node& n : report->subColTree->nodes)
-        if (n.type == kSubColBudget)
+        if (n.type == kSubBudget)
             found = n.index;
     return found;
 }

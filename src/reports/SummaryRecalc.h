@@ -26,10 +26,3 @@ bool FilterNonBudgetColNodes(ReportDefType* report, int32_t first, int32_t budge
                              bool* changed);
 void AutoCollapseAxis(NodeTreeType* tree);
 bool AutoCollapseSubTree(NodeTreeType* tree, int32_t first, bool* changed);
-
-// Sub-column node types read here.
-enum : int16_t {
-    kSubColPercent = 63,
-    kSubColDifference = 64,
-    kSubColBudget = 76,
-};

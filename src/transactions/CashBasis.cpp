@@ -2,11 +2,13 @@
 
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "core/UserDefaults.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
@@ -15,11 +17,13 @@
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QScopeGuard>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -31,6 +35,8 @@ bool gCashHelp = false;
 constexpr int16_t kSpecialSalesTaxPayable = 4;
 // Income, cost of goods and expense accounts.
 constexpr int16_t kGroupProfitAndLoss = 24;
+// Location code of a transaction's broken line chain, as ReadTrans reports it.
+constexpr int16_t kErrBrokenLineChain = 244;
 
 BalType zeroMoney() {
     BalType zero;
@@ -55,9 +61,11 @@ bool inGroup(int16_t type, int16_t group) {
     return type >= 0 && DoAccntTypesMatch(type, group);
 }
 
-void trace(const QString& text) {
+// The text is made only while the trace is on: the portions run once per line of a search.
+template <class Text>
+void trace(Text&& text) {
     if (gCashHelp) {
-        ConsoleLog(text);
+        ConsoleLog(text());
     }
 }
 
@@ -249,7 +257,9 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
     const bool arapTrans = line.transIsArOrAp;
     const int16_t special = TransAccntSpecial(c, a0);
     const bool taxByPayments = PrefGetPref()->taxAppMeth() == 1;
-    trace(QStringLiteral("Entering CashProc:Target:%1, %2").arg(recNum).arg(traceLine(c, line)));
+    trace([&] {
+        return QStringLiteral("Entering CashProc:Target:%1, %2").arg(recNum).arg(traceLine(c, line));
+    });
     bool result = false;
     // The source line of an invoice or bill is what the payments pay, never an amount of its own.
     if (!(line.isSource && arapTrans)) {
@@ -260,8 +270,10 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
             direct = CashSendTarg(line, recNum, a0, proc, message, notice, value);
             if (direct) {
                 result = true;
-                trace(
-                    QStringLiteral("Adding in CashProc:%1 (non-cash-basis target)").arg(traceLine(c, line)));
+                trace([&] {
+                    return QStringLiteral("Adding in CashProc:%1 (non-cash-basis target)")
+                        .arg(traceLine(c, line));
+                });
             }
         }
         if (arap || arapTrans || line.isAppliedDiscount) {
@@ -278,9 +290,11 @@ bool TxList::CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip
                 line.amount = BalNegate(amount);
                 if (CashSendTarg(line, recNum, line.siblingAccnt, proc, message, notice, value)) {
                     result = true;
-                    trace(
-                        QStringLiteral("Adding in CashProc:%1 (from bal sheet targ:apply bal in a/r or a/p)")
-                            .arg(traceLine(c, line)));
+                    trace([&] {
+                        return QStringLiteral(
+                                   "Adding in CashProc:%1 (from bal sheet targ:apply bal in a/r or a/p)")
+                            .arg(traceLine(c, line));
+                    });
                 }
                 line.amount = amount;
                 balFlag = true;
@@ -395,10 +409,12 @@ bool TxList::CashSendLinks(Target& line, uint32_t recNum, const Link* skip, int1
         }
         if (CashSendTarg(line, recNum, linkAccnt, proc, message, notice, value)) {
             sent = true;
-            trace(QStringLiteral("Adding in CashProc:%1, Links:%2/%3(from links)")
-                      .arg(traceLine(c, line))
-                      .arg(link.recNum)
-                      .arg(link.sibling));
+            trace([&] {
+                return QStringLiteral("Adding in CashProc:%1, Links:%2/%3(from links)")
+                    .arg(traceLine(c, line))
+                    .arg(link.recNum)
+                    .arg(link.sibling);
+            });
         }
     }
     (void)accnt;
@@ -406,6 +422,33 @@ bool TxList::CashSendLinks(Target& line, uint32_t recNum, const Link* skip, int1
 }
 
 // ---- Cash flow
+
+std::optional<std::vector<CashFlowLine>> ReadCashFlowLines(TFConnection& connection, uint32_t master) {
+    const store::ObjectPtr header = MasterMOForRecNum(connection, master);
+    if (!header) {
+        return std::nullopt;
+    }
+    std::vector<CashFlowLine> lines;
+    std::unordered_set<uint32_t> seen;
+    uint32_t next = uint32_t(RelatedRecNum(*header, u"firstTargMO"));
+    while (next != 0) {
+        if (!seen.insert(next).second) {
+            TF_ERROR(kErrBrokenLineChain, int32_t(next), 1);
+            break;
+        }
+        const store::ObjectPtr object = TargetMOForRecNum(connection, next, true);
+        if (!object) {
+            lines.push_back({0, 0, Target().amount});
+            TF_ERROR(kErrBrokenLineChain, int32_t(next), 1);
+            break;
+        }
+        const RecordEntity::ObjectSource source(*object);
+        lines.push_back({next, int16_t(source.relRecNum(u"accntMO")),
+                         RecordEntity::ReadDecimal(source, u"amount", kBalDollar)});
+        next = uint32_t(RecordEntity::ReadInt(source, u"nextTarg"));
+    }
+    return lines;
+}
 
 int32_t TxList::CashFlowSendTarg(Target& line, uint32_t recNum, const TxListProc* proc, int16_t message,
                                  TxUpdate* notice, int32_t value) {
@@ -449,29 +492,27 @@ int32_t TxList::CashFlowTargAmount(Target& line, uint32_t recNum, int32_t /*igno
         CashFlowSendTarg(line, recNum, proc, message, notice, value);
         return 1;
     }
-    TransType trans;
-    if (ReadTrans(c, uint32_t(line.master), trans, false) != 1) {
+    const std::optional<std::vector<CashFlowLine>> trans = ReadCashFlowLines(c, uint32_t(line.master));
+    if (!trans) {
         return 0;
     }
     BalType total = zeroMoney();
     if (line.vTargKind != 3) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
-            if (manager.accntIsInUse(j.accnt) && inGroup(accntTypeOf(c, j.accnt), kGroupProfitAndLoss)) {
+        for (const CashFlowLine& j : *trans) {
+            if (inGroup(accntTypeOf(c, j.accnt), kGroupProfitAndLoss) && manager.accntIsInUse(j.accnt)) {
                 total = BalAdd(total, j.amount);
             }
         }
     }
     // The balance-sheet lines that are not cash take up the income and expense of the transaction.
-    const auto balanceSheet = [&](const Target& j) {
+    const auto balanceSheet = [&](const CashFlowLine& j) {
         const int16_t type = accntTypeOf(c, j.accnt);
         return !inGroup(type, kGroupProfitAndLoss) && type != kAccntTypeBank &&
                TransAccntSpecial(c, j.accnt) != kSpecialUndepositedFunds;
     };
-    const auto isOffered = [&](const Target& j) { return uint32_t(TargOwnRecNum(j)) == recNum; };
+    const auto isOffered = [&](const CashFlowLine& j) { return j.recNum == recNum; };
     if (IsNonZero(total)) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
+        for (const CashFlowLine& j : *trans) {
             if (!balanceSheet(j) || IsZero(j.amount) || j.amount.IsNegative() == total.IsNegative()) {
                 continue;
             }
@@ -487,8 +528,7 @@ int32_t TxList::CashFlowTargAmount(Target& line, uint32_t recNum, int32_t /*igno
         }
     }
     if (IsNonZero(total)) {
-        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-            const Target& j = trans.targs[size_t(i)];
+        for (const CashFlowLine& j : *trans) {
             if (!balanceSheet(j) || (IsNonZero(j.amount) && j.amount.IsNegative() != total.IsNegative())) {
                 continue;
             }

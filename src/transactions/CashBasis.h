@@ -9,6 +9,7 @@
 #include "transactions/TxList.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The filter procedures (list, message, notice, value): messages 42, 43 and 45 turn the line into its
@@ -23,6 +24,17 @@ std::vector<int16_t> CashPortionAccnts(TFConnection& connection);
 // income and expense of their transactions (none when the manager passes every line through); every other
 // line of a cash-flow search counts as it stands.
 std::vector<int16_t> CashFlowNettedAccnts(TFConnection& connection);
+
+// One line of a transaction as the cash-flow netting weighs it.
+struct CashFlowLine {
+    uint32_t recNum = 0;
+    int16_t accnt = 0;
+    BalType amount;
+};
+// The lines of the transaction in the order ReadTrans gives them, each read for its record number,
+// account and amount only (a netted line reads its transaction's lines: no whole transaction is made);
+// none when the header cannot be read. A broken line chain ends the lines as ReadTrans ends them.
+std::optional<std::vector<CashFlowLine>> ReadCashFlowLines(TFConnection& connection, uint32_t master);
 
 // What the cash-flow statement's manager answers. Without a registered manager every account is used
 // and nothing passes through unchanged.

@@ -45,10 +45,11 @@ protected:
         Seed<TestAccountList>(chart);
         Open();
     }
-    std::unique_ptr<NodeTreeType> build(int16_t kind) {
+    std::unique_ptr<NodeTreeType> build(int16_t kind, bool omitUnassigned = false) {
         AxisDef def;
         def.report = &report;
         def.axisKind = kind;
+        def.omitUnassigned = omitUnassigned;
         return AxisBuild(&report, &def);
     }
     static int32_t childOfType(const NodeTreeType& t, int32_t parent, int16_t type) {
@@ -199,6 +200,30 @@ TEST_F(AccountAxesTest, CashFlowCountsIncomeTwiceAndCashOnlyBeforeTheStart) {
     report.flatList = false;
     EXPECT_FALSE(build(77));
     TCashFlowManagerType::DiscardManager();
+}
+
+// The account axis ends with the no-account node (unless unassigned lines are left out); the purchase-order
+// axis has the non-posting accounts in its place.
+TEST_F(AccountAxesTest, AccountAndPurchaseOrderAxes) {
+    std::vector<Accnt> chart = SmallChart();
+    chart.push_back(Account(15, "Purchase Orders")); // 7
+    OpenWith(chart);
+    for (bool omit : {false, true}) {
+        auto accounts = build(12, omit);
+        ASSERT_TRUE(accounts);
+        const int32_t none = FindNodeInAxis(accounts.get(), kNodeNoAccnt);
+        EXPECT_EQ(none == -1, omit);
+        EXPECT_EQ(accounts->index[0], none);
+        EXPECT_EQ(accounts->index[7], -1);
+        EXPECT_EQ(accounts->nodes[size_t(accounts->index[5])].type, kNodeAccntEntry);
+        EXPECT_EQ(accounts->retEarnNode, accounts->index[5]);
+    }
+    auto orders = build(57);
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(FindNodeInAxis(orders.get(), kNodeNoAccnt), -1);
+    ASSERT_NE(orders->index[7], -1);
+    EXPECT_EQ(orders->nodes[size_t(orders->index[7])].key, 7);
+    EXPECT_NE(orders->index[6], -1);
 }
 
 TEST_F(AccountAxesTest, GraphAxes) {

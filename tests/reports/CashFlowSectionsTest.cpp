@@ -105,6 +105,33 @@ TEST_F(CashFlowSectionsTest, InUseFlagsAnswerAsTheSections) {
     EXPECT_FALSE(m->m_pAccntInUseList());
 }
 
+// Entries read by number and found by account, a stale one too (its account deleted); section names.
+TEST_F(CashFlowSectionsTest, EntriesByNumberAndByAccount) {
+    chart();
+    loadLists();
+    auto m = fresh();
+    TCashFlowSectionAccountType e;
+    const int payables = m->m_GetSectionAccountByRecNum(&e, 0, 6);
+    ASSERT_GE(payables, 0);
+    EXPECT_EQ(e, (TCashFlowSectionAccountType{6, 0}));
+    ASSERT_TRUE(m->m_GetSectionAccount(&e, 0, unsigned(payables)));
+    EXPECT_EQ(e.recNum, 6);
+    EXPECT_FALSE(m->m_GetSectionAccount(&e, 0, 99));
+    EXPECT_FALSE(m->m_GetSectionAccount(&e, 4, 0));
+    EXPECT_EQ(m->m_GetSectionAccountByRecNum(&e, 1, 6), -1);
+    ASSERT_FALSE(DBDeleteRecords(doc->connection(), cAccountsTableID,
+                                 store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(6)}))
+                     .isSet());
+    loadLists();
+    EXPECT_EQ(m->m_GetSectionIDByAccnt(6), kCashFlowNoSection);
+    EXPECT_EQ(m->m_GetSectionAccountByRecNum(nullptr, 0, 6), payables);
+
+    EXPECT_TRUE(m->m_AddSection(9, QString(50, QLatin1Char('x')), 2));
+    EXPECT_EQ(m->m_GetSection(2).m_id, 9);
+    EXPECT_EQ(m->m_GetSection(2).m_Name.size(), 40);
+    EXPECT_FALSE(m->m_AddSection(9, QStringLiteral("Excluded"), 3));
+}
+
 TEST_F(CashFlowSectionsTest, FourEmptyListsAre68Bytes) {
     ASSERT_FALSE(DBDeleteRecords(doc->connection(), cAccountsTableID,
                                  store::Predicate::format(QStringLiteral("recNum > %d"), {qint64(0)}))

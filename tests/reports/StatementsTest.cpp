@@ -156,9 +156,9 @@ protected:
     // does.
     std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
                                             bool balance, bool previousYear = false, int16_t basis = 0,
-                                            bool cashFlowBasis = false) {
-        auto report =
-            MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis, cashFlowBasis);
+                                            bool cashFlowBasis = false, bool flat = false) {
+        auto report = MakeSummaryStatement(rowKind, colKind, from, to, balance, previousYear, basis,
+                                           cashFlowBasis, flat);
         EXPECT_TRUE(report);
         if (report) {
             EXPECT_TRUE(PopulateSummary(report.get()));
@@ -193,6 +193,57 @@ TEST_F(StatementsTest, ProfitAndLossByMonthEqualsTheStoresSums) {
                 << "account " << account << " month " << m;
         }
     }
+}
+
+// A report's list is made empty, without a search, while the report opens to be modified or its criteria
+// contradict each other; it is rebuilt on line changes for the sales tax report and for an ageing report
+// that filters by paid status; the find report's lists pass the per-user filter.
+TEST_F(StatementsTest, ReportListsAsTheReportAsks) {
+    const ReportListSource saved = ReportLists();
+    ReportLists().findFilter = [] {
+        return TxListProc([](TxList&, int16_t, TxUpdate*, int32_t) { return 0; }); // sees nothing
+    };
+    const struct {
+        const char* what;
+        bool modifyOnOpen = false, noMatch = false;
+        int16_t id = 0;
+        uint8_t paid = 0, kind = 0;
+        int16_t agingDays = 0;
+        bool empty = false, rebuild = false;
+    } rows[] = {
+        {"plain"},
+        {"opened to be modified", true, false, 0, 0, 0, 0, true},
+        {"criteria match nothing", false, true, 0, 0, 0, 0, true},
+        {"find report", false, false, 118, 0, 0, 0, true},
+        {"sales tax report", false, false, 17, 0, 0, 0, false, true},
+        {"ageing by paid status", false, false, 0, 2, 3, 0, false, true},
+        {"days overdue by paid status", false, false, 0, 2, 0, 30, false, true},
+        {"paid status alone", false, false, 0, 2},
+        {"ageing alone", false, false, 0, 0, 3},
+    };
+    for (const auto& r : rows) {
+        ReportDefType report;
+        report.modifyOnOpen = r.modifyOnOpen;
+        report.reportDefType = r.id;
+        report.specificsKind = r.kind;
+        report.critEdit = TCritEditNew();
+        report.critEdit->noMatch = r.noMatch;
+        report.critEdit->paidFilter = r.paid;
+        report.critEdit->agingDays = r.agingDays;
+        TCritType criteria;
+        int read = 0;
+        const TxListProc count = [&](TxList&, int16_t message, TxUpdate*, int32_t) {
+            read += message == kTxListMsgTargRead;
+            return 0;
+        };
+        auto list = RptCreateTxList(&report, criteria, count, {}, TxListFilterKind::Plain, 0,
+                                    kRptListNoticesOnly | kRptListValuesOnly);
+        ASSERT_TRUE(list) << r.what;
+        EXPECT_EQ(read == 0, r.empty) << r.what;
+        EXPECT_EQ(list->rebuildOnLineChange, r.rebuild) << r.what;
+        EXPECT_FALSE(criteria.noMatch) << r.what;
+    }
+    ReportLists() = saved;
 }
 
 QString Day(DateType d) {
@@ -269,9 +320,11 @@ TEST_F(StatementsTest, TotalsKeepTheBooksInBalance) {
         const DateType dates[] = {D(2010, 6, 30), D(2010, 12, 31), D(2011, 6, 30), D(2011, 12, 31)};
         std::vector<std::pair<int64_t, int64_t>> retainedAndNet;
         for (DateType asOf : dates) {
-            auto all = generate(12, 0, LowDate(), asOf, true);
-            ASSERT_TRUE(all);
-            EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            for (bool flat : {false, true}) {
+                auto all = generate(12, 0, LowDate(), asOf, true, false, 0, false, flat);
+                ASSERT_TRUE(all);
+                EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            }
             auto sheet = generate(9, 0, LowDate(), asOf, true);
             ASSERT_TRUE(sheet);
             const NodeTreeType& t = *sheet->rowTree;
@@ -296,8 +349,8 @@ TEST_F(StatementsTest, TotalsKeepTheBooksInBalance) {
     }
 }
 
-// Live statements follow random bursts of recording, changing and deleting lines: after each burst and
-// its one recalculation every cell, count and flag equals a fresh generation.
+// Live statements follow random bursts of recording, changing (amount, date, account, name) and deleting
+// lines: after each burst and its one recalculation every cell, count and flag equals a fresh generation.
 class LiveStatementsTest : public StatementsTest {
 protected:
     void SetUp() override {
@@ -682,6 +735,17 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
     for (int m = 0; m < 12; ++m)
         rent.monthAmounts[m] = txntest::Money(10000);
     ASSERT_TRUE(PutBudget(doc->connection(), &rent));
+    // Two customers for the lines to change to.
+    ASSERT_TRUE(BeginTransaction(doc->connection()));
+    for (int16_t n : {1, 2}) {
+        Name customer(0);
+        customer.recNum = n;
+        customer.name = QStringLiteral("Customer %1").arg(n);
+        ASSERT_EQ(
+            DBWriteRecord(doc->connection(), cNamesTableID, uint32_t(n), customer, QStringLiteral("recNum")),
+            1);
+    }
+    ASSERT_FALSE(EndTransaction(doc->connection(), true).isSet());
     {
         auto compared = make({11, 6, false, true});
         ASSERT_TRUE(compared);
@@ -698,7 +762,7 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
     }
     TFConnection& c = doc->connection();
     std::mt19937 rng(4269);
-    std::uniform_int_distribution<int> op(0, 4), accnt(1, 12), day(0, 729), burstSize(1, 6);
+    std::uniform_int_distribution<int> op(0, 5), accnt(1, 12), day(0, 729), burstSize(1, 6), name(0, 2);
     std::uniform_int_distribution<int64_t> cents(-50000, 50000);
     for (int burst = 0; burst < 12; ++burst) {
         const int n = burstSize(rng);
@@ -722,7 +786,10 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
                     now.accnt = int16_t(accnt(rng));
                 while (now.accnt == 7);
                 break;
-            case 3: {
+            case 3:
+                now.name = int16_t(name(rng));
+                break;
+            case 4: {
                 Master header;
                 ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
                 ASSERT_TRUE(BeginTransaction(c));

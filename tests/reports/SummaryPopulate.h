@@ -44,12 +44,12 @@ inline bool PopulateSummary(ReportDefType* report) {
 
 // A summary statement of the row kind over the period columns from..to (a balance report when `balance`),
 // with previous-year, difference and budget sub-columns when `previousYear`, on cash basis (basis 1) or
-// with the cash-flow filter (cashFlowBasis); not yet populated. None
+// with the cash-flow filter (cashFlowBasis), its accounts flat when `flat`; not yet populated. None
 // when an axis cannot be built.
 inline std::unique_ptr<ReportDefType> MakeSummaryStatement(int16_t rowKind, int16_t colKind, DateType from,
                                                            DateType to, bool balance,
                                                            bool previousYear = false, int16_t basis = 0,
-                                                           bool cashFlowBasis = false) {
+                                                           bool cashFlowBasis = false, bool flat = false) {
     auto report = std::make_unique<ReportDefType>();
     RptMgrAllocReportEssentials(report.get());
     report->reportClass = 1;
@@ -62,7 +62,7 @@ inline std::unique_ptr<ReportDefType> MakeSummaryStatement(int16_t rowKind, int1
     report->compareColBase = -1;
     report->critEdit = TCritEditNew();
     // The statement of cash flows lists its sections' accounts flat.
-    report->flatList = rowKind == 77;
+    report->flatList = flat || rowKind == 77;
     if (balance) {
         report->needsPriorBalances = 1;
         report->colsCumulative = 1;

@@ -1,6 +1,7 @@
 #include "reports/SummaryRecalc.h"
 #include "core/AlertService.h"
 #include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 
@@ -104,17 +105,19 @@ TEST(SummaryRecalcTest, ZeroFilterKeepsRowsWithAFigure) {
     const int32_t zeroChild = rows.add(parent, 5);
     const int32_t pctOnly = rows.add(0, 6);
     const int32_t inactive = rows.add(0, 7);
+    const int32_t diffOnly = rows.add(0, 8);
     report.rowTree = std::move(rows.tree);
     report.rowTree->nodes[size_t(inactive)].txCount = 0;
-    // Columns: two periods and their total; sub-columns: amount and percent.
+    // Columns: two periods and their total; sub-columns: amount, percent and difference.
     report.colTree = columns(&report, 2);
-    report.subColTree = columns(&report, 2, {0, kSubColPercent});
+    report.subColTree = columns(&report, 3, {0, kSubPercent, kSubDifference});
     AllocReportCells(&report);
     SetBalInArray(&report, QntyCreate(kBalPositive, 3, 0, false), qtyOnly, 0, 0);
     SetBalInArray(&report, Money(1), money, 1, 0);
     SetBalInArray(&report, Money(2500), child, 0, 0);
     SetBalInArray(&report, Money(-2500), zeroChild, 1, 0);
     SetBalInArray(&report, Money(9900), pctOnly, 0, 1);
+    SetBalInArray(&report, Money(-700), diffOnly, 1, 2);
     EXPECT_TRUE(SummaryRecalcDone(&report));
     const NodeTreeType& t = *report.rowTree;
     EXPECT_TRUE(t.nodes[size_t(qtyOnly)].hidden);
@@ -122,6 +125,7 @@ TEST(SummaryRecalcTest, ZeroFilterKeepsRowsWithAFigure) {
     EXPECT_FALSE(t.nodes[size_t(parent)].hidden);
     EXPECT_FALSE(t.nodes[size_t(child)].hidden);
     EXPECT_TRUE(t.nodes[size_t(pctOnly)].hidden);
+    EXPECT_TRUE(t.nodes[size_t(diffOnly)].hidden);
     EXPECT_TRUE(t.nodes[size_t(inactive)].hidden);
     EXPECT_FALSE(t.nodes[0].hidden);
     // Run again on the same figures: nothing changes.
@@ -209,7 +213,7 @@ TEST(SummaryRecalcTest, RowsWithoutBudgetHideWhenAsked) {
     const int32_t none = rows.add(0, 2);
     report.rowTree = std::move(rows.tree);
     report.colTree = columns(&report, 2);
-    report.subColTree = columns(&report, 2, {0, kSubColBudget});
+    report.subColTree = columns(&report, 2, {0, kSubBudget});
     AllocReportCells(&report);
     for (int32_t r = 0; r < report.rowTree->count(); ++r)
         for (int32_t c = 0; c < 2; ++c)

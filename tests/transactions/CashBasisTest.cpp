@@ -171,6 +171,43 @@ TEST_F(CashBasisTest, CashFlowNetsReceivablesAgainstIncomeUnlessPassedThrough) {
     }
 }
 
+// The netting's light read gives the lines ReadTrans gives, in its order, with their numbers, accounts
+// and amounts; a chain that loops ends where ReadTrans ends it; no header, no lines.
+TEST_F(CashBasisTest, CashFlowLinesAreTheTransactionsLines) {
+    const uint32_t sale = invoice(12345, 2000);
+    const uint32_t entry = put(8, DateType(3, 4, 124), {{1, -500}, {6, 200}, {7, 250}, {10, 50, 1}});
+    const uint32_t single = put(8, DateType(4, 4, 124), {{4, 0}});
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped(&alerts);
+    for (uint32_t master : {sale, entry, single}) {
+        TransType t;
+        ASSERT_EQ(ReadTrans(*edit, master, t, false), 1);
+        const auto lines = ReadCashFlowLines(*edit, master);
+        ASSERT_TRUE(lines);
+        ASSERT_EQ(lines->size(), size_t(t.lastTarg + 1)) << master;
+        for (size_t i = 0; i < lines->size(); ++i) {
+            EXPECT_EQ((*lines)[i].recNum, uint32_t(TargOwnRecNum(t.targs[i]))) << master;
+            EXPECT_EQ((*lines)[i].accnt, t.targs[i].accnt) << master;
+            EXPECT_EQ((*lines)[i].amount, t.targs[i].amount) << master;
+        }
+    }
+    // The last line of the entry made to point back at the first.
+    TransType t;
+    ASSERT_EQ(ReadTrans(*edit, entry, t, false), 1);
+    Target last = t.targs[size_t(t.lastTarg)];
+    last.nextTarg = TargOwnRecNum(t.targs[0]);
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    ASSERT_EQ(TargWrite(*edit, uint32_t(TargOwnRecNum(t.targs[size_t(t.lastTarg)])), last, false),
+              uint32_t(TargOwnRecNum(t.targs[size_t(t.lastTarg)])));
+    ASSERT_FALSE(store::EndTransaction(*edit, true).isSet());
+    TransType looped;
+    ASSERT_EQ(ReadTrans(*edit, entry, looped, false), 1);
+    const auto lines = ReadCashFlowLines(*edit, entry);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), size_t(looped.lastTarg + 1));
+    EXPECT_FALSE(ReadCashFlowLines(*edit, 99999));
+}
+
 TEST_F(CashBasisTest, AnOpenListHearsTheNewPaymentAsAPortion) {
     TxListInit();
     ASSERT_TRUE(TxListInitMod());
