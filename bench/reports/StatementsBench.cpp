@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -566,10 +567,12 @@ double warmStatement(BenchWindowing& w, int16_t id) {
 }
 
 // One journal entry of 25.00 from a bank account to an expense account recorded the way the program
-// records it while both statements are open: its time (the recording and both reports' upkeep), the
-// reports' recalculations and regenerations, and whether both moved by the amount. Taken out again.
+// records it while both statements are open, five times (each taken out again): the median time (the
+// recording and both reports' upkeep), the reports' recalculations and regenerations, and whether both
+// moved by the amount; beside it the same recording with no report open, whose difference is the
+// reports' part.
 struct LiveEdit {
-    double ms = -1;
+    double ms = -1, alone = -1;
     int recalcs = 0, regens = 0;
     bool followed = false;
 };
@@ -581,18 +584,54 @@ int accountOfType(int16_t type) {
     return -1;
 }
 
+void settle() {
+    RunLoop::drainDeferred();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Records the entry, lets the reports follow and takes it out again: the ms to the reports' last
+// upkeep, or -1 when the recording failed.
+double recordEntry(int expense, int bank, const std::function<void()>& whileIn = {}) {
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->view = e->oldView = 8;
+    TransType& t = *e->newT;
+    t.date = DateType(15, 6, kYear);
+    t.SetTotTargets(1);
+    t.targs[0].accnt = int16_t(expense);
+    t.targs[0].amount = benchsupport::money(2500);
+    t.targs[1].accnt = int16_t(bank);
+    t.targs[1].amount = benchsupport::money(-2500);
+    t.numAccntTargs = 1;
+    auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+    QElapsedTimer timer;
+    timer.start();
+    double ms = -1;
+    if (RecordTrans(*edit, *e, false) > 0) {
+        settle();
+        ms = double(timer.nsecsElapsed()) / 1e6;
+        if (whileIn)
+            whileIn();
+    }
+    if (const int32_t master = e->newT->targs[0].master; master > 0)
+        RemoveTrans(*edit, uint32_t(master));
+    settle();
+    return ms;
+}
+
 LiveEdit liveEdit(benchsupport::BenchCompany& company) {
     LiveEdit out;
     testsupport::BridgeDocument document(*company.doc);
     auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
     bridge->observeCoreDataContextNotifications();
     TxListInit();
+    const int expense = accountOfType(kAccntExpense), bank = accountOfType(kAccntBank);
+    constexpr int kEdits = 5;
     {
         BenchWindowing windowing;
         SetReportWindowing(&windowing);
         ReportDefType* pl = makeStatement(windowing, kProfitAndLoss);
         ReportDefType* bs = makeStatement(windowing, kBalanceSheet);
-        const int expense = accountOfType(kAccntExpense), bank = accountOfType(kAccntBank);
         auto figure = [&](ReportDefType* report, int account) {
             const NodeTreeType& rows = *report->rowTree;
             const int32_t node = size_t(account) < rows.index.size() ? rows.index[size_t(account)] : -1;
@@ -601,48 +640,44 @@ LiveEdit liveEdit(benchsupport::BenchCompany& company) {
         if (pl && bs) {
             static int* recalcs = nullptr;
             static int* regens = nullptr;
-            recalcs = &out.recalcs;
-            regens = &out.regens;
+            int recalcsIn = 0, regensIn = 0;
+            recalcs = &recalcsIn;
+            regens = &regensIn;
             for (ReportDefType* report : {pl, bs})
                 RptSetCallback(report, [](ReportDefType*, int16_t message, long, long) {
                     *recalcs += message == kRptMsgRecalcDone;
                     *regens += message == kRptMsgRegenStarts;
                 });
             const int64_t expenseBefore = figure(pl, expense), bankBefore = figure(bs, bank);
-            std::unique_ptr<TEditType> e = NewTEditType();
-            e->view = e->oldView = 8;
-            TransType& t = *e->newT;
-            t.date = DateType(15, 6, kYear);
-            t.SetTotTargets(1);
-            t.targs[0].accnt = int16_t(expense);
-            t.targs[0].amount = benchsupport::money(2500);
-            t.targs[1].accnt = int16_t(bank);
-            t.targs[1].amount = benchsupport::money(-2500);
-            t.numAccntTargs = 1;
-            auto edit = store::TFCoreDataAccessHelper::newEditConnection();
-            QElapsedTimer timer;
-            timer.start();
-            if (RecordTrans(*edit, *e, false) > 0) {
-                RunLoop::drainDeferred();
-                for (int i = 0; i < 5; ++i)
-                    QCoreApplication::processEvents();
-                out.ms = double(timer.nsecsElapsed()) / 1e6;
-                out.followed =
-                    figure(pl, expense) == expenseBefore + 2500 && figure(bs, bank) == bankBefore - 2500;
+            std::vector<double> ms;
+            out.followed = true;
+            for (int i = 0; i < kEdits; ++i) {
+                bool followed = false;
+                const double one = recordEntry(expense, bank, [&] {
+                    followed =
+                        figure(pl, expense) == expenseBefore + 2500 && figure(bs, bank) == bankBefore - 2500;
+                    // Counted for the recording alone, not for taking it out.
+                    if (i == 0) {
+                        out.recalcs = recalcsIn;
+                        out.regens = regensIn;
+                    }
+                });
+                out.followed = out.followed && followed && one >= 0;
+                ms.push_back(one);
             }
+            out.ms = median(ms);
             for (ReportDefType* report : {pl, bs})
                 RptSetCallback(report, nullptr);
-            if (const int32_t master = e->newT->targs[0].master; master > 0)
-                RemoveTrans(*edit, uint32_t(master));
-            RunLoop::drainDeferred();
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
         }
         for (ReportDefType* report : {pl, bs})
             if (report)
                 windowing.free(report);
         SetReportWindowing(nullptr);
     }
+    std::vector<double> alone;
+    for (int i = 0; i < kEdits; ++i)
+        alone.push_back(recordEntry(expense, bank));
+    out.alone = median(alone);
     TxListFini();
     bridge.reset();
     RunLoop::drainDeferred();
@@ -693,9 +728,10 @@ bool measure(const QString& self, benchsupport::BenchCompany& company, const QSt
                 warmBS);
     std::printf("  plain SQL GROUP BY   %8.1f ms\n", floor);
     std::printf(
-        "  one line recorded with both statements open: %.1f ms, %d recalculations, %d regenerations, "
-        "figures %s\n",
-        live.ms, live.recalcs, live.regens, live.followed ? "followed" : "NOT FOLLOWED");
+        "  one line recorded with both statements open: %.1f ms (with none open %.1f ms: the reports' part "
+        "%.1f ms), %d recalculations, %d regenerations, figures %s\n",
+        live.ms, live.alone, live.ms - live.alone, live.recalcs, live.regens,
+        live.followed ? "followed" : "NOT FOLLOWED");
     std::printf("  (a) bench_reports statements, cold %8.1f ms\n", ours);
     if (!t.ledger.empty())
         std::printf("  (b) ledger bal                     %8.1f ms: ours %.1fx faster (aim 5x)\n",

@@ -1,6 +1,7 @@
 #include "printing/DrawingObjects.h"
 
 #include "core/ErrorHandler.h"
+#include "printing/PrintFonts.h"
 #include "records/RGBColor.h"
 
 #include <QFontDatabase>
@@ -558,8 +559,8 @@ uint16_t CQ_MCreateFontIndirect(const MLogFont& d) {
     const double height = std::fabs(d.lfHeight);
     const int size = std::isfinite(height) ? int(std::min(height, 32767.0)) : 0;
     // Qt would put another face in silently, so a face counts only when the font database knows it.
-    QFont font = !d.lfFaceName.isEmpty() && QFontDatabase::hasFamily(d.lfFaceName) ? QFont(d.lfFaceName)
-                                                                                   : DrawingUserFont();
+    QFont font =
+        !d.lfFaceName.isEmpty() && FontFamilyKnown(d.lfFaceName) ? QFont(d.lfFaceName) : DrawingUserFont();
     if (size > 0)
         font.setPixelSize(size);
     uint8_t style = 0;

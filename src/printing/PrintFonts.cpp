@@ -177,6 +177,10 @@ double PrintTextWidth(const FONT& font, const QString& text) {
     return width;
 }
 
+bool FontFamilyKnown(const QString& face) {
+    return hasFamily(face);
+}
+
 bool PrintFontExists(const QString& face) {
     if (face.isEmpty())
         return false;

@@ -89,6 +89,9 @@ struct FontCache {
     std::array<std::unique_ptr<FontCacheEntry>, capacity> slots; // slot 0 is never used
 };
 
+// Whether the font database knows a face as named (no substitute); the answers are kept until the fonts
+// change.
+bool FontFamilyKnown(const QString& face);
 // Whether a face (or its substitute) is installed.
 bool PrintFontExists(const QString& face);
 // The installed face a name resolves to: itself, its substitute, or the fallback sans face.

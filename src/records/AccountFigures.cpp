@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -222,8 +224,10 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
 
 namespace {
 
-// The figures one query sums by key (account or item) and month, its flags bound from ?3 on: none when one of
-// them holds an odd amount, a month outside the years 1000-9999 or a key that is no record number.
+// The figures one query gives by key (account or item), line account and month, its flags bound from ?3
+// on; rows of one figure may come apart (by posting state or cash flag), and are summed here, in order of
+// key, line account and month: none when one holds an odd amount, a month outside the years 1000-9999 or a
+// key that is no record number, or when a sum leaves 64 bits.
 std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const char* sql,
                                                       std::optional<int32_t> first,
                                                       std::optional<int32_t> last,
@@ -240,23 +244,64 @@ std::optional<std::vector<AccountFigure>> readFigures(store::Store& store, const
     for (bool flag : flags)
         sqlite3_bind_int(s.get(), at++, flag ? 1 : 0);
     constexpr int32_t kLow = AccountFigureMonth(1000, 1), kHigh = AccountFigureMonth(9999, 12);
-    std::vector<AccountFigure> figures;
+    struct Sum {
+        AccountFigure figure;
+        int64_t lines = 0, odd = 0;
+    };
+    std::vector<Sum> sums;
+    auto add = [](Sum& to, int64_t lines, int64_t cents, int64_t odd) {
+        return !__builtin_add_overflow(to.lines, lines, &to.lines) &&
+               !__builtin_add_overflow(to.figure.cents, cents, &to.figure.cents) &&
+               !__builtin_add_overflow(to.odd, odd, &to.odd);
+    };
+    auto before = [](const AccountFigure& a, const AccountFigure& b) {
+        return std::tie(a.accnt, a.lineAccnt, a.month) < std::tie(b.accnt, b.lineAccnt, b.month);
+    };
+    auto same = [&](const AccountFigure& a, const AccountFigure& b) {
+        return !before(a, b) && !before(b, a);
+    };
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         const int64_t key = sqlite3_column_int64(s.get(), 0);
         const int64_t month = sqlite3_column_int64(s.get(), 1);
-        if (sqlite3_column_int64(s.get(), 4) != 0 || month < kLow || month > kHigh || key <= 0 ||
-            key > std::numeric_limits<int16_t>::max())
+        if (month < kLow || month > kHigh || key <= 0 || key > std::numeric_limits<int16_t>::max())
             return std::nullopt;
         const int64_t lineAccnt = sqlite3_column_count(s.get()) > 5 ? sqlite3_column_int64(s.get(), 5) : 0;
-        figures.push_back({int16_t(key), int32_t(month), uint32_t(sqlite3_column_int64(s.get(), 2)),
-                           sqlite3_column_int64(s.get(), 3),
-                           lineAccnt > 0 && lineAccnt <= std::numeric_limits<int16_t>::max()
-                               ? int16_t(lineAccnt)
-                               : int16_t(0)});
+        AccountFigure f{int16_t(key), int32_t(month), 0, 0,
+                        lineAccnt > 0 && lineAccnt <= std::numeric_limits<int16_t>::max() ? int16_t(lineAccnt)
+                                                                                          : int16_t(0)};
+        if (sums.empty() || !same(sums.back().figure, f))
+            sums.push_back({f});
+        if (!add(sums.back(), sqlite3_column_int64(s.get(), 2), sqlite3_column_int64(s.get(), 3),
+                 sqlite3_column_int64(s.get(), 4)))
+            return std::nullopt;
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
+    // Rows come by the store's own key; two of them may stand for one record number.
+    if (!std::is_sorted(sums.begin(), sums.end(),
+                        [&](const Sum& a, const Sum& b) { return before(a.figure, b.figure); })) {
+        std::stable_sort(sums.begin(), sums.end(),
+                         [&](const Sum& a, const Sum& b) { return before(a.figure, b.figure); });
+        std::vector<Sum> merged;
+        for (const Sum& sum : sums) {
+            if (merged.empty() || !same(merged.back().figure, sum.figure)) {
+                merged.push_back({sum.figure});
+                merged.back().figure.cents = 0;
+            }
+            if (!add(merged.back(), sum.lines, sum.figure.cents, sum.odd))
+                return std::nullopt;
+        }
+        sums = std::move(merged);
+    }
+    std::vector<AccountFigure> figures;
+    figures.reserve(sums.size());
+    for (Sum& sum : sums) {
+        if (sum.odd != 0)
+            return std::nullopt;
+        sum.figure.lines = uint32_t(sum.lines);
+        figures.push_back(sum.figure);
+    }
     return figures;
 }
 
@@ -268,9 +313,10 @@ std::optional<std::vector<AccountFigure>> ReadAccountFigures(store::Store& store
                                                              bool plainCashOnly) {
     return readFigures(
         store,
-        "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS), sum(f.ODD) FROM TFACCNTFIGS f JOIN ZACCOUNTS "
-        "a ON a.Z_PK = f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) AND (?4 = 0 "
-        "OR f.CASH = 1) GROUP BY a.ZRECNUM, f.YM",
+        // In the table's own order, summed above: SQL's GROUP BY costs several times the reading.
+        "SELECT a.ZRECNUM, f.YM, f.N, f.CENTS, f.ODD FROM TFACCNTFIGS f JOIN ZACCOUNTS a ON a.Z_PK = "
+        "f.ACC WHERE f.YM BETWEEN ?1 AND ?2 AND (?3 = 0 OR f.NOPOST = 0) AND (?4 = 0 OR f.CASH = 1) "
+        "ORDER BY f.ACC, f.YM",
         first, last, {postingOnly, plainCashOnly});
 }
 

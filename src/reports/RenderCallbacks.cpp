@@ -1,8 +1,6 @@
 #include "reports/RenderCallbacks.h"
 
-#include "app/WinGlue.h"
 #include "core/DebugLog.h"
-#include "core/Messages.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -15,8 +13,6 @@
 
 namespace {
 
-constexpr int16_t kReportWarnings = 25000;
-constexpr int16_t kNotMade = 24;
 constexpr int16_t kSalesSummaryID = 10;
 // Column nodes of the comparison axis: cost of goods sold and gross margin.
 constexpr int16_t kCogsNode = 123;
@@ -68,10 +64,7 @@ int32_t common(ReportDefType* report, int16_t message, intptr_t a) {
 // A step threw: the report closes on a later turn and the user hears that it could not be made.
 int32_t failed(Tree* tree, int16_t message, const char* what) {
     DebugNSPrint(QStringLiteral("Report callback %1 failed: %2\n").arg(message).arg(QLatin1String(what)));
-    ReportDefType* report = reportOf(tree);
-    if (report && report->window && IsWindow(report->window))
-        SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
-    WarnMsg(kReportWarnings, kNotMade);
+    RptFailedAtEntry(reportOf(tree));
     return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
 }
 

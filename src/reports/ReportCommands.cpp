@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
 #include "reports/AxisTree.h"
 #include "reports/ListReportDefs.h"
 #include "reports/MemRptStore.h"
@@ -268,7 +269,7 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
     case kCmdPrintToFile:
         return print(report, 2);
     case kCmdEmail:
-        return ReportPrinting().print ? print(report, 1) : true;
+        return ReportPrinting().print && PrintEngineView::HasMailHandOff() ? print(report, 1) : true;
     case kCmdMemorize:
         if (!RptMemorizeHandler())
             return false;
@@ -308,8 +309,9 @@ int8_t ReportValidateItem(ReportDefType* report, TFMenuItem& item) {
         setTitle(item, kPrintTitle);
         return !modalUp() && printing ? 1 : -1;
     case kCmdEmail:
+        // The PDF goes to the mail program, once one is there to take it.
         setTitle(item, kEmailTitle);
-        return -1; // until e-mail is there
+        return !modalUp() && printing && PrintEngineView::HasMailHandOff() ? 1 : -1;
     case kCmdPrintToFile:
         setTitle(item, kPrintToFileTitle);
         return !modalUp() && printing ? 1 : -1;

@@ -97,6 +97,16 @@ void closeAfterFailure(ReportDefType* report) {
         RptDestroy(report);
 }
 
+} // namespace
+
+void RptFailedAtEntry(ReportDefType* report) {
+    if (report && report->window && IsWindow(report->window))
+        SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
+    tellFailure(false);
+}
+
+namespace {
+
 void endProgress() {
     EndWorking();
     SetWorkingTitle(QString());

@@ -78,6 +78,9 @@ bool RptReGen(ReportDefType* report);
 void HandleRptRegenMsg(ReportDefType* report);
 void DestroyReportInternals(ReportDefType* report, bool withDict);
 void RptDestroy(ReportDefType* report);
+// A step that threw at an entry (a callback, a notice, a window message): the user is warned that the
+// report could not be made, and its window closes on a later turn; the program goes on.
+void RptFailedAtEntry(ReportDefType* report);
 bool RptMgrAllocReportEssentials(ReportDefType* report);
 void RptMgrFreeReportEssentials(ReportDefType* report);
 void RptFillOutFormat(ReportFormat* format);

@@ -12,6 +12,7 @@
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "transactions/TCrit.h"
 
@@ -162,13 +163,13 @@ void RptMgrNotifyProc(const TFNotice& notice, void* refCon) {
     try {
         dispatch(report, notice);
     } catch (const std::exception& e) {
-        // A notice must not take the program down: the report regenerates when it next can.
+        // A notice must not take the program down; the report cannot be trusted any more.
         DebugNSPrint(
             QStringLiteral("Report notice %1 failed: %2\n").arg(notice.name, QLatin1String(e.what())));
-        report->needsRegen = true;
+        RptFailedAtEntry(report);
     } catch (...) {
         DebugNSPrint(QStringLiteral("Report notice %1 failed\n").arg(notice.name));
-        report->needsRegen = true;
+        RptFailedAtEntry(report);
     }
 }
 

@@ -726,6 +726,62 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     EXPECT_EQ(SummaryFigureFolds(), before);
 }
 
+// The figures read are the rows of one account and month summed over posting state and cash flag, as
+// an SQL GROUP BY by record number and month sums them: over every flag and range, and with two accounts
+// of one record number (out of the table's order).
+TEST_F(LiveStatementsTest, FiguresSumTheirRowsAsAGroupByDoes) {
+    store::Store& st = doc->managedObjectContext()->store();
+    ASSERT_TRUE(EnsureAccountFigures(st));
+    TFConnection& c = doc->connection();
+    for (size_t k = 0; k < lineNumbers.size(); k += 3) {
+        Target line = stored(lineNumbers[k]);
+        (k % 2 ? line.noPost : line.transIsArOrAp) = true;
+        ASSERT_TRUE(BeginTransaction(c));
+        ASSERT_TRUE(TargWrite(c, lineNumbers[k], line));
+        ASSERT_FALSE(EndTransaction(c, true).isSet());
+    }
+    const auto sql = [this](const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, query});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return p.readAllStandardOutput();
+    };
+    ASSERT_NE(sql(QStringLiteral("SELECT count(*) FROM TFACCNTFIGS;")),
+              sql(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM TFACCNTFIGS GROUP BY ACC, YM);")));
+    struct Range {
+        std::optional<int32_t> first, last;
+    };
+    const Range ranges[] = {{std::nullopt, std::nullopt},
+                            {AccountFigureMonth(2011, 1), AccountFigureMonth(2011, 12)},
+                            {std::nullopt, AccountFigureMonth(2011, 6)},
+                            {AccountFigureMonth(2011, 3), std::nullopt}};
+    const auto expectGroupBy = [&] {
+        for (const Range& range : ranges)
+            for (const bool postingOnly : {false, true})
+                for (const bool cash : {false, true}) {
+                    const auto figures = ReadAccountFigures(st, range.first, range.last, postingOnly, cash);
+                    ASSERT_TRUE(figures);
+                    QByteArray ours;
+                    for (const AccountFigure& f : *figures)
+                        ours += QByteArray::number(f.accnt) + '|' + QByteArray::number(f.month) + '|' +
+                                QByteArray::number(f.lines) + '|' + QByteArray::number(f.cents) + '\n';
+                    const QString query =
+                        QStringLiteral(
+                            "SELECT a.ZRECNUM, f.YM, sum(f.N), sum(f.CENTS) FROM TFACCNTFIGS f JOIN "
+                            "ZACCOUNTS a ON a.Z_PK = f.ACC WHERE f.YM BETWEEN %1 AND %2 AND (%3 = 0 "
+                            "OR f.NOPOST = 0) AND (%4 = 0 OR f.CASH = 1) GROUP BY a.ZRECNUM, f.YM;")
+                            .arg(range.first.value_or(0))
+                            .arg(range.last.value_or(1 << 30))
+                            .arg(int(postingOnly))
+                            .arg(int(cash));
+                    EXPECT_EQ(ours, sql(query)) << postingOnly << cash;
+                }
+    };
+    expectGroupBy();
+    ASSERT_TRUE(st.exec("UPDATE ZACCOUNTS SET ZRECNUM = 2 WHERE ZRECNUM = 11", nullptr));
+    expectGroupBy();
+}
+
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
     // A budget of rent for 2011, 100.00 a month, beside the compared profit and loss.
     BudAmountsType40 rent;

@@ -8,6 +8,7 @@
 #include "core/NotifyNames.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "records/CustomDict.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
@@ -589,6 +590,28 @@ TEST_F(NoticesTest, ACustomFieldOutOfUseHidesItsColumn) {
     EXPECT_TRUE(fiscal.report->transDict->entries[0].unavailable);
     EXPECT_TRUE(fiscal.report->transDict->entries[1].visible);
     EXPECT_TRUE(fiscal.report->needsRecalc);
+}
+
+// A notice whose handling throws closes the report with a warning; the program goes on.
+TEST_F(NoticesTest, ANoticeThatThrowsClosesTheReportWithAWarning) {
+    struct Throwing : CustomFieldUsers {
+        int16_t nameColumnSlot(int, int) override { throw std::runtime_error("no dictionary"); }
+        int16_t itemColumnSlot(int) override { return -1; }
+        bool fieldOnForm(store::TFCoreDataAccess&, int16_t, int, int, const QString&) override {
+            return false;
+        }
+        bool styleUsesItemField(int, int) override { return false; }
+    } throwing;
+    SetCustomFieldUsers(&throwing);
+    fiscal.report->transDict = std::make_unique<TransDict>();
+    fiscal.report->transDict->entries = {{.colID = 68, .visible = true, .customField = true}};
+    TFNotice notice;
+    notice.name = NOTIFY_CUSTFIELDCHANGED.toString();
+    RptMgrNotifyProc(notice, fiscal.report);
+    SetCustomFieldUsers(nullptr);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    RunQueuedMessages();
+    EXPECT_EQ(fiscal.windowing.closeMessages, 1);
 }
 
 } // namespace

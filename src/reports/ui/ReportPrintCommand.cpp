@@ -27,6 +27,9 @@ bool printReport(ReportDefType* def, const ReportPrintJob& job) {
         return true;
     }
     gPrintMgr->printDestination = job.destination;
+    gPrintMgr->printMode = 5;
+    // A report e-mailed goes alone and waits in the mail program as a draft.
+    gPrintMgr->singleJobEmail = gPrintMgr->saveEmailsAsDrafts = true;
     std::unique_ptr<PrintEngineView> view =
         PrintEngineView::create(5, job.destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
     if (!view)

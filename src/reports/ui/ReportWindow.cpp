@@ -42,8 +42,6 @@ namespace {
 constexpr char kReportControllerClass[] = "TFReportWindowController";
 constexpr char kReportNib[] = "FORMS_Reports";
 constexpr int16_t kReportHelpID = 26000;
-constexpr int16_t kReportWarnings = 25000;
-constexpr int16_t kNotMade = 24;
 
 ReportDefType* reportOfWindow(TFWindowRef window) {
     return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
@@ -347,8 +345,7 @@ WinWord ReportWndProc(TFWindowRef window, int16_t message, WinWord wParam, WinWo
         DebugNSPrint(QStringLiteral("Report window message %1 failed\n").arg(message));
     }
     // The report cannot be trusted any more: it closes, the program goes on.
-    WarnMsg(kReportWarnings, kNotMade);
-    SendTFWindowsMessage(false, window, kWMClose, 0, 0);
+    RptFailedAtEntry(report);
     return 1;
 }
 

@@ -440,6 +440,40 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
     EXPECT_EQ(gPrintMgr->printView, nullptr);
 }
 
+// File > E-mail writes the report as a PDF named after the window and hands it to the mail program; with
+// no mail program the command is off.
+TEST_F(ReportWindowTest, EmailHandsTheReportAsAPdfToTheMailProgram) {
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    PlainMenuItem email(852, QString::fromLatin1(kHandleMenuCommandAction));
+    PrintEngineView::SetMailHandOff({});
+    EXPECT_EQ(ReportValidateItem(reportOf(window), email), -1);
+    QStringList mailed;
+    bool drafts = false;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        mailed.push_back(pdf);
+        drafts = gPrintMgr->saveEmailsAsDrafts && gPrintMgr->singleJobEmail;
+        return true;
+    });
+    EXPECT_EQ(ReportValidateItem(reportOf(window), email), 1);
+    EXPECT_TRUE(ObeyCommand(852, window));
+    turn();
+    PrintEngineView::SetMailHandOff({});
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    ASSERT_EQ(mailed.size(), 1);
+    EXPECT_TRUE(drafts);
+    EXPECT_EQ(QFileInfo(mailed[0]).fileName(), qobject_cast<QWidget*>(window)->windowTitle() + ".pdf");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mailed[0], QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"Loss", "Rent", "800.00", "Net Income", "588.57"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << printed.toStdString();
+    EXPECT_EQ(gPrintMgr->printDestination, 0);
+    PrintEngineView::RemoveMailFolders();
+}
+
 TEST_F(ReportWindowTest, PrintToFileWritesTheReportsRowsAsCommaSeparatedValues) {
     const QString path = dir.filePath(QStringLiteral("profit.csv"));
     SetSaveReportPanel(
