@@ -196,6 +196,8 @@ void writeFloorLines(QIODevice& out, int64_t rows) {
 void BM_TextFloorQFile(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("floor.txt"));
     for (auto _ : state) {
+        // Replaced as the report's file is: a truncated file is flushed on close by some file systems.
+        QFile::remove(path);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writeFloorLines(f, state.range(0));
