@@ -303,7 +303,7 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     case kCellQuantity1:
     case kCellQuantity2:
     case kCellPercent: {
-        const PrColor color = job && job->NegIsRed && v.negative ? PR_RED : col.color;
+        const PrColor& color = job && job->NegIsRed && v.negative ? PR_RED : col.color;
         return PR_PrintDecimalTabStr(text, rect, f, col.font, color, false);
     }
     default:
@@ -872,12 +872,14 @@ bool drawColumns(Job* job, const ROW_FORMAT_TYPE& f, const PrintTextBuffer* bloc
         if (!first && !endColumn())
             return false;
         first = false;
-        COL_FORMAT_TYPE col = f.cols[size_t(i)];
-        if (border)
-            col.border = *border;
         const uint16_t offset = values && size_t(i) < values->size() ? (*values)[size_t(i)] : kNoText;
         if (values && offset == kNoText)
             return true;
+        // A copy only for another border: a column holds its colour's counted reference.
+        if (!border)
+            return drawColumn(job, block, offset, f.cols[size_t(i)], shift);
+        COL_FORMAT_TYPE col = f.cols[size_t(i)];
+        col.border = *border;
         return drawColumn(job, block, offset, col, shift);
     };
     for (int32_t i = 0; i < pastRowHdr && i < f.numCols; ++i)
