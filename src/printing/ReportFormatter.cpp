@@ -174,8 +174,9 @@ struct CellValue {
     bool negative = false;
 };
 
+// `sign`: whether a text's sign is asked for (an amount column that shows negatives in red).
 bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_TYPE& col, const Fmt& f,
-               CellValue* out) {
+               bool sign, CellValue* out) {
     char buffer[48];
     switch (col.valueType) {
     case kValueText: {
@@ -183,7 +184,7 @@ bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_T
         if (!t)
             return false;
         out->text = t;
-        out->negative = IsNegativeNumberString(out->text);
+        out->negative = sign && IsNegativeNumberString(out->text);
         return true;
     }
     case kValueAmount: {
@@ -264,8 +265,10 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     if (!block || offset == kNoText)
         return true;
     const Fmt f = cellFormat(job, col.numStyle);
+    const bool amountStyle = col.numStyle == kCellAmount || col.numStyle == kCellQuantity1 ||
+                             col.numStyle == kCellQuantity2 || col.numStyle == kCellPercent;
     CellValue v;
-    if (!cellValue(*block, offset, col, f, &v))
+    if (!cellValue(*block, offset, col, f, amountStyle && job && job->NegIsRed, &v))
         return false;
     if (v.emptyAmount)
         return p->DrawRect(kDrawAmount, rect, "", 0, kJustRight, col.font, 0, col.color);

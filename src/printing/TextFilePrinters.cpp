@@ -61,10 +61,22 @@ size_t utf8Prefix(const char* text, size_t length, size_t n) {
 } // namespace
 
 size_t Utf8Characters(const char* text, size_t length) {
-    size_t n = 0;
-    for (size_t i = 0; i < length; ++i)
-        n += (uint8_t(text[i]) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
+    // Every byte but the continuation bytes (10xxxxxx) starts a character; counted eight at a time.
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t continuations = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, 8);
+        if (!(word & kHighBits))
+            continue; // all ASCII
+        // A 1 in the low bit of each continuation byte, summed across the bytes by the multiplication.
+        const uint64_t marks = (word & ~(word << 1) & kHighBits) >> 7;
+        continuations += size_t((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < length; ++i)
+        continuations += (uint8_t(text[i]) & 0xC0) == 0x80 ? 1 : 0;
+    return length - continuations;
 }
 
 // ---- The page buffer -----------------------------------------------------------------------------------
