@@ -257,7 +257,8 @@ void BM_ReportToTextFile(benchmark::State& state) {
         for (int64_t i = 0; i < state.range(0); ++i) {
             line.data = std::make_shared<PrintTextBuffer>(200);
             // The label made as the floor makes its own: the literal and the number.
-            line.colVals[0] = AddReportText(*line.data, QStringLiteral("Office supplies ") + QString::number(i));
+            line.colVals[0] =
+                AddReportText(*line.data, QStringLiteral("Office supplies ") + QString::number(i));
             line.colVals[1] = AddReportAmount(*line.data, amount(rowCents(i)));
             PR_ReportPrint(job, &line);
         }
