@@ -254,8 +254,10 @@ void BM_ReportToTextFile(benchmark::State& state) {
         line.tag = kTagReportLine;
         line.fmt = 5;
         line.lastDataCol = 2;
+        // One values buffer, emptied for every row as the report window empties its line's.
+        line.data = std::make_shared<PrintTextBuffer>(200);
         for (int64_t i = 0; i < state.range(0); ++i) {
-            line.data = std::make_shared<PrintTextBuffer>(200);
+            line.data->setBytes(QByteArray());
             // The label made as the floor makes its own: the literal and the number.
             line.colVals[0] =
                 AddReportText(*line.data, QStringLiteral("Office supplies ") + QString::number(i));
