@@ -25,7 +25,8 @@ uint16_t PrintTextBuffer::add(std::string_view text) {
     char* out = append(qsizetype(text.size()) + 1);
     if (!out)
         return kNoText;
-    std::memcpy(out, text.data(), text.size());
+    if (!text.empty()) // an empty view may hold no pointer
+        std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return uint16_t(offset);
 }
