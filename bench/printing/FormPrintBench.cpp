@@ -2,7 +2,7 @@
 // in one pass (the drawn cost per page), the counting pass alone (every page dry), and page by page the
 // way the print view runs a job. Goal: a dry page costs at most a tenth of a drawn one. And a report of
 // 10,000 rows printed to a text file through the report printer and DiskPrinter, against the same lines
-// written with QFile (the floor). Goal: within 2x of the floor.
+// written with QFile (the floor; the report's file must hold its bytes). Goal: within 2x of the floor.
 
 #include "printing/DevPrinter.h"
 #include "printing/DrawContext.h"
@@ -16,6 +16,7 @@
 #include "printing/ReportPrinter.h"
 #include "printing/TextFilePrinters.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPdfWriter>
@@ -170,21 +171,47 @@ PR_VAL amount(int64_t cents) {
     return v;
 }
 
+// The report's rows and amounts, and the page the text file shows of them: 60 lines, the label from
+// the first column, the amount ending in column 134 (none for a zero), three line feeds after a page.
+constexpr int kRowsPerPage = 60;
+constexpr qsizetype kAmountEnd = 134;
+
+int64_t rowCents(int64_t i) {
+    return i * 37 % 100000;
+}
+
+// The same lines written with plain buffered writes: what the report's text file holds.
+void writeFloorLines(QIODevice& out, int64_t rows) {
+    for (int64_t i = 0; i < rows; ++i) {
+        QByteArray row = "Office supplies " + QByteArray::number(i);
+        if (const int64_t cents = rowCents(i); cents != 0) {
+            const QByteArray amount = QByteArray::number(double(cents) / 100, 'f', 2);
+            row = row.leftJustified(kAmountEnd - amount.size(), ' ') + amount;
+        }
+        const bool pageEnd = i % kRowsPerPage == kRowsPerPage - 1 || i == rows - 1;
+        out.write(row + (pageEnd ? "\n\n\n" : "\n"));
+    }
+}
+
 void BM_TextFloorQFile(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("floor.txt"));
     for (auto _ : state) {
+        // Replaced as the report's file is: a truncated file is flushed on close by some file systems.
+        QFile::remove(path);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            QByteArray row = "Office supplies " + QByteArray::number(i);
-            row = row.leftJustified(40, ' ') +
-                  QByteArray::number(double(i * 37 % 100000) / 100, 'f', 2).rightJustified(20, ' ') + '\n';
-            f.write(row);
-            if (i % 60 == 59)
-                f.write("\n\n\n");
-        }
+        writeFloorLines(f, state.range(0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Whether the report's file holds the floor's lines byte for byte.
+bool sameAsFloor(const QString& path, int64_t rows) {
+    QBuffer floor;
+    floor.open(QIODevice::WriteOnly);
+    writeFloorLines(floor, rows);
+    QFile written(path);
+    return written.open(QIODevice::ReadOnly) && written.readAll() == floor.data();
 }
 
 void BM_ReportToTextFile(benchmark::State& state) {
@@ -227,16 +254,22 @@ void BM_ReportToTextFile(benchmark::State& state) {
         line.tag = kTagReportLine;
         line.fmt = 5;
         line.lastDataCol = 2;
+        // One values buffer, emptied for every row as the report window empties its line's.
+        line.data = std::make_shared<PrintTextBuffer>(200);
         for (int64_t i = 0; i < state.range(0); ++i) {
-            line.data = std::make_shared<PrintTextBuffer>(200);
-            line.colVals[0] = AddReportText(*line.data, QStringLiteral("Office supplies %1").arg(i));
-            line.colVals[1] = AddReportAmount(*line.data, amount(i * 37 % 100000));
+            line.data->setBytes(QByteArray());
+            // The label made as the floor makes its own: the literal and the number.
+            line.colVals[0] =
+                AddReportText(*line.data, QStringLiteral("Office supplies ") + QString::number(i));
+            line.colVals[1] = AddReportAmount(*line.data, amount(rowCents(i)));
             PR_ReportPrint(job, &line);
         }
         job->JobEnd(true);
         printer->Close(0);
     }
     gPrintMgr->printDestination = 0;
+    if (!sameAsFloor(path, state.range(0)))
+        state.SkipWithError("the text file does not hold the floor's lines");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

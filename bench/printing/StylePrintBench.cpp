@@ -2,7 +2,8 @@
 // onto a PDF in one pass (the layout registered once for the job), and the value buffers of 10,000 and
 // 100,000 lines built and packed without printing. Goal: both linear (the tenfold set within 12x).
 // And 1,000 invoices of ten lines in one job on a template of 200 graphics, 3 tables and 5 images against
-// the same on the style's own layout. Goal: the template job within 2x.
+// the same on the style's own layout. Goal: the template job within 2x. And one invoice of 2,000 lines on
+// that template, drawn, dry and page by page. Goal: a dry page at most a tenth of a drawn one.
 
 #include "BenchTemplate.h"
 
@@ -211,6 +212,77 @@ void BM_TenLineInvoicesOnATemplate(benchmark::State& state) {
     printTenLineSet(state, 1001);
 }
 
+// One invoice of 500 and 2,000 lines (about 15 and 60 pages) on the template: all pages drawn in one
+// pass, the counting pass alone (every page dry), and page by page the way the print view runs a job.
+// Goal: a dry page costs at most a tenth of a drawn one.
+struct LongTemplateInvoice {
+    explicit LongTemplateInvoice(int lines) : xml(BenchTemplateXml(logo(), 280, {42, 44, 60, 64, 70, 58})) {
+        setUp();
+        PrintGeneric::TemplateSource() = [this](int32_t n) { return n == 1001 ? xml : QString(); };
+        style.m_Read(style.m_GetStyleName(), true);
+        owned = invoice(0, lines);
+        owned->newT->template_ = 1001;
+        edits = {owned.get()};
+    }
+    ~LongTemplateInvoice() { PrintGeneric::TemplateSource() = {}; }
+    LongTemplateInvoice(const LongTemplateInvoice&) = delete;
+    LongTemplateInvoice& operator=(const LongTemplateInvoice&) = delete;
+
+    const QString xml;
+    InvoiceStyle style;
+    std::unique_ptr<TEditType> owned;
+    std::vector<TEditType*> edits;
+};
+
+void perPage(benchmark::State& state, int32_t pages) {
+    state.counters["pages"] = pages;
+    state.counters["per_page"] =
+        benchmark::Counter(double(pages) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LongTemplateInvoiceDrawn(benchmark::State& state) {
+    LongTemplateInvoice job(int(state.range(0)));
+    const int32_t pages = countPages(job.style, job.edits);
+    for (auto _ : state)
+        printToPdf(job.style, job.edits, QStringLiteral("long-drawn.pdf"));
+    perPage(state, pages);
+}
+
+void BM_LongTemplateInvoiceDry(benchmark::State& state) {
+    LongTemplateInvoice job(int(state.range(0)));
+    int32_t pages = 0;
+    for (auto _ : state)
+        pages = countPages(job.style, job.edits);
+    perPage(state, pages);
+}
+
+void BM_LongTemplateInvoicePageByPage(benchmark::State& state) {
+    LongTemplateInvoice job(int(state.range(0)));
+    int32_t pages = 0;
+    for (auto _ : state) {
+        pages = countPages(job.style, job.edits);
+        CountingView view;
+        gPrintMgr->printView = &view;
+        QPdfWriter pdf(folder().filePath(QStringLiteral("long-pages.pdf")));
+        pdf.setResolution(300);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&pdf);
+        painter.scale(300.0 / 72, 300.0 / 72);
+        for (int32_t p = 0; p < pages; ++p) {
+            if (p > 0)
+                pdf.newPage();
+            view.mPageNumber = p;
+            gPrintMgr->printNthFormPage = p;
+            DrawFocusScope scope(painter);
+            job.style.PrintForms(job.edits);
+        }
+        gPrintMgr->printNthFormPage = 0;
+        gPrintMgr->printView = nullptr;
+    }
+    state.counters["pages"] = pages;
+}
+
 void BM_StyledLineBuffers(benchmark::State& state) {
     setUp();
     InvoiceStyle style;
@@ -241,6 +313,13 @@ BENCHMARK(BM_TenLineInvoicesOnTheOwnLayout)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_TenLineInvoicesOnATemplate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongTemplateInvoiceDrawn)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTemplateInvoiceDry)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTemplateInvoicePageByPage)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -52,6 +52,14 @@ int32_t textWidth(const char* text, size_t length, uint16_t font) {
     return extent ? extent->x : 0;
 }
 
+// textWidth(text) <= width, the text laid out only when its characters' advances leave the answer open.
+bool textFits(const char* text, size_t length, uint16_t font, int32_t width) {
+    FontManager* fm = fonts();
+    if (!fm || length == 0)
+        return 0 <= width;
+    return fm->TextFitsDim(text, int32_t(length), font, width).value_or(0 <= width);
+}
+
 // Byte offsets of the characters of a UTF-8 text, and its end.
 std::vector<size_t> characterStarts(const std::string& s, size_t from, size_t to) {
     std::vector<size_t> out;
@@ -233,7 +241,9 @@ int32_t StringField::Wrap(int32_t hMargin, int32_t vMargin) {
     if (!text_)
         return h;
     const uint16_t font = GetFont();
-    const int32_t measured = textWidth(text_->data(), text_->size(), font);
+    // Measured before the carriage returns change, for the ellipsis of a one-line field.
+    const bool overlong =
+        !format.multiLine && allowEllipsis && !textFits(text_->data(), text_->size(), font, w - 2 * hMargin);
     carriageReturnsToLineFeeds(*text_);
     const int32_t available = w - 2 * hMargin;
     if (format.multiLine) {
@@ -244,7 +254,7 @@ int32_t StringField::Wrap(int32_t hMargin, int32_t vMargin) {
         FontManager* fm = fonts();
         return lines * (fm ? fm->GetFontHeight(font) : 0) + 2 * vMargin;
     }
-    if (allowEllipsis && measured > available)
+    if (overlong)
         ElliptifyString(*text_, int32_t(text_->size()), available, font);
     return h;
 }
@@ -269,7 +279,7 @@ std::optional<std::string> StringField::BreakIntoLines(uint16_t font, int32_t ma
         size_t lo = 0, hi = L;
         while (lo < hi) {
             const size_t mid = (lo + hi + 1) / 2;
-            if (textWidth(s.data() + p, starts[mid] - p, font) <= maxWidth)
+            if (textFits(s.data() + p, starts[mid] - p, font, maxWidth))
                 lo = mid;
             else
                 hi = mid - 1;
@@ -475,7 +485,7 @@ bool BalanceField::Print(int32_t hMargin, int32_t vMargin) {
         }
         j = kJustRight;
     }
-    if (textWidth(text.data(), text.size(), font) > w - m) {
+    if (!textFits(text.data(), text.size(), font, w - m)) {
         f.noGroupSeparator = true;
         text = FormatVal(value, 0, f, font);
         const int32_t width = textWidth(text.data(), text.size(), font);

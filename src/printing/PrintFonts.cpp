@@ -142,21 +142,31 @@ double FONT::advance(const QString& text) const {
 bool FONT::advanceBounds(const char* text, int32_t length, double* low, double* high) const {
     // Latin, Latin-1 and the Latin extensions: one or two bytes of UTF-8 each.
     constexpr char16_t kBoundedChars = 0x250;
-    if (charAdvances_.empty())
-        charAdvances_.assign(kBoundedChars, -1.0);
+    if (!asciiMeasured_) {
+        // Control characters (a tab goes to its stop) are laid out apart.
+        for (char16_t u = 0; u < asciiAdvances_.size(); ++u)
+            asciiAdvances_[u] = u < 0x20 || u == 0x7F ? -1.0 : metrics().horizontalAdvance(QChar(u));
+        asciiMeasured_ = true;
+    }
     double sum = 0;
     int32_t characters = 0;
     for (int32_t i = 0; i < length; ++i, ++characters) {
         const auto lead = uint8_t(text[i]);
-        char16_t u = lead;
-        if (lead >= 0x80) {
-            if ((lead & 0xE0) != 0xC0 || i + 1 >= length || (uint8_t(text[i + 1]) & 0xC0) != 0x80)
+        if (lead < 0x80) {
+            const double a = asciiAdvances_[lead];
+            if (a < 0)
                 return false;
-            u = char16_t((lead & 0x1F) << 6 | (uint8_t(text[++i]) & 0x3F));
+            sum += a;
+            continue;
         }
-        // Control characters (a tab goes to its stop) and the soft hyphen are laid out apart.
-        if (u >= kBoundedChars || u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD)
+        if ((lead & 0xE0) != 0xC0 || i + 1 >= length || (uint8_t(text[i + 1]) & 0xC0) != 0x80)
             return false;
+        const auto u = char16_t((lead & 0x1F) << 6 | (uint8_t(text[++i]) & 0x3F));
+        // The C1 controls and the soft hyphen are laid out apart too.
+        if (u >= kBoundedChars || u < 0xA0 || u == 0xAD)
+            return false;
+        if (charAdvances_.empty())
+            charAdvances_.assign(kBoundedChars, -1.0);
         double& a = charAdvances_[u];
         if (a < 0)
             a = metrics().horizontalAdvance(QChar(u));
@@ -368,9 +378,14 @@ bool FontManager::SetColor(const PrColor& color, uint16_t id) {
 // ---- Activating and measuring ------------------------------------------------------------------------
 
 FontRef FontManager::ActivateFont(uint16_t id) {
+    return ActiveFontRef(id);
+}
+
+const FontRef& FontManager::ActiveFontRef(uint16_t id) {
+    static const FontRef none;
     FontCacheEntry* e = entryForId(id);
     if (!e)
-        return nullptr;
+        return none;
     if (!e->icFont) {
         if (e->font) {
             const int points = int(e->font->pointSizeF() > 0 ? e->font->pointSizeF() : e->font->pixelSize());
@@ -403,9 +418,13 @@ FontRef FontManager::ActivateFont(uint16_t id) {
             e->icFont = madeFont(f, int16_t(height), style);
         }
     }
-    e->dcFont = e->icFont;
-    activeICFont_ = e->icFont;
-    activeDCFont_ = e->icFont;
+    // Mostly the font already active: compared first, as assigning costs two atomic counts each.
+    if (e->dcFont != e->icFont)
+        e->dcFont = e->icFont;
+    if (activeICFont_ != e->icFont)
+        activeICFont_ = e->icFont;
+    if (activeDCFont_ != e->icFont)
+        activeDCFont_ = e->icFont;
     return e->icFont;
 }
 
@@ -497,12 +516,13 @@ uint32_t FontManager::GetTextExtent(const char* text, int32_t length, uint16_t i
 std::optional<bool> FontManager::TextFitsDim(const char* text, int32_t length, uint16_t id,
                                              int32_t widthDim) {
     if (text && length > 0) {
-        if (const FontRef font = ActivateFont(id)) {
+        if (const FONT* font = ActiveFontRef(id).get()) {
             // The same steps as GetTextExtent's width, on each bound: every step keeps the order.
+            const int32_t density = xDensity();
+            const double overhang = font->font.italic() ? (font->ascent() + 2) / 3 : 0.0;
             const auto dim = [&](double advance) {
-                if (font->font.italic())
-                    advance += (font->ascent() + 2) / 3;
-                return ElementsToDim(int32_t(std::clamp(std::trunc(advance), 0.0, 65535.0)), xDensity());
+                return ElementsToDim(int32_t(std::clamp(std::trunc(advance + overhang), 0.0, 65535.0)),
+                                     density);
             };
             double low = 0, high = 0;
             if (font->advanceBounds(text, length, &low, &high)) {

@@ -61,6 +61,8 @@ private:
     mutable double ascent_ = -1, lineHeight_ = -1, height_ = -1;
     mutable QHash<QString, double> advances_;
     mutable std::vector<double> charAdvances_; // by character below kBoundedChars; < 0 not measured yet
+    mutable std::array<double, 128> asciiAdvances_{}; // the printable ASCII ones; < 0 for the others
+    mutable bool asciiMeasured_ = false;
 };
 using FontRef = std::shared_ptr<FONT>;
 
@@ -123,6 +125,9 @@ public:
     bool SetColor(const PrColor& color, uint16_t id);
 
     FontRef ActivateFont(uint16_t id);
+    // ActivateFont answering the entry's own font (null for an unknown id), valid until the entry's font
+    // changes: the measuring steps ask for a font for every text.
+    const FontRef& ActiveFontRef(uint16_t id);
     void DeactivateFonts();
     FontRef GetIC_HFONT(uint16_t id) const;
     FontRef GetDC_HFONT(uint16_t id) const;

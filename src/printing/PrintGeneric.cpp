@@ -75,6 +75,20 @@ bool isTable(const QVariantMap& g) {
     return g.contains(key("TableLabels")) && g.value(key("FieldID")).toLongLong() == 0;
 }
 
+// A template's property list, kept for the last template text read: a print registers its template for
+// every job it starts, and a page-by-page print starts one for every page.
+QVariantMap templatePlist(const QString& xml) {
+    static QString keptXml;
+    static QVariantMap kept;
+    if (xml.isEmpty())
+        return {};
+    if (xml != keptXml) {
+        kept = ReadPropertyList(xml.toUtf8()).toMap();
+        keptXml = xml;
+    }
+    return kept;
+}
+
 QVariantList unarchivedList(const QVariant& value) {
     return UnarchivedObject(value.toByteArray()).toList();
 }
@@ -472,7 +486,7 @@ std::function<std::optional<PageFormat>(const QByteArray&)>& PrintGeneric::Print
 std::optional<PageFormat> PrintGeneric::TemplatePageSetup(int32_t templateRecNum) {
     if (templateRecNum <= 0 || !PrintSetupReader())
         return std::nullopt;
-    const QVariantMap plist = ReadPropertyList(templateXml(templateRecNum).toUtf8()).toMap();
+    const QVariantMap plist = templatePlist(templateXml(templateRecNum));
     const QByteArray setup = plist.value(key("PrintSetupInfo")).toByteArray();
     return setup.isEmpty() ? std::nullopt : PrintSetupReader()(setup);
 }
@@ -672,7 +686,7 @@ std::optional<CustomPrintRecord> PrintGeneric::buildFromTemplate(int32_t recNum,
     record.formFlag = mFormFlag;
     record.pointerLineScale = mPointerLineScale;
     const QString xml = templateXml(recNum);
-    const QVariantMap plist = xml.isEmpty() ? QVariantMap() : ReadPropertyList(xml.toUtf8()).toMap();
+    const QVariantMap plist = templatePlist(xml);
     TemplateMapping mapping;
     mapping.formType = int(plist.value(key("FormType")).toLongLong());
     mapping.printLabels = plist.value(key("PrintLabelState"), true).toBool();

@@ -6,33 +6,55 @@
 PrintTextBuffer::PrintTextBuffer(qsizetype capacity)
     : capacity_(std::clamp<qsizetype>(capacity, 0, kMaxTextBuffer)) {}
 
+char* PrintTextBuffer::append(qsizetype length) {
+    const qsizetype offset = bytes_.size();
+    if (length < 0 || offset + length > capacity_ || offset >= kNoText)
+        return nullptr;
+    // A line's few values in one allocation, not one growth step each.
+    if (bytes_.capacity() == 0)
+        bytes_.reserve(std::min<qsizetype>(capacity_, 256));
+    bytes_.resize(offset + length);
+    return bytes_.data() + offset;
+}
+
 uint16_t PrintTextBuffer::add(std::string_view text) {
     // A NUL inside the text would end it early: keep what comes before it.
     if (const auto nul = text.find('\0'); nul != std::string_view::npos)
         text = text.substr(0, nul);
     const qsizetype offset = bytes_.size();
-    if (offset + qsizetype(text.size()) + 1 > capacity_)
+    char* out = append(qsizetype(text.size()) + 1);
+    if (!out)
         return kNoText;
-    // A line's few values in one allocation, not one growth step each.
-    if (bytes_.capacity() == 0)
-        bytes_.reserve(std::min<qsizetype>(capacity_, 256));
-    bytes_.append(text.data(), qsizetype(text.size()));
-    bytes_.append('\0');
+    if (!text.empty()) // an empty view may hold no pointer
+        std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
     return uint16_t(offset);
 }
 
 uint16_t PrintTextBuffer::add(const QString& text) {
+    // Mostly ASCII (names, accounts, memos): copied across without a converted copy of its own.
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype length = text.size();
+    if (std::all_of(units, units + length, [](char16_t u) { return u != 0 && u < 0x80; })) {
+        const qsizetype offset = bytes_.size();
+        char* out = append(length + 1);
+        if (!out)
+            return kNoText;
+        std::transform(units, units + length, out, [](char16_t u) { return char(u); });
+        out[length] = '\0';
+        return uint16_t(offset);
+    }
     const QByteArray utf8 = text.toUtf8();
     return add(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 uint16_t PrintTextBuffer::addBytes(const void* bytes, qsizetype length) {
     const qsizetype offset = bytes_.size();
-    if (length < 0 || offset + length > capacity_ || offset >= kNoText)
+    char* out = append(length);
+    if (!out)
         return kNoText;
-    if (bytes_.capacity() == 0)
-        bytes_.reserve(std::min<qsizetype>(capacity_, 256));
-    bytes_.append(static_cast<const char*>(bytes), length);
+    if (length > 0)
+        std::memcpy(out, bytes, size_t(length));
     return uint16_t(offset);
 }
 

@@ -49,6 +49,9 @@ public:
     void setBytes(QByteArray bytes);
 
 private:
+    // Room for `length` more bytes at the end; nullptr when they do not fit (or would start at kNoText).
+    char* append(qsizetype length);
+
     QByteArray bytes_;
     qsizetype capacity_;
 };

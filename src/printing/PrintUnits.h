@@ -4,6 +4,7 @@
 // 32-bit count of 1/36000 inch (500 DIM to a point); back-ends work in device elements and convert at their
 // edge. Every conversion truncates toward zero, never to the nearest.
 
+#include <algorithm>
 #include <cstdint>
 
 inline constexpr int32_t kDimPerInch = 36000;
@@ -45,6 +46,9 @@ inline int32_t DimToElements(int32_t dim, int32_t elementsPerInch) {
     return PR_xn_over_d(dim, elementsPerInch, kDimPerInch);
 }
 inline int32_t ElementsToDim(int32_t elements, int32_t elementsPerInch) {
+    // The usual density, 72 to the inch, divides an inch exactly: the same result without a division.
+    if (elementsPerInch == 72)
+        return int32_t(std::clamp<int64_t>(int64_t(elements) * (kDimPerInch / 72), INT32_MIN, INT32_MAX));
     return PR_xn_over_d(elements, kDimPerInch, elementsPerInch);
 }
 // Each edge converted on its own.

@@ -174,8 +174,9 @@ struct CellValue {
     bool negative = false;
 };
 
+// `sign`: whether a text's sign is asked for (an amount column that shows negatives in red).
 bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_TYPE& col, const Fmt& f,
-               CellValue* out) {
+               bool sign, CellValue* out) {
     char buffer[48];
     switch (col.valueType) {
     case kValueText: {
@@ -183,7 +184,7 @@ bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_T
         if (!t)
             return false;
         out->text = t;
-        out->negative = IsNegativeNumberString(out->text);
+        out->negative = sign && IsNegativeNumberString(out->text);
         return true;
     }
     case kValueAmount: {
@@ -264,8 +265,10 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     if (!block || offset == kNoText)
         return true;
     const Fmt f = cellFormat(job, col.numStyle);
+    const bool amountStyle = col.numStyle == kCellAmount || col.numStyle == kCellQuantity1 ||
+                             col.numStyle == kCellQuantity2 || col.numStyle == kCellPercent;
     CellValue v;
-    if (!cellValue(*block, offset, col, f, &v))
+    if (!cellValue(*block, offset, col, f, amountStyle && job && job->NegIsRed, &v))
         return false;
     if (v.emptyAmount)
         return p->DrawRect(kDrawAmount, rect, "", 0, kJustRight, col.font, 0, col.color);
@@ -303,7 +306,7 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     case kCellQuantity1:
     case kCellQuantity2:
     case kCellPercent: {
-        const PrColor color = job && job->NegIsRed && v.negative ? PR_RED : col.color;
+        const PrColor& color = job && job->NegIsRed && v.negative ? PR_RED : col.color;
         return PR_PrintDecimalTabStr(text, rect, f, col.font, color, false);
     }
     default:
@@ -872,12 +875,14 @@ bool drawColumns(Job* job, const ROW_FORMAT_TYPE& f, const PrintTextBuffer* bloc
         if (!first && !endColumn())
             return false;
         first = false;
-        COL_FORMAT_TYPE col = f.cols[size_t(i)];
-        if (border)
-            col.border = *border;
         const uint16_t offset = values && size_t(i) < values->size() ? (*values)[size_t(i)] : kNoText;
         if (values && offset == kNoText)
             return true;
+        // A copy only for another border: a column holds its colour's counted reference.
+        if (!border)
+            return drawColumn(job, block, offset, f.cols[size_t(i)], shift);
+        COL_FORMAT_TYPE col = f.cols[size_t(i)];
+        col.border = *border;
         return drawColumn(job, block, offset, col, shift);
     };
     for (int32_t i = 0; i < pastRowHdr && i < f.numCols; ++i)

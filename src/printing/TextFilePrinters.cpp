@@ -20,6 +20,7 @@ namespace {
 constexpr int16_t kPrintStrings = 42;
 constexpr size_t kMaxPieces = 65535;
 constexpr int16_t kLineLimitMessage = 1287;
+constexpr size_t kPendingBlock = 1 << 16; // bytes gathered before a file write
 
 SaveReportPanel& savePanel() {
     static SaveReportPanel panel;
@@ -60,10 +61,22 @@ size_t utf8Prefix(const char* text, size_t length, size_t n) {
 } // namespace
 
 size_t Utf8Characters(const char* text, size_t length) {
-    size_t n = 0;
-    for (size_t i = 0; i < length; ++i)
-        n += (uint8_t(text[i]) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
+    // Every byte but the continuation bytes (10xxxxxx) starts a character; counted eight at a time.
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t continuations = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, 8);
+        if (!(word & kHighBits))
+            continue; // all ASCII
+        // A 1 in the low bit of each continuation byte, summed across the bytes by the multiplication.
+        const uint64_t marks = (word & ~(word << 1) & kHighBits) >> 7;
+        continuations += size_t((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < length; ++i)
+        continuations += (uint8_t(text[i]) & 0xC0) == 0x80 ? 1 : 0;
+    return length - continuations;
 }
 
 // ---- The page buffer -----------------------------------------------------------------------------------
@@ -71,7 +84,10 @@ size_t Utf8Characters(const char* text, size_t length) {
 bool BufStorage::add(const char* text, size_t length, uint16_t column, uint16_t line) {
     if (pieces_.size() >= kMaxPieces)
         return false;
-    const Piece piece{line, column, uint32_t(text_.size())};
+    // The text ends at a NUL inside it, as it will when read back.
+    if (const void* nul = std::memchr(text, '\0', length))
+        length = size_t(static_cast<const char*>(nul) - text);
+    const Piece piece{line, column, uint32_t(text_.size()), uint32_t(length)};
     text_.append(text, length);
     text_.push_back('\0');
     pieces_.push_back(piece);
@@ -126,8 +142,7 @@ bool BufPrinter::Flush() {
     bool ok = true;
     for (size_t i = 0; i < storage.count() && ok; ++i) {
         const BufStorage::Piece& p = storage.piece(i);
-        const char* text = storage.text(p);
-        ok = MoveTo(p.column, p.line) && PrnStr(text, std::strlen(text));
+        ok = MoveTo(p.column, p.line) && PrnStr(storage.text(p), p.length);
     }
     ResetPtrs();
     return ok;
@@ -205,19 +220,24 @@ bool DFile::CreateAt(const QString& path) {
         return false;
     path_ = path;
     url_ = path;
+    // A page is written piece by piece (spaces, then each text): the pieces are gathered and written
+    // in large blocks.
+    pending_.reserve(2 * kPendingBlock);
     return true;
 }
 
 bool DFile::Write(const char* bytes, qsizetype length) {
     if (!bytes || length <= 0 || !file_.isOpen())
         return true;
-    // A page is written piece by piece (spaces, then each text): the pieces are gathered and written
-    // in large blocks.
-    constexpr qsizetype kBlock = 1 << 16;
-    if (pending_.capacity() < size_t(kBlock))
-        pending_.reserve(2 * size_t(kBlock));
     pending_.append(bytes, size_t(length));
-    return pending_.size() < size_t(kBlock) || writePending();
+    return pending_.size() < kPendingBlock || writePending();
+}
+
+bool DFile::WriteRun(char c, qsizetype count) {
+    if (count <= 0 || !file_.isOpen())
+        return true;
+    pending_.append(size_t(count), c);
+    return pending_.size() < kPendingBlock || writePending();
 }
 
 bool DFile::writePending() {
@@ -386,18 +406,7 @@ bool DiskPrinter::LowRect(uint16_t flags, FixedRect cell, const char* text, int3
 bool DiskPrinter::MoveTo(uint16_t column, uint16_t line) {
     const uint32_t targetLine = line / kCellHeight;
     const uint32_t targetColumn = column / kCellWidth;
-    // Runs of one character written from a fixed block of them.
-    const auto run = [this](char c, uint32_t count) {
-        static const std::string newlines(256, '\n'), spaces(256, ' ');
-        const std::string& block = c == '\n' ? newlines : spaces;
-        for (uint32_t left = count; left > 0;) {
-            const uint32_t n = std::min<uint32_t>(left, uint32_t(block.size()));
-            if (!Write(block.data(), qsizetype(n)))
-                return false;
-            left -= n;
-        }
-        return true;
-    };
+    const auto run = [this](char c, uint32_t count) { return file_ && file_->WriteRun(c, qsizetype(count)); };
     if (currentLine < targetLine) {
         if (!run('\n', targetLine - currentLine))
             return false;

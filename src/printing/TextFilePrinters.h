@@ -28,6 +28,7 @@ public:
         uint16_t line = 0;
         uint16_t column = 0;
         uint32_t offset = 0; // of its text (NUL-ended) in the text block
+        uint32_t length = 0; // bytes before that NUL
     };
     // False when the page already holds 65,535 pieces.
     bool add(const char* text, size_t length, uint16_t column, uint16_t line);
@@ -86,6 +87,8 @@ public:
     // Creates and opens the file at the path (replacing one there).
     bool CreateAt(const QString& path);
     bool Write(const char* bytes, qsizetype length);
+    // Writes the character `count` times (the spaces and line feeds of a page).
+    bool WriteRun(char c, qsizetype count);
     bool Close();
     // Closes and removes the file; true when a close error leaves it, false when there is none.
     bool Delete();

@@ -49,43 +49,85 @@ std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
     return extent->x;
 }
 
-// WidthOf for the decimal tab's few texts (the pattern, the tails), kept for the last font and density
-// asked: an amount column asks for the same ones on every line. A slot by the text's hash, the last text
-// of that hash in it.
-std::optional<int32_t> KeptWidthOf(std::string_view text, uint16_t font) {
-    if (!gPrintMgr || !gPrintMgr->fontManager)
-        return std::nullopt;
-    FontManager& fonts = *gPrintMgr->fontManager;
+// The decimal tab's widths (its pattern, the amounts' tails), kept for the last font and density asked:
+// an amount column asks for the same few texts on every line. A slot by the text's hash, the last text of
+// that hash in it; the pattern's width apart, for the settings it was made from.
+class KeptWidths {
+public:
+    // The settings a pattern is made from.
+    struct PatternKey {
+        bool hideCents = false, inThousands = false, showCurrency = false;
+        int32_t kind = 0, decimals = 0;
+        char radix = 0;
+        uint8_t numDecimals = 0;
+        int32_t negHow = 0;
+        std::array<char, sizeof(PR_INTNL_FMT_TYPE::yenString)> symbol{};
+        bool operator==(const PatternKey&) const = default;
+    };
+
+    // Whether the font can be measured; forgets the widths kept when the font or the density changed.
+    bool use(uint16_t font) {
+        if (!gPrintMgr || !gPrintMgr->fontManager)
+            return false;
+        FontManager& fonts = *gPrintMgr->fontManager;
+        const FontRef& face = fonts.ActiveFontRef(font);
+        if (!face)
+            return false;
+        // The same font when the kept reference shares its control block, which it keeps alive: no later
+        // font can have that block (compared without the atomic count of a lock).
+        const bool sameFace = !face_.owner_before(face) && !face.owner_before(face_);
+        if (const int32_t density = fonts.xDensity(); !sameFace || density_ != density) {
+            face_ = face;
+            density_ = density;
+            for (Slot& slot : slots_)
+                slot.width = -1;
+            patternWidth_ = -1;
+        }
+        return true;
+    }
+
+    // After use(font): the text's width in that font.
+    std::optional<int32_t> width(std::string_view text, uint16_t font) {
+        uint32_t hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ uint8_t(c)) * 16777619u;
+        Slot& slot = slots_[hash % slots_.size()];
+        if (slot.width >= 0 && slot.text == text)
+            return slot.width;
+        const std::optional<int32_t> width = WidthOf(std::string(text), font);
+        if (width && *width >= 0) {
+            slot.text = text;
+            slot.width = *width;
+        }
+        return width;
+    }
+
+    // After use(font): the pattern's width, made by `make` when the settings differ from the last.
+    template <typename Make>
+    std::optional<int32_t> patternWidth(const PatternKey& key, uint16_t font, Make make) {
+        if (patternWidth_ >= 0 && key == patternKey_)
+            return patternWidth_;
+        const std::optional<int32_t> width = WidthOf(make(), font);
+        patternKey_ = key;
+        patternWidth_ = width && *width >= 0 ? *width : -1;
+        return width;
+    }
+
+private:
     struct Slot {
         std::string text;
         int32_t width = -1; // -1 empty
     };
-    static struct {
-        std::weak_ptr<FONT> face; // expired once the font is gone
-        int32_t density = 0;
-        std::array<Slot, 256> slots;
-    } kept;
-    const FontRef face = fonts.ActivateFont(font);
-    if (!face)
-        return WidthOf(std::string(text), font);
-    if (kept.face.lock() != face || kept.density != fonts.xDensity()) {
-        kept.face = face;
-        kept.density = fonts.xDensity();
-        for (Slot& slot : kept.slots)
-            slot.width = -1;
-    }
-    uint32_t hash = 2166136261u;
-    for (const char c : text)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-    Slot& slot = kept.slots[hash % kept.slots.size()];
-    if (slot.width >= 0 && slot.text == text)
-        return slot.width;
-    const std::optional<int32_t> width = WidthOf(std::string(text), font);
-    if (width && *width >= 0) {
-        slot.text = text;
-        slot.width = *width;
-    }
-    return width;
+    std::weak_ptr<FONT> face_; // expired once the font is gone
+    int32_t density_ = 0;
+    std::array<Slot, 1024> slots_;
+    PatternKey patternKey_;
+    int32_t patternWidth_ = -1; // -1 unknown
+};
+
+KeptWidths& keptWidths() {
+    static KeptWidths kept;
+    return kept;
 }
 
 // The whole part's digits, grouped by the separator when asked, into `out` (at least 14 bytes); answers
@@ -291,12 +333,15 @@ std::string FormatVal(const PR_VAL& value, int32_t width, const Fmt& format, uin
     return text;
 }
 
-int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& text) {
-    const PR_INTNL_FMT_TYPE& conv = Conventions();
+namespace {
+
+// The widest text the whole part's right edge must leave room for: the radix and the decimals, with the
+// marks and symbol that may follow them.
+std::string TabPattern(const Fmt& format, const PR_INTNL_FMT_TYPE& conv) {
     std::string pattern;
     if (format.hideCents || format.inThousands) {
         if (!format.hideCents)
-            pattern = "9";
+            pattern.push_back('9');
     } else {
         pattern = conv.decimalRadix;
         switch (format.kind) {
@@ -341,10 +386,26 @@ int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& tex
     default:
         break;
     }
+    return pattern;
+}
+
+} // namespace
+
+int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& text) {
+    const PR_INTNL_FMT_TYPE& conv = Conventions();
     const size_t dot = text.rfind(conv.decimalRadix);
     const std::string_view tail =
         dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot);
-    return std::max(KeptWidthOf(pattern, font).value_or(0), KeptWidthOf(tail, font).value_or(0));
+    KeptWidths& kept = keptWidths();
+    if (!kept.use(font))
+        return std::max(WidthOf(TabPattern(format, conv), font).value_or(0),
+                        WidthOf(std::string(tail), font).value_or(0));
+    KeptWidths::PatternKey key{format.hideCents, format.inThousands, format.showCurrency,
+                               format.kind,      format.decimals,    conv.decimalRadix,
+                               conv.numDecimals, conv.negHow,        {}};
+    std::copy(std::begin(conv.yenString), std::end(conv.yenString), key.symbol.begin());
+    const auto pattern = kept.patternWidth(key, font, [&] { return TabPattern(format, conv); });
+    return std::max(pattern.value_or(0), kept.width(tail, font).value_or(0));
 }
 
 // ---- Dates ------------------------------------------------------------------------------------------------

@@ -93,6 +93,12 @@ TEST_F(TextFileTest, JustificationAndTheCutCompareBoxAndTextInCells) {
         {kJustCentre, 0, "AB", std::string(9, ' ') + "AB"},
         {kJustRight, 0, "AB", std::string(18, ' ') + "AB"},
         {kJustRight2, 0, "\xc3\xa9\xc3\xa9", std::string(18, ' ') + "\xc3\xa9\xc3\xa9"},
+        // 17 characters in 21 bytes, the accents on both sides of every eighth byte.
+        {kJustRight, 0,
+         "Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+         "e",
+         std::string(3, ' ') + "Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                               "e"},
         {kJustLeft, kCellClip, std::string(30, 'x'), std::string(20, 'x')},
         {kJustLeft, kCellClip, "\xc3\xa9" + std::string(30, 'x'), "\xc3\xa9" + std::string(19, 'x')},
         {kJustLeft, 0, std::string(30, 'x'), std::string(30, 'x')},
