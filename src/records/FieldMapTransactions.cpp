@@ -1093,6 +1093,11 @@ TargetRowReader::TargetRowReader(const store::Model& model, const QSet<QString>&
     m_direct = std::move(direct);
 }
 
+const QStringList& TargetRowReader::fieldKeys() {
+    static const QStringList keys = targetFields().keys();
+    return keys;
+}
+
 bool& TargetRowReader::directReads() {
     static bool on = true;
     return on;
