@@ -4,7 +4,9 @@
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
+#include "reports/ItemAxes.h"
 #include "reports/NameAxes.h"
+#include "reports/OtherAxes.h"
 #include "reports/ReportPeriods.h"
 
 LineFields AxisLineFields(const NodeTreeType* tree) {
@@ -22,6 +24,19 @@ LineFields AxisLineFields(const NodeTreeType* tree) {
         return {"nameMO"};
     if (find == FindTxInEmployeeAxis)
         return {"nameMO", "siblingNameMO", "isSource"};
+    if (find == FindTxInClassAxis)
+        return {"clas"};
+    if (find == FindTxInPayMethAxis)
+        return {"payMethMO"};
+    if (find == FindTxInItemAxis)
+        return {"itemMO"};
+    if (find == FindTxInIncExpSmryAxis)
+        return {"accntMO"};
+    if (find == FindTxInDRCRAxis)
+        return {"amount"};
+    // The sales rep is the header's.
+    if (find == FindTxInRepAxis)
+        return {};
     if (find == FindTxInAgeingAxis)
         return {"date", "dueDate", "billedDate", "usesBilledDate"};
     return LineFields::every();
