@@ -724,11 +724,14 @@ void addRangeFields(const TCritType& c, LineFields& f) {
 
 } // namespace
 
-LineFields LineTestFields(const TCritType& c) {
-    // What every line test reads: the line's keys, its date and amount (the skip test and the amount
-    // rule), and with an item the cost of its inventory cost lines.
-    LineFields f{"recNum", "masterMO", "accntMO",    "nameMO",    "itemMO",
-                 "date",   "amount",   "isEstimate", "cogsAmount"};
+LineFields LineTestFields(const TCritType& c, bool withAccount) {
+    // What every line test reads: the line's keys, its date and amount; the skip test reads the item and
+    // the estimate flag of a line without an account.
+    LineFields f{"recNum", "masterMO", "accntMO", "nameMO", "date", "amount"};
+    if (!withAccount || c.noEstimates)
+        f.add({"isEstimate"});
+    if (!withAccount || CritTypeUsed(c.itemCrit) || c.itemCrit.types != 0 || c.receivableOnly)
+        f.add({"itemMO"});
     addFlagFilterFields(c, f);
     addRangeFields(c, f);
     return f;

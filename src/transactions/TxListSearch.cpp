@@ -160,21 +160,26 @@ struct LineReading {
     std::optional<QSet<QString>> leftOut;
 };
 
-// The fields the search's own steps read besides the line test's: the keys it walks, the payroll
-// accounts hidden from some users, the posting flag of cost lines, the VAT line's other account and the
-// source flag of the open-balance read-ahead. A cash filter, an accept or veto procedure or a list that
-// stores its elements (their sort keys) reads every field.
-LineFields searchFields(const TxList& list) {
+// The fields the search's own steps read besides the line test's: the source flag of the open-balance
+// read-ahead; but for the account pass (each line's account is its key, and it adds no cost lines) the
+// payroll accounts hidden from some users, the VAT line's other account and the cost lines' posting flag,
+// item and cost. A cash filter, an accept or veto procedure or a list that stores its elements (their
+// sort keys) reads every field.
+LineFields searchFields(const TxList& list, bool accountPass) {
     const TCritType& c = *list.tcrit;
     if (list.filterKind != TxListFilterKind::Plain || c.cashBasis || !list.noStorage || list.acceptProc ||
         list.vetoProc) {
         return LineFields::every();
     }
-    LineFields f = LineTestFields(c);
-    return f.add({"siblingAccntMO", "noPost", "isVat", "isSource"});
+    LineFields f = LineTestFields(c, accountPass);
+    f.add({"isSource"});
+    if (!accountPass) {
+        f.add({"siblingAccntMO", "isVat", "noPost", "itemMO", "cogsAmount"});
+    }
+    return f;
 }
 
-LineReading lineReadOf(const TxList& list) {
+LineReading lineReadOf(const TxList& list, bool accountPass = false) {
     LineReading r;
     if (!list.narrowRead) {
         r.kind = list.valuesOnly ? LineRead::Values : LineRead::Objects;
@@ -185,7 +190,7 @@ LineReading lineReadOf(const TxList& list) {
         return r;
     }
     LineFields read = *list.readFields;
-    read |= searchFields(list);
+    read |= searchFields(list, accountPass);
     if (read.isEvery()) {
         return r;
     }
@@ -1134,7 +1139,7 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
             views << Predicate::format(QStringLiteral("view IN %@"), {QVariant(wanted)});
         }
         LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder(),
-                        lineReadOf(*this), views);
+                        lineReadOf(*this, true), views);
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());

@@ -426,7 +426,8 @@ void RecordVariedLines(TFConnection& c, int transactions) {
             do
                 a = int16_t(pick(1, 12));
             while (a == 7);
-            l.accnt = i == 0 ? sourceAccnt : a;
+            // A few lines of no account (estimates, items).
+            l.accnt = i == 0 ? sourceAccnt : pick(0, 9) == 0 ? int16_t(0) : a;
             l.siblingAccnt = i == 0 ? 0 : sourceAccnt;
             l.name = i == 0 ? sourceName : int16_t(pick(0, 7));
             l.siblingName = i == 0 ? 0 : sourceName;
@@ -513,8 +514,9 @@ TEST_F(LiveStatementsTest, DeclaredReadsMakeWhatEveryFieldMakes) {
             withLines +=
                 std::any_of(full->rowTree->nodes.begin(), full->rowTree->nodes.end(), placed) ? 1 : 0;
             // The ageing summary places lines.
-            if (k.id == 12 && allAccounts)
+            if (k.id == 12 && allAccounts) {
                 EXPECT_TRUE(std::any_of(full->rowTree->nodes.begin(), full->rowTree->nodes.end(), placed));
+            }
         }
     }
     EXPECT_GE(compared, 60);
