@@ -863,6 +863,9 @@ void directAmountText(const TargetRowReader&, const store::FetchedRow& row, int 
 }
 
 QString directString(const store::FetchedRow& row, int c) {
+    // A text column straight from its bytes (none and empty alike read as the empty text).
+    if (QByteArrayView bytes; row.textBytes(c, &bytes))
+        return bytes.isEmpty() ? EmptyText() : QString::fromUtf8(bytes);
     const QVariant v = row.value(c);
     if (collectionext::isNil(v) || v.typeId() != QMetaType::QString)
         return EmptyText();
@@ -1091,6 +1094,11 @@ TargetRowReader::TargetRowReader(const store::Model& model, const QSet<QString>&
         direct.emplace_back(c, field->read);
     }
     m_direct = std::move(direct);
+}
+
+const QStringList& TargetRowReader::fieldKeys() {
+    static const QStringList keys = targetFields().keys();
+    return keys;
 }
 
 bool& TargetRowReader::directReads() {

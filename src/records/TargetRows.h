@@ -34,6 +34,9 @@ public:
     // values of the line handed to read().
     TargetRowReader(const store::Model& model, const QSet<QString>& leaveOut);
 
+    // The keys of every stored field of a line, as leaveOut names them.
+    static const QStringList& fieldKeys();
+
     const QStringList& columns() const { return m_columns; }
     // Fills the line from the row; ctx finds the user of the last edit.
     void read(const store::FetchedRow& row, Target& r, store::Context* ctx) const;

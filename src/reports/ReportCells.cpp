@@ -180,7 +180,7 @@ ReportListSource& ReportLists() {
 
 std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criteria, TxListProc notify,
                                         TxListProc filter, TxListFilterKind filterKind, uint16_t itemSize,
-                                        uint32_t flags) {
+                                        uint32_t flags, std::shared_ptr<const LineFields> readFields) {
     if (!report)
         return nullptr;
     TFConnection* connection = ReportLists().connection ? ReportLists().connection() : nullptr;
@@ -201,7 +201,7 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
                          ((flags & kRptListNarrowRead) ? uint32_t(kTxListNarrowRead) : 0u) |
                          ((flags & kRptListNoSearch) ? uint32_t(kTxListNoSearch) : 0u) |
                          ((flags & kRptListCashPortionsOnly) ? uint32_t(kTxListCashPortionsOnly) : 0u),
-                     nullptr, std::move(veto), filterKind);
+                     nullptr, std::move(veto), filterKind, std::move(readFields));
     criteria.noMatch = noSearchBefore;
     if (list && report->critEdit) {
         const TCritEditType& edit = *report->critEdit;

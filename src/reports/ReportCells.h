@@ -65,10 +65,12 @@ struct ReportListSource {
 ReportListSource& ReportLists();
 
 // Makes one of the report's lists (the report is the list's reference value); none when the list could
-// not be made. The filter kind says which cash filter the filter procedure is.
+// not be made. The filter kind says which cash filter the filter procedure is; a narrow read with
+// readFields fetches only the fields the report's procedures read.
 std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criteria, TxListProc notify,
                                         TxListProc filter, TxListFilterKind filterKind, uint16_t itemSize,
-                                        uint32_t flags);
+                                        uint32_t flags,
+                                        std::shared_ptr<const LineFields> readFields = nullptr);
 // Whether a new earliest or latest transaction date has made the report's period axis wrong.
 bool ReportShouldRegen(ReportDefType* report);
 

@@ -9,6 +9,7 @@
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "reports/AxisLineFields.h"
 #include "reports/AxisTree.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
@@ -375,6 +376,28 @@ void placeLine(const Target& line, const Master* header, uint32_t recNum, Report
     }
 }
 
+// The stored fields placeLine reads of a line of this report: its amount or open balance, what each
+// axis places it by, and what the column rules read.
+LineFields placementFields(const ReportDefType* report) {
+    if (report->colAxis == kRevenueTaxAxis)
+        return LineFields::every();
+    LineFields f{"date"};
+    if (report->amountSource == 0)
+        f.add({"amount"});
+    else if (report->amountSource == 1)
+        f |= report->calcOpenBal ? DatedOpenBalanceFields() : OpenFTargetBalanceFields();
+    for (const NodeTreeType* t : {report->rowTree.get(), report->colTree.get(), report->subColTree.get()})
+        f |= AxisLineFields(t);
+    const CompareCol& cc = report->compareCols;
+    if (cc.hours)
+        f.add({"payItem", "quantity", "unitPrice", "amount"});
+    if (cc.qty)
+        f.add({"itemMO", "quantity", "unitPrice", "amount", "isSale", "isPurchase"});
+    if (cc.cogs)
+        f.add({"itemMO", "amount"});
+    return f;
+}
+
 } // namespace
 
 void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report,
@@ -436,6 +459,11 @@ uint32_t& SummaryListRead() {
     return flags;
 }
 
+bool& SummaryReadsDeclared() {
+    static bool on = true;
+    return on;
+}
+
 namespace {
 
 // One list of a group: its dates, its filter, made into the slot.
@@ -464,8 +492,13 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
     const bool partial = kind != TxListFilterKind::Plain;
     const auto figures = connection ? SummaryFiguresFor(*connection, *report, c, kind) : std::nullopt;
     const uint32_t figureFlags = !figures ? 0u : partial ? kRptListCashPortionsOnly : kRptListNoSearch;
-    report->txLists[slot] = RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
-                                            kRptListNoticesOnly | SummaryListRead() | figureFlags);
+    // The cash filters read every field of a line.
+    std::shared_ptr<const LineFields> read;
+    if (!filter && SummaryReadsDeclared())
+        read = std::make_shared<const LineFields>(placementFields(report));
+    report->txLists[slot] =
+        RptCreateTxList(report, c, std::move(notify), std::move(filter), kind, 0,
+                        kRptListNoticesOnly | SummaryListRead() | figureFlags, std::move(read));
     if (!report->txLists[slot])
         return false;
     // Only the search by date leaves those lines out.

@@ -29,6 +29,9 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
 // How the lists read their lines (RptCreateTxList's read flags): narrow, the procedures reading no line
 // texts; a check sets every field read to compare.
 uint32_t& SummaryListRead();
+// On: a narrow list reads only the fields its placement, axes and line test read; off (a check), the
+// narrow read's own set.
+bool& SummaryReadsDeclared();
 
 // The width of a comparison group (0 current, 1 previous period, 2 previous year, 3 year to date).
 int32_t CompareGroupWidth(const ReportDefType* report, int16_t group);

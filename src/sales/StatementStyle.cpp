@@ -443,6 +443,27 @@ const QString& CStatementStyle::fullName(int16_t name) {
     return it->second;
 }
 
+bool& StatementReadsDeclared() {
+    static bool on = true;
+    return on;
+}
+
+namespace {
+
+// The stored fields a statement reads of its lines: the sort by name and date, the aging (GetAgingDate,
+// the dated and the statement's open balances), the statement charges' dates, and the table's lines and
+// descriptions (each line's transaction is read again for its details).
+std::shared_ptr<const LineFields> statementLineFields() {
+    if (!StatementReadsDeclared())
+        return nullptr;
+    LineFields f{"recNum", "masterMO",    "nameMO", "date",       "dueDate", "billedDate", "usesBilledDate",
+                 "amount", "openBalance", "paid",   "isDiscount", "view",    "document",   "memo"};
+    f |= DatedOpenBalanceFields();
+    return std::make_shared<const LineFields>(std::move(f));
+}
+
+} // namespace
+
 bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     connection_ = store::TFCoreDataAccessHelper::newEditConnection();
     if (!connection_)
@@ -480,7 +501,8 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     };
     std::unique_ptr<TxList> search =
         CreateTxList(*connection_, crit, filter, {}, {}, nullptr, 0,
-                     kTxListNoStorage | kTxListNarrowRead | kTxListNarrowKeepsNotes, nullptr, {});
+                     kTxListNoStorage | kTxListNarrowRead | kTxListNarrowKeepsNotes, nullptr, {},
+                     TxListFilterKind::Plain, statementLineFields());
     if (!search)
         return false;
     search.reset();

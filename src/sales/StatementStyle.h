@@ -203,5 +203,8 @@ private:
 
 // The line's open balance; a zero open balance of an unpaid line is its amount.
 BalType StatementOpenTargetBalance(const Target& line);
+// On: the run's search reads only the line fields the statements read; off (a check), its narrow read's
+// own set.
+bool& StatementReadsDeclared();
 
 FormStyle* StatementStyleProc();

@@ -654,3 +654,85 @@ bool TargsInTxList(Target& line, uint32_t recNum, const TxList& list, const Mast
     }
     return line.item != 0 && InvTargsInCrit(line, recNum, *list.tcrit);
 }
+
+namespace {
+
+// The flag filters of the line test and the fields each reads.
+void addFlagFilterFields(const TCritType& c, LineFields& f) {
+    if (c.postingFilter != 0)
+        f.add({"noPost"});
+    if (c.noNonPostingSales)
+        f.add({"noPost", "isSale"});
+    if (c.noMinorPayItems)
+        f.add({"minorPayItem"});
+    if (c.noMajorPayItems)
+        f.add({"majorPayItem"});
+    if (c.viewMask != 0)
+        f.add({"view"});
+    if (c.receivableOnly)
+        f.add({"view"});
+    if (c.receivedFilter != 0)
+        f.add({"received"});
+    if (c.clearedFilter != 0)
+        f.add({"cleared"});
+    if (c.billingStatus != 0)
+        f.add({"isReimb", "view", "isSale"});
+    if (c.paidFilter != 0)
+        f |= c.hasOpenAsOf ? DatedOpenBalanceFields() : LineFields{"paid"};
+    if (c.toPrintFilter != 0)
+        f.add({"toPrint"});
+    if (c.toEmailFilter != 0)
+        f.add({"toEmail"});
+    if (c.activeFilter != 0)
+        f.add({"isActive"});
+    if (c.saleOrPurchase != 0)
+        f.add({"isPurchase", "isItemRcpt", "isSale"});
+    if (c.finChrgFilter != 0)
+        f.add({"isFinChrg"});
+    if (c.srcFilter != 0)
+        f.add({"isSource"});
+}
+
+// The list and range criteria of the line test and the fields each reads.
+void addRangeFields(const TCritType& c, LineFields& f) {
+    if (CritTypeUsed(c.srcAccntCrit) || c.srcAccntCrit.types != 0)
+        f.add({"isSource", "siblingAccntMO"});
+    if (CritTypeUsed(c.classCrit))
+        f.add({"clas"});
+    if (CritTypeUsed(c.payItemCrit) || c.payItemCrit.types != 0)
+        f.add({"payItem"});
+    if (CritTypeUsed(c.payMethCrit))
+        f.add({"payMethMO"});
+    if (!c.memo.isEmpty())
+        f.add({"memo"});
+    if (c.dueFrom.Get() != 0 || c.dueTo.Get() != 0)
+        f.add({"dueDate", "usesBilledDate", "billedDate"});
+    if (c.thruFrom.Get() != 0 || c.thruTo.Get() != 0)
+        f.add({"thruDate"});
+    if (c.billedFrom.Get() != 0 || c.billedTo.Get() != 0)
+        f.add({"usesBilledDate", "billedDate"});
+    if (!c.docFrom.isEmpty() || c.docNumHasDigits)
+        f.add({"document"});
+    if (c.dupSourceName)
+        f.add({"isSource", "siblingNameMO"});
+    static const char* const kCustomFields[] = {"custFieldData0", "custFieldData1", "custFieldData2",
+                                                "custFieldData3", "custFieldData4"};
+    for (size_t k = 0; k < std::size(kCustomFields); ++k)
+        if (!c.custFields[15 + k].isEmpty())
+            f.add({kCustomFields[k]});
+}
+
+} // namespace
+
+LineFields LineTestFields(const TCritType& c, bool withAccount) {
+    // What every line test reads: the line's keys, its date and amount; the skip test reads the item and
+    // the estimate flag of a line without an account.
+    LineFields f{"recNum", "masterMO", "accntMO", "nameMO", "date", "amount"};
+    if (!withAccount || c.noEstimates)
+        f.add({"isEstimate"});
+    if (!withAccount || CritTypeUsed(c.itemCrit) || c.itemCrit.types != 0 || c.receivableOnly)
+        f.add({"itemMO"});
+    addFlagFilterFields(c, f);
+    addRangeFields(c, f);
+    return f;
+}

@@ -7,6 +7,7 @@
 
 #include "records/TransactionRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
 
 #include <cstdint>
@@ -102,5 +103,7 @@ int16_t TargInCrit(TFConnection& connection, Target& line, uint32_t recNum, cons
 // its inventory cost lines does. A list without criteria holds every line.
 bool TargsInTxList(Target& line, uint32_t recNum, const TxList& list, const Master* header, const Link* link,
                    const Link* excludedLink);
+// The stored fields TargInCrit reads for these criteria; withAccount: of lines that all have an account.
+LineFields LineTestFields(const TCritType& crit, bool withAccount = false);
 // Not supported: reports an internal error and answers 0.
 int16_t TargGetVat(const Target& line);

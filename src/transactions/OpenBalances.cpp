@@ -384,6 +384,15 @@ BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target
     return result;
 }
 
+LineFields OpenFTargetBalanceFields() {
+    return {"openBalance", "paid", "amount"};
+}
+
+LineFields DatedOpenBalanceFields() {
+    LineFields f = OpenFTargetBalanceFields();
+    return f.add({"isDiscount", "date", "isSource", "masterMO", "view", "latestLinkDate"});
+}
+
 namespace {
 DatedOpenBalanceLinks* gReadAhead = nullptr;
 

@@ -10,6 +10,7 @@
 // The writers work inside the caller's store transaction; each answers false when a line could not be
 // written, and the caller then abandons the whole store transaction.
 
+#include "transactions/LineFields.h"
 #include "transactions/TransIO.h"
 
 #include <memory>
@@ -47,6 +48,9 @@ bool MarkTargetsDeposited(TFConnection& connection, const LinkList& links);
 bool MarkTargetsReceiving(TFConnection& connection, const LinkList& links);
 // The open balance of a line as of a date, for statements and reports.
 BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target& line, DateType date);
+// The stored fields of a line the two open-balance readers read.
+LineFields OpenFTargetBalanceFields();
+LineFields DatedOpenBalanceFields();
 
 // The links of many transactions read ahead for their source lines' dated open balances: while one is
 // alive, DatedOpenBalance on the same store takes a source line of those transactions' links from it

@@ -329,7 +329,8 @@ void TxList::AddLinkedTargs(uint32_t master, uint32_t lineRecNum, uint32_t linkT
 std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& criteria,
                                      TxListProc notifyProc, TxListProc filterProc, TxListProc acceptProc,
                                      const void* refCon, uint16_t elementSize, uint32_t options,
-                                     const void* window, TxListProc vetoProc, TxListFilterKind filterKind) {
+                                     const void* window, TxListProc vetoProc, TxListFilterKind filterKind,
+                                     std::shared_ptr<const LineFields> readFields) {
     std::unique_ptr<TxList> list;
     try {
         list = std::make_unique<TxList>();
@@ -358,6 +359,9 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
     list->valuesOnly = (options & (kTxListValuesOnly | kTxListNarrowRead)) != 0;
     list->narrowRead = (options & kTxListNarrowRead) != 0;
     list->narrowKeepsNotes = (options & kTxListNarrowKeepsNotes) != 0;
+    if (list->narrowRead && readFields && !readFields->isEvery()) {
+        list->readFields = std::move(readFields);
+    }
     list->cashPortionsOnly = (options & kTxListCashPortionsOnly) != 0;
     list->isLocked = (options & kTxListLocked) != 0;
     list->lockCount = list->isLocked ? 1 : 0;

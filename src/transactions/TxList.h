@@ -15,6 +15,7 @@
 #include "core/DateType.h"
 #include "records/TransactionRecords.h"
 #include "store/Object.h"
+#include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxListItems.h"
 
@@ -184,6 +185,8 @@ public:
     bool valuesOnly = false;
     bool narrowRead = false;
     bool narrowKeepsNotes = false;
+    // With a narrow read: the fields the procedures read; none, those of a narrow read.
+    std::shared_ptr<const LineFields> readFields;
     bool cashPortionsOnly = false;
     bool isLocked = false;
     // Changed lines rebuild the list (41) instead of moving in it.
@@ -327,12 +330,14 @@ public:
 };
 
 // Makes a list, fills it and answers it; none when it could not be made or its search failed. The
-// connection must outlive the list.
+// connection must outlive the list. A narrow read with readFields fetches those fields and what the
+// search itself tests.
 std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& criteria,
                                      TxListProc notifyProc, TxListProc filterProc, TxListProc acceptProc,
                                      const void* refCon, uint16_t elementSize, uint32_t options,
                                      const void* window, TxListProc vetoProc,
-                                     TxListFilterKind filterKind = TxListFilterKind::Plain);
+                                     TxListFilterKind filterKind = TxListFilterKind::Plain,
+                                     std::shared_ptr<const LineFields> readFields = nullptr);
 // The element size a list uses for the size asked: the smallest power of two not below it (20 for 0), at
 // least 32 and at most 8192.
 uint16_t TxListItemSize(uint16_t asked);

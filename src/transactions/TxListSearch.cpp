@@ -154,11 +154,128 @@ bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
 // those the criteria test).
 enum class LineRead : uint8_t { Objects, Values, Narrow, NarrowWithNotes };
 
-LineRead lineReadOf(const TxList& list) {
-    if (list.narrowRead) {
-        return list.narrowKeepsNotes ? LineRead::NarrowWithNotes : LineRead::Narrow;
+// How a fetch reads its lines, and for a narrow read by declared fields the stored fields it leaves out.
+struct LineReading {
+    LineRead kind = LineRead::Objects;
+    std::optional<QSet<QString>> leftOut;
+};
+
+// The fields the search's own steps read besides the line test's: the source flag of the open-balance
+// read-ahead; but for the account pass (each line's account is its key, and it adds no cost lines) the
+// payroll accounts hidden from some users, the VAT line's other account and the cost lines' posting flag,
+// item and cost. A cash filter, an accept or veto procedure or a list that stores its elements (their
+// sort keys) reads every field.
+LineFields searchFields(const TxList& list, bool accountPass) {
+    const TCritType& c = *list.tcrit;
+    if (list.filterKind != TxListFilterKind::Plain || c.cashBasis || !list.noStorage || list.acceptProc ||
+        list.vetoProc) {
+        return LineFields::every();
     }
-    return list.valuesOnly ? LineRead::Values : LineRead::Objects;
+    LineFields f = LineTestFields(c, accountPass);
+    f.add({"isSource"});
+    if (!accountPass) {
+        f.add({"siblingAccntMO", "isVat", "noPost", "itemMO", "cogsAmount"});
+    }
+    return f;
+}
+
+LineReading lineReadOf(const TxList& list, bool accountPass = false) {
+    LineReading r;
+    if (!list.narrowRead) {
+        r.kind = list.valuesOnly ? LineRead::Values : LineRead::Objects;
+        return r;
+    }
+    r.kind = list.narrowKeepsNotes ? LineRead::NarrowWithNotes : LineRead::Narrow;
+    if (!list.readFields || !list.tcrit) {
+        return r;
+    }
+    LineFields read = *list.readFields;
+    read |= searchFields(list, accountPass);
+    if (read.isEvery()) {
+        return r;
+    }
+    QSet<QString> out;
+    for (const QString& key : TargetRowReader::fieldKeys()) {
+        if (!read.contains(key)) {
+            out.insert(key);
+        }
+    }
+    r.leftOut = std::move(out);
+    return r;
+}
+
+// The tests' check of declared reads: every stored field holds a value no book holds (the flags all set
+// or all clear), and the fields read overwrite theirs.
+void poisonLine(Target& line, int variant) {
+    using TF = TargetFields;
+    const bool set = variant == 1;
+    const DateType day(set ? 3 : 29, 7, set ? 77 : 160);
+    for (DateType TF::*d :
+         {&TF::date, &TF::dueDate, &TF::latestLinkDate, &TF::serviceDate, &TF::billedDate, &TF::thruDate}) {
+        line.*d = day;
+    }
+    const BalType money = DollarType(set ? 777777u : 31u, 77, !set);
+    for (BalType TF::*b :
+         {&TF::unitPrice, &TF::amount, &TF::quantity, &TF::openBalance, &TF::openQty, &TF::vatAmount,
+          &TF::markup, &TF::nomTotal, &TF::yearToDate, &TF::wageBase, &TF::cogsAmount}) {
+        line.*b = money;
+    }
+    const int16_t key = set ? 30001 : 29999;
+    for (int16_t TF::*k : {&TF::accnt, &TF::clas, &TF::name, &TF::item, &TF::payMeth, &TF::siblingAccnt,
+                           &TF::siblingName, &TF::view, &TF::vatCode, &TF::payItem}) {
+        line.*k = key;
+    }
+    for (int32_t TF::*k : {&TF::documentNum, &TF::thisTarg, &TF::nextTarg}) {
+        line.*k = set ? 2000000001 : 1999999999;
+    }
+    line.isReimb = set ? 3 : 1;
+    line.cleared = set ? 3 : 1;
+    const QString text = set ? QStringLiteral("~unread~") : QStringLiteral("zz unread");
+    for (QString* t : {&line.document, &line.memo, &line.uom, &line.other2, &line.other3}) {
+        *t = text;
+    }
+    line.custFieldData.fill(text);
+    line.reconcileDate = QDateTime(QDate(set ? 1977 : 2060, 7, 3), QTime(1, 2));
+    for (bool TF::*b : {&TF::isAppliedDiscount,
+                        &TF::manualVat,
+                        &TF::isEstimate,
+                        &TF::isVatPurchase,
+                        &TF::isBeginBal,
+                        &TF::hasPayItem,
+                        &TF::isFinChrg,
+                        &TF::isItemRcpt,
+                        &TF::received,
+                        &TF::isValAdj,
+                        &TF::isReceipt,
+                        &TF::isPurchOrd,
+                        &TF::isSale,
+                        &TF::isVat,
+                        &TF::transIsArOrAp,
+                        &TF::isPurchase,
+                        &TF::isTaxable,
+                        &TF::noPost,
+                        &TF::toPrint,
+                        &TF::isDeposited,
+                        &TF::isDiscount,
+                        &TF::isTransTax,
+                        &TF::isSplit,
+                        &TF::isSource,
+                        &TF::paid,
+                        &TF::usesBilledDate,
+                        &TF::overridden,
+                        &TF::liabCarryover,
+                        &TF::majorPayItem,
+                        &TF::unrecordedLiab,
+                        &TF::minorPayItem,
+                        &TF::manuallyClosed,
+                        &TF::dontPrintTarg,
+                        &TF::toEmail,
+                        &TF::isActive,
+                        &TF::isLCB,
+                        &TF::isCCFee,
+                        &TF::itemFromEst}) {
+        line.*b = set;
+    }
 }
 
 // The stored line fields a narrow read leaves out: texts, the amounts kept as text that no line test
@@ -205,13 +322,19 @@ public:
     // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
     // Lines that only reach the procedures come in the strategy's order.
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
-              bool ordered, LineRead read, const QList<Predicate>& extra = {})
+              bool ordered, const LineReading& reading, const QList<Predicate>& extra = {})
         : context_(connection.managedObjectContext()), connection_(connection),
           holdMasters_(CritUsesMaster(crit)), openAsOf_(crit.paidFilter != 0 && crit.hasOpenAsOf) {
+        const LineRead read = reading.kind;
         const bool narrow = read == LineRead::Narrow || read == LineRead::NarrowWithNotes;
         if (narrow && context_) {
-            reader_.emplace(context_->model(), narrowLeftOut(crit, read == LineRead::NarrowWithNotes));
+            reader_.emplace(context_->model(), reading.leftOut
+                                                   ? *reading.leftOut
+                                                   : narrowLeftOut(crit, read == LineRead::NarrowWithNotes));
             fresh_.emplace();
+            if (reading.leftOut && LineFieldsCheck() != 0) {
+                poisonLine(*fresh_, LineFieldsCheck());
+            }
             // Nothing is read ahead for these lines: they reach the procedures as the store hands them on.
             streams_ = !holdMasters_ && !openAsOf_;
         } else if (read == LineRead::Values && context_) {
@@ -621,6 +744,11 @@ std::optional<int16_t> taxLineOf(int16_t accnt) {
 
 } // namespace
 
+int& LineFieldsCheck() {
+    static int variant = 0;
+    return variant;
+}
+
 void TxList::SearchTrans() {
     TCritType& c = *tcrit;
     clearItems();
@@ -1011,7 +1139,7 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
             views << Predicate::format(QStringLiteral("view IN %@"), {QVariant(wanted)});
         }
         LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder(),
-                        lineReadOf(*this), views);
+                        lineReadOf(*this, true), views);
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());

@@ -12,6 +12,8 @@
 #include "reports/AccountAxes.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
+#include "reports/StdReports.h"
 #include "reports/SummaryFigures.h"
 #include "reports/SummaryLists.h"
 #include "reports/SummaryRecalc.h"
@@ -86,6 +88,17 @@ protected:
             item.invAccnt = i == kStockItem ? 3 : 0;
             item.cogsAccnt = i == kStockItem ? 10 : 0;
             ASSERT_EQ(DBWriteRecord(c, cItemsTableID, uint32_t(i), item, QStringLiteral("recNum")), 1);
+        }
+        // Customers 1-3 (3 a job of 1), vendors 4-5, employee 6, another name 7; no line of the company's
+        // own names them.
+        for (int16_t n = 1; n <= 7; ++n) {
+            Name r(n <= 3 ? 0 : n <= 5 ? 1 : n == 6 ? 2 : 3);
+            r.recNum = n;
+            r.name = QStringLiteral("N%1").arg(n);
+            r.parent = n == 3 ? 1 : 0;
+            r.subLevel = n == 3 ? 1 : 0;
+            r.nameType = int16_t(n % 2 + 1);
+            ASSERT_EQ(DBWriteRecord(c, cNamesTableID, uint32_t(n), r, QStringLiteral("recNum")), 1);
         }
         record(c, lineNumbers);
         ASSERT_FALSE(EndTransaction(c, true).isSet());
@@ -437,6 +450,132 @@ TEST_F(LiveStatementsTest, NarrowReadsMakeTheSameStatements) {
         ASSERT_GT(full->rowTree->nodes[0].txCount, 0u);
         expectSame(*read, *full, 0);
     }
+}
+
+// Balanced transactions whose lines vary every field a report may read: names, items, classes, views,
+// the dates, open balances, quantities, texts and every flag.
+void RecordVariedLines(TFConnection& c, int transactions) {
+    std::mt19937 rng(83);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    const auto maybeDay = [&] { return pick(0, 2) == 0 ? DateType() : DateAdd(D(2010, 1, 1), pick(0, 800)); };
+    const auto money = [&] { return txntest::Money(pick(-90000, 90000)); };
+    using TF = TargetFields;
+    for (int t = 0; t < transactions; ++t) {
+        const uint32_t header = GetNextRecNum();
+        const int n = pick(2, 4);
+        const DateType date = DateAdd(D(2010, 1, 1), pick(0, 729));
+        std::vector<uint32_t> nums(static_cast<size_t>(n));
+        for (auto& x : nums)
+            x = GetNextRecNum();
+        int64_t total = 0;
+        const int16_t sourceName = int16_t(pick(0, 7)), sourceAccnt = int16_t(pick(0, 3) == 0 ? 2 : 1);
+        for (int i = n - 1; i >= 0; --i) {
+            Target l;
+            l.master = int32_t(header);
+            l.date = date;
+            l.nextTarg = i + 1 < n ? int32_t(nums[size_t(i + 1)]) : 0;
+            l.isSource = i == 0;
+            int16_t a = 0;
+            do
+                a = int16_t(pick(1, 12));
+            while (a == 7);
+            // A few lines of no account (estimates, items).
+            l.accnt = i == 0 ? sourceAccnt : pick(0, 9) == 0 ? int16_t(0) : a;
+            l.siblingAccnt = i == 0 ? 0 : sourceAccnt;
+            l.name = i == 0 ? sourceName : int16_t(pick(0, 7));
+            l.siblingName = i == 0 ? 0 : sourceName;
+            const int64_t cents = i == 0 ? -total : pick(-90000, 90000);
+            total += cents;
+            l.amount = txntest::Money(cents);
+            l.item = int16_t(pick(0, 2));
+            l.clas = int16_t(pick(0, 2));
+            l.payItem = int16_t(pick(0, 2));
+            l.view = int16_t(pick(1, 20));
+            l.isReimb = int16_t(pick(0, 2));
+            l.cleared = uint8_t(pick(0, 2));
+            for (DateType TF::*d :
+                 {&TF::dueDate, &TF::billedDate, &TF::thruDate, &TF::serviceDate, &TF::latestLinkDate})
+                l.*d = maybeDay();
+            for (BalType TF::*b : {&TF::openBalance, &TF::cogsAmount, &TF::unitPrice, &TF::vatAmount})
+                l.*b = pick(0, 2) == 0 ? BalType(DollarType()) : money();
+            l.quantity =
+                pick(0, 1) ? QntyCreate(kBalPositive, uint32_t(pick(1, 9)), 0, false) : QuantityType();
+            l.memo = pick(0, 1) ? QStringLiteral("memo %1").arg(t) : QString();
+            l.document = QString::number(pick(1000, 1100));
+            for (bool TF::*b : {&TF::isEstimate,     &TF::noPost,       &TF::paid,
+                                &TF::isSale,         &TF::isPurchase,   &TF::isDiscount,
+                                &TF::usesBilledDate, &TF::isActive,     &TF::toPrint,
+                                &TF::toEmail,        &TF::received,     &TF::isFinChrg,
+                                &TF::isItemRcpt,     &TF::minorPayItem, &TF::majorPayItem,
+                                &TF::transIsArOrAp,  &TF::isVat,        &TF::isAppliedDiscount,
+                                &TF::isDeposited,    &TF::isBeginBal,   &TF::manuallyClosed})
+                l.*b = pick(0, 3) == 0;
+            ASSERT_TRUE(TargWrite(c, nums[size_t(i)], l));
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(nums[0]);
+        ASSERT_TRUE(MasterWrite(c, header, m));
+    }
+}
+
+// The summary kinds read their lists by the fields their placement, axes and line test declare: every
+// standard summary kind over lines that vary every field makes what a read of every field makes, cell
+// by cell and node by node, with the fields not read holding odd values (every flag set, then clear).
+TEST_F(LiveStatementsTest, DeclaredReadsMakeWhatEveryFieldMakes) {
+    TFConnection& c = doc->connection();
+    ASSERT_TRUE(BeginTransaction(c));
+    RecordVariedLines(c, 400);
+    ASSERT_FALSE(EndTransaction(c, true).isSet());
+    // The kinds' own account and name choices need the program's lists: each kind runs over every
+    // account and name too.
+    const auto make = [](int16_t id, bool allAccounts) -> std::unique_ptr<ReportDefType> {
+        auto report = std::make_unique<ReportDefType>();
+        DateCritType all;
+        all.code = kDTCritAll;
+        if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
+            return nullptr;
+        if (allAccounts)
+            report->critEdit->accntCrit.crit = report->critEdit->nameCrit.crit = 0;
+        if (!GenReport(report.get()) || !PopulateSummary(report.get()))
+            return nullptr;
+        return report;
+    };
+    const uint32_t narrow = SummaryListRead();
+    int compared = 0, withLines = 0, declared = 0;
+    for (const StdKindSettings& k : StdKindTable()) {
+        for (bool allAccounts : {false, true}) {
+            if (k.style != 1)
+                continue;
+            SCOPED_TRACE(testing::Message() << k.id << (allAccounts ? " all accounts" : ""));
+            SummaryListRead() = kRptListValuesOnly;
+            auto full = make(k.id, allAccounts);
+            SummaryListRead() = narrow;
+            if (!full)
+                continue;
+            for (int check : {1, 2}) {
+                LineFieldsCheck() = check;
+                auto read = make(k.id, allAccounts);
+                LineFieldsCheck() = 0;
+                ASSERT_TRUE(read);
+                expectSame(*read, *full, check);
+                const TxList* list = read->txLists[1].get();
+                declared += list && list->readFields ? 1 : 0;
+            }
+            ++compared;
+            const auto placed = [](const Node& n) { return n.txCount != 0; };
+            withLines +=
+                std::any_of(full->rowTree->nodes.begin(), full->rowTree->nodes.end(), placed) ? 1 : 0;
+            // The ageing summary places lines.
+            if (k.id == 12 && allAccounts) {
+                EXPECT_TRUE(std::any_of(full->rowTree->nodes.begin(), full->rowTree->nodes.end(), placed));
+            }
+        }
+    }
+    EXPECT_GE(compared, 60);
+    EXPECT_GE(withLines, 30);
+    // Most reads go by declared fields.
+    EXPECT_GT(declared, compared);
 }
 
 // Lines read column by column make the statements the field table's reads make: on the company's lines

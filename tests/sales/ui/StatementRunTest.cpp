@@ -19,7 +19,10 @@
 #include "sales/StatementRun.h"
 #include "sales/StatementStyle.h"
 #include "sales/ui/StatementsDialog.h"
+#include "transactions/LineFields.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
@@ -32,6 +35,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -936,3 +940,97 @@ TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
 }
 
 } // namespace
+
+// The run's search reads only the line fields the statements read. Over invoices, credit memos and
+// statement charges of customers and a job whose lines vary every flag, the billed and link dates and the
+// open balances, each kind of run makes the statements and tables a read of every field makes, with the
+// fields not read holding odd values (every flag set, then clear).
+TEST_F(StatementRunTest, DeclaredReadsMakeWhatEveryFieldMakes) {
+    const int16_t cafe = addName("Harbour Cafe"), fitout = addName("Fit-out", cafe),
+                  mill = addName("Old Mill");
+    const int16_t names[] = {cafe, fitout, mill};
+    const int16_t views[] = {4, 4, 6, 25};
+    const DateType base(30, 6, 124);
+    std::mt19937 rng(101);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    std::vector<uint32_t> masters;
+    for (int t = 0; t < 40; ++t) {
+        const int16_t view = views[pick(0, 3)];
+        const int64_t cents = int64_t(pick(1, 900)) * 100 * (view == 6 ? -1 : 1);
+        const DateType date = DateAdd(base, -pick(0, 200));
+        const DateType due = pick(0, 2) == 0 ? DateType() : DateAdd(date, pick(0, 60));
+        masters.push_back(record(view, date, cents, names[pick(0, 2)], pick(0, 1) ? "77" : "", due,
+                                 pick(0, 1) ? "a memo" : ""));
+    }
+    // The flags, dates and open balances vary straight in the store.
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        using TF = TargetFields;
+        for (uint32_t m : masters) {
+            Master header;
+            ASSERT_TRUE(MasterForRecNum(*connection, m, header, true));
+            for (uint32_t n = uint32_t(header.firstTarg), guard = 0; n != 0 && guard < 8; ++guard) {
+                Target line;
+                ASSERT_TRUE(TargetForRecNum(*connection, n, line, true));
+                for (bool TF::*b :
+                     {&TF::paid, &TF::usesBilledDate, &TF::isDiscount, &TF::isSale, &TF::toPrint,
+                      &TF::toEmail, &TF::isPurchase, &TF::received, &TF::isFinChrg, &TF::isActive,
+                      &TF::manuallyClosed, &TF::transIsArOrAp, &TF::isTaxable, &TF::dontPrintTarg})
+                    line.*b = pick(0, 3) == 0;
+                line.isActive = !line.isActive;
+                for (DateType TF::*d :
+                     {&TF::billedDate, &TF::latestLinkDate, &TF::serviceDate, &TF::thruDate})
+                    line.*d = pick(0, 2) == 0 ? DateAdd(base, -pick(0, 120)) : DateType();
+                line.openBalance =
+                    pick(0, 2) == 0 ? BalType(DollarType()) : money(int64_t(pick(-500, 500)) * 10);
+                ASSERT_TRUE(TargWrite(*connection, n, line));
+                n = uint32_t(line.nextTarg);
+            }
+        }
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+    // Every statement's customer, amount due, aging and table, as text.
+    const auto run = [&](const StmtEdit& e) {
+        QStringList out;
+        for (const Made& m : statements(e)) {
+            out << QString::number(m.customer) << m.due << QString::number(qulonglong(m.lines));
+            for (const QString& p : m.periods)
+                out << p;
+        }
+        CStatementStyle style;
+        for (const std::vector<StatementRow>& table : tables(e, style))
+            for (const StatementRow& r : table)
+                out << QString::number(r.kind) << r.date << r.description << r.amount << r.balance;
+        return out;
+    };
+    struct Kind {
+        const char* what;
+        int16_t kind;
+        bool pastDueOnly;
+        uint8_t onePer;
+    };
+    const Kind kinds[] = {{"period", 0, false, 0},
+                          {"period per job", 0, false, 1},
+                          {"open", 1, false, 0},
+                          {"open past due", 1, true, 1}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        StmtEdit e = settings(DateType(1, 5, 124), base);
+        e.kind = k.kind;
+        e.pastDueOnly = k.pastDueOnly;
+        e.daysPastDue = 10;
+        e.onePer = k.onePer;
+        StatementReadsDeclared() = false;
+        const QStringList full = run(e);
+        StatementReadsDeclared() = true;
+        ASSERT_FALSE(full.isEmpty());
+        for (int check : {1, 2}) {
+            LineFieldsCheck() = check;
+            const QStringList read = run(e);
+            LineFieldsCheck() = 0;
+            EXPECT_EQ(read, full) << "check " << check;
+        }
+    }
+}
