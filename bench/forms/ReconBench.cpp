@@ -5,7 +5,7 @@
 // Each step should grow at most linearly with the lines.
 //
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
-// lowers the largest file for a quick run.
+// lowers the largest file for a quick run; TF_BENCH_PROFILE_STEP samples one step (BenchClock.h).
 
 #include "support/BankLines.h"
 #include "support/BenchClock.h"
@@ -44,6 +44,12 @@ public:
     bool askReport(ReconData&, ReconRptPrompt&) override { return false; }
 };
 
+// TF_BENCH_PROFILE_STEP ("mark" or "finish") names the step a waiting profiler samples.
+void profile(const char* step, const char* command) {
+    if (qgetenv("TF_BENCH_PROFILE_STEP") == step)
+        benchsupport::Profiler(command);
+}
+
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -74,7 +80,9 @@ Result measure(benchsupport::BenchCompany& company, int count) {
     before = st.fetchCount();
     double cpu = benchsupport::ProcessCpuMs();
     t.restart();
+    profile("mark", "enable");
     ReconToggleAll(*data, true);
+    profile("mark", "disable");
     r.markAll = msSince(t);
     r.markCpu = benchsupport::ProcessCpuMs() - cpu;
     r.markFetches = st.fetchCount() - before;
@@ -82,7 +90,9 @@ Result measure(benchsupport::BenchCompany& company, int count) {
     before = st.fetchCount();
     cpu = benchsupport::ProcessCpuMs();
     t.restart();
+    profile("finish", "enable");
     r.ok = ReconFinish(*data) == 0;
+    profile("finish", "disable");
     r.finish = msSince(t);
     r.finishCpu = benchsupport::ProcessCpuMs() - cpu;
     r.finishFetches = st.fetchCount() - before;

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -84,6 +85,11 @@ public:
     bool setModOnWrite() const { return m_modOnWrite; }
     void setSetModOnWrite(bool on) { m_modOnWrite = on; }
 
+    // Whether a changed transaction whose header the save left alone is made from the records read for
+    // the save (on by default) rather than read again from the store; both give the same buffers.
+    bool nowFromRecords() const { return m_nowFromRecords; }
+    void setNowFromRecords(bool on) { m_nowFromRecords = on; }
+
     void setUpdateEdListProxies(EdListProxyUpdate update) { m_updateEdListProxies = std::move(update); }
     void setTargetProxyHooks(TargetProxyHooks hooks) { m_targetHooks = std::move(hooks); }
 
@@ -103,11 +109,28 @@ public:
 
 private:
     struct Entities;
+    // The lines a save updated, as the main context reads them after it.
+    struct SavedLines {
+        struct Line {
+            Target now;
+            store::ObjectId master;
+        };
+        std::vector<Line> lines;
+        QHash<int32_t, qsizetype> byRecNum;
+        QSet<int32_t> ambiguous; // record numbers that more than one of them carries
+        QSet<store::ObjectId> ids;
+    };
+    static void keepSavedLine(SavedLines& saved, const store::Object& line, Target now);
+    // The buffer of a transaction whose header the save did not change, from the header's and the
+    // lines' records; false when a line is not among them.
+    bool createLegacyTEditFromRecords(TEditType& edit, const store::ObjectId& header, const SavedLines& saved,
+                                      const CommittedState& committed, store::TFCoreDataAccess* connection);
     Entities& entities(const store::Model& model);
 
     ObjectsMgrDocument& m_document;
     bool m_observing = false;
     bool m_modOnWrite = true;
+    bool m_nowFromRecords = true;
     QMetaObject::Connection m_willSave, m_didSave;
     EdListProxyUpdate m_updateEdListProxies;
     TargetProxyHooks m_targetHooks;
