@@ -112,7 +112,7 @@ void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserte
 // The stored lines of the headers of changed lines that the state does not hold yet (the changed
 // headers' lines it does), so that the notices make each transaction as it is now from records.
 template <class Record>
-void recordOtherLines(Context& c, const CommittedState& state, const QList<ObjectId>& readHeaders,
+void recordOtherLines(Context& c, Context& main, CommittedState& state, const QList<ObjectId>& readHeaders,
                       const QList<ObjectId>& lineHeaders, const Record& record) {
     QSet<ObjectId> seen(readHeaders.begin(), readHeaders.end());
     QList<ObjectId> more;
@@ -126,9 +126,14 @@ void recordOtherLines(Context& c, const CommittedState& state, const QList<Objec
     const QHash<ObjectId, QList<ObjectId>> stored = c.storedToManyIds(more, kTargets);
     QList<ObjectId> lines;
     for (const ObjectId& h : more)
-        for (const ObjectId& line : stored.value(h))
-            if (!state.lines.contains(line))
+        for (const ObjectId& line : stored.value(h)) {
+            if (state.lines.contains(line))
+                continue;
+            if (ObjectPtr o = main.registeredObject(line); o && !o->isFault())
+                state.mainLines.insert(o->value(kRecNum).toInt(), std::move(o));
+            else
                 lines.push_back(line);
+        }
     record(lines);
 }
 
@@ -420,10 +425,11 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     for (const ObjectPtr& header : objectsOf(lineHeaders))
         recordHeader(header);
     if (m_nowFromRecords)
-        recordOtherLines(c, *state, headers, lineHeaders, [&](const QList<ObjectId>& ids) {
-            for (const ObjectPtr& line : objectsOf(ids))
-                recordLine(line);
-        });
+        recordOtherLines(c, m_document.mainContext(), *state, headers, lineHeaders,
+                         [&](const QList<ObjectId>& ids) {
+                             for (const ObjectPtr& line : objectsOf(ids))
+                                 recordLine(line);
+                         });
 
     c.userInfo().insert(kManagedObjectCommittedValues,
                         QVariant::fromValue(std::shared_ptr<const CommittedState>(std::move(state))));
@@ -678,6 +684,12 @@ bool StoreSaveBridge::createLegacyTEditFromRecords(TEditType& e, const ObjectId&
                 slot = l->line;
                 return true;
             }
+        }
+        if (const ObjectPtr line = committed.mainLines.value(r); line && !line->isFault() &&
+                                                                 !saved.ids.contains(line->objectId()) &&
+                                                                 idValue(line->value(kMasterMO)) == header) {
+            Target_Entity2Object(*line, slot);
+            return true;
         }
         whole = false;
         return false;

@@ -50,6 +50,10 @@ struct CommittedState {
     CommittedRecNumMap recNums;
     QHash<store::ObjectId, Master> headers;
     QHash<store::ObjectId, Line> lines;
+    // Lines of the changed lines' headers that the save leaves alone and the main context holds loaded,
+    // by record number: the notices read them there, as they read every loaded line, and the save
+    // does not fetch them.
+    QHash<qint32, store::ObjectPtr> mainLines;
 
     const QVariantMap* valuesOf(const store::ObjectId& id) const {
         const auto it = values.constFind(id);
