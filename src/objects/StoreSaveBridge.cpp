@@ -703,6 +703,48 @@ bool StoreSaveBridge::createLegacyTEditFromRecords(TEditType& e, const ObjectId&
     return true;
 }
 
+void StoreSaveBridge::postTransactions(const SaveNotice& n, const CommittedState& state,
+                                       const std::vector<ObjectPtr>& insHeaders,
+                                       const std::vector<ObjectPtr>& insLines,
+                                       const std::vector<ObjectId>& updHeaders, const SavedLines& saved,
+                                       store::TFCoreDataAccess* k, const QString& source,
+                                       std::vector<ObjectPtr>& held) {
+    Context& main = m_document.mainContext();
+    const NoticeValue conn = NoticeValue::pointer(k);
+    auto post = [&](store::Object& header, QStringView name) {
+        std::shared_ptr<TEditType> edit = NewTEditType();
+        if (!edit || !createLegacyTEdit(*edit, header, state, k))
+            return;
+        postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
+    };
+    // A changed transaction whose header the save left alone is made from the records; the others are
+    // loaded and read as stored.
+    const QSet<ObjectId> fromRecords =
+        m_nowFromRecords && n.store
+            ? headersFromRecords(n, entities(n.store->model()).masters, insLines, updHeaders, state)
+            : QSet<ObjectId>();
+    {
+        std::vector<ObjectId> stored;
+        for (const ObjectId& id : updHeaders)
+            if (!fromRecords.contains(id))
+                stored.push_back(id);
+        loadHeadersAndLines(main, insHeaders, stored, held);
+    }
+    for (const ObjectPtr& h : insHeaders)
+        post(*h, NOTIFY_TRANSADDED);
+    for (const ObjectId& id : updHeaders) {
+        if (fromRecords.contains(id)) {
+            std::shared_ptr<TEditType> edit = NewTEditType();
+            if (edit && createLegacyTEditFromRecords(*edit, id, saved, state, k)) {
+                postNow(NOTIFY_TRANSCHANGED, source, edit->newT->recNum, NoticeValue::holding(edit), conn);
+                continue;
+            }
+        }
+        if (ObjectPtr h = main.objectWithId(id); h && h->fireFault())
+            post(*h, NOTIFY_TRANSCHANGED);
+    }
+}
+
 void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     Context* c = n.context;
     if (!c || !m_document.isCompanyContext(*c))
@@ -970,37 +1012,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     postNow(NOTIFY_TRANSLINKCHANGESTOP, source, {}, {}, conn);
 
-    auto postTransaction = [&](store::Object& header, QStringView name) {
-        std::shared_ptr<TEditType> edit = NewTEditType();
-        if (!edit || !createLegacyTEdit(*edit, header, *state, k))
-            return;
-        postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
-    };
-    // A changed transaction whose header the save left alone is made from the records; the others are
-    // loaded and read as stored.
-    const QSet<ObjectId> fromRecords =
-        m_nowFromRecords ? headersFromRecords(n, ent.masters, insLines, updHeaders.items(), *state)
-                         : QSet<ObjectId>();
-    {
-        std::vector<ObjectId> stored;
-        for (const ObjectId& id : updHeaders.items())
-            if (!fromRecords.contains(id))
-                stored.push_back(id);
-        loadHeadersAndLines(main, insHeaders, stored, held);
-    }
-    for (const ObjectPtr& h : insHeaders)
-        postTransaction(*h, NOTIFY_TRANSADDED);
-    for (const ObjectId& id : updHeaders.items()) {
-        if (fromRecords.contains(id)) {
-            std::shared_ptr<TEditType> edit = NewTEditType();
-            if (edit && createLegacyTEditFromRecords(*edit, id, saved, *state, k)) {
-                postNow(NOTIFY_TRANSCHANGED, source, edit->newT->recNum, NoticeValue::holding(edit), conn);
-                continue;
-            }
-        }
-        if (ObjectPtr h = mainObject(id))
-            postTransaction(*h, NOTIFY_TRANSCHANGED);
-    }
+    postTransactions(n, *state, insHeaders, insLines, updHeaders.items(), saved, k, source, held);
 
     // Time activities and trips: the saved record as added or modified, and the committed date and
     // number of a deleted one.

@@ -125,6 +125,14 @@ private:
         QSet<store::ObjectId> ids;
     };
     static void keepSavedLine(SavedLines& saved, const store::Object& line, Target now);
+    // NOTIFY_TRANSADDED for the new headers, then NOTIFY_TRANSCHANGED for the changed ones, each with
+    // its buffer; `held` keeps what is loaded for them.
+    void postTransactions(const store::SaveNotice& notice, const CommittedState& state,
+                          const std::vector<store::ObjectPtr>& insHeaders,
+                          const std::vector<store::ObjectPtr>& insLines,
+                          const std::vector<store::ObjectId>& updHeaders, const SavedLines& saved,
+                          store::TFCoreDataAccess* connection, const QString& source,
+                          std::vector<store::ObjectPtr>& held);
     // The buffer of a transaction whose header the save did not change, from the header's and the
     // lines' records; false when a line is not among them.
     bool createLegacyTEditFromRecords(TEditType& edit, const store::ObjectId& header, const SavedLines& saved,
