@@ -2,6 +2,7 @@
 
 #include "core/DateExt.h"
 #include "core/NotificationBus.h"
+#include "objects/EdListProxyUpdate.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "transactions/TransGuessView.h"
@@ -198,6 +199,8 @@ struct StoreSaveBridge::Entities {
         customFields = -1, auditMasters = -1, formTemplates = -1;
     // The keys read of a changed object: every attribute and to-one.
     QHash<int, QStringList> keys;
+    // Whether the notices or the proxy updates read a saved object of the entity after the save.
+    QHash<int, bool> readAfter;
 
     explicit Entities(const store::Model& m) : model(&m) {
         auto number = [&](const QString& name) {
@@ -214,6 +217,17 @@ struct StoreSaveBridge::Entities {
         customFields = number(cCustomEdListFieldsTableID);
         auditMasters = number(cAuditMastersTableID);
         formTemplates = number(cFormTemplateTableID);
+    }
+
+    bool readsAfterSave(int e) {
+        if (const auto it = readAfter.constFind(e); it != readAfter.constEnd())
+            return *it;
+        bool reads = e == masters || e == targs || e == links || e == activities || e == vehicleTrips ||
+                     e == blobs || e == formTemplates;
+        if (const store::EntityDesc* d = reads ? nullptr : model->entityByNumber(e))
+            reads = isEdListEntity(*d);
+        readAfter.insert(e, reads);
+        return reads;
     }
 
     const QStringList& keysFor(const store::EntityDesc& e) {
@@ -768,7 +782,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     const QString source = sourceOf(*c);
     const NoticeValue conn = NoticeValue::pointer(k);
-    const Entities& ent = entities(c->model());
+    Entities& ent = entities(c->model());
     const auto shared = std::make_shared<const SaveNotice>(n);
 
     postToCentre(NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE, source, changeSetsInfo(shared));
@@ -782,16 +796,21 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     store::updateManagedObjectContextFromContextDidSaveNotification(main, n);
 
     // From here on the objects are the main context's.
+    // Only what is read after the save is loaded: rows of other tables (a stored report's lines, say)
+    // are not.
     std::vector<ObjectPtr> held;
     {
         QList<ObjectId> ids;
         ids.reserve(n.inserted.size() + n.updated.size());
         for (const QList<SavedObject>* set : {&n.inserted, &n.updated})
             for (const SavedObject& s : *set)
-                ids.push_back(s.id);
+                if (ent.readsAfterSave(s.id.entity))
+                    ids.push_back(s.id);
         loadObjects(main, ids, held);
     }
     auto mainObject = [&](const ObjectId& id) -> ObjectPtr {
+        if (!ent.readsAfterSave(id.entity))
+            return nullptr;
         ObjectPtr o = main.objectWithId(id);
         return o && o->fireFault() ? o : nullptr;
     };

@@ -456,6 +456,34 @@ TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTh
     EXPECT_EQ(told[1][1].now.targs[2].memo, QStringLiteral("marked"));
 }
 
+// A row of a table nothing reads after the save (a stored reconciliation report) is saved and told in
+// the change sets but not loaded into the main context; the transaction saved with it is.
+TEST_F(StoreSaveBridgeTest, RowsNoNoticeReadsAreNotLoadedIntoTheMainContext) {
+    auto k = editConnection();
+    const Invoice inv = writeTransaction(*k, 4, 2, 0, [&](const Invoice&) {
+        store::ObjectPtr row = k->managedObjectContext()->insert(cReconReportsTableID);
+        ASSERT_TRUE(row);
+        row->setValue(u"recNum", 7000);
+    });
+    const TFNotice* added = notice(NOTIFY_TRANSADDED);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->dat1().integerValue(), inv.master);
+    const TFNotice* saved = notice(NOTIFY_CONTEXTSAVE_LOCAL);
+    ASSERT_TRUE(saved);
+    const auto* all = saved->value(kOriginalNotificationKey).pointerAs<const store::SaveNotice>();
+    ASSERT_TRUE(all);
+    store::ObjectId stored;
+    for (const store::SavedObject& s : all->inserted)
+        if (s.object && s.object->entityName() == cReconReportsTableID)
+            stored = s.id;
+    ASSERT_FALSE(stored.isNull());
+    const store::ObjectPtr mine = doc->managedObjectContext()->registeredObject(stored);
+    EXPECT_TRUE(!mine || mine->isFault());
+    auto row = objectFor(doc->connection(), cReconReportsTableID, 7000);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(u"recNum").toInt(), 7000);
+}
+
 TEST_F(StoreSaveBridgeTest, MainUnpublishedAndRemoteSavesAreRoutedByTheirContext) {
     // The main context's own save: only the proxies hear of it.
     writeTransaction(doc->connection(), 4, 2);
