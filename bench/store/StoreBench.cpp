@@ -84,7 +84,8 @@ std::shared_ptr<Store> newStore(QList<ObjectId>* accounts) {
     return s;
 }
 
-void storeInsert(const std::shared_ptr<Store>& s, const QList<ObjectId>& accounts) {
+// The nanoseconds of the save alone (the objects made before it are not counted).
+double storeInsert(const std::shared_ptr<Store>& s, const QList<ObjectId>& accounts) {
     Context c(s);
     std::vector<ObjectPtr> accs;
     for (const ObjectId& id : accounts)
@@ -101,8 +102,11 @@ void storeInsert(const std::shared_ptr<Store>& s, const QList<ObjectId>& account
         l->setValue(u"accntMO", QVariant::fromValue(accs[size_t(i % kAccounts)]));
     }
     Error e;
+    QElapsedTimer t;
+    t.start();
     if (!c.save(&e))
         qFatal("save failed: %s", qPrintable(e.description()));
+    return double(t.nsecsElapsed());
 }
 
 // The same rows through one prepared statement in one transaction.
@@ -147,13 +151,13 @@ void report(benchmark::State& state, double storeNs, double plainNs) {
 }
 
 void BM_InsertAndSave100k(benchmark::State& state) {
-    double storeNs = 0, plainNs = 0;
+    double storeNs = 0, plainNs = 0, saveNs = 0;
     for (auto _ : state) {
         QList<ObjectId> accs;
         auto s = newStore(&accs);
         QElapsedTimer t;
         t.start();
-        storeInsert(s, accs);
+        saveNs += storeInsert(s, accs);
         const double a = double(t.nsecsElapsed());
         storeNs += a;
         QList<ObjectId> accs2;
@@ -166,6 +170,9 @@ void BM_InsertAndSave100k(benchmark::State& state) {
         state.SetIterationTime(a / 1e9);
     }
     report(state, storeNs, plainNs);
+    // The store's own save against the same rows written plainly.
+    state.counters["save_ms"] = saveNs / 1e6 / double(state.iterations());
+    state.counters["save_ratio"] = plainNs > 0 ? saveNs / plainNs : 0;
 }
 
 struct Populated {

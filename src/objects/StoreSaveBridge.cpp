@@ -2,6 +2,7 @@
 
 #include "core/DateExt.h"
 #include "core/NotificationBus.h"
+#include "objects/EdListProxyUpdate.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "transactions/TransGuessView.h"
@@ -109,6 +110,53 @@ void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserte
     loadObjects(context, lines, held);
 }
 
+// The stored lines of the headers of changed lines that the state does not hold yet (the changed
+// headers' lines it does), so that the notices make each transaction as it is now from records.
+template <class Record>
+void recordOtherLines(Context& c, Context& main, CommittedState& state, const QList<ObjectId>& readHeaders,
+                      const QList<ObjectId>& lineHeaders, const Record& record) {
+    QSet<ObjectId> seen(readHeaders.begin(), readHeaders.end());
+    QList<ObjectId> more;
+    for (const ObjectId& h : lineHeaders)
+        if (!h.isNull() && !h.isTemporary() && !seen.contains(h)) {
+            seen.insert(h);
+            more.push_back(h);
+        }
+    if (more.isEmpty())
+        return;
+    const QHash<ObjectId, QList<ObjectId>> stored = c.storedToManyIds(more, kTargets);
+    QList<ObjectId> lines;
+    for (const ObjectId& h : more)
+        for (const ObjectId& line : stored.value(h)) {
+            if (state.lines.contains(line))
+                continue;
+            if (ObjectPtr o = main.registeredObject(line); o && !o->isFault())
+                state.mainLines.insert(o->value(kRecNum).toInt(), std::move(o));
+            else
+                lines.push_back(line);
+        }
+    record(lines);
+}
+
+// The changed transactions whose header row the save left alone, with no new line, and whose header the
+// state holds as it was (so as it is).
+QSet<ObjectId> headersFromRecords(const SaveNotice& n, int masters,
+                                  const std::vector<ObjectPtr>& insertedLines,
+                                  const std::vector<ObjectId>& changed, const CommittedState& state) {
+    QSet<ObjectId> touched;
+    for (const QList<SavedObject>* set : {&n.updated, &n.deleted})
+        for (const SavedObject& s : *set)
+            if (s.id.entity == masters)
+                touched.insert(s.id);
+    for (const ObjectPtr& line : insertedLines)
+        touched.insert(idValue(line->value(kMasterMO)));
+    QSet<ObjectId> out;
+    for (const ObjectId& id : changed)
+        if (!touched.contains(id) && state.headers.contains(id))
+            out.insert(id);
+    return out;
+}
+
 QString sourceOf(Context& context) {
     return (context.userInfo().value(store::kRemoteCommitContextKey).toBool() ? kNotificationSourceRemote
                                                                               : kNotificationSourceLocal)
@@ -151,6 +199,8 @@ struct StoreSaveBridge::Entities {
         customFields = -1, auditMasters = -1, formTemplates = -1;
     // The keys read of a changed object: every attribute and to-one.
     QHash<int, QStringList> keys;
+    // Whether the notices or the proxy updates read a saved object of the entity after the save.
+    QHash<int, bool> readAfter;
 
     explicit Entities(const store::Model& m) : model(&m) {
         auto number = [&](const QString& name) {
@@ -167,6 +217,17 @@ struct StoreSaveBridge::Entities {
         customFields = number(cCustomEdListFieldsTableID);
         auditMasters = number(cAuditMastersTableID);
         formTemplates = number(cFormTemplateTableID);
+    }
+
+    bool readsAfterSave(int e) {
+        if (const auto it = readAfter.constFind(e); it != readAfter.constEnd())
+            return *it;
+        bool reads = e == masters || e == targs || e == links || e == activities || e == vehicleTrips ||
+                     e == blobs || e == formTemplates;
+        if (const store::EntityDesc* d = reads ? nullptr : model->entityByNumber(e))
+            reads = isEdListEntity(*d);
+        readAfter.insert(e, reads);
+        return reads;
     }
 
     const QStringList& keysFor(const store::EntityDesc& e) {
@@ -377,6 +438,12 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
         lineHeaders.push_back(recordLine(line));
     for (const ObjectPtr& header : objectsOf(lineHeaders))
         recordHeader(header);
+    if (m_nowFromRecords)
+        recordOtherLines(c, m_document.mainContext(), *state, headers, lineHeaders,
+                         [&](const QList<ObjectId>& ids) {
+                             for (const ObjectPtr& line : objectsOf(ids))
+                                 recordLine(line);
+                         });
 
     c.userInfo().insert(kManagedObjectCommittedValues,
                         QVariant::fromValue(std::shared_ptr<const CommittedState>(std::move(state))));
@@ -484,88 +551,212 @@ bool readChain(TransType& t, int32_t first, const Fill& fill) {
 
 } // namespace
 
-bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const CommittedState& committed,
-                                        store::TFCoreDataAccess* connection) {
+namespace {
+
+// Where each line read into the current buffer sits and the line it names next, so that a line the save
+// did not touch is read once only.
+using ReadAt = QHash<int32_t, std::pair<int16_t, int32_t>>;
+
+void startLegacyTEdit(TEditType& e, store::TFCoreDataAccess* connection) {
     e.afterRecord = nullptr;
     e.formRef.reset();
     e.isCopy = connection && connection->isCopiedTransaction();
     e.recMode = 1;
-    Context* context = m.context();
+}
 
-    // The header's lines by record number, read once.
-    QHash<int32_t, ObjectPtr> lines;
-    for (const ObjectPtr& line : m.toMany(kTargets))
-        if (line && line->fireFault())
-            lines.insert(line->value(kRecNum).toInt(), line);
-
-    TransType& now = *e.newT;
-    Master_Entity2Object(m, now);
+// The current buffer's lines along the header's chain; `fill` reads a line by its record number.
+template <class Fill>
+bool readNowChain(TransType& now, ReadAt& readAt, const Fill& fill) {
     now.readRecNum = uint32_t(now.recNum);
-    // Each line read here: where it sits and the line it names next, so that a line the save did not
-    // touch is read once only.
-    QHash<int32_t, std::pair<int16_t, int32_t>> readAt;
-    if (!readChain(now, now.firstTarg, [&](int32_t r, Target& slot) {
-            const ObjectPtr line = lines.value(r);
-            if (!line)
-                return false;
-            Target_Entity2Object(*line, slot);
-            readAt.insert(r, {int16_t(&slot - now.targs.data()), slot.nextTarg});
-            return true;
-        }))
-        return false;
-
-    const auto record = committed.headers.constFind(m.objectId());
-    const QVariantMap* header = committed.valuesOf(m.objectId());
-    if (record != committed.headers.constEnd() || header) {
-        TransType& was = *e.oldT;
-        if (record != committed.headers.constEnd()) {
-            // The header's stored fields; what the buffer keeps in memory only stays.
-            const Master memoryOnly = was;
-            static_cast<Master&>(was) = *record;
-            was.custFieldData15 = memoryOnly.custFieldData15;
-            was.alreadyIniCal = memoryOnly.alreadyIniCal;
-            was.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
-        } else {
-            EntityDict2Object(*header, was, context, &committed.values);
-        }
-        was.readRecNum = uint32_t(was.recNum);
-        if (!readChain(was, was.firstTarg, [&](int32_t r, Target& slot) {
-                const auto id = committed.recNums.constFind(r);
-                if (id != committed.recNums.constEnd()) {
-                    if (const auto l = committed.lines.constFind(*id); l != committed.lines.constEnd()) {
-                        slot = l->line;
-                        return true;
-                    }
-                    if (const QVariantMap* values = committed.valuesOf(*id)) {
-                        EntityDict2Object(*values, slot, context, &committed.values);
-                        return true;
-                    }
-                }
-                // A line the save did not touch is as it was.
-                if (const auto at = readAt.constFind(r); at != readAt.constEnd()) {
-                    slot = now.targs[size_t(at->first)];
-                    slot.nextTarg = at->second;
-                    return true;
-                }
-                const ObjectPtr line = lines.value(r);
-                if (!line)
-                    return false;
-                Target_Entity2Object(*line, slot);
-                return true;
-            }))
+    return readChain(now, now.firstTarg, [&](int32_t r, Target& slot) {
+        if (!fill(r, slot))
             return false;
-    } else {
-        TEditResetOldT(e);
-    }
+        readAt.insert(r, {int16_t(&slot - now.targs.data()), slot.nextTarg});
+        return true;
+    });
+}
 
+// The as-read buffer from the committed state; `stored` reads a line that neither the state nor the
+// current buffer holds.
+template <class Stored>
+bool readWasTransaction(TEditType& e, const ObjectId& header, const CommittedState& committed,
+                        Context* context, const ReadAt& readAt, const Stored& stored) {
+    const auto record = committed.headers.constFind(header);
+    const QVariantMap* values = committed.valuesOf(header);
+    if (record == committed.headers.constEnd() && !values) {
+        TEditResetOldT(e);
+        return true;
+    }
+    TransType& was = *e.oldT;
+    const TransType& now = *e.newT;
+    if (record != committed.headers.constEnd()) {
+        // The header's stored fields; what the buffer keeps in memory only stays.
+        const Master memoryOnly = was;
+        static_cast<Master&>(was) = *record;
+        was.custFieldData15 = memoryOnly.custFieldData15;
+        was.alreadyIniCal = memoryOnly.alreadyIniCal;
+        was.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+    } else {
+        EntityDict2Object(*values, was, context, &committed.values);
+    }
+    was.readRecNum = uint32_t(was.recNum);
+    return readChain(was, was.firstTarg, [&](int32_t r, Target& slot) {
+        const auto id = committed.recNums.constFind(r);
+        if (id != committed.recNums.constEnd()) {
+            if (const auto l = committed.lines.constFind(*id); l != committed.lines.constEnd()) {
+                slot = l->line;
+                return true;
+            }
+            if (const QVariantMap* v = committed.valuesOf(*id)) {
+                EntityDict2Object(*v, slot, context, &committed.values);
+                return true;
+            }
+        }
+        // A line the save did not touch is as it was.
+        if (const auto at = readAt.constFind(r); at != readAt.constEnd()) {
+            slot = now.targs[size_t(at->first)];
+            slot.nextTarg = at->second;
+            return true;
+        }
+        return stored(r, slot);
+    });
+}
+
+void finishLegacyTEdit(TEditType& e, store::TFCoreDataAccess* connection, ObjectPtr header) {
+    const TransType& now = *e.newT;
     e.view = now.lastTarg >= 0 ? now.targs[0].view : int16_t(0);
     TEditGuessView(connection, e);
     e.oldView = e.view;
     e.relinkConfirmed = false;
     e.askOnNewSave = false;
     e.formShort2 = 0;
-    e.masterMO = m.shared_from_this();
+    e.masterMO = std::move(header);
+}
+
+} // namespace
+
+bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const CommittedState& committed,
+                                        store::TFCoreDataAccess* connection) {
+    startLegacyTEdit(e, connection);
+    // The header's lines by record number, read once.
+    QHash<int32_t, ObjectPtr> lines;
+    for (const ObjectPtr& line : m.toMany(kTargets))
+        if (line && line->fireFault())
+            lines.insert(line->value(kRecNum).toInt(), line);
+    auto read = [&](int32_t r, Target& slot) {
+        const ObjectPtr line = lines.value(r);
+        if (!line)
+            return false;
+        Target_Entity2Object(*line, slot);
+        return true;
+    };
+    Master_Entity2Object(m, *e.newT);
+    ReadAt readAt;
+    if (!readNowChain(*e.newT, readAt, read) ||
+        !readWasTransaction(e, m.objectId(), committed, m.context(), readAt, read))
+        return false;
+    finishLegacyTEdit(e, connection, m.shared_from_this());
     return true;
+}
+
+void StoreSaveBridge::keepSavedLine(SavedLines& saved, const store::Object& line, Target now) {
+    const int32_t recNum = line.value(kRecNum).toInt();
+    if (saved.byRecNum.contains(recNum))
+        saved.ambiguous.insert(recNum);
+    saved.byRecNum.insert(recNum, qsizetype(saved.lines.size()));
+    saved.ids.insert(line.objectId());
+    saved.lines.push_back({std::move(now), idValue(line.value(kMasterMO))});
+}
+
+bool StoreSaveBridge::createLegacyTEditFromRecords(TEditType& e, const ObjectId& header,
+                                                   const SavedLines& saved, const CommittedState& committed,
+                                                   store::TFCoreDataAccess* connection) {
+    const auto record = committed.headers.constFind(header);
+    if (record == committed.headers.constEnd())
+        return false;
+    startLegacyTEdit(e, connection);
+    TransType& now = *e.newT;
+    const Master memoryOnly = now;
+    static_cast<Master&>(now) = *record;
+    now.custFieldData15 = memoryOnly.custFieldData15;
+    now.alreadyIniCal = memoryOnly.alreadyIniCal;
+    now.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+    // Any line the records do not hold sends the transaction to the stored read.
+    bool whole = true;
+    ReadAt readAt;
+    const bool filled = readNowChain(now, readAt, [&](int32_t r, Target& slot) {
+        if (const auto it = saved.byRecNum.constFind(r); it != saved.byRecNum.constEnd()) {
+            const SavedLines::Line& line = saved.lines[size_t(*it)];
+            if (line.master == header && !saved.ambiguous.contains(r)) {
+                slot = line.now;
+                return true;
+            }
+        } else if (const auto id = committed.recNums.constFind(r);
+                   id != committed.recNums.constEnd() && !saved.ids.contains(*id)) {
+            if (const auto l = committed.lines.constFind(*id);
+                l != committed.lines.constEnd() && l->master == header) {
+                slot = l->line;
+                return true;
+            }
+        }
+        if (const ObjectPtr line = committed.mainLines.value(r); line && !line->isFault() &&
+                                                                 !saved.ids.contains(line->objectId()) &&
+                                                                 idValue(line->value(kMasterMO)) == header) {
+            Target_Entity2Object(*line, slot);
+            return true;
+        }
+        whole = false;
+        return false;
+    });
+    if (!filled || !whole ||
+        !readWasTransaction(e, header, committed, &m_document.mainContext(), readAt,
+                            [&](int32_t, Target&) { return whole = false; }) ||
+        !whole)
+        return false;
+    finishLegacyTEdit(e, connection, m_document.mainContext().objectWithId(header));
+    return true;
+}
+
+void StoreSaveBridge::postTransactions(const SaveNotice& n, const CommittedState& state,
+                                       const std::vector<ObjectPtr>& insHeaders,
+                                       const std::vector<ObjectPtr>& insLines,
+                                       const std::vector<ObjectId>& updHeaders, const SavedLines& saved,
+                                       store::TFCoreDataAccess* k, const QString& source,
+                                       std::vector<ObjectPtr>& held) {
+    Context& main = m_document.mainContext();
+    const NoticeValue conn = NoticeValue::pointer(k);
+    auto post = [&](store::Object& header, QStringView name) {
+        std::shared_ptr<TEditType> edit = NewTEditType();
+        if (!edit || !createLegacyTEdit(*edit, header, state, k))
+            return;
+        postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
+    };
+    // A changed transaction whose header the save left alone is made from the records; the others are
+    // loaded and read as stored.
+    const QSet<ObjectId> fromRecords =
+        m_nowFromRecords && n.store
+            ? headersFromRecords(n, entities(n.store->model()).masters, insLines, updHeaders, state)
+            : QSet<ObjectId>();
+    {
+        std::vector<ObjectId> stored;
+        for (const ObjectId& id : updHeaders)
+            if (!fromRecords.contains(id))
+                stored.push_back(id);
+        loadHeadersAndLines(main, insHeaders, stored, held);
+    }
+    for (const ObjectPtr& h : insHeaders)
+        post(*h, NOTIFY_TRANSADDED);
+    for (const ObjectId& id : updHeaders) {
+        if (fromRecords.contains(id)) {
+            std::shared_ptr<TEditType> edit = NewTEditType();
+            if (edit && createLegacyTEditFromRecords(*edit, id, saved, state, k)) {
+                postNow(NOTIFY_TRANSCHANGED, source, edit->newT->recNum, NoticeValue::holding(edit), conn);
+                continue;
+            }
+        }
+        if (ObjectPtr h = main.objectWithId(id); h && h->fireFault())
+            post(*h, NOTIFY_TRANSCHANGED);
+    }
 }
 
 void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
@@ -591,7 +782,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     const QString source = sourceOf(*c);
     const NoticeValue conn = NoticeValue::pointer(k);
-    const Entities& ent = entities(c->model());
+    Entities& ent = entities(c->model());
     const auto shared = std::make_shared<const SaveNotice>(n);
 
     postToCentre(NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE, source, changeSetsInfo(shared));
@@ -605,16 +796,21 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     store::updateManagedObjectContextFromContextDidSaveNotification(main, n);
 
     // From here on the objects are the main context's.
+    // Only what is read after the save is loaded: rows of other tables (a stored report's lines, say)
+    // are not.
     std::vector<ObjectPtr> held;
     {
         QList<ObjectId> ids;
         ids.reserve(n.inserted.size() + n.updated.size());
         for (const QList<SavedObject>* set : {&n.inserted, &n.updated})
             for (const SavedObject& s : *set)
-                ids.push_back(s.id);
+                if (ent.readsAfterSave(s.id.entity))
+                    ids.push_back(s.id);
         loadObjects(main, ids, held);
     }
     auto mainObject = [&](const ObjectId& id) -> ObjectPtr {
+        if (!ent.readsAfterSave(id.entity))
+            return nullptr;
         ObjectPtr o = main.objectWithId(id);
         return o && o->fireFault() ? o : nullptr;
     };
@@ -741,6 +937,8 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         Target_Entity2Object(*o, line);
         TargAdded(line, line.recNum, o->objectId(), source);
     }
+    SavedLines saved;
+    saved.lines.reserve(m_nowFromRecords ? updLines.size() : 0);
     for (const ObjectPtr& o : updLines) {
         Target now;
         Target_Entity2Object(*o, now);
@@ -750,6 +948,8 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         else if (const QVariantMap* v = committedOf(o->objectId()))
             EntityDict2Object(*v, was, &main, &committed);
         TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
+        if (m_nowFromRecords)
+            keepSavedLine(saved, *o, std::move(now));
     }
     for (const ObjectId& id : delLines) {
         const QVariantMap* v = committedOf(id);
@@ -831,18 +1031,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     postNow(NOTIFY_TRANSLINKCHANGESTOP, source, {}, {}, conn);
 
-    auto postTransaction = [&](store::Object& header, QStringView name) {
-        std::shared_ptr<TEditType> edit = NewTEditType();
-        if (!edit || !createLegacyTEdit(*edit, header, *state, k))
-            return;
-        postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
-    };
-    loadHeadersAndLines(main, insHeaders, updHeaders.items(), held);
-    for (const ObjectPtr& h : insHeaders)
-        postTransaction(*h, NOTIFY_TRANSADDED);
-    for (const ObjectId& id : updHeaders.items())
-        if (ObjectPtr h = mainObject(id))
-            postTransaction(*h, NOTIFY_TRANSCHANGED);
+    postTransactions(n, *state, insHeaders, insLines, updHeaders.items(), saved, k, source, held);
 
     // Time activities and trips: the saved record as added or modified, and the committed date and
     // number of a deleted one.

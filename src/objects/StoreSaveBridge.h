@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -49,6 +50,10 @@ struct CommittedState {
     CommittedRecNumMap recNums;
     QHash<store::ObjectId, Master> headers;
     QHash<store::ObjectId, Line> lines;
+    // Lines of the changed lines' headers that the save leaves alone and the main context holds loaded,
+    // by record number: the notices read them there, as they read every loaded line, and the save
+    // does not fetch them.
+    QHash<qint32, store::ObjectPtr> mainLines;
 
     const QVariantMap* valuesOf(const store::ObjectId& id) const {
         const auto it = values.constFind(id);
@@ -84,6 +89,11 @@ public:
     bool setModOnWrite() const { return m_modOnWrite; }
     void setSetModOnWrite(bool on) { m_modOnWrite = on; }
 
+    // Whether a changed transaction whose header the save left alone is made from the records read for
+    // the save (on by default) rather than read again from the store; both give the same buffers.
+    bool nowFromRecords() const { return m_nowFromRecords; }
+    void setNowFromRecords(bool on) { m_nowFromRecords = on; }
+
     void setUpdateEdListProxies(EdListProxyUpdate update) { m_updateEdListProxies = std::move(update); }
     void setTargetProxyHooks(TargetProxyHooks hooks) { m_targetHooks = std::move(hooks); }
 
@@ -103,11 +113,36 @@ public:
 
 private:
     struct Entities;
+    // The lines a save updated, as the main context reads them after it.
+    struct SavedLines {
+        struct Line {
+            Target now;
+            store::ObjectId master;
+        };
+        std::vector<Line> lines;
+        QHash<int32_t, qsizetype> byRecNum;
+        QSet<int32_t> ambiguous; // record numbers that more than one of them carries
+        QSet<store::ObjectId> ids;
+    };
+    static void keepSavedLine(SavedLines& saved, const store::Object& line, Target now);
+    // NOTIFY_TRANSADDED for the new headers, then NOTIFY_TRANSCHANGED for the changed ones, each with
+    // its buffer; `held` keeps what is loaded for them.
+    void postTransactions(const store::SaveNotice& notice, const CommittedState& state,
+                          const std::vector<store::ObjectPtr>& insHeaders,
+                          const std::vector<store::ObjectPtr>& insLines,
+                          const std::vector<store::ObjectId>& updHeaders, const SavedLines& saved,
+                          store::TFCoreDataAccess* connection, const QString& source,
+                          std::vector<store::ObjectPtr>& held);
+    // The buffer of a transaction whose header the save did not change, from the header's and the
+    // lines' records; false when a line is not among them.
+    bool createLegacyTEditFromRecords(TEditType& edit, const store::ObjectId& header, const SavedLines& saved,
+                                      const CommittedState& committed, store::TFCoreDataAccess* connection);
     Entities& entities(const store::Model& model);
 
     ObjectsMgrDocument& m_document;
     bool m_observing = false;
     bool m_modOnWrite = true;
+    bool m_nowFromRecords = true;
     QMetaObject::Connection m_willSave, m_didSave;
     EdListProxyUpdate m_updateEdListProxies;
     TargetProxyHooks m_targetHooks;

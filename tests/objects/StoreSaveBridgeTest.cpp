@@ -375,6 +375,115 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
     }
 }
 
+// Changed lines of transactions whose header stays, of one whose header changes too, and lines changed
+// twice over in one transaction: the buffers told are the same whether the transactions are made from
+// the save's records or read again from the store.
+TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore) {
+    bridge->setSetModOnWrite(false);
+    auto k = editConnection();
+    const std::vector<Invoice> invoices = {writeTransaction(*k, 4, 2), writeTransaction(*k, 4, 2),
+                                           writeTransaction(*k, 9, 4, 0, {}, 30), writeTransaction(*k, 4, 2)};
+    // Marks lines cleared (or back), changes memos, and the last transaction's header as well.
+    auto change = [&](int step) {
+        auto c = editConnection();
+        auto set = [&](uint32_t line, QStringView key, const QVariant& v) {
+            auto o = objectFor(*c, QStringLiteral("targs"), int32_t(line));
+            ASSERT_TRUE(o);
+            o->setValue(key, v);
+        };
+        set(invoices[0].lines[0], u"cleared", step);
+        set(invoices[1].lines[1], u"cleared", step);
+        set(invoices[1].lines[2], u"memo", step ? QStringLiteral("marked") : QStringLiteral("line 2"));
+        for (size_t i : {size_t(0), size_t(12), size_t(29)})
+            set(invoices[2].lines[i], u"cleared", step);
+        set(invoices[3].lines[1], u"cleared", step);
+        auto header = objectFor(*c, QStringLiteral("masters"), int32_t(invoices[3].master));
+        ASSERT_TRUE(header);
+        header->setValue(u"refDoc",
+                         QStringLiteral("DOC-%1%2").arg(invoices[3].master).arg(step ? "-changed" : ""));
+        trace.calls.clear();
+        trace.notices.clear();
+        ASSERT_FALSE(store::CommitPendingChanges(*c).isSet());
+    };
+    // What each changed transaction's notice told; the notices go, and with them the objects they hold.
+    struct Told {
+        qint64 header = 0;
+        TransType was, now;
+        int16_t view = 0, oldView = 0, recMode = 0;
+        bool isCopy = false;
+        store::ObjectId headerId;
+        bool headerLoaded = false;
+    };
+    std::vector<QStringList> calls;
+    std::vector<std::vector<Told>> told;
+    for (bool fromRecords : {false, true}) {
+        bridge->setNowFromRecords(fromRecords);
+        change(1);
+        calls.push_back(trace.calls);
+        std::vector<Told>& mine = told.emplace_back();
+        for (const TFNotice& n : trace.notices) {
+            const TEditType* edit = n.name == NOTIFY_TRANSCHANGED ? n.dat2().pointerAs<TEditType>() : nullptr;
+            if (!edit)
+                continue;
+            ASSERT_TRUE(edit->masterMO);
+            EXPECT_EQ(edit->masterMO->context(), doc->managedObjectContext());
+            mine.push_back({n.dat1().integerValue(), *edit->oldT, *edit->newT, edit->view, edit->oldView,
+                            edit->recMode, edit->isCopy, edit->masterMO->objectId(),
+                            !edit->masterMO->isFault()});
+        }
+        trace.notices.clear();
+        change(0);
+        trace.notices.clear();
+    }
+    EXPECT_EQ(calls[0], calls[1]);
+    ASSERT_EQ(told[0].size(), 4u);
+    ASSERT_EQ(told[1].size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Told& x = told[0][i];
+        const Told& y = told[1][i];
+        EXPECT_EQ(x.header, y.header);
+        expectSameTransaction(x.was, y.was);
+        expectSameTransaction(x.now, y.now);
+        EXPECT_EQ(x.view, y.view);
+        EXPECT_EQ(x.oldView, y.oldView);
+        EXPECT_EQ(x.recMode, y.recMode);
+        EXPECT_EQ(x.isCopy, y.isCopy);
+        EXPECT_EQ(x.headerId, y.headerId);
+        EXPECT_TRUE(x.headerLoaded);
+    }
+    EXPECT_EQ(told[1][0].was.targs[0].cleared, 0);
+    EXPECT_EQ(told[1][0].now.targs[0].cleared, 1);
+    EXPECT_EQ(told[1][1].now.targs[2].memo, QStringLiteral("marked"));
+}
+
+// A row of a table nothing reads after the save (a stored reconciliation report) is saved and told in
+// the change sets but not loaded into the main context; the transaction saved with it is.
+TEST_F(StoreSaveBridgeTest, RowsNoNoticeReadsAreNotLoadedIntoTheMainContext) {
+    auto k = editConnection();
+    const Invoice inv = writeTransaction(*k, 4, 2, 0, [&](const Invoice&) {
+        store::ObjectPtr row = k->managedObjectContext()->insert(cReconReportsTableID);
+        ASSERT_TRUE(row);
+        row->setValue(u"recNum", 7000);
+    });
+    const TFNotice* added = notice(NOTIFY_TRANSADDED);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->dat1().integerValue(), inv.master);
+    const TFNotice* saved = notice(NOTIFY_CONTEXTSAVE_LOCAL);
+    ASSERT_TRUE(saved);
+    const auto* all = saved->value(kOriginalNotificationKey).pointerAs<const store::SaveNotice>();
+    ASSERT_TRUE(all);
+    store::ObjectId stored;
+    for (const store::SavedObject& s : all->inserted)
+        if (s.object && s.object->entityName() == cReconReportsTableID)
+            stored = s.id;
+    ASSERT_FALSE(stored.isNull());
+    const store::ObjectPtr mine = doc->managedObjectContext()->registeredObject(stored);
+    EXPECT_TRUE(!mine || mine->isFault());
+    auto row = objectFor(doc->connection(), cReconReportsTableID, 7000);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(u"recNum").toInt(), 7000);
+}
+
 TEST_F(StoreSaveBridgeTest, MainUnpublishedAndRemoteSavesAreRoutedByTheirContext) {
     // The main context's own save: only the proxies hear of it.
     writeTransaction(doc->connection(), 4, 2);
