@@ -105,6 +105,41 @@ TEST(ReportBuildTest, NegativeLineCountWarnsAndCountsNone) {
     EXPECT_EQ(f.r.numVRows, 1);
 }
 
+// The subtitle names the tree's range; only a range without a from date (or an undated report)
+// shows its end date alone.
+TEST(ReportBuildTest, SubtitleFromTheTreesDates) {
+    const DateType jan1(1, 1, 126), dec31(31, 12, 126);
+    DateType openLow;
+    openLow.SetLow();
+    const QString through = GetIndNSString(1000, 173) + QStringLiteral(" December 31, 2026");
+    const struct {
+        DateType from, to;
+        bool undated;
+        QString subtitle;
+        int16_t colFormat;
+    } cases[] = {
+        {jan1, dec31, false, QStringLiteral("January through December 2026"), 0}, // this year to date
+        {DateType(1, 3, 126), DateType(15, 3, 126), false, QStringLiteral("March 1 - 15, 2026"), 0},
+        {dec31, dec31, false, QStringLiteral("December 31, 2026"), 0},
+        {DateType(), dec31, false, through, 8},
+        {openLow, dec31, false, through, 8},
+        {jan1, dec31, true, through, 8},
+        {DateType(), DateType(), false, GetIndNSString(kLabelStringList, 1), 8},
+    };
+    for (const auto& c : cases) {
+        ReportFixture f;
+        f.def.tree->dates = {13, 0, c.from, c.to};
+        f.def.tree->undated = c.undated;
+        ReportFixture::Add(f.rowAxis, -1);
+        ReportFixture::Add(f.colAxis, -1);
+        ASSERT_TRUE(f.build());
+        EXPECT_EQ(f.def.format->texts[ReportFormat::kDefaultSubtitleText], c.subtitle)
+            << c.subtitle.toStdString();
+        EXPECT_EQ(f.r.colFormat, c.colFormat) << c.subtitle.toStdString();
+        EXPECT_EQ(f.r.subTitleFormat, c.colFormat + 1) << c.subtitle.toStdString();
+    }
+}
+
 TEST(ReportBuildTest, SummaryColumnsWithSubColumns) {
     ReportFixture f;
     const int32_t income = ReportFixture::Add(f.rowAxis, -1);
