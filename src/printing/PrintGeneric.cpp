@@ -133,8 +133,7 @@ struct TextContents {
 
 // The attributed string of "TextContents": its text and its font, taking only those keys.
 std::optional<TextContents> textContents(const QVariant& value) {
-    const QVariant root =
-        value.typeId() == QMetaType::QByteArray ? unarchived(value.toByteArray()) : value;
+    const QVariant root = value.typeId() == QMetaType::QByteArray ? unarchived(value.toByteArray()) : value;
     TextContents t;
     if (root.typeId() == QMetaType::QString) {
         t.text = root.toString();

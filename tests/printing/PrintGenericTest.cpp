@@ -6,6 +6,7 @@
 #include "core/AlertService.h"
 #include "platform/PropertyList.h"
 #include "printing/PageFormat.h"
+#include "printing/PrintMgr.h"
 
 #include <QFile>
 #include <QSizeF>
@@ -227,6 +228,44 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
     form.EndTemplateJob();
     for (const QString& f : files)
         EXPECT_FALSE(QFile::exists(f));
+}
+
+TEST(PrintGenericTest, ACountingRunWritesNoImagesAndAChangedTemplateIsReadAgain) {
+    Registrar registrar;
+    auto graphics = [](const QString& label, double red) {
+        QVariantMap title = text(graphic(0, "DT_LABEL"), label);
+        title.insert(QStringLiteral("FillColor"), ArchivedData(colour(red, 0, 0)));
+        return QVariantList{title, QVariantMap{{QStringLiteral("FieldID"), 105},
+                                               {QStringLiteral("Image"), QByteArray("%PDF-1.4 image")},
+                                               {QStringLiteral("Origin"), QStringLiteral("0,0")},
+                                               {QStringLiteral("Size"), QStringLiteral("10,10")}}};
+    };
+    QString xml = templateXml(graphics(QStringLiteral("Invoice"), 1));
+    PrintGeneric::TemplateSource() = [&](int32_t) { return xml; };
+    InitTFPrintMgr();
+    struct Counting {
+        Counting() { gPrintMgr->countPagesOnly = true; }
+        ~Counting() { gPrintMgr->countPagesOnly = false; }
+    };
+
+    PrintGeneric form;
+    ASSERT_TRUE(form.RegisterForm(1001));
+    const QByteArray drawn = registrar.record;
+    EXPECT_EQ(form.imageFiles().size(), 1);
+    {
+        Counting counting;
+        ASSERT_TRUE(form.RegisterForm(1001));
+        EXPECT_TRUE(form.imageFiles().isEmpty());
+        EXPECT_EQ(registrar.record, drawn); // the image field is still there
+
+        // Another template's text and colour, not the ones read for the first.
+        xml = templateXml(graphics(QStringLiteral("Receipt"), 0));
+        ASSERT_TRUE(form.RegisterForm(1001));
+    }
+    const QByteArray& r = registrar.record;
+    EXPECT_EQ(QByteArray(r.constData() + at<int16_t>(r, 48 + 50)), QByteArray("Receipt"));
+    EXPECT_EQ(at<uint16_t>(r, 48 + 60), 0);
+    EXPECT_EQ(at<uint16_t>(drawn, 48 + 60), 0xFFFF);
 }
 
 TEST(PrintGenericTest, ATemplateTooLargeOrMissingIsHandled) {
