@@ -5,9 +5,11 @@
 
 #include "core/AlertService.h"
 #include "platform/PropertyList.h"
+#include "printing/CustomFields.h"
 #include "printing/PageFormat.h"
 #include "printing/PrintMgr.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSizeF>
 #include <QtEndian>
@@ -183,7 +185,8 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
         const int f = 48 + 76 * (2 + i);
         EXPECT_EQ(at<int32_t>(r, f + 28), 7);
         EXPECT_EQ(at<int16_t>(r, f + 72), i + 1);
-        EXPECT_TRUE(form.imageFiles()[i].endsWith(QStringLiteral("/%1.pdf").arg(i + 1)));
+        EXPECT_EQ(form.imageFiles()[i],
+                  QDir(CustomFormImageFolder()).filePath(QStringLiteral("%1.pdf").arg(i + 1)));
         QFile image(form.imageFiles()[i]);
         ASSERT_TRUE(image.open(QIODevice::ReadOnly));
         EXPECT_EQ(image.readAll(), QByteArray("%PDF-1.4 image ") + QByteArray::number(i));
