@@ -1,8 +1,8 @@
 #include "printing/CustomFields.h"
 
 #include "core/UserDefaults.h"
-#include "printing/EmailForms.h"
 #include "printing/PrintFonts.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
 #include "printing/ValueFormat.h"
@@ -534,7 +534,7 @@ bool DateField::Print(int32_t hMargin, int32_t vMargin) {
 }
 
 QString CustomFormImageFolder() {
-    return PrintRunFolder();
+    return TemplateImageFolder();
 }
 
 bool ImageField::Print(int32_t, int32_t) {

@@ -138,5 +138,6 @@ public:
     bool rising;
 };
 
-// The folder the template builder writes image fields' pictures to ("<n>.pdf"); the run's private one.
+// The folder the template builder writes image fields' pictures to ("<n>.pdf"); the run's private one,
+// apart from the e-mailed PDFs so that no picture takes an e-mail's name.
 QString CustomFormImageFolder();

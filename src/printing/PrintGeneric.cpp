@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -75,6 +76,23 @@ bool isTable(const QVariantMap& g) {
     return g.contains(key("TableLabels")) && g.value(key("FieldID")).toLongLong() == 0;
 }
 
+// Archives already read, by their bytes: a template's graphics, texts and colours are read again at every
+// job that prints it. Emptied when another template is read, so it holds one template's archives.
+QHash<QByteArray, QVariant>& keptArchives() {
+    static QHash<QByteArray, QVariant> kept;
+    return kept;
+}
+
+QVariant unarchived(const QByteArray& bytes) {
+    constexpr qsizetype kMaxKept = 4096;
+    QHash<QByteArray, QVariant>& kept = keptArchives();
+    if (const auto found = kept.constFind(bytes); found != kept.cend())
+        return found.value();
+    if (kept.size() >= kMaxKept)
+        kept.clear();
+    return kept.insert(bytes, UnarchivedObject(bytes)).value();
+}
+
 // A template's property list, kept for the last template text read: a print registers its template for
 // every job it starts, and a page-by-page print starts one for every page.
 QVariantMap templatePlist(const QString& xml) {
@@ -83,6 +101,7 @@ QVariantMap templatePlist(const QString& xml) {
     if (xml.isEmpty())
         return {};
     if (xml != keptXml) {
+        keptArchives().clear();
         kept = ReadPropertyList(xml.toUtf8()).toMap();
         keptXml = xml;
     }
@@ -90,7 +109,7 @@ QVariantMap templatePlist(const QString& xml) {
 }
 
 QVariantList unarchivedList(const QVariant& value) {
-    return UnarchivedObject(value.toByteArray()).toList();
+    return unarchived(value.toByteArray()).toList();
 }
 
 // "x,y" as two whole points.
@@ -114,8 +133,7 @@ struct TextContents {
 
 // The attributed string of "TextContents": its text and its font, taking only those keys.
 std::optional<TextContents> textContents(const QVariant& value) {
-    const QVariant root =
-        value.typeId() == QMetaType::QByteArray ? UnarchivedObject(value.toByteArray()) : value;
+    const QVariant root = value.typeId() == QMetaType::QByteArray ? unarchived(value.toByteArray()) : value;
     TextContents t;
     if (root.typeId() == QMetaType::QString) {
         t.text = root.toString();
@@ -294,7 +312,7 @@ QString TemplateImageFolder() {
 std::optional<std::array<uint16_t, 3>> TemplateColour(const QVariant& value) {
     QVariant v = value;
     if (v.typeId() == QMetaType::QByteArray)
-        v = UnarchivedObject(v.toByteArray());
+        v = unarchived(v.toByteArray());
     QList<double> parts;
     if (v.typeId() == QMetaType::QVariantMap) {
         // A calibrated or device RGB colour: its components as text.
@@ -712,6 +730,7 @@ std::optional<CustomPrintRecord> PrintGeneric::buildFromTemplate(int32_t recNum,
     const QString name = QStringLiteral("template %1").arg(recNum);
     bool tableSeen = false;
     int images = 0;
+    const bool countOnly = gPrintMgr && gPrintMgr->countPagesOnly;
     for (const QVariant& v : graphics) {
         const QVariantMap g = v.toMap();
         CFField f;
@@ -722,13 +741,16 @@ std::optional<CustomPrintRecord> PrintGeneric::buildFromTemplate(int32_t recNum,
                 return std::nullopt;
             }
             ++images;
-            const QString folder = TemplateImageFolder();
-            const QString file = QDir(folder).filePath(QStringLiteral("%1.pdf").arg(images));
-            if (folder.isEmpty() || !writeImage(file, image)) {
-                *refusal = QStringLiteral("The images of the %1 could not be written.").arg(name);
-                return std::nullopt;
+            // A run that only counts pages draws no image.
+            if (!countOnly) {
+                const QString folder = TemplateImageFolder();
+                const QString file = QDir(folder).filePath(QStringLiteral("%1.pdf").arg(images));
+                if (folder.isEmpty() || !writeImage(file, image)) {
+                    *refusal = QStringLiteral("The images of the %1 could not be written.").arg(name);
+                    return std::nullopt;
+                }
+                m_images << file;
             }
-            m_images << file;
             f.type = 7;
             f.fieldID = uint16_t(g.value(key("FieldID")).toLongLong());
             MapBorderInfo(g, f);

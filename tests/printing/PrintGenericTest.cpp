@@ -5,8 +5,11 @@
 
 #include "core/AlertService.h"
 #include "platform/PropertyList.h"
+#include "printing/CustomFields.h"
 #include "printing/PageFormat.h"
+#include "printing/PrintMgr.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSizeF>
 #include <QtEndian>
@@ -182,7 +185,8 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
         const int f = 48 + 76 * (2 + i);
         EXPECT_EQ(at<int32_t>(r, f + 28), 7);
         EXPECT_EQ(at<int16_t>(r, f + 72), i + 1);
-        EXPECT_TRUE(form.imageFiles()[i].endsWith(QStringLiteral("/%1.pdf").arg(i + 1)));
+        EXPECT_EQ(form.imageFiles()[i],
+                  QDir(CustomFormImageFolder()).filePath(QStringLiteral("%1.pdf").arg(i + 1)));
         QFile image(form.imageFiles()[i]);
         ASSERT_TRUE(image.open(QIODevice::ReadOnly));
         EXPECT_EQ(image.readAll(), QByteArray("%PDF-1.4 image ") + QByteArray::number(i));
@@ -227,6 +231,44 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
     form.EndTemplateJob();
     for (const QString& f : files)
         EXPECT_FALSE(QFile::exists(f));
+}
+
+TEST(PrintGenericTest, ACountingRunWritesNoImagesAndAChangedTemplateIsReadAgain) {
+    Registrar registrar;
+    auto graphics = [](const QString& label, double red) {
+        QVariantMap title = text(graphic(0, "DT_LABEL"), label);
+        title.insert(QStringLiteral("FillColor"), ArchivedData(colour(red, 0, 0)));
+        return QVariantList{title, QVariantMap{{QStringLiteral("FieldID"), 105},
+                                               {QStringLiteral("Image"), QByteArray("%PDF-1.4 image")},
+                                               {QStringLiteral("Origin"), QStringLiteral("0,0")},
+                                               {QStringLiteral("Size"), QStringLiteral("10,10")}}};
+    };
+    QString xml = templateXml(graphics(QStringLiteral("Invoice"), 1));
+    PrintGeneric::TemplateSource() = [&](int32_t) { return xml; };
+    InitTFPrintMgr();
+    struct Counting {
+        Counting() { gPrintMgr->countPagesOnly = true; }
+        ~Counting() { gPrintMgr->countPagesOnly = false; }
+    };
+
+    PrintGeneric form;
+    ASSERT_TRUE(form.RegisterForm(1001));
+    const QByteArray drawn = registrar.record;
+    EXPECT_EQ(form.imageFiles().size(), 1);
+    {
+        Counting counting;
+        ASSERT_TRUE(form.RegisterForm(1001));
+        EXPECT_TRUE(form.imageFiles().isEmpty());
+        EXPECT_EQ(registrar.record, drawn); // the image field is still there
+
+        // Another template's text and colour, not the ones read for the first.
+        xml = templateXml(graphics(QStringLiteral("Receipt"), 0));
+        ASSERT_TRUE(form.RegisterForm(1001));
+    }
+    const QByteArray& r = registrar.record;
+    EXPECT_EQ(QByteArray(r.constData() + at<int16_t>(r, 48 + 50)), QByteArray("Receipt"));
+    EXPECT_EQ(at<uint16_t>(r, 48 + 60), 0);
+    EXPECT_EQ(at<uint16_t>(drawn, 48 + 60), 0xFFFF);
 }
 
 TEST(PrintGenericTest, ATemplateTooLargeOrMissingIsHandled) {
