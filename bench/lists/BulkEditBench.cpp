@@ -141,7 +141,8 @@ const std::vector<Edit>& edits() {
          [](EdListConnection* c) { return MergeAccnts(c, gpAccntList(), 5, 6, false); },
          {"UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 6) "
           "WHERE ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 5)",
-          "UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = "
+          "UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM "
+          "= "
           "6) WHERE ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 5)"}},
         {"item replace",
          [](EdListConnection* c) {
@@ -151,7 +152,8 @@ const std::vector<Edit>& edits() {
          },
          {"UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 7) "
           "WHERE ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 6) AND ZITEMMO IS NOT NULL",
-          "UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = "
+          "UPDATE ZTARGS SET Z_OPT = Z_OPT + 1, ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM "
+          "= "
           "7) WHERE ZSIBLINGACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = 6)"}},
     };
     return all;
@@ -229,8 +231,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s failed\n", edit.name);
                 return 1;
             }
-            std::printf("%8d %-14s %10.0f %10.0f %9.0f %10.0f %8.1f %12.1f\n", 2 * size, edit.name, wallMs, cpuMs,
-                        peak, plainMs, plainMs > 0 ? wallMs / plainMs : 0.0, cpuMs * 1e3 / (2 * size));
+            std::printf("%8d %-14s %10.0f %10.0f %9.0f %10.0f %8.1f %12.1f\n", 2 * size, edit.name, wallMs,
+                        cpuMs, peak, plainMs, plainMs > 0 ? wallMs / plainMs : 0.0, cpuMs * 1e3 / (2 * size));
             std::fflush(stdout);
         }
     }
