@@ -9,12 +9,14 @@
 #include "transactions/DocNumbers.h"
 #include "transactions/Links.h"
 #include "transactions/TransDocument.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 QString gAddrClean;
 
@@ -584,6 +586,11 @@ bool LoadedLines::save(TFConnection& connection, TargChange& change) const {
 bool ForEachLoadedLine(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions,
                        const std::function<bool(const LoadedLines&, uint32_t)>& each) {
     constexpr size_t kGroup = 500;
+    // The balances the walk moves are written once, at its end.
+    std::optional<ListWritesAtEnd> balances;
+    if (gWholeLineWrites == 0) {
+        balances.emplace(connection);
+    }
     for (size_t at = 0; at < lines.size(); at += kGroup) {
         const std::vector<uint32_t> group(lines.begin() + qsizetype(at),
                                           lines.begin() + qsizetype(std::min(lines.size(), at + kGroup)));
