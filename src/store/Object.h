@@ -151,12 +151,12 @@ private:
     bool m_propagated = false; // delete rules applied
     // Handed out again since the retaining context's trim last passed it.
     mutable bool m_usedAgain = false;
-    // A fetched object that nobody changed keeps its row packed; any change unpacks it into
-    // m_values. Neither is set for a fault.
+    // A fetched object keeps its row packed, the values set since beside it in m_overlay; what needs
+    // all values unpacks it into m_values. Neither is set for a fault.
     std::unique_ptr<PackedRow> m_packed;
     std::vector<QVariant> m_values;
     std::vector<OldValue> m_overlay; // changed values of a packed row
-    std::vector<OldValue> m_old; // committed values of changed properties
+    std::vector<OldValue> m_old;     // committed values of changed properties
     mutable std::vector<ToManyState> m_toMany;
     std::unique_ptr<QVariantMap> m_userInfo;
 };

@@ -7,6 +7,7 @@
 #include "lists/NameHooks.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "store/FetchedRow.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
@@ -124,12 +125,12 @@ bool NameMoveLines(TFConnection& connection, int16_t from, int16_t to) {
     store::FetchRequest request(QStringLiteral("targs"),
                                 store::Predicate::format(QStringLiteral("nameMO == %@"), {fromArg}));
     request.sort = GetTargOrderDescriptors(kTargOrderName, true);
+    request.propertiesToFetch = {QStringLiteral("recNum")};
     store::Error error;
     std::vector<uint32_t> lines;
-    for (const store::ObjectPtr& o : ctx->fetch(request, &error)) {
-        lines.push_back(o->value(u"recNum").toUInt());
-    }
-    if (error.isSet()) {
+    if (!store::fetchRows(
+            *ctx, request, [&](const store::FetchedRow& row) { lines.push_back(uint32_t(row.integer(0))); },
+            &error)) {
         return false;
     }
     const bool moved =
