@@ -83,8 +83,8 @@ struct TargChange {
     bool SaveRefs(TFConnection& connection);
 };
 
-// While one lives, SaveRefs writes whole lines and LoadedLines loads nothing ahead: the line-by-line
-// form of the bulk edits, the one their lean form must store the same as.
+// While one lives, SaveRefs writes whole lines, nothing is loaded ahead and balances are written at each
+// mark: the line-by-line form of the bulk edits, which their lean form must store the same as.
 class WholeLineWrites {
 public:
     WholeLineWrites();
