@@ -426,6 +426,7 @@ struct ContextPrivate {
     void fillFromRow(Object* o, sqlite3_stmt* s, int firstCol) {
         const EntityDesc& e = *o->m_entity;
         o->m_values.clear();
+        o->m_overlay.clear();
         if (PackedRow::fits(e)) {
             o->m_packed = PackedRow::read(e, s, firstCol);
         } else {
@@ -684,7 +685,7 @@ struct ContextPrivate {
         if (oldId == newId && cur.isValid() == !newId.isNull())
             return;
         noteChange(o, p.index);
-        o->values()[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
+        o->setHeld(p.index, newId.isNull() ? QVariant() : QVariant::fromValue(newId));
         if (notify)
             q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)
@@ -1120,7 +1121,7 @@ QVariant Object::value(int prop) const {
 }
 
 bool Object::intValue(int prop, int64_t* out) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
         return false;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     if (!p.isAttribute() || !p.isStored())
@@ -1141,7 +1142,7 @@ bool Object::intValue(int prop, int64_t* out) const {
 }
 
 const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
         return nullptr;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     return p.isAttribute() && p.isStored() && p.type == type ? &p : nullptr;
@@ -1169,7 +1170,7 @@ bool Object::dateSeconds(int prop, double* out, bool* none) const {
 }
 
 bool Object::toOneId(int prop, ObjectId* out) const {
-    if (!m_packed || !m_ctx || prop < 0 || size_t(prop) >= m_entity->properties.size())
+    if (!m_packed || !m_ctx || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
         return false;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     if (!p.isToOne())
@@ -1251,7 +1252,7 @@ bool Object::setValue(int prop, const QVariant& v) {
         return true;
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    values()[size_t(prop)] = nv;
+    setHeld(prop, nv);
     m_ctx->d->valueChanged(this, prop);
     m_ctx->notifyValueChanged(*this, p.name);
     return true;
@@ -1283,7 +1284,7 @@ bool Object::setPrimitiveValue(QStringView key, const QVariant& v) {
     // A primitive change is still a change: it is saved with the object.
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    values()[size_t(prop)] = nv;
+    setHeld(prop, nv);
     m_ctx->d->valueChanged(this, prop);
     return true;
 }
@@ -1910,7 +1911,7 @@ void Context::rollback() {
     for (auto* v : {&d->updated, &d->deleted})
         for (auto& o : *v) {
             for (const auto& old : o->m_old)
-                o->values()[size_t(old.prop)] = old.value;
+                o->setHeld(old.prop, old.value);
             o->m_old.clear();
             o->m_updated = o->m_deleted = o->m_propagated = false;
         }
@@ -2200,7 +2201,7 @@ void ContextPrivate::validateProperty(Object& o, const PropertyDesc& p, QVariant
         addError(errors, e);
         return;
     }
-    o.values()[size_t(p.index)] = v;
+    o.setHeld(p.index, v);
     valueChanged(&o, p.index);
 }
 

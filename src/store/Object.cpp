@@ -14,6 +14,8 @@ Object::~Object() = default;
 QVariant Object::heldValue(int prop) const {
     if (!m_packed)
         return size_t(prop) < m_values.size() ? m_values[size_t(prop)] : QVariant();
+    if (const QVariant* changed = overlaid(prop))
+        return *changed;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     if (p.isStored())
         return m_packed->value(*m_model, p);
@@ -24,13 +26,37 @@ std::vector<QVariant>& Object::values() {
     if (m_packed) {
         m_packed->unpack(*m_model, *m_entity, m_values);
         m_packed.reset();
+        for (OldValue& changed : m_overlay)
+            m_values[size_t(changed.prop)] = std::move(changed.value);
+        m_overlay.clear();
     }
     return m_values;
+}
+
+void Object::setHeld(int prop, const QVariant& v) {
+    if (!m_packed) {
+        values()[size_t(prop)] = v;
+        return;
+    }
+    for (OldValue& changed : m_overlay)
+        if (changed.prop == prop) {
+            changed.value = v;
+            return;
+        }
+    m_overlay.push_back({prop, v});
+}
+
+const QVariant* Object::overlaid(int prop) const {
+    for (const OldValue& changed : m_overlay)
+        if (changed.prop == prop)
+            return &changed.value;
+    return nullptr;
 }
 
 void Object::dropValues() {
     m_packed.reset();
     m_values.clear();
+    m_overlay.clear();
 }
 
 ObjectId Object::objectId() const {

@@ -128,6 +128,11 @@ private:
     QVariant heldValue(int prop) const;
     // The values for a change: a packed row is unpacked first.
     std::vector<QVariant>& values();
+    // Replaces a property's value as held: beside a packed row, which stays packed (an object of which
+    // a few properties change keeps its compact row), else in the values.
+    void setHeld(int prop, const QVariant& v);
+    // The value a packed row holds changed beside it; none when the row's own stands.
+    const QVariant* overlaid(int prop) const;
     bool hasValues() const { return m_packed || !m_values.empty(); }
     // The stored attribute of the type at `prop` while the row is packed: what the typed reads read.
     const PropertyDesc* packedAttribute(int prop, AttrType type) const;
@@ -146,11 +151,12 @@ private:
     bool m_propagated = false; // delete rules applied
     // Handed out again since the retaining context's trim last passed it.
     mutable bool m_usedAgain = false;
-    // A fetched object that nobody changed keeps its row packed; any change unpacks it into
-    // m_values. Neither is set for a fault.
+    // A fetched object keeps its row packed, the values set since beside it in m_overlay; what needs
+    // all values unpacks it into m_values. Neither is set for a fault.
     std::unique_ptr<PackedRow> m_packed;
     std::vector<QVariant> m_values;
-    std::vector<OldValue> m_old; // committed values of changed properties
+    std::vector<OldValue> m_overlay; // changed values of a packed row
+    std::vector<OldValue> m_old;     // committed values of changed properties
     mutable std::vector<ToManyState> m_toMany;
     std::unique_ptr<QVariantMap> m_userInfo;
 };

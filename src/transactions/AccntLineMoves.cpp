@@ -10,6 +10,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransRipple.h"
 
 #include <set>
@@ -36,22 +37,24 @@ std::vector<uint32_t> lineNumbers(TFConnection& connection, const QList<store::P
 
 // The sibling account of the transaction's lines follows the moved line: every further line of a source
 // line, or the source line of a line of a two-line transaction.
-bool moveSiblings(TFConnection& connection, const Target& line, uint32_t recNum, int16_t to) {
+bool moveSiblings(TFConnection& connection, const LoadedLines& loaded, const Target& line, uint32_t recNum,
+                  int16_t to) {
     if (!line.isSource && line.isSplit) {
         return true;
     }
-    Master header;
-    if (!MasterForRecNum(connection, uint32_t(line.master), header, true) || header.firstTarg <= 0) {
+    const store::ObjectPtr header = MasterMOForRecNum(connection, uint32_t(line.master));
+    const int32_t first = header ? RelatedRecNum(*header, u"firstTargMO") : 0;
+    if (first <= 0) {
         return true;
     }
-    const uint32_t sourceNum = uint32_t(header.firstTarg);
+    const uint32_t sourceNum = uint32_t(first);
     if (!line.isSource) {
         if (sourceNum == recNum) {
             return true;
         }
         TargChange source(connection, sourceNum);
         source.after.siblingAccnt = to;
-        return source.Save(connection);
+        return loaded.save(connection, source);
     }
     TargChange source(connection, sourceNum);
     std::set<uint32_t> seen{sourceNum};
@@ -60,7 +63,7 @@ bool moveSiblings(TFConnection& connection, const Target& line, uint32_t recNum,
         TargChange further(connection, next);
         further.after.siblingAccnt = to;
         const uint32_t after = uint32_t(further.before.nextTarg);
-        if (!further.Save(connection)) {
+        if (!loaded.save(connection, further)) {
             return false;
         }
         next = after;
@@ -81,37 +84,32 @@ bool moveLines(EdListConnection* c, int16_t from, int16_t to, bool reimbOnly) {
               << store::Predicate::format(QStringLiteral("itemMO == nil"));
     }
     store::BeginTransaction(*connection);
-    bool ok = true;
-    for (uint32_t recNum : lineNumbers(*connection, which)) {
-        TargChange change(*connection, recNum);
-        if (change.before.accnt != from) {
-            continue;
-        }
-        // The siblings saved here are the transaction's other lines, never this one.
-        if (!moveSiblings(*connection, change.before, recNum, to)) {
-            ok = false;
-            break;
-        }
-        RippleOut(*connection, change.after);
-        change.after.accnt = to;
-        RippleIn(*connection, change.after);
-        if (!change.Save(*connection)) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = ForEachLoadedLine(*connection, lineNumbers(*connection, which), true,
+                                [&](const LoadedLines& loaded, uint32_t recNum) {
+                                    TargChange change(*connection, recNum);
+                                    if (change.before.accnt != from) {
+                                        return true;
+                                    }
+                                    // The siblings saved here are the transaction's other lines, never
+                                    // this one.
+                                    if (!moveSiblings(*connection, loaded, change.before, recNum, to)) {
+                                        return false;
+                                    }
+                                    RippleOut(*connection, change.after);
+                                    change.after.accnt = to;
+                                    RippleIn(*connection, change.after);
+                                    return loaded.save(*connection, change);
+                                });
     if (ok) {
         const QList<store::Predicate> stale{store::Predicate::format(
             QStringLiteral("isSource == YES && accntMO.recNum != %d && siblingAccntMO.recNum == %d"),
             {qint64(from), qint64(from)})};
-        for (uint32_t recNum : lineNumbers(*connection, stale)) {
-            TargChange source(*connection, recNum);
-            source.after.siblingAccnt = source.after.accnt;
-            if (!source.Save(*connection)) {
-                ok = false;
-                break;
-            }
-        }
+        ok = ForEachLoadedLine(*connection, lineNumbers(*connection, stale), false,
+                               [&](const LoadedLines& loaded, uint32_t recNum) {
+                                   TargChange source(*connection, recNum);
+                                   source.after.siblingAccnt = source.after.accnt;
+                                   return loaded.save(*connection, source);
+                               });
     }
     const bool ended = TransEndStoreTransaction(*connection, ok);
     // What moved is written; later reads of the accounts go to the store again.

@@ -7,8 +7,10 @@
 #include "lists/NameHooks.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "store/FetchedRow.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransRipple.h"
 
 namespace {
@@ -49,16 +51,20 @@ TFConnection* accessOf(EdListConnection* c) {
 
 // The other lines of the transaction get `to` as their sibling name. The source line is the first of its
 // chain, so its stored next line starts the walk over the later ones.
-bool pointSiblings(TFConnection& connection, const Target& line, uint32_t chainNext, int16_t to) {
+bool pointSiblings(TFConnection& connection, const LoadedLines& loaded, const Target& line,
+                   uint32_t chainNext, int16_t to) {
     if (!line.isSource) {
-        Master header;
-        if (line.isSplit || !MasterForRecNum(connection, uint32_t(line.master), header, true) ||
-            header.firstTarg == 0 || header.firstTarg == line.thisTarg) {
+        if (line.isSplit) {
             return true;
         }
-        TargChange first(connection, uint32_t(header.firstTarg));
-        first.after.siblingName = to;
-        return first.Save(connection);
+        const store::ObjectPtr header = MasterMOForRecNum(connection, uint32_t(line.master));
+        const int32_t first = header ? RelatedRecNum(*header, u"firstTargMO") : 0;
+        if (first == 0 || first == line.thisTarg) {
+            return true;
+        }
+        TargChange change(connection, uint32_t(first));
+        change.after.siblingName = to;
+        return loaded.save(connection, change);
     }
     Target walk;
     uint32_t next = chainNext;
@@ -70,7 +76,7 @@ bool pointSiblings(TFConnection& connection, const Target& line, uint32_t chainN
         TargChange change(walk);
         change.recNum = next;
         change.after.siblingName = to;
-        if (!change.Save(connection)) {
+        if (!loaded.save(connection, change)) {
             return false;
         }
         next = following;
@@ -119,23 +125,26 @@ bool NameMoveLines(TFConnection& connection, int16_t from, int16_t to) {
     store::FetchRequest request(QStringLiteral("targs"),
                                 store::Predicate::format(QStringLiteral("nameMO == %@"), {fromArg}));
     request.sort = GetTargOrderDescriptors(kTargOrderName, true);
+    request.propertiesToFetch = {QStringLiteral("recNum")};
     store::Error error;
     std::vector<uint32_t> lines;
-    for (const store::ObjectPtr& o : ctx->fetch(request, &error)) {
-        lines.push_back(o->value(u"recNum").toUInt());
-    }
-    if (error.isSet()) {
+    if (!store::fetchRows(
+            *ctx, request, [&](const store::FetchedRow& row) { lines.push_back(uint32_t(row.integer(0))); },
+            &error)) {
         return false;
     }
-    for (uint32_t recNum : lines) {
-        TargChange change(connection, recNum);
-        const uint32_t chainNext = uint32_t(change.before.nextTarg); // the stored chain, before the save
-        TargAffectNameBal(connection, change.before, change.before.date, false);
-        change.after.name = to;
-        TargAffectNameBal(connection, change.after, change.after.date, true);
-        if (!change.Save(connection) || !pointSiblings(connection, change.after, chainNext, to)) {
-            return false;
-        }
+    const bool moved =
+        ForEachLoadedLine(connection, lines, true, [&](const LoadedLines& loaded, uint32_t recNum) {
+            TargChange change(connection, recNum);
+            const uint32_t chainNext = uint32_t(change.before.nextTarg); // the stored chain, before the save
+            TargAffectNameBal(connection, change.before, change.before.date, false);
+            change.after.name = to;
+            TargAffectNameBal(connection, change.after, change.after.date, true);
+            return loaded.save(connection, change) &&
+                   pointSiblings(connection, loaded, change.after, chainNext, to);
+        });
+    if (!moved) {
+        return false;
     }
     const std::vector<store::ObjectPtr> sources = ctx->fetch(
         store::FetchRequest(

@@ -9,12 +9,14 @@
 #include "transactions/DocNumbers.h"
 #include "transactions/Links.h"
 #include "transactions/TransDocument.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 QString gAddrClean;
 
@@ -98,6 +100,78 @@ store::ObjectPtr objectForWrite(store::Context& context, const QString& entity, 
 
 bool isArOrApType(std::optional<int16_t> type) {
     return type && (*type == kAccntTypeAR || *type == kAccntTypeAP);
+}
+
+// What every write of a line record settles first: open figures equal to the amounts are stored empty,
+// and whether the transaction's account is receivables or payables.
+void prepareLine(Target& target) {
+    const BalType one = QntyCreate(kBalPositive, 1, 0, false);
+    if (!target.openBalance.IsEmpty() && BalCompare(target.openBalance, target.amount) == 0) {
+        target.openBalance.SetEmptyDollar();
+    }
+    const BalType quantity = target.quantity.IsEmpty() ? one : target.quantity;
+    if (!target.openQty.IsEmpty() && BalCompare(target.openQty, quantity) == 0) {
+        target.openQty.SetEmptyQty();
+    }
+    const int16_t accnt = target.isSource ? target.accnt : target.siblingAccnt;
+    target.transIsArOrAp = isArOrApType(TransServices().accountType(accnt));
+}
+
+int gWholeLineWrites = 0;
+
+// The references a line change of SaveRefs may make.
+struct LineRef {
+    QStringView key;
+    const QString* entity;
+    int16_t TargetFields::*field;
+};
+const LineRef kLineRefs[] = {
+    {u"accntMO", &cAccountsTableID, &TargetFields::accnt},
+    {u"siblingAccntMO", &cAccountsTableID, &TargetFields::siblingAccnt},
+    {u"nameMO", &cNamesTableID, &TargetFields::name},
+    {u"siblingNameMO", &cNamesTableID, &TargetFields::siblingName},
+    {u"itemMO", &cItemsTableID, &TargetFields::item},
+};
+
+// Fetches the entity's objects matching the format with each group of `values` into `out`.
+void fetchInGroups(store::Context& context, const QString& entity, const QString& format,
+                   const QVariantList& values, std::vector<store::ObjectPtr>& out) {
+    constexpr qsizetype kGroup = 500;
+    for (qsizetype at = 0; at < values.size(); at += kGroup) {
+        store::FetchRequest request(entity,
+                                    store::Predicate::format(format, {QVariant(values.mid(at, kGroup))}));
+        // Loading ahead only: the walk's own lookups see the pending changes.
+        request.includesPendingChanges = false;
+        store::Error error;
+        std::vector<store::ObjectPtr> some = context.fetch(request, &error);
+        if (error.isSet()) {
+            logError(error);
+        }
+        out.insert(out.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+    }
+}
+
+// The ids the objects' to-one names, each once.
+QVariantList toOneIds(const std::vector<store::ObjectPtr>& objects, QStringView key) {
+    std::vector<store::ObjectId> ids;
+    for (const store::ObjectPtr& o : objects) {
+        const int prop = o->entity().propertyIndex(key);
+        store::ObjectId id;
+        if (!o->toOneId(prop, &id)) {
+            id = o->value(prop).value<store::ObjectId>();
+        }
+        if (!id.isNull()) {
+            ids.push_back(id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QVariantList out;
+    out.reserve(qsizetype(ids.size()));
+    for (const store::ObjectId& id : ids) {
+        out.push_back(QVariant::fromValue(id));
+    }
+    return out;
 }
 
 } // namespace
@@ -321,16 +395,7 @@ bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target, 
 }
 
 uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool /*flag*/, LineWrite how) {
-    BalType one = QntyCreate(kBalPositive, 1, 0, false);
-    if (!target.openBalance.IsEmpty() && BalCompare(target.openBalance, target.amount) == 0) {
-        target.openBalance.SetEmptyDollar();
-    }
-    const BalType quantity = target.quantity.IsEmpty() ? one : target.quantity;
-    if (!target.openQty.IsEmpty() && BalCompare(target.openQty, quantity) == 0) {
-        target.openQty.SetEmptyQty();
-    }
-    const int16_t accnt = target.isSource ? target.accnt : target.siblingAccnt;
-    target.transIsArOrAp = isArOrApType(TransServices().accountType(accnt));
+    prepareLine(target);
     if (recNum == 0) {
         recNum = TransNextRecNum();
         if (recNum == 0) {
@@ -407,6 +472,136 @@ bool TargChange::Save(TFConnection& connection) {
     TargOwnRecNum(before) = int32_t(recNum);
     TargOwnRecNum(after) = int32_t(recNum);
     return written;
+}
+
+namespace {
+
+// SaveRefs with the references' objects from `targetOf` (entity, record number; none for 0).
+bool saveRefs(TFConnection& connection, TargChange& change,
+              const std::function<store::ObjectPtr(const QString&, int32_t)>& targetOf) {
+    store::ObjectPtr object =
+        gWholeLineWrites > 0 ? nullptr : cachedOrRegistered(connection, kTargs, change.recNum);
+    if (!object || object->isFault()) {
+        return change.Save(connection);
+    }
+    const uint32_t recNum = change.recNum;
+    Target& after = change.after;
+    const Target& before = change.before;
+    prepareLine(after);
+    after.thisTarg = int32_t(recNum);
+    for (const LineRef& ref : kLineRefs) {
+        if (after.*ref.field != before.*ref.field) {
+            const store::ObjectPtr target =
+                after.*ref.field != 0 ? targetOf(*ref.entity, after.*ref.field) : nullptr;
+            AssignIfChanged(*object, target ? QVariant::fromValue(target) : QVariant(), ref.key);
+        }
+    }
+    if (after.openBalance.IsEmpty() && !before.openBalance.IsEmpty()) {
+        object->setValue(u"openBalance", QVariant::fromValue(store::Decimal::nan()));
+    }
+    if (after.openQty.IsEmpty() && !before.openQty.IsEmpty()) {
+        object->setValue(u"openQty", QVariant::fromValue(store::Decimal::nan()));
+    }
+    AssignIfChanged(*object, after.transIsArOrAp, u"transIsArOrAp");
+    AssignIfChanged(*object, qint64(recNum), u"thisTarg");
+    AssignIfChanged(*object, qint64(recNum), u"recNum");
+    AssignIfChanged(*object, qint64(std::min<uint64_t>(ExtractDocumentNum(after.document), INT32_MAX)),
+                    u"documentNum");
+    TargOwnRecNum(change.before) = int32_t(recNum);
+    TargOwnRecNum(after) = int32_t(recNum);
+    return commit(connection);
+}
+
+} // namespace
+
+bool TargChange::SaveRefs(TFConnection& connection) {
+    store::Context* context = contextOf(connection);
+    return context ? saveRefs(connection, *this,
+                              [context](const QString& entity, int32_t number) {
+                                  return RecNumToObject(entity, *context, number);
+                              })
+                   : Save(connection);
+}
+
+WholeLineWrites::WholeLineWrites() {
+    ++gWholeLineWrites;
+}
+
+WholeLineWrites::~WholeLineWrites() {
+    --gWholeLineWrites;
+}
+
+LoadedLines::LoadedLines(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions) {
+    store::Context* context = contextOf(connection);
+    if (!context || gWholeLineWrites > 0 || lines.empty()) {
+        return;
+    }
+    QVariantList numbers;
+    numbers.reserve(qsizetype(lines.size()));
+    for (uint32_t n : lines) {
+        numbers.push_back(qint64(n));
+    }
+    fetchInGroups(*context, kTargs, QStringLiteral("recNum IN %@"), numbers, held_);
+    const QVariantList headers = toOneIds(held_, u"masterMO");
+    if (transactions) {
+        fetchInGroups(*context, kTargs, QStringLiteral("masterMO IN %@"), headers, held_);
+    }
+    std::vector<std::pair<int64_t, const store::Object*>> seen;
+    seen.reserve(held_.size());
+    for (const store::ObjectPtr& o : held_) {
+        int64_t n = 0;
+        if (!o->intValue(o->entity().recNumProp, &n)) {
+            n = o->value(u"recNum").toLongLong();
+        }
+        seen.emplace_back(n, o.get());
+    }
+    fetchInGroups(*context, kMasters, QStringLiteral("self IN %@"), headers, held_);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i].first == seen[i - 1].first) {
+            shared_.push_back(uint32_t(seen[i].first));
+        }
+    }
+}
+
+bool LoadedLines::save(TFConnection& connection, TargChange& change) const {
+    store::Context* context = contextOf(connection);
+    if (!context || std::binary_search(shared_.begin(), shared_.end(), change.recNum)) {
+        return change.Save(connection);
+    }
+    // The few accounts, names and items the lines come to name stay loaded while the group is walked.
+    return saveRefs(connection, change, [this, context](const QString& entity, int32_t number) {
+        for (const auto& [e, n, o] : targets_) {
+            if (e == &entity && n == number) {
+                return o;
+            }
+        }
+        store::ObjectPtr o = RecNumToObject(entity, *context, number);
+        targets_.emplace_back(&entity, number, o);
+        return o;
+    });
+}
+
+bool ForEachLoadedLine(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions,
+                       const std::function<bool(const LoadedLines&, uint32_t)>& each) {
+    constexpr size_t kGroup = 500;
+    // The balances the walk moves are written once, at its end.
+    std::optional<ListWritesAtEnd> balances;
+    if (gWholeLineWrites == 0) {
+        balances.emplace(connection);
+    }
+    for (size_t at = 0; at < lines.size(); at += kGroup) {
+        const std::vector<uint32_t> group(lines.begin() + qsizetype(at),
+                                          lines.begin() + qsizetype(std::min(lines.size(), at + kGroup)));
+        const LoadedLines loaded(connection, group, transactions);
+        for (uint32_t recNum : group) {
+            if (!each(loaded, recNum)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // ---- Links

@@ -17,6 +17,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using TFConnection = store::TFCoreDataAccess;
 
@@ -74,7 +77,41 @@ struct TargChange {
     explicit TargChange(const Target& line);
     // Writes `after`; both copies then hold recNum as their own number. False when nothing was written.
     bool Save(TFConnection& connection);
+    // Save for a change of the line's references only (accounts, names, item): writes just those that
+    // `after` changed onto the line's object, with Save's preparation; the rest of the row stays as
+    // stored. Writes as Save does where the object is not at hand or while WholeLineWrites lives.
+    bool SaveRefs(TFConnection& connection);
 };
+
+// While one lives, SaveRefs writes whole lines, nothing is loaded ahead and balances are written at each
+// mark: the line-by-line form of the bulk edits, which their lean form must store the same as.
+class WholeLineWrites {
+public:
+    WholeLineWrites();
+    ~WholeLineWrites();
+    WholeLineWrites(const WholeLineWrites&) = delete;
+    WholeLineWrites& operator=(const WholeLineWrites&) = delete;
+};
+
+// Lines a bulk edit walks, loaded ahead into the connection's context with one fetch per few hundred
+// of them and held while this lives, so that the walk's lookups of them (and, with `transactions`, of
+// their headers and every line of those headers) need no store round trip.
+class LoadedLines {
+public:
+    LoadedLines(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions);
+    // Saves the change with SaveRefs; a number two loaded lines have is written as Save writes it,
+    // which looks it up and refuses.
+    bool save(TFConnection& connection, TargChange& change) const;
+
+private:
+    std::vector<store::ObjectPtr> held_;
+    std::vector<uint32_t> shared_;
+    mutable std::vector<std::tuple<const QString*, int32_t, store::ObjectPtr>> targets_;
+};
+
+// Calls `each` for every number in order, each group of them loaded ahead; stops at the first false.
+bool ForEachLoadedLine(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions,
+                       const std::function<bool(const LoadedLines&, uint32_t)>& each);
 
 // Stores the dirty links of the list, each as a primary record and its mirror. All or nothing: on any
 // failure the store transaction is abandoned and false answered.

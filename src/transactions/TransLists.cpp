@@ -5,7 +5,10 @@
 #include "lists/EdListDocument.h"
 #include "transactions/TransServices.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,7 +73,25 @@ Rec* element(TFConnection& connection, int16_t listId, int16_t recNum) {
     return e && !e->GetDeleted() ? e : nullptr;
 }
 
+// The marks waiting for the end of the connection's ListWritesAtEnd.
+struct WaitingWrites {
+    int depth = 0;
+    std::vector<std::pair<int16_t, int16_t>> marks;
+};
+
+std::unordered_map<const TFConnection*, WaitingWrites>& waitingWrites() {
+    static std::unordered_map<const TFConnection*, WaitingWrites> map;
+    return map;
+}
+
 void dirty(TFConnection& connection, int16_t listId, int16_t recNum) {
+    if (auto it = waitingWrites().find(&connection); it != waitingWrites().end() && recNum > 0) {
+        const std::pair mark{listId, recNum};
+        if (std::find(it->second.marks.begin(), it->second.marks.end(), mark) == it->second.marks.end()) {
+            it->second.marks.push_back(mark);
+        }
+        return;
+    }
     if (EdListType* list = EdListTypeToList(listId); list && recNum > 0) {
         // Held for the call: a failed write outside any store transaction rolls the connection back,
         // which drops the connection's copies and this list connection with them.
@@ -80,6 +101,22 @@ void dirty(TFConnection& connection, int16_t listId, int16_t recNum) {
 }
 
 } // namespace
+
+ListWritesAtEnd::ListWritesAtEnd(TFConnection& connection) : connection_(connection) {
+    ++waitingWrites()[&connection].depth;
+}
+
+ListWritesAtEnd::~ListWritesAtEnd() {
+    const auto it = waitingWrites().find(&connection_);
+    if (it == waitingWrites().end() || --it->second.depth > 0) {
+        return;
+    }
+    const std::vector<std::pair<int16_t, int16_t>> marks = std::move(it->second.marks);
+    waitingWrites().erase(it);
+    for (const auto& [listId, recNum] : marks) {
+        dirty(connection_, listId, recNum);
+    }
+}
 
 EdListConnection& TransListConnection(TFConnection& connection) {
     return *listConnection(connection);

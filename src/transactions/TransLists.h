@@ -31,6 +31,20 @@ void TransAccntDirty(TFConnection& connection, int16_t accnt);
 void TransNameDirty(TFConnection& connection, int16_t name);
 void TransItemDirty(TFConnection& connection, int16_t item);
 
+// While one lives on the connection, the copies marked dirty there are written back once each when the
+// last one ends, not at every mark: for walks that move the balances of many lines inside one store
+// transaction (the copies keep the balances meanwhile).
+class ListWritesAtEnd {
+public:
+    explicit ListWritesAtEnd(TFConnection& connection);
+    ~ListWritesAtEnd();
+    ListWritesAtEnd(const ListWritesAtEnd&) = delete;
+    ListWritesAtEnd& operator=(const ListWritesAtEnd&) = delete;
+
+private:
+    TFConnection& connection_;
+};
+
 // What the rules ask of an entry, from the list or else from the engine services.
 std::optional<int16_t> TransAccntType(TFConnection& connection, int16_t accnt);
 // The account's special kind; 0 for none.

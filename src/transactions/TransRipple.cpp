@@ -132,45 +132,47 @@ bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAcc
                           int16_t which) {
     store::BeginTransaction(connection);
     bool allSaved = true;
-    for (uint32_t recNum : itemLines(connection, item)) {
-        Target line;
-        if (!TargetForRecNum(connection, recNum, line, false)) {
-            continue;
-        }
-        if (which == kItemAccntPurchase || which == kItemAccntCogs) {
-            Target virtualLine;
-            const int16_t kind = which == kItemAccntPurchase ? 2 : 3;
-            if (costTarg(connection, line, kind, recNum, virtualLine) && virtualLine.item == item &&
-                virtualLine.accnt == oldAccnt) {
-                Target moved = virtualLine;
-                moved.accnt = newAccnt;
-                RippleTarg(connection, virtualLine, false);
-                RippleTarg(connection, moved, true);
+    ForEachLoadedLine(
+        connection, itemLines(connection, item), true, [&](const LoadedLines& loaded, uint32_t recNum) {
+            Target line;
+            if (!TargetForRecNum(connection, recNum, line, false)) {
+                return true;
             }
-        }
-        const bool wanted = ((line.isSale && (which & kItemAccntIncome)) ||
-                             (line.isPurchase && (which & kItemAccntPurchase)) ||
-                             (line.view == 18 && (which & kItemAccntPurchase)));
-        if (line.accnt != newAccnt && wanted) {
-            TargChange change(line);
-            change.recNum = recNum;
-            if (!line.isSplit) {
-                // A two-line transaction names its other account on its source line.
-                const store::ObjectPtr header = MasterMOForRecNum(connection, uint32_t(line.master));
-                const store::ObjectPtr source = header ? header->toOne(u"firstTargMO") : nullptr;
-                if (source) {
-                    TargChange sourceChange(connection, uint32_t(source->value(u"recNum").toLongLong()));
-                    sourceChange.after.siblingAccnt = newAccnt;
-                    allSaved = sourceChange.Save(connection) && allSaved;
+            if (which == kItemAccntPurchase || which == kItemAccntCogs) {
+                Target virtualLine;
+                const int16_t kind = which == kItemAccntPurchase ? 2 : 3;
+                if (costTarg(connection, line, kind, recNum, virtualLine) && virtualLine.item == item &&
+                    virtualLine.accnt == oldAccnt) {
+                    Target moved = virtualLine;
+                    moved.accnt = newAccnt;
+                    RippleTarg(connection, virtualLine, false);
+                    RippleTarg(connection, moved, true);
                 }
             }
-            RippleOut(connection, change.after);
-            change.after.accnt = newAccnt;
-            RippleIn(connection, change.after);
-            allSaved = change.Save(connection) && allSaved;
-        }
-        Percent(1);
-    }
+            const bool wanted = ((line.isSale && (which & kItemAccntIncome)) ||
+                                 (line.isPurchase && (which & kItemAccntPurchase)) ||
+                                 (line.view == 18 && (which & kItemAccntPurchase)));
+            if (line.accnt != newAccnt && wanted) {
+                TargChange change(line);
+                change.recNum = recNum;
+                if (!line.isSplit) {
+                    // A two-line transaction names its other account on its source line.
+                    const store::ObjectPtr header = MasterMOForRecNum(connection, uint32_t(line.master));
+                    const int32_t source = header ? RelatedRecNum(*header, u"firstTargMO") : 0;
+                    if (source != 0) {
+                        TargChange sourceChange(connection, uint32_t(source));
+                        sourceChange.after.siblingAccnt = newAccnt;
+                        allSaved = loaded.save(connection, sourceChange) && allSaved;
+                    }
+                }
+                RippleOut(connection, change.after);
+                change.after.accnt = newAccnt;
+                RippleIn(connection, change.after);
+                allSaved = loaded.save(connection, change) && allSaved;
+            }
+            Percent(1);
+            return true;
+        });
     return endWalk(connection, allSaved);
 }
 

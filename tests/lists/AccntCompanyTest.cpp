@@ -9,9 +9,20 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
+#include "lists/ItemRules.h"
+#include "lists/NameRules.h"
 #include "prefs/Prefs.h"
+#include "transactions/LinkTrans.h"
+#include "transactions/Links.h"
+#include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
 
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -336,3 +347,120 @@ TEST_F(AccntCompany, ReimbursementOnlyMovesReimbursementLinesWithoutItems) {
 }
 
 } // namespace
+
+namespace {
+
+// Every row of every table of the file, as text, table by table in key order.
+std::map<QString, QStringList> fileRows(const QString& file) {
+    std::map<QString, QStringList> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    QStringList tables;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    for (const QString& table : tables) {
+        const QByteArray query = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1";
+        sqlite3_prepare_v2(db, query.constData(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+            }
+            rows[table] << row.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+// Invoices of customer 1 to account 3 with item 1, one of three lines, one paid in part; the three bulk
+// edits run on two copies of the file, line by line on one and lean on the other: the files end equal row
+// for row and every save tells of the same changes.
+TEST_F(AccntCompany, BulkEditsStoreRowForRowWhatLineByLineEditsStore) {
+    std::vector<uint32_t> invoices;
+    for (int i = 0; i < 4; ++i) {
+        auto inv = buffer(4, {{2, 10000 + i, 1}, {3, -10000 - i, 1, 1}});
+        inv->newT->targs[1].isSale = true;
+        invoices.push_back(uint32_t(RecordTrans(*edit, *inv, false)));
+    }
+    auto split = buffer(4, {{2, 9000, 1}, {3, -6000, 1, 1}, {5, -3000, 1, 1}});
+    split->newT->targs[1].isSale = true;
+    split->newT->targs[2].isSale = true;
+    invoices.push_back(uint32_t(RecordTrans(*edit, *split, false)));
+    auto pay = buffer(7, {{8, 4000, 1}, {2, -4000, 1}});
+    const uint32_t payment = uint32_t(RecordTrans(*edit, *pay, false));
+    TransType invoice, paid;
+    ASSERT_EQ(ReadTrans(*edit, invoices[0], invoice, false), 1);
+    ASSERT_EQ(ReadTrans(*edit, payment, paid, false), 1);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(paid, 1), own(invoice, 0), paid, invoice, Money(4000),
+                                kLinkInvoiceToPayment));
+    edit.reset();
+    FreeEdlistsForDocument(EdListDocumentTable());
+    listStore.reset();
+    closeDoc();
+    const QString original = path;
+    const QString copies[] = {dir.filePath(QStringLiteral("Whole.tf2012")),
+                              dir.filePath(QStringLiteral("Lean.tf2012"))};
+    std::vector<QStringList> notices;
+    for (const QString& copy : copies) {
+        ASSERT_TRUE(QFile::copy(original, copy));
+        path = copy;
+        openDoc();
+        listStore = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(listStore.get());
+        Reload();
+        QStringList told;
+        const QMetaObject::Connection hearing = QObject::connect(
+            &store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave,
+            [&](const store::SaveNotice& n) {
+                for (const auto* kind : {&n.inserted, &n.updated, &n.deleted}) {
+                    for (const store::SavedObject& o : *kind) {
+                        QStringList keys = o.changedKeys;
+                        keys.sort();
+                        told << QStringLiteral("%1 %2 %3")
+                                    .arg(QStringLiteral("%1:%2").arg(o.id.entity).arg(o.id.pk),
+                                         keys.join(QLatin1Char(',')), QString::number(kind == &n.updated));
+                    }
+                }
+            });
+        {
+            std::optional<WholeLineWrites> whole;
+            if (copy == copies[0]) {
+                whole.emplace();
+            }
+            auto c = listStore->newEditConnection();
+            ASSERT_TRUE(NameMergeInto(c.get(), EdListTypeToList(kNamesListID), 1, 2));
+            ASSERT_TRUE(MergeAccnts(c.get(), gpAccntList(), 3, 5, false));
+            c->beginTransaction();
+            ASSERT_TRUE(ItemReplaceAccnt(c.get(), 1, 7, 5, kItemLinesBoth, false));
+            ASSERT_TRUE(c->endTransaction(true));
+        }
+        QObject::disconnect(hearing);
+        told.sort();
+        notices.push_back(told);
+        FreeEdlistsForDocument(EdListDocumentTable());
+        listStore.reset();
+        closeDoc();
+    }
+    path = original;
+    const auto before = fileRows(original);
+    const auto whole = fileRows(copies[0]);
+    const auto lean = fileRows(copies[1]);
+    ASSERT_EQ(whole.size(), lean.size());
+    for (const auto& [table, rows] : whole) {
+        EXPECT_EQ(rows, lean.at(table)) << table.toStdString();
+    }
+    // The edits changed the lines, their open balances stayed, and the saves told of the same changes.
+    EXPECT_NE(before.at(QStringLiteral("ZTARGS")), whole.at(QStringLiteral("ZTARGS")));
+    EXPECT_EQ(notices[0], notices[1]);
+    EXPECT_FALSE(notices[0].isEmpty());
+}

@@ -328,11 +328,15 @@ TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
     EXPECT_EQ(lines[4]->value(u"accntMO").value<ObjectId>().pk, qint64(1) << 40);
     EXPECT_TRUE(dates::isDistantPast(lines[0]->value(u"date").toDateTime()));
 
-    // A change unpacks the object; every other value stays as it was.
+    // A change is held beside the packed row; every other value stays as it was, and no typed read
+    // answers the changed property from the row.
     std::vector<QVariantMap> before;
+    const int isSourceProp = targs.propertyIndex(u"isSource");
     for (const ObjectPtr& l : lines) {
         before.push_back(l->committedValues());
         ASSERT_TRUE(l->setValue(u"isSource", true));
+        int64_t flag = 0;
+        EXPECT_TRUE(!l->intValue(isSourceProp, &flag) || flag == 1);
     }
     for (const ObjectPtr& b : held)
         ASSERT_TRUE(b->setValue(u"scratch", QStringLiteral("set")));
