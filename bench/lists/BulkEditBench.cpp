@@ -11,6 +11,7 @@
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/PeakRss.h"
+#include "support/TwoLineTransactions.h"
 
 #include "lists/AccntRules.h"
 #include "lists/EdListAccnt.h"
@@ -53,52 +54,15 @@ struct Company : benchsupport::BenchCompany {
 // `count` invoices of customer 1: receivables and a sales line of item 1 on account 5, a thousand per
 // store transaction.
 bool storeInvoices(TFConnection& c, int count) {
-    for (int done = 0; done < count;) {
-        store::BeginTransaction(c);
-        for (int k = 0; k < 1000 && done < count; ++k, ++done) {
-            const uint32_t master = TransNextRecNum();
-            const uint32_t first = TransNextRecNum();
-            const uint32_t second = TransNextRecNum();
-            const DateType date(1 + done % 28, 1 + (done / 28) % 12, 112);
-            for (int i = 0; i < 2; ++i) {
-                Target line;
-                line.view = 4;
-                line.date = date;
-                line.isSource = i == 0;
-                line.isSale = i == 1;
-                line.item = i == 1 ? 1 : 0;
-                line.accnt = i == 0 ? 2 : 5;
-                line.siblingAccnt = i == 0 ? 5 : 2;
-                line.name = 1;
-                line.siblingName = 1;
-                line.amount = money(i == 0 ? 10000 : -10000);
-                line.master = int32_t(master);
-                line.nextTarg = i == 0 ? int32_t(second) : 0;
-                if (TargWrite(c, i == 0 ? first : second, line, false) == 0) {
-                    return false;
-                }
-            }
-            Master m;
-            m.date = date;
-            m.firstTarg = int32_t(first);
-            if (!MasterWrite(c, master, m)) {
-                return false;
-            }
-        }
-        if (store::EndTransaction(c, true).isSet()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void warmUp() {
-    auto c = store::TFCoreDataAccessHelper::newEditConnection();
-    for (const QString& entity : {QStringLiteral("targs"), QStringLiteral("masters")}) {
-        DatabaseDBKeyWithRecNum cursor(*c, entity);
-        while (cursor.Step() == 0) {
-        }
-    }
+    return benchsupport::StoreTwoLineTransactions(c, count, [](Target& line, int i) {
+        line.view = 4;
+        line.isSale = i == 1;
+        line.item = i == 1 ? 1 : 0;
+        line.accnt = i == 0 ? 2 : 5;
+        line.siblingAccnt = i == 0 ? 5 : 2;
+        line.name = 1;
+        line.siblingName = 1;
+    });
 }
 
 // The plain form of an edit: its UPDATEs in one transaction on a copy of the file; the time in ms.
@@ -211,7 +175,7 @@ int main(int argc, char** argv) {
             if (!company.open()) {
                 return 1;
             }
-            warmUp();
+            benchsupport::WarmUpLinesAndHeaders();
             auto connection = company.lists->newEditConnection();
             benchsupport::ResetPeakRss();
             QElapsedTimer timer;

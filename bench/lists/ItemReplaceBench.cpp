@@ -6,6 +6,7 @@
 // folder. TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/TwoLineTransactions.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListAccnt.h"
@@ -50,53 +51,13 @@ struct Company : benchsupport::BenchCompany {
 // Stores `count` two-line invoices (receivables and a sales line of item 1 on account 5), a thousand per
 // store transaction.
 bool storeLines(TFConnection& c, int count) {
-    for (int done = 0; done < count;) {
-        store::BeginTransaction(c);
-        for (int k = 0; k < 1000 && done < count; ++k, ++done) {
-            const uint32_t master = TransNextRecNum();
-            const uint32_t first = TransNextRecNum();
-            const uint32_t second = TransNextRecNum();
-            const DateType date(1 + done % 28, 1 + (done / 28) % 12, 112);
-            for (int i = 0; i < 2; ++i) {
-                Target line;
-                line.view = 4;
-                line.isSale = i == 1;
-                line.item = i == 1 ? 1 : 0;
-                line.date = date;
-                line.isSource = i == 0;
-                line.accnt = i == 0 ? 1 : 5;
-                line.siblingAccnt = i == 0 ? 5 : 1;
-                line.amount = money(i == 0 ? 10000 : -10000);
-                line.master = int32_t(master);
-                line.nextTarg = i == 0 ? int32_t(second) : 0;
-                if (TargWrite(c, i == 0 ? first : second, line, false) == 0) {
-                    return false;
-                }
-            }
-            Master m;
-            m.date = date;
-            m.firstTarg = int32_t(first);
-            if (!MasterWrite(c, master, m)) {
-                return false;
-            }
-        }
-        if (store::EndTransaction(c, true).isSet()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads every line and header once on a connection of its own, so that each timed phase starts with the
-// file in the system's cache.
-void warmUp() {
-    auto c = store::TFCoreDataAccessHelper::newEditConnection();
-    c->managedObjectContext()->count(store::FetchRequest(QStringLiteral("targs")));
-    for (const QString& entity : {QStringLiteral("targs"), QStringLiteral("masters")}) {
-        DatabaseDBKeyWithRecNum cursor(*c, entity);
-        while (cursor.Step() == 0) {
-        }
-    }
+    return benchsupport::StoreTwoLineTransactions(c, count, [](Target& line, int i) {
+        line.view = 4;
+        line.isSale = i == 1;
+        line.item = i == 1 ? 1 : 0;
+        line.accnt = i == 0 ? 1 : 5;
+        line.siblingAccnt = i == 0 ? 5 : 1;
+    });
 }
 
 } // namespace
@@ -139,7 +100,7 @@ int main(int argc, char** argv) {
         if (!company.open()) {
             return 1;
         }
-        warmUp();
+        benchsupport::WarmUpLinesAndHeaders();
         auto connection = company.lists->newEditConnection();
         QElapsedTimer timer;
         timer.start();
@@ -152,7 +113,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         connection.reset();
-        warmUp();
+        benchsupport::WarmUpLinesAndHeaders();
         auto direct = store::TFCoreDataAccessHelper::newEditConnection();
         timer.restart();
         if (!TransUpdateItemAccnt(*direct, 1, 7, 6, kItemLinesBoth)) {
