@@ -9,6 +9,7 @@
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameKindPages.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -230,9 +231,7 @@ NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
             return nullptr;
         for (const QPointer<NameEditWindow>& w : openWindows())
             if (w && w->m_controller && w->m_controller->originalItem() == original) {
-                w->show();
-                w->raise();
-                w->activateWindow();
+                CompanyWindowArea::show(w, true);
                 return w;
             }
     } else {
@@ -261,9 +260,8 @@ NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
         prepare(*window);
     window->reloadFields();
     window->connectFields();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // A company's window: framed in the main window's area while a company is open.
+    CompanyWindowArea::show(window, true);
     return window;
 }
 

@@ -12,6 +12,7 @@
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameEditWindow.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -118,7 +119,8 @@ protected:
     }
     static std::vector<NameEditWindow*> windows() {
         std::vector<NameEditWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        // In the main window's area a name window is framed by a sub-window, not a top-level window.
+        for (QWidget* w : QApplication::allWidgets())
             if (auto* n = dynamic_cast<NameEditWindow*>(w); n && n->isVisible())
                 out.push_back(n);
         return out;
@@ -236,6 +238,8 @@ TEST_F(NameEditWindowTest, AChangedWindowAsksBeforeItCloses) {
     const int16_t rec = addName(QStringLiteral("Harbor"), 3);
     NameEditWindow* w = open(rec, 0);
     ASSERT_NE(w, nullptr);
+    // A company's window: it opens inside the main window's area.
+    EXPECT_TRUE(CompanyWindowArea::subWindowOf(w));
     // One window per name: a second open brings the first forward.
     EXPECT_EQ(open(rec, 0), w);
     EXPECT_EQ(windows().size(), 1u);

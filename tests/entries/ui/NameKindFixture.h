@@ -90,7 +90,8 @@ protected:
     }
     static std::vector<NameEditWindow*> windows() {
         std::vector<NameEditWindow*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        // In the main window's area a name window is framed by a sub-window, not a top-level window.
+        for (QWidget* w : QApplication::allWidgets())
             if (auto* n = dynamic_cast<NameEditWindow*>(w); n && n->isVisible())
                 out.push_back(n);
         return out;
