@@ -83,10 +83,7 @@ bool moveDirectly(TFConnection& c, int16_t from, int16_t to) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<int> sizes{10000, 100000};
-    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
-        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
-    }
+    const std::vector<int> sizes = benchsupport::BenchSizes({10000, 100000});
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");

@@ -43,10 +43,7 @@ struct Company : benchsupport::BenchCompany {
     void seed() {
         insertAccounts({{2, 1, 0}, {5, 10, 0}, {6, 10, 0}, {7, 10, 0}});
         insertCustomers(2);
-        store::ObjectPtr item = context().insert(QStringLiteral("items"));
-        item->setValue(u"recNum", 1);
-        item->setValue(u"type", 0);
-        item->setValue(u"name", QStringLiteral("I1"));
+        insertItem(1, 0, QStringLiteral("I1"));
         context().save();
     }
 };
@@ -143,10 +140,7 @@ bool makeCompany(Company& company, int size) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<int> sizes{10000, 100000};
-    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
-        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
-    }
+    const std::vector<int> sizes = benchsupport::BenchSizes({10000, 100000});
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");

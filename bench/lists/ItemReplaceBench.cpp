@@ -40,10 +40,7 @@ using benchsupport::money;
 struct Company : benchsupport::BenchCompany {
     void seed() {
         insertAccounts({{1, 1, 0}, {5, 10, 0}, {6, 10, 0}, {7, 10, 0}});
-        store::ObjectPtr item = context().insert(QStringLiteral("items"));
-        item->setValue(u"recNum", 1);
-        item->setValue(u"type", 0);
-        item->setValue(u"name", QStringLiteral("I1"));
+        insertItem(1, 0, QStringLiteral("I1"));
         context().save();
     }
 };
@@ -64,10 +61,7 @@ bool storeLines(TFConnection& c, int count) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<int> sizes{10000, 100000};
-    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
-        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
-    }
+    const std::vector<int> sizes = benchsupport::BenchSizes({10000, 100000});
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");

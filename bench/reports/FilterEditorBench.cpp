@@ -22,10 +22,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<int> sizes{1000, 10000, 30000};
-    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
-        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
-    }
+    const std::vector<int> sizes = benchsupport::BenchSizes({1000, 10000, 30000});
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace benchsupport {
 
@@ -129,6 +130,13 @@ struct BenchCompany {
             o->setValue(u"name", QStringLiteral("N%1").arg(n));
         }
     }
+    // An item of the type named `name`; not saved.
+    void insertItem(int recNum, int type, const QString& name) {
+        store::ObjectPtr item = context().insert(QStringLiteral("items"));
+        item->setValue(u"recNum", recNum);
+        item->setValue(u"type", type);
+        item->setValue(u"name", name);
+    }
 };
 
 // Plain in-memory lists of accounts, names and items with no edit buffer of their own, for benchmarks that
@@ -167,6 +175,13 @@ inline void InitRecordingEngine() {
 inline int BenchLineCount(int fallback = 100000) {
     return qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT")
                                                        : fallback;
+}
+
+// The sizes a benchmark runs: its own, or the one TF_BENCH_COUNT sets for a quick run.
+inline std::vector<int> BenchSizes(std::vector<int> sizes) {
+    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT"))
+        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
+    return sizes;
 }
 
 } // namespace benchsupport

@@ -43,12 +43,8 @@ struct Company : benchsupport::BenchCompany {
     void seed() {
         insertAccounts({{1, 0, 0}, {2, 1, 0}, {3, 10, 0}, {kPayable, 7, 4}});
         insertCustomers(23);
-        for (int item : {1, 2}) {
-            store::ObjectPtr i = context().insert(QStringLiteral("items"));
-            i->setValue(u"recNum", item);
-            i->setValue(u"type", 10);
-            i->setValue(u"name", QStringLiteral("Tax%1").arg(item));
-        }
+        for (int item : {1, 2})
+            insertItem(item, 10, QStringLiteral("Tax%1").arg(item));
         context().save();
     }
 };
