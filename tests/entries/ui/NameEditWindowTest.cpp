@@ -703,6 +703,9 @@ TEST_F(NameEditWindowTest, Screenshot) {
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
     EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/name-edit-window.png"), true));
+    // The window inside the main window, as the company's other windows are.
+    EXPECT_TRUE(testsupport::SaveScreenshot(&main(), {},
+                                            dir + QStringLiteral("/name-edit-window-in-main.png"), true));
     EXPECT_TRUE(testsupport::SaveScreenshot(w->addressWindow(), {},
                                             dir + QStringLiteral("/address-details-window.png"), true));
     w->addressWindow()->reject();
