@@ -163,10 +163,31 @@ QString CutUtf8(const QString& text, int bytes) {
     return out;
 }
 
-BalType StatementOpenTargetBalance(const Target& line) {
+BalType StatementOpenTargetBalance(const StmtLine& line) {
     if ((line.openBalance.IsEmpty() || IsZero(line.openBalance)) && !line.paid)
         return filled(line.amount) ? line.amount : zero();
     return line.openBalance;
+}
+
+StmtLine::StmtLine(uint32_t number, const Target& found)
+    : recNum(number), master(found.master), name(found.name), view(found.view), date(found.date),
+      dueDate(found.dueDate), latestLinkDate(found.latestLinkDate), agingByDue(GetAgingDate(found, false)),
+      agingByDate(GetAgingDate(found, true)), amount(found.amount), openBalance(found.openBalance),
+      paid(found.paid), isDiscount(found.isDiscount), isSource(found.isSource), document(found.document),
+      memo(found.memo) {}
+
+Target StmtLine::openBalanceLine(const Target& base) const {
+    Target t = base;
+    t.master = master;
+    t.view = view;
+    t.date = date;
+    t.latestLinkDate = latestLinkDate;
+    t.amount = amount;
+    t.openBalance = openBalance;
+    t.paid = paid;
+    t.isDiscount = isDiscount;
+    t.isSource = isSource;
+    return t;
 }
 
 // ---- Aging ----------------------------------------------------------------------------------------------
@@ -469,6 +490,9 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     if (!connection_)
         return false;
     mCustIter_ = std::make_unique<StatementCustJobIter>(edit);
+    openBase_ = Target();
+    if (LineFieldsCheck() != 0)
+        PoisonLineFields(openBase_, LineFieldsCheck());
     if (edit.to < edit.from)
         std::swap(edit.from, edit.to);
     const bool open = edit.kind == 1;
@@ -511,20 +535,19 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
 
 // A line that no link ever reduced (untouched open balance, not paid) is open by its whole amount on any
 // date: its links need not be read, one store query per line saved.
-BalType CStatementStyle::datedOpen(const StmtLine& l, DateType date) const {
-    const Target& t = l.line;
+BalType CStatementStyle::datedOpen(const StmtLine& t, DateType date) const {
     if (!t.paid && !t.isDiscount && (t.openBalance.IsEmpty() || IsZero(t.openBalance))) {
         BalType whole = filled(t.amount) ? t.amount : zero();
         if (IsZero(whole))
             whole.SetEmptyDollar();
         return whole;
     }
-    return DatedOpenBalance(*connection_, l.recNum, t, date);
+    return DatedOpenBalance(*connection_, t.recNum, t.openBalanceLine(openBase_), date);
 }
 
 BalType CStatementStyle::openValue(const StmtLine& l, const StmtPrintInfo& info) const {
     if (info.openTransactions)
-        return StatementOpenTargetBalance(l.line);
+        return StatementOpenTargetBalance(l);
     return datedOpen(l, info.statementDate);
 }
 
@@ -533,13 +556,13 @@ bool CStatementStyle::CalcAgingBals(StmtPrintInfo& info) {
     const bool fromTx = PrefGetPref() && PrefGetPref()->ageFromTxDate();
     if (info.oldList)
         for (const StmtLine& l : *info.oldList) {
-            b.balFwd += filled(l.line.amount) ? l.line.amount : zero();
-            AddTxToAgeBals(GetAgingDate(l.line, fromTx), datedOpen(l, info.statementDate), &b, info.ageDates);
+            b.balFwd += filled(l.amount) ? l.amount : zero();
+            AddTxToAgeBals(fromTx ? l.agingByDate : l.agingByDue, datedOpen(l, info.statementDate), &b, info.ageDates);
         }
     if (info.newList)
         for (const StmtLine& l : *info.newList) {
             const DateType aging =
-                l.line.view == kViewStatementCharge ? HighDate() : GetAgingDate(l.line, fromTx);
+                l.view == kViewStatementCharge ? HighDate() : fromTx ? l.agingByDate : l.agingByDue;
             const BalType value = openValue(l, info);
             if (info.openTransactions && (value.IsEmpty() || IsZero(value)))
                 continue;
@@ -565,10 +588,10 @@ bool CStatementStyle::ApplyAdditionalFilters(const StmtEdit& edit, const StmtPri
         BalType sum = zero();
         if (info.oldList)
             for (const StmtLine& l : *info.oldList)
-                sum += filled(l.line.amount) ? l.line.amount : zero();
+                sum += filled(l.amount) ? l.amount : zero();
         for (const StmtLine& l : *info.newList)
-            sum += info.openTransactions ? StatementOpenTargetBalance(l.line)
-                                         : (filled(l.line.amount) ? l.line.amount : zero());
+            sum += info.openTransactions ? StatementOpenTargetBalance(l)
+                                         : (filled(l.amount) ? l.amount : zero());
         if (BalCompare(sum, edit.minimum) < 0)
             return false;
     }
@@ -591,7 +614,7 @@ CStatementStyle::ChargeDates CStatementStyle::ChargesOf(const StmtPrintInfo& inf
     CalcDueDate(info, out.due);
     if (info.newList)
         for (const StmtLine& l : *info.newList)
-            if (l.line.view == kViewStatementCharge)
+            if (l.view == kViewStatementCharge)
                 out.charges.push_back(l.recNum);
     return out;
 }
@@ -601,13 +624,13 @@ void CStatementStyle::SortNewList(TxLists& lists) {
         return;
     std::stable_sort(lists.newList.begin(), lists.newList.end(),
                      [this](const StmtLine& a, const StmtLine& b) {
-                         if (a.line.name != b.line.name) {
-                             const int c = NSStringCompare(fullName(a.line.name), fullName(b.line.name), 0);
+                         if (a.name != b.name) {
+                             const int c = NSStringCompare(fullName(a.name), fullName(b.name), 0);
                              if (c != 0)
                                  return c < 0;
                          }
-                         if (a.line.date != b.line.date)
-                             return a.line.date < b.line.date;
+                         if (a.date != b.date)
+                             return a.date < b.date;
                          return a.recNum < b.recNum;
                      });
     lists.sorted = true;
@@ -679,8 +702,7 @@ std::array<QString, 29> CStatementStyle::HeaderValues(const StmtPrintInfo& info)
     return v;
 }
 
-QString CStatementStyle::Description(const StmtLine& l, const TEditType& edit, const StmtPrintInfo& info) {
-    const Target& line = l.line;
+QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit, const StmtPrintInfo& info) {
     const int16_t view = line.view;
     QString d;
     bool prefix = false;
@@ -783,17 +805,17 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
     std::unique_ptr<TEditType> edit = NewTEditType();
     if (info.newList && edit)
         for (const StmtLine& l : *info.newList) {
-            if (!FillTEditBuffer(*connection_, uint32_t(l.line.master), *edit, 1, false))
+            if (!FillTEditBuffer(*connection_, uint32_t(l.master), *edit, 1, false))
                 return rows;
             if (info.openTransactions && edit->newT &&
                 IsZero(OpenTransactionBalance(*connection_, *edit->newT)))
                 continue;
-            const Name* n = nameRecord(l.line.name);
-            if (n && n->parent > 0 && l.line.name != previous) {
+            const Name* n = nameRecord(l.name);
+            if (n && n->parent > 0 && l.name != previous) {
                 rows.push_back({1, {}, {}, {}, {}, {}, {}, {}});
                 StatementRow h;
                 h.kind = 2;
-                const QString full = fullName(l.line.name);
+                const QString full = fullName(l.name);
                 const qsizetype colon = full.indexOf(QLatin1Char(':'));
                 const QString job = colon < 0 ? full : full.mid(colon + 1);
                 h.description = CutUtf8(job, kDescriptionBytes);
@@ -801,12 +823,12 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
                     h.description += QLatin1Char('-');
                 rows.push_back(h);
             }
-            previous = l.line.name;
+            previous = l.name;
             StatementRow r;
             r.kind = 3;
-            r.date = DateToNSString(l.line.date);
+            r.date = DateToNSString(l.date);
             r.description = Description(l, *edit, info);
-            if (l.line.view == kViewStatementCharge && edit->newT && edit->newT->lastTarg >= 1) {
+            if (l.view == kViewStatementCharge && edit->newT && edit->newT->lastTarg >= 1) {
                 const Target& first = edit->newT->targs[1];
                 if (const Item* item = first.item > 0 ? TransItem(*connection_, first.item) : nullptr)
                     r.item = item->name;
@@ -818,8 +840,8 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
                 r.quantity = Money2NSString(q, 0);
                 r.rate = money(first.unitPrice);
             }
-            const BalType amount = info.openTransactions ? StatementOpenTargetBalance(l.line)
-                                                         : (filled(l.line.amount) ? l.line.amount : zero());
+            const BalType amount = info.openTransactions ? StatementOpenTargetBalance(l)
+                                                         : (filled(l.amount) ? l.amount : zero());
             r.amount = Money2NSString(amount, 0);
             info.runningBalance += amount;
             r.balance = Money2NSString(info.runningBalance, 0);

@@ -34,31 +34,31 @@ struct AgeBals {
     std::array<BalType, 5> period{kStmtZero, kStmtZero, kStmtZero, kStmtZero, kStmtZero};
 };
 
-// One found receivables line. A line has a copy only; growing or sorting a customer's lines moves its
-// fields instead.
+// One found receivables line: only the fields the statements read of it (a whole line is some ninety
+// fields, and a run holds every line of the account).
 struct StmtLine {
     StmtLine() = default;
-    StmtLine(uint32_t number, const Target& found) : recNum(number), line(found) {}
-    StmtLine(const StmtLine&) = default;
-    StmtLine& operator=(const StmtLine&) = default;
-    StmtLine(StmtLine&& other) noexcept : recNum(other.recNum) { take(other); }
-    StmtLine& operator=(StmtLine&& other) noexcept {
-        if (this != &other) {
-            recNum = other.recNum;
-            take(other);
-        }
-        return *this;
-    }
-    ~StmtLine() = default;
+    StmtLine(uint32_t number, const Target& found);
+    // The fields the dated open balance reads, on a line that starts from `base`.
+    Target openBalanceLine(const Target& base) const;
 
     uint32_t recNum = 0;
-    Target line;
-
-private:
-    void take(StmtLine& other) noexcept {
-        line.recNum = other.line.recNum;
-        static_cast<TargetFields&>(line) = std::move(static_cast<TargetFields&>(other.line));
-    }
+    int32_t master = 0;
+    int16_t name = 0;
+    int16_t view = 0;
+    DateType date;
+    DateType dueDate;
+    DateType latestLinkDate;
+    // The line's aging date from its due date, and from its date (the company's aging preference).
+    DateType agingByDue;
+    DateType agingByDate;
+    BalType amount = DollarType();
+    BalType openBalance;
+    bool paid = false;
+    bool isDiscount = false;
+    bool isSource = false;
+    QString document;
+    QString memo;
 };
 using StmtLineList = std::vector<StmtLine>;
 
@@ -198,11 +198,13 @@ private:
     std::unique_ptr<StatementCustJobIter> mCustIter_;
     std::unique_ptr<OldAndNewTxLists> mCustLists_;
     std::unordered_map<int16_t, QString> fullNames_;
+    // The line a dated open balance reads starts from this one (the fields it does not hold).
+    Target openBase_;
     const QString& fullName(int16_t name);
 };
 
 // The line's open balance; a zero open balance of an unpaid line is its amount.
-BalType StatementOpenTargetBalance(const Target& line);
+BalType StatementOpenTargetBalance(const StmtLine& line);
 // On: the run's search reads only the line fields the statements read; off (a check), its narrow read's
 // own set.
 bool& StatementReadsDeclared();
