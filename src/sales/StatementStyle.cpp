@@ -173,8 +173,7 @@ StmtLine::StmtLine(uint32_t number, const Target& found)
     : recNum(number), master(found.master), name(found.name), view(found.view), date(found.date),
       dueDate(found.dueDate), latestLinkDate(found.latestLinkDate), agingByDue(GetAgingDate(found, false)),
       agingByDate(GetAgingDate(found, true)), amount(found.amount), openBalance(found.openBalance),
-      paid(found.paid), isDiscount(found.isDiscount), isSource(found.isSource), document(found.document),
-      memo(found.memo) {}
+      paid(found.paid), isDiscount(found.isDiscount), isSource(found.isSource) {}
 
 Target StmtLine::openBalanceLine(const Target& base) const {
     Target t = base;
@@ -318,7 +317,7 @@ int32_t StatementCustJobIter::GetItemCount() const {
 
 // ---- The per-customer lists -----------------------------------------------------------------------------
 
-TxLists* OldAndNewTxLists::find(int16_t name) {
+OldAndNewTxLists::Entry* OldAndNewTxLists::entry(int16_t name) {
     if (name < 0) {
         const auto it = m_TxListsMap.find(name);
         return it == m_TxListsMap.end() ? nullptr : &it->second;
@@ -326,36 +325,86 @@ TxLists* OldAndNewTxLists::find(int16_t name) {
     return size_t(name) < m_byName.size() ? m_byName[size_t(name)] : nullptr;
 }
 
+TxLists* OldAndNewTxLists::find(int16_t name) {
+    Entry* e = entry(name);
+    return e ? &e->lists : nullptr;
+}
+
 TxLists& OldAndNewTxLists::add(int16_t name, bool withOld) {
-    TxLists& lists = m_TxListsMap[name];
+    Entry& e = m_TxListsMap[name];
     if (name >= 0) {
         if (size_t(name) >= m_byName.size())
             m_byName.resize(size_t(name) + 1, nullptr);
-        m_byName[size_t(name)] = &lists;
+        m_byName[size_t(name)] = &e;
     }
-    if (withOld)
-        lists.oldList.emplace();
-    return lists;
+    if (withOld && !e.lists.oldList)
+        e.lists.oldList.emplace();
+    // Nodes of the map stay where they are: the slots keep pointing at their lists.
+    if (e.lists.oldList && e.oldSlot == kNoSlot) {
+        e.oldSlot = uint32_t(m_slots.size());
+        m_slots.push_back(&*e.lists.oldList);
+        m_counts.push_back(0);
+    }
+    if (e.newSlot == kNoSlot) {
+        e.newSlot = uint32_t(m_slots.size());
+        m_slots.push_back(&e.lists.newList);
+        m_counts.push_back(0);
+    }
+    return e.lists;
 }
 
-void OldAndNewTxLists::put(TxLists& lists, uint32_t recNum, const Target& line) {
-    // Made in place: a line is copied once.
-    if (!(m_lowDate < line.date)) {
-        if (lists.oldList)
-            lists.oldList->emplace_back(recNum, line);
-    } else {
-        lists.newList.emplace_back(recNum, line);
-    }
+int16_t OldAndNewTxLists::parent(int16_t name) {
+    if (name <= 0)
+        return parentOf(name);
+    if (size_t(name) >= m_parents.size())
+        m_parents.resize(size_t(name) + 1, -1);
+    int16_t& p = m_parents[size_t(name)];
+    if (p < 0)
+        p = std::max<int16_t>(parentOf(name), 0);
+    return p;
 }
 
 void OldAndNewTxLists::distribute(uint32_t recNum, const Target& line, bool exactName) {
-    if (TxLists* own = find(line.name))
-        put(*own, recNum, line);
+    const bool old = !(m_lowDate < line.date);
+    bool kept = false;
+    const auto keep = [&](const Entry& e) {
+        const uint32_t slot = old ? e.oldSlot : e.newSlot;
+        if (slot == kNoSlot)
+            return;
+        if (!kept) {
+            m_found.emplace_back(recNum, line);
+            kept = true;
+        }
+        m_places.emplace_back(slot, uint32_t(m_found.size() - 1));
+        ++m_counts[slot];
+    };
+    if (const Entry* own = entry(line.name))
+        keep(*own);
     if (exactName)
         return;
-    for (int16_t up = parentOf(line.name), guard = 0; up > 0 && guard < 64; up = parentOf(up), ++guard)
-        if (TxLists* lists = find(up))
-            put(*lists, recNum, line);
+    for (int16_t up = parent(line.name), guard = 0; up > 0 && guard < 64; up = parent(up), ++guard)
+        if (const Entry* e = entry(up))
+            keep(*e);
+}
+
+void OldAndNewTxLists::settle() {
+    for (size_t s = 0; s < m_slots.size(); ++s) {
+        m_slots[s]->reserve(m_slots[s]->size() + m_counts[s]);
+        m_counts[s] = 0;
+    }
+    // A line's places follow one another: it is copied to all but the last, and moved there.
+    for (size_t k = 0; k < m_places.size(); ++k) {
+        const auto [slot, line] = m_places[k];
+        StmtLine& found = m_found[line];
+        if (k + 1 < m_places.size() && m_places[k + 1].second == line)
+            m_slots[slot]->push_back(found);
+        else
+            m_slots[slot]->push_back(std::move(found));
+    }
+    m_places.clear();
+    m_places.shrink_to_fit();
+    m_found.clear();
+    m_found.shrink_to_fit();
 }
 
 // ---- The style ------------------------------------------------------------------------------------------
@@ -478,7 +527,7 @@ std::shared_ptr<const LineFields> statementLineFields() {
     if (!StatementReadsDeclared())
         return nullptr;
     LineFields f{"recNum", "masterMO",    "nameMO", "date",       "dueDate", "billedDate", "usesBilledDate",
-                 "amount", "openBalance", "paid",   "isDiscount", "view",    "document",   "memo"};
+                 "amount", "openBalance", "paid",   "isDiscount", "view"};
     f |= DatedOpenBalanceFields();
     return std::make_shared<const LineFields>(std::move(f));
 }
@@ -530,6 +579,7 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     if (!search)
         return false;
     search.reset();
+    mCustLists_->settle();
     return mCustIter_->First(&rec);
 }
 
@@ -702,6 +752,17 @@ std::array<QString, 29> CStatementStyle::HeaderValues(const StmtPrintInfo& info)
     return v;
 }
 
+const Target* CStatementStyle::ownLine(const StmtLine& line, const TEditType& edit) {
+    if (edit.newT)
+        for (int16_t k = 0; k <= edit.newT->lastTarg; ++k)
+            if (uint32_t(TargOwnRecNum(edit.newT->targs[size_t(k)])) == line.recNum)
+                return &edit.newT->targs[size_t(k)];
+    // Not among the transaction's lines as the form holds them: read on its own.
+    if (!TargetForRecNum(*connection_, line.recNum, ownRead_, true))
+        return nullptr;
+    return &ownRead_;
+}
+
 QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit, const StmtPrintInfo& info) {
     const int16_t view = line.view;
     QString d;
@@ -710,7 +771,9 @@ QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit
         d = GetTxTypeString(view, line.isDiscount);
         prefix = true;
     }
-    QString number = line.document.trimmed();
+    const Target* own = ownLine(line, edit);
+    const QString memo = own ? own->memo : QString();
+    QString number = own ? own->document.trimmed() : QString();
     if (number.isEmpty() && edit.newT && edit.newT->lastTarg >= 0)
         number = edit.newT->targs[0].document.trimmed();
     number = CutUtf8(number, 11);
@@ -729,13 +792,13 @@ QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit
     if (info.openTransactions && view == kViewInvoice)
         d += QStringLiteral(" Orig. Amount ") + Money2NSString(line.amount, kAmtCurrency) + QLatin1Char('.');
     const bool detailed = view == kViewInvoice || view == kViewCreditMemo || view == kViewStatementCharge;
-    if (!line.memo.trimmed().isEmpty()) {
+    if (!memo.trimmed().isEmpty()) {
         d += info.showDetails && detailed ? QStringLiteral("\n") : QStringLiteral(" ");
         if (prefix) {
             const QString sep = GetIndNSString(kStatementWords, 2);
             d += sep.isEmpty() ? QStringLiteral(" ") : sep;
         }
-        d += line.memo;
+        d += memo;
     }
     if (info.showDetails && detailed && edit.newT) {
         const TransType& t = *edit.newT;

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <array>
+#include <climits>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -35,7 +37,8 @@ struct AgeBals {
 };
 
 // One found receivables line: only the fields the statements read of it (a whole line is some ninety
-// fields, and a run holds every line of the account).
+// fields, and a run holds every line of the account). Its texts are read with its transaction, for the
+// statements that print.
 struct StmtLine {
     StmtLine() = default;
     StmtLine(uint32_t number, const Target& found);
@@ -57,8 +60,6 @@ struct StmtLine {
     bool paid = false;
     bool isDiscount = false;
     bool isSource = false;
-    QString document;
-    QString memo;
 };
 using StmtLineList = std::vector<StmtLine>;
 
@@ -111,19 +112,41 @@ public:
     explicit OldAndNewTxLists(DateType lowDate) : m_lowDate(lowDate) {}
     TxLists* find(int16_t name);
     TxLists& add(int16_t name, bool withOld);
-    // Puts a found line into its name's lists and, unless exact, each ancestor's.
+    // Keeps a found line for its name's lists and, unless exact, each ancestor's.
     void distribute(uint32_t recNum, const Target& line, bool exactName);
+    // Moves the kept lines into their lists, each list's in the order they were found: once the search
+    // has ended (a search hands on its lines one customer after another in no order, and a list's end
+    // that waited for a thousand others is out of the cache).
+    void settle();
     void close() {
         m_TxListsMap.clear();
         m_byName.clear();
+        m_slots.clear();
+        m_counts.clear();
     }
     DateType lowDate() const { return m_lowDate; }
 
 private:
-    void put(TxLists& lists, uint32_t recNum, const Target& line);
-    std::unordered_map<int16_t, TxLists> m_TxListsMap;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    struct Entry {
+        TxLists lists;
+        // Where the list of old lines and that of new lines stand in m_slots.
+        uint32_t oldSlot = kNoSlot;
+        uint32_t newSlot = kNoSlot;
+    };
+    Entry* entry(int16_t name);
+    int16_t parent(int16_t name);
+    std::unordered_map<int16_t, Entry> m_TxListsMap;
     // The same lists by name record number (every line asks for its name's and its ancestors').
-    std::vector<TxLists*> m_byName;
+    std::vector<Entry*> m_byName;
+    // Every list, and how many kept lines go to each.
+    std::vector<StmtLineList*> m_slots;
+    std::vector<uint32_t> m_counts;
+    // The lines found, and per list a line goes to (in the order found) the list's slot and the line.
+    std::deque<StmtLine> m_found;
+    std::vector<std::pair<uint32_t, uint32_t>> m_places;
+    // Each name's parent, learnt once (-1 not yet).
+    std::vector<int16_t> m_parents;
     DateType m_lowDate;
 };
 
@@ -194,6 +217,9 @@ public:
 private:
     BalType openValue(const StmtLine& l, const StmtPrintInfo& info) const;
     BalType datedOpen(const StmtLine& l, DateType date) const;
+    // The line as its transaction (read into the edit) holds it.
+    const Target* ownLine(const StmtLine& line, const TEditType& edit);
+    Target ownRead_;
     std::shared_ptr<TFConnection> connection_;
     std::unique_ptr<StatementCustJobIter> mCustIter_;
     std::unique_ptr<OldAndNewTxLists> mCustLists_;

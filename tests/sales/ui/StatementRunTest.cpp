@@ -135,8 +135,6 @@ TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
         t.latestLinkDate = DateAdd(t.date, n % 7);
         t.amount = money(100 * n + 7);
         t.openBalance = money(50 * n);
-        t.document = QStringLiteral("D%1").arg(n);
-        t.memo = QStringLiteral("memo %1").arg(n);
         t.master = 500 + n;
         t.view = int16_t(n % 2 ? 8 : 12);
         t.paid = n % 5 == 0;
@@ -158,8 +156,6 @@ TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
         ASSERT_LT(n, made.size());
         seen[n] = true;
         const Target& t = made[n];
-        EXPECT_EQ(l.document, t.document);
-        EXPECT_EQ(l.memo, t.memo);
         EXPECT_EQ(l.dueDate, t.dueDate);
         // What the dated open balance reads comes back as it was.
         const Target o = l.openBalanceLine(Target());
@@ -790,6 +786,42 @@ TEST_F(StatementRunTest, StatementLinesShowJobsDetailsAndTheClosingLine) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(made[0][1].description.contains(QStringLiteral(" Orig. Amount ")))
         << made[0][1].description.toStdString();
+}
+
+// A transaction with two receivables lines: each line of the statement shows its own number and memo.
+TEST_F(StatementRunTest, EachLineShowsItsOwnNumberAndMemo) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const uint32_t master = record(4, DateType(5, 6, 124), 9000, cafe, "77", DateType(), "first line");
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        Master header;
+        ASSERT_TRUE(MasterForRecNum(*connection, master, header, true));
+        Target first, second;
+        ASSERT_TRUE(TargetForRecNum(*connection, uint32_t(header.firstTarg), first, true));
+        const auto next = uint32_t(first.nextTarg);
+        ASSERT_TRUE(TargetForRecNum(*connection, next, second, true));
+        second.accnt = ar;
+        second.document = QStringLiteral("X9");
+        second.memo = QStringLiteral("second line");
+        ASSERT_TRUE(TargWrite(*connection, next, second));
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    CStatementStyle style;
+    const std::vector<std::vector<StatementRow>> made = tables(e, style);
+    ASSERT_EQ(made.size(), 1u);
+    QStringList lines;
+    for (const StatementRow& r : made[0])
+        if (r.kind == 3)
+            lines << r.description;
+    lines.sort();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("77")) && lines[0].contains(QStringLiteral("first line")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("X9")) && lines[1].contains(QStringLiteral("second line")))
+        << lines[1].toStdString();
 }
 
 TEST_F(StatementRunTest, StoredStylesAndTheFixedLayout) {
