@@ -193,38 +193,45 @@ int main(int argc, char** argv) {
         const double run = ms([&] { made = prepareAndAge(); });
         const double runCpu = benchsupport::ProcessCpuMs() - startedCpu;
         size_t rows = 0;
+        const double startedPlain = benchsupport::ProcessCpuMs();
         const double plain = ms([&] { rows = plainSums(path); });
-        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms)\n",
-                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows,
-                    runCpu);
+        const double plainCpu = benchsupport::ProcessCpuMs() - startedPlain;
+        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms and %.1f ms, "
+                    "ratio %.2f)\n",
+                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows, runCpu,
+                    plainCpu, runCpu / std::max(plainCpu, 0.001));
         if (half > 0)
-            std::printf("growth %d -> %d invoices: %.2f (linear: about 2)\n", count, invoices, run / half);
-        half = run;
+            std::printf("growth %d -> %d invoices: %.2f (cpu; linear: about 2)\n", count, invoices,
+                        runCpu / half);
+        half = runCpu;
     }
     // TF_BENCH_PREPARE_RUNS=n: the search and aging n more times over every invoice, and nothing else (for
     // profiling).
     if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
-        // With TF_BENCH_PERF_CTL, the profile holds these runs only.
-        benchsupport::Profiler("enable");
-        std::vector<double> wall, cpu, sql;
+        // Each run is followed by the plain query, so that both meet the same load; processor times are
+        // compared. With TF_BENCH_PERF_CTL, the profile holds the statement runs only.
+        std::vector<double> wall, cpu, sql, sqlCpu;
         for (int run = 0; run < more; ++run) {
-            const double startedCpu = benchsupport::ProcessCpuMs();
+            benchsupport::Profiler("enable");
+            double started = benchsupport::ProcessCpuMs();
             wall.push_back(ms([] { prepareAndAge(); }));
-            cpu.push_back(benchsupport::ProcessCpuMs() - startedCpu);
-        }
-        benchsupport::Profiler("disable");
-        for (int run = 0; run < more; ++run)
+            cpu.push_back(benchsupport::ProcessCpuMs() - started);
+            benchsupport::Profiler("disable");
+            started = benchsupport::ProcessCpuMs();
             sql.push_back(ms([&] { plainSums(path); }));
+            sqlCpu.push_back(benchsupport::ProcessCpuMs() - started);
+        }
         for (int run = 0; run < more; ++run)
-            std::printf("  run %d: %.1f ms (cpu %.1f ms)\n", run + 1, wall[size_t(run)], cpu[size_t(run)]);
+            std::printf("  run %d: %.1f ms (cpu %.1f ms), plain SQL %.1f ms (cpu %.1f ms)\n", run + 1,
+                        wall[size_t(run)], cpu[size_t(run)], sql[size_t(run)], sqlCpu[size_t(run)]);
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        std::printf("%d more runs over %d invoices: median %.1f ms (cpu %.1f ms), plain SQL median %.1f ms, "
-                    "ratio %.2f (cpu %.2f)\n",
-                    more, invoices, median(wall), median(cpu), median(sql), median(wall) / median(sql),
-                    median(cpu) / median(sql));
+        std::printf("%d more runs over %d invoices: median %.1f ms (cpu %.1f ms), plain SQL median %.1f ms "
+                    "(cpu %.1f ms), ratio %.2f (cpu %.2f; goal <= 3)\n",
+                    more, invoices, median(wall), median(cpu), median(sql), median(sqlCpu),
+                    median(wall) / median(sql), median(cpu) / median(sqlCpu));
         company.close();
         return 0;
     }
