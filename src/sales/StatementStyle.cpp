@@ -392,15 +392,8 @@ void OldAndNewTxLists::settle() {
         m_slots[s]->reserve(m_slots[s]->size() + m_counts[s]);
         m_counts[s] = 0;
     }
-    // A line's places follow one another: it is copied to all but the last, and moved there.
-    for (size_t k = 0; k < m_places.size(); ++k) {
-        const auto [slot, line] = m_places[k];
-        StmtLine& found = m_found[line];
-        if (k + 1 < m_places.size() && m_places[k + 1].second == line)
-            m_slots[slot]->push_back(found);
-        else
-            m_slots[slot]->push_back(std::move(found));
-    }
+    for (const auto& [slot, line] : m_places)
+        m_slots[slot]->push_back(m_found[line]);
     m_places.clear();
     m_places.shrink_to_fit();
     m_found.clear();
@@ -526,8 +519,8 @@ namespace {
 std::shared_ptr<const LineFields> statementLineFields() {
     if (!StatementReadsDeclared())
         return nullptr;
-    LineFields f{"recNum", "masterMO",    "nameMO", "date",       "dueDate", "billedDate", "usesBilledDate",
-                 "amount", "openBalance", "paid",   "isDiscount", "view"};
+    LineFields f{"recNum",         "masterMO", "nameMO",      "date", "dueDate",    "billedDate",
+                 "usesBilledDate", "amount",   "openBalance", "paid", "isDiscount", "view"};
     f |= DatedOpenBalanceFields();
     return std::make_shared<const LineFields>(std::move(f));
 }
@@ -607,12 +600,14 @@ bool CStatementStyle::CalcAgingBals(StmtPrintInfo& info) {
     if (info.oldList)
         for (const StmtLine& l : *info.oldList) {
             b.balFwd += filled(l.amount) ? l.amount : zero();
-            AddTxToAgeBals(fromTx ? l.agingByDate : l.agingByDue, datedOpen(l, info.statementDate), &b, info.ageDates);
+            AddTxToAgeBals(fromTx ? l.agingByDate : l.agingByDue, datedOpen(l, info.statementDate), &b,
+                           info.ageDates);
         }
     if (info.newList)
         for (const StmtLine& l : *info.newList) {
-            const DateType aging =
-                l.view == kViewStatementCharge ? HighDate() : fromTx ? l.agingByDate : l.agingByDue;
+            const DateType aging = l.view == kViewStatementCharge ? HighDate()
+                                   : fromTx                       ? l.agingByDate
+                                                                  : l.agingByDue;
             const BalType value = openValue(l, info);
             if (info.openTransactions && (value.IsEmpty() || IsZero(value)))
                 continue;

@@ -13,7 +13,7 @@
 #include <QString>
 
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
