@@ -21,6 +21,7 @@
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/LineFields.h"
 #include "transactions/Links.h"
+#include "transactions/OpenBalances.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -166,6 +167,10 @@ TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
             << n;
     }
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+    // The fields above are all the dated open balance reads; a field it comes to read must be carried too.
+    const QSet<QString> carried{"openBalance", "paid",     "amount", "isDiscount",    "date",
+                                "isSource",    "masterMO", "view",   "latestLinkDate"};
+    EXPECT_EQ(DatedOpenBalanceFields().keys(), carried);
 }
 
 TEST(StatementLayoutTest, TheDateMovesOnlyBelowALowTopEdge) {
