@@ -174,6 +174,14 @@ int main(int argc, char** argv) {
             o->setValue(u"type", 1);
             o->setValue(u"name", QStringLiteral("V%1").arg(n));
         }
+        // Every name has a company and an address for the mail merge to write (a name without them is
+        // skipped).
+        for (const store::ObjectPtr& o : seed.context().fetch(store::FetchRequest(QStringLiteral("names")))) {
+            const int n = o->value(u"recNum").toInt();
+            o->setValue(u"companyName", QStringLiteral("Company %1").arg(n));
+            o->setValue(u"addr0", QStringLiteral("%1 Harbour Road").arg(n));
+            o->setValue(u"addr1", QStringLiteral("Port Town"));
+        }
         seed.context().save();
         seed.close();
     }
@@ -247,12 +255,14 @@ int main(int argc, char** argv) {
         e.whoseStatements = 1;
         for (int16_t c = 1; c <= statements; ++c)
             e.selection.items.push_back({c, EdListGetDelCount(nullptr, gpNameList(), c), 0});
+        const double started = benchsupport::ProcessCpuMs();
         const double t = ms([&] { RunStatements(e, 0, nullptr); });
-        std::printf("%12d %12.1f\n", statements, t);
+        const double cpu = benchsupport::ProcessCpuMs() - started;
+        std::printf("%12d %12.1f (cpu %.1f ms)\n", statements, t, cpu);
         if (statements == 10)
-            ten = t;
+            ten = cpu;
         else
-            std::printf("  growth over 10: %.1fx\n", t / ten);
+            std::printf("  growth over 10: %.1fx (cpu)\n", cpu / ten);
     }
     SetPrintPanel(nullptr);
 
@@ -260,18 +270,30 @@ int main(int argc, char** argv) {
     for (int16_t r = 1; r <= 10000; ++r)
         names.push_back(r);
     const QString merge = temp.filePath(QStringLiteral("merge.txt"));
+    // Five rounds of the merge and the same lines written with QFile, one after the other; processor
+    // times, medians.
     MailMergeOutcome out;
-    const double mm = ms([&] { out = WriteMailMergeFile(merge, names); });
-    const double floor = ms([&] {
+    std::vector<double> mm, floor;
+    for (int round = 0; round < 5; ++round) {
+        double started = benchsupport::ProcessCpuMs();
+        out = WriteMailMergeFile(merge, names);
+        mm.push_back(benchsupport::ProcessCpuMs() - started);
+        started = benchsupport::ProcessCpuMs();
         QFile f(temp.filePath(QStringLiteral("plain.txt")));
         f.open(QIODevice::WriteOnly);
         f.write(MailMergeHeader());
         for (int16_t r : names)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(r)))
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(r));
+                n && MailMergeHasContent(*n))
                 f.write(MailMergeLine(*n));
-    });
-    std::printf("mail merge of %d names: %.1f ms, QFile %.1f ms, ratio %.2f (goal <= 2)\n",
-                out.exported + out.skipped, mm, floor, mm / std::max(floor, 0.001));
+        f.close();
+        floor.push_back(benchsupport::ProcessCpuMs() - started);
+    }
+    std::sort(mm.begin(), mm.end());
+    std::sort(floor.begin(), floor.end());
+    std::printf("mail merge of %d names (%d written): cpu %.1f ms, QFile cpu %.1f ms, ratio %.2f (goal <= 2; "
+                "medians of 5)\n",
+                out.exported + out.skipped, out.exported, mm[2], floor[2], mm[2] / std::max(floor[2], 0.001));
     company.close();
     return 0;
 }
