@@ -174,6 +174,14 @@ int main(int argc, char** argv) {
             o->setValue(u"type", 1);
             o->setValue(u"name", QStringLiteral("V%1").arg(n));
         }
+        // Every name has a company and an address for the mail merge to write (a name without them is
+        // skipped).
+        for (const store::ObjectPtr& o : seed.context().fetch(store::FetchRequest(QStringLiteral("names")))) {
+            const int n = o->value(u"recNum").toInt();
+            o->setValue(u"companyName", QStringLiteral("Company %1").arg(n));
+            o->setValue(u"addr0", QStringLiteral("%1 Harbour Road").arg(n));
+            o->setValue(u"addr1", QStringLiteral("Port Town"));
+        }
         seed.context().save();
         seed.close();
     }
@@ -193,38 +201,45 @@ int main(int argc, char** argv) {
         const double run = ms([&] { made = prepareAndAge(); });
         const double runCpu = benchsupport::ProcessCpuMs() - startedCpu;
         size_t rows = 0;
+        const double startedPlain = benchsupport::ProcessCpuMs();
         const double plain = ms([&] { rows = plainSums(path); });
-        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms)\n",
-                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows,
-                    runCpu);
+        const double plainCpu = benchsupport::ProcessCpuMs() - startedPlain;
+        std::printf("%10d %14.1f %12.1f %8.2f (goal <= 3; %d statements, %zu sums; cpu %.1f ms and %.1f ms, "
+                    "ratio %.2f)\n",
+                    half > 0 ? invoices : count, run, plain, run / std::max(plain, 0.001), made, rows, runCpu,
+                    plainCpu, runCpu / std::max(plainCpu, 0.001));
         if (half > 0)
-            std::printf("growth %d -> %d invoices: %.2f (linear: about 2)\n", count, invoices, run / half);
-        half = run;
+            std::printf("growth %d -> %d invoices: %.2f (cpu; linear: about 2)\n", count, invoices,
+                        runCpu / half);
+        half = runCpu;
     }
     // TF_BENCH_PREPARE_RUNS=n: the search and aging n more times over every invoice, and nothing else (for
     // profiling).
     if (const int more = qEnvironmentVariableIntValue("TF_BENCH_PREPARE_RUNS"); more > 0) {
-        // With TF_BENCH_PERF_CTL, the profile holds these runs only.
-        benchsupport::Profiler("enable");
-        std::vector<double> wall, cpu, sql;
+        // Each run is followed by the plain query, so that both meet the same load; processor times are
+        // compared. With TF_BENCH_PERF_CTL, the profile holds the statement runs only.
+        std::vector<double> wall, cpu, sql, sqlCpu;
         for (int run = 0; run < more; ++run) {
-            const double startedCpu = benchsupport::ProcessCpuMs();
+            benchsupport::Profiler("enable");
+            double started = benchsupport::ProcessCpuMs();
             wall.push_back(ms([] { prepareAndAge(); }));
-            cpu.push_back(benchsupport::ProcessCpuMs() - startedCpu);
-        }
-        benchsupport::Profiler("disable");
-        for (int run = 0; run < more; ++run)
+            cpu.push_back(benchsupport::ProcessCpuMs() - started);
+            benchsupport::Profiler("disable");
+            started = benchsupport::ProcessCpuMs();
             sql.push_back(ms([&] { plainSums(path); }));
+            sqlCpu.push_back(benchsupport::ProcessCpuMs() - started);
+        }
         for (int run = 0; run < more; ++run)
-            std::printf("  run %d: %.1f ms (cpu %.1f ms)\n", run + 1, wall[size_t(run)], cpu[size_t(run)]);
+            std::printf("  run %d: %.1f ms (cpu %.1f ms), plain SQL %.1f ms (cpu %.1f ms)\n", run + 1,
+                        wall[size_t(run)], cpu[size_t(run)], sql[size_t(run)], sqlCpu[size_t(run)]);
         const auto median = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        std::printf("%d more runs over %d invoices: median %.1f ms (cpu %.1f ms), plain SQL median %.1f ms, "
-                    "ratio %.2f (cpu %.2f)\n",
-                    more, invoices, median(wall), median(cpu), median(sql), median(wall) / median(sql),
-                    median(cpu) / median(sql));
+        std::printf("%d more runs over %d invoices: median %.1f ms (cpu %.1f ms), plain SQL median %.1f ms "
+                    "(cpu %.1f ms), ratio %.2f (cpu %.2f; goal <= 3)\n",
+                    more, invoices, median(wall), median(cpu), median(sql), median(sqlCpu),
+                    median(wall) / median(sql), median(cpu) / median(sqlCpu));
         company.close();
         return 0;
     }
@@ -240,12 +255,14 @@ int main(int argc, char** argv) {
         e.whoseStatements = 1;
         for (int16_t c = 1; c <= statements; ++c)
             e.selection.items.push_back({c, EdListGetDelCount(nullptr, gpNameList(), c), 0});
+        const double started = benchsupport::ProcessCpuMs();
         const double t = ms([&] { RunStatements(e, 0, nullptr); });
-        std::printf("%12d %12.1f\n", statements, t);
+        const double cpu = benchsupport::ProcessCpuMs() - started;
+        std::printf("%12d %12.1f (cpu %.1f ms)\n", statements, t, cpu);
         if (statements == 10)
-            ten = t;
+            ten = cpu;
         else
-            std::printf("  growth over 10: %.1fx\n", t / ten);
+            std::printf("  growth over 10: %.1fx (cpu)\n", cpu / ten);
     }
     SetPrintPanel(nullptr);
 
@@ -253,18 +270,30 @@ int main(int argc, char** argv) {
     for (int16_t r = 1; r <= 10000; ++r)
         names.push_back(r);
     const QString merge = temp.filePath(QStringLiteral("merge.txt"));
+    // Five rounds of the merge and the same lines written with QFile, one after the other; processor
+    // times, medians.
     MailMergeOutcome out;
-    const double mm = ms([&] { out = WriteMailMergeFile(merge, names); });
-    const double floor = ms([&] {
+    std::vector<double> mm, floor;
+    for (int round = 0; round < 5; ++round) {
+        double started = benchsupport::ProcessCpuMs();
+        out = WriteMailMergeFile(merge, names);
+        mm.push_back(benchsupport::ProcessCpuMs() - started);
+        started = benchsupport::ProcessCpuMs();
         QFile f(temp.filePath(QStringLiteral("plain.txt")));
         f.open(QIODevice::WriteOnly);
         f.write(MailMergeHeader());
         for (int16_t r : names)
-            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(r)))
+            if (const auto* n = dynamic_cast<const Name*>(gpNameList()->GetElement(r));
+                n && MailMergeHasContent(*n))
                 f.write(MailMergeLine(*n));
-    });
-    std::printf("mail merge of %d names: %.1f ms, QFile %.1f ms, ratio %.2f (goal <= 2)\n",
-                out.exported + out.skipped, mm, floor, mm / std::max(floor, 0.001));
+        f.close();
+        floor.push_back(benchsupport::ProcessCpuMs() - started);
+    }
+    std::sort(mm.begin(), mm.end());
+    std::sort(floor.begin(), floor.end());
+    std::printf("mail merge of %d names (%d written): cpu %.1f ms, QFile cpu %.1f ms, ratio %.2f (goal <= 2; "
+                "medians of 5)\n",
+                out.exported + out.skipped, out.exported, mm[2], floor[2], mm[2] / std::max(floor[2], 0.001));
     company.close();
     return 0;
 }

@@ -163,10 +163,30 @@ QString CutUtf8(const QString& text, int bytes) {
     return out;
 }
 
-BalType StatementOpenTargetBalance(const Target& line) {
+BalType StatementOpenTargetBalance(const StmtLine& line) {
     if ((line.openBalance.IsEmpty() || IsZero(line.openBalance)) && !line.paid)
         return filled(line.amount) ? line.amount : zero();
     return line.openBalance;
+}
+
+StmtLine::StmtLine(uint32_t number, const Target& found)
+    : recNum(number), master(found.master), name(found.name), view(found.view), date(found.date),
+      dueDate(found.dueDate), latestLinkDate(found.latestLinkDate), agingByDue(GetAgingDate(found, false)),
+      agingByDate(GetAgingDate(found, true)), amount(found.amount), openBalance(found.openBalance),
+      paid(found.paid), isDiscount(found.isDiscount), isSource(found.isSource) {}
+
+Target StmtLine::openBalanceLine(const Target& base) const {
+    Target t = base;
+    t.master = master;
+    t.view = view;
+    t.date = date;
+    t.latestLinkDate = latestLinkDate;
+    t.amount = amount;
+    t.openBalance = openBalance;
+    t.paid = paid;
+    t.isDiscount = isDiscount;
+    t.isSource = isSource;
+    return t;
 }
 
 // ---- Aging ----------------------------------------------------------------------------------------------
@@ -297,7 +317,7 @@ int32_t StatementCustJobIter::GetItemCount() const {
 
 // ---- The per-customer lists -----------------------------------------------------------------------------
 
-TxLists* OldAndNewTxLists::find(int16_t name) {
+OldAndNewTxLists::Entry* OldAndNewTxLists::entry(int16_t name) {
     if (name < 0) {
         const auto it = m_TxListsMap.find(name);
         return it == m_TxListsMap.end() ? nullptr : &it->second;
@@ -305,36 +325,79 @@ TxLists* OldAndNewTxLists::find(int16_t name) {
     return size_t(name) < m_byName.size() ? m_byName[size_t(name)] : nullptr;
 }
 
+TxLists* OldAndNewTxLists::find(int16_t name) {
+    Entry* e = entry(name);
+    return e ? &e->lists : nullptr;
+}
+
 TxLists& OldAndNewTxLists::add(int16_t name, bool withOld) {
-    TxLists& lists = m_TxListsMap[name];
+    Entry& e = m_TxListsMap[name];
     if (name >= 0) {
         if (size_t(name) >= m_byName.size())
             m_byName.resize(size_t(name) + 1, nullptr);
-        m_byName[size_t(name)] = &lists;
+        m_byName[size_t(name)] = &e;
     }
-    if (withOld)
-        lists.oldList.emplace();
-    return lists;
+    if (withOld && !e.lists.oldList)
+        e.lists.oldList.emplace();
+    // Nodes of the map stay where they are: the slots keep pointing at their lists.
+    if (e.lists.oldList && e.oldSlot == kNoSlot) {
+        e.oldSlot = uint32_t(m_slots.size());
+        m_slots.push_back(&*e.lists.oldList);
+        m_counts.push_back(0);
+    }
+    if (e.newSlot == kNoSlot) {
+        e.newSlot = uint32_t(m_slots.size());
+        m_slots.push_back(&e.lists.newList);
+        m_counts.push_back(0);
+    }
+    return e.lists;
 }
 
-void OldAndNewTxLists::put(TxLists& lists, uint32_t recNum, const Target& line) {
-    // Made in place: a line is copied once.
-    if (!(m_lowDate < line.date)) {
-        if (lists.oldList)
-            lists.oldList->emplace_back(recNum, line);
-    } else {
-        lists.newList.emplace_back(recNum, line);
-    }
+int16_t OldAndNewTxLists::parent(int16_t name) {
+    if (name <= 0)
+        return parentOf(name);
+    if (size_t(name) >= m_parents.size())
+        m_parents.resize(size_t(name) + 1, -1);
+    int16_t& p = m_parents[size_t(name)];
+    if (p < 0)
+        p = std::max<int16_t>(parentOf(name), 0);
+    return p;
 }
 
 void OldAndNewTxLists::distribute(uint32_t recNum, const Target& line, bool exactName) {
-    if (TxLists* own = find(line.name))
-        put(*own, recNum, line);
+    const bool old = !(m_lowDate < line.date);
+    bool kept = false;
+    const auto keep = [&](const Entry& e) {
+        const uint32_t slot = old ? e.oldSlot : e.newSlot;
+        if (slot == kNoSlot)
+            return;
+        if (!kept) {
+            m_found.emplace_back(recNum, line);
+            kept = true;
+        }
+        m_places.emplace_back(slot, uint32_t(m_found.size() - 1));
+        ++m_counts[slot];
+    };
+    if (const Entry* own = entry(line.name))
+        keep(*own);
     if (exactName)
         return;
-    for (int16_t up = parentOf(line.name), guard = 0; up > 0 && guard < 64; up = parentOf(up), ++guard)
-        if (TxLists* lists = find(up))
-            put(*lists, recNum, line);
+    for (int16_t up = parent(line.name), guard = 0; up > 0 && guard < 64; up = parent(up), ++guard)
+        if (const Entry* e = entry(up))
+            keep(*e);
+}
+
+void OldAndNewTxLists::settle() {
+    for (size_t s = 0; s < m_slots.size(); ++s) {
+        m_slots[s]->reserve(m_slots[s]->size() + m_counts[s]);
+        m_counts[s] = 0;
+    }
+    for (const auto& [slot, line] : m_places)
+        m_slots[slot]->push_back(m_found[line]);
+    m_places.clear();
+    m_places.shrink_to_fit();
+    m_found.clear();
+    m_found.shrink_to_fit();
 }
 
 // ---- The style ------------------------------------------------------------------------------------------
@@ -456,8 +519,8 @@ namespace {
 std::shared_ptr<const LineFields> statementLineFields() {
     if (!StatementReadsDeclared())
         return nullptr;
-    LineFields f{"recNum", "masterMO",    "nameMO", "date",       "dueDate", "billedDate", "usesBilledDate",
-                 "amount", "openBalance", "paid",   "isDiscount", "view",    "document",   "memo"};
+    LineFields f{"recNum",         "masterMO", "nameMO",      "date", "dueDate",    "billedDate",
+                 "usesBilledDate", "amount",   "openBalance", "paid", "isDiscount", "view"};
     f |= DatedOpenBalanceFields();
     return std::make_shared<const LineFields>(std::move(f));
 }
@@ -469,6 +532,9 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     if (!connection_)
         return false;
     mCustIter_ = std::make_unique<StatementCustJobIter>(edit);
+    openBase_ = Target();
+    if (LineFieldsCheck() != 0)
+        PoisonLineFields(openBase_, LineFieldsCheck());
     if (edit.to < edit.from)
         std::swap(edit.from, edit.to);
     const bool open = edit.kind == 1;
@@ -506,25 +572,25 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     if (!search)
         return false;
     search.reset();
+    mCustLists_->settle();
     return mCustIter_->First(&rec);
 }
 
 // A line that no link ever reduced (untouched open balance, not paid) is open by its whole amount on any
 // date: its links need not be read, one store query per line saved.
-BalType CStatementStyle::datedOpen(const StmtLine& l, DateType date) const {
-    const Target& t = l.line;
+BalType CStatementStyle::datedOpen(const StmtLine& t, DateType date) const {
     if (!t.paid && !t.isDiscount && (t.openBalance.IsEmpty() || IsZero(t.openBalance))) {
         BalType whole = filled(t.amount) ? t.amount : zero();
         if (IsZero(whole))
             whole.SetEmptyDollar();
         return whole;
     }
-    return DatedOpenBalance(*connection_, l.recNum, t, date);
+    return DatedOpenBalance(*connection_, t.recNum, t.openBalanceLine(openBase_), date);
 }
 
 BalType CStatementStyle::openValue(const StmtLine& l, const StmtPrintInfo& info) const {
     if (info.openTransactions)
-        return StatementOpenTargetBalance(l.line);
+        return StatementOpenTargetBalance(l);
     return datedOpen(l, info.statementDate);
 }
 
@@ -533,13 +599,15 @@ bool CStatementStyle::CalcAgingBals(StmtPrintInfo& info) {
     const bool fromTx = PrefGetPref() && PrefGetPref()->ageFromTxDate();
     if (info.oldList)
         for (const StmtLine& l : *info.oldList) {
-            b.balFwd += filled(l.line.amount) ? l.line.amount : zero();
-            AddTxToAgeBals(GetAgingDate(l.line, fromTx), datedOpen(l, info.statementDate), &b, info.ageDates);
+            b.balFwd += filled(l.amount) ? l.amount : zero();
+            AddTxToAgeBals(fromTx ? l.agingByDate : l.agingByDue, datedOpen(l, info.statementDate), &b,
+                           info.ageDates);
         }
     if (info.newList)
         for (const StmtLine& l : *info.newList) {
-            const DateType aging =
-                l.line.view == kViewStatementCharge ? HighDate() : GetAgingDate(l.line, fromTx);
+            const DateType aging = l.view == kViewStatementCharge ? HighDate()
+                                   : fromTx                       ? l.agingByDate
+                                                                  : l.agingByDue;
             const BalType value = openValue(l, info);
             if (info.openTransactions && (value.IsEmpty() || IsZero(value)))
                 continue;
@@ -565,10 +633,10 @@ bool CStatementStyle::ApplyAdditionalFilters(const StmtEdit& edit, const StmtPri
         BalType sum = zero();
         if (info.oldList)
             for (const StmtLine& l : *info.oldList)
-                sum += filled(l.line.amount) ? l.line.amount : zero();
+                sum += filled(l.amount) ? l.amount : zero();
         for (const StmtLine& l : *info.newList)
-            sum += info.openTransactions ? StatementOpenTargetBalance(l.line)
-                                         : (filled(l.line.amount) ? l.line.amount : zero());
+            sum += info.openTransactions ? StatementOpenTargetBalance(l)
+                                         : (filled(l.amount) ? l.amount : zero());
         if (BalCompare(sum, edit.minimum) < 0)
             return false;
     }
@@ -591,7 +659,7 @@ CStatementStyle::ChargeDates CStatementStyle::ChargesOf(const StmtPrintInfo& inf
     CalcDueDate(info, out.due);
     if (info.newList)
         for (const StmtLine& l : *info.newList)
-            if (l.line.view == kViewStatementCharge)
+            if (l.view == kViewStatementCharge)
                 out.charges.push_back(l.recNum);
     return out;
 }
@@ -601,13 +669,13 @@ void CStatementStyle::SortNewList(TxLists& lists) {
         return;
     std::stable_sort(lists.newList.begin(), lists.newList.end(),
                      [this](const StmtLine& a, const StmtLine& b) {
-                         if (a.line.name != b.line.name) {
-                             const int c = NSStringCompare(fullName(a.line.name), fullName(b.line.name), 0);
+                         if (a.name != b.name) {
+                             const int c = NSStringCompare(fullName(a.name), fullName(b.name), 0);
                              if (c != 0)
                                  return c < 0;
                          }
-                         if (a.line.date != b.line.date)
-                             return a.line.date < b.line.date;
+                         if (a.date != b.date)
+                             return a.date < b.date;
                          return a.recNum < b.recNum;
                      });
     lists.sorted = true;
@@ -679,8 +747,18 @@ std::array<QString, 29> CStatementStyle::HeaderValues(const StmtPrintInfo& info)
     return v;
 }
 
-QString CStatementStyle::Description(const StmtLine& l, const TEditType& edit, const StmtPrintInfo& info) {
-    const Target& line = l.line;
+const Target* CStatementStyle::ownLine(const StmtLine& line, const TEditType& edit) {
+    if (edit.newT)
+        for (int16_t k = 0; k <= edit.newT->lastTarg; ++k)
+            if (uint32_t(TargOwnRecNum(edit.newT->targs[size_t(k)])) == line.recNum)
+                return &edit.newT->targs[size_t(k)];
+    // Not among the transaction's lines as the form holds them: read on its own.
+    if (!TargetForRecNum(*connection_, line.recNum, ownRead_, true))
+        return nullptr;
+    return &ownRead_;
+}
+
+QString CStatementStyle::Description(const StmtLine& line, const TEditType& edit, const StmtPrintInfo& info) {
     const int16_t view = line.view;
     QString d;
     bool prefix = false;
@@ -688,7 +766,9 @@ QString CStatementStyle::Description(const StmtLine& l, const TEditType& edit, c
         d = GetTxTypeString(view, line.isDiscount);
         prefix = true;
     }
-    QString number = line.document.trimmed();
+    const Target* own = ownLine(line, edit);
+    const QString memo = own ? own->memo : QString();
+    QString number = own ? own->document.trimmed() : QString();
     if (number.isEmpty() && edit.newT && edit.newT->lastTarg >= 0)
         number = edit.newT->targs[0].document.trimmed();
     number = CutUtf8(number, 11);
@@ -707,13 +787,13 @@ QString CStatementStyle::Description(const StmtLine& l, const TEditType& edit, c
     if (info.openTransactions && view == kViewInvoice)
         d += QStringLiteral(" Orig. Amount ") + Money2NSString(line.amount, kAmtCurrency) + QLatin1Char('.');
     const bool detailed = view == kViewInvoice || view == kViewCreditMemo || view == kViewStatementCharge;
-    if (!line.memo.trimmed().isEmpty()) {
+    if (!memo.trimmed().isEmpty()) {
         d += info.showDetails && detailed ? QStringLiteral("\n") : QStringLiteral(" ");
         if (prefix) {
             const QString sep = GetIndNSString(kStatementWords, 2);
             d += sep.isEmpty() ? QStringLiteral(" ") : sep;
         }
-        d += line.memo;
+        d += memo;
     }
     if (info.showDetails && detailed && edit.newT) {
         const TransType& t = *edit.newT;
@@ -783,17 +863,17 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
     std::unique_ptr<TEditType> edit = NewTEditType();
     if (info.newList && edit)
         for (const StmtLine& l : *info.newList) {
-            if (!FillTEditBuffer(*connection_, uint32_t(l.line.master), *edit, 1, false))
+            if (!FillTEditBuffer(*connection_, uint32_t(l.master), *edit, 1, false))
                 return rows;
             if (info.openTransactions && edit->newT &&
                 IsZero(OpenTransactionBalance(*connection_, *edit->newT)))
                 continue;
-            const Name* n = nameRecord(l.line.name);
-            if (n && n->parent > 0 && l.line.name != previous) {
+            const Name* n = nameRecord(l.name);
+            if (n && n->parent > 0 && l.name != previous) {
                 rows.push_back({1, {}, {}, {}, {}, {}, {}, {}});
                 StatementRow h;
                 h.kind = 2;
-                const QString full = fullName(l.line.name);
+                const QString full = fullName(l.name);
                 const qsizetype colon = full.indexOf(QLatin1Char(':'));
                 const QString job = colon < 0 ? full : full.mid(colon + 1);
                 h.description = CutUtf8(job, kDescriptionBytes);
@@ -801,12 +881,12 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
                     h.description += QLatin1Char('-');
                 rows.push_back(h);
             }
-            previous = l.line.name;
+            previous = l.name;
             StatementRow r;
             r.kind = 3;
-            r.date = DateToNSString(l.line.date);
+            r.date = DateToNSString(l.date);
             r.description = Description(l, *edit, info);
-            if (l.line.view == kViewStatementCharge && edit->newT && edit->newT->lastTarg >= 1) {
+            if (l.view == kViewStatementCharge && edit->newT && edit->newT->lastTarg >= 1) {
                 const Target& first = edit->newT->targs[1];
                 if (const Item* item = first.item > 0 ? TransItem(*connection_, first.item) : nullptr)
                     r.item = item->name;
@@ -818,8 +898,8 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
                 r.quantity = Money2NSString(q, 0);
                 r.rate = money(first.unitPrice);
             }
-            const BalType amount = info.openTransactions ? StatementOpenTargetBalance(l.line)
-                                                         : (filled(l.line.amount) ? l.line.amount : zero());
+            const BalType amount = info.openTransactions ? StatementOpenTargetBalance(l)
+                                                         : (filled(l.amount) ? l.amount : zero());
             r.amount = Money2NSString(amount, 0);
             info.runningBalance += amount;
             r.balance = Money2NSString(info.runningBalance, 0);

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -34,31 +36,30 @@ struct AgeBals {
     std::array<BalType, 5> period{kStmtZero, kStmtZero, kStmtZero, kStmtZero, kStmtZero};
 };
 
-// One found receivables line. A line has a copy only; growing or sorting a customer's lines moves its
-// fields instead.
+// One found receivables line: only the fields the statements read of it (a whole line is some ninety
+// fields, and a run holds every line of the account). Its texts are read with its transaction, for the
+// statements that print.
 struct StmtLine {
     StmtLine() = default;
-    StmtLine(uint32_t number, const Target& found) : recNum(number), line(found) {}
-    StmtLine(const StmtLine&) = default;
-    StmtLine& operator=(const StmtLine&) = default;
-    StmtLine(StmtLine&& other) noexcept : recNum(other.recNum) { take(other); }
-    StmtLine& operator=(StmtLine&& other) noexcept {
-        if (this != &other) {
-            recNum = other.recNum;
-            take(other);
-        }
-        return *this;
-    }
-    ~StmtLine() = default;
+    StmtLine(uint32_t number, const Target& found);
+    // The fields the dated open balance reads, on a line that starts from `base`.
+    Target openBalanceLine(const Target& base) const;
 
     uint32_t recNum = 0;
-    Target line;
-
-private:
-    void take(StmtLine& other) noexcept {
-        line.recNum = other.line.recNum;
-        static_cast<TargetFields&>(line) = std::move(static_cast<TargetFields&>(other.line));
-    }
+    int32_t master = 0;
+    int16_t name = 0;
+    int16_t view = 0;
+    DateType date;
+    DateType dueDate;
+    DateType latestLinkDate;
+    // The line's aging date from its due date, and from its date (the company's aging preference).
+    DateType agingByDue;
+    DateType agingByDate;
+    BalType amount = DollarType();
+    BalType openBalance;
+    bool paid = false;
+    bool isDiscount = false;
+    bool isSource = false;
 };
 using StmtLineList = std::vector<StmtLine>;
 
@@ -111,19 +112,41 @@ public:
     explicit OldAndNewTxLists(DateType lowDate) : m_lowDate(lowDate) {}
     TxLists* find(int16_t name);
     TxLists& add(int16_t name, bool withOld);
-    // Puts a found line into its name's lists and, unless exact, each ancestor's.
+    // Keeps a found line for its name's lists and, unless exact, each ancestor's.
     void distribute(uint32_t recNum, const Target& line, bool exactName);
+    // Moves the kept lines into their lists, each list's in the order they were found: once the search
+    // has ended (a search hands on its lines one customer after another in no order, and a list's end
+    // that waited for a thousand others is out of the cache).
+    void settle();
     void close() {
         m_TxListsMap.clear();
         m_byName.clear();
+        m_slots.clear();
+        m_counts.clear();
     }
     DateType lowDate() const { return m_lowDate; }
 
 private:
-    void put(TxLists& lists, uint32_t recNum, const Target& line);
-    std::unordered_map<int16_t, TxLists> m_TxListsMap;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    struct Entry {
+        TxLists lists;
+        // Where the list of old lines and that of new lines stand in m_slots.
+        uint32_t oldSlot = kNoSlot;
+        uint32_t newSlot = kNoSlot;
+    };
+    Entry* entry(int16_t name);
+    int16_t parent(int16_t name);
+    std::unordered_map<int16_t, Entry> m_TxListsMap;
     // The same lists by name record number (every line asks for its name's and its ancestors').
-    std::vector<TxLists*> m_byName;
+    std::vector<Entry*> m_byName;
+    // Every list, and how many kept lines go to each.
+    std::vector<StmtLineList*> m_slots;
+    std::vector<uint32_t> m_counts;
+    // The lines found, and per list a line goes to (in the order found) the list's slot and the line.
+    std::deque<StmtLine> m_found;
+    std::vector<std::pair<uint32_t, uint32_t>> m_places;
+    // Each name's parent, learnt once (-1 not yet).
+    std::vector<int16_t> m_parents;
     DateType m_lowDate;
 };
 
@@ -194,15 +217,20 @@ public:
 private:
     BalType openValue(const StmtLine& l, const StmtPrintInfo& info) const;
     BalType datedOpen(const StmtLine& l, DateType date) const;
+    // The line as its transaction (read into the edit) holds it.
+    const Target* ownLine(const StmtLine& line, const TEditType& edit);
+    Target ownRead_;
     std::shared_ptr<TFConnection> connection_;
     std::unique_ptr<StatementCustJobIter> mCustIter_;
     std::unique_ptr<OldAndNewTxLists> mCustLists_;
     std::unordered_map<int16_t, QString> fullNames_;
+    // The line a dated open balance reads starts from this one (the fields it does not hold).
+    Target openBase_;
     const QString& fullName(int16_t name);
 };
 
 // The line's open balance; a zero open balance of an unpaid line is its amount.
-BalType StatementOpenTargetBalance(const Target& line);
+BalType StatementOpenTargetBalance(const StmtLine& line);
 // On: the run's search reads only the line fields the statements read; off (a check), its narrow read's
 // own set.
 bool& StatementReadsDeclared();

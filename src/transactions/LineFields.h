@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+class Target;
+
 class LineFields {
 public:
     LineFields() = default;
@@ -43,3 +45,5 @@ private:
 // stored field (every flag set with 1, clear with 2), so that a reader of a field it did not declare
 // changes what it makes. 0 (always in the program): fields not read keep a new line's defaults.
 int& LineFieldsCheck();
+// Tests only: the odd values of check 1 or 2 in every stored field of the line.
+void PoisonLineFields(Target& line, int variant);

@@ -204,9 +204,11 @@ LineReading lineReadOf(const TxList& list, bool accountPass = false) {
     return r;
 }
 
+} // namespace
+
 // The tests' check of declared reads: every stored field holds a value no book holds (the flags all set
 // or all clear), and the fields read overwrite theirs.
-void poisonLine(Target& line, int variant) {
+void PoisonLineFields(Target& line, int variant) {
     using TF = TargetFields;
     const bool set = variant == 1;
     const DateType day(set ? 3 : 29, 7, set ? 77 : 160);
@@ -278,6 +280,8 @@ void poisonLine(Target& line, int variant) {
     }
 }
 
+namespace {
+
 // The stored line fields a narrow read leaves out: texts, the amounts kept as text that no line test
 // or summary reads, and the editor. A text the criteria test is read.
 QSet<QString> narrowLeftOut(const TCritType& c, bool keepNotes) {
@@ -333,7 +337,7 @@ public:
                                                    : narrowLeftOut(crit, read == LineRead::NarrowWithNotes));
             fresh_.emplace();
             if (reading.leftOut && LineFieldsCheck() != 0) {
-                poisonLine(*fresh_, LineFieldsCheck());
+                PoisonLineFields(*fresh_, LineFieldsCheck());
             }
             // Nothing is read ahead for these lines: they reach the procedures as the store hands them on.
             streams_ = !holdMasters_ && !openAsOf_;

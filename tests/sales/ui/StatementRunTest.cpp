@@ -20,6 +20,8 @@
 #include "sales/StatementStyle.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/LineFields.h"
+#include "transactions/Links.h"
+#include "transactions/OpenBalances.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -123,23 +125,22 @@ const PrintGenericRes* find(const std::vector<PrintGenericRes>& lines, int16_t f
     return nullptr;
 }
 
-// A customer's lines grow and are sorted by moving them: each keeps every field it was put with.
+// A customer's lines grow and are sorted: each keeps the fields it was made with.
 TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
     std::vector<Target> made;
     for (int n = 0; n < 300; ++n) {
         Target t;
-        t.recNum = 1000 + n;
         t.name = int16_t(1 + n % 3);
         t.date = DateType(1 + n % 28, 1 + n % 12, 124);
         t.dueDate = DateAdd(t.date, 30);
+        t.latestLinkDate = DateAdd(t.date, n % 7);
         t.amount = money(100 * n + 7);
         t.openBalance = money(50 * n);
-        t.document = QStringLiteral("D%1").arg(n);
-        t.memo = QStringLiteral("memo %1").arg(n);
-        t.custFieldData[2] = QStringLiteral("field %1").arg(n);
         t.master = 500 + n;
         t.view = int16_t(n % 2 ? 8 : 12);
         t.paid = n % 5 == 0;
+        t.isDiscount = n % 7 == 0;
+        t.isSource = n % 3 != 0;
         made.push_back(t);
     }
     StmtLineList lines;
@@ -147,7 +148,7 @@ TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
         lines.emplace_back(uint32_t(9000 - n), made[size_t(n)]);
     // Held out of order, sorted by date and then number as a statement sorts them.
     std::stable_sort(lines.begin(), lines.end(), [](const StmtLine& a, const StmtLine& b) {
-        return a.line.date != b.line.date ? a.line.date < b.line.date : a.recNum < b.recNum;
+        return a.date != b.date ? a.date < b.date : a.recNum < b.recNum;
     });
     ASSERT_EQ(lines.size(), made.size());
     std::vector<bool> seen(made.size());
@@ -155,14 +156,21 @@ TEST(StatementLinesTest, GrowingAndSortingKeepEveryLineWhole) {
         const size_t n = size_t(9000 - l.recNum);
         ASSERT_LT(n, made.size());
         seen[n] = true;
-        EXPECT_EQ(l.line.recNum, made[n].recNum);
-        EXPECT_TRUE(l.line == made[n]) << n;
-        EXPECT_EQ(l.line.memo, made[n].memo);
-        EXPECT_EQ(l.line.custFieldData[2], made[n].custFieldData[2]);
+        const Target& t = made[n];
+        EXPECT_EQ(l.dueDate, t.dueDate);
+        // What the dated open balance reads comes back as it was.
+        const Target o = l.openBalanceLine(Target());
+        EXPECT_TRUE(o.master == t.master && o.view == t.view && o.date == t.date &&
+                    o.latestLinkDate == t.latestLinkDate && o.amount == t.amount &&
+                    o.openBalance == t.openBalance && o.paid == t.paid && o.isDiscount == t.isDiscount &&
+                    o.isSource == t.isSource)
+            << n;
     }
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
-    const StmtLineList copy = lines;
-    EXPECT_TRUE(copy.back().line == lines.back().line);
+    // The fields above are all the dated open balance reads; a field it comes to read must be carried too.
+    const QSet<QString> carried{"openBalance", "paid",     "amount", "isDiscount",    "date",
+                                "isSource",    "masterMO", "view",   "latestLinkDate"};
+    EXPECT_EQ(DatedOpenBalanceFields().keys(), carried);
 }
 
 TEST(StatementLayoutTest, TheDateMovesOnlyBelowALowTopEdge) {
@@ -485,6 +493,18 @@ TEST_F(StatementRunTest, AgingCreditsAndJobsOnACompanyFile) {
     EXPECT_EQ(made[1].periods[4], QStringLiteral("0.00"));
     EXPECT_EQ(made[1].periods[3], QStringLiteral("30.00"));
 
+    // Aged by the transactions' dates: the cafe's invoices over 90 and the job's 1-30; the credit takes
+    // the mill's over 90 down to 30; statement charges not yet billed are current.
+    PrefGetPref()->setAgeFromTxDate(true);
+    made = statements(e);
+    PrefGetPref()->setAgeFromTxDate(false);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].periods, (std::array<QString, 5>{QStringLiteral("0.00"), QStringLiteral("160.00"),
+                                                       QStringLiteral("0.00"), QStringLiteral("0.00"),
+                                                       QStringLiteral("150.00")}));
+    EXPECT_EQ(made[1].periods[4], QStringLiteral("30.00"));
+    EXPECT_EQ(made[2].periods[0], QStringLiteral("12.00"));
+
     // One statement per job: the job's invoice only on the job's statement.
     e.onePer = 1;
     made = statements(e);
@@ -773,6 +793,42 @@ TEST_F(StatementRunTest, StatementLinesShowJobsDetailsAndTheClosingLine) {
         << made[0][1].description.toStdString();
 }
 
+// A transaction with two receivables lines: each line of the statement shows its own number and memo.
+TEST_F(StatementRunTest, EachLineShowsItsOwnNumberAndMemo) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const uint32_t master = record(4, DateType(5, 6, 124), 9000, cafe, "77", DateType(), "first line");
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        Master header;
+        ASSERT_TRUE(MasterForRecNum(*connection, master, header, true));
+        Target first, second;
+        ASSERT_TRUE(TargetForRecNum(*connection, uint32_t(header.firstTarg), first, true));
+        const auto next = uint32_t(first.nextTarg);
+        ASSERT_TRUE(TargetForRecNum(*connection, next, second, true));
+        second.accnt = ar;
+        second.document = QStringLiteral("X9");
+        second.memo = QStringLiteral("second line");
+        ASSERT_TRUE(TargWrite(*connection, next, second));
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    CStatementStyle style;
+    const std::vector<std::vector<StatementRow>> made = tables(e, style);
+    ASSERT_EQ(made.size(), 1u);
+    QStringList lines;
+    for (const StatementRow& r : made[0])
+        if (r.kind == 3)
+            lines << r.description;
+    lines.sort();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("77")) && lines[0].contains(QStringLiteral("first line")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("X9")) && lines[1].contains(QStringLiteral("second line")))
+        << lines[1].toStdString();
+}
+
 TEST_F(StatementRunTest, StoredStylesAndTheFixedLayout) {
     CStatementStyle style;
     ASSERT_TRUE(style.mResFlag) << "a new company's statements use the fixed layout";
@@ -962,11 +1018,34 @@ TEST_F(StatementRunTest, DeclaredReadsMakeWhatEveryFieldMakes) {
         masters.push_back(record(view, date, cents, names[pick(0, 2)], pick(0, 1) ? "77" : "", due,
                                  pick(0, 1) ? "a memo" : ""));
     }
-    // The flags, dates and open balances vary straight in the store.
+    // The flags, dates and open balances vary straight in the store, and links join some transactions'
+    // receivables lines (payments, credits and discounts, some after the statement date).
     {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         ASSERT_TRUE(store::BeginTransaction(*connection));
         using TF = TargetFields;
+        for (size_t k = 0; k + 1 < masters.size(); k += 2) {
+            Master one, two;
+            ASSERT_TRUE(MasterForRecNum(*connection, masters[k], one, true));
+            ASSERT_TRUE(MasterForRecNum(*connection, masters[k + 1], two, true));
+            const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+            Link l;
+            l.type = int16_t(pick(3, 5));
+            l.amount = RecordAmounts::make(money(int64_t(pick(-300, 300)) * 10));
+            l.date = DateAdd(base, 30 - pick(0, 200)).ToNormalizedNSDate();
+            l.tOne = uint32_t(one.firstTarg);
+            l.tTwo = uint32_t(two.firstTarg);
+            l.mOne = masters[k];
+            l.mTwo = masters[k + 1];
+            l.sibling = second;
+            l.tOneIsSource = true;
+            ASSERT_TRUE(LinkWrite(*connection, first, l));
+            std::swap(l.tOne, l.tTwo);
+            std::swap(l.mOne, l.mTwo);
+            l.sibling = first;
+            l.tOneIsSource = false;
+            ASSERT_TRUE(LinkWrite(*connection, second, l));
+        }
         for (uint32_t m : masters) {
             Master header;
             ASSERT_TRUE(MasterForRecNum(*connection, m, header, true));
@@ -979,6 +1058,9 @@ TEST_F(StatementRunTest, DeclaredReadsMakeWhatEveryFieldMakes) {
                       &TF::manuallyClosed, &TF::transIsArOrAp, &TF::isTaxable, &TF::dontPrintTarg})
                     line.*b = pick(0, 3) == 0;
                 line.isActive = !line.isActive;
+                // A receivables line that is no source line is open by its own links.
+                if (line.accnt == ar && pick(0, 2) == 0)
+                    line.isSource = false;
                 for (DateType TF::*d :
                      {&TF::billedDate, &TF::latestLinkDate, &TF::serviceDate, &TF::thruDate})
                     line.*d = pick(0, 2) == 0 ? DateAdd(base, -pick(0, 120)) : DateType();
