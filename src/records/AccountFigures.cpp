@@ -133,8 +133,8 @@ constexpr const char* kFigureColumns[] = {"ZACCNTMO",       "ZDATE",       "ZAMO
                                           "ZNOPOST",        "ZITEMMO",     "ZCOGSAMOUNT",
                                           "ZTRANSISARORAP", "ZISDISCOUNT", "ZISAPPLIEDDISCOUNT"};
 
-// Only an update that writes one of the figures' columns runs the trigger (a mark writes none of them,
-// and SQLite then reads no old value for it), and only a change of one moves the figures.
+// Only an update that writes one of the figures' columns runs the trigger (a save writes only the changed
+// columns, and a mark none of these), and only a change of one moves the figures.
 QByteArray updateTriggerSql() {
     QByteArray columns, changed;
     for (const char* c : kFigureColumns) {
