@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
         std::printf("%8d open: monthly figures %s in %.1f ms\n", filled,
                     company.figuresRebuilt ? "made" : "checked", company.figuresMs);
         // What an open of a file without them costs: made again from the lines.
-        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_4", nullptr)) {
+        if (company.context().store().exec("DROP TRIGGER IF EXISTS TFACCNTFIGS_UPD_5", nullptr)) {
             company.close();
             if (!company.open())
                 return 1;

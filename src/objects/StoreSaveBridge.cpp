@@ -378,6 +378,10 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
 
     const std::vector<ObjectPtr> updated = c.updatedObjects();
     std::vector<ObjectPtr> deleted = c.deletedObjects();
+    // A changed line brings its header and, often, another line of it.
+    state->lines.reserve(2 * qsizetype(updated.size() + deleted.size()));
+    state->recNums.reserve(2 * qsizetype(updated.size() + deleted.size()));
+    state->headers.reserve(qsizetype(updated.size() + deleted.size()));
 
     // Deleted objects whose rows are already gone from the store are passed by: one look per entity.
     {
@@ -513,8 +517,8 @@ void StoreSaveBridge::notifyIfFormTemplatesChanged(const SaveNotice& n, const Co
 
 namespace {
 
-// Follows a chain of lines from `first`, filling one slot per record number; a chain that comes back
-// on itself ends where it does. False when the line array cannot grow.
+// Follows a chain of lines from `first` into a new buffer (its lines blank), filling one slot per record
+// number; a chain that comes back on itself ends where it does. False when the line array cannot grow.
 template <class Fill>
 bool readChain(TransType& t, int32_t first, const Fill& fill) {
     t.lastTarg = -1;
@@ -522,9 +526,8 @@ bool readChain(TransType& t, int32_t first, const Fill& fill) {
     int16_t index = 0;
     for (int32_t r = first; r != 0 && !seen.contains(r) && index < INT16_MAX; ++index) {
         seen.insert(r);
-        // The first call blanks every line up to maxTargs and only the filled slot is written after it,
-        // so later lines need blanking again only when the array grows.
-        if (index == 0 || index >= t.maxTargs) {
+        // The lines are blank and only the filled slot is written: the array needs a call only to grow.
+        if (index >= t.maxTargs) {
             if (!t.SetTotTargets(index))
                 return false;
         } else {
@@ -942,10 +945,10 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     for (const ObjectPtr& o : updLines) {
         Target now;
         Target_Entity2Object(*o, now);
-        Target was = now;
-        if (const auto l = state->lines.constFind(o->objectId()); l != state->lines.constEnd())
-            was = l->line;
-        else if (const QVariantMap* v = committedOf(o->objectId()))
+        // A map leaves the fields it does not hold as they are now.
+        const auto l = state->lines.constFind(o->objectId());
+        Target was = l != state->lines.constEnd() ? l->line : now;
+        if (const QVariantMap* v = l == state->lines.constEnd() ? committedOf(o->objectId()) : nullptr)
             EntityDict2Object(*v, was, &main, &committed);
         TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
         if (m_nowFromRecords)

@@ -16,11 +16,14 @@ namespace {
 // The figures' table and the triggers of this form; another form has other trigger names.
 constexpr const char* kTable = "TFACCNTFIGS";
 constexpr const char* kItemTable = "TFITEMCOSTS";
-constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_4", "TFACCNTFIGS_DEL_4", "TFACCNTFIGS_UPD_4"};
+constexpr const char* kTriggers[] = {"TFACCNTFIGS_INS_4", "TFACCNTFIGS_DEL_4", "TFACCNTFIGS_UPD_5"};
+// The update trigger of the form before this one: it kept the same figures, only testing every update.
+constexpr const char* kEarlierUpdateTrigger = "TFACCNTFIGS_UPD_4";
 // The triggers of earlier forms, dropped when the figures are made again.
-constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1", "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1",
-                                        "TFACCNTFIGS_INS_2", "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2",
-                                        "TFACCNTFIGS_INS_3", "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3"};
+constexpr const char* kOldTriggers[] = {"TFACCNTFIGS_INS_1",  "TFACCNTFIGS_DEL_1", "TFACCNTFIGS_UPD_1",
+                                        "TFACCNTFIGS_INS_2",  "TFACCNTFIGS_DEL_2", "TFACCNTFIGS_UPD_2",
+                                        "TFACCNTFIGS_INS_3",  "TFACCNTFIGS_DEL_3", "TFACCNTFIGS_UPD_3",
+                                        kEarlierUpdateTrigger};
 
 // A stored date is seconds from 2001 in UTC: its UTC day is the line's day.
 QByteArray monthOf(const char* row) {
@@ -125,6 +128,24 @@ QByteArray removeLine(const char* row) {
            oddOf(row) + " WHERE " + key + "; DELETE FROM TFACCNTFIGS WHERE " + key + " AND N <= 0;";
 }
 
+// The columns the figures are made of.
+constexpr const char* kFigureColumns[] = {"ZACCNTMO",       "ZDATE",       "ZAMOUNT",
+                                          "ZNOPOST",        "ZITEMMO",     "ZCOGSAMOUNT",
+                                          "ZTRANSISARORAP", "ZISDISCOUNT", "ZISAPPLIEDDISCOUNT"};
+
+// Only an update that writes one of the figures' columns runs the trigger (a save writes only the changed
+// columns, and a mark none of these), and only a change of one moves the figures.
+QByteArray updateTriggerSql() {
+    QByteArray columns, changed;
+    for (const char* c : kFigureColumns) {
+        columns += QByteArray(columns.isEmpty() ? "" : ", ") + c;
+        changed += QByteArray(changed.isEmpty() ? "" : " OR ") + "OLD." + c + " IS NOT NEW." + c;
+    }
+    return QByteArray("CREATE TRIGGER ") + kTriggers[2] + " AFTER UPDATE OF " + columns + " ON ZTARGS WHEN " +
+           changed + " BEGIN " + removeLine("OLD") + " " + removeCost("OLD") + " " + addLine("NEW") + " " +
+           addCost("NEW") + " END;";
+}
+
 QByteArray schemaSql() {
     QByteArray sql =
         "CREATE TABLE TFACCNTFIGS (ACC INTEGER NOT NULL, YM INTEGER NOT NULL, NOPOST INTEGER NOT "
@@ -146,17 +167,7 @@ QByteArray schemaSql() {
            " " + addCost("NEW") + " END;";
     sql += QByteArray("CREATE TRIGGER ") + kTriggers[1] + " AFTER DELETE ON ZTARGS BEGIN " +
            removeLine("OLD") + " " + removeCost("OLD") + " END;";
-    // A save rewrites a changed row whole: only a change of what the figures hold moves them.
-    sql += QByteArray("CREATE TRIGGER ") + kTriggers[2] +
-           " AFTER UPDATE ON ZTARGS WHEN OLD.ZACCNTMO IS NOT NEW.ZACCNTMO OR OLD.ZDATE IS NOT NEW.ZDATE OR "
-           "OLD.ZAMOUNT IS NOT NEW.ZAMOUNT OR OLD.ZNOPOST IS NOT NEW.ZNOPOST OR OLD.ZITEMMO IS NOT "
-           "NEW.ZITEMMO OR OLD.ZCOGSAMOUNT IS NOT NEW.ZCOGSAMOUNT OR OLD.ZTRANSISARORAP IS NOT "
-           "NEW.ZTRANSISARORAP OR "
-           "OLD.ZISDISCOUNT IS NOT NEW.ZISDISCOUNT OR OLD.ZISAPPLIEDDISCOUNT IS NOT NEW.ZISAPPLIEDDISCOUNT "
-           "BEGIN " +
-           removeLine("OLD") + " " + removeCost("OLD") + " " + addLine("NEW") + " " + addCost("NEW") +
-           " END;";
-    return sql;
+    return sql + updateTriggerSql();
 }
 
 // How many of the figures' tables and triggers of this form the file has (kParts when all).
@@ -174,6 +185,16 @@ int partsInPlace(store::Store& store) {
         sqlite3_bind_text(s.get(), i + 2, kTriggers[i], -1, SQLITE_STATIC);
     sqlite3_bind_text(s.get(), 5, kItemTable, -1, SQLITE_STATIC);
     return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+}
+
+bool hasTrigger(store::Store& store, const char* name) {
+    store::Error error;
+    store::Store::Stmt s = store.prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'ZTARGS' AND name = ?1", &error);
+    if (!s)
+        return false;
+    sqlite3_bind_text(s.get(), 1, name, -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW;
 }
 
 // Whether the figures count every line they stand for: the lines with an account, and the lines with an
@@ -201,8 +222,21 @@ bool EnsureAccountFigures(store::Store& store, bool* rebuilt) {
         *rebuilt = false;
     if (!store.isOpen() || store.isReadOnly())
         return false;
-    if (partsInPlace(store) == kParts && countsAgree(store))
+    const int parts = partsInPlace(store);
+    if (parts == kParts && countsAgree(store))
         return true;
+    // A file whose update trigger is of the form before: the figures it kept stand, the trigger is
+    // replaced alone.
+    if (parts == kParts - 1 && !hasTrigger(store, kTriggers[2]) && hasTrigger(store, kEarlierUpdateTrigger) &&
+        countsAgree(store)) {
+        store::Error error;
+        if (store.exec(QByteArray("SAVEPOINT tf_account_figures; DROP TRIGGER ") + kEarlierUpdateTrigger +
+                           ";" + updateTriggerSql() + "RELEASE tf_account_figures;",
+                       &error))
+            return true;
+        store::Error ignored;
+        store.exec("ROLLBACK TO tf_account_figures; RELEASE tf_account_figures;", &ignored);
+    }
     QByteArray sql = "SAVEPOINT tf_account_figures;";
     for (const char* t : kTriggers)
         sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";

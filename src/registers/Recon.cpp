@@ -175,13 +175,15 @@ bool storeStates(const std::vector<uint32_t>& lines, uint8_t state) {
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     bool any = false;
     const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*connection, lines);
+    // By index: no look-up by name per line.
+    const int cleared = objects.isEmpty() ? -1 : objects.cbegin().value()->entity().propertyIndex(u"cleared");
     for (uint32_t recNum : lines) {
         store::ObjectPtr line = objects.value(recNum);
         if (!line)
             continue;
-        if (line->value(u"cleared").toInt() == kReconReconciled)
+        if (line->value(cleared).toInt() == kReconReconciled)
             continue;
-        line->setValue(u"cleared", int(state));
+        line->setValue(cleared, int(state));
         any = true;
     }
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);

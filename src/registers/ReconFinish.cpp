@@ -63,10 +63,11 @@ void clearTranses(ReconData& data) {
             recNums.push_back(list->item(i).recNum());
     DoWorking(qint64(recNums.size()), 1, AppServices::localizedString(QStringLiteral("WS_CLEARTRANS")));
     const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*data.connection, recNums);
+    const int cleared = objects.isEmpty() ? -1 : objects.cbegin().value()->entity().propertyIndex(u"cleared");
     for (uint32_t recNum : recNums) {
         const store::ObjectPtr line = objects.value(recNum);
-        if (line && line->value(u"cleared").toInt() == kReconMarked)
-            line->setValue(u"cleared", int(kReconReconciled));
+        if (line && line->value(cleared).toInt() == kReconMarked)
+            line->setValue(cleared, int(kReconReconciled));
         Percent(1);
     }
     EndWorking();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 namespace store {
 
@@ -2455,40 +2456,41 @@ bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
 
 // ---- writing the rows
 
-// One statement for each run of objects of one entity.
+// One statement for each entity, made at its first object: objects of two entities may alternate.
 bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
     Store& st = store();
-    int stmtEntity = -1;
-    Store::Stmt s;
+    std::unordered_map<int, Store::Stmt> statements;
     for (const auto& o : inserted) {
         const EntityDesc& e = *o->m_entity;
-        if (e.number != stmtEntity) {
+        auto made = statements.find(e.number);
+        if (made == statements.end()) {
             QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
             for (int pi : e.storedProps) {
                 cols += ", " + e.properties[size_t(pi)].column;
                 marks += ", ?";
             }
-            s = Store::Stmt();
-            s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
-            if (!s)
+            Store::Stmt prepared =
+                st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+            if (!prepared)
                 return false;
-            stmtEntity = e.number;
+            made = statements.emplace(e.number, std::move(prepared)).first;
         }
-        sqlite3_bind_int64(s.get(), 1, plan.newPk.get(o->m_id));
-        sqlite3_bind_int(s.get(), 2, e.number);
-        sqlite3_bind_int(s.get(), 3, 1);
+        sqlite3_stmt* s = made->second.get();
+        sqlite3_bind_int64(s, 1, plan.newPk.get(o->m_id));
+        sqlite3_bind_int(s, 2, e.number);
+        sqlite3_bind_int(s, 3, 1);
         int i = 4;
         for (int pi : e.storedProps) {
             const PropertyDesc& p = e.properties[size_t(pi)];
             const QVariant v = o->heldValue(pi);
             if (p.isToOne())
-                sql::bind(s.get(), i++, storedRef(plan, v));
+                sql::bind(s, i++, storedRef(plan, v));
             else
-                sql::bindAttribute(s.get(), i++, p.type, v);
+                sql::bindAttribute(s, i++, p.type, v);
         }
-        if (!step(s.get(), st, error, "Inserting"))
+        if (!step(s, st, error, "Inserting"))
             return false;
-        sqlite3_reset(s.get());
+        sqlite3_reset(s);
     }
     return true;
 }

@@ -400,7 +400,7 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
     // A file from before the figures.
     ASSERT_TRUE(
         fileStore()->exec("DROP TRIGGER TFACCNTFIGS_INS_4; DROP TRIGGER TFACCNTFIGS_DEL_4; DROP TRIGGER "
-                          "TFACCNTFIGS_UPD_4; DROP TABLE TFACCNTFIGS; DROP TABLE TFITEMCOSTS;",
+                          "TFACCNTFIGS_UPD_5; DROP TABLE TFACCNTFIGS; DROP TABLE TFITEMCOSTS;",
                           nullptr));
     {
         store::Context ctx(fileStore());
@@ -467,7 +467,7 @@ TEST_F(OpenRepairsTest, TheMonthlyFiguresAreMadeByTheOpenAndMadeAgainWhenOutOfSt
     ASSERT_TRUE(fileStore()->exec("DELETE FROM TFITEMCOSTS", nullptr));
     reopen();
     expectCost();
-    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_4", nullptr));
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFACCNTFIGS_UPD_5", nullptr));
     EXPECT_FALSE(ReadAccountFigures(*fileStore(), std::nullopt, std::nullopt, false));
     reopen();
     EXPECT_TRUE(AccountFiguresKept(*fileStore()));

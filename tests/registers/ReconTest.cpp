@@ -5,6 +5,7 @@
 
 #include "core/AmountText.h"
 #include "core/AppServices.h"
+#include "core/NotificationBus.h"
 #include "core/Progress.h"
 #include "core/RunLoop.h"
 #include "objects/DisplayOrder.h"
@@ -79,6 +80,67 @@ TEST_F(ReconTest, RandomMarksChargesAndInterestKeepTheTotals) {
     const BalType cleared = d->cleared;
     ReconInitTxLists(*d, true);
     EXPECT_EQ(d->cleared, cleared);
+}
+
+// Mark All stores what marking each row alone stores, in one save: the same states in the file, the
+// same totals and the same transactions told changed; a reconciled line keeps its state. Unmark All
+// takes every mark back.
+TEST_F(ReconTest, MarkAllStoresWhatMarkingEachRowStores) {
+    const uint32_t done = bankLine(-700, 2);
+    {
+        auto first = ReconNew(1);
+        mark(*first, done);
+        ReconSetEndBal(*first, Money(-700));
+        host.acceptReport = false;
+        ASSERT_EQ(ReconFinish(*first), 0);
+    }
+    std::vector<uint32_t> lines;
+    for (int64_t cents : {-1250, 3000, 0, -999, 45000, -10})
+        lines.push_back(bankLine(cents, 12));
+    std::vector<int32_t> changed;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        NOTIFY_TRANSCHANGED, [&](const TFNotice& n) { changed.push_back(int32_t(n.dat1().integerValue())); });
+    struct Outcome {
+        std::vector<int> states;
+        std::vector<int32_t> told;
+        BalType cleared, credits, debits, difference;
+        int32_t creditCnt = 0, debitCnt = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto d = ReconNew(1);
+    ASSERT_TRUE(d);
+    ReconSetEndBal(*d, Money(100));
+    auto outcome = [&] {
+        Outcome o{{}, changed, d->cleared, d->credits, d->debits, d->difference, d->creditCnt, d->debitCnt};
+        for (uint32_t line : lines)
+            o.states.push_back(storedState(line));
+        o.states.push_back(storedState(done));
+        std::sort(o.told.begin(), o.told.end());
+        changed.clear();
+        return o;
+    };
+    const Outcome unmarked = outcome();
+    int saves = 0;
+    const auto counting =
+        QObject::connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave,
+                         [&](const store::SaveNotice&) { ++saves; });
+    ASSERT_TRUE(ReconToggleAll(*d, true));
+    QObject::disconnect(counting);
+    EXPECT_EQ(saves, 1);
+    const Outcome all = outcome();
+    EXPECT_EQ(all.states, (std::vector<int>{1, 1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(all.told.size(), lines.size());
+    ASSERT_TRUE(ReconToggleAll(*d, false));
+    EXPECT_EQ(outcome().states, unmarked.states);
+    for (uint32_t line : lines)
+        mark(*d, line);
+    EXPECT_EQ(outcome(), all);
+    ASSERT_TRUE(ReconToggleAll(*d, false));
+    EXPECT_EQ(outcome().states, unmarked.states);
+    EXPECT_EQ(d->cleared, unmarked.cleared);
+    EXPECT_EQ(d->creditCnt, unmarked.creditCnt);
+    EXPECT_EQ(d->debitCnt, unmarked.debitCnt);
+    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(ReconTest, StartingResumingAndRefusing) {

@@ -845,6 +845,30 @@ TEST_F(LiveStatementsTest, MonthlyFiguresMakeTheStatementsTheLinesMake) {
     ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(figureRows(), kept);
+    // A file whose update trigger is of the form before (one that tested every update) keeps its
+    // figures: the trigger alone is replaced, and the new one keeps them as the lines change.
+    ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_UPD_5; CREATE TRIGGER TFACCNTFIGS_UPD_4 AFTER UPDATE ON "
+                        "ZTARGS BEGIN SELECT 1; END;",
+                        nullptr));
+    EXPECT_FALSE(AccountFiguresKept(st));
+    ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
+    EXPECT_FALSE(rebuilt);
+    EXPECT_TRUE(AccountFiguresKept(st));
+    EXPECT_EQ(figureRows(), kept);
+    {
+        Target moved = stored(lineNumbers[3]);
+        moved.amount = txntest::Money(centsOf(moved.amount) + 1234);
+        moved.date = D(2011, 3, 9);
+        moved.cleared = 1;
+        write(lineNumbers[3], moved);
+        const auto live = figureRows();
+        ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
+        EXPECT_FALSE(rebuilt);
+        ASSERT_TRUE(st.exec("DROP TRIGGER TFACCNTFIGS_UPD_5", nullptr));
+        ASSERT_TRUE(EnsureAccountFigures(st, &rebuilt));
+        EXPECT_TRUE(rebuilt);
+        EXPECT_EQ(figureRows(), live);
+    }
 
     // Lines without an amount in every list's dates: the statements read the lines and stay the same.
     Target blank = stored(lineNumbers.front());

@@ -72,6 +72,40 @@ TEST_F(StoreTest, SaveWritesInsertsUpdatesAndDeletesAndReportsThem) {
     EXPECT_EQ(names[0]->storeVersion(), 2);
 }
 
+// New objects of several entities in turn (an account, a line of it, a name, ...) are each written
+// whole into their own table by one save.
+TEST_F(StoreTest, NewObjectsOfEntitiesInTurnAreEachWrittenWhole) {
+    Context c(store);
+    for (int k = 1; k <= 3; ++k) {
+        auto a = account(c, k, QStringLiteral("Account %1").arg(k), k);
+        auto line = c.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", 100 + k);
+        line->setValue(u"memo", QStringLiteral("line %1").arg(k));
+        line->setToOne(u"accntMO", a);
+        auto name = c.insert(QStringLiteral("names"));
+        name->setValue(u"recNum", 200 + k);
+        name->setValue(u"name", QStringLiteral("Name %1").arg(k));
+    }
+    ASSERT_TRUE(c.save());
+    Context r(store);
+    auto read = [&](const QString& entity, QStringView key) {
+        FetchRequest request(entity);
+        request.sort = {SortDescriptor{QStringLiteral("recNum"), true, {}}};
+        QStringList out;
+        for (const auto& o : r.fetch(request))
+            out << QStringLiteral("%1 %2").arg(o->value(u"recNum").toInt()).arg(o->value(key).toString());
+        return out;
+    };
+    EXPECT_EQ(read(QStringLiteral("accounts"), u"name"),
+              QStringList({"1 Account 1", "2 Account 2", "3 Account 3"}));
+    EXPECT_EQ(read(QStringLiteral("targs"), u"memo"),
+              QStringList({"101 line 1", "102 line 2", "103 line 3"}));
+    EXPECT_EQ(read(QStringLiteral("names"), u"name"),
+              QStringList({"201 Name 1", "202 Name 2", "203 Name 3"}));
+    for (const auto& line : r.fetch(FetchRequest(QStringLiteral("targs"))))
+        EXPECT_EQ(line->toOne(u"accntMO")->value(u"recNum").toInt(), line->value(u"recNum").toInt() - 100);
+}
+
 TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
     Context c(store);
     auto t = c.insert(QStringLiteral("targs"));
