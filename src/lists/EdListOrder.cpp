@@ -232,25 +232,25 @@ void EdListOrder::splitIfLarge(size_t chunk) {
         return;
     }
     Chunk whole = std::move(own(chunk));
-    std::vector<std::shared_ptr<Chunk>> pieces;
+    std::vector<std::shared_ptr<Chunk>> runs;
     for (size_t first = 0; first < whole.size(); first += kTarget) {
         const size_t last = std::min(whole.size(), first + kTarget);
-        pieces.push_back(std::make_shared<Chunk>(whole.begin() + std::ptrdiff_t(first),
+        runs.push_back(std::make_shared<Chunk>(whole.begin() + std::ptrdiff_t(first),
                                                  whole.begin() + std::ptrdiff_t(last)));
     }
-    chunks_[chunk] = pieces.front();
+    chunks_[chunk] = runs.front();
     std::vector<uint16_t> ids;
-    for (size_t k = 1; k < pieces.size(); ++k) {
+    for (size_t k = 1; k < runs.size(); ++k) {
         const uint16_t id = newId();
         ids.push_back(id);
-        for (int16_t rec : *pieces[k]) {
+        for (int16_t rec : *runs[k]) {
             if (rec > 0) {
                 page(rec).chunkOf[size_t(rec) & kPageMask] = id;
             }
         }
     }
     const auto at = std::ptrdiff_t(chunk + 1);
-    chunks_.insert(chunks_.begin() + at, pieces.begin() + 1, pieces.end());
+    chunks_.insert(chunks_.begin() + at, runs.begin() + 1, runs.end());
     ids_.insert(ids_.begin() + at, ids.begin(), ids.end());
     starts_.insert(starts_.begin() + at, ids.size(), 0);
     restart(chunk);
