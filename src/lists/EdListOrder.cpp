@@ -236,7 +236,7 @@ void EdListOrder::splitIfLarge(size_t chunk) {
     for (size_t first = 0; first < whole.size(); first += kTarget) {
         const size_t last = std::min(whole.size(), first + kTarget);
         runs.push_back(std::make_shared<Chunk>(whole.begin() + std::ptrdiff_t(first),
-                                                 whole.begin() + std::ptrdiff_t(last)));
+                                               whole.begin() + std::ptrdiff_t(last)));
     }
     chunks_[chunk] = runs.front();
     std::vector<uint16_t> ids;
@@ -342,9 +342,25 @@ void EdListOrder::rotate(size_t first, size_t middle, size_t last) {
 
 void EdListOrder::copyRange(const EdListOrder& source, size_t first, size_t last) {
     if (first == 0 && last >= size_ && size_ == source.size_) {
-        // All of it: the copy shares the source's chunks and map.
+        // All of it: the copy shares the source's chunks and map. Pointers both already share are left
+        // alone, so a copy made again after a small change touches only what changed.
         if (this != &source) {
-            *this = source;
+            const auto adopt = [](auto& mine, const auto& theirs) {
+                mine.resize(theirs.size());
+                for (size_t i = 0; i < theirs.size(); ++i) {
+                    if (mine[i] != theirs[i]) {
+                        mine[i] = theirs[i];
+                    }
+                }
+            };
+            adopt(chunks_, source.chunks_);
+            adopt(pages_, source.pages_);
+            starts_ = source.starts_;
+            ids_ = source.ids_;
+            placeOfId_ = source.placeOfId_;
+            freeIds_ = source.freeIds_;
+            size_ = source.size_;
+            lastChunk_ = 0;
         }
         return;
     }
