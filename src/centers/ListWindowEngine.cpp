@@ -82,7 +82,6 @@ void saveOrder(EdListType* list, objects::DisplayOrderMap& map, bool factory) {
 
 void restoreMainIndex(EdListType* list, const std::vector<int16_t>& saved) {
     list->Index(kEdListMainIndex) = saved;
-    list->MainIndexMoved(0, saved.size());
     list->InvalidateTotCache();
     list->fullPathStale = true;
     CopyIndex(list, 0);

@@ -217,53 +217,13 @@ const std::shared_ptr<EdListItemOwner>& EdListType::GetSelf(int16_t recNum) cons
     return e ? e->GetSelf() : none;
 }
 
-// The map is a cache checked on every use: a position it gives must hold the record number, and a number it
-// does not know is looked for in the index, so no change of the index can make it answer wrongly.
 int16_t EdListType::MainIndexPosition(int16_t recNum) const {
-    const auto& idx = indexes[size_t(kEdListMainIndex)];
-    if (recNum < 0) {
+    const EdListOrder& idx = indexes[size_t(kEdListMainIndex)];
+    if (recNum < 0 || idx.size() < 2) {
         return 0;
     }
-    const auto mapped = [&]() -> int16_t {
-        return size_t(recNum) < mainPositions_.size() ? mainPositions_[size_t(recNum)] : int16_t(0);
-    };
-    int16_t p = mainPositionsValid_ ? mapped() : int16_t(0);
-    if (p > 0 && size_t(p) < idx.size() && idx[size_t(p)] == recNum) {
-        return p;
-    }
-    if (idx.size() < 2 || std::find(idx.begin() + 1, idx.end(), recNum) == idx.end()) {
-        return 0;
-    }
-    mainPositions_.assign(idx.size() + 1, 0);
-    for (size_t q = idx.size(); q-- > 1;) {
-        const int16_t r = idx[q];
-        if (r > 0) {
-            if (size_t(r) >= mainPositions_.size()) {
-                mainPositions_.resize(size_t(r) + 1, 0);
-            }
-            mainPositions_[size_t(r)] = int16_t(q);
-        }
-    }
-    mainPositionsValid_ = true;
-    p = mapped();
-    return size_t(p) < idx.size() && idx[size_t(p)] == recNum ? p : int16_t(0);
-}
-
-void EdListType::MainIndexMoved(size_t first, size_t last) const {
-    const auto& idx = indexes[size_t(kEdListMainIndex)];
-    if (!mainPositionsValid_) {
-        return;
-    }
-    last = std::min(last, idx.size());
-    for (size_t q = std::max<size_t>(first, 1); q < last; ++q) {
-        const int16_t r = idx[q];
-        if (r > 0) {
-            if (size_t(r) >= mainPositions_.size()) {
-                mainPositions_.resize(size_t(r) + 1, 0);
-            }
-            mainPositions_[size_t(r)] = int16_t(q);
-        }
-    }
+    const size_t p = idx.find(recNum, 1);
+    return p < idx.size() ? int16_t(p) : int16_t(0);
 }
 
 void EdListType::InvalidateTotCache() {
@@ -338,14 +298,10 @@ int16_t EdListItemToIndex(const EdListType* list, int16_t recNum, int index) {
         const int16_t p = list->MainIndexPosition(recNum);
         return p <= list->count ? p : int16_t(0);
     }
-    const auto& idx = list->Index(index);
+    const EdListOrder& idx = list->Index(index);
     const size_t last = std::min(size_t(std::max<int16_t>(list->count, 0)) + 1, idx.size());
-    for (size_t p = 1; p < last; ++p) {
-        if (idx[p] == recNum) {
-            return int16_t(p);
-        }
-    }
-    return 0;
+    const size_t p = idx.find(recNum, 1, last);
+    return p < last ? int16_t(p) : int16_t(0);
 }
 
 int16_t EdListIndexToItem(const EdListType* list, int16_t position, int index) {

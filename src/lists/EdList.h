@@ -5,6 +5,7 @@
 // the used and free record numbers with the delete count of every number, and small caches. Each kind
 // answers the numbered list procedure through which the generic engine asks for everything kind-specific.
 
+#include "lists/EdListOrder.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "records/RecordBase.h"
@@ -148,11 +149,9 @@ public:
     void InvalidateTotCache();
     // Position of the record number in index 1 (free and deleted positions included); 0 when absent.
     int16_t MainIndexPosition(int16_t recNum) const;
-    // Positions first..last - 1 of index 1 now hold other entries: the position map follows them.
-    void MainIndexMoved(size_t first, size_t last) const;
 
-    std::vector<int16_t>& Index(int i) { return indexes[size_t(i)]; }
-    const std::vector<int16_t>& Index(int i) const { return indexes[size_t(i)]; }
+    EdListOrder& Index(int i) { return indexes[size_t(i)]; }
+    const EdListOrder& Index(int i) const { return indexes[size_t(i)]; }
     // Index 4 is always kept; 1..3 when their compare function exists.
     bool IndexKept(int i) const {
         return i == kEdListDisplayIndex || (i >= 1 && i <= 3 && compare[size_t(i - 1)]);
@@ -176,7 +175,7 @@ public:
     int16_t nameLength;
     int16_t fullNameLength;
     std::array<EdListCompareFn, 4> compare{};
-    std::array<std::vector<int16_t>, kEdListIndexCount> indexes;
+    std::array<EdListOrder, kEdListIndexCount> indexes;
     int16_t count = 0;
     int16_t fileCount = 0;
     bool loaded = false;
@@ -197,9 +196,6 @@ public:
     std::map<int32_t, ElfListInternal*> elfLists;
 
 protected:
-    // Record number -> position in index 1: kept up by the moves of the index engine, checked on use.
-    mutable std::vector<int16_t> mainPositions_;
-    mutable bool mainPositionsValid_ = false;
     // Elements by record number; element 0 is the scratch element of searches and sorts.
     std::vector<std::unique_ptr<EdListItemHdrType>> elements_;
 };

@@ -34,13 +34,14 @@ bool anyViewHasSubs(const EdListType* list) {
 
 // Sorts positions first..last of an index by the compare function. A stable merge sort also stays within
 // bounds when a kind's order is not a strict one.
-void sortPositions(EdListType* list, std::vector<int16_t>& idx, EdListCompareFn compare, size_t first,
-                   size_t last) {
+void sortPositions(EdListType* list, EdListOrder& idx, EdListCompareFn compare, size_t first, size_t last) {
     if (!compare || first >= last || last > idx.size()) {
         return;
     }
-    std::stable_sort(idx.begin() + qsizetype(first), idx.begin() + qsizetype(last),
+    std::vector<int16_t> recs = idx.slice(first, last);
+    std::stable_sort(recs.begin(), recs.end(),
                      [list, compare](int16_t a, int16_t b) { return compare(*list, a, b) < 0; });
+    idx.overwrite(first, recs);
 }
 
 // Places one live entry of a sorted index again by binary search; false when the entry is not among
@@ -52,24 +53,23 @@ bool repositionSorted(EdListType* list, int index, int16_t recNum) {
     if (!compare || recNum <= 0 || list->GetElement(recNum)->GetDeleted()) {
         return false;
     }
-    auto begin = idx.begin() + 1;
-    auto end = idx.begin() + qsizetype(live) + 1;
-    auto at = std::find(begin, end, recNum);
-    if (at == end) {
+    const size_t at = idx.find(recNum, 1, live + 1);
+    if (at == live + 1) {
         return false;
     }
-    const auto atPos = at - idx.begin();
-    idx.erase(at);
-    end = idx.begin() + qsizetype(live); // one live position less while the entry is out
-    begin = idx.begin() + 1;
-    auto place = std::upper_bound(begin, end, recNum,
-                                  [list, compare](int16_t a, int16_t b) { return compare(*list, a, b) < 0; });
-    const size_t from = size_t(std::min(place - idx.begin(), atPos));
-    const size_t to = size_t(std::max(place - idx.begin(), atPos)) + 1;
-    idx.insert(place, recNum);
-    if (index == kEdListMainIndex) {
-        list->MainIndexMoved(from, to);
+    // The first of the other live entries that sorts after the entry, the entry itself left out.
+    const auto other = [&idx, at](size_t p) { return p < at ? idx[p] : idx[p + 1]; };
+    size_t lo = 1;
+    size_t hi = live; // one live position less while the entry is out
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (compare(*list, recNum, other(mid)) < 0) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
     }
+    idx.move(at, lo);
     return true;
 }
 
@@ -165,13 +165,9 @@ int16_t EdListFindItemInIndex(const EdListType* list, int16_t recNum, int index)
     if (index == kEdListMainIndex) {
         return list->MainIndexPosition(recNum);
     }
-    const auto& idx = list->Index(index);
-    for (size_t p = 1; p < idx.size(); ++p) {
-        if (idx[p] == recNum) {
-            return int16_t(p);
-        }
-    }
-    return 0;
+    const EdListOrder& idx = list->Index(index);
+    const size_t p = idx.find(recNum, 1);
+    return p < idx.size() ? int16_t(p) : int16_t(0);
 }
 
 namespace {
@@ -188,13 +184,12 @@ int16_t viewBoundary(EdListType* list, int16_t view, bool last) {
                view - 1);
     const auto& idx = list->Index(kEdListMainIndex);
     const int32_t n = std::min<int32_t>(list->count, int32_t(idx.size()) - 1);
-    const int16_t* base = idx.data() + 1;
-    const int16_t* hit = n > 0 ? DoBSearch(*list, 0, base, n, list->compare[0], kSearchNearest, 1) : nullptr;
+    const int32_t hit = n > 0 ? DoBSearch(*list, 0, idx, 1, n, list->compare[0], kSearchNearest, 1) : -1;
     list->proc(0, kEdProcClearKeyName, 0, 0, 0);
-    if (!hit) {
+    if (hit < 0) {
         return -1;
     }
-    const int16_t q = int16_t(1 + (hit - base));
+    const int16_t q = int16_t(1 + hit);
     if (cache.size() < size_t(view)) {
         cache.resize(size_t(view), 0);
     }
@@ -521,9 +516,7 @@ void CopyIndex(EdListType* list, int16_t view) {
         first = size_t(f) + 1;
         end = std::min(end, size_t(last > 0 ? last : list->count) + 1);
     }
-    for (size_t p = first; p < end; ++p) {
-        display[p] = main[p];
-    }
+    display.copyRange(main, first, end);
 }
 
 void EdListResetDisplayIndex(EdListType* list, int16_t view) {
@@ -537,7 +530,7 @@ void EdListResortList(EdListType* list, int16_t view) {
 namespace {
 // Index 1 from scratch: live entries in order, then the others; answers the number of live entries.
 int16_t rebuildMainIndex(EdListConnection* connection, EdListType* list) {
-    auto& idx = list->Index(kEdListMainIndex);
+    std::vector<int16_t> idx = list->Index(kEdListMainIndex);
     if (idx.size() < size_t(list->fileCount) + 1) {
         idx.resize(size_t(list->fileCount) + 1, 0);
     }
@@ -550,17 +543,17 @@ int16_t rebuildMainIndex(EdListConnection* connection, EdListType* list) {
         for (int16_t r = 1; r <= list->fileCount; ++r) {
             idx[size_t(r)] = r;
         }
-        sortPositions(list, idx, list->compare[0], 1, size_t(list->fileCount) + 1);
-        return int16_t(live.size());
+        const EdListCompareFn compare = list->compare[0];
+        if (compare) {
+            std::stable_sort(idx.begin() + 1, idx.begin() + list->fileCount + 1,
+                             [list, compare](int16_t a, int16_t b) { return compare(*list, a, b) < 0; });
+        }
+    } else {
+        const std::vector<int16_t> order = sortedTreeOrder(connection, list, live);
+        std::copy(order.begin(), order.end(), idx.begin() + 1);
+        std::copy(rest.begin(), rest.end(), idx.begin() + 1 + qsizetype(order.size()));
     }
-    const std::vector<int16_t> order = sortedTreeOrder(connection, list, live);
-    size_t p = 1;
-    for (int16_t r : order) {
-        idx[p++] = r;
-    }
-    for (int16_t r : rest) {
-        idx[p++] = r;
-    }
+    list->Index(kEdListMainIndex) = idx;
     return int16_t(live.size());
 }
 } // namespace
@@ -630,13 +623,11 @@ int16_t EdListReorderIndex(EdListType* list, int16_t from, int16_t size, int16_t
     }
     list->InvalidateTotCache();
     if (after >= end) {
-        std::rotate(idx.begin() + from, idx.begin() + end, idx.begin() + after + 1);
-        list->MainIndexMoved(size_t(from), size_t(after) + 1);
+        idx.rotate(size_t(from), size_t(end), size_t(after) + 1);
         return int16_t(after - size + 1);
     }
     if (after < from - 1) {
-        std::rotate(idx.begin() + after + 1, idx.begin() + from, idx.begin() + end);
-        list->MainIndexMoved(size_t(after) + 1, size_t(end));
+        idx.rotate(size_t(after) + 1, size_t(from), size_t(end));
         return int16_t(after + 1);
     }
     return from;
@@ -661,19 +652,9 @@ void EdListItemMoveInAllIndexes(EdListType* list, int16_t recNum, int16_t positi
         if (!list->IndexKept(i) || size_t(position) >= idx.size()) {
             continue;
         }
-        const auto at = std::find(idx.begin() + 1, idx.end(), recNum);
-        if (at == idx.end()) {
-            continue;
-        }
-        const auto target = idx.begin() + position;
-        if (at < target) {
-            std::rotate(at, at + 1, target + 1);
-        } else if (at > target) {
-            std::rotate(target, at, at + 1);
-        }
-        if (i == kEdListMainIndex) {
-            list->MainIndexMoved(size_t(std::min(at, target) - idx.begin()),
-                                 size_t(std::max(at, target) - idx.begin()) + 1);
+        const size_t at = idx.find(recNum, 1);
+        if (at < idx.size()) {
+            idx.move(at, size_t(position));
         }
     }
     list->InvalidateTotCache();
@@ -692,19 +673,12 @@ void EdListInsertInOtherIndexes(EdListType* list, int16_t recNum, int16_t flavor
         }
         EdListItemHdrType* scratch = list->GetElement(0);
         list->AssignRecord(*scratch, *list->GetElement(recNum));
-        const int16_t* base = idx.data() + 1;
-        const int16_t* hit = DoBSearch(*list, 0, base, n - 1, compare, kSearchNearest, flavor);
+        const int32_t hit = DoBSearch(*list, 0, idx, 1, n - 1, compare, kSearchNearest, flavor);
         list->ClearElement(0);
-        const int16_t position = hit ? int16_t(1 + (hit - base)) : n;
-        auto at = std::find(idx.begin() + 1, idx.begin() + n + 1, recNum);
-        if (at == idx.begin() + n + 1) {
-            continue;
-        }
-        const auto target = idx.begin() + position;
-        if (at > target) {
-            std::rotate(target, at, at + 1);
-        } else if (at < target) {
-            std::rotate(at, at + 1, target + 1);
+        const int16_t position = hit >= 0 ? int16_t(1 + hit) : n;
+        const size_t at = idx.find(recNum, 1, size_t(n) + 1);
+        if (at < size_t(n) + 1) {
+            idx.move(at, size_t(position));
         }
     }
     CopyIndex(list, 0);

@@ -143,10 +143,14 @@ int EdListNameCompare(const QString& a, const QString& b, int mode) {
     return NSStringCompare(a, b, mode);
 }
 
-const int16_t* DoBSearch(const EdListType& list, int16_t key, const int16_t* base, int32_t count,
-                         EdListCompareFn compare, int16_t mode, int16_t flavor) {
-    if (count <= 0 || !base || !compare) {
-        return nullptr;
+namespace {
+// The binary search over `count` entries read by at(i); answers the offset of the entry found (count for
+// the end in nearest mode), or -1.
+template <class At>
+int32_t bsearchEntries(const EdListType& list, int16_t key, At at, int32_t count, EdListCompareFn compare,
+                       int16_t mode, int16_t flavor) {
+    if (count <= 0 || !compare) {
+        return -1;
     }
     gSearchMode = mode;
     gSearchFlavor = 0;
@@ -155,40 +159,61 @@ const int16_t* DoBSearch(const EdListType& list, int16_t key, const int16_t* bas
     int32_t hi = count;
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (compare(list, key, base[mid]) > 0) {
+        if (compare(list, key, at(mid)) > 0) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    const int16_t* answer = nullptr;
-    if (lo < count && compare(list, key, base[lo]) == 0) {
+    int32_t answer = -1;
+    if (lo < count && compare(list, key, at(lo)) == 0) {
         if (flavor == 0) {
-            answer = base + lo;
+            answer = lo;
         } else {
             int32_t i = lo;
             for (; i < count; ++i) {
                 gSearchFlavor = 0;
-                if (compare(list, key, base[i]) != 0) {
-                    answer = mode == kSearchNearest ? base + i - 1 : nullptr;
+                if (compare(list, key, at(i)) != 0) {
+                    answer = mode == kSearchNearest ? i - 1 : -1;
                     break;
                 }
                 gSearchFlavor = flavor;
-                if (compare(list, key, base[i]) == 0) {
-                    answer = base + i;
+                if (compare(list, key, at(i)) == 0) {
+                    answer = i;
                     break;
                 }
             }
             if (i == count) {
-                answer = mode == kSearchNearest ? base + count : nullptr;
+                answer = mode == kSearchNearest ? count : -1;
             }
         }
     } else if (mode == kSearchNearest) {
-        answer = base + lo;
+        answer = lo;
     }
     gSearchMode = 0;
     gSearchFlavor = 0;
     return answer;
+}
+} // namespace
+
+const int16_t* DoBSearch(const EdListType& list, int16_t key, const int16_t* base, int32_t count,
+                         EdListCompareFn compare, int16_t mode, int16_t flavor) {
+    if (!base) {
+        return nullptr;
+    }
+    const int32_t hit = bsearchEntries(
+        list, key, [base](int32_t i) { return base[i]; }, count, compare, mode, flavor);
+    return hit < 0 ? nullptr : base + hit;
+}
+
+int32_t DoBSearch(const EdListType& list, int16_t key, const EdListOrder& order, size_t first, int32_t count,
+                  EdListCompareFn compare, int16_t mode, int16_t flavor) {
+    if (first + size_t(std::max(count, 0)) > order.size()) {
+        return -1;
+    }
+    return bsearchEntries(
+        list, key, [&order, first](int32_t i) { return order[first + size_t(i)]; }, count, compare, mode,
+        flavor);
 }
 
 int DoSearchCompare(const EdListType& list, int16_t a, int16_t b, EdListCompareFn compare, int16_t mode,
@@ -468,9 +493,9 @@ int16_t searchRange(EdListType* list, int index, int16_t first, int32_t n, int16
     if (first < 1 || n <= 0 || size_t(first) + size_t(n) > idx.size()) {
         return -1;
     }
-    const int16_t* base = idx.data() + first;
-    const int16_t* hit = DoBSearch(*list, 0, base, n, list->compare[size_t(index - 1)], mode, flavor);
-    return hit ? int16_t(first + (hit - base)) : int16_t(-1);
+    const int32_t hit =
+        DoBSearch(*list, 0, idx, size_t(first), n, list->compare[size_t(index - 1)], mode, flavor);
+    return hit >= 0 ? int16_t(first + hit) : int16_t(-1);
 }
 
 bool ownNameMatches(EdListType* list, int16_t recNum, const QString& text, int16_t mode) {

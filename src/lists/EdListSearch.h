@@ -28,6 +28,9 @@ int EdListNameCompare(const QString& a, const QString& b, int mode);
 // the flavor's tie-break), or nullptr; in nearest mode the insertion position (possibly base + count).
 const int16_t* DoBSearch(const EdListType& list, int16_t key, const int16_t* base, int32_t count,
                          EdListCompareFn compare, int16_t mode, int16_t flavor);
+// The same over positions first..first + count - 1 of an index; the offset from `first`, or -1.
+int32_t DoBSearch(const EdListType& list, int16_t key, const EdListOrder& order, size_t first, int32_t count,
+                  EdListCompareFn compare, int16_t mode, int16_t flavor);
 // One comparison with the mode and flavor set.
 int DoSearchCompare(const EdListType& list, int16_t a, int16_t b, EdListCompareFn compare, int16_t mode,
                     int16_t flavor);

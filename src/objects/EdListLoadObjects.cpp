@@ -144,7 +144,7 @@ std::optional<int16_t> EdListLoadObjects::writeDisplayOrder(EdListType& list, co
     auto& index = list.Index(kEdListMainIndex);
     if (index.size() < order.size())
         index.resize(order.size(), 0);
-    std::copy(order.begin(), order.end(), index.begin());
+    index.overwrite(0, order);
 
     if (!DisplayOrder::saveDisplayOrderMap(*map, *entity, settings))
         qWarning().noquote() << "objects: the display order of" << entity->name << "could not be saved";

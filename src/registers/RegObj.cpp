@@ -412,8 +412,9 @@ bool RegObjReset(RegObj* reg) {
     TxListProc notify = [self](TxList& list, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
         return RegObjTxListProc(self, list, message, notice);
     };
-    reg->txList =
-        CreateTxList(*reg->connection, *reg->tCrit, std::move(notify), {}, {}, reg, 0, 0, reg->window, {});
+    // The list keeps the lines' values, not their store objects: a row reads its line when it is shown.
+    reg->txList = CreateTxList(*reg->connection, *reg->tCrit, std::move(notify), {}, {}, reg, 0,
+                               kTxListValuesOnly, reg->window, {});
     if (!reg->txList)
         return true;
     reg->firstFutureItem = kRegNoFutureItem;

@@ -12,6 +12,7 @@
 #include "registers/RegEdit.h"
 #include "registers/RegObj.h"
 #include "registers/RegSplit.h"
+#include "store/Context.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -455,6 +456,32 @@ RegCellText RegObjFieldToString(RegObj* reg, int16_t fieldID, const Target& line
     return out;
 }
 
+namespace {
+
+// The list holds its lines' values only: the lines of the visible rows whose texts are not kept yet are
+// read in one request, and held while the rows are drawn.
+std::vector<store::ObjectPtr> readVisibleLines(RegObj* reg) {
+    TxList* list = reg->txList.get();
+    store::Context* context = reg->connection ? reg->connection->managedObjectContext() : nullptr;
+    if (!list || !context)
+        return {};
+    ListObj& l = *reg->listObj;
+    const int32_t bottom = std::min(ListBottomVisibleItem(l), int32_t(list->count) - 1);
+    QVariantList wanted;
+    for (int32_t i = std::max(ListTopVisibleItem(l), 0); i <= bottom; ++i) {
+        const uint32_t recNum = list->item(uint32_t(i)).recNum();
+        if (recNum != 0 && !reg->rowTexts.contains(recNum))
+            wanted.push_back(qint64(recNum));
+    }
+    if (wanted.size() < 2)
+        return {};
+    store::FetchRequest request(QStringLiteral("targs"),
+                                store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(wanted)}));
+    return context->fetch(request);
+}
+
+} // namespace
+
 void RegObjDraw(RegObj* reg, const QRectF& update) {
     if (!reg || !reg->listObj || reg->hidden || !painter())
         return;
@@ -462,8 +489,10 @@ void RegObjDraw(RegObj* reg, const QRectF& update) {
         reg->retiredList.reset();
     if (update.isNull() || update.intersects(reg->hdrRect))
         drawHeader(reg);
-    if (update.isNull() || update.intersects(reg->listRect))
+    if (update.isNull() || update.intersects(reg->listRect)) {
+        const std::vector<store::ObjectPtr> held = readVisibleLines(reg);
         ListDraw(*reg->listObj, update, false);
+    }
 }
 
 void RegObjDrawTarg(RegObj* reg, uint32_t item) {

@@ -1,5 +1,10 @@
 #include "ListFixtures.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <random>
+
 namespace {
 
 // A small tree of classes, stored in an order unlike the sorted one (record numbers in brackets):
@@ -197,4 +202,177 @@ TEST_F(ListCompany, PlacingEntriesOneByOneGivesTheOrderOfAFullSort) {
             EXPECT_EQ(positions[size_t(r - 1)], EdListItemToIndex(classes, r, kEdListMainIndex)) << r;
         }
     }
+}
+
+// The chunked index against a plain array: every step of a random run of writes, moves, block moves,
+// resizes and range copies leaves the same entries, and finding a number gives the array's first place.
+TEST(EdListOrderTest, RandomStepsAnswerAsAPlainArrayDoes) {
+    std::mt19937 rng(5);
+    const auto pick = [&rng](size_t n) {
+        return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+    };
+    std::vector<int16_t> plain(2000);
+    for (size_t p = 0; p < plain.size(); ++p) {
+        plain[p] = int16_t(p);
+    }
+    EdListOrder order(plain);
+    EdListOrder copy = order; // shares every chunk until one side changes
+    for (int step = 0; step < 4000; ++step) {
+        const size_t n = plain.size();
+        const size_t a = pick(n);
+        const size_t b = pick(n);
+        switch (step % 6) {
+        case 0: // a number written twice, or one that leaves
+            plain[a] = int16_t(pick(2100));
+            order[a] = plain[a];
+            break;
+        case 1:
+            order.move(a, b);
+            if (a < b) {
+                std::rotate(plain.begin() + qsizetype(a), plain.begin() + qsizetype(a) + 1,
+                            plain.begin() + qsizetype(b) + 1);
+            } else {
+                std::rotate(plain.begin() + qsizetype(b), plain.begin() + qsizetype(a),
+                            plain.begin() + qsizetype(a) + 1);
+            }
+            break;
+        case 2: {
+            const size_t first = std::min(a, b);
+            const size_t last = std::max(a, b) + 1;
+            const size_t middle = first + pick(last - first);
+            order.rotate(first, middle, last);
+            std::rotate(plain.begin() + qsizetype(first), plain.begin() + qsizetype(middle),
+                        plain.begin() + qsizetype(last));
+            break;
+        }
+        case 3: { // grows and shrinks across chunk limits
+            const size_t size = 1500 + pick(1200);
+            order.resize(size, 0);
+            plain.resize(size, 0);
+            break;
+        }
+        case 4: {
+            const std::vector<int16_t> before = copy;
+            copy.resize(order.size(), 0);
+            copy.copyRange(order, std::min(a, b), std::max(a, b) + 1);
+            std::vector<int16_t> expected = before;
+            expected.resize(order.size(), 0);
+            std::copy(plain.begin() + qsizetype(std::min(a, b)),
+                      plain.begin() + qsizetype(std::max(a, b)) + 1,
+                      expected.begin() + qsizetype(std::min(a, b)));
+            ASSERT_EQ(copy, expected) << "copy at step " << step;
+            break;
+        }
+        default:
+            copy.copyRange(order, 0, order.size()); // whole chunks taken over
+            break;
+        }
+        ASSERT_EQ(order.size(), plain.size());
+        ASSERT_EQ(order, plain) << "step " << step;
+        for (int k = 0; k < 8; ++k) {
+            const auto rec = int16_t(pick(2100));
+            const size_t first = pick(plain.size());
+            const auto hit = std::find(plain.begin() + qsizetype(first), plain.end(), rec);
+            ASSERT_EQ(order.find(rec, first), size_t(hit - plain.begin())) << rec << " at step " << step;
+        }
+    }
+    EXPECT_GT(order.chunkCount(), plain.size() / EdListOrder::chunkLimit());
+}
+
+// A larger tree written through the store: new entries, renames that move whole blocks, moves to other
+// parents and deletes. After every save the list answers as if it had been sorted from scratch: the
+// tree order, the index by name, the display index, the position of every number and type-ahead.
+TEST_F(ListCompany, RandomWritesGiveTheAnswersOfAFullSort) {
+    std::mt19937 rng(3);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // Names are unique, so that the order never rests on how ties fall; they share short prefixes.
+    QSet<QString> taken;
+    const auto randomName = [&] {
+        for (;;) {
+            QString s;
+            for (int i = 0; i < 5; ++i) {
+                s += QLatin1Char(char('a' + pick(i < 2 ? 3 : 26)));
+            }
+            if (!taken.contains(s)) {
+                taken.insert(s);
+                return s;
+            }
+        }
+    };
+    std::vector<Proj> seed;
+    for (int i = 1; i <= 1200; ++i) {
+        const bool top = i % 6 == 1;
+        seed.push_back(Named<Proj>(randomName(), top ? 0 : int16_t(i - 1 - (i - 1) % 6 + 1), top ? 0 : 1));
+    }
+    Seed<TestClassList>(seed);
+    Open();
+    EdListType* classes = Classes();
+    auto edit = store.newConnection();
+    const auto liveTop = [&] {
+        for (;;) {
+            const auto r = int16_t(1 + pick(classes->fileCount));
+            const auto* e = classes->GetElement(r);
+            if (!e->GetDeleted() && e->GetParent() == 0) {
+                return r;
+            }
+        }
+    };
+    for (int step = 0; step < 300; ++step) {
+        edit->beginTransaction();
+        const int kind = step % 5;
+        if (kind == 0 || kind == 1) { // a new top-level entry or a new child
+            const int16_t parent = kind == 1 ? liveTop() : int16_t(0);
+            ASSERT_GT(EdListWriteElement(edit.get(), classes, 0, 0,
+                                         Named<Proj>(randomName(), parent, parent ? 1 : 0)),
+                      0);
+        } else if (kind == 2 || kind == 3) { // a parent renamed: its block moves
+            const int16_t rec = liveTop();
+            Proj p = *static_cast<const Proj*>(classes->GetElement(rec));
+            p.name = randomName();
+            ASSERT_GT(EdListWriteElement(edit.get(), classes, 0, rec, p), 0);
+        } else { // a childless entry deleted
+            int16_t rec = 0;
+            while (rec == 0) {
+                const auto r = int16_t(1 + pick(classes->fileCount));
+                const int16_t at = EdListItemToIndex(classes, r, kEdListMainIndex);
+                if (at > 0 && EdListGetChildCount(nullptr, classes, at, true) == 0) {
+                    rec = r;
+                }
+            }
+            ASSERT_TRUE(EdListDeleteElement(edit.get(), classes, 0, rec));
+        }
+        ASSERT_TRUE(edit->endTransaction(true));
+
+        const QStringList placed = Order(classes);
+        const QStringList byName = Order(classes, 2);
+        const std::vector<int16_t> positions = [&] {
+            std::vector<int16_t> out;
+            for (int16_t r = 1; r <= classes->fileCount; ++r) {
+                out.push_back(EdListItemToIndex(classes, r, kEdListMainIndex));
+            }
+            return out;
+        }();
+        const QString prefix = randomName().left(2);
+        int16_t typedLength = 0;
+        const int16_t typed = EdListTypefillStringToItem(classes, 0, prefix, 0, &typedLength);
+        ASSERT_EQ(Order(classes, kEdListDisplayIndex), placed) << "step " << step;
+
+        EdListResortMainIndex(nullptr, classes);
+        EdListSortIndex(classes, 2);
+        CopyIndex(classes, 0);
+        ASSERT_EQ(Order(classes), placed) << "step " << step;
+        ASSERT_EQ(Order(classes, 2), byName) << "step " << step;
+        const auto& main = classes->Index(kEdListMainIndex);
+        for (int16_t r = 1; r <= classes->fileCount; ++r) {
+            const auto at = std::find(main.begin() + 1, main.begin() + classes->count + 1, r);
+            const int16_t expected =
+                at == main.begin() + classes->count + 1 ? int16_t(0) : int16_t(at - main.begin());
+            ASSERT_EQ(positions[size_t(r - 1)], expected) << r << " at step " << step;
+        }
+        int16_t resortedLength = 0;
+        EXPECT_EQ(EdListTypefillStringToItem(classes, 0, prefix, 0, &resortedLength), typed)
+            << prefix.toStdString();
+        EXPECT_EQ(resortedLength, typedLength);
+    }
+    ExpectTreeInvariants(classes);
 }

@@ -300,6 +300,56 @@ TEST_F(RegObjTest, TheVisibleRowsShowTheStoredLinesAndPageDownShowsTheNextOnes) 
     }
 }
 
+// The register's list keeps its lines' values only: its elements and running balances, and every cell it
+// draws page by page, are those of a list that keeps the same file's lines loaded as store objects.
+TEST_F(RegObjTest, TheRowsAndBalancesAreThoseOfAListThatKeepsItsLinesLoaded) {
+    fillThirty();
+    // A line after today closes the list, past the future-line separator.
+    Line future = lines.back();
+    future.date = DateAdd(GetSystemDate(), 3);
+    lines.push_back(future);
+    recNums.push_back(store(future));
+    open(QRectF(0, 0, 700, 300));
+    std::unique_ptr<TxList> loaded =
+        CreateTxList(doc->connection(), *reg->tCrit, {}, {}, {}, nullptr, 0, 0, nullptr, {});
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(reg->txList->count, loaded->count);
+    for (uint32_t i = 0; i < loaded->count; ++i) {
+        EXPECT_EQ(reg->txList->item(i).recNum(), loaded->item(i).recNum()) << i;
+        EXPECT_EQ(BalCompare(reg->txList->item(i).amount(), loaded->item(i).amount()), 0) << i;
+    }
+    const RegFieldDictDef* fields = RegFieldDictForID(firstDict + dict);
+    ASSERT_NE(fields, nullptr);
+    int32_t shown = 0;
+    for (int page = 0; page < 20 && shown < int32_t(loaded->count); ++page) {
+        const std::map<int32_t, QStringList> rows = rowsOf(*paint(reg.get()));
+        const int32_t to = std::min(ListBottomVisibleItem(*reg->listObj), int32_t(loaded->count) - 1);
+        for (int32_t i = ListTopVisibleItem(*reg->listObj); i <= to; ++i) {
+            Target line;
+            ASSERT_TRUE(TxListTargRead(loaded.get(), uint32_t(i), line));
+            QStringList want;
+            for (int k = 0; k < reg->frame.count; ++k) {
+                const int16_t f = fields->slots[size_t(k)].fieldID;
+                if (f != 0 && f != kRegFieldCleared) {
+                    const QString text = RegObjFieldToString(reg.get(), f, line, loaded.get(), i, false).text;
+                    if (!text.isEmpty())
+                        want.push_back(text);
+                }
+            }
+            ASSERT_FALSE(want.isEmpty());
+            const auto drawn = rows.find(i);
+            ASSERT_NE(drawn, rows.end()) << i;
+            EXPECT_EQ(drawn->second.size(), want.size()) << drawn->second.join(u'|').toStdString();
+            for (const QString& text : want)
+                EXPECT_TRUE(drawn->second.contains(text)) << text.toStdString() << " in row " << i << ": "
+                                                          << drawn->second.join(u'|').toStdString();
+        }
+        shown = std::max(shown, to + 1);
+        ListDoScroll(*reg->listObj, 4, 0); // Page Down
+    }
+    EXPECT_EQ(shown, int32_t(loaded->count));
+}
+
 TEST_F(RegObjTest, APageDrawnAgainCostsNoFetch) {
     fillThirty();
     open();
