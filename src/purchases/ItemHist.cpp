@@ -236,7 +236,7 @@ private:
 };
 
 // Of the numbers (sorted, each once), those that more than one stored line has: a few reads of the
-// numbers alone.
+// numbers alone. All of them when the store cannot tell.
 std::vector<uint32_t> sharedNumbers(store::Context& context, const std::vector<uint32_t>& numbers) {
     constexpr size_t kGroup = 500;
     std::vector<uint32_t> seen;
@@ -249,8 +249,14 @@ std::vector<uint32_t> sharedNumbers(store::Context& context, const std::vector<u
         store::FetchRequest request(
             kTargs, store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(group)}));
         request.propertiesToFetch = {QStringLiteral("recNum")};
-        store::fetchRows(context, request,
-                         [&seen](const store::FetchedRow& row) { seen.push_back(uint32_t(row.integer(0))); });
+        store::Error error;
+        if (!store::fetchRows(
+                context, request,
+                [&seen](const store::FetchedRow& row) { seen.push_back(uint32_t(row.integer(0))); },
+                &error) ||
+            error.isSet()) {
+            return numbers;
+        }
     }
     std::sort(seen.begin(), seen.end());
     std::vector<uint32_t> shared;
