@@ -11,6 +11,7 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 
 #include "lists/EdListItems.h"
@@ -227,9 +228,9 @@ int main(int argc, char** argv) {
     benchsupport::InitRecordingEngine();
     EdListRegisterItemsKind();
     InstallItemHistory();
-    std::printf("%8s %10s %10s %12s %10s %12s %13s %12s %10s %7s\n", "lines", "regen ms", "first ms",
-                "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms", "SQL ms",
-                "ratio");
+    std::printf("%8s %10s %10s %10s %12s %10s %12s %13s %12s %10s %7s\n", "lines", "regen ms", "regen cpu",
+                "first ms", "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms",
+                "SQL ms", "ratio");
     for (int checkpoint : {10000, 30000, 100000}) {
         const int lines = std::min(checkpoint, total);
         Company company;
@@ -240,7 +241,11 @@ int main(int argc, char** argv) {
         company.seed();
         TFConnection& c = company.doc->connection();
         fill(c, 0, lines, lines);
+        benchsupport::Profiler("enable");
+        const double regenCpu0 = benchsupport::ThreadCpuMs();
         const double regen = timed([&] { ItemHistRegenAsOf(c, 1, kItemHistRegen, nullptr); });
+        const double regenCpu = benchsupport::ThreadCpuMs() - regenCpu0;
+        benchsupport::Profiler("disable");
         ItemInvFigures f;
         const double onDate = timed([&] { ItemHistFiguresOn(c, 1, DateType(15, 6, 112), true, f); });
         DateType first;
@@ -253,8 +258,9 @@ int main(int argc, char** argv) {
         const double regenAll = timed([&] { ItemHistRegenAll(c); });
         int64_t rows = 0;
         const double plain = plainRead(company.path, &rows);
-        std::printf("%8d %10.2f %10.2f %12.2f %10.2f %12.2f %13.2f %12.2f %10.2f %6.1fx\n", lines, regen,
-                    earliest, read, onDate, late, early, regenAll, plain, plain > 0 ? regenAll / plain : 0.0);
+        std::printf("%8d %10.2f %10.2f %10.2f %12.2f %10.2f %12.2f %13.2f %12.2f %10.2f %6.1fx\n", lines,
+                    regen, regenCpu, earliest, read, onDate, late, early, regenAll, plain,
+                    plain > 0 ? regenAll / plain : 0.0);
         company.close();
         if (lines >= total) {
             break;

@@ -13,6 +13,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LinkRead.h"
@@ -198,6 +199,8 @@ public:
             cursor_.predicates << store::Predicate::format(QStringLiteral("date <= %@"), {DateToStore(to)});
         }
         SetTargOrder(cursor_, kTargOrderItem, true);
+        // The headers' numbers come in a few narrow reads, not in a fault per line.
+        cursor_.SetRelationshipKeyPathsForRecNums({QStringLiteral("masterMO")});
     }
     bool next(Target& line, uint32_t& recNum) {
         if (cursor_.Step() != 0) {
@@ -207,9 +210,111 @@ public:
         recNum = uint32_t(cursor_.current()->value(u"recNum").toUInt());
         return true;
     }
+    // The numbers of every line of the walk, once it has begun.
+    std::vector<uint32_t> numbers() const {
+        std::vector<uint32_t> out;
+        for (const store::ObjectPtr& o : cursor_.fetched()) {
+            int64_t n = 0;
+            if (!o->intValue(o->entity().recNumProp, &n)) {
+                n = o->value(u"recNum").toLongLong();
+            }
+            out.push_back(uint32_t(n));
+        }
+        return out;
+    }
 
 private:
-    DatabaseDBKeyWithRecNum cursor_;
+    class Cursor : public DatabaseDBKeyWithRecNum {
+    public:
+        using DatabaseDBKeyWithRecNum::DatabaseDBKeyWithRecNum;
+        const std::vector<store::ObjectPtr>& fetched() const {
+            static const std::vector<store::ObjectPtr> none;
+            return results ? *results : none;
+        }
+    };
+    Cursor cursor_;
+};
+
+// Of the numbers (sorted, each once), those that more than one stored line has: a few reads of the
+// numbers alone. All of them when the store cannot tell.
+std::vector<uint32_t> sharedNumbers(store::Context& context, const std::vector<uint32_t>& numbers) {
+    constexpr size_t kGroup = 500;
+    std::vector<uint32_t> seen;
+    seen.reserve(numbers.size());
+    for (size_t at = 0; at < numbers.size(); at += kGroup) {
+        QVariantList group;
+        for (size_t i = at; i < std::min(numbers.size(), at + kGroup); ++i) {
+            group.push_back(qint64(numbers[i]));
+        }
+        store::FetchRequest request(
+            kTargs, store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(group)}));
+        request.propertiesToFetch = {QStringLiteral("recNum")};
+        store::Error error;
+        if (!store::fetchRows(
+                context, request,
+                [&seen](const store::FetchedRow& row) { seen.push_back(uint32_t(row.integer(0))); },
+                &error) ||
+            error.isSet()) {
+            return numbers;
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<uint32_t> shared;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i] == seen[i - 1] && (shared.empty() || shared.back() != seen[i])) {
+            shared.push_back(seen[i]);
+        }
+    }
+    return shared;
+}
+
+// How a walk writes its corrections. With the walk's lines, a line of the walk takes its new amount or
+// cost onto its object (a number another line has too is written whole, which refuses it) and the
+// balances moved are written back once, at the end; without them, or while WholeLineWrites lives, each
+// line is read and written whole and each balance at its move.
+class Corrections {
+public:
+    Corrections(store::TFCoreDataAccess& connection, const ItemLines* walk)
+        : connection_(connection), walk_(WholeLineWrites::live() ? nullptr : walk) {
+        if (walk_) {
+            balances_.emplace(connection);
+        }
+    }
+    store::TFCoreDataAccess& connection() { return connection_; }
+    // The change of a stored line; `walked` is the line as the walk read it, when it did.
+    TargChange change(const Target* walked, uint32_t recNum) {
+        if (walk_ && walked) {
+            TargChange c(*walked);
+            c.recNum = recNum;
+            return c;
+        }
+        return TargChange(connection_, recNum);
+    }
+    bool save(TargChange& change) {
+        if (!walk_) {
+            return change.Save(connection_);
+        }
+        if (!alone_) {
+            alone_ = walk_->numbers();
+            std::sort(alone_->begin(), alone_->end());
+            alone_->erase(std::unique(alone_->begin(), alone_->end()), alone_->end());
+            store::Context* context = connection_.managedObjectContext();
+            const std::vector<uint32_t> shared = context ? sharedNumbers(*context, *alone_) : *alone_;
+            std::vector<uint32_t> alone;
+            std::set_difference(alone_->begin(), alone_->end(), shared.begin(), shared.end(),
+                                std::back_inserter(alone));
+            alone_ = std::move(alone);
+        }
+        return std::binary_search(alone_->begin(), alone_->end(), change.recNum)
+                   ? change.SaveAmounts(connection_)
+                   : change.Save(connection_);
+    }
+
+private:
+    store::TFCoreDataAccess& connection_;
+    const ItemLines* walk_;
+    std::optional<ListWritesAtEnd> balances_;
+    std::optional<std::vector<uint32_t>> alone_; // the walk's numbers no other line has, sorted
 };
 
 void logDifference(int code, int16_t item, uint32_t line = 0) {
@@ -217,7 +322,7 @@ void logDifference(int code, int16_t item, uint32_t line = 0) {
 }
 
 // A sale or purchase whose stored cost differs from the computed one gets the computed cost.
-bool updateCogs(store::TFCoreDataAccess& connection, const Target& line, uint32_t recNum, const BalType& cogs,
+bool updateCogs(Corrections& writes, const Target& line, uint32_t recNum, const BalType& cogs,
                 ItemHistRegenAction action, bool* success) {
     if (!line.isSale && !line.isPurchase) {
         return true;
@@ -230,24 +335,24 @@ bool updateCogs(store::TFCoreDataAccess& connection, const Target& line, uint32_
         *success = false;
         return true;
     }
-    TargChange change(connection, recNum);
+    TargChange change = writes.change(&line, recNum);
     change.after.cogsAmount = cogs;
-    RippleOut(connection, change.before);
-    RippleIn(connection, change.after);
-    return change.Save(connection);
+    RippleOut(writes.connection(), change.before);
+    RippleIn(writes.connection(), change.after);
+    return writes.save(change);
 }
 
-bool changeAmount(store::TFCoreDataAccess& connection, uint32_t recNum, const BalType& amount) {
-    TargChange change(connection, recNum);
+bool changeAmount(Corrections& writes, const Target* walked, uint32_t recNum, const BalType& amount) {
+    TargChange change = writes.change(walked, recNum);
     change.after.amount = amount;
-    RippleOut(connection, change.before);
-    RippleIn(connection, change.after);
-    return change.Save(connection);
+    RippleOut(writes.connection(), change.before);
+    RippleIn(writes.connection(), change.after);
+    return writes.save(change);
 }
 
 // A quantity adjustment is revalued at the running average cost; its transaction's first line takes the
 // difference, so the transaction stays balanced. `f` already includes the line.
-bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, uint32_t recNum, Running& f,
+bool updateAdjustment(Corrections& writes, const Target& line, uint32_t recNum, Running& f,
                       ItemHistRegenAction action, bool* success) {
     if (line.isPurchOrd || line.isSale || line.isPurchase || line.isValAdj || line.isEstimate) {
         return true;
@@ -262,17 +367,17 @@ bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, u
         *success = false;
         return true;
     }
-    if (!changeAmount(connection, recNum, proper)) {
+    if (!changeAmount(writes, &line, recNum, proper)) {
         return false;
     }
     const BalType difference = BalSubtract(proper, amount);
     Target first;
-    const uint32_t firstNum = SrcTargRead(connection, uint32_t(line.master), recNum, &first);
+    const uint32_t firstNum = SrcTargRead(writes.connection(), uint32_t(line.master), recNum, &first);
     if (firstNum == 0 || firstNum == recNum) {
         return true;
     }
     const BalType firstAmount = first.amount.IsEmpty() ? DollarType(0, 0, true) : first.amount;
-    return changeAmount(connection, firstNum, BalSubtract(firstAmount, difference));
+    return changeAmount(writes, nullptr, firstNum, BalSubtract(firstAmount, difference));
 }
 
 } // namespace
@@ -547,8 +652,9 @@ bool applyFast(store::TFCoreDataAccess& connection, int16_t item, Item& rec, con
     BalType cogs;
     applyLine(line, f, &cogs, true, false);
     bool same = true;
-    if (!updateCogs(connection, line, uint32_t(TargOwnRecNum(line)), cogs, kItemHistRegen, &same) ||
-        !updateAdjustment(connection, line, uint32_t(TargOwnRecNum(line)), f, kItemHistRegen, &same)) {
+    Corrections writes(connection, nullptr);
+    if (!updateCogs(writes, line, uint32_t(TargOwnRecNum(line)), cogs, kItemHistRegen, &same) ||
+        !updateAdjustment(writes, line, uint32_t(TargOwnRecNum(line)), f, kItemHistRegen, &same)) {
         return false;
     }
     setItemFigures(rec, figuresOf(f));
@@ -743,6 +849,7 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
     bool ok = true;   // nothing failed to be written
     bool same = true; // nothing differed (verifying)
     ItemLines lines(connection, item, start.keep != 0 ? start.date : DateType(), DateType());
+    Corrections writes(connection, &lines);
     Target line;
     uint32_t recNum = 0;
     bool full = false;
@@ -768,8 +875,8 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
         }
         BalType cogs;
         applyLine(line, f, &cogs, true, false);
-        ok = updateCogs(connection, line, recNum, cogs, action, &same);
-        ok = ok && updateAdjustment(connection, line, recNum, f, action, &same);
+        ok = updateCogs(writes, line, recNum, cogs, action, &same);
+        ok = ok && updateAdjustment(writes, line, recNum, f, action, &same);
         Percent(1);
     }
     out = figuresOf(f);

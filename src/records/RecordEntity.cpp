@@ -228,7 +228,17 @@ void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_
 int32_t ObjectSource::relRecNum(QStringView key) const {
     const int prop = propertyOf(key);
     store::ObjectId id;
-    if (m_mo.toOneId(prop, &id)) {
+    bool held = m_mo.toOneId(prop, &id);
+    if (!held && prop >= 0 && !m_mo.isFault()) {
+        // An object without its stored row (written in this session) holds the target's id itself.
+        const QVariant v = m_mo.value(prop);
+        if (!v.isValid())
+            return 0;
+        held = v.typeId() == qMetaTypeId<store::ObjectId>();
+        if (held)
+            id = v.value<store::ObjectId>();
+    }
+    if (held) {
         if (id.isNull())
             return 0;
         // A target the context holds loaded answers without a fault being made for it.

@@ -476,9 +476,11 @@ bool TargChange::Save(TFConnection& connection) {
 
 namespace {
 
-// SaveRefs with the references' objects from `targetOf` (entity, record number; none for 0).
+// SaveRefs with the references' objects from `targetOf` (entity, record number; none for 0); with
+// `amounts`, the amount and the cost of goods as well.
 bool saveRefs(TFConnection& connection, TargChange& change,
-              const std::function<store::ObjectPtr(const QString&, int32_t)>& targetOf) {
+              const std::function<store::ObjectPtr(const QString&, int32_t)>& targetOf,
+              bool amounts = false) {
     store::ObjectPtr object =
         gWholeLineWrites > 0 ? nullptr : cachedOrRegistered(connection, kTargs, change.recNum);
     if (!object || object->isFault()) {
@@ -495,6 +497,10 @@ bool saveRefs(TFConnection& connection, TargChange& change,
                 after.*ref.field != 0 ? targetOf(*ref.entity, after.*ref.field) : nullptr;
             AssignIfChanged(*object, target ? QVariant::fromValue(target) : QVariant(), ref.key);
         }
+    }
+    if (amounts) {
+        AssignIfChanged(*object, RecordEntity::DecimalValue(after.amount), u"amount");
+        AssignIfChanged(*object, RecordEntity::DecimalValue(after.cogsAmount), u"cogsAmount");
     }
     if (after.openBalance.IsEmpty() && !before.openBalance.IsEmpty()) {
         object->setValue(u"openBalance", QVariant::fromValue(store::Decimal::nan()));
@@ -521,6 +527,21 @@ bool TargChange::SaveRefs(TFConnection& connection) {
                                   return RecNumToObject(entity, *context, number);
                               })
                    : Save(connection);
+}
+
+bool TargChange::SaveAmounts(TFConnection& connection) {
+    store::Context* context = contextOf(connection);
+    return context ? saveRefs(
+                         connection, *this,
+                         [context](const QString& entity, int32_t number) {
+                             return RecNumToObject(entity, *context, number);
+                         },
+                         true)
+                   : Save(connection);
+}
+
+bool WholeLineWrites::live() {
+    return gWholeLineWrites > 0;
 }
 
 WholeLineWrites::WholeLineWrites() {

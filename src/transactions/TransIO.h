@@ -81,6 +81,9 @@ struct TargChange {
     // `after` changed onto the line's object, with Save's preparation; the rest of the row stays as
     // stored. Writes as Save does where the object is not at hand or while WholeLineWrites lives.
     bool SaveRefs(TFConnection& connection);
+    // SaveRefs that writes the amount and the cost of goods too, for a change of those (and the
+    // references) only. Nothing checks that no other line has the number: the caller knows it.
+    bool SaveAmounts(TFConnection& connection);
 };
 
 // While one lives, SaveRefs writes whole lines, nothing is loaded ahead and balances are written at each
@@ -91,6 +94,8 @@ public:
     ~WholeLineWrites();
     WholeLineWrites(const WholeLineWrites&) = delete;
     WholeLineWrites& operator=(const WholeLineWrites&) = delete;
+    // Whether one lives.
+    static bool live();
 };
 
 // Lines a bulk edit walks, loaded ahead into the connection's context with one fetch per few hundred

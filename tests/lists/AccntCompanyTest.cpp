@@ -1,6 +1,7 @@
 // The chart of accounts over a company file with the transaction engine: the opening balance of a new
 // account, and merging accounts with their lines, links and references in one store transaction.
 
+#include "../transactions/FileRows.h"
 #include "../transactions/RecordingFixture.h"
 
 #include "core/CarbonResourceMgr.h"
@@ -348,40 +349,6 @@ TEST_F(AccntCompany, ReimbursementOnlyMovesReimbursementLinesWithoutItems) {
 
 } // namespace
 
-namespace {
-
-// Every row of every table of the file, as text, table by table in key order.
-std::map<QString, QStringList> fileRows(const QString& file) {
-    std::map<QString, QStringList> rows;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    QStringList tables;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    }
-    sqlite3_finalize(s);
-    for (const QString& table : tables) {
-        const QByteArray query = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1";
-        sqlite3_prepare_v2(db, query.constData(), -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            rows[table] << row.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
-} // namespace
-
 // Invoices of customer 1 to account 3 with item 1, one of three lines, one paid in part; the three bulk
 // edits run on two copies of the file, line by line on one and lean on the other: the files end equal row
 // for row and every save tells of the same changes.
@@ -418,20 +385,7 @@ TEST_F(AccntCompany, BulkEditsStoreRowForRowWhatLineByLineEditsStore) {
         listStore = std::make_unique<EdListCompanyStore>(*doc);
         EdListSetCurrentStore(listStore.get());
         Reload();
-        QStringList told;
-        const QMetaObject::Connection hearing = QObject::connect(
-            &store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave,
-            [&](const store::SaveNotice& n) {
-                for (const auto* kind : {&n.inserted, &n.updated, &n.deleted}) {
-                    for (const store::SavedObject& o : *kind) {
-                        QStringList keys = o.changedKeys;
-                        keys.sort();
-                        told << QStringLiteral("%1 %2 %3")
-                                    .arg(QStringLiteral("%1:%2").arg(o.id.entity).arg(o.id.pk),
-                                         keys.join(QLatin1Char(',')), QString::number(kind == &n.updated));
-                    }
-                }
-            });
+        std::optional<txntest::SaveNotices> told(std::in_place);
         {
             std::optional<WholeLineWrites> whole;
             if (copy == copies[0]) {
@@ -444,17 +398,16 @@ TEST_F(AccntCompany, BulkEditsStoreRowForRowWhatLineByLineEditsStore) {
             ASSERT_TRUE(ItemReplaceAccnt(c.get(), 1, 7, 5, kItemLinesBoth, false));
             ASSERT_TRUE(c->endTransaction(true));
         }
-        QObject::disconnect(hearing);
-        told.sort();
-        notices.push_back(told);
+        notices.push_back(told->told());
+        told.reset();
         FreeEdlistsForDocument(EdListDocumentTable());
         listStore.reset();
         closeDoc();
     }
     path = original;
-    const auto before = fileRows(original);
-    const auto whole = fileRows(copies[0]);
-    const auto lean = fileRows(copies[1]);
+    const auto before = txntest::FileRows(original);
+    const auto whole = txntest::FileRows(copies[0]);
+    const auto lean = txntest::FileRows(copies[1]);
     ASSERT_EQ(whole.size(), lean.size());
     for (const auto& [table, rows] : whole) {
         EXPECT_EQ(rows, lean.at(table)) << table.toStdString();

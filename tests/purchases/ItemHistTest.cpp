@@ -3,6 +3,8 @@
 
 #include "transactions/TxListFixture.h"
 
+#include "transactions/FileRows.h"
+
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/AccntServices.h"
@@ -15,6 +17,7 @@
 #include "transactions/ItemTrans.h"
 #include "transactions/LinkRead.h"
 #include "transactions/Links.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
@@ -247,6 +250,49 @@ protected:
                 record({3, DateType(10, 3, 124), 6, 8400}), record({18, DateType(10, 3, 124), -2, -2000}),
                 record({4, DateType(5, 4, 124), -5, -10000})};
     }
+    // Stores the first sale of recordYear() at a cost of 10.00 instead of 40.00 and its adjustment at
+    // -20.00 instead of -24.00 (its offset line with it), the balances as those amounts give them.
+    void staleSaleAndAdjustment(const std::vector<int32_t>& masters) {
+        const BalType inventory = storedBalance(QStringLiteral("accounts"), 6);
+        const BalType cost = storedBalance(QStringLiteral("accounts"), 7);
+        const BalType offset = storedBalance(QStringLiteral("accounts"), 5);
+        store::Context& c = *edit->managedObjectContext();
+        TransType sale, adjustment;
+        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[1]), sale, false), 1);
+        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[3]), adjustment, false), 1);
+        auto lineMO = [&](const TransType& t, int i) {
+            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("targs"),
+                                                               TargOwnRecNum(t.targs[size_t(i)]), c);
+        };
+        auto accnt = [&](int n) {
+            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("accounts"), n, c);
+        };
+        auto set = [](const store::ObjectPtr& mo, const char16_t* key, const BalType& v) {
+            mo->setValue(QStringView(key), RecordEntity::DecimalValue(v));
+        };
+        set(lineMO(sale, 1), u"cogsAmount", Money(-1000));
+        set(lineMO(adjustment, 1), u"amount", Money(-2000));
+        set(lineMO(adjustment, 0), u"amount", Money(2000));
+        set(accnt(6), u"endingBal", BalAdd(BalAdd(inventory, Money(3000)), Money(400)));
+        set(accnt(7), u"endingBal", BalSubtract(cost, Money(3000)));
+        set(accnt(5), u"endingBal", BalSubtract(offset, Money(400)));
+        ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    }
+    // Closes the company and opens `file` in its place, with the lists and the connection SetUp makes.
+    void reopen(const QString& file) {
+        edit.reset();
+        FreeEdlistsForDocument(EdListDocumentTable());
+        listStore.reset();
+        closeDoc();
+        path = file;
+        openDoc();
+        listStore = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(listStore.get());
+        reloadLists();
+        edit = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(edit);
+    }
+
     struct OnDate {
         const char* what;
         DateType date;
@@ -606,30 +652,7 @@ TEST_F(ItemHistTest, RebuildingAllHistoriesCorrectsStaleLinesAndTheirBalances) {
     const BalType inventory = storedBalance(QStringLiteral("accounts"), 6);
     const BalType cost = storedBalance(QStringLiteral("accounts"), 7);
     const BalType offset = storedBalance(QStringLiteral("accounts"), 5);
-    {
-        store::Context& c = *edit->managedObjectContext();
-        TransType sale, adjustment;
-        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[1]), sale, false), 1);
-        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[3]), adjustment, false), 1);
-        auto lineMO = [&](const TransType& t, int i) {
-            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("targs"),
-                                                               TargOwnRecNum(t.targs[size_t(i)]), c);
-        };
-        auto accnt = [&](int n) {
-            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("accounts"), n, c);
-        };
-        auto set = [](const store::ObjectPtr& mo, const char16_t* key, const BalType& v) {
-            mo->setValue(QStringView(key), RecordEntity::DecimalValue(v));
-        };
-        // The sale cost 10.00 instead of 40.00; the adjustment stayed at -20.00 instead of -24.00.
-        set(lineMO(sale, 1), u"cogsAmount", Money(-1000));
-        set(lineMO(adjustment, 1), u"amount", Money(-2000));
-        set(lineMO(adjustment, 0), u"amount", Money(2000));
-        set(accnt(6), u"endingBal", BalAdd(BalAdd(inventory, Money(3000)), Money(400)));
-        set(accnt(7), u"endingBal", BalSubtract(cost, Money(3000)));
-        set(accnt(5), u"endingBal", BalSubtract(offset, Money(400)));
-        ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
-    }
+    staleSaleAndAdjustment(masters);
     ASSERT_TRUE(ItemHistRegenAll(*edit));
     TransType sale, adjustment;
     ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[1]), sale, false), 1);
@@ -648,6 +671,91 @@ TEST_F(ItemHistTest, RebuildingAllHistoriesCorrectsStaleLinesAndTheirBalances) {
     bool same = true;
     ASSERT_TRUE(ItemHistRegenAsOf(*edit, 2, kItemHistVerify, &same));
     EXPECT_TRUE(same);
+}
+
+// A year whose sales were all stored without their cost and whose adjustment is stale, regenerated on two
+// copies of the file: reading and writing each line whole on one, lean on the other. The files end equal row
+// for row and the saves tell of the same changes. With a line's number given to another line too, both
+// refuse and leave the file as it was.
+TEST_F(ItemHistTest, RegeneratingStoresRowForRowWhatWholeLineWritesStore) {
+    const std::vector<int32_t> masters = recordYear();
+    record({4, DateType(9, 6, 124), -2, -3000});
+    record({3, DateType(12, 6, 124), 4, 5000});
+    staleSaleAndAdjustment(masters);
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("UPDATE ZTARGS SET ZCOGSAMOUNT = NULL WHERE ZCOGSAMOUNT < 0;", &error));
+    const QString original = path;
+    const QString shared = dir.filePath(QStringLiteral("Shared.tf2012"));
+    ASSERT_TRUE(QFile::copy(original, shared));
+    {
+        // The second sale's number given to the first line of the first purchase as well.
+        const QString sale = sqlite(original, QStringLiteral("SELECT ZRECNUM FROM ZTARGS WHERE ZISSALE = 1 "
+                                                             "ORDER BY ZDATE LIMIT 1 OFFSET 1;"));
+        const QString query = QStringLiteral("UPDATE ZTARGS SET ZRECNUM = %1 WHERE Z_PK = (SELECT MIN(Z_PK) "
+                                             "FROM ZTARGS WHERE ZITEMMO IS NULL);")
+                                  .arg(sale);
+        ASSERT_FALSE(sale.isEmpty());
+        ASSERT_EQ(sqlite(shared, query), QString());
+    }
+    struct Run {
+        QString file;
+        bool whole;
+        bool regenerated;
+    };
+    const Run runs[] = {{dir.filePath(QStringLiteral("Whole.tf2012")), true, true},
+                        {dir.filePath(QStringLiteral("Lean.tf2012")), false, true},
+                        {dir.filePath(QStringLiteral("SharedWhole.tf2012")), true, false},
+                        {dir.filePath(QStringLiteral("SharedLean.tf2012")), false, false}};
+    std::vector<QStringList> notices;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.file.toStdString());
+        ASSERT_TRUE(QFile::copy(run.regenerated ? original : shared, run.file));
+        reopen(run.file);
+        SaveNotices told;
+        std::optional<WholeLineWrites> whole;
+        if (run.whole) {
+            whole.emplace();
+        }
+        EXPECT_EQ(ItemHistRegenAsOf(*edit, 2, kItemHistRegen, nullptr), run.regenerated);
+        notices.push_back(told.told());
+    }
+    // One difference is meant: line by line, each sale moved its own account's balance out and back in,
+    // which stored the account unchanged with its version raised and told of it without a changed key;
+    // the lean walk leaves it alone.
+    auto withoutVersions = [](std::map<QString, QStringList> rows) {
+        for (QString& row : rows[QStringLiteral("ZACCOUNTS")]) {
+            QStringList fields = row.split(QLatin1Char('|'));
+            fields.removeAt(2); // Z_OPT
+            row = fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const auto before = FileRows(original);
+    const auto whole = FileRows(runs[0].file);
+    const auto lean = FileRows(runs[1].file);
+    ExpectSameRows(withoutVersions(whole), withoutVersions(lean));
+    QStringList unchangedAccounts;
+    for (const QString& n : notices[0]) {
+        if (n.endsWith(QStringLiteral("  1"))) {
+            unchangedAccounts << n;
+        }
+    }
+    EXPECT_EQ(unchangedAccounts.join(u'\n').toStdString(), "4:3  1"); // the income account of the sales
+    for (const QString& n : unchangedAccounts) {
+        notices[0].removeOne(n);
+    }
+    EXPECT_EQ(notices[0].join(u'\n').toStdString(), notices[1].join(u'\n').toStdString());
+    EXPECT_TRUE(before.at(QStringLiteral("ZTARGS")) != whole.at(QStringLiteral("ZTARGS")));
+    EXPECT_FALSE(notices[0].isEmpty());
+    // Every sale has its cost again.
+    EXPECT_EQ(
+        sqlite(runs[1].file,
+               QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZISSALE = 1 AND ZCOGSAMOUNT IS NULL;")),
+        QStringLiteral("0"));
+    const auto unchanged = FileRows(shared);
+    ExpectSameRows(FileRows(runs[2].file), unchanged);
+    ExpectSameRows(FileRows(runs[3].file), unchanged);
+    EXPECT_EQ(notices[2].join(u'\n').toStdString(), notices[3].join(u'\n').toStdString());
 }
 
 TEST_F(ItemHistTest, ARebuildThatFailsLeavesTheFileAsItWas) {
