@@ -222,11 +222,18 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     if (converted || didUpdateSchema)
         prepareInitialDesktopUsingConnection(c);
     checkAndFixMemTranTargets(*context);
-    ok = RunRepairOnItsOwn(store(), &c, kHeaderSyncRepairName, QString(),
-                           [](store::TFCoreDataAccessHelper& own, store::Error* error) {
-                               return SyncHeadersInCommittedGroups(own, error);
-                           }) &&
-         ok;
+    // Only the pairs marked since the last check are read; their marks go once the repair committed.
+    std::optional<std::vector<qint64>> marks;
+    if (store() && EnsureHeaderSyncMarks(*store()))
+        marks = HeaderSyncMarks(*store());
+    const bool synced = RunRepairOnItsOwn(store(), &c, kHeaderSyncRepairName, QString(),
+                                          [&marks](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                                              return SyncHeadersInCommittedGroups(own, error, 5000,
+                                                                                  marks ? &*marks : nullptr);
+                                          });
+    if (synced && marks)
+        ClearHeaderSyncMarks(*store(), *marks);
+    ok = synced && ok;
     if (!didCopyShipping)
         fixCopyShippingData(*context);
     if (!didFixMileage) {
