@@ -102,6 +102,48 @@ bool hasRef(const QVariant& v) {
     return v.isValid() && !v.value<store::ObjectId>().isNull();
 }
 
+// What a header (values by key from `header`) and its source line (from `source`) each take from the
+// other to be in step.
+template <class Header, class Source>
+void pairChanges(const Header& header, const Source& source, QVariantMap* toHeader, QVariantMap* toLine) {
+    const QVariant headerDate = header(QStringLiteral("date"));
+    const QVariant lineDate = source(QStringLiteral("date"));
+    if (hasDate(headerDate)) {
+        if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
+            toLine->insert(QStringLiteral("date"), headerDate);
+    } else if (hasDate(lineDate)) {
+        toHeader->insert(QStringLiteral("date"), lineDate);
+    }
+
+    QVariant lineCreated = source(QStringLiteral("creationDate"));
+    const QVariant headerCreated = header(QStringLiteral("creationDate"));
+    if (!hasDate(lineCreated)) {
+        const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
+        if (hasDate(headerCreated))
+            lineCreated = headerCreated;
+        else if (stamp != 0)
+            lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
+        if (hasDate(lineCreated))
+            toLine->insert(QStringLiteral("creationDate"), lineCreated);
+    }
+    if (!hasDate(headerCreated) && hasDate(lineCreated))
+        toHeader->insert(QStringLiteral("creationDate"), lineCreated);
+
+    for (const QString& mark :
+         {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
+        const bool value = source(mark).toBool();
+        if (header(mark).toBool() != value)
+            toHeader->insert(mark, value);
+    }
+
+    const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
+    const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
+    if (hasRef(lineEditor) && !hasRef(headerEditor))
+        toHeader->insert(QStringLiteral("lastEditByMO"), lineEditor);
+    else if (hasRef(headerEditor) && !hasRef(lineEditor))
+        toLine->insert(QStringLiteral("lastEditByMO"), headerEditor);
+}
+
 } // namespace
 
 bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* error) {
@@ -183,51 +225,12 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
         column.insert(request.propertiesToFetch[i], i);
     store::Error e;
     const auto onRow = [&](const store::FetchedRow& row) {
-        const store::ObjectId headerId = row.objectId(0);
-        const store::ObjectId lineId = row.objectId(1);
-        auto header = [&](const QString& key) { return row.value(column.value(key)); };
-        auto source = [&](const QString& key) { return row.value(column.value(line + key)); };
         QVariantMap toLine, toHeader;
-
-        const QVariant headerDate = header(QStringLiteral("date"));
-        const QVariant lineDate = source(QStringLiteral("date"));
-        if (hasDate(headerDate)) {
-            if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
-                toLine.insert(QStringLiteral("date"), headerDate);
-        } else if (hasDate(lineDate)) {
-            toHeader.insert(QStringLiteral("date"), lineDate);
-        }
-
-        QVariant lineCreated = source(QStringLiteral("creationDate"));
-        const QVariant headerCreated = header(QStringLiteral("creationDate"));
-        if (!hasDate(lineCreated)) {
-            const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
-            if (hasDate(headerCreated))
-                lineCreated = headerCreated;
-            else if (stamp != 0)
-                lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
-            if (hasDate(lineCreated))
-                toLine.insert(QStringLiteral("creationDate"), lineCreated);
-        }
-        if (!hasDate(headerCreated) && hasDate(lineCreated))
-            toHeader.insert(QStringLiteral("creationDate"), lineCreated);
-
-        for (const QString& mark :
-             {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
-            const bool value = source(mark).toBool();
-            if (header(mark).toBool() != value)
-                toHeader.insert(mark, value);
-        }
-
-        const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
-        const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
-        if (hasRef(lineEditor) && !hasRef(headerEditor))
-            toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
-        else if (hasRef(headerEditor) && !hasRef(lineEditor))
-            toLine.insert(QStringLiteral("lastEditByMO"), headerEditor);
-
+        pairChanges([&](const QString& key) { return row.value(column.value(key)); },
+                    [&](const QString& key) { return row.value(column.value(line + key)); }, &toHeader,
+                    &toLine);
         if (!toLine.isEmpty() || !toHeader.isEmpty())
-            pairs.push_back({headerId, lineId, std::move(toHeader), std::move(toLine)});
+            pairs.push_back({row.objectId(0), row.objectId(1), std::move(toHeader), std::move(toLine)});
     };
     bool read = true;
     if (!onlyHeaders) {
