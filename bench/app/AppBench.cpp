@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/BenchClock.h"
 #include "support/PeakRss.h"
 
 #include "objects/TransactionTargetManager.h"
@@ -35,8 +36,13 @@
 
 namespace {
 
+// TF_BENCH_KEEP=1 keeps the folder and its company files for a look with sqlite3 afterwards.
 QTemporaryDir& folder() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir = [] {
+        QTemporaryDir d;
+        d.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
+        return d;
+    }();
     return dir;
 }
 
@@ -116,7 +122,7 @@ double plainReadMs(const QString& path) {
 // source lines the open no longer reads (open + first read is what an open that loads them costs).
 void BM_OpenCompany(benchmark::State& state) {
     const QString path = companyFile(int(state.range(0)));
-    std::vector<double> open, firstRead, plain, peak, heapOpen, heapRead;
+    std::vector<double> open, openCpu, firstRead, plain, peak, heapOpen, heapRead;
     for (auto _ : state) {
         state.PauseTiming();
         const double heap0 = heapMB();
@@ -124,10 +130,15 @@ void BM_OpenCompany(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const double cpu0 = benchsupport::ThreadCpuMs();
+        if (!open.empty()) // the profiler samples the opens after the first, which repairs
+            benchsupport::Profiler("enable");
         if (!TFCompanyFileDoc::readFromURL(path, nullptr))
             state.SkipWithError("open failed");
         QCoreApplication::processEvents();
+        benchsupport::Profiler("disable");
         open.push_back(double(timer.nsecsElapsed()) / 1e6);
+        openCpu.push_back(benchsupport::ThreadCpuMs() - cpu0);
         state.PauseTiming();
         peak.push_back(benchsupport::PeakRssMB());
         heapOpen.push_back(heapMB() - heap0);
@@ -147,6 +158,7 @@ void BM_OpenCompany(benchmark::State& state) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     state.counters["open_ms"] = median(open);
+    state.counters["open_cpu_ms"] = median(openCpu);
     state.counters["first_open_ms"] = open.empty() ? 0.0 : open.front();
     state.counters["peak_rss_mb"] = median(peak);
     state.counters["heap_open_mb"] = median(heapOpen);

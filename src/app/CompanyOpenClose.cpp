@@ -57,6 +57,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 // What the document holds only while it is open.
@@ -283,52 +284,31 @@ int64_t PhysicalMemoryBytes() {
 }
 
 NewestDocuments NewestSourceDocuments(store::Context& context) {
-    store::FetchRequest request(
-        QStringLiteral("targs"),
-        store::Predicate::format(QStringLiteral("isSource == YES && (view == %lu || isFinChrg == YES)"),
-                                 {5}));
-    request.propertiesToFetch = {QStringLiteral("view"), QStringLiteral("isFinChrg"),
-                                 QStringLiteral("creationDate"), QStringLiteral("recNum"),
-                                 QStringLiteral("document")};
-    request.includesPendingChanges = false;
-    struct Newest {
-        bool found = false, dated = false;
-        double created = 0;
-        int64_t recNum = 0;
-        QString document;
-        // As the store sorts them going down: dated lines first, then by date, then by number.
-        void offer(const store::FetchedRow& row) {
-            const bool hasDate = !row.isNull(2);
-            const double date = hasDate ? row.real(2) : 0;
-            const int64_t number = row.integer(3);
-            if (found &&
-                (dated != hasDate ? !hasDate
-                                  : (hasDate && date != created ? date < created : number <= recNum)))
-                return;
-            found = true;
-            dated = hasDate;
-            created = date;
-            recNum = number;
-            document = row.text(4);
-        }
-    } cashSale, finChrg;
-    store::Error error;
-    store::fetchRows(
-        context, request,
-        [&](const store::FetchedRow& row) {
-            if (row.integer(0) == 5)
-                cashSale.offer(row);
-            if (row.integer(1) != 0)
-                finChrg.offer(row);
-        },
-        &error);
-    if (error.isSet())
-        ConsoleLog(error.description());
     NewestDocuments out;
-    if (cashSale.found)
-        out.cashSale = cashSale.document;
-    if (finChrg.found)
-        out.finChrg = finChrg.document;
+    store::Store& store = context.store();
+    if (!store.model().entity(QStringLiteral("targs")))
+        return out;
+    // As the store sorts them going down: dated lines first, then by date, then by number. The conditions
+    // are those of the lines' own indexes, which answer from the newest line on.
+    auto newest = [&store](const char* condition) -> std::optional<QString> {
+        store::Error error;
+        store::Store::Stmt s =
+            store.prepare(QByteArray("SELECT ZDOCUMENT FROM ZTARGS WHERE ") + condition +
+                              " ORDER BY ZCREATIONDATE DESC, ZRECNUM DESC, Z_PK ASC LIMIT 1",
+                          &error);
+        const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
+        if (rc == SQLITE_ROW)
+            return sqlite3_column_type(s.get(), 0) == SQLITE_NULL
+                       ? QString()
+                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)),
+                                           sqlite3_column_bytes(s.get(), 0));
+        if (rc != SQLITE_DONE)
+            ConsoleLog(s ? store.sqliteError(rc, QStringLiteral("Reading the newest documents")).description()
+                         : error.description());
+        return std::nullopt;
+    };
+    out.cashSale = newest("ZISSOURCE IS 1 AND ZVIEW IS 5");
+    out.finChrg = newest("ZISSOURCE IS 1 AND ZISFINCHRG IS 1");
     return out;
 }
 

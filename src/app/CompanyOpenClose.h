@@ -91,8 +91,9 @@ int64_t PhysicalMemoryBytes();
 bool ShouldStartLineCacheLoader(int64_t physicalMemory);
 
 // The documents of the newest stored cash sale and finance charge (source lines, newest by creation date
-// and then by record number, a line without creation date oldest), read in one pass over those lines;
-// none where there is no such line.
+// and then by record number, a line without creation date oldest), each read from the newest line on
+// through an index made at the open (without it, by a pass over the lines); none where there is no
+// such line.
 struct NewestDocuments {
     std::optional<QString> cashSale, finChrg;
 };

@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -100,6 +102,48 @@ bool hasRef(const QVariant& v) {
     return v.isValid() && !v.value<store::ObjectId>().isNull();
 }
 
+// What a header (values by key from `header`) and its source line (from `source`) each take from the
+// other to be in step.
+template <class Header, class Source>
+void pairChanges(const Header& header, const Source& source, QVariantMap* toHeader, QVariantMap* toLine) {
+    const QVariant headerDate = header(QStringLiteral("date"));
+    const QVariant lineDate = source(QStringLiteral("date"));
+    if (hasDate(headerDate)) {
+        if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
+            toLine->insert(QStringLiteral("date"), headerDate);
+    } else if (hasDate(lineDate)) {
+        toHeader->insert(QStringLiteral("date"), lineDate);
+    }
+
+    QVariant lineCreated = source(QStringLiteral("creationDate"));
+    const QVariant headerCreated = header(QStringLiteral("creationDate"));
+    if (!hasDate(lineCreated)) {
+        const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
+        if (hasDate(headerCreated))
+            lineCreated = headerCreated;
+        else if (stamp != 0)
+            lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
+        if (hasDate(lineCreated))
+            toLine->insert(QStringLiteral("creationDate"), lineCreated);
+    }
+    if (!hasDate(headerCreated) && hasDate(lineCreated))
+        toHeader->insert(QStringLiteral("creationDate"), lineCreated);
+
+    for (const QString& mark :
+         {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
+        const bool value = source(mark).toBool();
+        if (header(mark).toBool() != value)
+            toHeader->insert(mark, value);
+    }
+
+    const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
+    const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
+    if (hasRef(lineEditor) && !hasRef(headerEditor))
+        toHeader->insert(QStringLiteral("lastEditByMO"), lineEditor);
+    else if (hasRef(headerEditor) && !hasRef(lineEditor))
+        toLine->insert(QStringLiteral("lastEditByMO"), headerEditor);
+}
+
 } // namespace
 
 bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* error) {
@@ -140,7 +184,7 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
 
 bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error,
                                            const std::function<bool(qsizetype, qsizetype)>& groupDone,
-                                           qsizetype groupSize) {
+                                           qsizetype groupSize, const std::vector<qint64>* onlyHeaders) {
     // Within a statement's parameter limit: a group fetches at most that many objects per entity.
     groupSize = std::clamp<qsizetype>(groupSize, 1, 500);
     const QString kMasters = QStringLiteral("masters");
@@ -180,56 +224,30 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
     for (int i = 0; i < request.propertiesToFetch.size(); ++i)
         column.insert(request.propertiesToFetch[i], i);
     store::Error e;
-    const bool read = store::fetchRows(
-        context, request,
-        [&](const store::FetchedRow& row) {
-            const store::ObjectId headerId = row.objectId(0);
-            const store::ObjectId lineId = row.objectId(1);
-            auto header = [&](const QString& key) { return row.value(column.value(key)); };
-            auto source = [&](const QString& key) { return row.value(column.value(line + key)); };
-            QVariantMap toLine, toHeader;
-
-            const QVariant headerDate = header(QStringLiteral("date"));
-            const QVariant lineDate = source(QStringLiteral("date"));
-            if (hasDate(headerDate)) {
-                if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
-                    toLine.insert(QStringLiteral("date"), headerDate);
-            } else if (hasDate(lineDate)) {
-                toHeader.insert(QStringLiteral("date"), lineDate);
-            }
-
-            QVariant lineCreated = source(QStringLiteral("creationDate"));
-            const QVariant headerCreated = header(QStringLiteral("creationDate"));
-            if (!hasDate(lineCreated)) {
-                const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
-                if (hasDate(headerCreated))
-                    lineCreated = headerCreated;
-                else if (stamp != 0)
-                    lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
-                if (hasDate(lineCreated))
-                    toLine.insert(QStringLiteral("creationDate"), lineCreated);
-            }
-            if (!hasDate(headerCreated) && hasDate(lineCreated))
-                toHeader.insert(QStringLiteral("creationDate"), lineCreated);
-
-            for (const QString& mark :
-                 {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
-                const bool value = source(mark).toBool();
-                if (header(mark).toBool() != value)
-                    toHeader.insert(mark, value);
-            }
-
-            const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
-            const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
-            if (hasRef(lineEditor) && !hasRef(headerEditor))
-                toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
-            else if (hasRef(headerEditor) && !hasRef(lineEditor))
-                toLine.insert(QStringLiteral("lastEditByMO"), headerEditor);
-
-            if (!toLine.isEmpty() || !toHeader.isEmpty())
-                pairs.push_back({headerId, lineId, std::move(toHeader), std::move(toLine)});
-        },
-        &e);
+    const auto onRow = [&](const store::FetchedRow& row) {
+        QVariantMap toLine, toHeader;
+        pairChanges([&](const QString& key) { return row.value(column.value(key)); },
+                    [&](const QString& key) { return row.value(column.value(line + key)); }, &toHeader,
+                    &toLine);
+        if (!toLine.isEmpty() || !toHeader.isEmpty())
+            pairs.push_back({row.objectId(0), row.objectId(1), std::move(toHeader), std::move(toLine)});
+    };
+    bool read = true;
+    if (!onlyHeaders) {
+        read = store::fetchRows(context, request, onRow, &e);
+    } else {
+        // The marked headers in groups within a statement's parameter limit, in the order of their keys
+        // as one read of every pair gives them.
+        const int masters = context.model().entity(kMasters)->number;
+        const QString marked = QStringLiteral("self IN %@ AND (") + kOutOfStep + u')';
+        for (size_t at = 0; read && !e.isSet() && at < onlyHeaders->size(); at += 500) {
+            QVariantList ids;
+            for (size_t i = at; i < std::min(onlyHeaders->size(), at + 500); ++i)
+                ids.push_back(QVariant::fromValue(store::ObjectId{masters, (*onlyHeaders)[i]}));
+            request.predicate = store::Predicate::format(marked, {QVariant(ids), none, none, none, none});
+            read = store::fetchRows(context, request, onRow, &e);
+        }
+    }
     if (!read || e.isSet()) {
         store::setError(error, e);
         return false;
@@ -288,7 +306,7 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
 }
 
 bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
-                                  qsizetype pairsPerCommit) {
+                                  qsizetype pairsPerCommit, const std::vector<qint64>* onlyHeaders) {
     qsizetype committed = 0;
     return CheckAndSyncMasterSourcTargAttributes(
         *own.managedObjectContext(), error,
@@ -310,7 +328,142 @@ bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Err
             committed = done;
             return true;
         },
-        pairsPerCommit);
+        pairsPerCommit, onlyHeaders);
+}
+
+namespace {
+
+constexpr char kSyncMarks[] = "TFHEADERSYNC";
+constexpr const char* kSyncTriggers[] = {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD",
+                                         "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_LINE_UPD"};
+
+// The marks' table and triggers. A header is marked when it comes with a first line or changes one of
+// the attributes the check compares; a source line, when it comes or changes one of them, marks the
+// headers it is the first line of. A save rewrites a changed row whole: only a change of a compared
+// attribute marks.
+QByteArray syncMarksSql() {
+    const char* headerChanged =
+        "OLD.Z_PK IS NOT NEW.Z_PK OR OLD.ZFIRSTTARGMO IS NOT NEW.ZFIRSTTARGMO OR OLD.ZDATE IS NOT NEW.ZDATE "
+        "OR OLD.ZCREATIONDATE IS NOT NEW.ZCREATIONDATE OR OLD.ZTIMESTAMP IS NOT NEW.ZTIMESTAMP OR "
+        "OLD.ZTOPRINT IS NOT NEW.ZTOPRINT OR OLD.ZTOEMAIL IS NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT "
+        "NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT NEW.ZLASTEDITBYMO";
+    const char* lineChanged =
+        "OLD.Z_PK IS NOT NEW.Z_PK OR OLD.ZISSOURCE IS NOT NEW.ZISSOURCE OR OLD.ZDATE IS NOT NEW.ZDATE OR "
+        "OLD.ZCREATIONDATE IS NOT NEW.ZCREATIONDATE OR OLD.ZTOPRINT IS NOT NEW.ZTOPRINT OR OLD.ZTOEMAIL IS "
+        "NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT "
+        "NEW.ZLASTEDITBYMO";
+    const QByteArray markHeader =
+        QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks + " (PK) VALUES (NEW.Z_PK); END;";
+    const QByteArray markHeaders = QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
+                                   " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = NEW.Z_PK; END;";
+    QByteArray sql = QByteArray("CREATE TABLE IF NOT EXISTS ") + kSyncMarks + " (PK INTEGER PRIMARY KEY);";
+    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[0] +
+           " AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL" + markHeader;
+    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[1] +
+           " AFTER UPDATE ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL AND (" + headerChanged + ")" +
+           markHeader;
+    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[2] +
+           " AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1" + markHeaders;
+    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[3] +
+           " AFTER UPDATE ON ZTARGS WHEN NEW.ZISSOURCE = 1 AND (" + lineChanged + ")" + markHeaders;
+    return sql;
+}
+
+// The newest cash sale's and finance charge's source lines, by creation date and record number. Their
+// conditions are written with IS, which the store's own statements never compare with a bound value, so
+// that they never make the planner re-prepare those statements for each binding.
+const char* const kNewestIndexes =
+    "CREATE INDEX IF NOT EXISTS TFNEWEST_CASHSALE_INDEX ON ZTARGS (ZCREATIONDATE, ZRECNUM) WHERE "
+    "ZISSOURCE IS 1 AND ZVIEW IS 5;"
+    "CREATE INDEX IF NOT EXISTS TFNEWEST_FINCHRG_INDEX ON ZTARGS (ZCREATIONDATE, ZRECNUM) WHERE "
+    "ZISSOURCE IS 1 AND ZISFINCHRG IS 1;";
+
+bool hasHeadersAndLines(store::Store& store) {
+    return store.model().entity(QStringLiteral("masters")) && store.model().entity(QStringLiteral("targs"));
+}
+
+// How many of the marks' table and triggers the file has.
+int syncMarkPartsInPlace(store::Store& store) {
+    store::Error error;
+    store::Store::Stmt s =
+        store.prepare("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = ?1) OR "
+                      "(type = 'trigger' AND name IN (?2, ?3, ?4, ?5))",
+                      &error);
+    if (!s)
+        return 0;
+    sqlite3_bind_text(s.get(), 1, kSyncMarks, -1, SQLITE_STATIC);
+    for (int i = 0; i < 4; ++i)
+        sqlite3_bind_text(s.get(), i + 2, kSyncTriggers[i], -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+}
+
+constexpr int kSyncMarkParts = 5;
+
+} // namespace
+
+bool EnsureHeaderSyncMarks(store::Store& store) {
+    if (!store.isOpen() || store.isReadOnly() || !hasHeadersAndLines(store))
+        return false;
+    QByteArray sql = "SAVEPOINT tf_header_sync;";
+    sql += kNewestIndexes;
+    if (syncMarkPartsInPlace(store) != kSyncMarkParts) {
+        // Whatever was written while a trigger was missing may be out of step: every header is marked.
+        for (const char* t : kSyncTriggers)
+            sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
+        sql += syncMarksSql();
+        sql += QByteArray("INSERT OR IGNORE INTO ") + kSyncMarks +
+               " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO IS NOT NULL;";
+    }
+    sql += "RELEASE tf_header_sync;";
+    store::Error error;
+    if (!store.exec(sql, &error)) {
+        store::Error ignored;
+        store.exec("ROLLBACK TO tf_header_sync; RELEASE tf_header_sync;", &ignored);
+        ConsoleLog(QStringLiteral("The marks of headers to check could not be made: ") + error.description());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store) {
+    if (!store.isOpen() || !hasHeadersAndLines(store) || syncMarkPartsInPlace(store) != kSyncMarkParts)
+        return std::nullopt;
+    store::Error error;
+    store::Store::Stmt s = store.prepare(QByteArray("SELECT PK FROM ") + kSyncMarks + " ORDER BY PK", &error);
+    if (!s)
+        return std::nullopt;
+    std::vector<qint64> marks;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        marks.push_back(sqlite3_column_int64(s.get(), 0));
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return marks;
+}
+
+bool ClearHeaderSyncMarks(store::Store& store, const std::vector<qint64>& marks) {
+    if (marks.empty())
+        return true;
+    store::Error error;
+    if (!store.exec("SAVEPOINT tf_header_sync_clear;", &error))
+        return false;
+    bool ok = true;
+    {
+        store::Store::Stmt s =
+            store.prepare(QByteArray("DELETE FROM ") + kSyncMarks + " WHERE PK = ?", &error);
+        ok = bool(s);
+        for (size_t i = 0; ok && i < marks.size(); ++i) {
+            sqlite3_bind_int64(s.get(), 1, marks[i]);
+            ok = sqlite3_step(s.get()) == SQLITE_DONE;
+            sqlite3_reset(s.get());
+        }
+    }
+    store::Error ended;
+    if (ok && store.exec("RELEASE tf_header_sync_clear;", &ended))
+        return true;
+    store.exec("ROLLBACK TO tf_header_sync_clear; RELEASE tf_header_sync_clear;", &ended);
+    ConsoleLog(QStringLiteral("The marks of checked headers could not be removed."));
+    return false;
 }
 
 void RegisterBuiltInTemplateDefaults(bool findLegacy) {

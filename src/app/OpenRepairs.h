@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace store {
 class Context;
@@ -34,9 +36,24 @@ public:
 // the groups changed so far (each group leaves every pair it touched in step); false from it stops the
 // repair there. Groups hold at most groupSize pairs (500 at most). False with the error when the store
 // could not be read, or when `groupDone` stopped it.
+// With `onlyHeaders` (store keys of headers, ascending), only those headers' pairs are read.
 bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error = nullptr,
                                            const std::function<bool(qsizetype, qsizetype)>& groupDone = {},
-                                           qsizetype groupSize = 500);
+                                           qsizetype groupSize = 500,
+                                           const std::vector<qint64>* onlyHeaders = nullptr);
+
+// The file keeps marks of the headers whose pair with their source line may have come out of step since
+// the last check: triggers mark a header when it is inserted with a first line or one of the attributes
+// the check compares changes, on the header or on its first line, whoever writes the file. A file
+// without them (older, or their triggers gone) gets them here with every header marked, so that the next
+// check reads every pair once. Also makes the indexes of the newest cash sale and finance charge. False
+// when the file cannot take them (read-only, or the write failed): every pair is then read.
+bool EnsureHeaderSyncMarks(store::Store& store);
+// The marked headers' store keys, ascending; none when the file keeps no marks (every pair is read).
+std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store);
+// Removes the marks read once their pairs were checked and the repair committed; false when that failed
+// (the marks stay, and the next check reads those pairs again).
+bool ClearHeaderSyncMarks(store::Store& store, const std::vector<qint64>& marks);
 
 // The name the open's repair of headers and source lines goes by (logs, OpenRepairCommitCheck).
 inline const QString kHeaderSyncRepairName = QStringLiteral("the header and source-line attributes");
@@ -46,7 +63,8 @@ inline const QString kHeaderSyncRepairName = QStringLiteral("the header and sour
 // has come. The last group commits with RunRepairOnItsOwn's own commit; OpenRepairCommitCheck is asked
 // before each earlier one.
 bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Error* error,
-                                  qsizetype pairsPerCommit = 5000);
+                                  qsizetype pairsPerCommit = 5000,
+                                  const std::vector<qint64>* onlyHeaders = nullptr);
 
 // A repair that runs on a connection of its own over the store, in one store transaction committed
 // whole or rolled back, without announcing the save. A non-empty setting key is turned true in the

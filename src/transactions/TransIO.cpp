@@ -315,12 +315,16 @@ int16_t TransGetTargOffset(const TransType& trans, const Target& target) {
 
 // ---- Writing and deleting
 
-bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master) {
+namespace {
+
+// The header written into its object: found by its number, or `fresh` when the caller knows it new.
+bool masterWrite(TFConnection& connection, uint32_t recNum, const Master& master,
+                 const store::ObjectPtr& fresh) {
     store::Context* context = contextOf(connection);
     if (!context || recNum == 0) {
         return false;
     }
-    store::ObjectPtr object = objectForWrite(*context, kMasters, recNum, 1, nullptr);
+    store::ObjectPtr object = fresh ? fresh : objectForWrite(*context, kMasters, recNum, 1, nullptr);
     if (!object) {
         object = context->insert(kMasters);
     }
@@ -333,9 +337,11 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master
     return commit(connection);
 }
 
-bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int16_t name) {
+// With a name: the bill-to lines equal to the name's address keep addr0 as gAddrClean.
+bool masterWriteNamed(TFConnection& connection, uint32_t recNum, Master& master, int16_t name,
+                      const store::ObjectPtr& fresh) {
     if (name == 0) {
-        return MasterWrite(connection, recNum, master);
+        return masterWrite(connection, recNum, master, fresh);
     }
     const std::optional<std::array<QString, 5>> address = TransServices().nameAddress(name);
     bool same = address.has_value();
@@ -343,13 +349,28 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int1
         same = master.addr[i] == (*address)[i];
     }
     if (!same) {
-        return MasterWrite(connection, recNum, master);
+        return masterWrite(connection, recNum, master, fresh);
     }
     const QString typed = master.addr[0];
     master.addr[0] = gAddrClean;
-    const bool written = MasterWrite(connection, recNum, master);
+    const bool written = masterWrite(connection, recNum, master, fresh);
     master.addr[0] = typed;
     return written;
+}
+
+} // namespace
+
+bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master) {
+    return masterWrite(connection, recNum, master, nullptr);
+}
+
+bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int16_t name) {
+    return masterWriteNamed(connection, recNum, master, name, nullptr);
+}
+
+bool MasterWriteNew(TFConnection& connection, uint32_t recNum, Master& master, int16_t name,
+                    const store::ObjectPtr& fresh) {
+    return fresh && masterWriteNamed(connection, recNum, master, name, fresh);
 }
 
 bool MasterWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& masterMO) {

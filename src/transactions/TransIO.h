@@ -51,6 +51,10 @@ int16_t TransGetTargOffset(const TransType& trans, const Target& target);
 bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master);
 // With a name: when the five bill-to lines equal the name's address, addr0 is stored as gAddrClean.
 bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int16_t name);
+// As the one with a name, into `fresh`: the header object inserted under a number the caller took from
+// the pool for it, so that nothing else can be stored under it (no look-up).
+bool MasterWriteNew(TFConnection& connection, uint32_t recNum, Master& master, int16_t name,
+                    const store::ObjectPtr& fresh);
 bool MasterWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& masterMO);
 bool MasterDelete(TFConnection& connection, uint32_t recNum);
 // How a line's write finds its object: by its number, or as new, inserted without a look-up, for a

@@ -10,6 +10,9 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
+#include "store/Context.h"
+#include "store/Store.h"
+#include "store/StoreEnvironment.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineCompute.h"
 #include "transactions/Links.h"
@@ -641,7 +644,11 @@ bool Recording::writeMaster() {
         m_t.sourceDoc = m_t.targs[0].document;
     }
     m_t.lastEditByMO = m_editor;
-    if (!MasterWrite(m_connection, m_master, m_t, m_t.targs[0].name)) {
+    // A new transaction's header is the object inserted for its fresh number.
+    const bool written = m_isNew
+                             ? MasterWriteNew(m_connection, m_master, m_t, m_t.targs[0].name, m_edit.masterMO)
+                             : MasterWrite(m_connection, m_master, m_t, m_t.targs[0].name);
+    if (!written) {
         return false;
     }
     return ReLinkTransaction(m_connection, m_edit, m_relink.get());
@@ -728,10 +735,40 @@ int32_t Recording::run(bool beep) {
 
 } // namespace
 
+namespace {
+
+// The reads of a whole recording, its checks before the store transaction included, share one SQLite
+// read transaction instead of taking the file's shared lock at every statement; writes end it first, as
+// in a store transaction. Not in a multi-user session, whose server writes the file.
+class RecordingReads {
+public:
+    explicit RecordingReads(TFConnection& connection) {
+        store::Context* context = connection.managedObjectContext();
+        store::StoreEnvironment* env = store::storeEnvironment();
+        if (context && !(env && env->isMultiUserSession())) {
+            m_store = context->storePtr();
+            m_store->holdReads();
+        }
+    }
+    ~RecordingReads() {
+        if (m_store) {
+            m_store->releaseReads();
+        }
+    }
+    RecordingReads(const RecordingReads&) = delete;
+    RecordingReads& operator=(const RecordingReads&) = delete;
+
+private:
+    std::shared_ptr<store::Store> m_store;
+};
+
+} // namespace
+
 int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     if (!edit.newT) {
         return -1;
     }
+    const RecordingReads reads(connection);
     if (!edit.oldT) {
         edit.oldT = std::make_shared<TransType>();
     }

@@ -272,6 +272,66 @@ TEST_F(OpenRepairsTest, ARepairCommittedInGroupsKeepsTheGroupsBeforeAFailedOne) 
     EXPECT_FALSE(after.hasChanges());
 }
 
+// What a check changes, by entity and record number, left unsaved.
+std::map<std::pair<QString, int>, QVariantMap> checkChanges(const std::shared_ptr<store::Store>& st,
+                                                            const std::vector<qint64>* only) {
+    store::Context ctx(st);
+    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(ctx, nullptr, {}, 500, only));
+    std::map<std::pair<QString, int>, QVariantMap> out;
+    for (const store::ObjectPtr& o : ctx.updatedObjects())
+        out[{o->entity().name, o->value(u"recNum").toInt()}] = o->changedValues();
+    return out;
+}
+
+// The open reads only the pairs marked since the last check, and finds what a read of every pair finds:
+// marks come from the store's writes and from any other writer of the file; a file without the marks
+// (an older one, or one whose triggers went) has every header marked at its next open.
+TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
+    seedTransactions(fileStore());
+    // Another writer puts the pair in step out of step.
+    ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZISACTIVE = 1 WHERE ZRECNUM = 301", nullptr));
+    std::optional<std::vector<qint64>> marks = HeaderSyncMarks(*fileStore());
+    ASSERT_TRUE(marks);
+    EXPECT_EQ(marks->size(), 3u);
+    const auto everyPair = checkChanges(fileStore(), nullptr);
+    EXPECT_TRUE(everyPair.count({QStringLiteral("masters"), 300})); // the other writer's change
+    EXPECT_EQ(checkChanges(fileStore(), &*marks), everyPair);
+
+    reopen();
+    ASSERT_TRUE(HeaderSyncMarks(*fileStore()));
+    EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    store::Context fresh(fileStore());
+    EXPECT_TRUE(read(fresh, QStringLiteral("masters"))[300]->value(u"isActive").toBool());
+
+    // A change the check does not compare marks nothing; a compared one on a line marks its header.
+    {
+        store::Context ctx(fileStore());
+        auto lines = read(ctx, QStringLiteral("targs"));
+        lines[101]->setValue(u"memo", QStringLiteral("paid in cash"));
+        ASSERT_TRUE(ctx.save());
+        EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+        lines[201]->setValue(u"toEmail", true);
+        ASSERT_TRUE(ctx.save());
+    }
+    marks = HeaderSyncMarks(*fileStore());
+    ASSERT_EQ(marks->size(), 1u);
+    EXPECT_EQ(marks->front(), read(fresh, QStringLiteral("masters"))[200]->objectId().pk);
+
+    // A file without the marks' triggers: what was written meanwhile is found at the next open.
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFHEADERSYNC_LINE_UPD; UPDATE ZTARGS SET ZTOPRINT = 1 "
+                                  "WHERE ZRECNUM = 301",
+                                  nullptr));
+    EXPECT_FALSE(HeaderSyncMarks(*fileStore()));
+    reopen();
+    EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    store::Context after(fileStore());
+    auto headers = read(after, QStringLiteral("masters"));
+    EXPECT_TRUE(headers[300]->value(u"toPrint").toBool());
+    EXPECT_TRUE(headers[200]->value(u"toEmail").toBool());
+}
+
 // The open no longer reads the headers and source lines: the line proxies are made at their first read,
 // and then answer as the ones the open used to make at once.
 TEST_F(OpenRepairsTest, TheLineProxiesMadeAtTheirFirstReadAnswerAsTheOpensLoadDid) {

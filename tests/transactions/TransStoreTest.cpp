@@ -1,6 +1,7 @@
 #include "TxnFixture.h"
 
 #include "objects/TransactionTargetManager.h"
+#include "records/RecordIO.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Links.h"
 #include "transactions/TransQueries.h"
@@ -378,6 +379,61 @@ TEST_F(TransStoreTest, ALineWrittenAsNewStoresWhatALookedUpWriteStores) {
         EXPECT_EQ(it.value(), vb.value(it.key())) << it.key().toStdString();
     EXPECT_EQ(va.keys(), vb.keys());
     EXPECT_TRUE(va.value(QStringLiteral("masterMO")).isValid());
+}
+
+// A new transaction's header goes into the object inserted for its fresh number without a look-up: the
+// stored row is the one the look-up and insert of the header stores, its lines tied to it the same way.
+TEST_F(TransStoreTest, AHeaderWrittenIntoItsFreshObjectStoresWhatALookedUpWriteStores) {
+    TFConnection& c = doc->connection();
+    store::Context* context = c.managedObjectContext();
+    ASSERT_TRUE(context);
+    std::vector<uint32_t> headers;
+    for (bool fresh : {false, true}) {
+        const uint32_t header = GetNextRecNum();
+        const uint32_t first = GetNextRecNum();
+        headers.push_back(header);
+        ASSERT_TRUE(store::BeginTransaction(c));
+        store::ObjectPtr inserted;
+        if (fresh) {
+            inserted = context->insert(QStringLiteral("masters"));
+            inserted->setValue(u"recNum", qint64(header));
+        }
+        Target line;
+        line.view = 4;
+        line.isSource = true;
+        line.accnt = 2;
+        line.name = 1;
+        line.amount = Money(3000);
+        line.master = int32_t(header);
+        EXPECT_EQ(TargWrite(c, first, line, false, LineWrite::New), first);
+        Master m;
+        m.date = DateType(10, 4, 124);
+        m.firstTarg = int32_t(first);
+        m.transNum = 77;
+        m.addr[0] = QStringLiteral("Acme");
+        m.addr[1] = QStringLiteral("1 Main Street");
+        ASSERT_TRUE(fresh ? MasterWriteNew(c, header, m, 1, inserted) : MasterWrite(c, header, m, 1));
+        ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+    }
+    auto reader = freshConnection();
+    store::ObjectPtr a = MasterMOForRecNum(*reader, headers[0]);
+    store::ObjectPtr b = MasterMOForRecNum(*reader, headers[1]);
+    ASSERT_TRUE(a && b);
+    QVariantMap va = a->committedValues(), vb = b->committedValues();
+    EXPECT_EQ(va.take(QStringLiteral("recNum")).toLongLong(), qint64(headers[0]));
+    EXPECT_EQ(vb.take(QStringLiteral("recNum")).toLongLong(), qint64(headers[1]));
+    EXPECT_EQ(va.take(QStringLiteral("targets")).toList().size(), 1);
+    EXPECT_EQ(vb.take(QStringLiteral("targets")).toList().size(), 1);
+    for (const char* related : {"firstTargMO"}) {
+        EXPECT_TRUE(va.take(QString::fromLatin1(related)).isValid());
+        EXPECT_TRUE(vb.take(QString::fromLatin1(related)).isValid());
+    }
+    for (auto it = va.cbegin(); it != va.cend(); ++it)
+        EXPECT_EQ(it.value(), vb.value(it.key())) << it.key().toStdString();
+    EXPECT_EQ(va.keys(), vb.keys());
+    EXPECT_EQ(CountRecords(*reader, QStringLiteral("masters"),
+                           store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(headers[1])})),
+              1);
 }
 
 TEST_F(TransStoreTest, LineWritesDrawNumbersAndRefuseDuplicates) {
