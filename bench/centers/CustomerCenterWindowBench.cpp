@@ -13,8 +13,8 @@
 // TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
 // comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
 // --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N (more
-// than five) that many reopens and nothing else, or with TF_BENCH_SEARCHES=N the timed parts and N more
-// searches (only the searches when TF_BENCH_REOPENS is set too).
+// than five) that many reopens and nothing else, or with TF_BENCH_SEARCHES=N that many more searches and
+// nothing else.
 
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
@@ -48,11 +48,13 @@
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -108,6 +110,15 @@ void turn() {
         RunLoop::drainDeferred();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The reopens and the searches go through these, so that a count of instructions can take them alone:
+// `valgrind --tool=callgrind --toggle-collect='*timedReopen*' --dump-after='*::run(*'`.
+[[gnu::noinline]] bool timedReopen(const std::function<bool()>& open) {
+    return open();
+}
+[[gnu::noinline]] bool timedSearch(const std::function<bool()>& search) {
+    return search();
 }
 
 // Names and lines written straight into the open company's store: a third customers, the rest jobs (every
@@ -261,7 +272,9 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     };
     // TF_BENCH_REOPENS: that many reopens, and a profile of them alone.
     const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
-    if (profiledReopens <= 0)
+    const int profiledSearches = qEnvironmentVariableIntValue("TF_BENCH_SEARCHES");
+    const bool profileAll = profiledReopens <= 0 && profiledSearches <= 0;
+    if (profileAll)
         benchsupport::Profiler("enable");
     t.restart();
     bool painted = openAndPaint();
@@ -279,7 +292,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             benchsupport::Profiler("enable");
         cpu = benchsupport::ThreadCpuMs();
         t.restart();
-        painted = openAndPaint();
+        painted = timedReopen(openAndPaint);
         reopenRuns.push_back(msSince(t));
         reopenCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
         if (profiledReopens > 0)
@@ -340,28 +353,32 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // Three characters typed at once into the search field, until the list painted.
     double searching = 0, searchingCpu = 0;
     bool searchPainted = false;
+    const auto search = [&] {
+        w->searchField()->setText(QStringLiteral("012"));
+        return runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
+    };
     if (painted) {
         watch.painted.clear();
         cpu = benchsupport::ThreadCpuMs();
         t.restart();
-        w->searchField()->setText(QStringLiteral("012"));
-        searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
+        searchPainted = timedSearch(search);
         searching = msSince(t);
         searchingCpu = benchsupport::ThreadCpuMs() - cpu;
     }
-    if (profiledReopens <= 0)
+    if (profileAll)
         benchsupport::Profiler("disable");
     // TF_BENCH_SEARCHES: that many searches again, cleared in between, and a profile of the searches alone.
-    if (const int searches = qEnvironmentVariableIntValue("TF_BENCH_SEARCHES"); searchPainted && searches > 0)
-        for (int i = 0; i < searches; ++i) {
-            w->searchField()->clear();
-            turn();
-            watch.painted.clear();
-            benchsupport::Profiler("enable");
-            w->searchField()->setText(QStringLiteral("012"));
-            runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
-            benchsupport::Profiler("disable");
-        }
+    for (int i = 0; searchPainted && i < profiledSearches; ++i) {
+        w->searchField()->clear();
+        turn();
+        watch.painted.clear();
+        // The profiler hears its switch a moment later: a pause each side keeps the clearing out.
+        benchsupport::Profiler("enable");
+        QThread::msleep(20);
+        timedSearch(search);
+        benchsupport::Profiler("disable");
+        QThread::msleep(20);
+    }
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
