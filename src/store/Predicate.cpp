@@ -667,6 +667,24 @@ QCollator& localCollator(bool caseInsensitive, bool numeric) {
 }
 
 QString foldString(const QString& s, int options) {
+    // ASCII text has no marks to strip and folds to its lower case: no copy when there is none to make.
+    bool ascii = true, upper = false;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (ascii) {
+        if (!(options & CaseInsensitive) || !upper)
+            return s;
+        QString lower = s;
+        for (QChar& c : lower)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        return lower;
+    }
     QString out = s;
     if (options & DiacriticInsensitive) {
         QString d = out.normalized(QString::NormalizationForm_D);

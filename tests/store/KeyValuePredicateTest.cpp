@@ -27,6 +27,10 @@ TEST(KeyValuePredicate, ComparesUnderTheStoreRules) {
     const Case cases[] = {
         {"name CONTAINS[c] %@", {QStringLiteral("rent")}, true},
         {"name CONTAINS %@", {QStringLiteral("rent")}, false},
+        {"name CONTAINS[cd] %@", {QStringLiteral("D:R")}, true},
+        {"name CONTAINS[d] %@", {QStringLiteral("d:r")}, false},
+        {"name ==[c] %@", {QStringLiteral("OVERHEAD:RENT")}, true},
+        {"name ==[c] %@", {QStringLiteral("OVERHEAD:RENTS")}, false},
         {"name BEGINSWITH %@", {QStringLiteral("Over")}, true},
         {"name LIKE[c] %@", {QStringLiteral("*:r?nt")}, true},
         {"recNum == 12", {}, true},
