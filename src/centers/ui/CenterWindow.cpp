@@ -272,13 +272,24 @@ void CenterWindowController::setFrame(const QRect& frame) {
     CompanyWindowArea::setFrame(widget(), frame);
 }
 
-void CenterWindowController::windowDidShow() {
+void CenterWindowController::placeFrames() {
     if (m_shown || !m_listSplitter)
         return;
     m_shown = true;
+    CompanyWindowArea::adopt(widget());
     if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget()))
         sub->installEventFilter(this);
     restoreFrames();
+}
+
+QSize CenterWindowController::minimumFrameSize() const {
+    // A sub-window's least size holds its title bar and edges around the window's minimums.
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget())) {
+        if (QLayout* layout = sub->layout())
+            layout->invalidate();
+        return sub->minimumSizeHint();
+    }
+    return widget()->minimumSize();
 }
 
 int CenterWindowController::listMinimumWidth() const {
@@ -322,8 +333,12 @@ void CenterWindowController::restoreFrames() {
         center.moveTopLeft(list.topLeft());
     hideSecondaryListColumns(true);
     m_forceResize = true;
-    if (!m_listOnly)
+    if (!m_listOnly) {
         updateMinimums();
+        // A first frame taken from the list window's size, or one stored narrower, would cut the right
+        // pane off.
+        center.setSize(center.size().expandedTo(minimumFrameSize()));
+    }
     setFrame(center);
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
     m_detailSplitter->setSizes(
