@@ -208,6 +208,9 @@ void CenterPaneView::restoreTableHeader() {
 void CenterPaneView::rowsChanged() {
     const bool restoring = std::exchange(m_restoringHeader, true);
     m_model->reset();
+    // Laid out now rather than by the view's timer, after a first paint: the new rows paint once.
+    if (m_table->isVisible())
+        m_table->doItemsLayout();
     m_restoringHeader = restoring;
     const bool empty = m_pane.rows().empty();
     m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
