@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,19 +81,33 @@ UserDefaults& defaults() {
     return UserDefaults::standardUserDefaults();
 }
 
-// The banner: white bold title on the dark strip, with a soft shadow.
+// The banner: white bold title on the dark strip, its text shadowed (-1, 1.1) in black at half. The shadow
+// is painted with the text: a graphics effect would paint the whole strip through a picture of it, at every
+// repaint of the panes below.
+class Banner : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // The style sheet's strip is drawn under this, as for any styled widget.
+        QPainter p(this);
+        const QRectF room = contentsRect();
+        const int flags = int(alignment()) | Qt::TextSingleLine;
+        p.setPen(QColor(0, 0, 0, 128));
+        p.drawText(room.translated(-1.0, 1.1), flags, text());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(room, flags, text());
+    }
+};
+
 QLabel* makeBanner(QWidget* parent, const QString& title) {
-    auto* banner = new QLabel(title, parent);
+    auto* banner = new Banner(title, parent);
     banner->setObjectName(QStringLiteral("bannerTitleTextField"));
     QFont font = banner->font();
     font.setBold(true);
     banner->setFont(font);
     banner->setStyleSheet(QStringLiteral("QLabel { color: white; background: #3d4b5a; padding: 6px 12px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(banner);
-    shadow->setOffset(-1.0, 1.1);
-    shadow->setBlurRadius(0);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    banner->setGraphicsEffect(shadow);
     return banner;
 }
 
