@@ -442,6 +442,10 @@ int main(int argc, char** argv) {
     if (!program.start())
         return 1;
     program.mainWindow().resize(1100, 720);
+    // The center at the size a user gives it, the same whatever first frame a build would choose: the list
+    // 280 wide and the detail view 160 high in a frame of 1000 by 600 (x, y, width, height, the dividers).
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("CustomerCenterWindowFrameKey"),
+                                                   QStringLiteral("0 0 1000 600 280 160"));
     program.mainWindow().show();
     std::vector<std::pair<int, int>> sizes{{1000, 10000}, {10000, 100000}};
     if (const int n = qEnvironmentVariableIntValue("TF_BENCH_COUNT"); n > 0)
