@@ -14,7 +14,7 @@
 // comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
 // --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N (more
 // than five) that many reopens and nothing else, or with TF_BENCH_SEARCHES=N that many more searches and
-// nothing else.
+// nothing else, or with TF_BENCH_SWITCHES=N that many more switches and nothing else.
 
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
@@ -119,6 +119,9 @@ void turn() {
 }
 [[gnu::noinline]] bool timedSearch(const std::function<bool()>& search) {
     return search();
+}
+[[gnu::noinline]] bool timedSwitch(const std::function<bool(qint16)>& select, qint16 id) {
+    return select(id);
 }
 
 // Names and lines written straight into the open company's store: a third customers, the rest jobs (every
@@ -273,7 +276,8 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // TF_BENCH_REOPENS: that many reopens, and a profile of them alone.
     const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
     const int profiledSearches = qEnvironmentVariableIntValue("TF_BENCH_SEARCHES");
-    const bool profileAll = profiledReopens <= 0 && profiledSearches <= 0;
+    const int profiledSwitches = qEnvironmentVariableIntValue("TF_BENCH_SWITCHES");
+    const bool profileAll = profiledReopens <= 0 && profiledSearches <= 0 && profiledSwitches <= 0;
     if (profileAll)
         benchsupport::Profiler("enable");
     t.restart();
@@ -316,6 +320,12 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             selectAndPaint(qint16(switchedCustomer(i)));
         switching = msSince(t) / 100;
         switchingCpu = (benchsupport::ThreadCpuMs() - cpu) / 100;
+    }
+    // TF_BENCH_SWITCHES: that many more switches over the same customers, and a profile of them alone.
+    for (int i = 0; painted && i < profiledSwitches; ++i) {
+        benchsupport::Profiler("enable");
+        timedSwitch(selectAndPaint, qint16(switchedCustomer(i % 100)));
+        benchsupport::Profiler("disable");
     }
     cpu = benchsupport::ThreadCpuMs();
     t.restart();
