@@ -223,13 +223,8 @@ void ListWindowLogic::arrange(bool searchOnly) {
     std::vector<EdListItemPtr> shown;
     shown.reserve(all.size());
     for (EdListItemPtr& e : all) {
-        if (!e)
-            continue;
-        if (!passesViewFilter(*e, m_viewSelection))
-            continue;
-        if (search && !passesSearch(*e, *search, match))
-            continue;
-        shown.push_back(std::move(e));
+        if (e && passesFilters(*e, search, match))
+            shown.push_back(std::move(e));
     }
     // Nothing else changed since the last arrangement (every other change arranges in full): its nodes
     // stand.
@@ -241,6 +236,31 @@ void ListWindowLogic::arrange(bool searchOnly) {
         m_arrangedFrom = std::move(shown);
     }
     arrangedObjectsChanged();
+}
+
+bool ListWindowLogic::passesFilters(const EdListItem& entry, const std::optional<store::Predicate>& search,
+                                    const std::optional<store::KeyTextMatch>& match) {
+    return passesViewFilter(entry, m_viewSelection) && (!search || passesSearch(entry, *search, match));
+}
+
+bool ListWindowLogic::passesFilters(const EdListItem& entry) {
+    const std::optional<store::Predicate> search = searchFilterPredicate();
+    const std::optional<store::KeyTextMatch> match = search ? store::KeyTextMatch::of(*search) : std::nullopt;
+    if (passesFilters(entry, search, match))
+        return true;
+    if (!search || !flatMode() || !m_context.entries || !m_context.parentOf)
+        return false;
+    // A full name holds the names above it: a rename can let an entry below in.
+    const auto under = [&](const EdListItem& e) {
+        for (EdListItemPtr up = m_context.parentOf(e); up; up = m_context.parentOf(*up))
+            if (up.get() == &entry)
+                return true;
+        return false;
+    };
+    const std::vector<EdListItemPtr> all = m_context.entries();
+    return std::any_of(all.begin(), all.end(), [&](const EdListItemPtr& e) {
+        return e && under(*e) && passesFilters(*e, search, match);
+    });
 }
 
 bool ListWindowLogic::passesSearch(const EdListItem& entry, const store::Predicate& search,
@@ -1129,8 +1149,13 @@ void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
     if (!entry || !showsClass(entry->proxyClass()))
         return;
     ObjectFilterProxy* node = nodeFor(entry.get());
-    if (!node)
+    if (!node) {
+        // Not shown under the search or the view filter: the change may have let it in (new entries and
+        // probes are never listed).
+        if (entry->itemID() > 0 && passesFilters(*entry))
+            rearrange();
         return;
+    }
     // Names or totals shown on the parents' rows follow the entry.
     for (ObjectFilterProxy* n = node; n && n->representedObject(); n = n->parentNode())
         m_view.reloadNode(n);

@@ -417,6 +417,11 @@ protected:
 private:
     // A search alone keeps the outline when it shows the same entries.
     void arrange(bool searchOnly = false);
+    // The view filter and the search, which decide the rows.
+    bool passesFilters(const EdListItem& entry, const std::optional<store::Predicate>& search,
+                       const std::optional<store::KeyTextMatch>& match);
+    // Whether the entry, or an entry below it, passes them now.
+    bool passesFilters(const EdListItem& entry);
     bool passesSearch(const EdListItem& entry, const store::Predicate& search,
                       const std::optional<store::KeyTextMatch>& match);
     void arrangedObjectsChanged();
