@@ -13,7 +13,8 @@
 // TF_BENCH_COUNT replaces the two line counts with one for a quick run; a file of three names and no lines
 // comes last either way. TF_BENCH_PERF_CTL names the control fifo of a `perf record --delay=-1
 // --control=fifo:...` run: the profile then holds only the timed parts, or with TF_BENCH_REOPENS=N (more
-// than five) that many reopens and nothing else.
+// than five) that many reopens and nothing else, or with TF_BENCH_SEARCHES=N that many more searches and
+// nothing else, or with TF_BENCH_SWITCHES=N that many more switches and nothing else.
 
 #include "support/BenchClock.h"
 #include "support/BenchCompany.h"
@@ -47,11 +48,13 @@
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -109,6 +112,18 @@ void turn() {
     }
 }
 
+// The reopens and the searches go through these, so that a count of instructions can take them alone:
+// `valgrind --tool=callgrind --toggle-collect='*timedReopen*' --dump-after='*::run(*'`.
+[[gnu::noinline]] bool timedReopen(const std::function<bool()>& open) {
+    return open();
+}
+[[gnu::noinline]] bool timedSearch(const std::function<bool()>& search) {
+    return search();
+}
+[[gnu::noinline]] bool timedSwitch(const std::function<bool(qint16)>& select, qint16 id) {
+    return select(id);
+}
+
 // Names and lines written straight into the open company's store: a third customers, the rest jobs (every
 // fourth a sub-job); "Aardvark" first in name order holds `heavyLines` lines, the others spread over all.
 bool seed(store::Context& c, int names, int lines, int heavyLines) {
@@ -163,10 +178,16 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         return;
     int namesRows = 0, heavyRows = 0;
     constexpr char kNamesQuery[] = "SELECT Z_PK, ZNAME FROM ZNAMES WHERE ZTYPE = 0 ORDER BY ZNAME";
-    constexpr char kHeavyQuery[] =
-        "SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK WHERE t.ZISSOURCE = 1 "
-        "AND (n.ZRECNUM = 1 OR n.ZPARENTMO IN (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 1)) "
-        "ORDER BY t.ZCREATIONDATE DESC";
+    // A customer's and its jobs' lines, as the pane shows them with its menus at their first choices.
+    const auto linesQuery = [](int recNum) {
+        return QStringLiteral("SELECT t.Z_PK, t.ZAMOUNT FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK "
+                              "WHERE t.ZISSOURCE = 1 AND (n.ZRECNUM = %1 OR n.ZPARENTMO IN (SELECT Z_PK "
+                              "FROM ZNAMES WHERE ZRECNUM = %1)) ORDER BY t.ZCREATIONDATE DESC")
+            .arg(recNum)
+            .toUtf8();
+    };
+    const QByteArray heavyQuery = linesQuery(1);
+    const char* kHeavyQuery = heavyQuery.constData();
     const double sqlNames = TimedQuery(db, kNamesQuery, &namesRows);
     const double sqlHeavy = TimedQuery(db, kHeavyQuery, &heavyRows);
     // The CPU time of the two queries the open stands for (the list's names, the first pane's lines), the
@@ -181,6 +202,23 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         openSqlCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
     }
     const double namesCpuMedian = median(namesCpuRuns), openSqlCpuMedian = median(openSqlCpuRuns);
+    // The heavy customer's lines alone, and the lines of the 100 customers the switch goes over.
+    std::vector<double> heavyCpuRuns;
+    for (int i = 0; i < kRuns; ++i) {
+        int rows = 0;
+        const double cpu = benchsupport::ThreadCpuMs();
+        TimedQuery(db, kHeavyQuery, &rows);
+        heavyCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
+    }
+    const double heavyCpuMedian = median(heavyCpuRuns);
+    const int customers = std::max(2, names / 3);
+    const auto switchedCustomer = [customers](int i) { return 2 + (i * 37) % (customers - 1); };
+    double switchSqlCpu = benchsupport::ThreadCpuMs();
+    for (int i = 0; i < 100; ++i) {
+        int rows = 0;
+        TimedQuery(db, linesQuery(switchedCustomer(i)).constData(), &rows);
+    }
+    switchSqlCpu = (benchsupport::ThreadCpuMs() - switchSqlCpu) / 100;
     // The heavy customer's unpaid invoices of last fiscal year (the range as the pane works it out today).
     const QDateTime today = DateExt::currentTime();
     std::optional<centers::DateFilter> lastYear;
@@ -237,7 +275,10 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     };
     // TF_BENCH_REOPENS: that many reopens, and a profile of them alone.
     const int profiledReopens = qEnvironmentVariableIntValue("TF_BENCH_REOPENS");
-    if (profiledReopens <= 0)
+    const int profiledSearches = qEnvironmentVariableIntValue("TF_BENCH_SEARCHES");
+    const int profiledSwitches = qEnvironmentVariableIntValue("TF_BENCH_SWITCHES");
+    const bool profileAll = profiledReopens <= 0 && profiledSearches <= 0 && profiledSwitches <= 0;
+    if (profileAll)
         benchsupport::Profiler("enable");
     t.restart();
     bool painted = openAndPaint();
@@ -255,7 +296,7 @@ void run(program::Program& program, const QString& folder, int names, int lines)
             benchsupport::Profiler("enable");
         cpu = benchsupport::ThreadCpuMs();
         t.restart();
-        painted = openAndPaint();
+        painted = timedReopen(openAndPaint);
         reopenRuns.push_back(msSince(t));
         reopenCpuRuns.push_back(benchsupport::ThreadCpuMs() - cpu);
         if (profiledReopens > 0)
@@ -271,17 +312,26 @@ void run(program::Program& program, const QString& folder, int names, int lines)
         w->updateWithNewSelection(id);
         return runUntil([&] { return watch.painted.contains(w->transactionTable()->viewport()); });
     };
-    double switching = 0;
+    double switching = 0, switchingCpu = 0;
     if (painted) {
+        cpu = benchsupport::ThreadCpuMs();
         t.restart();
-        const int customers = std::max(2, names / 3);
         for (int i = 0; i < 100; ++i)
-            selectAndPaint(qint16(2 + (i * 37) % (customers - 1)));
+            selectAndPaint(qint16(switchedCustomer(i)));
         switching = msSince(t) / 100;
+        switchingCpu = (benchsupport::ThreadCpuMs() - cpu) / 100;
     }
+    // TF_BENCH_SWITCHES: that many more switches over the same customers, and a profile of them alone.
+    for (int i = 0; painted && i < profiledSwitches; ++i) {
+        benchsupport::Profiler("enable");
+        timedSwitch(selectAndPaint, qint16(switchedCustomer(i % 100)));
+        benchsupport::Profiler("disable");
+    }
+    cpu = benchsupport::ThreadCpuMs();
     t.restart();
     const bool heavyPainted = painted && selectAndPaint(1);
     const double heavy = msSince(t);
+    const double heavyCpu = benchsupport::ThreadCpuMs() - cpu;
     const int heavyShown = w ? w->paneModel()->rowCount() : 0;
 
     // "Invoices", "Open", the range: each chosen until the pane painted; the last choice is the one
@@ -313,17 +363,32 @@ void run(program::Program& program, const QString& folder, int names, int lines)
     // Three characters typed at once into the search field, until the list painted.
     double searching = 0, searchingCpu = 0;
     bool searchPainted = false;
+    const auto search = [&] {
+        w->searchField()->setText(QStringLiteral("012"));
+        return runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
+    };
     if (painted) {
         watch.painted.clear();
         cpu = benchsupport::ThreadCpuMs();
         t.restart();
-        w->searchField()->setText(QStringLiteral("012"));
-        searchPainted = runUntil([&] { return watch.painted.contains(w->outline()->viewport()); });
+        searchPainted = timedSearch(search);
         searching = msSince(t);
         searchingCpu = benchsupport::ThreadCpuMs() - cpu;
     }
-    if (profiledReopens <= 0)
+    if (profileAll)
         benchsupport::Profiler("disable");
+    // TF_BENCH_SEARCHES: that many searches again, cleared in between, and a profile of the searches alone.
+    for (int i = 0; searchPainted && i < profiledSearches; ++i) {
+        w->searchField()->clear();
+        turn();
+        watch.painted.clear();
+        // The profiler hears its switch a moment later: a pause each side keeps the clearing out.
+        benchsupport::Profiler("enable");
+        QThread::msleep(20);
+        timedSearch(search);
+        benchsupport::Profiler("disable");
+        QThread::msleep(20);
+    }
     const int searchShown = w ? w->outline()->model()->rowCount() : 0;
     qApp->removeEventFilter(&watch);
 
@@ -352,6 +417,14 @@ void run(program::Program& program, const QString& folder, int names, int lines)
                 names, lines, reopenCpu, reopenCpuRuns.size(), reopenCpuLeast, namesCpuMedian,
                 namesCpuMedian > 0 ? reopenCpu / namesCpuMedian : 0.0, openSqlCpuMedian,
                 openSqlCpuMedian > 0 ? reopenCpu / openSqlCpuMedian : 0.0, kRuns);
+    // The open shows the names and the first selected customer's lines (the heavy one): its wall time
+    // against both queries, and the switches against their customers' lines.
+    std::printf("%6d names %7d lines: reopen %7.2f ms (%.1fx names + heavy lines SQL %.2f ms); CPU time: "
+                "switch %7.2f ms (%.1fx SQL of its customer's lines %.2f ms), heavy %7.2f ms (%.1fx SQL "
+                "heavy median %.2f ms)\n",
+                names, lines, reopen, sqlNames + sqlHeavy > 0 ? reopen / (sqlNames + sqlHeavy) : 0.0,
+                sqlNames + sqlHeavy, switchingCpu, switchSqlCpu > 0 ? switchingCpu / switchSqlCpu : 0.0,
+                switchSqlCpu, heavyCpu, heavyCpuMedian > 0 ? heavyCpu / heavyCpuMedian : 0.0, heavyCpuMedian);
     std::fflush(stdout);
     // The next run opens as this one did: the stored menu choices and the search put back.
     if (w) {
@@ -379,6 +452,10 @@ int main(int argc, char** argv) {
     if (!program.start())
         return 1;
     program.mainWindow().resize(1100, 720);
+    // The center at the size a user gives it, the same whatever first frame a build would choose: the list
+    // 280 wide and the detail view 160 high in a frame of 1000 by 600 (x, y, width, height, the dividers).
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("CustomerCenterWindowFrameKey"),
+                                                   QStringLiteral("0 0 1000 600 280 160"));
     program.mainWindow().show();
     std::vector<std::pair<int, int>> sizes{{1000, 10000}, {10000, 100000}};
     if (const int n = qEnvironmentVariableIntValue("TF_BENCH_COUNT"); n > 0)

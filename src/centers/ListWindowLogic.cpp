@@ -209,28 +209,75 @@ void ListWindowLogic::windowWillClose() {
 
 // ---- Arrangement ---------------------------------------------------------------------------------------
 
-void ListWindowLogic::arrange() {
+void ListWindowLogic::arrange(bool searchOnly) {
     willArrange();
     std::vector<EdListItemPtr> all = m_context.entries ? m_context.entries() : std::vector<EdListItemPtr>{};
     const std::optional<store::Predicate> search = searchFilterPredicate();
+    const std::optional<store::KeyTextMatch> match = search ? store::KeyTextMatch::of(*search) : std::nullopt;
+    if (match && (match->keyPath() != m_searchKeyPath || match->options() != m_searchKeyOptions)) {
+        m_searchKeys.clear();
+        m_searchKeyPath = match->keyPath();
+        m_searchKeyOptions = match->options();
+    }
     m_arrangedUnderSearch = search.has_value();
     std::vector<EdListItemPtr> shown;
     shown.reserve(all.size());
     for (EdListItemPtr& e : all) {
-        if (!e)
-            continue;
-        if (!passesViewFilter(*e, m_viewSelection))
-            continue;
-        if (search &&
-            !store::evaluatePredicate(*search, [&e](const QString& key) { return e->valueForKey(key); }))
-            continue;
-        shown.push_back(std::move(e));
+        if (e && passesFilters(*e, search, match))
+            shown.push_back(std::move(e));
     }
-    m_view.beginRearrange();
-    m_proxies.arrangeObjects(shown);
-    m_sorting.arrangeObjects(m_proxies);
-    m_view.endRearrange();
+    // Nothing else changed since the last arrangement (every other change arranges in full): its nodes
+    // stand.
+    if (!searchOnly || shown != m_arrangedFrom) {
+        m_view.beginRearrange();
+        m_proxies.arrangeObjects(shown);
+        m_sorting.arrangeObjects(m_proxies);
+        m_view.endRearrange();
+        m_arrangedFrom = std::move(shown);
+    }
     arrangedObjectsChanged();
+}
+
+bool ListWindowLogic::passesFilters(const EdListItem& entry, const std::optional<store::Predicate>& search,
+                                    const std::optional<store::KeyTextMatch>& match) {
+    return passesViewFilter(entry, m_viewSelection) && (!search || passesSearch(entry, *search, match));
+}
+
+bool ListWindowLogic::passesFilters(const EdListItem& entry) {
+    const std::optional<store::Predicate> search = searchFilterPredicate();
+    const std::optional<store::KeyTextMatch> match = search ? store::KeyTextMatch::of(*search) : std::nullopt;
+    if (passesFilters(entry, search, match))
+        return true;
+    if (!search || !flatMode() || !m_context.entries || !m_context.parentOf)
+        return false;
+    // A full name holds the names above it: a rename can let an entry below in.
+    const auto under = [&](const EdListItem& e) {
+        for (EdListItemPtr up = m_context.parentOf(e); up; up = m_context.parentOf(*up))
+            if (up.get() == &entry)
+                return true;
+        return false;
+    };
+    const std::vector<EdListItemPtr> all = m_context.entries();
+    return std::any_of(all.begin(), all.end(), [&](const EdListItemPtr& e) {
+        return e && under(*e) && passesFilters(*e, search, match);
+    });
+}
+
+bool ListWindowLogic::passesSearch(const EdListItem& entry, const store::Predicate& search,
+                                   const std::optional<store::KeyTextMatch>& match) {
+    if (!match)
+        return store::evaluatePredicate(search,
+                                        [&entry](const QString& key) { return entry.valueForKey(key); });
+    const QVariant value = entry.valueForKey(match->keyPath());
+    if (value.typeId() != QMetaType::QString || value.isNull())
+        return match->matches(value);
+    const QString text = value.toString();
+    const auto kept = m_searchKeys.find(&entry);
+    if (kept != m_searchKeys.end() && kept->text == text)
+        return match->matchesFolded(kept->folded);
+    const QString folded = match->fold(text);
+    m_searchKeys.insert(&entry, {text, folded});
+    return match->matchesFolded(folded);
 }
 
 void ListWindowLogic::rearrange() {
@@ -380,7 +427,7 @@ void ListWindowLogic::setSearchString(const QString& text) {
     const std::optional<store::Predicate> before = searchFilterPredicate();
     m_searchString = text;
     predicateChanged(before);
-    rearrange();
+    arrange(true);
 }
 
 void ListWindowLogic::predicateChanged(const std::optional<store::Predicate>& before) {
@@ -1102,8 +1149,13 @@ void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
     if (!entry || !showsClass(entry->proxyClass()))
         return;
     ObjectFilterProxy* node = nodeFor(entry.get());
-    if (!node)
+    if (!node) {
+        // Not shown under the search or the view filter: the change may have let it in (new entries and
+        // probes are never listed).
+        if (entry->itemID() > 0 && passesFilters(*entry))
+            rearrange();
         return;
+    }
     // Names or totals shown on the parents' rows follow the entry.
     for (ObjectFilterProxy* n = node; n && n->representedObject(); n = n->parentNode())
         m_view.reloadNode(n);
@@ -1113,6 +1165,7 @@ void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
 void ListWindowLogic::handleDeleteObject(const EdListItemPtr& entry, bool local) {
     if (!entry || !showsClass(entry->proxyClass()))
         return;
+    m_searchKeys.remove(entry.get());
     if (!local)
         removeMoveActions();
     rearrange();

@@ -12,7 +12,9 @@
 #include "app/UndoManager.h"
 #include "centers/ListWindowEngine.h"
 #include "centers/TreeArrangement.h"
+#include "store/KeyValuePredicate.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 #include <QString>
@@ -413,7 +415,15 @@ protected:
     virtual void willArrange() {}
 
 private:
-    void arrange();
+    // A search alone keeps the outline when it shows the same entries.
+    void arrange(bool searchOnly = false);
+    // The view filter and the search, which decide the rows.
+    bool passesFilters(const EdListItem& entry, const std::optional<store::Predicate>& search,
+                       const std::optional<store::KeyTextMatch>& match);
+    // Whether the entry, or an entry below it, passes them now.
+    bool passesFilters(const EdListItem& entry);
+    bool passesSearch(const EdListItem& entry, const store::Predicate& search,
+                      const std::optional<store::KeyTextMatch>& match);
     void arrangedObjectsChanged();
     void predicateChanged(const std::optional<store::Predicate>& before);
     void revalidateDrag();
@@ -434,6 +444,16 @@ private:
     QSet<qint16> m_expanded;
     // Whether the last arrangement filtered by a search (no drags then).
     bool m_arrangedUnderSearch = false;
+    // The entries the outline was last arranged from, in their order.
+    std::vector<EdListItemPtr> m_arrangedFrom;
+    // Each entry's search key as the comparison sees it, kept across searches and keystrokes: folded
+    // again only when the entry's text is no longer the one folded.
+    struct FoldedKey {
+        QString text, folded;
+    };
+    QHash<const EdListItem*, FoldedKey> m_searchKeys;
+    QString m_searchKeyPath;
+    int m_searchKeyOptions = 0;
     std::vector<EdListItemPtr> m_selected, m_lastSelected;
     EdListItemPtr m_dragged;
     UndoManager m_undo;

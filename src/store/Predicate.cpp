@@ -667,6 +667,24 @@ QCollator& localCollator(bool caseInsensitive, bool numeric) {
 }
 
 QString foldString(const QString& s, int options) {
+    // ASCII text has no marks to strip and folds to its lower case: no copy when there is none to make.
+    bool ascii = true, upper = false;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (ascii) {
+        if (!(options & CaseInsensitive) || !upper)
+            return s;
+        QString lower = s;
+        for (QChar& c : lower)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        return lower;
+    }
     QString out = s;
     if (options & DiacriticInsensitive) {
         QString d = out.normalized(QString::NormalizationForm_D);
@@ -679,6 +697,36 @@ QString foldString(const QString& s, int options) {
     if (options & CaseInsensitive)
         out = out.toCaseFolded();
     return out;
+}
+
+bool likeMatch(QStringView s, QStringView p);
+
+// A comparison of two texts already folded for its options.
+bool compareFolded(CmpOp op, const QString& v, const QString& p) {
+    switch (op) {
+    case CmpOp::Eq:
+        return v == p;
+    case CmpOp::Ne:
+        return v != p;
+    case CmpOp::Lt:
+        return v < p;
+    case CmpOp::Le:
+        return v <= p;
+    case CmpOp::Gt:
+        return v > p;
+    case CmpOp::Ge:
+        return v >= p;
+    case CmpOp::Like:
+        return likeMatch(v, p);
+    case CmpOp::Contains:
+        return v.contains(p);
+    case CmpOp::BeginsWith:
+        return v.startsWith(p);
+    case CmpOp::EndsWith:
+        return v.endsWith(p);
+    default:
+        return false;
+    }
 }
 
 // Matches * and ? wildcards; a backslash makes the next character literal.
@@ -751,32 +799,7 @@ bool stringOp(CmpOp op, int options, const QString& value, const QString& patter
                                                           : QRegularExpression::NoPatternOption);
         return re.isValid() && re.match(value).hasMatch();
     }
-    const QString v = foldString(value, options);
-    const QString p = foldString(pattern, options);
-    switch (op) {
-    case CmpOp::Eq:
-        return v == p;
-    case CmpOp::Ne:
-        return v != p;
-    case CmpOp::Lt:
-        return v < p;
-    case CmpOp::Le:
-        return v <= p;
-    case CmpOp::Gt:
-        return v > p;
-    case CmpOp::Ge:
-        return v >= p;
-    case CmpOp::Like:
-        return likeMatch(v, p);
-    case CmpOp::Contains:
-        return v.contains(p);
-    case CmpOp::BeginsWith:
-        return v.startsWith(p);
-    case CmpOp::EndsWith:
-        return v.endsWith(p);
-    default:
-        return false;
-    }
+    return compareFolded(op, foldString(value, options), foldString(pattern, options));
 }
 
 static bool isNumberType(int t) {
@@ -1449,6 +1472,36 @@ bool evaluatePredicate(const Predicate& predicate, const ValueForKeyPath& valueF
     if (!predicate.isValid() || !predicate.root())
         return false;
     return evalKeyValue(*predicate.root(), valueForKeyPath);
+}
+
+std::optional<KeyTextMatch> KeyTextMatch::of(const Predicate& predicate) {
+    const PredicateNode* n = predicate.isValid() ? predicate.root() : nullptr;
+    if (!n || n->kind != PredicateNode::Compare || n->lhs.kind != ExprNode::KeyPath ||
+        n->rhs.kind != ExprNode::Constant || n->rhs.value.typeId() != QMetaType::QString ||
+        !hasValue(n->rhs.value))
+        return std::nullopt;
+    // The operators evaluatePredicate gives to the text rules alone.
+    switch (n->op) {
+    case CmpOp::Like:
+    case CmpOp::Contains:
+    case CmpOp::BeginsWith:
+    case CmpOp::EndsWith:
+        return KeyTextMatch(n->lhs.path, n->op, n->options, foldString(n->rhs.value.toString(), n->options));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString KeyTextMatch::fold(const QString& value) const {
+    return foldString(value, m_options);
+}
+
+bool KeyTextMatch::matchesFolded(const QString& folded) const {
+    return compareFolded(m_op, folded, m_pattern);
+}
+
+bool KeyTextMatch::matches(const QVariant& value) const {
+    return hasValue(value) && value.typeId() == QMetaType::QString && matchesFolded(fold(value.toString()));
 }
 
 bool evaluatePredicate(const Predicate& predicate, const QVariantMap& object) {

@@ -27,6 +27,10 @@ TEST(KeyValuePredicate, ComparesUnderTheStoreRules) {
     const Case cases[] = {
         {"name CONTAINS[c] %@", {QStringLiteral("rent")}, true},
         {"name CONTAINS %@", {QStringLiteral("rent")}, false},
+        {"name CONTAINS[cd] %@", {QStringLiteral("D:R")}, true},
+        {"name CONTAINS[d] %@", {QStringLiteral("d:r")}, false},
+        {"name ==[c] %@", {QStringLiteral("OVERHEAD:RENT")}, true},
+        {"name ==[c] %@", {QStringLiteral("OVERHEAD:RENTS")}, false},
         {"name BEGINSWITH %@", {QStringLiteral("Over")}, true},
         {"name LIKE[c] %@", {QStringLiteral("*:r?nt")}, true},
         {"recNum == 12", {}, true},
@@ -67,6 +71,43 @@ TEST(KeyValuePredicate, UnsubstitutedVariablesAndBadFormatsMatchNothing) {
                                   e));
     EXPECT_FALSE(evaluatePredicate(Predicate::format(QStringLiteral("name ==")), e));
     EXPECT_TRUE(evaluatePredicate(Predicate(), e));
+}
+
+// A text match prepared once answers as the predicate does, over values of every kind, folded or not.
+TEST(KeyValuePredicate, ATextMatchAnswersAsItsPredicate) {
+    const QVariantList values = {QStringLiteral("Café Überall"),
+                                 QStringLiteral("CAFE"),
+                                 QStringLiteral(""),
+                                 QString(),
+                                 12,
+                                 QVariant()};
+    const Case forms[] = {
+        {"name CONTAINS[c] %@", {QStringLiteral("café")}, true},
+        {"name CONTAINS[cd] %@", {QStringLiteral("cafe")}, true},
+        {"name CONTAINS %@", {QStringLiteral("Caf")}, true},
+        {"name CONTAINS[c] %@", {QString()}, true},
+        {"name BEGINSWITH[d] %@", {QStringLiteral("Cafe")}, true},
+        {"name ENDSWITH[cd] %@", {QStringLiteral("UBERALL")}, true},
+        {"name LIKE[c] %@", {QStringLiteral("caf? *")}, true},
+    };
+    for (const Case& c : forms) {
+        const Predicate p = Predicate::format(QString::fromLatin1(c.format), c.args);
+        const std::optional<KeyTextMatch> match = KeyTextMatch::of(p);
+        ASSERT_TRUE(match) << c.format;
+        EXPECT_EQ(match->keyPath(), QStringLiteral("name"));
+        for (const QVariant& v : values) {
+            const bool expected = evaluatePredicate(p, QVariantMap{{QStringLiteral("name"), v}});
+            EXPECT_EQ(match->matches(v), expected) << c.format << " " << v.toString().toStdString();
+            if (v.typeId() == QMetaType::QString) {
+                EXPECT_EQ(match->matchesFolded(match->fold(v.toString())), expected) << c.format;
+            }
+        }
+    }
+    // Other forms are evaluated as predicates.
+    for (const char* other : {"name ==[c] %@", "name MATCHES %@", "name CONTAINS[c] %@ AND recNum == 1",
+                              "NOT name CONTAINS %@", "recNum CONTAINS 1", "name CONTAINS $TEXT"})
+        EXPECT_FALSE(KeyTextMatch::of(Predicate::format(QString::fromLatin1(other), {QStringLiteral("x")})))
+            << other;
 }
 
 int byName(const QString& a, const QString& b) {

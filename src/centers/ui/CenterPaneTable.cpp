@@ -52,11 +52,27 @@ bool isNumber(const QString& id) {
 
 CenterPaneTableModel::CenterPaneTableModel(CenterTransactionPane& pane, QStringList columnIDs,
                                            QObject* parent)
-    : QAbstractTableModel(parent), m_pane(pane), m_ids(std::move(columnIDs)) {}
+    : QAbstractTableModel(parent), m_pane(pane), m_ids(std::move(columnIDs)), m_rows(paneRowCount()) {}
+
+int CenterPaneTableModel::paneRowCount() const {
+    return int(m_pane.rows().size()) + (m_pane.hasTotalRow() ? 1 : 0);
+}
 
 void CenterPaneTableModel::reset() {
-    beginResetModel();
-    endResetModel();
+    // Only the rows change: a model reset would also drop the header's measures, each one taken again
+    // from its title at every new selection.
+    const int now = paneRowCount();
+    if (now < m_rows) {
+        beginRemoveRows({}, now, m_rows - 1);
+        m_rows = now;
+        endRemoveRows();
+    } else if (now > m_rows) {
+        beginInsertRows({}, m_rows, now - 1);
+        m_rows = now;
+        endInsertRows();
+    }
+    if (now > 0)
+        Q_EMIT dataChanged(index(0, 0), index(now - 1, columnCount() - 1));
 }
 
 objects::TransactionTargetProxyPtr CenterPaneTableModel::lineAt(int row) const {
@@ -97,7 +113,7 @@ void CenterPaneTableModel::showKindColumns(QTableView* table) const {
 }
 
 int CenterPaneTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_pane.rows().size()) + (m_pane.hasTotalRow() ? 1 : 0);
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int CenterPaneTableModel::columnCount(const QModelIndex& parent) const {

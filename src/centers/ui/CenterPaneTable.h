@@ -18,7 +18,7 @@ public:
     CenterPaneTableModel(CenterTransactionPane& pane, QStringList columnIDs, QObject* parent = nullptr);
 
     const QStringList& columnIDs() const { return m_ids; }
-    // The pane's rows changed.
+    // The pane's rows changed (the columns stay).
     void reset();
     objects::TransactionTargetProxyPtr lineAt(int row) const;
     bool isSumRow(int row) const;
@@ -32,8 +32,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    int paneRowCount() const;
+
     CenterTransactionPane& m_pane;
     QStringList m_ids;
+    // The rows as the views last heard of them.
+    int m_rows = 0;
 };
 
 } // namespace centers

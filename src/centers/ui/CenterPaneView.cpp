@@ -208,6 +208,11 @@ void CenterPaneView::restoreTableHeader() {
 void CenterPaneView::rowsChanged() {
     const bool restoring = std::exchange(m_restoringHeader, true);
     m_model->reset();
+    // Other lines: nothing of the last ones stays chosen.
+    m_table->selectionModel()->reset();
+    // Laid out now rather than by the view's timer, after a first paint: the new rows paint once.
+    if (m_table->isVisible())
+        m_table->doItemsLayout();
     m_restoringHeader = restoring;
     const bool empty = m_pane.rows().empty();
     m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());

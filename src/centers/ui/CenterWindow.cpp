@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,19 +81,33 @@ UserDefaults& defaults() {
     return UserDefaults::standardUserDefaults();
 }
 
-// The banner: white bold title on the dark strip, with a soft shadow.
+// The banner: white bold title on the dark strip, its text shadowed (-1, 1.1) in black at half. The shadow
+// is painted with the text: a graphics effect would paint the whole strip through a picture of it, at every
+// repaint of the panes below.
+class Banner : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // The style sheet's strip is drawn under this, as for any styled widget.
+        QPainter p(this);
+        const QRectF room = contentsRect();
+        const int flags = int(alignment()) | Qt::TextSingleLine;
+        p.setPen(QColor(0, 0, 0, 128));
+        p.drawText(room.translated(-1.0, 1.1), flags, text());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(room, flags, text());
+    }
+};
+
 QLabel* makeBanner(QWidget* parent, const QString& title) {
-    auto* banner = new QLabel(title, parent);
+    auto* banner = new Banner(title, parent);
     banner->setObjectName(QStringLiteral("bannerTitleTextField"));
     QFont font = banner->font();
     font.setBold(true);
     banner->setFont(font);
     banner->setStyleSheet(QStringLiteral("QLabel { color: white; background: #3d4b5a; padding: 6px 12px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(banner);
-    shadow->setOffset(-1.0, 1.1);
-    shadow->setBlurRadius(0);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    banner->setGraphicsEffect(shadow);
     return banner;
 }
 
@@ -272,13 +285,24 @@ void CenterWindowController::setFrame(const QRect& frame) {
     CompanyWindowArea::setFrame(widget(), frame);
 }
 
-void CenterWindowController::windowDidShow() {
+void CenterWindowController::placeFrames() {
     if (m_shown || !m_listSplitter)
         return;
     m_shown = true;
+    CompanyWindowArea::adopt(widget());
     if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget()))
         sub->installEventFilter(this);
     restoreFrames();
+}
+
+QSize CenterWindowController::minimumFrameSize() const {
+    // A sub-window's least size holds its title bar and edges around the window's minimums.
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget())) {
+        if (QLayout* layout = sub->layout())
+            layout->invalidate();
+        return sub->minimumSizeHint();
+    }
+    return widget()->minimumSize();
 }
 
 int CenterWindowController::listMinimumWidth() const {
@@ -322,8 +346,12 @@ void CenterWindowController::restoreFrames() {
         center.moveTopLeft(list.topLeft());
     hideSecondaryListColumns(true);
     m_forceResize = true;
-    if (!m_listOnly)
+    if (!m_listOnly) {
         updateMinimums();
+        // A first frame taken from the list window's size, or one stored narrower, would cut the right
+        // pane off.
+        center.setSize(center.size().expandedTo(minimumFrameSize()));
+    }
     setFrame(center);
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
     m_detailSplitter->setSizes(

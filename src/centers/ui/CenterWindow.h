@@ -82,8 +82,9 @@ public:
     int listMinimumWidth() const;
     // The window's narrowest width in the current shape.
     int minimumWindowWidth() const;
-    // Once the window shows (in the company's window area or on its own): the stored frames take effect.
-    void windowDidShow();
+    // Before the window first shows: it goes into the company's window area (when there is one) and takes
+    // its stored frames, never narrower than its minimums, so that it is laid out once, at its frame.
+    void placeFrames();
     // What the user sees as the window's frame (its sub-window's in the company's window area).
     QRect frame() const;
     void setFrame(const QRect& frame);
@@ -129,6 +130,7 @@ private:
     void centerMode();
     void listMode();
     void restoreFrames();
+    QSize minimumFrameSize() const;
     void storeFrame();
     void placeSearchField();
     void updateMinimums();

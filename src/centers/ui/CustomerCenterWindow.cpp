@@ -101,10 +101,9 @@ CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, b
         made->m_paneView->fillMenus();
         made->observe();
         made->refreshDetail();
+        made->placeFrames();
         return made;
     }));
-    if (shown)
-        shown->windowDidShow();
     if (shown && itemID > 0)
         shown->updateWithNewSelection(itemID);
     return shown;

@@ -99,10 +99,9 @@ VendorCenterWindowController* VendorCenterWindowController::showVendorCenterWith
         made->m_paneView->fillMenus();
         made->observe();
         made->refreshDetail();
+        made->placeFrames();
         return made;
     }));
-    if (shown)
-        shown->windowDidShow();
     if (shown && itemID > 0)
         shown->updateWithNewSelection(itemID);
     return shown;

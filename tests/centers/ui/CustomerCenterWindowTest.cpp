@@ -251,6 +251,9 @@ TEST_F(CustomerCenterTest, OneWindowTwoShapesEachItsWidth) {
     QRect listFrame;
     ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("CustomerListWindowFrameKey"), listFrame));
     EXPECT_EQ(listFrame.width(), 370);
+    // The center's first frame holds its minimums: nothing of the right pane is cut off.
+    EXPECT_GE(w->frame().width(), w->widget()->minimumWidth());
+    EXPECT_GE(w->frame().height(), w->widget()->minimumHeight());
     w->setFrame(QRect(w->frame().topLeft(), QSize(1000, 600)));
     turn();
     EXPECT_GE(w->widget()->minimumWidth(), w->listMinimumWidth() + 450 + 50);
