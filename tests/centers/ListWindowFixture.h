@@ -194,6 +194,15 @@ protected:
         return nullptr;
     }
     ObjectFilterProxy* node(const char* name) { return window->nodeFor(entry(name).get()); }
+    // Writes a class as another connection would and tells the window of the change.
+    void writeAndNotify(int32_t rec, const char* name, int16_t parent = 0, int level = 0) {
+        auto c = store.newEditConnection();
+        c->beginTransaction();
+        ASSERT_TRUE(c->writeRecord(*Classes(), rec, Named<Proj>(name, parent, level)));
+        ASSERT_TRUE(c->endTransaction(true));
+        sync();
+        window->handleMutateObject(entry(name));
+    }
 
     void openWindow(const QString& company = QStringLiteral("C1")) {
         window = std::make_unique<ClassWindow>(context(company), view);

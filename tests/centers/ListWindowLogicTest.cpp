@@ -108,18 +108,10 @@ TEST_F(ListWindowTest, SearchExpandsEveryRowAndClearingItCollapsesAndReselects) 
 // it in a full name, is searched by its new name.
 TEST_F(ListWindowTest, ASearchFindsRenamedEntriesByTheirNewNames) {
     openWindow();
-    const auto rename = [this](int32_t rec, const char* name, int16_t parent, int level) {
-        auto c = store.newEditConnection();
-        c->beginTransaction();
-        ASSERT_TRUE(c->writeRecord(*Classes(), rec, Named<Proj>(name, parent, level)));
-        ASSERT_TRUE(c->endTransaction(true));
-        sync();
-        window->handleMutateObject(entry(name));
-    };
     window->setSearchString("bos");
     EXPECT_EQ(rows(), (QStringList{"Sales", "  East", "    Boston"}));
     window->setSearchString("");
-    rename(4, "Bristol", 3, 2);
+    writeAndNotify(4, "Bristol", 3, 2);
     window->setSearchString("bos");
     EXPECT_TRUE(rows().isEmpty());
     window->setSearchString("BRI");
@@ -130,12 +122,12 @@ TEST_F(ListWindowTest, ASearchFindsRenamedEntriesByTheirNewNames) {
     EXPECT_EQ(view.rearranges, before);
     EXPECT_EQ(rows(), (QStringList{"Sales", "  East", "    Bristol"}));
     // Renamed while shown, then searched in flat mode by the full name that a parent's rename changed.
-    rename(4, "Boston", 3, 2);
+    writeAndNotify(4, "Boston", 3, 2);
     EXPECT_TRUE(rows().isEmpty());
     window->setFlatMode(true);
     window->setSearchString("sales:east:bos");
     EXPECT_EQ(rows(), QStringList{"Boston"});
-    rename(3, "North", 2, 1);
+    writeAndNotify(3, "North", 2, 1);
     window->setSearchString("sales:north:bos");
     EXPECT_EQ(rows(), QStringList{"Boston"});
     window->setSearchString("sales:east:bos");
@@ -146,32 +138,24 @@ TEST_F(ListWindowTest, ASearchFindsRenamedEntriesByTheirNewNames) {
 // shown goes when the change puts it out.
 TEST_F(ListWindowTest, ChangesLetEntriesIntoASearchOrViewFilterAndOutOfThem) {
     openWindow();
-    const auto write = [this](int32_t rec, const char* name, int16_t parent = 0, int level = 0) {
-        auto c = store.newEditConnection();
-        c->beginTransaction();
-        ASSERT_TRUE(c->writeRecord(*Classes(), rec, Named<Proj>(name, parent, level)));
-        ASSERT_TRUE(c->endTransaction(true));
-        sync();
-        window->handleMutateObject(entry(name));
-    };
     window->setSearchString("bos");
     EXPECT_EQ(rows(), (QStringList{"Sales", "  East", "    Boston"}));
-    write(5, "Bosworth", 2, 1);
+    writeAndNotify(5, "Bosworth", 2, 1);
     EXPECT_EQ(rows(), (QStringList{"Sales", "  Bosworth", "  East", "    Boston"}));
-    write(4, "Brighton", 3, 2);
+    writeAndNotify(4, "Brighton", 3, 2);
     EXPECT_EQ(rows(), (QStringList{"Sales", "  Bosworth"}));
     // In flat mode the full name is searched: a parent's rename lets the entries below it in.
     window->setFlatMode(true);
     window->setSearchString("north:");
     EXPECT_TRUE(rows().isEmpty());
-    write(3, "North", 2, 1);
+    writeAndNotify(3, "North", 2, 1);
     EXPECT_EQ(rows(), QStringList{"Brighton"});
 
     window->setSearchString("");
     window->setFlatMode(false);
     window->setViewSelection(1);
     ASSERT_FALSE(rows().contains("Old"));
-    write(6, "Old");
+    writeAndNotify(6, "Old");
     EXPECT_TRUE(rows().contains("Old"));
 }
 
