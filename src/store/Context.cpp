@@ -19,10 +19,11 @@ namespace {
 
 // "?,?,...,?": n parameters of an IN list.
 QByteArray placeholders(size_t n) {
-    QByteArray out;
-    out.reserve(qsizetype(2 * n));
+    if (n == 0)
+        return {};
+    QByteArray out(qsizetype(2 * n - 1), ',');
     for (size_t i = 0; i < n; ++i)
-        out += i == 0 ? "?" : ",?";
+        out[qsizetype(2 * i)] = '?';
     return out;
 }
 
@@ -445,6 +446,16 @@ struct ContextPrivate {
                 if (p.isAttribute() && p.transient)
                     o->m_values[size_t(p.index)] = p.defaultValue;
         }
+        o->m_fault = false;
+        o->m_gone = false;
+    }
+
+    // The object takes a row packed already, as fillFromRow would read it.
+    void fillFromPacked(Object* o, std::unique_ptr<PackedRow> row, qint64 opt) {
+        o->m_values.clear();
+        o->m_overlay.clear();
+        o->m_packed = std::move(row);
+        o->m_opt = opt;
         o->m_fault = false;
         o->m_gone = false;
     }
@@ -1043,6 +1054,9 @@ struct ContextPrivate {
         return true;
     }
     void refillKeepingChanges(Object* o, sqlite3_stmt* s);
+    template <class Fill>
+    void keepChangesOver(Object* o, const Fill& fill);
+    std::unique_ptr<PackedRow> rowAfterSave(const SaveNotice& n, const SavedObject& s) const;
     void refreshLoaded(const std::vector<ObjectPtr>& objects);
 
     // ---- save: the steps of Context::save, in their order, and their helpers
@@ -1969,29 +1983,83 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
 
 // A loaded object takes its stored row (columns as selectList) and keeps its changes on top.
 void ContextPrivate::refillKeepingChanges(Object* o, sqlite3_stmt* s) {
+    keepChangesOver(o, [&] {
+        o->m_opt = sqlite3_column_int64(s, 1);
+        fillFromRow(o, s, 2);
+    });
+}
+
+// `fill` gives the object its stored row; what the object changed and its transient values stay.
+template <class Fill>
+void ContextPrivate::keepChangesOver(Object* o, const Fill& fill) {
     const EntityDesc& e = *o->m_entity;
-    std::vector<Object::OldValue> old = o->m_old;
-    const bool transients = std::any_of(e.properties.begin(), e.properties.end(),
-                                        [](const PropertyDesc& p) { return p.isAttribute() && p.transient; });
-    // What the object holds now is only needed when something of it is kept over the store's row.
-    std::vector<QVariant> mine;
-    if (!old.empty() || transients)
-        mine = o->values();
-    o->m_opt = sqlite3_column_int64(s, 1);
-    fillFromRow(o, s, 2);
+    // The object's own changes and its transient values (those not at their defaults) go on top of the
+    // row, beside it while it stays packed.
+    std::vector<Object::OldValue> kept;
+    for (const Object::OldValue& ov : o->m_old)
+        kept.push_back({ov.prop, o->heldValue(ov.prop)});
+    for (const PropertyDesc& p : e.properties)
+        if (p.isAttribute() && p.transient) {
+            QVariant v = o->heldValue(p.index);
+            if (v.isValid() != p.defaultValue.isValid() || v.typeId() != p.defaultValue.typeId() ||
+                v != p.defaultValue)
+                kept.push_back({p.index, std::move(v)});
+        }
+    const size_t changes = o->m_old.size();
+    fill();
     o->m_old.clear();
-    for (const auto& ov : old) {
-        o->m_old.push_back({ov.prop, o->heldValue(ov.prop)});
-        o->values()[size_t(ov.prop)] = mine[size_t(ov.prop)];
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i < changes)
+            o->m_old.push_back({kept[i].prop, o->heldValue(kept[i].prop)});
+        o->setHeld(kept[i].prop, kept[i].value);
     }
-    if (transients)
-        for (const PropertyDesc& p : e.properties)
-            if (p.isAttribute() && p.transient)
-                o->values()[size_t(p.index)] = mine[size_t(p.index)];
     refile(o);
     o->m_toMany.erase(std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
                                      [](const Object::ToManyState& t) { return !t.changed; }),
                       o->m_toMany.end());
+}
+
+// The row an update left, taken from the object the saving context saved while that object is still as
+// it saved it: its row as read, and every value it set since written by this save. None when it cannot
+// be told so (then the row is read): another store, a conflict, a changed or unpacked object.
+std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, const SavedObject& s) const {
+    const Object* o = s.object.get();
+    if (s.version <= 0 || !o || !n.context || n.store != &store() || o->m_ctx != n.context || !o->m_packed ||
+        o->hasChanges() || o->m_opt != s.version || o->m_id != s.id)
+        return nullptr;
+    const EntityDesc& e = *o->m_entity;
+    std::vector<QVariant> values;
+    values.reserve(size_t(s.changedKeys.size()));
+    std::vector<PackedRow::Written> written;
+    written.reserve(size_t(s.changedKeys.size()));
+    for (const QString& key : s.changedKeys) {
+        const PropertyDesc* p = e.property(key);
+        if (!p || !p->isStored())
+            continue;
+        QVariant v = o->heldValue(p->index);
+        if (p->isToOne() && v.isValid()) {
+            // The key the save bound: a target saved with it has its permanent id by now.
+            const ObjectId target = n.context->resolveId(v.value<ObjectId>());
+            if (target.isTemporary())
+                return nullptr;
+            v = qlonglong(target.pk);
+        }
+        values.push_back(std::move(v));
+        written.push_back({p->index, &values.back()});
+    }
+    // The values set beside the row as read are exactly the ones written: the rest of the row is as read.
+    size_t setStored = 0;
+    for (const Object::OldValue& set : o->m_overlay) {
+        if (!e.properties[size_t(set.prop)].isStored())
+            continue;
+        ++setStored;
+        if (std::none_of(written.begin(), written.end(),
+                         [&](const PackedRow::Written& w) { return w.prop == set.prop; }))
+            return nullptr;
+    }
+    if (setStored != written.size())
+        return nullptr;
+    return PackedRow::afterWrite(e, *o->m_packed, written);
 }
 
 // refreshObject(o, true) for each, the rows of one entity read by one statement per group of keys.
@@ -2077,10 +2145,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
-            reload.push_back(std::move(o));
-            changes.refreshed.push_back(s.id);
-        }
+        ObjectPtr o = d->lookup(s.id);
+        if (!o || o->m_fault)
+            continue;
+        changes.refreshed.push_back(s.id);
+        if (o->m_ctx == this && !o->m_inserted)
+            if (std::unique_ptr<PackedRow> row = d->rowAfterSave(n, s)) {
+                d->keepChangesOver(o.get(), [&] { d->fillFromPacked(o.get(), std::move(row), s.version); });
+                continue;
+            }
+        reload.push_back(std::move(o));
     }
     d->refreshLoaded(reload);
     reload.clear();
@@ -2497,17 +2571,29 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
 
 bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
     Store& st = store();
+    // Rows that write the same columns of one entity (a bulk change, a mark of many lines) share one
+    // statement: its text is made once.
+    Store::Stmt s;
+    const EntityDesc* stmtEntity = nullptr;
+    const std::vector<int>* stmtProps = nullptr;
     for (const RowWrite& w : plan.updates) {
         if (w.skip)
             continue;
         const EntityDesc& e = *w.o->m_entity;
-        QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
-        for (int pi : w.props)
-            sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
-        sqlText += " WHERE Z_PK = ?";
-        Store::Stmt s = st.prepare(sqlText, error);
-        if (!s)
-            return false;
+        if (!s || stmtEntity != &e || *stmtProps != w.props) {
+            s = Store::Stmt();
+            QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
+            for (int pi : w.props)
+                sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
+            sqlText += " WHERE Z_PK = ?";
+            s = st.prepare(sqlText, error);
+            if (!s)
+                return false;
+            stmtEntity = &e;
+            stmtProps = &w.props;
+        } else {
+            sqlite3_reset(s.get());
+        }
         sqlite3_bind_int64(s.get(), 1, w.newOpt);
         int i = 2;
         for (int pi : w.props) {
@@ -2694,12 +2780,13 @@ SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
                     if (!o->isDirty(pi))
                         o->values()[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
         }
+        const bool asHeld = !w.skip && !w.merge && w.newOpt == o->m_opt + 1;
         o->m_opt = w.newOpt;
         o->m_updated = false;
         o->m_old.clear();
         for (auto& ts : o->m_toMany)
             ts.changed = false;
-        notice.updated.push_back({w.o, o->m_id, keys, touched});
+        notice.updated.push_back({w.o, o->m_id, keys, touched, asHeld ? w.newOpt : 0});
         saved.push_back(w.o);
     }
     for (const ObjectPtr& o : plan.refreshAfter) {

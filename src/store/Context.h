@@ -46,6 +46,9 @@ struct SavedObject {
     QStringList changedKeys;
     // (to-one property, target) for every to-one whose target changed: old and new targets.
     QList<QPair<int, ObjectId>> touchedTargets;
+    // An update written over the row as the object had it (no conflict): the row's new Z_OPT, so that
+    // other contexts of the store can take the row from the object while it stays as saved. 0 otherwise.
+    qint64 version = 0;
 };
 
 // The did-save notice: the objects saved, by kind.

@@ -62,13 +62,16 @@ const QString& emptyText() {
     return empty;
 }
 
-struct Builder {
+} // namespace
+
+// The parts of a row as they are gathered, column by column.
+struct PackedRowBuilder {
     QVarLengthArray<uint8_t, 1024> data;
     QVarLengthArray<uint8_t, 32> nulls;
     QVarLengthArray<uint16_t, 256> ends;
     QVarLengthArray<QVariant, 8> held;
 
-    explicit Builder(size_t columns) { nulls.resize(qsizetype(nullBytes(columns)), 0); }
+    explicit PackedRowBuilder(size_t columns) { nulls.resize(qsizetype(nullBytes(columns)), 0); }
     void setNull(size_t col) { nulls[qsizetype(col / 8)] |= uint8_t(1u << (col % 8)); }
     void endColumn() { ends.push_back(uint16_t(data.size())); }
     void putInt(int64_t v) {
@@ -116,6 +119,8 @@ struct Builder {
     }
 };
 
+namespace {
+
 // The row's columns are read as values under the connection's lock, as sqlite3_column_* would take
 // it for each of them.
 struct ConnectionLock {
@@ -127,6 +132,87 @@ struct ConnectionLock {
     ConnectionLock(const ConnectionLock&) = delete;
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 };
+
+// A real number SQLite keeps as bound and reads back the same: not NaN (kept as null), not -0 (kept as
+// the integer 0), not an infinity.
+bool keptAsBound(double d) {
+    return std::isfinite(d) && !(d == 0.0 && std::signbit(d));
+}
+
+// What a row's column reads back as after the value was bound to it (see sql::bindAttribute, and the
+// column types the store makes: integers, reals, text, a number for dates), packed as read() packs it;
+// false where the store may keep it in another form.
+bool putWritten(PackedRowBuilder& b, size_t col, const PropertyDesc& p, const QVariant& v) {
+    if (!v.isValid()) {
+        b.setNull(col);
+        return true;
+    }
+    if (p.isToOne()) {
+        if (v.typeId() != QMetaType::LongLong)
+            return false;
+        if (const qint64 pk = v.toLongLong(); pk > 0)
+            b.putInt(pk);
+        else
+            b.setNull(col);
+        return true;
+    }
+    switch (p.type) {
+    case AttrType::Int16:
+    case AttrType::Int32:
+    case AttrType::Int64:
+        if (v.typeId() == QMetaType::Double)
+            return false; // a real in an integer column
+        b.putInt(v.toLongLong());
+        return true;
+    case AttrType::Bool:
+        b.putInt(v.toBool() ? 1 : 0);
+        return true;
+    case AttrType::Double:
+    case AttrType::Float: {
+        const double d = v.toDouble();
+        if (!keptAsBound(d))
+            return false;
+        b.putReal(p.type == AttrType::Float ? double(float(d)) : d);
+        return true;
+    }
+    case AttrType::Date: {
+        if (v.typeId() != QMetaType::QDateTime)
+            return false;
+        const double d = dates::toStoreSeconds(*static_cast<const QDateTime*>(v.constData()));
+        if (!keptAsBound(d))
+            return false;
+        b.putReal(d);
+        return true;
+    }
+    case AttrType::Decimal: {
+        if (v.typeId() != qMetaTypeId<Decimal>())
+            return false;
+        char buf[48];
+        const int n = static_cast<const Decimal*>(v.constData())->toChars(buf);
+        b.putDecimal(sql::decimalFromText(reinterpret_cast<const unsigned char*>(buf), n));
+        return true;
+    }
+    case AttrType::String: {
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (!QStringView(t).isValidUtf16())
+            return false; // converted by SQLite in a way of its own
+        const QByteArray u = t.toUtf8();
+        if (u.size() > kMaxTextBytes) {
+            b.data.push_back(kTextHeld);
+            b.putHeld(t);
+        } else if (!u.isEmpty()) {
+            b.putText(reinterpret_cast<const unsigned char*>(u.constData()), int(u.size()));
+        }
+        return true;
+    }
+    case AttrType::Binary:
+    case AttrType::Value:
+        return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -140,9 +226,34 @@ PackedRow::~PackedRow() {
         h[i].~QVariant();
 }
 
+std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns) {
+    const bool wide = b.data.size() > 0xFF;
+    const size_t endBytes = columns * (wide ? 2 : 1);
+    const size_t extra =
+        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
+    std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
+    r->m_columns = uint16_t(columns);
+    r->m_wideEnds = wide;
+    for (QVariant& v : b.held) {
+        new (r->held() + r->m_held) QVariant(std::move(v));
+        ++r->m_held;
+    }
+    uint8_t* out = const_cast<uint8_t*>(r->bytes());
+    std::memcpy(out, b.nulls.data(), size_t(b.nulls.size()));
+    out += b.nulls.size();
+    for (uint16_t end : b.ends) {
+        *out++ = uint8_t(end);
+        if (wide)
+            *out++ = uint8_t(end >> 8);
+    }
+    if (!b.data.isEmpty())
+        std::memcpy(out, b.data.data(), size_t(b.data.size()));
+    return r;
+}
+
 std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s, int firstCol) {
     const size_t columns = e.storedProps.size();
-    Builder b(columns);
+    PackedRowBuilder b(columns);
     {
         ConnectionLock lock(s);
         int col = firstCol;
@@ -205,28 +316,56 @@ std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s,
             b.endColumn();
         }
     }
-    const bool wide = b.data.size() > 0xFF;
-    const size_t endBytes = columns * (wide ? 2 : 1);
-    const size_t extra =
-        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
-    std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
-    r->m_columns = uint16_t(columns);
-    r->m_wideEnds = wide;
-    for (QVariant& v : b.held) {
-        new (r->held() + r->m_held) QVariant(std::move(v));
-        ++r->m_held;
+    return finish(b, columns);
+}
+
+std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const PackedRow& base,
+                                                 const std::vector<Written>& written) {
+    const size_t columns = e.storedProps.size();
+    if (base.m_columns != columns)
+        return nullptr;
+    QVarLengthArray<const QVariant*, 128> byColumn(qsizetype(columns), nullptr);
+    for (const Written& w : written) {
+        const PropertyDesc& p = e.properties[size_t(w.prop)];
+        if (!p.isStored())
+            return nullptr;
+        byColumn[p.columnIndex] = w.value;
     }
-    uint8_t* out = const_cast<uint8_t*>(r->bytes());
-    std::memcpy(out, b.nulls.data(), size_t(b.nulls.size()));
-    out += b.nulls.size();
-    for (uint16_t end : b.ends) {
-        *out++ = uint8_t(end);
-        if (wide)
-            *out++ = uint8_t(end >> 8);
+    PackedRowBuilder b(columns);
+    for (size_t i = 0; i < columns; ++i) {
+        const PropertyDesc& p = e.properties[size_t(e.storedProps[i])];
+        if (const QVariant* v = byColumn[qsizetype(i)]) {
+            if (!putWritten(b, i, p, *v))
+                return nullptr;
+            b.endColumn();
+            continue;
+        }
+        const uint8_t* d = nullptr;
+        int len = 0;
+        if (!base.column(int(i), &d, &len)) {
+            b.setNull(i);
+        } else if (len > 0 && !p.isToOne() &&
+                   ((p.type == AttrType::String && d[0] == kTextHeld) || p.type == AttrType::Binary ||
+                    p.type == AttrType::Value)) {
+            // A held value gets its number in the new row.
+            const bool text = p.type == AttrType::String;
+            if (text)
+                b.data.push_back(kTextHeld);
+            const uint8_t* at = text ? d + 1 : d;
+            const int n = text ? len - 1 : len;
+            const size_t h = n > 1 ? size_t(at[0]) | size_t(at[1]) << 8 : size_t(at[0]);
+            if (n <= 0 || h >= base.m_held)
+                return nullptr;
+            const QVariant& held = base.held()[h];
+            b.putHeld(p.type == AttrType::Value
+                          ? QVariant::fromValue(Blob::decode(held.value<Blob>().encoded()))
+                          : held);
+        } else {
+            b.data.append(d, len);
+        }
+        b.endColumn();
     }
-    if (!b.data.isEmpty())
-        std::memcpy(out, b.data.data(), size_t(b.data.size()));
-    return r;
+    return finish(b, columns);
 }
 
 bool PackedRow::column(int col, const uint8_t** data, int* len) const {

@@ -18,6 +18,8 @@
 
 namespace store {
 
+struct PackedRowBuilder;
+
 // One allocation: this header, the held values, the null flags (a bit per column), the end offset
 // of each column's bytes (8 bits, or 16 when the bytes are longer), then the bytes.
 class alignas(QVariant) PackedRow {
@@ -26,6 +28,17 @@ public:
     static std::unique_ptr<PackedRow> read(const EntityDesc& e, sqlite3_stmt* s, int firstCol);
     // Whether rows of the entity can be packed (an entity of a few thousand columns cannot).
     static bool fits(const EntityDesc& e);
+    // A written value: the property and what was bound for it (an attribute's value; a to-one's key, or
+    // none).
+    struct Written {
+        int prop;
+        const QVariant* value;
+    };
+    // The row as read() would read it after an update wrote `written` over the row `base` holds, without
+    // reading it; none where a written value may be kept by the store in another form than it reads back
+    // here (then the row has to be read). Value objects come out as new objects, as from a read.
+    static std::unique_ptr<PackedRow> afterWrite(const EntityDesc& e, const PackedRow& base,
+                                                 const std::vector<Written>& written);
 
     // The value of a stored property (attribute or to-one).
     QVariant value(const Model& model, const PropertyDesc& p) const;
@@ -51,6 +64,7 @@ private:
         size_t bytes;
     };
     PackedRow() = default;
+    static std::unique_ptr<PackedRow> finish(PackedRowBuilder& b, size_t columns);
     static void* operator new(size_t size, Extra extra) { return ::operator new(size + extra.bytes); }
     static void operator delete(void* p, Extra) { ::operator delete(p); }
 

@@ -458,3 +458,171 @@ TEST_F(StoreTest, AFetchedObjectKeepsItsRowAsFetchedUntilRefreshedOrMerged) {
     EXPECT_EQ(mine->value(u"recNum").toInt(), 7);
     EXPECT_FALSE(mine->hasChanges());
 }
+
+namespace {
+
+// An object that a context took up from another's save against the same object read from its row by a
+// context of its own: every stored value, what the typed reads answer, and the version.
+void expectAsRead(const Object& taken, const Object& read) {
+    const EntityDesc& e = taken.entity();
+    EXPECT_EQ(taken.storeVersion(), read.storeVersion());
+    EXPECT_FALSE(taken.isFault());
+    for (int pi : e.storedProps) {
+        const std::string where = e.properties[size_t(pi)].name.toStdString();
+        EXPECT_TRUE(sameValue(taken.value(pi), read.value(pi))) << where;
+        int64_t i1 = 0, i2 = 0;
+        EXPECT_EQ(taken.intValue(pi, &i1), read.intValue(pi, &i2)) << where;
+        EXPECT_EQ(i1, i2) << where;
+        double d1 = 0, d2 = 0;
+        bool n1 = false, n2 = false;
+        EXPECT_EQ(taken.dateSeconds(pi, &d1, &n1), read.dateSeconds(pi, &d2, &n2)) << where;
+        EXPECT_EQ(n1, n2) << where;
+        EXPECT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0) << where;
+        QByteArrayView t1, t2;
+        EXPECT_EQ(taken.textBytes(pi, &t1, &n1), read.textBytes(pi, &t2, &n2)) << where;
+        EXPECT_EQ(n1, n2) << where;
+        EXPECT_EQ(t1, t2) << where;
+        ObjectId o1, o2;
+        EXPECT_EQ(taken.toOneId(pi, &o1), read.toOneId(pi, &o2)) << where;
+        EXPECT_EQ(o1, o2) << where;
+    }
+}
+
+} // namespace
+
+TEST_F(StoreTest, AMergedSaveGivesEachObjectTheRowAsReadingItWould) {
+    // Rows of every storage class for the columns the save leaves as they are.
+    const EntityDesc& targs = *model->entity(u"targs");
+    writeRows(
+        store->handle(), targs,
+        {{"ZRECNUM",
+          {integer(1), integer(-129), integer(qint64(1) << 40), null(), text("42"), real(3.7), integer(2),
+           integer(3), integer(4), integer(5), integer(6), integer(7)}},
+         {"ZAMOUNT", {text("12.50"), text("NaN"), text("abc"), null(), integer(7), real(-0.1)}},
+         {"ZDATE", {real(345678912.345), real(-0.0), null(), integer(100)}},
+         {"ZMEMO", {text(""), null(), text(QByteArray(23, 'b')), text(QByteArray(70000, 'x')), integer(5)}},
+         {"ZISSOURCE", {integer(2), null(), real(0.5)}},
+         {"ZRATE", {real(-0.0), real(0.585), null(), text("2.25")}},
+         {"ZACCNTMO", {null(), integer(-5)}}},
+        1);
+    const EntityDesc& blobs = *model->entity(u"blobs");
+    writeRows(store->handle(), blobs,
+              {{"ZKEY", {text("k")}},
+               {"ZBLOBDATA", {bytes(QByteArray("\x01\xaa\xbb", 3)), bytes(QByteArray()), null()}},
+               {"ZIMAGE", {bytes(QByteArray("\x00\xff", 2)), text("png"), null()}}},
+              1);
+    ObjectId stored;
+    {
+        Context w(store);
+        ObjectPtr a = account(w, 1, QStringLiteral("Bank"));
+        ASSERT_TRUE(w.save());
+        stored = a->objectId();
+    }
+
+    Context saver(store), taker(store);
+    SaveNotice notice;
+    QObject::connect(&saver, &Context::didSave, [&](const SaveNotice& n) { notice = n; });
+    const std::vector<ObjectPtr> lines = saver.fetch(FetchRequest(QStringLiteral("targs")));
+    const std::vector<ObjectPtr> held = saver.fetch(FetchRequest(QStringLiteral("blobs")));
+    const std::vector<ObjectPtr> takenLines = taker.fetch(FetchRequest(QStringLiteral("targs")));
+    const std::vector<ObjectPtr> takenHeld = taker.fetch(FetchRequest(QStringLiteral("blobs")));
+    ASSERT_EQ(lines.size(), 12u);
+    ASSERT_EQ(held.size(), 3u);
+
+    // Values of every kind the store keeps as given, each line writing some of them over its row.
+    const ObjectPtr fresh = account(saver, 2, QStringLiteral("New")); // saved with the lines
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 14, 15, 678), Qt::UTC);
+    const std::vector<std::pair<const char16_t*, std::vector<QVariant>>> writes = {
+        {u"recNum", {7, -40000, 2147483647}},
+        {u"amount",
+         {QVariant::fromValue(Decimal::fromString(u"0.10")), QVariant::fromValue(Decimal::nan()), QVariant(),
+          QVariant::fromValue(Decimal::fromString(u"-1234567.891"))}},
+        {u"date", {when, dates::distantPast(), QVariant()}},
+        {u"memo",
+         {QString(), QStringLiteral(""), QStringLiteral("short"), QString(22, u'a'), QString(23, u'b'),
+          QString::fromUtf8(
+              "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac."),
+          QString(500, u'z'), QString::fromUtf8("\xf0\x9f\x98\x80 x")}},
+        {u"isSource", {true, false}},
+        {u"rate", {0.1, 1e308, QVariant(), 3.0}},
+        {u"accntMO", {QVariant::fromValue(stored), QVariant::fromValue(fresh), QVariant()}},
+    };
+    for (size_t r = 0; r < lines.size(); ++r)
+        for (size_t k = 0; k < writes.size(); ++k)
+            if ((r + k) % 3 != 0) {
+                const auto& [key, cases] = writes[k];
+                ASSERT_TRUE(lines[r]->setValue(QStringView(key), cases[(r + k) % cases.size()]));
+            }
+    held[0]->setValue(u"key", QStringLiteral("changed")); // its value object and bytes stay as stored
+    held[1]->setValue(u"key", QString(40, u'k'));
+    ASSERT_TRUE(saver.save());
+    const qint64 reads = store->fetchCount();
+
+    taker.mergeChangesFromSave(notice);
+    EXPECT_EQ(store->fetchCount(), reads) << "the rows were read again";
+    Context reader(store);
+    for (const std::vector<ObjectPtr>* set : {&takenLines, &takenHeld})
+        for (const ObjectPtr& o : *set) {
+            const ObjectPtr read = reader.existingObject(o->objectId());
+            ASSERT_TRUE(read);
+            expectAsRead(*o, *read);
+        }
+    expectRowsAsStored(taker, QStringLiteral("targs"), takenLines);
+    expectRowsAsStored(taker, QStringLiteral("blobs"), takenHeld);
+    // A value object comes as from a read: the context's own, not the saving context's.
+    EXPECT_NE(takenHeld[0]->value(u"blobData").value<Blob>(), held[0]->value(u"blobData").value<Blob>());
+}
+
+TEST_F(StoreTest, AMergedSaveReadsTheRowWhereTheSavedObjectCannotTellIt) {
+    {
+        Context w(store);
+        for (int i = 0; i < 6; ++i) {
+            ObjectPtr t = w.insert(QStringLiteral("targs"));
+            t->setValue(u"recNum", i + 1);
+            t->setValue(u"rate", 1.5);
+            t->setValue(u"memo", QStringLiteral("as stored"));
+        }
+        ObjectPtr b = w.insert(QStringLiteral("blobs"));
+        b->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01\x02", 2), 1)));
+        ASSERT_TRUE(w.save());
+    }
+    Context saver(store), taker(store);
+    SaveNotice notice;
+    QObject::connect(&saver, &Context::didSave, [&](const SaveNotice& n) { notice = n; });
+    const std::vector<ObjectPtr> lines = saver.fetch(FetchRequest(QStringLiteral("targs")));
+    const ObjectPtr blob = saver.fetch(FetchRequest(QStringLiteral("blobs"))).at(0);
+    const std::vector<ObjectPtr> taken = taker.fetch(FetchRequest(QStringLiteral("targs")));
+    const ObjectPtr takenBlob = taker.fetch(FetchRequest(QStringLiteral("blobs"))).at(0);
+    ASSERT_EQ(lines.size(), 6u);
+
+    // Values SQLite keeps in another form than they were bound in, a written value object, a line changed
+    // again after the save, and one the taking context changed itself.
+    lines[0]->setValue(u"rate", -0.0);
+    lines[1]->setValue(u"rate", std::numeric_limits<double>::quiet_NaN());
+    lines[2]->setValue(u"memo", QString(QChar(0xd800)) + QStringLiteral("lone"));
+    lines[3]->setValue(u"memo", QStringLiteral("saved"));
+    lines[4]->setValue(u"memo", QStringLiteral("saved"));
+    blob->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x03", 1), 2)));
+    blob->setValue(u"image", QByteArray("new"));
+    taken[4]->setValue(u"isSource", true); // stays on top of the row
+    lines[5]->setValue(u"recNum", 60);
+    ASSERT_TRUE(saver.save());
+    lines[3]->setValue(u"memo", QStringLiteral("not saved"));
+
+    taker.mergeChangesFromSave(notice);
+    Context reader(store);
+    for (size_t r = 0; r < taken.size(); ++r) {
+        SCOPED_TRACE(r);
+        const ObjectPtr read = reader.existingObject(taken[r]->objectId());
+        ASSERT_TRUE(read);
+        if (r == 4) {
+            EXPECT_EQ(taken[r]->changedKeys(), QStringList{QStringLiteral("isSource")});
+            EXPECT_EQ(taken[r]->value(u"memo").toString(), QStringLiteral("saved"));
+            EXPECT_EQ(taken[r]->storeVersion(), read->storeVersion());
+            continue;
+        }
+        expectAsRead(*taken[r], *read);
+    }
+    expectAsRead(*takenBlob, *reader.existingObject(takenBlob->objectId()));
+    EXPECT_EQ(taken[3]->value(u"memo").toString(), QStringLiteral("saved"));
+}
