@@ -1032,7 +1032,10 @@ struct ContextPrivate {
             for (const auto& dobj : p.dirty)
                 dirtyIds.insert(dobj->objectId());
         std::vector<ObjectPtr> res;
-        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error,
+        // Without a sort or paging the rows come in the order of their keys: put in order here rather than
+        // by the statement, which would sort whole rows (a look-up by an index of another column).
+        const bool byKeyHere = p.sorts.empty() && limit <= 0 && offset <= 0 && p.afterKey <= 0;
+        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, !byKeyHere), p.query, error,
                      [&](sqlite3_stmt* s) {
                          ObjectPtr o = objectForRow(*p.entity, s);
                          if (pending && p.shadowed(o, dirtyIds))
@@ -1040,6 +1043,9 @@ struct ContextPrivate {
                          res.push_back(std::move(o));
                      }))
             return false;
+        if (byKeyHere && !pending)
+            std::sort(res.begin(), res.end(),
+                      [](const ObjectPtr& a, const ObjectPtr& b) { return a->m_id.pk < b->m_id.pk; });
         if (pending) {
             for (const auto& dobj : p.dirty)
                 if (p.matches(dobj))
@@ -1136,7 +1142,8 @@ QVariant Object::value(int prop) const {
 }
 
 bool Object::intValue(int prop, int64_t* out) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() ||
+        (!m_overlay.empty() && overlaid(prop)))
         return false;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     if (!p.isAttribute() || !p.isStored())
@@ -1157,7 +1164,8 @@ bool Object::intValue(int prop, int64_t* out) const {
 }
 
 const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() ||
+        (!m_overlay.empty() && overlaid(prop)))
         return nullptr;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     return p.isAttribute() && p.isStored() && p.type == type ? &p : nullptr;
@@ -1185,7 +1193,8 @@ bool Object::dateSeconds(int prop, double* out, bool* none) const {
 }
 
 bool Object::toOneId(int prop, ObjectId* out) const {
-    if (!m_packed || !m_ctx || prop < 0 || size_t(prop) >= m_entity->properties.size() || overlaid(prop))
+    if (!m_packed || !m_ctx || prop < 0 || size_t(prop) >= m_entity->properties.size() ||
+        (!m_overlay.empty() && overlaid(prop)))
         return false;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
     if (!p.isToOne())

@@ -23,29 +23,6 @@ size_t nullBytes(size_t columns) {
     return (columns + 7) / 8;
 }
 
-// Integers keep only the bytes their sign extension needs; zero keeps none.
-int64_t readInt(const uint8_t* p, int len) {
-    if (len <= 0)
-        return 0;
-    uint64_t u = 0;
-    for (int i = 0; i < len; ++i)
-        u |= uint64_t(p[i]) << (8 * i);
-    if (len >= 8)
-        return int64_t(u);
-    const int shift = 64 - 8 * len;
-    return int64_t(u << shift) >> shift;
-}
-
-// Eight bytes are the double itself; fewer are a whole number (dates in seconds mostly are); none is +0.
-double readReal(const uint8_t* p, int len) {
-    if (len == int(sizeof(double))) {
-        double d;
-        std::memcpy(&d, p, sizeof d);
-        return d;
-    }
-    return double(readInt(p, len));
-}
-
 QString textOf(sqlite3_value* v) {
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return QString::fromUtf8(t, sqlite3_value_bytes(v));
@@ -332,74 +309,59 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
         byColumn[p.columnIndex] = w.value;
     }
     PackedRowBuilder b(columns);
+    const uint8_t* nulls = base.bytes();
+    std::memcpy(b.nulls.data(), nulls, size_t(b.nulls.size()));
+    // The held values keep their numbers, so that the columns kept are copied as they are; value objects
+    // are made anew, as a read makes them.
+    for (uint16_t h = 0; h < base.m_held; ++h) {
+        const QVariant& v = base.held()[h];
+        b.held.push_back(v.typeId() == qMetaTypeId<Blob>()
+                             ? QVariant::fromValue(Blob::decode(v.value<Blob>().encoded()))
+                             : v);
+    }
+    const uint8_t* ends = nulls + nullBytes(columns);
+    const uint8_t* data = ends + columns * (base.m_wideEnds ? 2 : 1);
+    const auto endOf = [&](size_t c) {
+        return base.m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
+    };
+    // Columns [from, to) of the base, their bytes in one piece.
+    const auto copy = [&](size_t from, size_t to) {
+        if (from >= to)
+            return;
+        const int begin = from == 0 ? 0 : endOf(from - 1);
+        const int shift = int(b.data.size()) - begin;
+        b.data.append(data + begin, endOf(to - 1) - begin);
+        for (size_t c = from; c < to; ++c)
+            b.ends.push_back(uint16_t(endOf(c) + shift));
+    };
+    size_t kept = 0;
     for (size_t i = 0; i < columns; ++i) {
-        const PropertyDesc& p = e.properties[size_t(e.storedProps[i])];
-        if (const QVariant* v = byColumn[qsizetype(i)]) {
-            if (!putWritten(b, i, p, *v))
-                return nullptr;
-            b.endColumn();
+        const QVariant* v = byColumn[qsizetype(i)];
+        if (!v)
             continue;
-        }
+        copy(kept, i);
+        kept = i + 1;
+        const PropertyDesc& p = e.properties[size_t(e.storedProps[i])];
+        // A held value the write replaced is let go.
         const uint8_t* d = nullptr;
         int len = 0;
-        if (!base.column(int(i), &d, &len)) {
-            b.setNull(i);
-        } else if (len > 0 && !p.isToOne() &&
-                   ((p.type == AttrType::String && d[0] == kTextHeld) || p.type == AttrType::Binary ||
-                    p.type == AttrType::Value)) {
-            // A held value gets its number in the new row.
+        if (base.column(int(i), &d, &len) && len > 0 && !p.isToOne() &&
+            ((p.type == AttrType::String && d[0] == kTextHeld) || p.type == AttrType::Binary ||
+             p.type == AttrType::Value)) {
             const bool text = p.type == AttrType::String;
-            if (text)
-                b.data.push_back(kTextHeld);
             const uint8_t* at = text ? d + 1 : d;
             const int n = text ? len - 1 : len;
             const size_t h = n > 1 ? size_t(at[0]) | size_t(at[1]) << 8 : size_t(at[0]);
-            if (n <= 0 || h >= base.m_held)
-                return nullptr;
-            const QVariant& held = base.held()[h];
-            b.putHeld(p.type == AttrType::Value
-                          ? QVariant::fromValue(Blob::decode(held.value<Blob>().encoded()))
-                          : held);
-        } else {
-            b.data.append(d, len);
+            if (n > 0 && h < base.m_held)
+                b.held[qsizetype(h)] = QVariant();
         }
+        b.nulls[qsizetype(i / 8)] &= uint8_t(~(1u << (i % 8)));
+        if (!putWritten(b, i, p, *v))
+            return nullptr;
         b.endColumn();
     }
+    copy(kept, columns);
     return finish(b, columns);
-}
-
-bool PackedRow::column(int col, const uint8_t** data, int* len) const {
-    if (col < 0 || col >= int(m_columns))
-        return false;
-    const uint8_t* nulls = bytes();
-    if (nulls[col / 8] & (1u << (col % 8)))
-        return false;
-    const uint8_t* ends = nulls + nullBytes(m_columns);
-    const auto endOf = [ends, this](int c) {
-        return m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
-    };
-    const int begin = col == 0 ? 0 : endOf(col - 1);
-    *len = endOf(col) - begin;
-    *data = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
-    return true;
-}
-
-bool PackedRow::intAt(const PropertyDesc& p, int64_t* out) const {
-    const uint8_t* d = nullptr;
-    int len = 0;
-    if (!column(p.columnIndex, &d, &len))
-        return false;
-    *out = readInt(d, len);
-    return true;
-}
-
-bool PackedRow::realAt(const PropertyDesc& p, double* out) const {
-    const uint8_t* d = nullptr;
-    int len = 0;
-    if (!column(p.columnIndex, &d, &len))
-        return false;
-    *out = readReal(d, len);
-    return true;
 }
 
 bool PackedRow::textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {

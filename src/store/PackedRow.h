@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -44,8 +45,22 @@ public:
     QVariant value(const Model& model, const PropertyDesc& p) const;
     // Typed reads of a stored property without a QVariant: an integer (a flag, a to-one's key; none is
     // 0) and a real number (a date in store seconds); false when the column holds none.
-    bool intAt(const PropertyDesc& p, int64_t* out) const;
-    bool realAt(const PropertyDesc& p, double* out) const;
+    bool intAt(const PropertyDesc& p, int64_t* out) const {
+        const uint8_t* d = nullptr;
+        int len = 0;
+        if (!column(p.columnIndex, &d, &len))
+            return false;
+        *out = readInt(d, len);
+        return true;
+    }
+    bool realAt(const PropertyDesc& p, double* out) const {
+        const uint8_t* d = nullptr;
+        int len = 0;
+        if (!column(p.columnIndex, &d, &len))
+            return false;
+        *out = readReal(d, len);
+        return true;
+    }
     // The UTF-8 bytes of short text, kept in the row (valid while the row lives), or `none`; false
     // when the column keeps its text as a held value.
     bool textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const;
@@ -68,8 +83,48 @@ private:
     static void* operator new(size_t size, Extra extra) { return ::operator new(size + extra.bytes); }
     static void operator delete(void* p, Extra) { ::operator delete(p); }
 
-    // The column's bytes; false for a null or missing column.
-    bool column(int col, const uint8_t** data, int* len) const;
+    // The column's bytes; false for a null or missing column. Inline: the typed reads of many objects'
+    // fields come through here.
+    bool column(int col, const uint8_t** data, int* len) const {
+        if (col < 0 || col >= int(m_columns))
+            return false;
+        const uint8_t* nulls = bytes();
+        if (nulls[col / 8] & (1u << (col % 8)))
+            return false;
+        const uint8_t* ends = nulls + (size_t(m_columns) + 7) / 8;
+        int begin, end;
+        if (m_wideEnds) {
+            end = int(ends[2 * col]) | int(ends[2 * col + 1]) << 8;
+            begin = col == 0 ? 0 : int(ends[2 * col - 2]) | int(ends[2 * col - 1]) << 8;
+        } else {
+            end = ends[col];
+            begin = col == 0 ? 0 : ends[col - 1];
+        }
+        *len = end - begin;
+        *data = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
+        return true;
+    }
+    // Integers keep only the bytes their sign extension needs; zero keeps none.
+    static int64_t readInt(const uint8_t* p, int len) {
+        if (len <= 0)
+            return 0;
+        uint64_t u = 0;
+        for (int i = 0; i < len; ++i)
+            u |= uint64_t(p[i]) << (8 * i);
+        if (len >= 8)
+            return int64_t(u);
+        const int shift = 64 - 8 * len;
+        return int64_t(u << shift) >> shift;
+    }
+    // Eight bytes are the double itself; fewer are a whole number (dates in seconds mostly are); none is +0.
+    static double readReal(const uint8_t* p, int len) {
+        if (len == int(sizeof(double))) {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            return d;
+        }
+        return double(readInt(p, len));
+    }
 
     QVariant* held() { return reinterpret_cast<QVariant*>(this + 1); }
     const QVariant* held() const { return reinterpret_cast<const QVariant*>(this + 1); }
