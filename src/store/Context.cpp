@@ -2030,7 +2030,8 @@ void ContextPrivate::keepChangesOver(Object* o, const Fill& fill) {
 
 // The row an update left, taken from the object the saving context saved while that object is still as
 // it saved it: its row as read, and every value it set since written by this save. None when it cannot
-// be told so (then the row is read): another store, a conflict, a changed or unpacked object.
+// be told so (then the row is read): another store, a conflict, a changed or unpacked object. Contexts of
+// one store share its connection, and so its thread: the saved object is not changing meanwhile.
 std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, const SavedObject& s) const {
     const Object* o = s.object.get();
     if (s.version <= 0 || !o || !n.context || n.store != &store() || o->m_ctx != n.context || !o->m_packed ||
