@@ -335,11 +335,69 @@ void BM_KeyedWritesInOneTransaction(benchmark::State& state) {
     state.counters["us_per_line"] = ns / 1e3 / double(state.iterations()) / double(lines);
 }
 
+// One column of many loaded lines written (a reconciliation's mark) and the save taken up by another
+// context that holds them, against the same column written by one prepared statement in one transaction.
+// merge_ms is the take-up alone; merge_reads the statements it ran (the rows it read again).
+void BM_MarkAndMergeLoaded20k(benchmark::State& state) {
+    constexpr int kMarked = 20000;
+    Populated& p = populated();
+    const Predicate marked = Predicate::format(QStringLiteral("recNum <= %d"), {kMarked});
+    double storeNs = 0, plainNs = 0, mergeNs = 0;
+    qint64 mergeReads = 0;
+    for (auto _ : state) {
+        // The store marks the lines and the plain statement clears them again, for the next round.
+        Context saver(p.store), taker(p.store);
+        const std::vector<ObjectPtr> held = taker.fetch(FetchRequest(QStringLiteral("lines"), marked));
+        const std::vector<ObjectPtr> lines = saver.fetch(FetchRequest(QStringLiteral("lines"), marked));
+        SaveNotice notice;
+        QObject::connect(&saver, &Context::didSave, [&](const SaveNotice& n) { notice = n; });
+        QElapsedTimer t;
+        t.start();
+        for (const ObjectPtr& l : lines)
+            l->setValue(u"cleared", 1);
+        Error e;
+        if (!saver.save(&e))
+            qFatal("save failed: %s", qPrintable(e.description()));
+        QElapsedTimer m;
+        m.start();
+        const qint64 reads = p.store->fetchCount();
+        taker.mergeChangesFromSave(notice);
+        mergeReads += p.store->fetchCount() - reads;
+        mergeNs += double(m.nsecsElapsed());
+        const double a = double(t.nsecsElapsed());
+        storeNs += a;
+        benchmark::DoNotOptimize(held.size());
+        t.restart();
+        {
+            sqlite3* db = p.store->handle();
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "UPDATE ZLINES SET Z_OPT = Z_OPT + 1, ZCLEARED = ? WHERE Z_PK = ?", -1, &s,
+                               nullptr);
+            for (const ObjectPtr& l : lines) {
+                sqlite3_bind_int(s, 1, 0);
+                sqlite3_bind_int64(s, 2, l->objectId().pk);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        plainNs += double(t.nsecsElapsed());
+        state.SetIterationTime(a / 1e9);
+    }
+    report(state, storeNs, plainNs);
+    state.counters["merge_ms"] = mergeNs / 1e6 / double(state.iterations());
+    state.counters["merge_reads"] = double(mergeReads) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_InsertAndSave100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FetchByRecNum10k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FetchLinesOfAnAccountSorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+BENCHMARK(BM_MarkAndMergeLoaded20k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK(BM_KeyedWritesInOneTransaction)
     ->Arg(250)
