@@ -324,7 +324,7 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
     const auto endOf = [&](size_t c) {
         return base.m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
     };
-    // Columns [from, to) of the base, their bytes in one piece.
+    // Columns [from, to) of the base, their bytes copied at once.
     const auto copy = [&](size_t from, size_t to) {
         if (from >= to)
             return;
