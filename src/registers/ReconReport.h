@@ -44,6 +44,7 @@ struct ReconRptState {
         int16_t name = 0, accnt = 0;
     };
     std::map<const TxList*, std::vector<Row>> rows;
+    bool rowsRead = false; // both lists' rows were read in one go
 };
 
 // Fills both summaries for the report date (the register balance at the date and at the end).
@@ -62,6 +63,10 @@ struct ReconWalkedLine {
     int16_t formatRef = 0, style = 0, special = 0;
 };
 std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc);
+
+// Tests only: on, the stored report reads each row as a whole line through its list and writes each
+// attribute record through its field table (to compare with the few fields read and written).
+bool& ReconReportWholeRecords();
 
 // After a finished reconciliation: asks which report to print, prints it, stores the full report.
 void ReconReport(ReconData& data);
