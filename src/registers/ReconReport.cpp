@@ -74,7 +74,8 @@ std::optional<QByteArray> line(PListItemAttr* attr, int16_t format, const QStrin
 }
 
 // Counts and sums of the account's lines the criteria choose: negative amounts on the credit side,
-// every other amount (zero included) on the debit side.
+// every other amount (zero included) on the debit side. The sums take each line's amount alone, in any
+// order: the lines are read narrow.
 void rangedSummary(ReconData& data, DateType from, DateType to, uint8_t clearedFilter, int16_t* creditCnt,
                    BalType* creditBal, int16_t* debitCnt, BalType* debitBal, BalType* total) {
     TCritType crit;
@@ -86,22 +87,26 @@ void rangedSummary(ReconData& data, DateType from, DateType to, uint8_t clearedF
     crit.clearedFilter = clearedFilter;
     int16_t cc = 0, dc = 0;
     BalType cb = zero(), db = zero(), sum = zero();
-    auto list = CreateTxList(*data.connection, crit,
-                             [&](TxList&, int16_t message, TxUpdate* notice, int32_t) {
-                                 if (message == kTxListMsgTargRead && notice && notice->newTarg) {
-                                     const BalType amount = notice->newTarg->amount;
-                                     if (amount.IsNegative() && !IsZero(amount)) {
-                                         ++cc;
-                                         cb = cb + amount;
-                                     } else {
-                                         ++dc;
-                                         db = db + amount;
-                                     }
-                                     sum = sum + amount;
-                                 }
-                                 return 1;
-                             },
-                             {}, {}, nullptr, 0, kTxListNoStorage, nullptr, {});
+    static const auto amountOnly = std::make_shared<const LineFields>(LineFields{"amount"});
+    const bool whole = ReconReportWholeRecords();
+    auto list = CreateTxList(
+        *data.connection, crit,
+        [&](TxList&, int16_t message, TxUpdate* notice, int32_t) {
+            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+                const BalType amount = notice->newTarg->amount;
+                if (amount.IsNegative() && !IsZero(amount)) {
+                    ++cc;
+                    cb = cb + amount;
+                } else {
+                    ++dc;
+                    db = db + amount;
+                }
+                sum = sum + amount;
+            }
+            return 1;
+        },
+        {}, {}, nullptr, 0, kTxListNoStorage | (whole ? 0u : kTxListNarrowRead), nullptr, {},
+        TxListFilterKind::Plain, whole ? nullptr : amountOnly);
     if (!list)
         return;
     *creditCnt = cc;

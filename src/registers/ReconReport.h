@@ -64,8 +64,8 @@ struct ReconWalkedLine {
 };
 std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc);
 
-// Tests only: on, the stored report reads each row as a whole line through its list and writes each
-// attribute record through its field table (to compare with the few fields read and written).
+// Tests only: on, the report reads each row and each summed line whole and the stored report writes
+// each attribute record through its field table (to compare with the few fields read and written).
 bool& ReconReportWholeRecords();
 
 // After a finished reconciliation: asks which report to print, prints it, stores the full report.

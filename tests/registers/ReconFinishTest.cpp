@@ -21,8 +21,8 @@ namespace {
 using recontest::ReconTest;
 using txntest::Money;
 
-// Every row of every table of the file as text, table by table in key order, the modification stamps
-// (the time of each run) left out.
+// Every row of every table of the file as text, table by table in key order, the creation and
+// modification stamps (the time of each run) left out.
 std::map<QString, QStringList> rowsWithoutStamps(const QString& file) {
     std::map<QString, QStringList> rows;
     sqlite3* db = nullptr;
@@ -42,7 +42,8 @@ std::map<QString, QStringList> rowsWithoutStamps(const QString& file) {
             QStringList row;
             for (int c = 0; c < sqlite3_column_count(s); ++c) {
                 const QByteArray name = sqlite3_column_name(s, c);
-                if (name.contains("MODDATE") || name.contains("TIMESTAMP") || name == "ZMODTIME")
+                if (name.contains("MODDATE") || name.contains("TIMESTAMP") || name == "ZMODTIME" ||
+                    name == "ZCREATIONDATE")
                     continue;
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
                 row << QString::fromUtf8(name) + QLatin1Char('=') +
