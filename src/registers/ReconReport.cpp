@@ -88,7 +88,7 @@ void rangedSummary(ReconData& data, DateType from, DateType to, uint8_t clearedF
     int16_t cc = 0, dc = 0;
     BalType cb = zero(), db = zero(), sum = zero();
     static const auto amountOnly = std::make_shared<const LineFields>(LineFields{"amount"});
-    const bool whole = ReconReportWholeRecords();
+    const bool whole = ReconFinishReadsWhole();
     auto list = CreateTxList(
         *data.connection, crit,
         [&](TxList&, int16_t message, TxUpdate* notice, int32_t) {
@@ -368,7 +368,7 @@ void readShownRows(ReconRptState& s) {
 const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
     if (!s.rowsRead) {
         s.rowsRead = true;
-        if (!ReconReportWholeRecords())
+        if (!ReconFinishReadsWhole())
             readShownRows(s);
     }
     std::vector<ReconRptState::Row>& rows = s.rows[s.txList];
@@ -528,7 +528,7 @@ bool writeAttr(store::Context& context, StoredRange& range, uint32_t recNum, con
                                                  e.propertyIndex(u"style"), e.propertyIndex(u"special")};
     }
     const StoredRange::AttrProps& p = *range.attrProps;
-    if (ReconReportWholeRecords() || p.formatRef < 0 || p.indent < 0 || p.style < 0 || p.special < 0) {
+    if (ReconFinishReadsWhole() || p.formatRef < 0 || p.indent < 0 || p.style < 0 || p.special < 0) {
         PListItemAttr stored;
         stored.recNum = int32_t(recNum);
         stored.formatRef = attr.formatRef;
@@ -583,7 +583,7 @@ std::optional<QByteArray> bodyLine(ReconRptState& s, PListItemAttr* attr) {
 
 } // namespace
 
-bool& ReconReportWholeRecords() {
+bool& ReconFinishReadsWhole() {
     static bool whole = false;
     return whole;
 }

@@ -64,9 +64,10 @@ struct ReconWalkedLine {
 };
 std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc);
 
-// Tests only: on, the report reads each row and each summed line whole and the stored report writes
-// each attribute record through its field table (to compare with the few fields read and written).
-bool& ReconReportWholeRecords();
+// Tests only: on, Reconcile Now fetches every line it reconciles, its report reads each row and each
+// summed line whole and the stored report writes each attribute record through its field table (to
+// compare with the lines held, the few fields read and the few written).
+bool& ReconFinishReadsWhole();
 
 // After a finished reconciliation: asks which report to print, prints it, stores the full report.
 void ReconReport(ReconData& data);

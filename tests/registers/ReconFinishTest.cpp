@@ -140,7 +140,7 @@ TEST_F(ReconFinishTest, ReconcileNowStoresRowForRowWhatWholeLinesAndRecordsStore
         const bool whole = &file == &files[0];
         reopen(file);
         PrefGetPref()->setTransNum(transNum);
-        ReconReportWholeRecords() = whole;
+        ReconFinishReadsWhole() = whole;
         auto d = ReconNew(1);
         ASSERT_TRUE(d);
         for (uint32_t line : {check, deposit, split, zero, later})
@@ -167,7 +167,7 @@ TEST_F(ReconFinishTest, ReconcileNowStoresRowForRowWhatWholeLinesAndRecordsStore
         ReconSetEndBal(*next, next->cleared);
         host.reportDate = DateType(29, 4, 124);
         const int again = ReconFinish(*next);
-        ReconReportWholeRecords() = false;
+        ReconFinishReadsWhole() = false;
         ASSERT_EQ(again, 0);
         const auto second = ReconReadLastReport(1);
         ASSERT_TRUE(second);
