@@ -288,6 +288,17 @@ const QSet<QString>& rowLeftOut() {
     return out;
 }
 
+void fillRow(ReconRptState::Row& out, const Target& t, int16_t name) {
+    out.read = out.found = true;
+    out.date = t.date;
+    out.cleared = t.cleared;
+    out.amount = t.amount;
+    out.document = t.document;
+    out.memo = t.memo;
+    out.name = name;
+    out.accnt = t.accnt;
+}
+
 // The columns of the fields shown, bound once; the values of one line's object fill them for a reader.
 class ShownFields {
 public:
@@ -351,15 +362,7 @@ void readShownRows(ReconRptState& s) {
             const int16_t name = t.name == 0 && !t.isSource ? t.siblingName : t.name;
             if (list->tcrit && !NameInCrit(*list->tcrit, name))
                 continue;
-            ReconRptState::Row& out = rows[i];
-            out.read = out.found = true;
-            out.date = t.date;
-            out.cleared = t.cleared;
-            out.amount = t.amount;
-            out.document = t.document;
-            out.memo = t.memo;
-            out.name = name;
-            out.accnt = t.accnt;
+            fillRow(rows[i], t, name);
         }
     }
 }
@@ -381,15 +384,7 @@ const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
     DBTxListTargRead reader(*s.txList, nullptr);
     if (!reader.SetTo(row))
         return out;
-    const Target& t = reader.target;
-    out.found = true;
-    out.date = t.date;
-    out.cleared = t.cleared;
-    out.amount = t.amount;
-    out.document = t.document;
-    out.memo = t.memo;
-    out.name = t.name;
-    out.accnt = t.accnt;
+    fillRow(out, reader.target, reader.target.name);
     return out;
 }
 

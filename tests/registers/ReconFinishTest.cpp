@@ -1,60 +1,30 @@
-// Reconcile Now on copies of one company file, its stored report read field by field from the lines and
-// its attribute records written field by field on one, whole lines and whole records on the other: the
-// files end equal row for row and the stored reports read back the same.
+// Reconcile Now on copies of one company file, on one taking the lines its connection holds, reading the
+// fields its report shows and writing the fields of its attribute records, on the other fetching every
+// line and reading and writing whole lines and records: the files end equal row for row and the stored
+// reports read back the same.
 
 #include "ReconTestSupport.h"
 
 #include "lists/EdListCompanyStore.h"
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
+#include "transactions/FileRows.h"
 
 #include <QFile>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
 using recontest::ReconTest;
+using txntest::ExpectSameRows;
+using txntest::FileRows;
 using txntest::Money;
 
-// Every row of every table of the file as text, table by table in key order, the creation and
-// modification stamps (the time of each run) left out.
-std::map<QString, QStringList> rowsWithoutStamps(const QString& file) {
-    std::map<QString, QStringList> rows;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    QStringList tables;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
-                       -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    for (const QString& table : tables) {
-        const QByteArray query = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY 1";
-        sqlite3_prepare_v2(db, query.constData(), -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(s); ++c) {
-                const QByteArray name = sqlite3_column_name(s, c);
-                if (name.contains("MODDATE") || name.contains("TIMESTAMP") || name == "ZMODTIME" ||
-                    name == "ZCREATIONDATE")
-                    continue;
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                row << QString::fromUtf8(name) + QLatin1Char('=') +
-                           (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            rows[table] << row.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return rows;
+// The creation and modification stamps: the time of each run.
+bool isStamp(QByteArrayView column) {
+    return column.contains("MODDATE") || column.contains("TIMESTAMP") || column == "ZMODTIME" ||
+           column == "ZCREATIONDATE";
 }
 
 class ReconFinishTest : public ReconTest {
@@ -195,24 +165,9 @@ TEST_F(ReconFinishTest, ReconcileNowStoresRowForRowWhatWholeLinesAndRecordsStore
     }
     EXPECT_LT(reports[3].size(), reports[2].size());
     reopen(original);
-    const auto whole = rowsWithoutStamps(files[0]);
-    const auto lean = rowsWithoutStamps(files[1]);
-    ASSERT_EQ(whole.size(), lean.size());
-    for (const auto& [table, rows] : whole) {
-        const auto it = lean.find(table);
-        ASSERT_NE(it, lean.end()) << table.toStdString();
-        ASSERT_EQ(rows.size(), it->second.size()) << table.toStdString();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QStringList a = rows[i].split(QLatin1Char('|')), b = it->second[i].split(QLatin1Char('|'));
-            QStringList differ;
-            for (qsizetype c = 0; c < std::min(a.size(), b.size()); ++c)
-                if (a[c] != b[c])
-                    differ << a[c] + QStringLiteral(" / ") + b[c];
-            EXPECT_TRUE(differ.isEmpty() && a.size() == b.size())
-                << table.toStdString() << " row " << i << ": "
-                << differ.join(QStringLiteral(", ")).toStdString();
-        }
-    }
+    const auto whole = FileRows(files[0], isStamp);
+    const auto lean = FileRows(files[1], isStamp);
+    ExpectSameRows(whole, lean);
     EXPECT_FALSE(whole.at(QStringLiteral("ZRECONBLOBS")).isEmpty());
 }
 
