@@ -10,6 +10,7 @@
 #include "core/Progress.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
+#include "store/TFManagedObject.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -52,8 +53,32 @@ bool abandon(ReconData& data) {
     return false;
 }
 
+// The objects of the lines: those the connection holds loaded (the store keeps them in step with every
+// save), the others fetched in a few requests.
+QHash<uint32_t, store::ObjectPtr> lineObjects(store::TFCoreDataAccess& connection,
+                                              const std::vector<uint32_t>& recNums) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context || ReconFinishReadsWhole())
+        return ReconFetchLines(connection, recNums);
+    QHash<uint32_t, store::ObjectPtr> out;
+    out.reserve(qsizetype(recNums.size()));
+    std::vector<uint32_t> missing;
+    const QString lines = QStringLiteral("targs");
+    for (uint32_t recNum : recNums) {
+        const store::ObjectId id = store::TFManagedObject::objectIDForRecNum(context->store(), recNum, lines);
+        store::ObjectPtr held = id.isNull() ? nullptr : context->registeredObject(id);
+        if (held && held->isValid() && !held->isFault() && !held->isDeleted())
+            out.insert(recNum, std::move(held));
+        else
+            missing.push_back(recNum);
+    }
+    if (!missing.empty())
+        out.insert(ReconFetchLines(connection, missing));
+    return out;
+}
+
 // Rows in state 1 of both lists become reconciled; rows in state 0 stay as they are. Every line is
-// fetched before the first changes: a fetch weighs each changed object against its predicate, so
+// found before the first changes: a fetch weighs each changed object against its predicate, so
 // fetching between changes would grow with the square of the lines. The progress window takes one step
 // a row.
 void clearTranses(ReconData& data) {
@@ -62,7 +87,7 @@ void clearTranses(ReconData& data) {
         for (uint32_t i = 0; list && i < list->count; ++i)
             recNums.push_back(list->item(i).recNum());
     DoWorking(qint64(recNums.size()), 1, AppServices::localizedString(QStringLiteral("WS_CLEARTRANS")));
-    const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*data.connection, recNums);
+    const QHash<uint32_t, store::ObjectPtr> objects = lineObjects(*data.connection, recNums);
     const int cleared = objects.isEmpty() ? -1 : objects.cbegin().value()->entity().propertyIndex(u"cleared");
     for (uint32_t recNum : recNums) {
         const store::ObjectPtr line = objects.value(recNum);

@@ -12,6 +12,12 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "records/TargetRows.h"
+#include "store/FetchedRow.h"
+#include "transactions/LineTest.h"
+#include "transactions/TransIO.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -68,7 +74,8 @@ std::optional<QByteArray> line(PListItemAttr* attr, int16_t format, const QStrin
 }
 
 // Counts and sums of the account's lines the criteria choose: negative amounts on the credit side,
-// every other amount (zero included) on the debit side.
+// every other amount (zero included) on the debit side. The sums take each line's amount alone, in any
+// order: the lines are read narrow.
 void rangedSummary(ReconData& data, DateType from, DateType to, uint8_t clearedFilter, int16_t* creditCnt,
                    BalType* creditBal, int16_t* debitCnt, BalType* debitBal, BalType* total) {
     TCritType crit;
@@ -80,22 +87,26 @@ void rangedSummary(ReconData& data, DateType from, DateType to, uint8_t clearedF
     crit.clearedFilter = clearedFilter;
     int16_t cc = 0, dc = 0;
     BalType cb = zero(), db = zero(), sum = zero();
-    auto list = CreateTxList(*data.connection, crit,
-                             [&](TxList&, int16_t message, TxUpdate* notice, int32_t) {
-                                 if (message == kTxListMsgTargRead && notice && notice->newTarg) {
-                                     const BalType amount = notice->newTarg->amount;
-                                     if (amount.IsNegative() && !IsZero(amount)) {
-                                         ++cc;
-                                         cb = cb + amount;
-                                     } else {
-                                         ++dc;
-                                         db = db + amount;
-                                     }
-                                     sum = sum + amount;
-                                 }
-                                 return 1;
-                             },
-                             {}, {}, nullptr, 0, kTxListNoStorage, nullptr, {});
+    static const auto amountOnly = std::make_shared<const LineFields>(LineFields{"amount"});
+    const bool whole = ReconFinishReadsWhole();
+    auto list = CreateTxList(
+        *data.connection, crit,
+        [&](TxList&, int16_t message, TxUpdate* notice, int32_t) {
+            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+                const BalType amount = notice->newTarg->amount;
+                if (amount.IsNegative() && !IsZero(amount)) {
+                    ++cc;
+                    cb = cb + amount;
+                } else {
+                    ++dc;
+                    db = db + amount;
+                }
+                sum = sum + amount;
+            }
+            return 1;
+        },
+        {}, {}, nullptr, 0, kTxListNoStorage | (whole ? 0u : kTxListNarrowRead), nullptr, {},
+        TxListFilterKind::Plain, whole ? nullptr : amountOnly);
     if (!list)
         return;
     *creditCnt = cc;
@@ -260,8 +271,109 @@ QString superHeading(const ReconRptData& r) {
     return text;
 }
 
-// The row of the current section's list, read at its first use.
+// The fields of a line the detail pages show, and those the list's name rule reads.
+const QSet<QString>& rowLeftOut() {
+    static const QSet<QString> out = [] {
+        const QSet<QString> shown{QStringLiteral("recNum"),   QStringLiteral("accntMO"),
+                                  QStringLiteral("nameMO"),   QStringLiteral("siblingNameMO"),
+                                  QStringLiteral("isSource"), QStringLiteral("cleared"),
+                                  QStringLiteral("date"),     QStringLiteral("amount"),
+                                  QStringLiteral("document"), QStringLiteral("memo")};
+        QSet<QString> left;
+        for (const QString& key : TargetRowReader::fieldKeys())
+            if (!shown.contains(key))
+                left.insert(key);
+        return left;
+    }();
+    return out;
+}
+
+void fillRow(ReconRptState::Row& out, const Target& t, int16_t name) {
+    out.read = out.found = true;
+    out.date = t.date;
+    out.cleared = t.cleared;
+    out.amount = t.amount;
+    out.document = t.document;
+    out.memo = t.memo;
+    out.name = name;
+    out.accnt = t.accnt;
+}
+
+// The columns of the fields shown, bound once; the values of one line's object fill them for a reader.
+class ShownFields {
+public:
+    explicit ShownFields(store::Context& context)
+        : context_(context), reader_(context.model(), rowLeftOut()), row_(context.model(), paths_) {
+        const store::EntityDesc* e = context.model().entity(QStringLiteral("targs"));
+        for (const QString& key : reader_.columns()) {
+            store::BoundPath path;
+            store::Error error;
+            if (!e || !store::bindPath(context.model(), *e, key, &path, &error)) {
+                paths_.clear();
+                return;
+            }
+            paths_.push_back(path);
+        }
+        values_.resize(paths_.size());
+        row_.setValues(&values_);
+    }
+    bool usable() const { return !paths_.empty(); }
+    // The line's fields shown, as a read of the whole line gives them; false when the number of a name
+    // or an account was not known yet (learnt then: read again).
+    bool read(store::Object& line, Target& out) {
+        for (size_t i = 0; i < paths_.size(); ++i)
+            values_[i] = store::pathValue(line, paths_[i]);
+        reader_.read(row_, out, &context_);
+        return !reader_.learnMissing(context_);
+    }
+
+private:
+    store::Context& context_;
+    TargetRowReader reader_;
+    std::vector<store::BoundPath> paths_;
+    std::vector<QVariant> values_;
+    store::FetchedRow row_;
+};
+
+// The rows of both lists, read at the first use of either from the lines' objects (those a read of the
+// whole line finds), only the fields shown. A row whose reading the list turns into another form of the
+// line (a virtual or cash form, a name its criteria refuse) or whose line is not found is left to be read
+// through the list.
+void readShownRows(ReconRptState& s) {
+    store::Context* context = s.data->connection ? s.data->connection->managedObjectContext() : nullptr;
+    if (!context)
+        return;
+    ShownFields fields(*context);
+    if (!fields.usable())
+        return;
+    for (TxList* list : {s.data->creditList.get(), s.data->debitList.get()}) {
+        if (!list || list->noStorage || !list->connection)
+            continue;
+        std::vector<ReconRptState::Row>& rows = s.rows[list];
+        rows.resize(list->count);
+        Target t;
+        for (uint32_t i = 0; i < list->count; ++i) {
+            const TxItem element = list->item(i);
+            if (element.lineType() != 0 || (element.flags() & kTxItemFiltered))
+                continue;
+            const store::ObjectPtr line = TargetMOForRecNum(*list->connection, element.recNum(), true);
+            if (!line || (!fields.read(*line, t) && !fields.read(*line, t)))
+                continue;
+            const int16_t name = t.name == 0 && !t.isSource ? t.siblingName : t.name;
+            if (list->tcrit && !NameInCrit(*list->tcrit, name))
+                continue;
+            fillRow(rows[i], t, name);
+        }
+    }
+}
+
+// The row of the current section's list: from the first read of both lists, else read through the list.
 const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
+    if (!s.rowsRead) {
+        s.rowsRead = true;
+        if (!ReconFinishReadsWhole())
+            readShownRows(s);
+    }
     std::vector<ReconRptState::Row>& rows = s.rows[s.txList];
     if (rows.size() < s.txList->count)
         rows.resize(s.txList->count);
@@ -272,15 +384,7 @@ const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
     DBTxListTargRead reader(*s.txList, nullptr);
     if (!reader.SetTo(row))
         return out;
-    const Target& t = reader.target;
-    out.found = true;
-    out.date = t.date;
-    out.cleared = t.cleared;
-    out.amount = t.amount;
-    out.document = t.document;
-    out.memo = t.memo;
-    out.name = t.name;
-    out.accnt = t.accnt;
+    fillRow(out, reader.target, reader.target.name);
     return out;
 }
 
@@ -367,9 +471,14 @@ QByteArray titleText(const ReconRptState& s) {
 
 // ---- Storing
 
-// The objects of the account's report range, fetched once, so that storing costs no request per line.
+// The objects of the account's report range, fetched once, so that storing costs no request per line;
+// and the attribute records' properties, found once.
 struct StoredRange {
     QHash<uint32_t, store::ObjectPtr> attrs, blobs;
+    struct AttrProps {
+        int formatRef = -1, indent = -1, style = -1, special = -1;
+    };
+    std::optional<AttrProps> attrProps;
 };
 
 QHash<uint32_t, store::ObjectPtr> fetchRange(store::Context& context, const QString& entity, uint32_t base) {
@@ -395,17 +504,40 @@ store::ObjectPtr recordAt(store::Context& context, QHash<uint32_t, store::Object
     return o;
 }
 
+// An attribute record's number field, written as its field table writes it: only when it changes.
+void writeNumber(store::Object& o, int prop, int64_t value) {
+    int64_t now = 0;
+    if (!o.intValue(prop, &now))
+        now = o.value(prop).toLongLong();
+    if (now != value)
+        o.setValue(prop, QVariant(qlonglong(value)));
+}
+
 bool writeAttr(store::Context& context, StoredRange& range, uint32_t recNum, const PListItemAttr& attr) {
     store::ObjectPtr o = recordAt(context, range.attrs, cReconRptAttributesTableID, recNum);
     if (!o)
         return false;
-    PListItemAttr stored;
-    stored.recNum = int32_t(recNum);
-    stored.formatRef = attr.formatRef;
-    stored.indent = attr.indent;
-    stored.style = attr.style;
-    stored.special = attr.special;
-    Object2Entity(stored, *o);
+    if (!range.attrProps) {
+        const store::EntityDesc& e = o->entity();
+        range.attrProps = StoredRange::AttrProps{e.propertyIndex(u"formatRef"), e.propertyIndex(u"indent"),
+                                                 e.propertyIndex(u"style"), e.propertyIndex(u"special")};
+    }
+    const StoredRange::AttrProps& p = *range.attrProps;
+    if (ReconFinishReadsWhole() || p.formatRef < 0 || p.indent < 0 || p.style < 0 || p.special < 0) {
+        PListItemAttr stored;
+        stored.recNum = int32_t(recNum);
+        stored.formatRef = attr.formatRef;
+        stored.indent = attr.indent;
+        stored.style = attr.style;
+        stored.special = attr.special;
+        Object2Entity(stored, *o);
+        return true;
+    }
+    // The record number was set when the record was made or found.
+    writeNumber(*o, p.formatRef, attr.formatRef);
+    writeNumber(*o, p.indent, attr.indent);
+    writeNumber(*o, p.style, attr.style);
+    writeNumber(*o, p.special, attr.special);
     return true;
 }
 
@@ -446,6 +578,11 @@ std::optional<QByteArray> bodyLine(ReconRptState& s, PListItemAttr* attr) {
 
 } // namespace
 
+bool& ReconFinishReadsWhole() {
+    static bool whole = false;
+    return whole;
+}
+
 void ReconComputeSummaries(ReconRptState& state) {
     ReconRptData& r = state.rec;
     ReconData& d = *state.data;
@@ -485,6 +622,7 @@ std::optional<QByteArray> RecRptPrintProc(ReconRptState& state, int16_t message,
     case kPListMsgRestart:
         resetPositions(state.rec);
         state.rows.clear();
+        state.rowsRead = false;
         return std::nullopt;
     default:
         return std::nullopt;

@@ -44,6 +44,7 @@ struct ReconRptState {
         int16_t name = 0, accnt = 0;
     };
     std::map<const TxList*, std::vector<Row>> rows;
+    bool rowsRead = false; // both lists' rows were read in one go
 };
 
 // Fills both summaries for the report date (the register balance at the date and at the end).
@@ -62,6 +63,11 @@ struct ReconWalkedLine {
     int16_t formatRef = 0, style = 0, special = 0;
 };
 std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc);
+
+// Tests only: on, Reconcile Now fetches every line it reconciles, its report reads each row and each
+// summed line whole and the stored report writes each attribute record through its field table (to
+// compare with the lines held, the few fields read and the few written).
+bool& ReconFinishReadsWhole();
 
 // After a finished reconciliation: asks which report to print, prints it, stores the full report.
 void ReconReport(ReconData& data);

@@ -13,13 +13,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace txntest {
 
 // Every row of every table of the file, as text, table by table in key order; SQLite's own tables (the
-// planner's statistics) left out.
-inline std::map<QString, QStringList> FileRows(const QString& file) {
+// planner's statistics) left out, and the columns `leaveOut` names.
+inline std::map<QString, QStringList>
+FileRows(const QString& file, const std::function<bool(QByteArrayView column)>& leaveOut = {}) {
     std::map<QString, QStringList> rows;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
@@ -38,6 +40,9 @@ inline std::map<QString, QStringList> FileRows(const QString& file) {
         while (sqlite3_step(s) == SQLITE_ROW) {
             QStringList row;
             for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                if (leaveOut && leaveOut(QByteArrayView(sqlite3_column_name(s, c)))) {
+                    continue;
+                }
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
                 row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
             }
