@@ -334,39 +334,53 @@ bool SyncHeadersInCommittedGroups(store::TFCoreDataAccessHelper& own, store::Err
 namespace {
 
 constexpr char kSyncMarks[] = "TFHEADERSYNC";
-constexpr const char* kSyncTriggers[] = {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD",
-                                         "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_LINE_UPD"};
+constexpr const char* kSyncTriggers[] = {"TFHEADERSYNC_HEADER_INS", "TFHEADERSYNC_HEADER_UPD_2",
+                                         "TFHEADERSYNC_LINE_INS", "TFHEADERSYNC_LINE_UPD_2"};
+// The update triggers of the form before, which ran at every update whatever it changed.
+constexpr const char* kEarlierSyncUpdates[] = {"TFHEADERSYNC_HEADER_UPD", "TFHEADERSYNC_LINE_UPD"};
+
+// The columns the check compares, of headers and of source lines.
+constexpr const char* kHeaderSyncColumns[] = {"Z_PK",          "ZFIRSTTARGMO", "ZDATE",
+                                              "ZCREATIONDATE", "ZTIMESTAMP",   "ZTOPRINT",
+                                              "ZTOEMAIL",      "ZISACTIVE",    "ZLASTEDITBYMO"};
+constexpr const char* kLineSyncColumns[] = {"Z_PK",     "ZISSOURCE", "ZDATE",     "ZCREATIONDATE",
+                                            "ZTOPRINT", "ZTOEMAIL",  "ZISACTIVE", "ZLASTEDITBYMO"};
+
+const QByteArray kMarkHeader =
+    QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks + " (PK) VALUES (NEW.Z_PK); END;";
+const QByteArray kMarkHeaders = QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
+                                " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = NEW.Z_PK; END;";
+
+// An update trigger that runs only when the update writes one of `columns` and changes one of them. The
+// store writes only the columns a save changed, so most saves pass it by without running it.
+template <size_t N>
+QByteArray updateTrigger(const char* name, const char* table, const char* when,
+                         const char* const (&columns)[N], const QByteArray& body) {
+    QByteArray of, changed;
+    for (const char* c : columns) {
+        of += QByteArray(of.isEmpty() ? "" : ", ") + c;
+        changed += QByteArray(changed.isEmpty() ? "" : " OR ") + "OLD." + c + " IS NOT NEW." + c;
+    }
+    return QByteArray("CREATE TRIGGER ") + name + " AFTER UPDATE OF " + of + " ON " + table + " WHEN " +
+           when + " AND (" + changed + ")" + body;
+}
+
+QByteArray syncUpdateTriggersSql() {
+    return updateTrigger(kSyncTriggers[1], "ZMASTERS", "NEW.ZFIRSTTARGMO IS NOT NULL", kHeaderSyncColumns,
+                         kMarkHeader) +
+           updateTrigger(kSyncTriggers[3], "ZTARGS", "NEW.ZISSOURCE = 1", kLineSyncColumns, kMarkHeaders);
+}
 
 // The marks' table and triggers. A header is marked when it comes with a first line or changes one of
 // the attributes the check compares; a source line, when it comes or changes one of them, marks the
-// headers it is the first line of. A save rewrites a changed row whole: only a change of a compared
-// attribute marks.
+// headers it is the first line of.
 QByteArray syncMarksSql() {
-    const char* headerChanged =
-        "OLD.Z_PK IS NOT NEW.Z_PK OR OLD.ZFIRSTTARGMO IS NOT NEW.ZFIRSTTARGMO OR OLD.ZDATE IS NOT NEW.ZDATE "
-        "OR OLD.ZCREATIONDATE IS NOT NEW.ZCREATIONDATE OR OLD.ZTIMESTAMP IS NOT NEW.ZTIMESTAMP OR "
-        "OLD.ZTOPRINT IS NOT NEW.ZTOPRINT OR OLD.ZTOEMAIL IS NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT "
-        "NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT NEW.ZLASTEDITBYMO";
-    const char* lineChanged =
-        "OLD.Z_PK IS NOT NEW.Z_PK OR OLD.ZISSOURCE IS NOT NEW.ZISSOURCE OR OLD.ZDATE IS NOT NEW.ZDATE OR "
-        "OLD.ZCREATIONDATE IS NOT NEW.ZCREATIONDATE OR OLD.ZTOPRINT IS NOT NEW.ZTOPRINT OR OLD.ZTOEMAIL IS "
-        "NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT "
-        "NEW.ZLASTEDITBYMO";
-    const QByteArray markHeader =
-        QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks + " (PK) VALUES (NEW.Z_PK); END;";
-    const QByteArray markHeaders = QByteArray(" BEGIN INSERT OR IGNORE INTO ") + kSyncMarks +
-                                   " (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = NEW.Z_PK; END;";
     QByteArray sql = QByteArray("CREATE TABLE IF NOT EXISTS ") + kSyncMarks + " (PK INTEGER PRIMARY KEY);";
     sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[0] +
-           " AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL" + markHeader;
-    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[1] +
-           " AFTER UPDATE ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL AND (" + headerChanged + ")" +
-           markHeader;
+           " AFTER INSERT ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS NOT NULL" + kMarkHeader;
     sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[2] +
-           " AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1" + markHeaders;
-    sql += QByteArray("CREATE TRIGGER ") + kSyncTriggers[3] +
-           " AFTER UPDATE ON ZTARGS WHEN NEW.ZISSOURCE = 1 AND (" + lineChanged + ")" + markHeaders;
-    return sql;
+           " AFTER INSERT ON ZTARGS WHEN NEW.ZISSOURCE = 1" + kMarkHeaders;
+    return sql + syncUpdateTriggersSql();
 }
 
 // The newest cash sale's and finance charge's source lines, by creation date and record number. Their
@@ -382,22 +396,39 @@ bool hasHeadersAndLines(store::Store& store) {
     return store.model().entity(QStringLiteral("masters")) && store.model().entity(QStringLiteral("targs"));
 }
 
-// How many of the marks' table and triggers the file has.
-int syncMarkPartsInPlace(store::Store& store) {
+// Which of the marks' table and triggers the file has.
+struct SyncParts {
+    int current = 0; // of the table and the four triggers
+    int updates = 0; // of the two update triggers among them
+    int earlier = 0; // update triggers of the form before
+};
+
+SyncParts syncMarkParts(store::Store& store) {
     store::Error error;
-    store::Store::Stmt s =
-        store.prepare("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = ?1) OR "
-                      "(type = 'trigger' AND name IN (?2, ?3, ?4, ?5))",
-                      &error);
+    store::Store::Stmt s = store.prepare(
+        "SELECT coalesce(sum(name IN (?1, ?2, ?3, ?4, ?5)), 0), coalesce(sum(name IN (?3, ?5)), 0), "
+        "coalesce(sum(name IN (?6, ?7)), 0) FROM sqlite_master WHERE (type = 'table' AND name = ?1) OR "
+        "(type = 'trigger' AND name IN (?2, ?3, ?4, ?5, ?6, ?7))",
+        &error);
     if (!s)
-        return 0;
+        return {};
     sqlite3_bind_text(s.get(), 1, kSyncMarks, -1, SQLITE_STATIC);
     for (int i = 0; i < 4; ++i)
         sqlite3_bind_text(s.get(), i + 2, kSyncTriggers[i], -1, SQLITE_STATIC);
-    return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : 0;
+    for (int i = 0; i < 2; ++i)
+        sqlite3_bind_text(s.get(), i + 6, kEarlierSyncUpdates[i], -1, SQLITE_STATIC);
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+        return {};
+    return {sqlite3_column_int(s.get(), 0), sqlite3_column_int(s.get(), 1), sqlite3_column_int(s.get(), 2)};
 }
 
 constexpr int kSyncMarkParts = 5;
+
+// The table, the insert triggers and both update triggers of the form before: those kept the same marks
+// the new ones keep, so the update triggers are replaced alone.
+bool earlierSyncForm(const SyncParts& parts) {
+    return parts.current == kSyncMarkParts - 2 && parts.updates == 0 && parts.earlier == 2;
+}
 
 } // namespace
 
@@ -406,9 +437,16 @@ bool EnsureHeaderSyncMarks(store::Store& store) {
         return false;
     QByteArray sql = "SAVEPOINT tf_header_sync;";
     sql += kNewestIndexes;
-    if (syncMarkPartsInPlace(store) != kSyncMarkParts) {
+    const SyncParts parts = syncMarkParts(store);
+    if (earlierSyncForm(parts)) {
+        for (const char* t : kEarlierSyncUpdates)
+            sql += QByteArray("DROP TRIGGER ") + t + ";";
+        sql += syncUpdateTriggersSql();
+    } else if (parts.current != kSyncMarkParts) {
         // Whatever was written while a trigger was missing may be out of step: every header is marked.
         for (const char* t : kSyncTriggers)
+            sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
+        for (const char* t : kEarlierSyncUpdates)
             sql += QByteArray("DROP TRIGGER IF EXISTS ") + t + ";";
         sql += syncMarksSql();
         sql += QByteArray("INSERT OR IGNORE INTO ") + kSyncMarks +
@@ -426,7 +464,7 @@ bool EnsureHeaderSyncMarks(store::Store& store) {
 }
 
 std::optional<std::vector<qint64>> HeaderSyncMarks(store::Store& store) {
-    if (!store.isOpen() || !hasHeadersAndLines(store) || syncMarkPartsInPlace(store) != kSyncMarkParts)
+    if (!store.isOpen() || !hasHeadersAndLines(store) || syncMarkParts(store).current != kSyncMarkParts)
         return std::nullopt;
     store::Error error;
     store::Store::Stmt s = store.prepare(QByteArray("SELECT PK FROM ") + kSyncMarks + " ORDER BY PK", &error);

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QDateTime kMay1(QDate(2012, 5, 1), QTime(0, 0), QTimeZone::utc());
@@ -319,7 +321,7 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     EXPECT_EQ(marks->front(), read(fresh, QStringLiteral("masters"))[200]->objectId().pk);
 
     // A file without the marks' triggers: what was written meanwhile is found at the next open.
-    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFHEADERSYNC_LINE_UPD; UPDATE ZTARGS SET ZTOPRINT = 1 "
+    ASSERT_TRUE(fileStore()->exec("DROP TRIGGER TFHEADERSYNC_LINE_UPD_2; UPDATE ZTARGS SET ZTOPRINT = 1 "
                                   "WHERE ZRECNUM = 301",
                                   nullptr));
     EXPECT_FALSE(HeaderSyncMarks(*fileStore()));
@@ -330,6 +332,61 @@ TEST_F(OpenRepairsTest, TheMarkedPairsAreWhatACheckOfEveryPairFinds) {
     auto headers = read(after, QStringLiteral("masters"));
     EXPECT_TRUE(headers[300]->value(u"toPrint").toBool());
     EXPECT_TRUE(headers[200]->value(u"toEmail").toBool());
+}
+
+// A file whose update triggers ran at every update gets them replaced alone at its next open: the marks
+// those kept stand and no header is marked for it; the new ones mark what the old ones marked and pass by
+// an update of columns the check does not compare.
+TEST_F(OpenRepairsTest, UpdateTriggersOfTheFormBeforeAreReplacedWithoutMarkingEveryHeader) {
+    seedTransactions(fileStore());
+    reopen();
+    ASSERT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+    const char* lineChanged =
+        "OLD.Z_PK IS NOT NEW.Z_PK OR OLD.ZISSOURCE IS NOT NEW.ZISSOURCE OR OLD.ZDATE IS NOT NEW.ZDATE OR "
+        "OLD.ZCREATIONDATE IS NOT NEW.ZCREATIONDATE OR OLD.ZTOPRINT IS NOT NEW.ZTOPRINT OR OLD.ZTOEMAIL IS "
+        "NOT NEW.ZTOEMAIL OR OLD.ZISACTIVE IS NOT NEW.ZISACTIVE OR OLD.ZLASTEDITBYMO IS NOT "
+        "NEW.ZLASTEDITBYMO";
+    const QByteArray before =
+        QByteArray("DROP TRIGGER TFHEADERSYNC_HEADER_UPD_2; DROP TRIGGER TFHEADERSYNC_LINE_UPD_2; "
+                   "CREATE TRIGGER TFHEADERSYNC_HEADER_UPD AFTER UPDATE ON ZMASTERS WHEN NEW.ZFIRSTTARGMO IS "
+                   "NOT NULL AND (OLD.ZDATE IS NOT NEW.ZDATE) BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) "
+                   "VALUES (NEW.Z_PK); END; CREATE TRIGGER TFHEADERSYNC_LINE_UPD AFTER UPDATE ON ZTARGS WHEN "
+                   "NEW.ZISSOURCE = 1 AND (") +
+        lineChanged +
+        ") BEGIN INSERT OR IGNORE INTO TFHEADERSYNC (PK) SELECT Z_PK FROM ZMASTERS WHERE ZFIRSTTARGMO = "
+        "NEW.Z_PK; END; UPDATE ZTARGS SET ZTOPRINT = 1 WHERE ZRECNUM = 301";
+    ASSERT_TRUE(fileStore()->exec(before, nullptr));
+    EXPECT_FALSE(HeaderSyncMarks(*fileStore())); // not the current form
+    reopen();
+    auto triggerSql = [this](const char* name) {
+        store::Store::Stmt s = fileStore()->prepare(
+            "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?1", nullptr);
+        sqlite3_bind_text(s.get(), 1, name, -1, SQLITE_STATIC);
+        return sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QByteArray();
+    };
+    EXPECT_TRUE(triggerSql("TFHEADERSYNC_LINE_UPD").isEmpty());
+    EXPECT_TRUE(triggerSql("TFHEADERSYNC_LINE_UPD_2").contains("AFTER UPDATE OF "));
+    EXPECT_TRUE(triggerSql("TFHEADERSYNC_HEADER_UPD_2").contains("AFTER UPDATE OF "));
+    // The old trigger's mark was read and cleared by the open's check; nothing else was marked.
+    ASSERT_TRUE(HeaderSyncMarks(*fileStore()));
+    EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+    EXPECT_TRUE(checkChanges(fileStore(), nullptr).empty());
+    store::Context fresh(fileStore());
+    EXPECT_TRUE(read(fresh, QStringLiteral("masters"))[300]->value(u"toPrint").toBool());
+
+    // An update of a column the check does not compare marks nothing; one of a compared column, of any
+    // writer, marks the header of the line, and a header's own compared change marks it.
+    ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZCLEARED = 1 WHERE ZRECNUM = 101", nullptr));
+    EXPECT_TRUE(HeaderSyncMarks(*fileStore())->empty());
+    ASSERT_TRUE(fileStore()->exec("UPDATE ZTARGS SET ZTOEMAIL = 1 WHERE ZRECNUM = 201; UPDATE ZMASTERS SET "
+                                  "ZTIMESTAMP = 7 WHERE ZRECNUM = 100",
+                                  nullptr));
+    const std::vector<qint64> marks = *HeaderSyncMarks(*fileStore());
+    auto headers = read(fresh, QStringLiteral("masters"));
+    const qint64 first = headers[100]->objectId().pk, second = headers[200]->objectId().pk;
+    EXPECT_EQ(marks, (std::vector<qint64>{std::min(first, second), std::max(first, second)}));
 }
 
 // The open no longer reads the headers and source lines: the line proxies are made at their first read,
