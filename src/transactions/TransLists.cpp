@@ -107,6 +107,9 @@ public:
             objects_.size() >= kMostKept) {
             return;
         }
+        if (std::find(entities_.begin(), entities_.end(), entity.number) == entities_.end()) {
+            entities_.push_back(entity.number);
+        }
         ids_.insert(object->objectId());
         objects_.insert(key(entity, recNum), std::move(object));
     }
@@ -143,7 +146,8 @@ private:
             for (const QList<store::SavedObject>* list :
                  {&notice.inserted, &notice.updated, &notice.deleted}) {
                 for (const store::SavedObject& s : *list) {
-                    if (ids_.contains(s.id)) {
+                    if (std::find(entities_.begin(), entities_.end(), s.id.entity) != entities_.end() &&
+                        ids_.contains(s.id)) {
                         forgetId(s.id);
                     }
                 }
@@ -164,6 +168,7 @@ private:
     store::Context& context_;
     QHash<quint64, store::ObjectPtr> objects_;
     QSet<store::ObjectId> ids_;
+    std::vector<int> entities_; // of the kept objects: a save's other objects are passed by cheaply
     qint64 changes_ = -1;
     qint64 dataVersion_ = -1;
     QMetaObject::Connection willSave_;
