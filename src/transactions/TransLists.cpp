@@ -68,14 +68,19 @@ public:
 
     store::Context& context() const { return context_; }
 
-    // At the first read of a store transaction: forgets everything when another process committed since
-    // the last look. Read in the transaction's own snapshot where reads are held together.
-    void checkFile() {
+    // Forgets everything when another process committed since the last look: at the first read of each
+    // set of copies, and again once anything was committed since (copies that outlive a commit). Read in
+    // the transaction's own snapshot where reads are held together.
+    void checkFile(bool first) {
+        if (!first && checkedAt_ == changes()) {
+            return;
+        }
         const qint64 version = dataVersion();
         if (version < 0 || version != dataVersion_) {
             forget();
         }
         dataVersion_ = version;
+        checkedAt_ = changes();
     }
 
     // The kept object of the entry, as a fetch by its number would find it; none when it may not be.
@@ -171,6 +176,7 @@ private:
     std::vector<int> entities_; // of the kept objects: a save's other objects are passed by cheaply
     qint64 changes_ = -1;
     qint64 dataVersion_ = -1;
+    qint64 checkedAt_ = -1; // the file connection's changes at the last look
     QMetaObject::Connection willSave_;
     QMetaObject::Connection didSave_;
 };
@@ -212,10 +218,8 @@ public:
         if (!kept || recNum <= 0) {
             return EdListCompanyConnection::readRecord(list, recNum, into);
         }
-        if (!fileChecked_) {
-            kept->checkFile();
-            fileChecked_ = true;
-        }
+        kept->checkFile(!fileChecked_);
+        fileChecked_ = true;
         store::ObjectPtr object = kept->find(*entity, recNum);
         if (!object) {
             object = fetch(*context, list.entityName, recNum);

@@ -653,4 +653,25 @@ TEST_F(RecordTransTest, AnEntryChangedBetweenRecordingsIsMovedFromWhereItNowStan
     }
 }
 
+// A recording inside a store transaction its caller commits keeps its copies past that commit; the kept
+// entries it did not copy are looked at again before they serve the next recording.
+TEST_F(RecordTransTest, KeptEntriesAreLookedAtAgainAfterACommitTheCopiesOutlived) {
+    auto invoice = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+    ASSERT_GT(RecordTrans(*edit, *invoice, false), 0);
+    store::BeginTransaction(*edit);
+    auto check = buffer(3, {{1, -500, 3}, {5, 500, 3}});
+    ASSERT_GT(RecordTrans(*edit, *check, false), 0);
+    ASSERT_FALSE(store::EndTransaction(*edit, true).isSet());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE ZACCOUNTS SET ZENDINGBAL = '123.45' WHERE ZRECNUM = 2;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto next = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+    ASSERT_GT(RecordTrans(*edit, *next, false), 0);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(13345));
+}
+
 } // namespace
