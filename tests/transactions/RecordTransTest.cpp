@@ -62,6 +62,15 @@ protected:
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
         edit = store::TFCoreDataAccessHelper::newEditConnection();
     }
+    // Reads the invoice and the payment into the buffers and applies the payment's receivables line to the
+    // invoice's source line for the amount.
+    bool applied(int32_t invoiceNum, int32_t paymentNum, int64_t cents, TransType& invoice,
+                 TransType& payment) {
+        ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+        ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+        return LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(cents),
+                               kLinkInvoiceToPayment);
+    }
     // Everything stored of the transaction, as another connection reads it.
     int storedLines(uint32_t master) {
         TransType t;
@@ -234,10 +243,7 @@ TEST_F(RecordTransTest, AnInvoiceAndItsPaymentAcrossAReopen) {
     ASSERT_GT(paymentNum, 0);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(6000),
-                                kLinkInvoiceToPayment));
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 6000, invoice, payment));
     const auto reopen = [&] { reopenOn(path); };
     reopen();
     ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
@@ -274,10 +280,7 @@ TEST_F(RecordTransTest, RemovingAPaidInvoiceGivesThePaymentItsOpenBalanceBack) {
     const int32_t paymentNum = RecordTrans(*edit, *pay, false);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(5000),
-                                kLinkInvoiceToPayment));
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 5000, invoice, payment));
     EXPECT_TRUE(payment.targs[0].paid);
     notices.clear();
     seenByFresh.clear();
@@ -362,10 +365,7 @@ TEST_F(RecordTransTest, APaymentEditedDownIsAppliedAgainForWhatItHolds) {
     const int32_t paymentNum = RecordTrans(*edit, *pay, false);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(10000),
-                                kLinkInvoiceToPayment));
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 10000, invoice, payment));
     auto opened = this->opened(uint32_t(paymentNum));
     opened->newT->targs[0].amount = Money(6000);
     opened->newT->targs[1].amount = Money(-6000);
@@ -585,10 +585,7 @@ TEST_F(RecordTransTest, RecordingsFromKeptEntriesStoreWhatFreshReadsStore) {
         ASSERT_GT(paymentNum, 0);
         TransType invoice;
         TransType payment;
-        ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-        ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-        ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(6000),
-                                    kLinkInvoiceToPayment));
+        ASSERT_TRUE(applied(invoiceNum, paymentNum, 6000, invoice, payment));
         if (run == 0) {
             TransDropListCopies(*edit);
         }
