@@ -8,6 +8,7 @@
 #include "transactions/TransServices.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -48,7 +49,7 @@ constexpr qint32 kKeptSlot = -2;
 // commit of another process (SQLite's data_version), forgets them all.
 class KeptEntries {
 public:
-    explicit KeptEntries(store::Context& context) : context_(context) {
+    explicit KeptEntries(store::Context& context) : context_(&context) {
         changes_ = changes();
         store::ContextSaveHub& hub = store::ContextSaveHub::instance();
         willSave_ = QObject::connect(&hub, &store::ContextSaveHub::willSave, [this](store::Context*) {
@@ -66,7 +67,8 @@ public:
     KeptEntries(const KeptEntries&) = delete;
     KeptEntries& operator=(const KeptEntries&) = delete;
 
-    store::Context& context() const { return context_; }
+    // None once the context is gone (a connection can be given another).
+    store::Context* context() const { return context_.data(); }
 
     // Forgets everything when another process committed since the last look: at the first read of each
     // set of copies, and again once anything was committed since (copies that outlive a commit). Read in
@@ -99,7 +101,7 @@ public:
         const store::ObjectPtr& o = *it;
         int64_t number = 0;
         const int recNumProp = entity.propertyIndex(u"recNum");
-        if (o->context() != &context_ || o->isFault() || o->isDeleted() || recNumProp < 0 ||
+        if (!context_ || o->context() != context_ || o->isFault() || o->isDeleted() || recNumProp < 0 ||
             !o->intValue(recNumProp, &number) || number != recNum) {
             drop(entity, recNum);
             return nullptr;
@@ -127,13 +129,16 @@ private:
         return (quint64(quint32(entity.number)) << 32) | quint32(recNum);
     }
     qint64 changes() const {
-        sqlite3* db = context_.store().handle();
+        sqlite3* db = context_ ? context_->store().handle() : nullptr;
         return db ? sqlite3_total_changes64(db) : -1;
     }
     qint64 dataVersion() const {
+        if (!context_) {
+            return -1;
+        }
         store::Error error;
         const store::Store::Stmt s =
-            context_.store().prepare("SELECT data_version FROM pragma_data_version", &error);
+            context_->store().prepare("SELECT data_version FROM pragma_data_version", &error);
         return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
     }
     void forget() {
@@ -147,7 +152,7 @@ private:
     }
     // The context's own saves leave the objects as stored; another's takes out those it wrote or removed.
     void saved(const store::SaveNotice& notice) {
-        if (notice.context != &context_ && !ids_.isEmpty()) {
+        if (notice.context != context_ && !ids_.isEmpty()) {
             for (const QList<store::SavedObject>* list :
                  {&notice.inserted, &notice.updated, &notice.deleted}) {
                 for (const store::SavedObject& s : *list) {
@@ -170,7 +175,7 @@ private:
         }
     }
 
-    store::Context& context_;
+    QPointer<store::Context> context_;
     QHash<quint64, store::ObjectPtr> objects_;
     QSet<store::ObjectId> ids_;
     std::vector<int> entities_; // of the kept objects: a save's other objects are passed by cheaply
@@ -192,7 +197,7 @@ std::shared_ptr<KeptEntries> keptEntries(TFConnection& connection, bool make) {
     }
     auto kept =
         std::static_pointer_cast<KeptEntries>(helper->cachedEdlistObjForEdListType(kKeptSlot, kKeptSlot));
-    if (kept && &kept->context() != context) {
+    if (kept && kept->context() != context) {
         kept = nullptr;
     }
     if (!kept && make) {
