@@ -7,6 +7,7 @@
 // folder. TF_BENCH_COUNT lowers the number of transactions for a quick run. Every third transaction is a
 // payment linked to the last invoice, the link inside the payment's store transaction.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 
 #include "app/TFCompanyFileDoc.h"
@@ -235,18 +236,22 @@ int main(int argc, char** argv) {
     double engineMs = 0;
     double plainMs = 0;
     int done = 0;
-    std::printf("%8s %14s %14s %8s\n", "count", "engine us/tx", "plain us/tx", "ratio");
+    std::printf("%8s %14s %14s %8s %14s %14s %8s\n", "count", "engine us/tx", "plain us/tx", "ratio",
+                "engine cpu us", "plain cpu us", "cpu rat");
     for (int checkpoint : {10000, 30000, 100000}) {
         const int upTo = std::min(checkpoint, total);
         QElapsedTimer window;
         double windowEngine = 0;
         double windowPlain = 0;
+        double cpuEngine = 0;
+        double cpuPlain = 0;
         const int from = done;
         for (; done < upTo; ++done) {
             const int kind = done % 3;
             const int16_t customer = int16_t(1 + done % 20);
             QElapsedTimer t;
             t.start();
+            double cpu = benchsupport::ThreadCpuMs();
             if (kind == 0) {
                 auto e = buffer(3, {{1, -10000}, {5, 10000}}, customer, done);
                 RecordTrans(*connection, *e, false);
@@ -278,15 +283,18 @@ int main(int argc, char** argv) {
                 }
             }
             windowEngine += double(t.nsecsElapsed()) / 1e3;
+            cpuEngine += (benchsupport::ThreadCpuMs() - cpu) * 1e3;
             t.restart();
+            cpu = benchsupport::ThreadCpuMs();
             plain.record(kind == 1 ? 4 : 2, kind == 2, 10000);
             windowPlain += double(t.nsecsElapsed()) / 1e3;
+            cpuPlain += (benchsupport::ThreadCpuMs() - cpu) * 1e3;
         }
         engineMs += windowEngine / 1e3;
         plainMs += windowPlain / 1e3;
         const int n = std::max(done - from, 1);
-        std::printf("%8d %14.1f %14.1f %8.2f\n", done, windowEngine / n, windowPlain / n,
-                    windowEngine / windowPlain);
+        std::printf("%8d %14.1f %14.1f %8.2f %14.1f %14.1f %8.2f\n", done, windowEngine / n, windowPlain / n,
+                    windowEngine / windowPlain, cpuEngine / n, cpuPlain / n, cpuEngine / cpuPlain);
         if (done >= total) {
             break;
         }

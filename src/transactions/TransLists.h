@@ -4,7 +4,10 @@
 // connection reads the elements into copies of its own (kept with the connection), changes them there and
 // writes them back through the list engine inside the connection's store transaction. A rollback drops the
 // copies with everything else pending, so that no moved balance outlives a recording that failed; the
-// document's own lists follow the store's saves.
+// document's own lists follow the store's saves. The copies last one store transaction; after a commit the
+// connection keeps the entries' store objects, and its next transaction makes its copies from them instead
+// of fetching each again, as long as nothing else can have changed them (another context's save, a write on
+// the file's SQLite connection that no save announced, another process's commit).
 //
 // Without a list of the kind (a list not made yet, and in narrow tests) the engine services answer.
 
@@ -19,7 +22,7 @@ using TFConnection = store::TFCoreDataAccess;
 
 // The list connection of the store connection: the same store transaction, copies of its own.
 EdListConnection& TransListConnection(TFConnection& connection);
-// Forgets the connection's copies: after a rollback, and after a commit so that later reads see the store.
+// Forgets the connection's copies and its kept entries, so that later reads fetch from the store.
 void TransDropListCopies(TFConnection& connection);
 
 // The connection's copy of the element; nullptr without the list, for number 0 or for a deleted entry.
@@ -59,5 +62,6 @@ bool TransItemIsGroup(TFConnection& connection, int16_t item);
 bool IsAcctgItemType(int16_t itemType);
 
 // Ends a store transaction of the engine; at the outermost end the connection's list copies go (rolled
-// back with the rest, or stored). True when it ended with a commit that succeeded.
+// back with the rest, or stored; the kept entries stay only after a commit that went through). True when it
+// ended with a commit that succeeded.
 bool TransEndStoreTransaction(TFConnection& connection, bool commit);

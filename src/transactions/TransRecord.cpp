@@ -347,6 +347,7 @@ private:
     void setLineFlags(Target& w, int16_t i, const Target* old) const;
     void afterLineWritten(int16_t i, const Target& w, const Target* old);
     bool writeMaster();
+    bool writeLinesAndMaster();
     void rememberForNext();
     void followUp(bool beep);
 
@@ -654,6 +655,18 @@ bool Recording::writeMaster() {
     return ReLinkTransaction(m_connection, m_edit, m_relink.get());
 }
 
+// The lines in their chain, then the header. Each account and name the lines move is written back once, at
+// the end, however many lines it has (the copies hold the balances meanwhile).
+bool Recording::writeLinesAndMaster() {
+    const ListWritesAtEnd balances(m_connection);
+    for (int16_t i = 0; i <= m_t.lastTarg && m_ok; ++i) {
+        if (!writeLine(i)) {
+            return false;
+        }
+    }
+    return m_ok && writeMaster();
+}
+
 // Stored: what is remembered for the next transaction follows only now.
 void Recording::rememberForNext() {
     if (!m_isNew) {
@@ -711,12 +724,7 @@ int32_t Recording::run(bool beep) {
     if (!prepareLines()) {
         return abandon();
     }
-    for (int16_t i = 0; i <= m_t.lastTarg && m_ok; ++i) {
-        if (!writeLine(i)) {
-            return abandon();
-        }
-    }
-    if (!m_ok || !writeMaster()) {
+    if (!writeLinesAndMaster()) {
         return abandon();
     }
     EndWorking();

@@ -11,6 +11,18 @@
 #include "transactions/OpenBalances.h"
 #include "transactions/TransRecord.h"
 
+#include "FileRows.h"
+
+#include "core/AppServices.h"
+#include "records/RecordEntity.h"
+
+#include <QFile>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <functional>
+
 using namespace txntest;
 
 namespace {
@@ -36,6 +48,28 @@ protected:
             NotificationCenter::defaultCenter().removeObserver(token);
         }
         RecordingTest::TearDown();
+    }
+    // Closes the company and opens `file` in its place, with the lists and the connection SetUp makes.
+    void reopenOn(const QString& file) {
+        edit.reset();
+        FreeEdlistsForDocument(EdListDocumentTable());
+        listStore.reset();
+        closeDoc();
+        path = file;
+        openDoc();
+        listStore = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(listStore.get());
+        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+        edit = store::TFCoreDataAccessHelper::newEditConnection();
+    }
+    // Reads the invoice and the payment into the buffers and applies the payment's receivables line to the
+    // invoice's source line for the amount.
+    bool applied(int32_t invoiceNum, int32_t paymentNum, int64_t cents, TransType& invoice,
+                 TransType& payment) {
+        ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+        ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+        return LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(cents),
+                               kLinkInvoiceToPayment);
     }
     // Everything stored of the transaction, as another connection reads it.
     int storedLines(uint32_t master) {
@@ -209,21 +243,8 @@ TEST_F(RecordTransTest, AnInvoiceAndItsPaymentAcrossAReopen) {
     ASSERT_GT(paymentNum, 0);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(6000),
-                                kLinkInvoiceToPayment));
-    const auto reopen = [&] {
-        edit.reset();
-        FreeEdlistsForDocument(EdListDocumentTable());
-        listStore.reset();
-        closeDoc();
-        openDoc();
-        listStore = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(listStore.get());
-        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
-        edit = store::TFCoreDataAccessHelper::newEditConnection();
-    };
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 6000, invoice, payment));
+    const auto reopen = [&] { reopenOn(path); };
     reopen();
     ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
     ReadTrans(*edit, uint32_t(paymentNum), payment, false);
@@ -259,10 +280,7 @@ TEST_F(RecordTransTest, RemovingAPaidInvoiceGivesThePaymentItsOpenBalanceBack) {
     const int32_t paymentNum = RecordTrans(*edit, *pay, false);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(5000),
-                                kLinkInvoiceToPayment));
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 5000, invoice, payment));
     EXPECT_TRUE(payment.targs[0].paid);
     notices.clear();
     seenByFresh.clear();
@@ -347,10 +365,7 @@ TEST_F(RecordTransTest, APaymentEditedDownIsAppliedAgainForWhatItHolds) {
     const int32_t paymentNum = RecordTrans(*edit, *pay, false);
     TransType invoice;
     TransType payment;
-    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
-    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
-    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(10000),
-                                kLinkInvoiceToPayment));
+    ASSERT_TRUE(applied(invoiceNum, paymentNum, 10000, invoice, payment));
     auto opened = this->opened(uint32_t(paymentNum));
     opened->newT->targs[0].amount = Money(6000);
     opened->newT->targs[1].amount = Money(-6000);
@@ -364,8 +379,6 @@ TEST_F(RecordTransTest, APaymentEditedDownIsAppliedAgainForWhatItHolds) {
     EXPECT_EQ((*grouped)[0]->amount->bal(), Money(-6000));
     EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(4000));
 }
-
-} // namespace
 
 TEST_F(RecordTransTest, ASalesTaxLineFallsDueAtTheEndOfTheTaxPeriod) {
     const struct {
@@ -531,3 +544,131 @@ TEST_F(RecordTransTest, ACommitTheFileRefusesLeavesNothingToGoOutWithTheNextSave
     EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(2500));
     EXPECT_EQ(accntBal(5), Money(2500));
 }
+
+// The same recordings on two copies of one file: on one the connection reads its accounts and names afresh
+// for each recording, on the other it makes them from the entries it kept after its last commit. The files
+// end equal row for row, and the kept entries saved store reads.
+TEST_F(RecordTransTest, RecordingsFromKeptEntriesStoreWhatFreshReadsStore) {
+    AppServices::setClock([] { return QDateTime(QDate(2024, 4, 10), QTime(9, 30), QTimeZone::utc()); });
+    const QString original = path;
+    const QString copies[] = {dir.filePath(QStringLiteral("Fresh.tf2012")),
+                              dir.filePath(QStringLiteral("Kept.tf2012"))};
+    qint64 reads[2] = {0, 0};
+    const uint32_t transNum = PrefGetPref()->transNum();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "fresh" : "kept");
+        ASSERT_TRUE(QFile::copy(original, copies[run]));
+        reopenOn(copies[run]);
+        PrefGetPref()->setTransNum(transNum);
+        const qint64 readsBefore = doc->store()->fetchCount();
+        const auto recorded = [&](TEditType& e) {
+            const int32_t master = RecordTrans(*edit, e, false);
+            if (run == 0) {
+                TransDropListCopies(*edit);
+            }
+            return master;
+        };
+        auto check = buffer(3, {{1, -10000, 3}, {5, 10000, 3}});
+        check->newT->targs[0].document = QStringLiteral("1001");
+        const int32_t checkNum = recorded(*check);
+        auto inv = buffer(4, {{2, 10000, 1}, {3, -4000, 1, 1}, {3, -6000, 1, 1}});
+        const int32_t invoiceNum = recorded(*inv);
+        // A zero invoice moves no balance; the next one opens the second customer's first open date.
+        auto zero = buffer(4, {{2, 0, 2}, {3, 0, 2, 1}});
+        recorded(*zero);
+        auto second = buffer(4, {{10, 2500, 2}, {3, -2500, 2, 1}}, DateType(2, 4, 124));
+        recorded(*second);
+        auto pay = buffer(7, {{8, 6000, 1}, {2, -6000, 1}});
+        const int32_t paymentNum = recorded(*pay);
+        ASSERT_GT(checkNum, 0);
+        ASSERT_GT(invoiceNum, 0);
+        ASSERT_GT(paymentNum, 0);
+        TransType invoice;
+        TransType payment;
+        ASSERT_TRUE(applied(invoiceNum, paymentNum, 6000, invoice, payment));
+        if (run == 0) {
+            TransDropListCopies(*edit);
+        }
+        // The check edited: its old lines' effects go out, the new ones come in.
+        auto edited = opened(uint32_t(checkNum));
+        edited->newT->targs[0].amount = Money(-12500);
+        edited->newT->targs[1].amount = Money(12500);
+        edited->newT->targs[1].accnt = 9;
+        ASSERT_EQ(recorded(*edited), checkNum);
+        reads[run] = doc->store()->fetchCount() - readsBefore;
+    }
+    AppServices::setClock({});
+    ExpectSameRows(FileRows(copies[0]), FileRows(copies[1]));
+    EXPECT_LT(reads[1], reads[0]);
+}
+
+// Between two recordings the account and the name they move are changed elsewhere: by another connection
+// of the program, by another process writing the file, by a statement on the file's own connection, and on
+// the recording's connection itself. The next recording moves each balance from where it now stands.
+TEST_F(RecordTransTest, AnEntryChangedBetweenRecordingsIsMovedFromWhereItNowStands) {
+    const auto setBalances = [&](store::TFCoreDataAccess& c) {
+        store::Context& ctx = *c.managedObjectContext();
+        store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("accounts"), 2, ctx)
+            ->setValue(u"endingBal", RecordEntity::DecimalValue(Money(12345)));
+        store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), 1, ctx)
+            ->setValue(u"endingBal", RecordEntity::DecimalValue(Money(67890)));
+        ASSERT_FALSE(store::CommitPendingChanges(c).isSet());
+    };
+    const char* const sql = "UPDATE ZACCOUNTS SET ZENDINGBAL = '123.45' WHERE ZRECNUM = 2; "
+                            "UPDATE ZNAMES SET ZENDINGBAL = '678.90' WHERE ZRECNUM = 1;";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another connection", [&] { setBalances(*store::TFCoreDataAccessHelper::newEditConnection()); }},
+        {"another process",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(
+                 sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+             sqlite3_close(db);
+         }},
+        {"the file's own connection",
+         [&] {
+             store::Error error;
+             ASSERT_TRUE(doc->store()->exec(sql, &error)) << error.description().toStdString();
+         }},
+        {"the recording's connection", [&] { setBalances(*edit); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+        ASSERT_GT(RecordTrans(*edit, *before, false), 0);
+        c.change();
+        auto after = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+        ASSERT_GT(RecordTrans(*edit, *after, false), 0);
+        EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(13345));
+        EXPECT_EQ(storedBalance(QStringLiteral("names"), 1), Money(68890));
+    }
+}
+
+// A recording inside a store transaction its caller commits keeps its copies past that commit; the kept
+// entries it did not copy are looked at again before they serve the next recording.
+TEST_F(RecordTransTest, KeptEntriesAreLookedAtAgainAfterACommitTheCopiesOutlived) {
+    auto invoice = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+    ASSERT_GT(RecordTrans(*edit, *invoice, false), 0);
+    store::BeginTransaction(*edit);
+    auto check = buffer(3, {{1, -500, 3}, {5, 500, 3}});
+    ASSERT_GT(RecordTrans(*edit, *check, false), 0);
+    ASSERT_FALSE(store::EndTransaction(*edit, true).isSet());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE ZACCOUNTS SET ZENDINGBAL = '123.45' WHERE ZRECNUM = 2;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto next = buffer(4, {{2, 1000, 1}, {3, -1000, 1, 1}});
+    ASSERT_GT(RecordTrans(*edit, *next, false), 0);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(13345));
+}
+
+} // namespace
