@@ -36,6 +36,8 @@ const QString kMasterMO = QStringLiteral("masterMO");
 const QString kTOneMO = QStringLiteral("tOneMO");
 const QString kTTwoMO = QStringLiteral("tTwoMO");
 const QString kTargets = QStringLiteral("targets");
+const QString kCleared = QStringLiteral("cleared");
+const QString kTFModDate = QStringLiteral("tfModDate");
 
 // Objects kept in insertion order, each once.
 template <class T>
@@ -318,6 +320,16 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     std::vector<ObjectPtr> held;
     const store::EntityDesc* lineEntity = c.model().entityByNumber(ent.targs);
     const int masterProp = lineEntity ? lineEntity->propertyIndex(kMasterMO) : -1;
+    const int clearedProp = lineEntity ? lineEntity->propertyIndex(kCleared) : -1;
+    // The state a save that changes nothing of the line but its state gives it; -1 for any other.
+    auto stateOnly = [&](const store::Object& line) -> int16_t {
+        if (!m_nowFromRecords || clearedProp < 0 || !line.isUpdated() || line.isDeleted())
+            return -1;
+        for (const QString& key : line.changedKeys())
+            if (key != kCleared && key != kTFModDate)
+                return -1;
+        return int16_t(line.value(clearedProp).toInt() & 3);
+    };
 
     // Deleted objects and links keep their committed values as a map; headers and lines that stay are
     // read into records straight from the objects (no map per object). Each object once.
@@ -354,6 +366,7 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
         CommittedEntity2Object(*line, l.line);
         if (const QVariant m = line->committedValue(masterProp); m.isValid())
             l.master = c.resolveId(m.value<ObjectId>());
+        l.nowCleared = stateOnly(*line);
         state->recNums.insert(l.line.recNum, id);
         return l.master;
     };
@@ -943,14 +956,23 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     SavedLines saved;
     saved.lines.reserve(m_nowFromRecords ? updLines.size() : 0);
     for (const ObjectPtr& o : updLines) {
-        Target now;
-        Target_Entity2Object(*o, now);
-        // A map leaves the fields it does not hold as they are now.
         const auto l = state->lines.constFind(o->objectId());
-        Target was = l != state->lines.constEnd() ? l->line : now;
-        if (const QVariantMap* v = l == state->lines.constEnd() ? committedOf(o->objectId()) : nullptr)
-            EntityDict2Object(*v, was, &main, &committed);
-        TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
+        Target now;
+        if (l != state->lines.constEnd() && l->nowCleared >= 0 && !o->hasChanges()) {
+            now = l->line;
+            now.cleared = uint8_t(l->nowCleared);
+        } else {
+            Target_Entity2Object(*o, now);
+        }
+        // A map leaves the fields it does not hold as they are now.
+        Target fromMap;
+        const Target* was = l != state->lines.constEnd() ? &l->line : &fromMap;
+        if (was == &fromMap) {
+            fromMap = now;
+            if (const QVariantMap* v = committedOf(o->objectId()))
+                EntityDict2Object(*v, fromMap, &main, &committed);
+        }
+        TargUpdated(*was, now, was->recNum, o->objectId(), nullptr, nullptr, source, nullptr);
         if (m_nowFromRecords)
             keepSavedLine(saved, *o, std::move(now));
     }

@@ -152,6 +152,9 @@ protected:
         CompanyTest::TearDown();
     }
 
+    // One round of ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore.
+    void changedTransactionsFromRecordsAndStore();
+
     // A transaction of three lines (or `count`) with the chain as recording writes it, on the connection,
     // in one store transaction together with whatever `more` adds.
     Invoice writeTransaction(TFConnection& c, int16_t view, int16_t sourceAccnt, int32_t transNum = 0,
@@ -376,10 +379,17 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
 }
 
 // Changed lines of transactions whose header stays, of one whose header changes too, and lines changed
-// twice over in one transaction: the buffers told are the same whether the transactions are made from
-// the save's records or read again from the store.
+// twice over in one transaction: the buffers and the changed lines told are the same whether they are
+// made from the save's records or read again from the store, with the modification date stamped or not.
 TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore) {
-    bridge->setSetModOnWrite(false);
+    for (bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "stamped" : "not stamped");
+        bridge->setSetModOnWrite(stamped);
+        changedTransactionsFromRecordsAndStore();
+    }
+}
+
+void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore() {
     auto k = editConnection();
     const std::vector<Invoice> invoices = {writeTransaction(*k, 4, 2), writeTransaction(*k, 4, 2),
                                            writeTransaction(*k, 9, 4, 0, {}, 30), writeTransaction(*k, 4, 2)};
@@ -416,10 +426,15 @@ TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTh
     };
     std::vector<QStringList> calls;
     std::vector<std::vector<Told>> told;
+    std::vector<std::vector<Target>> linesWere, linesAre;
     for (bool fromRecords : {false, true}) {
         bridge->setNowFromRecords(fromRecords);
+        trace.updatedOld.clear();
+        trace.updatedNew.clear();
         change(1);
         calls.push_back(trace.calls);
+        linesWere.push_back(trace.updatedOld);
+        linesAre.push_back(trace.updatedNew);
         std::vector<Told>& mine = told.emplace_back();
         for (const TFNotice& n : trace.notices) {
             const TEditType* edit = n.name == NOTIFY_TRANSCHANGED ? n.dat2().pointerAs<TEditType>() : nullptr;
@@ -436,6 +451,14 @@ TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTh
         trace.notices.clear();
     }
     EXPECT_EQ(calls[0], calls[1]);
+    ASSERT_EQ(linesAre[0].size(), 7u);
+    for (const auto* lines : {&linesWere, &linesAre}) {
+        ASSERT_EQ((*lines)[0].size(), (*lines)[1].size());
+        for (size_t i = 0; i < (*lines)[0].size(); ++i) {
+            EXPECT_FALSE((*lines)[0][i].IsDirtyComparedTo((*lines)[1][i])) << i;
+            EXPECT_EQ(TargOwnRecNum((*lines)[0][i]), TargOwnRecNum((*lines)[1][i])) << i;
+        }
+    }
     ASSERT_EQ(told[0].size(), 4u);
     ASSERT_EQ(told[1].size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
