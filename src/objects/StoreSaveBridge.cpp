@@ -573,6 +573,17 @@ namespace {
 // did not touch is read once only.
 using ReadAt = QHash<int32_t, std::pair<int16_t, int32_t>>;
 
+// The header's stored fields into the buffer; the fields it keeps in memory only stay.
+void assignStoredHeader(TransType& t, const Master& stored) {
+    QString custFieldData15 = std::move(t.custFieldData15);
+    const bool alreadyIniCal = t.alreadyIniCal;
+    const bool alreadyIniCalChecked = t.alreadyIniCalChecked;
+    static_cast<Master&>(t) = stored;
+    t.custFieldData15 = std::move(custFieldData15);
+    t.alreadyIniCal = alreadyIniCal;
+    t.alreadyIniCalChecked = alreadyIniCalChecked;
+}
+
 void startLegacyTEdit(TEditType& e, store::TFCoreDataAccess* connection) {
     e.afterRecord = nullptr;
     e.formRef.reset();
@@ -607,11 +618,7 @@ bool readWasTransaction(TEditType& e, const ObjectId& header, const CommittedSta
     const TransType& now = *e.newT;
     if (record != committed.headers.constEnd()) {
         // The header's stored fields; what the buffer keeps in memory only stays.
-        const Master memoryOnly = was;
-        static_cast<Master&>(was) = *record;
-        was.custFieldData15 = memoryOnly.custFieldData15;
-        was.alreadyIniCal = memoryOnly.alreadyIniCal;
-        was.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+        assignStoredHeader(was, *record);
     } else {
         EntityDict2Object(*values, was, context, &committed.values);
     }
@@ -692,11 +699,7 @@ bool StoreSaveBridge::createLegacyTEditFromRecords(TEditType& e, const ObjectId&
         return false;
     startLegacyTEdit(e, connection);
     TransType& now = *e.newT;
-    const Master memoryOnly = now;
-    static_cast<Master&>(now) = *record;
-    now.custFieldData15 = memoryOnly.custFieldData15;
-    now.alreadyIniCal = memoryOnly.alreadyIniCal;
-    now.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+    assignStoredHeader(now, *record);
     // Any line the records do not hold sends the transaction to the stored read.
     bool whole = true;
     ReadAt readAt;
