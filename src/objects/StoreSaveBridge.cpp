@@ -36,6 +36,7 @@ const QString kMasterMO = QStringLiteral("masterMO");
 const QString kTOneMO = QStringLiteral("tOneMO");
 const QString kTTwoMO = QStringLiteral("tTwoMO");
 const QString kTargets = QStringLiteral("targets");
+const QString kNextTarg = QStringLiteral("nextTarg");
 const QString kCleared = QStringLiteral("cleared");
 const QString kTFModDate = QStringLiteral("tfModDate");
 
@@ -112,22 +113,68 @@ void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserte
     loadObjects(context, lines, held);
 }
 
+// The lines of the header along its chain, where each is one the state holds as a record or a context
+// holds loaded and unchanged (the main context first), and names the header: the saving context's ids
+// and the main context's objects. False (nothing found) when a line is none of these.
+bool linesAlongChain(Context& c, Context& main, const CommittedState& state, const ObjectId& header,
+                     QList<ObjectId>& inSaving, QList<ObjectPtr>& inMain) {
+    const auto h = state.headers.constFind(header);
+    if (h == state.headers.constEnd())
+        return false;
+    const store::RecNumMappings& numbers = c.store().recNumMappings();
+    const qsizetype savingAt = inSaving.size(), mainAt = inMain.size();
+    auto fail = [&] {
+        inSaving.resize(savingAt);
+        inMain.resize(mainAt);
+        return false;
+    };
+    QSet<int32_t> seen;
+    for (int32_t r = h->firstTarg; r != 0 && !seen.contains(r);) {
+        seen.insert(r);
+        if (const auto id = state.recNums.constFind(r); id != state.recNums.constEnd()) {
+            const auto l = state.lines.constFind(*id);
+            if (l == state.lines.constEnd() || l->master != header)
+                return fail();
+            r = l->line.nextTarg;
+            continue;
+        }
+        const ObjectId id = numbers.get(cTargsTableID, quint32(r));
+        // The main context's copy first, as the notices read every line it holds.
+        ObjectPtr o = id.isNull() ? nullptr : main.registeredObject(id);
+        const bool mainHolds = o && !o->isFault();
+        if (!mainHolds)
+            o = id.isNull() ? nullptr : c.registeredObject(id);
+        if (!o || o->isFault() || o->hasChanges() || o->value(kRecNum).toInt() != r ||
+            idValue(o->value(kMasterMO)) != header)
+            return fail();
+        r = o->value(kNextTarg).toInt();
+        if (mainHolds)
+            inMain.push_back(std::move(o));
+        else
+            inSaving.push_back(id);
+    }
+    return true;
+}
+
 // The stored lines of the headers of changed lines that the state does not hold yet (the changed
-// headers' lines it does), so that the notices make each transaction as it is now from records.
+// headers' lines it does), so that the notices make each transaction as it is now from records. A
+// header whose lines are loaded is followed along its chain; the others' lines are looked up in the store.
 template <class Record>
 void recordOtherLines(Context& c, Context& main, CommittedState& state, const QList<ObjectId>& readHeaders,
                       const QList<ObjectId>& lineHeaders, const Record& record) {
     QSet<ObjectId> seen(readHeaders.begin(), readHeaders.end());
-    QList<ObjectId> more;
+    QList<ObjectId> more, lines;
+    QList<ObjectPtr> inMain;
     for (const ObjectId& h : lineHeaders)
         if (!h.isNull() && !h.isTemporary() && !seen.contains(h)) {
             seen.insert(h);
-            more.push_back(h);
+            if (!linesAlongChain(c, main, state, h, lines, inMain))
+                more.push_back(h);
         }
-    if (more.isEmpty())
-        return;
-    const QHash<ObjectId, QList<ObjectId>> stored = c.storedToManyIds(more, kTargets);
-    QList<ObjectId> lines;
+    for (ObjectPtr& o : inMain)
+        state.mainLines.insert(o->value(kRecNum).toInt(), std::move(o));
+    const QHash<ObjectId, QList<ObjectId>> stored =
+        more.isEmpty() ? QHash<ObjectId, QList<ObjectId>>() : c.storedToManyIds(more, kTargets);
     for (const ObjectId& h : more)
         for (const ObjectId& line : stored.value(h)) {
             if (state.lines.contains(line))
@@ -137,7 +184,8 @@ void recordOtherLines(Context& c, Context& main, CommittedState& state, const QL
             else
                 lines.push_back(line);
         }
-    record(lines);
+    if (!lines.isEmpty())
+        record(lines);
 }
 
 // The changed transactions whose header row the save left alone, with no new line, and whose header the

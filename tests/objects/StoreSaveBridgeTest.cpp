@@ -153,7 +153,7 @@ protected:
     }
 
     // One round of ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore.
-    void changedTransactionsFromRecordsAndStore();
+    void changedTransactionsFromRecordsAndStore(bool linesLoaded);
 
     // A transaction of three lines (or `count`) with the chain as recording writes it, on the connection,
     // in one store transaction together with whatever `more` adds.
@@ -380,22 +380,27 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
 
 // Changed lines of transactions whose header stays, of one whose header changes too, and lines changed
 // twice over in one transaction: the buffers and the changed lines told are the same whether they are
-// made from the save's records or read again from the store, with the modification date stamped or not.
+// made from the save's records or read again from the store, with the modification date stamped or not,
+// and with every line loaded into the saving connection before the change (the other lines are then
+// found along their chains) or none.
 TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore) {
     for (bool stamped : {false, true}) {
-        SCOPED_TRACE(stamped ? "stamped" : "not stamped");
+        SCOPED_TRACE(stamped ? "stamped, lines loaded" : "not stamped");
         bridge->setSetModOnWrite(stamped);
-        changedTransactionsFromRecordsAndStore();
+        changedTransactionsFromRecordsAndStore(stamped);
     }
 }
 
-void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore() {
+void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore(bool linesLoaded) {
     auto k = editConnection();
     const std::vector<Invoice> invoices = {writeTransaction(*k, 4, 2), writeTransaction(*k, 4, 2),
                                            writeTransaction(*k, 9, 4, 0, {}, 30), writeTransaction(*k, 4, 2)};
     // Marks lines cleared (or back), changes memos, and the last transaction's header as well.
     auto change = [&](int step) {
         auto c = editConnection();
+        const std::vector<store::ObjectPtr> loaded =
+            linesLoaded ? c->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("targs")))
+                        : std::vector<store::ObjectPtr>();
         auto set = [&](uint32_t line, QStringView key, const QVariant& v) {
             auto o = objectFor(*c, QStringLiteral("targs"), int32_t(line));
             ASSERT_TRUE(o);
