@@ -163,19 +163,13 @@ DateType proposedDate(const QDateTime& last) {
     return d.Get() > today.Get() ? today : d;
 }
 
-// Asks the connection to merge a multi-user conflict instead of refusing; answers what it asked before.
-QVariant askMerge(store::TFCoreDataAccess& connection, const QVariant& merge) {
-    QVariantMap* context = connection.clientContext();
-    if (!context)
-        return {};
-    QVariantMap multiUser = context->value(QStringLiteral("tfMultiUser")).toMap();
-    const QVariant before = multiUser.value(kShouldMergeChangesKey);
-    if (merge.isValid())
-        multiUser.insert(kShouldMergeChangesKey, merge);
-    else
-        multiUser.remove(kShouldMergeChangesKey);
-    context->insert(QStringLiteral("tfMultiUser"), multiUser);
-    return before;
+// Asks the connection to merge a multi-user conflict instead of refusing.
+void askMerge(store::TFCoreDataAccess& connection) {
+    if (QVariantMap* context = connection.clientContext()) {
+        QVariantMap multiUser = context->value(QStringLiteral("tfMultiUser")).toMap();
+        multiUser.insert(kShouldMergeChangesKey, true);
+        context->insert(QStringLiteral("tfMultiUser"), multiUser);
+    }
 }
 
 // Sets the state on the lines that are not reconciled; false when none took it.
@@ -199,7 +193,7 @@ bool storeStatesFresh(const std::vector<uint32_t>& lines, uint8_t state) {
     auto connection = store::TFCoreDataAccessHelper::newEditConnection();
     if (!connection)
         return false;
-    askMerge(*connection, true);
+    askMerge(*connection);
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     const bool any = setStates(ReconFetchLines(*connection, lines), lines, state);
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);
@@ -234,23 +228,24 @@ QHash<uint32_t, store::ObjectPtr> loadedLines(store::TFCoreDataAccess& connectio
 
 // The same on the reconciliation's own connection, whose context holds the listed lines: they are not
 // fetched again, nor read again into it after the save. Nothing when the connection is busy (changes of
-// its own or a store transaction open), when no line took the state or when the save failed; its
-// context is then as it was, and the caller stores through a fresh connection.
+// its own, a store transaction open, a client context that holds something, saves turned off), when no
+// line took the state or when the save failed; the connection is then as it was, and the caller stores
+// through a fresh connection.
 std::optional<bool> storeStatesOwn(ReconData& data, const std::vector<uint32_t>& lines, uint8_t state) {
     store::TFCoreDataAccessHelper* connection = data.connection.get();
     store::Context* context = connection ? connection->managedObjectContext() : nullptr;
-    if (!context || context->hasChanges() || connection->transactionNestingLevel() != 0)
+    QVariantMap* asked = connection ? connection->clientContext() : nullptr;
+    // A commit empties the connection's client context: one that holds something is busy too.
+    if (!context || !asked || !asked->isEmpty() || context->hasChanges() ||
+        connection->transactionNestingLevel() != 0 || connection->dontSave())
         return std::nullopt;
-    struct Asked {
-        store::TFCoreDataAccess& connection;
-        QVariant before;
-        ~Asked() { askMerge(connection, before); }
-    } asked{*connection, askMerge(*connection, true)};
+    askMerge(*connection);
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     const bool any = setStates(loadedLines(*connection, lines), lines, state);
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);
     if (any && !error.isSet())
         return true;
+    asked->clear();
     if (context->hasChanges())
         context->rollback();
     return std::nullopt;
