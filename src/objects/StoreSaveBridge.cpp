@@ -64,6 +64,30 @@ ObjectId idValue(const QVariant& v) {
     return v.isValid() ? v.value<ObjectId>() : ObjectId();
 }
 
+// The state a save that changes nothing of the line but its state (and its modification date, which no
+// record holds) gives it; -1 for any other save, or without the state's property.
+int16_t stateOnlyChange(const store::Object& line, int clearedProp) {
+    if (clearedProp < 0 || !line.isUpdated() || line.isDeleted())
+        return -1;
+    for (const QString& key : line.changedKeys())
+        if (key != kCleared && key != kTFModDate)
+            return -1;
+    return int16_t(line.value(clearedProp).toInt() & 3);
+}
+
+// The changed line as the main context holds it after the save: for a change of its state alone, its
+// record as it was in the new state.
+Target savedLine(store::Object& line, const CommittedState::Line* was) {
+    Target now;
+    if (was && was->nowCleared >= 0 && !line.hasChanges()) {
+        now = was->line;
+        now.cleared = uint8_t(was->nowCleared);
+    } else {
+        Target_Entity2Object(line, now);
+    }
+    return now;
+}
+
 // Loads the objects of the ids that the context has only as faults or not at all, with one fetch per
 // entity, and keeps every object of the ids alive in `held` (a context does not keep its objects).
 void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<ObjectPtr>& held) {
@@ -368,16 +392,7 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     std::vector<ObjectPtr> held;
     const store::EntityDesc* lineEntity = c.model().entityByNumber(ent.targs);
     const int masterProp = lineEntity ? lineEntity->propertyIndex(kMasterMO) : -1;
-    const int clearedProp = lineEntity ? lineEntity->propertyIndex(kCleared) : -1;
-    // The state a save that changes nothing of the line but its state gives it; -1 for any other.
-    auto stateOnly = [&](const store::Object& line) -> int16_t {
-        if (!m_nowFromRecords || clearedProp < 0 || !line.isUpdated() || line.isDeleted())
-            return -1;
-        for (const QString& key : line.changedKeys())
-            if (key != kCleared && key != kTFModDate)
-                return -1;
-        return int16_t(line.value(clearedProp).toInt() & 3);
-    };
+    const int clearedProp = m_nowFromRecords && lineEntity ? lineEntity->propertyIndex(kCleared) : -1;
 
     // Deleted objects and links keep their committed values as a map; headers and lines that stay are
     // read into records straight from the objects (no map per object). Each object once.
@@ -414,7 +429,7 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
         CommittedEntity2Object(*line, l.line);
         if (const QVariant m = line->committedValue(masterProp); m.isValid())
             l.master = c.resolveId(m.value<ObjectId>());
-        l.nowCleared = stateOnly(*line);
+        l.nowCleared = stateOnlyChange(*line, clearedProp);
         state->recNums.insert(l.line.recNum, id);
         return l.master;
     };
@@ -1008,13 +1023,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     saved.lines.reserve(m_nowFromRecords ? updLines.size() : 0);
     for (const ObjectPtr& o : updLines) {
         const auto l = state->lines.constFind(o->objectId());
-        Target now;
-        if (l != state->lines.constEnd() && l->nowCleared >= 0 && !o->hasChanges()) {
-            now = l->line;
-            now.cleared = uint8_t(l->nowCleared);
-        } else {
-            Target_Entity2Object(*o, now);
-        }
+        Target now = savedLine(*o, l != state->lines.constEnd() ? &*l : nullptr);
         // A map leaves the fields it does not hold as they are now.
         Target fromMap;
         const Target* was = l != state->lines.constEnd() ? &l->line : &fromMap;
