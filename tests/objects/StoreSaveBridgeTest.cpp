@@ -1,4 +1,5 @@
 #include "../support/BridgeDocument.h"
+#include "../support/SameTransaction.h"
 #include "../transactions/TxnFixture.h"
 
 #include "core/NotificationBus.h"
@@ -18,6 +19,7 @@ using namespace txntest;
 
 namespace {
 
+using testsupport::ExpectSameTransaction;
 using testsupport::NoDisplayOrder;
 
 // Everything the bridge tells anyone, in order, as "what source".
@@ -226,16 +228,6 @@ protected:
     std::vector<NotificationCenter::Token> tokens;
 };
 
-void expectSameTransaction(const TransType& a, const TransType& b) {
-    EXPECT_EQ(a.recNum, b.recNum);
-    EXPECT_FALSE(a.IsDirtyComparedTo(b));
-    ASSERT_EQ(a.lastTarg, b.lastTarg);
-    for (int i = 0; i <= a.lastTarg; ++i) {
-        EXPECT_FALSE(a.targs[size_t(i)].IsDirtyComparedTo(b.targs[size_t(i)])) << i;
-        EXPECT_EQ(TargOwnRecNum(a.targs[size_t(i)]), TargOwnRecNum(b.targs[size_t(i)])) << i;
-    }
-}
-
 TEST_F(StoreSaveBridgeTest, ANewLinkedInvoiceGivesTheNoticesInOrderWithTheBufferAsSaved) {
     auto k = editConnection();
     const Invoice first = writeTransaction(*k, 4, 2);
@@ -290,7 +282,7 @@ TEST_F(StoreSaveBridgeTest, ANewLinkedInvoiceGivesTheNoticesInOrderWithTheBuffer
     }
     EXPECT_EQ(t.targs[1].amount, Money(-1000));
     EXPECT_EQ(t.numAccntTargs, 2);
-    expectSameTransaction(*edit->oldT, t);
+    ExpectSameTransaction(*edit->oldT, t);
 
     // The source line got its header's time stamp as its creation date.
     auto line = objectFor(doc->connection(), QStringLiteral("targs"), int32_t(second.lines[0]));
@@ -369,8 +361,8 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
     ASSERT_TRUE(changed);
     const TEditType* edit = changed->dat2().pointerAs<TEditType>();
     ASSERT_TRUE(edit);
-    expectSameTransaction(*edit->oldT, before);
-    expectSameTransaction(*edit->newT, after);
+    ExpectSameTransaction(*edit->oldT, before);
+    ExpectSameTransaction(*edit->newT, after);
     for (const TransType* t : {edit->oldT.get(), edit->newT.get()}) {
         ASSERT_LT(t->lastTarg, t->maxTargs);
         for (int i = t->lastTarg + 1; i <= t->maxTargs; ++i)
@@ -470,8 +462,8 @@ void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore(bool linesLoade
         const Told& x = told[0][i];
         const Told& y = told[1][i];
         EXPECT_EQ(x.header, y.header);
-        expectSameTransaction(x.was, y.was);
-        expectSameTransaction(x.now, y.now);
+        ExpectSameTransaction(x.was, y.was);
+        ExpectSameTransaction(x.now, y.now);
         EXPECT_EQ(x.view, y.view);
         EXPECT_EQ(x.oldView, y.oldView);
         EXPECT_EQ(x.recMode, y.recMode);

@@ -2,6 +2,7 @@
 // finishing in one store transaction (read back through a connection of its own), and the stored report.
 
 #include "ReconTestSupport.h"
+#include "support/SameTransaction.h"
 
 #include "core/AmountText.h"
 #include "core/AppServices.h"
@@ -89,14 +90,8 @@ TEST_F(ReconTest, RandomMarksChargesAndInterestKeepTheTotals) {
 // same totals and the same transactions told changed; a reconciled line keeps its state. Unmark All
 // takes every mark back.
 TEST_F(ReconTest, MarkAllStoresWhatMarkingEachRowStores) {
-    const uint32_t done = bankLine(-700, 2);
-    {
-        auto first = ReconNew(1);
-        mark(*first, done);
-        ReconSetEndBal(*first, Money(-700));
-        host.acceptReport = false;
-        ASSERT_EQ(ReconFinish(*first), 0);
-    }
+    const uint32_t done = reconciledLine(-700, 2);
+    ASSERT_NE(done, 0u);
     std::vector<uint32_t> lines;
     for (int64_t cents : {-1250, 3000, 0, -999, 45000, -10})
         lines.push_back(bankLine(cents, 12));
@@ -180,28 +175,12 @@ public:
     std::vector<Target> linesWere, linesAre;
 };
 
-void ExpectSameTrans(const TransType& a, const TransType& b) {
-    EXPECT_EQ(a.recNum, b.recNum);
-    EXPECT_FALSE(a.IsDirtyComparedTo(b));
-    ASSERT_EQ(a.lastTarg, b.lastTarg);
-    for (int i = 0; i <= a.lastTarg; ++i) {
-        EXPECT_FALSE(a.targs[size_t(i)].IsDirtyComparedTo(b.targs[size_t(i)])) << i;
-        EXPECT_EQ(TargOwnRecNum(a.targs[size_t(i)]), TargOwnRecNum(b.targs[size_t(i)])) << i;
-    }
-}
-
 // Marks stored through the reconciliation's own connection store, tell and list what marks stored through
 // a fresh connection each time do, step by step on the same file: single marks, Mark All and Unmark All,
 // over checks, deposits, a zero amount, a reconciled line and a transaction with two lines in the account.
 TEST_F(ReconTest, MarksOnTheOwnConnectionStoreAndTellWhatMarksOnAFreshOneDo) {
-    const uint32_t done = bankLine(-700, 2);
-    {
-        auto first = ReconNew(1);
-        mark(*first, done);
-        ReconSetEndBal(*first, Money(-700));
-        host.acceptReport = false;
-        ASSERT_EQ(ReconFinish(*first), 0);
-    }
+    const uint32_t done = reconciledLine(-700, 2);
+    ASSERT_NE(done, 0u);
     std::vector<uint32_t> lines;
     for (int64_t cents : {-1250, 3000, 0, -999})
         lines.push_back(bankLine(cents, 12));
@@ -340,8 +319,8 @@ TEST_F(ReconTest, MarksOnTheOwnConnectionStoreAndTellWhatMarksOnAFreshOneDo) {
         }
         ASSERT_EQ(a.transAre.size(), b.transAre.size());
         for (size_t t = 0; t < a.transAre.size(); ++t) {
-            ExpectSameTrans(a.transWere[t], b.transWere[t]);
-            ExpectSameTrans(a.transAre[t], b.transAre[t]);
+            testsupport::ExpectSameTransaction(a.transWere[t], b.transWere[t]);
+            testsupport::ExpectSameTransaction(a.transAre[t], b.transAre[t]);
         }
     }
     // The steps did what they say: Mark All marks all but the reconciled line and the one marked
