@@ -36,6 +36,9 @@ const QString kMasterMO = QStringLiteral("masterMO");
 const QString kTOneMO = QStringLiteral("tOneMO");
 const QString kTTwoMO = QStringLiteral("tTwoMO");
 const QString kTargets = QStringLiteral("targets");
+const QString kNextTarg = QStringLiteral("nextTarg");
+const QString kCleared = QStringLiteral("cleared");
+const QString kTFModDate = QStringLiteral("tfModDate");
 
 // Objects kept in insertion order, each once.
 template <class T>
@@ -59,6 +62,30 @@ private:
 
 ObjectId idValue(const QVariant& v) {
     return v.isValid() ? v.value<ObjectId>() : ObjectId();
+}
+
+// The state a save that changes nothing of the line but its state (and its modification date, which no
+// record holds) gives it; -1 for any other save, or without the state's property.
+int16_t stateOnlyChange(const store::Object& line, int clearedProp) {
+    if (clearedProp < 0 || !line.isUpdated() || line.isDeleted())
+        return -1;
+    for (const QString& key : line.changedKeys())
+        if (key != kCleared && key != kTFModDate)
+            return -1;
+    return int16_t(line.value(clearedProp).toInt() & 3);
+}
+
+// The changed line as the main context holds it after the save: for a change of its state alone, its
+// record as it was in the new state.
+Target savedLine(store::Object& line, const CommittedState::Line* was) {
+    Target now;
+    if (was && was->nowCleared >= 0 && !line.hasChanges()) {
+        now = was->line;
+        now.cleared = uint8_t(was->nowCleared);
+    } else {
+        Target_Entity2Object(line, now);
+    }
+    return now;
 }
 
 // Loads the objects of the ids that the context has only as faults or not at all, with one fetch per
@@ -110,22 +137,68 @@ void loadHeadersAndLines(Context& context, const std::vector<ObjectPtr>& inserte
     loadObjects(context, lines, held);
 }
 
+// The lines of the header along its chain, where each is one the state holds as a record or a context
+// holds loaded and unchanged (the main context first), and names the header: the saving context's ids
+// and the main context's objects. False (nothing found) when a line is none of these.
+bool linesAlongChain(Context& c, Context& main, const CommittedState& state, const ObjectId& header,
+                     QList<ObjectId>& inSaving, QList<ObjectPtr>& inMain) {
+    const auto h = state.headers.constFind(header);
+    if (h == state.headers.constEnd())
+        return false;
+    const store::RecNumMappings& numbers = c.store().recNumMappings();
+    const qsizetype savingAt = inSaving.size(), mainAt = inMain.size();
+    auto fail = [&] {
+        inSaving.resize(savingAt);
+        inMain.resize(mainAt);
+        return false;
+    };
+    QSet<int32_t> seen;
+    for (int32_t r = h->firstTarg; r != 0 && !seen.contains(r);) {
+        seen.insert(r);
+        if (const auto id = state.recNums.constFind(r); id != state.recNums.constEnd()) {
+            const auto l = state.lines.constFind(*id);
+            if (l == state.lines.constEnd() || l->master != header)
+                return fail();
+            r = l->line.nextTarg;
+            continue;
+        }
+        const ObjectId id = numbers.get(cTargsTableID, quint32(r));
+        // The main context's copy first, as the notices read every line it holds.
+        ObjectPtr o = id.isNull() ? nullptr : main.registeredObject(id);
+        const bool mainHolds = o && !o->isFault();
+        if (!mainHolds)
+            o = id.isNull() ? nullptr : c.registeredObject(id);
+        if (!o || o->isFault() || o->hasChanges() || o->value(kRecNum).toInt() != r ||
+            idValue(o->value(kMasterMO)) != header)
+            return fail();
+        r = o->value(kNextTarg).toInt();
+        if (mainHolds)
+            inMain.push_back(std::move(o));
+        else
+            inSaving.push_back(id);
+    }
+    return true;
+}
+
 // The stored lines of the headers of changed lines that the state does not hold yet (the changed
-// headers' lines it does), so that the notices make each transaction as it is now from records.
+// headers' lines it does), so that the notices make each transaction as it is now from records. A
+// header whose lines are loaded is followed along its chain; the others' lines are looked up in the store.
 template <class Record>
 void recordOtherLines(Context& c, Context& main, CommittedState& state, const QList<ObjectId>& readHeaders,
                       const QList<ObjectId>& lineHeaders, const Record& record) {
     QSet<ObjectId> seen(readHeaders.begin(), readHeaders.end());
-    QList<ObjectId> more;
+    QList<ObjectId> more, lines;
+    QList<ObjectPtr> inMain;
     for (const ObjectId& h : lineHeaders)
         if (!h.isNull() && !h.isTemporary() && !seen.contains(h)) {
             seen.insert(h);
-            more.push_back(h);
+            if (!linesAlongChain(c, main, state, h, lines, inMain))
+                more.push_back(h);
         }
-    if (more.isEmpty())
-        return;
-    const QHash<ObjectId, QList<ObjectId>> stored = c.storedToManyIds(more, kTargets);
-    QList<ObjectId> lines;
+    for (ObjectPtr& o : inMain)
+        state.mainLines.insert(o->value(kRecNum).toInt(), std::move(o));
+    const QHash<ObjectId, QList<ObjectId>> stored =
+        more.isEmpty() ? QHash<ObjectId, QList<ObjectId>>() : c.storedToManyIds(more, kTargets);
     for (const ObjectId& h : more)
         for (const ObjectId& line : stored.value(h)) {
             if (state.lines.contains(line))
@@ -135,7 +208,8 @@ void recordOtherLines(Context& c, Context& main, CommittedState& state, const QL
             else
                 lines.push_back(line);
         }
-    record(lines);
+    if (!lines.isEmpty())
+        record(lines);
 }
 
 // The changed transactions whose header row the save left alone, with no new line, and whose header the
@@ -318,6 +392,7 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
     std::vector<ObjectPtr> held;
     const store::EntityDesc* lineEntity = c.model().entityByNumber(ent.targs);
     const int masterProp = lineEntity ? lineEntity->propertyIndex(kMasterMO) : -1;
+    const int clearedProp = m_nowFromRecords && lineEntity ? lineEntity->propertyIndex(kCleared) : -1;
 
     // Deleted objects and links keep their committed values as a map; headers and lines that stay are
     // read into records straight from the objects (no map per object). Each object once.
@@ -354,6 +429,7 @@ void StoreSaveBridge::handleEntityChange(Context& c) {
         CommittedEntity2Object(*line, l.line);
         if (const QVariant m = line->committedValue(masterProp); m.isValid())
             l.master = c.resolveId(m.value<ObjectId>());
+        l.nowCleared = stateOnlyChange(*line, clearedProp);
         state->recNums.insert(l.line.recNum, id);
         return l.master;
     };
@@ -560,6 +636,17 @@ namespace {
 // did not touch is read once only.
 using ReadAt = QHash<int32_t, std::pair<int16_t, int32_t>>;
 
+// The header's stored fields into the buffer; the fields it keeps in memory only stay.
+void assignStoredHeader(TransType& t, const Master& stored) {
+    QString custFieldData15 = std::move(t.custFieldData15);
+    const bool alreadyIniCal = t.alreadyIniCal;
+    const bool alreadyIniCalChecked = t.alreadyIniCalChecked;
+    static_cast<Master&>(t) = stored;
+    t.custFieldData15 = std::move(custFieldData15);
+    t.alreadyIniCal = alreadyIniCal;
+    t.alreadyIniCalChecked = alreadyIniCalChecked;
+}
+
 void startLegacyTEdit(TEditType& e, store::TFCoreDataAccess* connection) {
     e.afterRecord = nullptr;
     e.formRef.reset();
@@ -594,11 +681,7 @@ bool readWasTransaction(TEditType& e, const ObjectId& header, const CommittedSta
     const TransType& now = *e.newT;
     if (record != committed.headers.constEnd()) {
         // The header's stored fields; what the buffer keeps in memory only stays.
-        const Master memoryOnly = was;
-        static_cast<Master&>(was) = *record;
-        was.custFieldData15 = memoryOnly.custFieldData15;
-        was.alreadyIniCal = memoryOnly.alreadyIniCal;
-        was.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+        assignStoredHeader(was, *record);
     } else {
         EntityDict2Object(*values, was, context, &committed.values);
     }
@@ -679,11 +762,7 @@ bool StoreSaveBridge::createLegacyTEditFromRecords(TEditType& e, const ObjectId&
         return false;
     startLegacyTEdit(e, connection);
     TransType& now = *e.newT;
-    const Master memoryOnly = now;
-    static_cast<Master&>(now) = *record;
-    now.custFieldData15 = memoryOnly.custFieldData15;
-    now.alreadyIniCal = memoryOnly.alreadyIniCal;
-    now.alreadyIniCalChecked = memoryOnly.alreadyIniCalChecked;
+    assignStoredHeader(now, *record);
     // Any line the records do not hold sends the transaction to the stored read.
     bool whole = true;
     ReadAt readAt;
@@ -943,14 +1022,17 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     SavedLines saved;
     saved.lines.reserve(m_nowFromRecords ? updLines.size() : 0);
     for (const ObjectPtr& o : updLines) {
-        Target now;
-        Target_Entity2Object(*o, now);
-        // A map leaves the fields it does not hold as they are now.
         const auto l = state->lines.constFind(o->objectId());
-        Target was = l != state->lines.constEnd() ? l->line : now;
-        if (const QVariantMap* v = l == state->lines.constEnd() ? committedOf(o->objectId()) : nullptr)
-            EntityDict2Object(*v, was, &main, &committed);
-        TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
+        Target now = savedLine(*o, l != state->lines.constEnd() ? &*l : nullptr);
+        // A map leaves the fields it does not hold as they are now.
+        Target fromMap;
+        const Target* was = l != state->lines.constEnd() ? &l->line : &fromMap;
+        if (was == &fromMap) {
+            fromMap = now;
+            if (const QVariantMap* v = committedOf(o->objectId()))
+                EntityDict2Object(*v, fromMap, &main, &committed);
+        }
+        TargUpdated(*was, now, was->recNum, o->objectId(), nullptr, nullptr, source, nullptr);
         if (m_nowFromRecords)
             keepSavedLine(saved, *o, std::move(now));
     }

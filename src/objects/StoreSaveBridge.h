@@ -45,6 +45,9 @@ struct CommittedState {
     struct Line {
         Target line;
         store::ObjectId master; // the header it named
+        // For a line whose save changes only its state (and the store's own columns, which no record
+        // holds): the new state. The line as saved is then the line as it was in that state. -1: other.
+        int16_t nowCleared = -1;
     };
     CommittedValuesMap values;
     CommittedRecNumMap recNums;
@@ -90,7 +93,8 @@ public:
     void setSetModOnWrite(bool on) { m_modOnWrite = on; }
 
     // Whether a changed transaction whose header the save left alone is made from the records read for
-    // the save (on by default) rather than read again from the store; both give the same buffers.
+    // the save, and a line whose save changed only its state from its record as it was (on by default),
+    // rather than read again from the store; both give the same buffers and lines.
     bool nowFromRecords() const { return m_nowFromRecords; }
     void setNowFromRecords(bool on) { m_nowFromRecords = on; }
 

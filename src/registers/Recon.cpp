@@ -9,6 +9,7 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
+#include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransIO.h"
@@ -162,32 +163,101 @@ DateType proposedDate(const QDateTime& last) {
     return d.Get() > today.Get() ? today : d;
 }
 
-// A mark's own store transaction on a connection that merges a multi-user conflict instead of refusing.
-bool storeStates(const std::vector<uint32_t>& lines, uint8_t state) {
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    if (!connection)
-        return false;
-    if (QVariantMap* context = connection->clientContext()) {
+// Asks the connection to merge a multi-user conflict instead of refusing.
+void askMerge(store::TFCoreDataAccess& connection) {
+    if (QVariantMap* context = connection.clientContext()) {
         QVariantMap multiUser = context->value(QStringLiteral("tfMultiUser")).toMap();
         multiUser.insert(kShouldMergeChangesKey, true);
         context->insert(QStringLiteral("tfMultiUser"), multiUser);
     }
-    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+}
+
+// Sets the state on the lines that are not reconciled; false when none took it.
+bool setStates(const QHash<uint32_t, store::ObjectPtr>& objects, const std::vector<uint32_t>& lines,
+               uint8_t state) {
     bool any = false;
-    const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*connection, lines);
     // By index: no look-up by name per line.
     const int cleared = objects.isEmpty() ? -1 : objects.cbegin().value()->entity().propertyIndex(u"cleared");
     for (uint32_t recNum : lines) {
-        store::ObjectPtr line = objects.value(recNum);
-        if (!line)
-            continue;
-        if (line->value(cleared).toInt() == kReconReconciled)
+        const store::ObjectPtr line = objects.value(recNum);
+        if (!line || line->value(cleared).toInt() == kReconReconciled)
             continue;
         line->setValue(cleared, int(state));
         any = true;
     }
+    return any;
+}
+
+// A mark's own store transaction on a connection that merges a multi-user conflict instead of refusing.
+bool storeStatesFresh(const std::vector<uint32_t>& lines, uint8_t state) {
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    if (!connection)
+        return false;
+    askMerge(*connection);
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    const bool any = setStates(ReconFetchLines(*connection, lines), lines, state);
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);
     return any && !error.isSet();
+}
+
+// The lines' objects as the context holds them loaded, the others fetched.
+QHash<uint32_t, store::ObjectPtr> loadedLines(store::TFCoreDataAccess& connection,
+                                              const std::vector<uint32_t>& recNums) {
+    QHash<uint32_t, store::ObjectPtr> out;
+    store::Context* context = connection.managedObjectContext();
+    const store::EntityDesc* lines = context->model().entity(QStringLiteral("targs"));
+    if (!lines)
+        return out;
+    const int recNumProp = lines->propertyIndex(u"recNum");
+    const store::RecNumMappings& numbers = context->store().recNumMappings();
+    std::vector<uint32_t> missing;
+    out.reserve(qsizetype(recNums.size()));
+    for (uint32_t recNum : recNums) {
+        const store::ObjectId id = numbers.get(lines->name, recNum);
+        store::ObjectPtr o = id.isNull() ? nullptr : context->registeredObject(id);
+        int64_t own = 0;
+        if (o && !o->isFault() && !o->hasChanges() && o->intValue(recNumProp, &own) && own == int64_t(recNum))
+            out.insert(recNum, std::move(o));
+        else
+            missing.push_back(recNum);
+    }
+    if (!missing.empty())
+        out.insert(ReconFetchLines(connection, missing));
+    return out;
+}
+
+// The same on the reconciliation's own connection, whose context holds the listed lines: they are not
+// fetched again, nor read again into it after the save. Nothing when the connection is busy (changes of
+// its own, a store transaction open, a client context that holds something, saves turned off), when no
+// line took the state or when the save failed; the connection is then as it was, and the caller stores
+// through a fresh connection.
+std::optional<bool> storeStatesOwn(ReconData& data, const std::vector<uint32_t>& lines, uint8_t state) {
+    store::TFCoreDataAccessHelper* connection = data.connection.get();
+    store::Context* context = connection ? connection->managedObjectContext() : nullptr;
+    QVariantMap* asked = connection ? connection->clientContext() : nullptr;
+    // A commit empties the connection's client context: one that holds something is busy too.
+    if (!context || !asked || !asked->isEmpty() || context->hasChanges() ||
+        connection->transactionNestingLevel() != 0 || connection->dontSave())
+        return std::nullopt;
+    askMerge(*connection);
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    const bool any = setStates(loadedLines(*connection, lines), lines, state);
+    const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);
+    if (any && !error.isSet())
+        return true;
+    asked->clear();
+    if (context->hasChanges())
+        context->rollback();
+    return std::nullopt;
+}
+
+bool gMarksOnOwnConnection = true;
+
+bool storeStates(ReconData& data, const std::vector<uint32_t>& lines, uint8_t state) {
+    if (gMarksOnOwnConnection)
+        if (const std::optional<bool> stored = storeStatesOwn(data, lines, state))
+            return *stored;
+    return storeStatesFresh(lines, state);
 }
 
 } // namespace
@@ -600,7 +670,7 @@ bool ReconMarkTrans(ReconData& data, ReconSide side, int32_t row, bool on) {
     const uint32_t recNum = list->item(uint32_t(row)).recNum();
     if (recNum == 0)
         return false;
-    return storeStates({recNum}, on ? kReconMarked : kReconNotCleared);
+    return storeStates(data, {recNum}, on ? kReconMarked : kReconNotCleared);
 }
 
 bool ReconToggleAll(ReconData& data, bool on) {
@@ -613,13 +683,17 @@ bool ReconToggleAll(ReconData& data, bool on) {
     if (lines.empty())
         return true;
     data.inMarkAll = true;
-    const bool stored = storeStates(lines, on ? kReconMarked : kReconNotCleared);
+    const bool stored = storeStates(data, lines, on ? kReconMarked : kReconNotCleared);
     data.inMarkAll = false;
     for (int16_t object :
          {kReconCreditListObj, kReconDebitListObj, kReconOpenBalObj, kReconDebitCntObj, kReconDebitsObj,
           kReconCreditCntObj, kReconCreditsObj, kReconClearedObj, kReconEndBalShownObj, kReconDifferenceObj})
         redraw(data, object);
     return stored;
+}
+
+bool& ReconMarksOnOwnConnection() {
+    return gMarksOnOwnConnection;
 }
 
 QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,

@@ -252,6 +252,10 @@ bool ReconMarkTrans(ReconData& data, ReconSide side, int32_t row, bool on);
 bool ReconRowMarked(const ReconData& data, ReconSide side, int32_t row);
 // Marks or unmarks every row of both lists in one store transaction.
 bool ReconToggleAll(ReconData& data, bool on);
+// Whether marks are stored through the reconciliation's own connection, which holds the listed lines
+// (on by default); off, or where that connection is busy, through a fresh connection each time. Both
+// store the same and tell the same.
+bool& ReconMarksOnOwnConnection();
 // The store objects of the lines, fetched in a few requests (not one per line); keyed by record number.
 QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,
                                                   const std::vector<uint32_t>& recNums);

@@ -506,20 +506,64 @@ int32_t TxList::RemoveTargFromTxList(const Target& line, uint32_t recNum, const 
     return tell(kTxListMsgRemove, &notice, 0);
 }
 
+bool& TxListUpdatesInPlace() {
+    static bool inPlace = true;
+    return inPlace;
+}
+
+// Whether the changed line's element stays where it is: the list's order is decided by the elements'
+// sort keys, record numbers and types alone, each key made from its line alone (no header, entry or key
+// record), and the line keeps its key, type and flags. Taking it out and placing it again would put it
+// back at the same index.
+bool TxList::keepsPlace(const Target& oldLine, const Target& newLine, const Master* header) {
+    if (!TxListUpdatesInPlace() || !tcrit || !isSorted || keyed() || hasRunningBal ||
+        oldLine.vTargKind != newLine.vTargKind || oldLine.isPurchOrd != newLine.isPurchOrd) {
+        return false;
+    }
+    switch (tcrit->sortBy) {
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 16:
+    case 20:
+        break;
+    default:
+        return false;
+    }
+    uint32_t was = 0;
+    uint32_t now = 0;
+    return BuildTSortKey(was, oldLine, header, *this, -1) &&
+           BuildTSortKey(now, newLine, nullptr, *this, -1) && was == now;
+}
+
 int32_t TxList::UpdateTargInTxList(const Target& oldLine, const Target& newLine, uint32_t recNum,
                                    const Master* header) {
     int32_t oldIndex = 0;
     int32_t newIndex = 0;
-    if (!noStorage) {
+    Target placed = newLine;
+    TargOwnRecNum(placed) = int32_t(recNum);
+    Target oldProbe = oldLine;
+    TargOwnRecNum(oldProbe) = int32_t(recNum);
+    const int32_t kept = !noStorage && keepsPlace(oldProbe, placed, header)
+                             ? SearchTxListForTarg(*this, oldProbe, header, kSearchExact)
+                             : -1;
+    if (kept >= 0) {
+        // What placing it again would write over its bytes.
+        TxItem e = item(uint32_t(kept));
+        e.setLineType(placed.vTargKind);
+        e.setFlags(uint8_t((e.flags() & ~kTxItemPurchOrd) | (placed.isPurchOrd ? kTxItemPurchOrd : 0)));
+        e.setAmount(placed.amount);
+        lastAdded = uint32_t(kept);
+        oldIndex = newIndex = kept;
+    } else if (!noStorage) {
         std::vector<uint8_t> scratch;
         if (!resizeBytes(scratch, itemSize)) {
             return 0;
         }
-        Target oldProbe = oldLine;
-        TargOwnRecNum(oldProbe) = int32_t(recNum);
         oldIndex = TakeTargFromTxList(oldProbe, scratch.data(), header);
-        Target placed = newLine;
-        TargOwnRecNum(placed) = int32_t(recNum);
         // The owner's bytes and the cash fields travel with the line.
         newIndex = PutTargInTxList(placed, oldIndex >= 0 ? scratch.data() : nullptr);
     }

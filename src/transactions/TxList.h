@@ -257,8 +257,11 @@ public:
     int32_t PutTargInTxList(const Target& line, const uint8_t* model);
     int32_t AddTargToTxList(const Target& line, uint32_t recNum);
     int32_t RemoveTargFromTxList(const Target& line, uint32_t recNum, const Master* header);
+    // A changed line that keeps its place is rewritten where it is; one that moves is taken out and
+    // placed again.
     int32_t UpdateTargInTxList(const Target& oldLine, const Target& newLine, uint32_t recNum,
                                const Master* header);
+    bool keepsPlace(const Target& oldLine, const Target& newLine, const Master* header);
 
     // The state of one search, handed to every per-line step.
     struct SearchState {
@@ -345,6 +348,9 @@ uint16_t TxListItemSize(uint16_t asked);
 // ---- Virtual lines and reading elements back
 // The line in form `type` (0 itself, 2 inventory-asset side, 3 cost side) when that form exists and
 // passes the list's criteria; `out` is then of that type, else of type 1.
+// Whether a changed line that keeps its place is rewritten there (on by default) rather than taken out
+// and placed again; both leave the same elements.
+bool& TxListUpdatesInPlace();
 bool TxlMakeVTarg(const TxList* list, const Target& line, int16_t type, uint32_t recNum, Target& out);
 void TxListTargReadVTargs(Target& line, TxList& list, uint32_t index);
 

@@ -222,10 +222,12 @@ int32_t listStep(TxList& list, const Target* oldLine, const Target* newLine, con
         return list.notifyProc ? list.notifyProc(list, kTxListMsgRegen, nullptr, 0) : 0;
     }
     int32_t result = 0;
+    Target oldF, newF;
     for (int16_t form : {int16_t(0), int16_t(2), int16_t(3)}) {
-        Target oldF, newF;
-        const bool hasOld = oldLine && TxlMakeVTarg(&list, *oldLine, form, ch.recNum, oldF);
-        const bool hasNew = newLine && TxlMakeVTarg(&list, *newLine, form, ch.recNum, newF);
+        // A line of no item has no cost forms.
+        auto has = [form](const Target* line) { return line && (form == 0 || line->item != 0); };
+        const bool hasOld = has(oldLine) && TxlMakeVTarg(&list, *oldLine, form, ch.recNum, oldF);
+        const bool hasNew = has(newLine) && TxlMakeVTarg(&list, *newLine, form, ch.recNum, newF);
         if (!hasOld && !hasNew) {
             continue;
         }

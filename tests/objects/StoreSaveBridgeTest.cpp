@@ -1,4 +1,5 @@
 #include "../support/BridgeDocument.h"
+#include "../support/SameTransaction.h"
 #include "../transactions/TxnFixture.h"
 
 #include "core/NotificationBus.h"
@@ -18,6 +19,7 @@ using namespace txntest;
 
 namespace {
 
+using testsupport::ExpectSameTransaction;
 using testsupport::NoDisplayOrder;
 
 // Everything the bridge tells anyone, in order, as "what source".
@@ -152,6 +154,9 @@ protected:
         CompanyTest::TearDown();
     }
 
+    // One round of ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore.
+    void changedTransactionsFromRecordsAndStore(bool linesLoaded);
+
     // A transaction of three lines (or `count`) with the chain as recording writes it, on the connection,
     // in one store transaction together with whatever `more` adds.
     Invoice writeTransaction(TFConnection& c, int16_t view, int16_t sourceAccnt, int32_t transNum = 0,
@@ -223,16 +228,6 @@ protected:
     std::vector<NotificationCenter::Token> tokens;
 };
 
-void expectSameTransaction(const TransType& a, const TransType& b) {
-    EXPECT_EQ(a.recNum, b.recNum);
-    EXPECT_FALSE(a.IsDirtyComparedTo(b));
-    ASSERT_EQ(a.lastTarg, b.lastTarg);
-    for (int i = 0; i <= a.lastTarg; ++i) {
-        EXPECT_FALSE(a.targs[size_t(i)].IsDirtyComparedTo(b.targs[size_t(i)])) << i;
-        EXPECT_EQ(TargOwnRecNum(a.targs[size_t(i)]), TargOwnRecNum(b.targs[size_t(i)])) << i;
-    }
-}
-
 TEST_F(StoreSaveBridgeTest, ANewLinkedInvoiceGivesTheNoticesInOrderWithTheBufferAsSaved) {
     auto k = editConnection();
     const Invoice first = writeTransaction(*k, 4, 2);
@@ -287,7 +282,7 @@ TEST_F(StoreSaveBridgeTest, ANewLinkedInvoiceGivesTheNoticesInOrderWithTheBuffer
     }
     EXPECT_EQ(t.targs[1].amount, Money(-1000));
     EXPECT_EQ(t.numAccntTargs, 2);
-    expectSameTransaction(*edit->oldT, t);
+    ExpectSameTransaction(*edit->oldT, t);
 
     // The source line got its header's time stamp as its creation date.
     auto line = objectFor(doc->connection(), QStringLiteral("targs"), int32_t(second.lines[0]));
@@ -366,8 +361,8 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
     ASSERT_TRUE(changed);
     const TEditType* edit = changed->dat2().pointerAs<TEditType>();
     ASSERT_TRUE(edit);
-    expectSameTransaction(*edit->oldT, before);
-    expectSameTransaction(*edit->newT, after);
+    ExpectSameTransaction(*edit->oldT, before);
+    ExpectSameTransaction(*edit->newT, after);
     for (const TransType* t : {edit->oldT.get(), edit->newT.get()}) {
         ASSERT_LT(t->lastTarg, t->maxTargs);
         for (int i = t->lastTarg + 1; i <= t->maxTargs; ++i)
@@ -376,16 +371,28 @@ TEST_F(StoreSaveBridgeTest, ALongTransactionsBuffersAreItAsReadBeforeAndAfterThe
 }
 
 // Changed lines of transactions whose header stays, of one whose header changes too, and lines changed
-// twice over in one transaction: the buffers told are the same whether the transactions are made from
-// the save's records or read again from the store.
+// twice over in one transaction: the buffers and the changed lines told are the same whether they are
+// made from the save's records or read again from the store, with the modification date stamped or not,
+// and with every line loaded into the saving connection before the change (the other lines are then
+// found along their chains) or none.
 TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTheStore) {
-    bridge->setSetModOnWrite(false);
+    for (bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "stamped, lines loaded" : "not stamped");
+        bridge->setSetModOnWrite(stamped);
+        changedTransactionsFromRecordsAndStore(stamped);
+    }
+}
+
+void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore(bool linesLoaded) {
     auto k = editConnection();
     const std::vector<Invoice> invoices = {writeTransaction(*k, 4, 2), writeTransaction(*k, 4, 2),
                                            writeTransaction(*k, 9, 4, 0, {}, 30), writeTransaction(*k, 4, 2)};
     // Marks lines cleared (or back), changes memos, and the last transaction's header as well.
     auto change = [&](int step) {
         auto c = editConnection();
+        const std::vector<store::ObjectPtr> loaded =
+            linesLoaded ? c->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("targs")))
+                        : std::vector<store::ObjectPtr>();
         auto set = [&](uint32_t line, QStringView key, const QVariant& v) {
             auto o = objectFor(*c, QStringLiteral("targs"), int32_t(line));
             ASSERT_TRUE(o);
@@ -416,10 +423,15 @@ TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTh
     };
     std::vector<QStringList> calls;
     std::vector<std::vector<Told>> told;
+    std::vector<std::vector<Target>> linesWere, linesAre;
     for (bool fromRecords : {false, true}) {
         bridge->setNowFromRecords(fromRecords);
+        trace.updatedOld.clear();
+        trace.updatedNew.clear();
         change(1);
         calls.push_back(trace.calls);
+        linesWere.push_back(trace.updatedOld);
+        linesAre.push_back(trace.updatedNew);
         std::vector<Told>& mine = told.emplace_back();
         for (const TFNotice& n : trace.notices) {
             const TEditType* edit = n.name == NOTIFY_TRANSCHANGED ? n.dat2().pointerAs<TEditType>() : nullptr;
@@ -436,14 +448,22 @@ TEST_F(StoreSaveBridgeTest, ChangedTransactionsMadeFromRecordsAreThoseReadFromTh
         trace.notices.clear();
     }
     EXPECT_EQ(calls[0], calls[1]);
+    ASSERT_EQ(linesAre[0].size(), 7u);
+    for (const auto* lines : {&linesWere, &linesAre}) {
+        ASSERT_EQ((*lines)[0].size(), (*lines)[1].size());
+        for (size_t i = 0; i < (*lines)[0].size(); ++i) {
+            EXPECT_FALSE((*lines)[0][i].IsDirtyComparedTo((*lines)[1][i])) << i;
+            EXPECT_EQ(TargOwnRecNum((*lines)[0][i]), TargOwnRecNum((*lines)[1][i])) << i;
+        }
+    }
     ASSERT_EQ(told[0].size(), 4u);
     ASSERT_EQ(told[1].size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         const Told& x = told[0][i];
         const Told& y = told[1][i];
         EXPECT_EQ(x.header, y.header);
-        expectSameTransaction(x.was, y.was);
-        expectSameTransaction(x.now, y.now);
+        ExpectSameTransaction(x.was, y.was);
+        ExpectSameTransaction(x.now, y.now);
         EXPECT_EQ(x.view, y.view);
         EXPECT_EQ(x.oldView, y.oldView);
         EXPECT_EQ(x.recMode, y.recMode);

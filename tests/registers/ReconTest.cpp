@@ -2,6 +2,7 @@
 // finishing in one store transaction (read back through a connection of its own), and the stored report.
 
 #include "ReconTestSupport.h"
+#include "support/SameTransaction.h"
 
 #include "core/AmountText.h"
 #include "core/AppServices.h"
@@ -16,6 +17,7 @@
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TxListNotices.h"
 #include "transactions/TxListUpkeep.h"
 
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <random>
 
@@ -86,14 +90,8 @@ TEST_F(ReconTest, RandomMarksChargesAndInterestKeepTheTotals) {
 // same totals and the same transactions told changed; a reconciled line keeps its state. Unmark All
 // takes every mark back.
 TEST_F(ReconTest, MarkAllStoresWhatMarkingEachRowStores) {
-    const uint32_t done = bankLine(-700, 2);
-    {
-        auto first = ReconNew(1);
-        mark(*first, done);
-        ReconSetEndBal(*first, Money(-700));
-        host.acceptReport = false;
-        ASSERT_EQ(ReconFinish(*first), 0);
-    }
+    const uint32_t done = reconciledLine(-700, 2);
+    ASSERT_NE(done, 0u);
     std::vector<uint32_t> lines;
     for (int64_t cents : {-1250, 3000, 0, -999, 45000, -10})
         lines.push_back(bankLine(cents, 12));
@@ -141,6 +139,213 @@ TEST_F(ReconTest, MarkAllStoresWhatMarkingEachRowStores) {
     EXPECT_EQ(d->creditCnt, unmarked.creditCnt);
     EXPECT_EQ(d->debitCnt, unmarked.debitCnt);
     NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// What one step of marking leaves and tells: the lines' rows as stored (a row's version as raised since
+// the run began and whether its modification date moved at the step), every other table's rows, the
+// changed lines and transactions told with their records before and after, the lists' elements and the
+// totals.
+struct MarkStep {
+    QStringList lines, others, told;
+    std::vector<Target> linesWere, linesAre;
+    std::vector<TransType> transWere, transAre;
+    std::vector<QByteArray> lists;
+    std::vector<BalType> totals;
+    std::vector<int32_t> counts;
+};
+
+class MarkTrace : public TxListNoticeListener {
+public:
+    void targAdded(const Target&, int32_t recNum, const store::ObjectId&, QStringView) override {
+        told << QStringLiteral("added %1").arg(recNum);
+    }
+    void targUpdated(const Target& was, const Target& now, int32_t recNum, const store::ObjectId&,
+                     const Master*, const LinkUpdate*, QStringView, TxList*) override {
+        told << QStringLiteral("updated %1").arg(recNum);
+        linesWere.push_back(was);
+        linesAre.push_back(now);
+    }
+    void targRemoved(const Target&, int32_t recNum, const store::ObjectId&, const Master&,
+                     QStringView) override {
+        told << QStringLiteral("removed %1").arg(recNum);
+    }
+    void linkAdded(const Link&, QStringView) override { told << QStringLiteral("link added"); }
+    void linkRemoved(const Link&, QStringView) override { told << QStringLiteral("link removed"); }
+    QStringList told;
+    std::vector<Target> linesWere, linesAre;
+};
+
+// Marks stored through the reconciliation's own connection store, tell and list what marks stored through
+// a fresh connection each time do, step by step on the same file: single marks, Mark All and Unmark All,
+// over checks, deposits, a zero amount, a reconciled line and a transaction with two lines in the account.
+TEST_F(ReconTest, MarksOnTheOwnConnectionStoreAndTellWhatMarksOnAFreshOneDo) {
+    const uint32_t done = reconciledLine(-700, 2);
+    ASSERT_NE(done, 0u);
+    std::vector<uint32_t> lines;
+    for (int64_t cents : {-1250, 3000, 0, -999})
+        lines.push_back(bankLine(cents, 12));
+    TransType split;
+    store(3, {{1, -400}, {1, -600}, {5, 1000}}, &split, DateType(14, 4, 124));
+    lines.push_back(own(split, 0));
+    lines.push_back(own(split, 1));
+
+    auto rowsOf = [&](const QString& sql) {
+        QStringList out;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                row << QString::fromUtf8(sqlite3_column_name(s, c)) + u'=' +
+                           (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+            }
+            out << row.join(u'|');
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    };
+    auto run = [&](bool own) {
+        SCOPED_TRACE(own ? "own connection" : "fresh connection");
+        ReconMarksOnOwnConnection() = own;
+        bridge->setNowFromRecords(own);
+        auto d = ReconNew(1);
+        EXPECT_TRUE(d);
+        std::vector<MarkStep> steps;
+        if (!d)
+            return steps;
+        // Versions and modification dates as the run found them, then as the last step left them.
+        QHash<QString, std::pair<qint64, QString>> start, last;
+        auto stamps = [&] {
+            QHash<QString, std::pair<qint64, QString>> now;
+            for (const QString& row : rowsOf(QStringLiteral("SELECT Z_PK, Z_OPT, ZTFMODDATE FROM ZTARGS"))) {
+                const QStringList f = row.split(u'|');
+                now.insert(f[0], {f[1].section(u'=', 1).toLongLong(), f[2]});
+            }
+            return now;
+        };
+        start = last = stamps();
+        MarkTrace trace;
+        TxListAddNoticeListener(&trace);
+        std::vector<std::shared_ptr<TEditType>> edits;
+        const auto token =
+            NotificationCenter::defaultCenter().addObserver(NOTIFY_TRANSCHANGED, [&](const TFNotice& n) {
+                trace.told << QStringLiteral("changed %1").arg(n.dat1().integerValue());
+                if (const TEditType* e = n.dat2().pointerAs<TEditType>()) {
+                    steps.back().transWere.push_back(*e->oldT);
+                    steps.back().transAre.push_back(*e->newT);
+                }
+            });
+        auto step = [&](const std::function<bool()>& act) {
+            steps.emplace_back();
+            trace.told.clear();
+            trace.linesWere.clear();
+            trace.linesAre.clear();
+            EXPECT_TRUE(act());
+            MarkStep& m = steps.back();
+            m.told = trace.told;
+            m.linesWere = trace.linesWere;
+            m.linesAre = trace.linesAre;
+            const auto now = stamps();
+            for (QString row : rowsOf(QStringLiteral("SELECT * FROM ZTARGS ORDER BY Z_PK"))) {
+                QStringList f = row.split(u'|');
+                const QString key = f[0];
+                for (QString& field : f)
+                    if (field.startsWith(QStringLiteral("Z_OPT=")))
+                        field = QStringLiteral("raised=%1").arg(now[key].first - start[key].first);
+                    else if (field.startsWith(QStringLiteral("ZTFMODDATE=")))
+                        field = QStringLiteral("stamped=%1").arg(now[key].second != last[key].second);
+                m.lines << f.join(u'|');
+            }
+            last = now;
+            for (const QString& table : rowsOf(QStringLiteral(
+                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                     "AND name != 'ZTARGS' ORDER BY name")))
+                m.others << rowsOf(
+                    QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table.section(u'=', 1)));
+            for (TxList* list : {d->creditList.get(), d->debitList.get(), d->openBalList.get()}) {
+                QByteArray bytes;
+                for (uint32_t i = 0; list && i < list->count; ++i)
+                    bytes.append(reinterpret_cast<const char*>(list->item(i).bytes()), list->itemSize);
+                m.lists.push_back(bytes);
+            }
+            m.totals = {d->cleared, d->credits, d->debits, d->difference, d->openBal};
+            m.counts = {d->creditCnt, d->debitCnt};
+        };
+        auto markOne = [&](uint32_t line, bool on) {
+            return [&, line, on] {
+                const ReconSide side =
+                    rowOf(*d, ReconSide::Credits, line) >= 0 ? ReconSide::Credits : ReconSide::Debits;
+                return ReconMarkTrans(*d, side, rowOf(*d, side, line), on);
+            };
+        };
+        step(markOne(lines[0], true));
+        step(markOne(lines[4], true));
+        step([&] { return ReconToggleAll(*d, true); });
+        step(markOne(lines[1], false));
+        step([&] { return ReconToggleAll(*d, false); });
+        step(markOne(lines[5], true));
+        step([&] { return ReconToggleAll(*d, true); });
+        step([&] { return ReconToggleAll(*d, false); });
+        NotificationCenter::defaultCenter().removeObserver(token);
+        TxListRemoveNoticeListener(&trace);
+        return steps;
+    };
+    const std::vector<MarkStep> fresh = run(false);
+    const std::vector<MarkStep> mine = run(true);
+    ReconMarksOnOwnConnection() = true;
+    bridge->setNowFromRecords(true);
+    ASSERT_EQ(fresh.size(), mine.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(i);
+        const MarkStep& a = fresh[i];
+        const MarkStep& b = mine[i];
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_EQ(a.others, b.others);
+        EXPECT_EQ(a.told, b.told);
+        EXPECT_FALSE(a.told.isEmpty());
+        EXPECT_EQ(a.lists, b.lists);
+        EXPECT_EQ(a.totals, b.totals);
+        EXPECT_EQ(a.counts, b.counts);
+        ASSERT_EQ(a.linesAre.size(), b.linesAre.size());
+        for (size_t l = 0; l < a.linesAre.size(); ++l) {
+            EXPECT_FALSE(a.linesWere[l].IsDirtyComparedTo(b.linesWere[l])) << l;
+            EXPECT_FALSE(a.linesAre[l].IsDirtyComparedTo(b.linesAre[l])) << l;
+            EXPECT_EQ(TargOwnRecNum(a.linesAre[l]), TargOwnRecNum(b.linesAre[l])) << l;
+        }
+        ASSERT_EQ(a.transAre.size(), b.transAre.size());
+        for (size_t t = 0; t < a.transAre.size(); ++t) {
+            testsupport::ExpectSameTransaction(a.transWere[t], b.transWere[t]);
+            testsupport::ExpectSameTransaction(a.transAre[t], b.transAre[t]);
+        }
+    }
+    // The steps did what they say: Mark All marks all but the reconciled line and the one marked
+    // already, Unmark All takes every mark back.
+    EXPECT_EQ(mine[6].told.filter(QStringLiteral("updated")).size(), qsizetype(lines.size()) - 1);
+    EXPECT_EQ(storedState(done), 2);
+    for (uint32_t line : lines)
+        EXPECT_EQ(storedState(line), 0);
+}
+
+// A reconciliation whose connection holds a change of its own stores a mark through a fresh connection:
+// its change is neither stored nor lost.
+TEST_F(ReconTest, AMarkLeavesTheOwnConnectionsPendingChangeAlone) {
+    const uint32_t a = bankLine(-1250), b = bankLine(3000);
+    auto d = ReconNew(1);
+    ASSERT_TRUE(d);
+    store::ObjectPtr other = TargetMOForRecNum(*d->connection, b, true);
+    ASSERT_TRUE(other);
+    other->setValue(u"memo", QStringLiteral("not yet"));
+    mark(*d, a);
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_TRUE(other->isUpdated());
+    EXPECT_EQ(other->value(u"memo").toString(), QStringLiteral("not yet"));
+    EXPECT_NE(line(b).memo, QStringLiteral("not yet"));
+    EXPECT_EQ(d->creditCnt, 1);
 }
 
 TEST_F(ReconTest, StartingResumingAndRefusing) {

@@ -139,6 +139,19 @@ protected:
         store(cents > 0 ? 2 : 3, {{1, cents}, {5, -cents}}, &t, DateType(day, month, 124));
         return own(t, 0);
     }
+    // A bank line (as bankLine makes it) reconciled by a finished reconciliation of its own, without a
+    // report; 0 when the finish failed.
+    uint32_t reconciledLine(int64_t cents, int day) {
+        const uint32_t line = bankLine(cents, day);
+        auto first = ReconNew(1);
+        mark(*first, line);
+        ReconSetEndBal(*first, Money(cents));
+        const bool accepted = host.acceptReport;
+        host.acceptReport = false;
+        const bool finished = ReconFinish(*first) == 0;
+        host.acceptReport = accepted;
+        return finished ? line : 0;
+    }
     // The line's state as another connection reads it from the file.
     int storedState(uint32_t recNum) {
         auto fresh = freshConnection();

@@ -148,6 +148,62 @@ TEST_F(UpkeepTest, ARegisterFollowsAnAddADateChangeAndARemoval) {
     EXPECT_TRUE(heard.empty());
 }
 
+// A changed line that keeps its place is rewritten where it is, in lists of each order: the elements,
+// the indexes told and the order are those that taking it out and placing it again give, for marks,
+// a new memo and amount, a new date (which moves it) and a new account (which moves it in one order).
+TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
+    std::vector<uint32_t> lines;
+    for (auto [day, cents] : {std::pair{5, 100}, {5, 200}, {5, 300}, {7, 400}, {10, 500}})
+        lines.push_back(check(day, cents));
+    struct Step {
+        std::vector<Heard> heard;
+        std::vector<QByteArray> elements;
+    };
+    auto run = [&](bool inPlace) {
+        TxListUpdatesInPlace() = inPlace;
+        int tag = 0;
+        for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(10)}) {
+            TCritType crit = sortBy == 10 ? registerCrit() : plainCrit();
+            crit.sortBy = sortBy;
+            open(++tag, crit);
+        }
+        std::vector<Step> steps;
+        auto change = [&](size_t i, const std::function<void(Target&)>& how) {
+            const Target was = stored(lines[i]);
+            Target now = was;
+            how(now);
+            heard.clear();
+            TargUpdated(was, now, int32_t(lines[i]), idOf(lines[i]), nullptr, nullptr,
+                        kNotificationSourceLocal, nullptr);
+            Step& s = steps.emplace_back();
+            s.heard = heard;
+            for (const auto& list : lists) {
+                QByteArray bytes;
+                for (uint32_t e = 0; e < list->count; ++e)
+                    bytes.append(reinterpret_cast<const char*>(list->itemBytes(e)), list->itemSize);
+                s.elements.push_back(bytes);
+            }
+        };
+        change(1, [](Target& t) { t.cleared = 1; });
+        change(2, [](Target& t) { t.memo = QStringLiteral("changed"); });
+        change(0, [](Target& t) { t.amount = Money(-150); });
+        change(3, [](Target& t) { t.date = DateType(5, 4, 124); });
+        change(4, [](Target& t) { t.accnt = 11; });
+        change(1, [](Target& t) { t.cleared = 0; });
+        lists.clear();
+        return steps;
+    };
+    const std::vector<Step> taken = run(false);
+    const std::vector<Step> kept = run(true);
+    ASSERT_EQ(taken.size(), kept.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(taken[i].heard, kept[i].heard);
+        EXPECT_EQ(taken[i].elements, kept[i].elements);
+        EXPECT_FALSE(kept[i].heard.empty());
+    }
+}
+
 TEST_F(UpkeepTest, RegistryOrderLocksAndUnsavedFormsAgainstRemoteChanges) {
     check(5, 100);
     TxList& first = open(1);
