@@ -275,9 +275,19 @@ void assignRel(store::Object& mo, int prop, QStringView key, const QString& enti
 bool writeText(store::Object& mo, int prop, const QString& s, QStringView key) {
     if (!s.isEmpty())
         return typed::WriteString(mo, prop, s, key);
+    if (!mo.entity().properties[size_t(prop)].isAttribute())
+        return false;
     QByteArrayView bytes;
     bool none = false;
-    return mo.textBytes(prop, &bytes, &none) && (none || bytes.isEmpty());
+    if (mo.textBytes(prop, &bytes, &none)) {
+        if (!none && !bytes.isEmpty())
+            AssignIfChangedAt(mo, prop, StringValue(s), key);
+        return true;
+    }
+    if (const QVariant current = mo.value(prop);
+        !collectionext::isNil(current) && !current.toString().isEmpty())
+        AssignIfChangedAt(mo, prop, StringValue(s), key);
+    return true;
 }
 
 // Texts: read, a missing or null text is the empty text; written, the empty text never replaces a

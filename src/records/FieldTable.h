@@ -423,7 +423,7 @@ FieldRow<R> Date(QString key, A member) {
                        },
                        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDateObject(s, k); }}
         .typed([get](const R& r, store::Object& mo, int prop,
-                     const QString&) { return typed::WriteDate(mo, prop, get(r)); },
+                     const QString& k) { return typed::WriteDate(mo, prop, get(r), k); },
                [get](const store::Object& mo, int prop, R& r) { return typed::ReadDate(mo, prop, &get(r)); });
 }
 

@@ -221,10 +221,9 @@ const StoredDay& StoredDayOf(DateType date) {
     thread_local std::array<Known, 256> known;
     Known& slot = known[size_t(date.Get()) & (known.size() - 1)];
     if (!slot.set || slot.word != date.Get()) {
-        slot.day.value = DayValue(date);
-        const QDateTime d = slot.day.value.toDateTime();
-        slot.day.seconds = d.isValid() ? store::dates::toStoreSeconds(d) : 0;
-        slot.day.valid = d.isValid();
+        slot.day.date = DayValue(date).toDateTime();
+        slot.day.valid = slot.day.date.isValid();
+        slot.day.seconds = slot.day.valid ? store::dates::toStoreSeconds(slot.day.date) : 0;
         slot.word = date.Get();
         slot.set = true;
     }
@@ -297,19 +296,19 @@ bool WriteDay(store::Object& mo, int prop, DateType date, QStringView key) {
     if (bool none = false;
         mo.dateSeconds(prop, &stored, &none) && !none && SameStoredSeconds(stored, day.seconds))
         return true;
-    AssignIfChangedAt(mo, prop, day.value, key);
-    return true;
+    return written(mo.setDateValue(prop, day.date), mo, key);
 }
 
-bool WriteDate(store::Object& mo, int prop, const QDateTime& d) {
+bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key) {
     const store::PropertyDesc* p = attributeOf(mo, prop);
+    if (!p || p->type != store::AttrType::Date)
+        return false;
+    if (d.isValid())
+        return written(mo.setDateValue(prop, d), mo, key);
+    // No date is nil, which a required attribute takes as its default: AssignIfChanged's part.
     double stored = 0;
     bool none = false;
-    if (!p || p->type != store::AttrType::Date || !mo.dateSeconds(prop, &stored, &none))
-        return false;
-    if (!d.isValid())
-        return none && (p->optional || isNil(p->defaultValue));
-    return !none && SameStoredSeconds(stored, store::dates::toStoreSeconds(d));
+    return mo.dateSeconds(prop, &stored, &none) && none && (p->optional || isNil(p->defaultValue));
 }
 
 bool ReadInt(const store::Object& mo, int prop, int64_t* out) {

@@ -151,7 +151,7 @@ void ReportRefused(const store::Object& mo, QStringView key);
 
 // A day as stored (DayValue) with its store seconds (valid: the value is a valid date).
 struct StoredDay {
-    QVariant value;
+    QDateTime date;
     double seconds = 0;
     bool valid = false;
 };
@@ -172,8 +172,8 @@ bool WriteInt(store::Object& mo, int prop, int64_t field, QStringView key);     
 bool WriteFlag(store::Object& mo, int prop, bool field, QStringView key);         // AssignBool
 bool WriteString(store::Object& mo, int prop, const QString& s, QStringView key); // StringValue
 bool WriteDecimal(store::Object& mo, int prop, const store::Decimal& d, QStringView key);
-bool WriteDay(store::Object& mo, int prop, DateType date, QStringView key); // DayValue
-bool WriteDate(store::Object& mo, int prop, const QDateTime& d);            // only when unchanged
+bool WriteDay(store::Object& mo, int prop, DateType date, QStringView key);       // DayValue
+bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key); // DateObjectValue
 bool ReadInt(const store::Object& mo, int prop, int64_t* out);
 bool ReadString(const store::Object& mo, int prop, QString* out);
 bool ReadAmountText(const store::Object& mo, int prop, BalType* out);

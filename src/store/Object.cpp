@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cmath>
+
 namespace store {
 
 Object::Object() = default;
@@ -154,6 +156,24 @@ bool Object::setDecimalValue(int prop, const Decimal& d) {
             return true;
     }
     return setValue(prop, QVariant::fromValue(d));
+}
+
+bool Object::setDateValue(int prop, const QDateTime& d) {
+    if (!d.isValid())
+        return setValue(prop, QVariant());
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::Date) {
+        const double want = dates::toStoreSeconds(d);
+        double stored = 0;
+        bool none = false;
+        // A stored date reads back to whole milliseconds; one too far out is read as a date.
+        const bool typed = dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
+        if (typed ? !none && double(qint64(std::llround(stored * 1000.0))) / 1000.0 == want
+                  : heldIs(*this, heldForWrite(prop), prop, [want](const QVariant& h) {
+                        return !isNil(h) && dates::toStoreSeconds(h.toDateTime()) == want;
+                    }))
+            return true;
+    }
+    return setValue(prop, QVariant(d));
 }
 
 ObjectId Object::objectId() const {

@@ -79,6 +79,9 @@ public:
     bool setTextValue(int prop, const QString& s);
     // A decimal attribute, compared by value (1.5 equals 1.50).
     bool setDecimalValue(int prop, const Decimal& d);
+    // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
+    // written through setValue.
+    bool setDateValue(int prop, const QDateTime& d);
     // Without notices and without inverse upkeep; the change is still saved.
     QVariant primitiveValue(QStringView key) const { return value(key); }
     bool setPrimitiveValue(QStringView key, const QVariant& v);
