@@ -295,7 +295,7 @@ bool writeText(store::Object& mo, int prop, const QString& s, QStringView key) {
 template <class R, class A>
 FieldRow<R> text(QString key, A member) {
     auto get = Access(member);
-    // A text read from the object is never null: readString's part is done.
+    // A text read from the object is never null, as readString makes it.
     return f::Custom<R>(
                std::move(key),
                [get](const R& r, store::Object& mo, const QString& k) { assignString(mo, k, get(r)); },

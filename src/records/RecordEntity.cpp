@@ -279,7 +279,7 @@ bool WriteFlag(store::Object& mo, int prop, bool field, QStringView key) {
 }
 
 bool WriteString(store::Object& mo, int prop, const QString& s, QStringView key) {
-    // A null text is nil, which a required attribute takes as its default: AssignIfChanged's part.
+    // A null text is nil, which a required attribute takes as its default: left to AssignIfChanged.
     return !s.isNull() && isType(mo, prop, store::AttrType::String) &&
            written(mo.setTextValue(prop, s), mo, key);
 }
@@ -305,7 +305,7 @@ bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key)
         return false;
     if (d.isValid())
         return written(mo.setDateValue(prop, d), mo, key);
-    // No date is nil, which a required attribute takes as its default: AssignIfChanged's part.
+    // No date is nil, which a required attribute takes as its default: left to AssignIfChanged.
     double stored = 0;
     bool none = false;
     return mo.dateSeconds(prop, &stored, &none) && none && (p->optional || isNil(p->defaultValue));

@@ -77,7 +77,7 @@ public:
     bool setFlagValue(int prop, bool v);
     // A text attribute, compared by characters; the null text is written through setValue.
     bool setTextValue(int prop, const QString& s);
-    // A decimal attribute, compared by value (1.5 equals 1.50).
+    // A decimal attribute, compared by value (trailing zeros do not count).
     bool setDecimalValue(int prop, const Decimal& d);
     // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
     // written through setValue.
