@@ -240,8 +240,7 @@ private:
 // Whether the relationship's object has the record number. A target the context holds loaded, or one
 // whose number the store's record-number map knows (saves keep it: a deleted record leaves it), answers
 // without its row being read.
-bool currentRelIs(store::Object& mo, QStringView key, int32_t recNum) {
-    const int prop = mo.entity().propertyIndex(key);
+bool currentRelIs(store::Object& mo, int prop, int32_t recNum) {
     store::Context* ctx = mo.context();
     if (prop < 0 || !ctx || !mo.entity().properties[size_t(prop)].isToOne())
         return false;
@@ -264,23 +263,48 @@ bool currentRelIs(store::Object& mo, QStringView key, int32_t recNum) {
 
 // A relationship whose object already has the record number is left alone without a lookup, so that
 // rewriting an unchanged line costs no fetch per list reference.
-void assignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum) {
-    if (recNum != 0 && currentRelIs(mo, key, recNum))
+void assignRel(store::Object& mo, int prop, QStringView key, const QString& entity, int32_t recNum) {
+    if (recNum != 0 && currentRelIs(mo, prop, recNum))
         return;
-    AssignRel(mo, key, entity, recNum);
+    AssignRelAt(mo, prop, key, entity, recNum);
 }
 
 // ---- Forms of the transaction tables ----
+
+// assignString through the object's typed reads and setters; false where assignString has to.
+bool writeText(store::Object& mo, int prop, const QString& s, QStringView key) {
+    if (!s.isEmpty())
+        return typed::WriteString(mo, prop, s, key);
+    if (!mo.entity().properties[size_t(prop)].isAttribute())
+        return false;
+    QByteArrayView bytes;
+    bool none = false;
+    if (mo.textBytes(prop, &bytes, &none)) {
+        if (!none && !bytes.isEmpty())
+            AssignIfChangedAt(mo, prop, StringValue(s), key);
+        return true;
+    }
+    if (const QVariant current = mo.value(prop);
+        !collectionext::isNil(current) && !current.toString().isEmpty())
+        AssignIfChangedAt(mo, prop, StringValue(s), key);
+    return true;
+}
 
 // Texts: read, a missing or null text is the empty text; written, the empty text never replaces a
 // missing one.
 template <class R, class A>
 FieldRow<R> text(QString key, A member) {
     auto get = Access(member);
+    // A text read from the object is never null, as readString makes it.
     return f::Custom<R>(
-        std::move(key),
-        [get](const R& r, store::Object& mo, const QString& k) { assignString(mo, k, get(r)); },
-        [get](const ValueSource& s, R& r, const QString& k) { get(r) = readString(s, k); });
+               std::move(key),
+               [get](const R& r, store::Object& mo, const QString& k) { assignString(mo, k, get(r)); },
+               [get](const ValueSource& s, R& r, const QString& k) { get(r) = readString(s, k); })
+        .typed(
+            [get](const R& r, store::Object& mo, int prop, const QString& k) {
+                return writeText(mo, prop, get(r), k);
+            },
+            [get](const store::Object& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
 }
 
 // Relationships to list entries and lines, left alone when they already name the record number.
@@ -289,11 +313,22 @@ FieldRow<R> rel(QString key, A member, std::function<QString(const store::Object
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
     return f::Custom<R>(
-        std::move(key),
-        [get, entityOf](const R& r, store::Object& mo, const QString& k) {
-            assignRel(mo, k, entityOf(mo), int32_t(get(r)));
-        },
-        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(s.relRecNum(k)); });
+               std::move(key),
+               [get, entityOf](const R& r, store::Object& mo, const QString& k) {
+                   assignRel(mo, mo.entity().propertyIndex(k), k, entityOf(mo), int32_t(get(r)));
+               },
+               [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(s.relRecNum(k)); })
+        .typed(
+            [get, entityOf](const R& r, store::Object& mo, int prop, const QString& k) {
+                if (!mo.entity().properties[size_t(prop)].isToOne())
+                    return false;
+                // None stays none without a lookup.
+                if (store::ObjectId id; get(r) == 0 && mo.toOneId(prop, &id) && id.isNull())
+                    return true;
+                assignRel(mo, prop, k, entityOf(mo), int32_t(get(r)));
+                return true;
+            },
+            nullptr);
 }
 
 template <class R, class A>
@@ -316,6 +351,13 @@ FieldRow<R> twoBits(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
     row.read = [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadInt(s, k) & 3); };
+    row.typedRead = [get](const store::Object& mo, int prop, R& r) {
+        int64_t n = 0;
+        if (!typed::ReadInt(mo, prop, &n))
+            return false;
+        get(r) = M(n & 3);
+        return true;
+    };
     return row;
 }
 

@@ -6,6 +6,7 @@
 // rows too: a form of their own (hooks), a row carried by live transactions only, or one that is read
 // and never written.
 
+#include "core/StoredAmount.h"
 #include "records/RecordEntity.h"
 
 #include <QStringList>
@@ -24,11 +25,23 @@ template <class R>
 struct FieldRow {
     using Writer = std::function<void(const R&, store::Object&, const QString& key)>;
     using Reader = std::function<void(const ValueSource&, R&, const QString& key)>;
+    // Shortcuts over a live object whose property the table resolved (TypedConversions): the typed
+    // writer writes the field as `write` does, through the object's typed setters; the typed reader
+    // reads it as `read` reads it from a source over the object, through the object's typed reads.
+    // Each answers false where it does not (then `write` or `read` runs). A row whose write or read is
+    // replaced replaces or drops its shortcut too.
+    using TypedWriter = std::function<bool(const R&, store::Object&, int prop, const QString& key)>;
+    using TypedReader = std::function<bool(const store::Object&, int prop, R&)>;
+
+    FieldRow() = default;
+    FieldRow(QString k, Writer w, Reader r) : key(std::move(k)), write(std::move(w)), read(std::move(r)) {}
 
     QString key;
     Writer write;          // none: the record never writes the attribute
     Reader read;           // none: the record never reads it
     bool liveOnly = false; // memorized transactions neither write nor read it
+    TypedWriter typedWrite;
+    TypedReader typedRead;
 
     FieldRow& notMemorized() {
         liveOnly = true;
@@ -36,6 +49,12 @@ struct FieldRow {
     }
     FieldRow& readOnly() {
         write = nullptr;
+        typedWrite = nullptr;
+        return *this;
+    }
+    FieldRow& typed(TypedWriter w, TypedReader r) {
+        typedWrite = std::move(w);
+        typedRead = std::move(r);
         return *this;
     }
 };
@@ -77,12 +96,17 @@ public:
     void write(const R& r, store::Object& mo, bool memorized = false) const {
         // Each row's key goes to its property without a lookup by name.
         const std::shared_ptr<const std::vector<int>> props = mo.modelPtr() ? resolved(mo) : nullptr;
+        const bool typed = props && TypedConversions();
         WriteHint hint;
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
             if (row.write && !(memorized && row.liveOnly)) {
-                if (props)
-                    hint.expect(mo.entity(), row.key, (*props)[i]);
+                if (props) {
+                    const int prop = (*props)[i];
+                    if (typed && prop >= 0 && row.typedWrite && row.typedWrite(r, mo, prop, row.key))
+                        continue;
+                    hint.expect(mo.entity(), row.key, prop);
+                }
                 row.write(r, mo, row.key);
             }
         }
@@ -97,15 +121,21 @@ public:
             if (row.read && !(memorized && row.liveOnly))
                 row.read(s, r, row.key);
     }
-    // Reads through a source over `mo` that takes expect(key, property), as ObjectSource does: each key
-    // goes to its property without a lookup by name.
+    // Reads through a source over `mo` whose typed reads are the object's (a StoreObjectSource), as
+    // ObjectSource: each key goes to its property without a lookup by name, and a field the object's
+    // typed reads answer is read from them.
     template <class Source>
+    requires std::is_base_of_v<StoreObjectSource, Source>
     void readKeyed(const store::Object& mo, const Source& source, R& r, bool memorized = false) const {
         const std::shared_ptr<const std::vector<int>> props = resolved(mo);
+        const bool typed = TypedConversions();
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
             if (row.read && !(memorized && row.liveOnly)) {
-                source.expect(row.key, (*props)[i]);
+                const int prop = (*props)[i];
+                if (typed && prop >= 0 && row.typedRead && row.typedRead(mo, prop, r))
+                    continue;
+                source.expect(row.key, prop);
                 row.read(source, r, row.key);
             }
         }
@@ -186,6 +216,14 @@ using MemberOf = std::remove_cvref_t<decltype(std::declval<A>()(std::declval<R&>
 
 // ---- Stored forms ----
 
+// An amount as DecimalValue stores it.
+inline store::Decimal StoreDecimalOf(const BalType& amount) {
+    return ToStoreDecimal(amount.asNSDecimalNumber());
+}
+inline store::Decimal StoreDecimalOf(const TFBalTypeRef& amount) {
+    return amount ? StoreDecimalOf(amount->bal()) : store::Decimal::nan();
+}
+
 namespace form {
 
 // A row of its own: both directions given.
@@ -201,10 +239,19 @@ FieldRow<R> Int(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
     using Stored = std::conditional_t<std::is_void_v<S>, M, S>;
-    return {
+    return FieldRow<R>{
         std::move(key),
         [get](const R& r, store::Object& mo, const QString& k) { AssignInt(mo, k, int64_t(Stored(get(r)))); },
-        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }};
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }}
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteInt(mo, prop, int64_t(Stored(get(r))), k); },
+               [get](const store::Object& mo, int prop, R& r) {
+                   int64_t n = 0;
+                   if (!typed::ReadInt(mo, prop, &n))
+                       return false;
+                   get(r) = M(Stored(n));
+                   return true;
+               });
 }
 
 // Integers offered to AssignIfChanged without the comparison first.
@@ -213,40 +260,72 @@ FieldRow<R> IntAlways(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
     using Stored = std::conditional_t<std::is_void_v<S>, M, S>;
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) {
-                AssignIntAlways(mo, k, int64_t(Stored(get(r))));
-            },
-            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }};
+    // Offered always: a 0 is written over none, which the typed setter leaves alone.
+    return FieldRow<R>{
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) {
+            AssignIntAlways(mo, k, int64_t(Stored(get(r))));
+        },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }}
+        .typed(nullptr, [get](const store::Object& mo, int prop, R& r) {
+            int64_t n = 0;
+            if (!typed::ReadInt(mo, prop, &n))
+                return false;
+            get(r) = M(Stored(n));
+            return true;
+        });
 }
 
 template <class R, class A>
 FieldRow<R> Bool(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, int64_t(get(r))); },
-            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }};
+    return FieldRow<R>{
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, int64_t(get(r))); },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }}
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteFlag(mo, prop, int64_t(get(r)) != 0, k); },
+               [get](const store::Object& mo, int prop, R& r) {
+                   int64_t n = 0;
+                   if (!typed::ReadInt(mo, prop, &n))
+                       return false;
+                   get(r) = M(n != 0);
+                   return true;
+               });
 }
 
 template <class R, class A>
 FieldRow<R> BoolAlways(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) { AssignBoolAlways(mo, k, get(r) != 0); },
-            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }};
+    return FieldRow<R>{
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { AssignBoolAlways(mo, k, get(r) != 0); },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }}
+        .typed(nullptr, [get](const store::Object& mo, int prop, R& r) {
+            int64_t n = 0;
+            if (!typed::ReadInt(mo, prop, &n))
+                return false;
+            get(r) = M(n != 0);
+            return true;
+        });
 }
 
 // Texts: a null text is nil; a missing one reads as the empty text.
 template <class R, class A>
 FieldRow<R> String(QString key, A member) {
     auto get = Access(member);
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) {
-                AssignIfChanged(mo, StringValue(get(r)), k);
+    return FieldRow<R>{std::move(key),
+                       [get](const R& r, store::Object& mo, const QString& k) {
+                           AssignIfChanged(mo, StringValue(get(r)), k);
+                       },
+                       [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadString(s, k); }}
+        .typed(
+            [get](const R& r, store::Object& mo, int prop, const QString& k) {
+                return typed::WriteString(mo, prop, get(r), k);
             },
-            [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadString(s, k); }};
+            [get](const store::Object& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
 }
 
 // Texts whose missing value reads as the null text.
@@ -268,19 +347,28 @@ template <class R, class A>
 FieldRow<R> AmountText(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) {
-                if constexpr (std::is_same_v<M, TFBalTypeRef>)
-                    AssignIfChanged(mo, AmountObjectText(get(r)), k);
-                else
-                    AssignIfChanged(mo, RecordEntity::AmountText(get(r)), k);
+    FieldRow<R> row{std::move(key),
+                    [get](const R& r, store::Object& mo, const QString& k) {
+                        if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                            AssignIfChanged(mo, AmountObjectText(get(r)), k);
+                        else
+                            AssignIfChanged(mo, RecordEntity::AmountText(get(r)), k);
+                    },
+                    [get](const ValueSource& s, R& r, const QString& k) {
+                        if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                            get(r) = ReadAmountTextObject(s, k);
+                        else
+                            get(r) = ReadAmountText(s, k);
+                    }};
+    if constexpr (!std::is_same_v<M, TFBalTypeRef>)
+        row.typed(
+            [get](const R& r, store::Object& mo, int prop, const QString& k) {
+                return typed::WriteString(mo, prop, balTypeToCDString(&get(r)), k);
             },
-            [get](const ValueSource& s, R& r, const QString& k) {
-                if constexpr (std::is_same_v<M, TFBalTypeRef>)
-                    get(r) = ReadAmountTextObject(s, k);
-                else
-                    get(r) = ReadAmountText(s, k);
-            }};
+            [get](const store::Object& mo, int prop, R& r) {
+                return typed::ReadAmountText(mo, prop, &get(r));
+            });
+    return row;
 }
 
 // Amounts kept as decimal numbers of the kind (money or quantity).
@@ -288,37 +376,55 @@ template <class R, class A>
 FieldRow<R> Decimal(QString key, A member, BalKind kind) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) {
-                AssignIfChanged(mo, DecimalValue(get(r)), k);
-            },
-            [get, kind](const ValueSource& s, R& r, const QString& k) {
-                if constexpr (std::is_same_v<M, TFBalTypeRef>)
-                    get(r) = RecordAmounts::make(ReadDecimal(s, k, kind));
-                else
-                    get(r) = ReadDecimal(s, k, kind);
-            }};
+    return FieldRow<R>{std::move(key),
+                       [get](const R& r, store::Object& mo, const QString& k) {
+                           AssignIfChanged(mo, DecimalValue(get(r)), k);
+                       },
+                       [get, kind](const ValueSource& s, R& r, const QString& k) {
+                           if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                               get(r) = RecordAmounts::make(ReadDecimal(s, k, kind));
+                           else
+                               get(r) = ReadDecimal(s, k, kind);
+                       }}
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteDecimal(mo, prop, StoreDecimalOf(get(r)), k); },
+               [get, kind](const store::Object& mo, int prop, R& r) {
+                   BalType b;
+                   if (!typed::ReadDecimal(mo, prop, kind, &b))
+                       return false;
+                   if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                       get(r) = RecordAmounts::make(b);
+                   else
+                       get(r) = b;
+                   return true;
+               });
 }
 
 // Days (DateType) kept as dates at midnight UTC.
 template <class R, class A>
 FieldRow<R> Day(QString key, A member) {
     auto get = Access(member);
-    return {
+    return FieldRow<R>{
         std::move(key),
         [get](const R& r, store::Object& mo, const QString& k) { AssignIfChanged(mo, DayValue(get(r)), k); },
-        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDay(s, k); }};
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDay(s, k); }}
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteDay(mo, prop, get(r), k); },
+               [get](const store::Object& mo, int prop, R& r) { return typed::ReadDay(mo, prop, &get(r)); });
 }
 
 // Date objects (QDateTime).
 template <class R, class A>
 FieldRow<R> Date(QString key, A member) {
     auto get = Access(member);
-    return {std::move(key),
-            [get](const R& r, store::Object& mo, const QString& k) {
-                AssignIfChanged(mo, DateObjectValue(get(r)), k);
-            },
-            [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDateObject(s, k); }};
+    return FieldRow<R>{std::move(key),
+                       [get](const R& r, store::Object& mo, const QString& k) {
+                           AssignIfChanged(mo, DateObjectValue(get(r)), k);
+                       },
+                       [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDateObject(s, k); }}
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteDate(mo, prop, get(r), k); },
+               [get](const store::Object& mo, int prop, R& r) { return typed::ReadDate(mo, prop, &get(r)); });
 }
 
 // Byte blobs; a record whose blob is not optional keeps it when the attribute holds none.
@@ -359,9 +465,18 @@ FieldRow<R> Rel(QString key, A member, const QString& entity) {
 template <class R>
 FieldRow<R> Hidden() {
     return Custom<R>(
-        QStringLiteral("hidden"),
-        [](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, r.GetIsHidden()); },
-        [](const ValueSource& s, R& r, const QString& k) { r.SetIsHidden(ReadBool(s, k)); });
+               QStringLiteral("hidden"),
+               [](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, r.GetIsHidden()); },
+               [](const ValueSource& s, R& r, const QString& k) { r.SetIsHidden(ReadBool(s, k)); })
+        .typed([](const R& r, store::Object& mo, int prop,
+                  const QString& k) { return typed::WriteFlag(mo, prop, r.GetIsHidden() != 0, k); },
+               [](const store::Object& mo, int prop, R& r) {
+                   int64_t n = 0;
+                   if (!typed::ReadInt(mo, prop, &n))
+                       return false;
+                   r.SetIsHidden(n != 0);
+                   return true;
+               });
 }
 
 } // namespace form

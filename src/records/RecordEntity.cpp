@@ -71,8 +71,11 @@ int writtenProperty(const store::Object& mo, QStringView key) {
 } // namespace
 
 void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) {
+    RecordEntity::AssignIfChangedAt(mo, writtenProperty(mo, key), value, key);
+}
+
+void RecordEntity::AssignIfChangedAt(store::Object& mo, int index, const QVariant& value, QStringView key) {
     const store::EntityDesc& entity = mo.entity();
-    const int index = writtenProperty(mo, key);
     if (index < 0) {
         reportUnmapped(mo, key);
         return;
@@ -208,6 +211,161 @@ QVariant DayValue(DateType date) {
     return DateExt::dateWithDateType(&date);
 }
 
+const StoredDay& StoredDayOf(DateType date) {
+    // Writes of many lines meet the same few hundred days again and again.
+    struct Known {
+        bool set = false;
+        uint16_t word = 0;
+        StoredDay day;
+    };
+    thread_local std::array<Known, 256> known;
+    Known& slot = known[size_t(date.Get()) & (known.size() - 1)];
+    if (!slot.set || slot.word != date.Get()) {
+        slot.day.date = DayValue(date).toDateTime();
+        slot.day.valid = slot.day.date.isValid();
+        slot.day.seconds = slot.day.valid ? store::dates::toStoreSeconds(slot.day.date) : 0;
+        slot.word = date.Get();
+        slot.set = true;
+    }
+    return slot.day;
+}
+
+bool SameStoredSeconds(double stored, double seconds) {
+    // The date a stored value reads as is kept to whole milliseconds.
+    const double scaled = stored * 1000.0;
+    return std::fabs(scaled) < 9.0e15 && double(qint64(std::llround(scaled))) / 1000.0 == seconds;
+}
+
+void ReportRefused(const store::Object& mo, QStringView key) {
+    reportUnmapped(mo, key);
+}
+
+bool& TypedConversions() {
+    static bool on = true;
+    return on;
+}
+
+namespace typed {
+
+namespace {
+const store::PropertyDesc* attributeOf(const store::Object& mo, int prop) {
+    const store::PropertyDesc& p = mo.entity().properties[size_t(prop)];
+    return p.isAttribute() ? &p : nullptr;
+}
+bool isType(const store::Object& mo, int prop, store::AttrType type) {
+    const store::PropertyDesc* p = attributeOf(mo, prop);
+    return p && p->type == type;
+}
+bool isInteger(const store::Object& mo, int prop) {
+    using store::AttrType;
+    const store::PropertyDesc* p = attributeOf(mo, prop);
+    return p && (p->type == AttrType::Int16 || p->type == AttrType::Int32 || p->type == AttrType::Int64 ||
+                 p->type == AttrType::Bool);
+}
+// A setter's answer, reported as AssignIfChanged reports a refused value.
+bool written(bool ok, const store::Object& mo, QStringView key) {
+    if (!ok)
+        reportUnmapped(mo, key);
+    return true;
+}
+} // namespace
+
+bool WriteInt(store::Object& mo, int prop, int64_t field, QStringView key) {
+    return isInteger(mo, prop) && written(mo.setIntValue(prop, field), mo, key);
+}
+
+bool WriteFlag(store::Object& mo, int prop, bool field, QStringView key) {
+    return isInteger(mo, prop) && written(mo.setFlagValue(prop, field), mo, key);
+}
+
+bool WriteString(store::Object& mo, int prop, const QString& s, QStringView key) {
+    // A null text is nil, which a required attribute takes as its default: left to AssignIfChanged.
+    return !s.isNull() && isType(mo, prop, store::AttrType::String) &&
+           written(mo.setTextValue(prop, s), mo, key);
+}
+
+bool WriteDecimal(store::Object& mo, int prop, const store::Decimal& d, QStringView key) {
+    return isType(mo, prop, store::AttrType::Decimal) && written(mo.setDecimalValue(prop, d), mo, key);
+}
+
+bool WriteDay(store::Object& mo, int prop, DateType date, QStringView key) {
+    const StoredDay& day = StoredDayOf(date);
+    if (!day.valid || !isType(mo, prop, store::AttrType::Date))
+        return false;
+    double stored = 0;
+    if (bool none = false;
+        mo.dateSeconds(prop, &stored, &none) && !none && SameStoredSeconds(stored, day.seconds))
+        return true;
+    return written(mo.setDateValue(prop, day.date), mo, key);
+}
+
+bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key) {
+    const store::PropertyDesc* p = attributeOf(mo, prop);
+    if (!p || p->type != store::AttrType::Date)
+        return false;
+    if (d.isValid())
+        return written(mo.setDateValue(prop, d), mo, key);
+    // No date is nil, which a required attribute takes as its default: left to AssignIfChanged.
+    double stored = 0;
+    bool none = false;
+    return mo.dateSeconds(prop, &stored, &none) && none && (p->optional || isNil(p->defaultValue));
+}
+
+bool ReadInt(const store::Object& mo, int prop, int64_t* out) {
+    return mo.intValue(prop, out);
+}
+
+bool ReadString(const store::Object& mo, int prop, QString* out) {
+    QByteArrayView bytes;
+    bool none = false;
+    if (!mo.textBytes(prop, &bytes, &none))
+        return false;
+    *out = none || bytes.isEmpty() ? EmptyText() : QString::fromUtf8(bytes);
+    return true;
+}
+
+bool ReadAmountText(const store::Object& mo, int prop, BalType* out) {
+    QByteArrayView bytes;
+    bool none = false;
+    if (!mo.textBytes(prop, &bytes, &none))
+        return false;
+    BalType b;
+    cdBytesToBalType(none ? QByteArrayView() : bytes, &b);
+    *out = b;
+    return true;
+}
+
+bool ReadDecimal(const store::Object& mo, int prop, BalKind kind, BalType* out) {
+    store::Decimal d;
+    bool none = false;
+    if (!mo.decimalValue(prop, &d, &none))
+        return false;
+    if (none)
+        d = store::Decimal();
+    *out = NSDecimalNumber2Bal(FromStoreDecimal(d), kind == kBalQty ? 1 : 0);
+    return true;
+}
+
+bool ReadDay(const store::Object& mo, int prop, DateType* out) {
+    double seconds = 0;
+    bool none = false;
+    if (!mo.dateSeconds(prop, &seconds, &none))
+        return false;
+    *out = none ? NullDate() : DayFromStoreSeconds(seconds);
+    return true;
+}
+
+bool ReadDate(const store::Object& mo, int prop, QDateTime* out) {
+    double seconds = 0;
+    bool none = false;
+    if (!mo.dateSeconds(prop, &seconds, &none))
+        return false;
+    *out = none ? QDateTime() : store::dates::fromStoreSeconds(seconds);
+    return true;
+}
+
+} // namespace typed
+
 QVariant BlobValue(const BLOB& blob) {
     return QVariant::fromValue(store::Blob(blob.data(), quint8(blob.byteOrder())));
 }
@@ -217,10 +375,14 @@ QVariant BlobValue(const std::optional<BLOB>& blob) {
 }
 
 void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum) {
+    AssignRelAt(mo, writtenProperty(mo, key), key, entity, recNum);
+}
+
+void AssignRelAt(store::Object& mo, int prop, QStringView key, const QString& entity, int32_t recNum) {
     store::ObjectPtr target;
     if (recNum != 0 && mo.context())
         target = RecNumToMO(entity, *mo.context(), recNum);
-    AssignIfChanged(mo, target ? QVariant::fromValue(target) : QVariant(), key);
+    AssignIfChangedAt(mo, prop, target ? QVariant::fromValue(target) : QVariant(), key);
 }
 
 // ---- Reading ----

@@ -143,11 +143,51 @@ QVariant AmountObjectText(const TFBalTypeRef& amount);
 QVariant DecimalValue(const BalType& amount);
 QVariant DecimalValue(const TFBalTypeRef& amount); // none is not-a-number
 QVariant DayValue(DateType date);                  // midnight UTC; no date is the distant past
+
+// AssignIfChanged for the key's property, found by the caller.
+void AssignIfChangedAt(store::Object& mo, int prop, const QVariant& value, QStringView key);
+// A write the object refused, as AssignIfChanged reports it.
+void ReportRefused(const store::Object& mo, QStringView key);
+
+// A day as stored (DayValue) with its store seconds (valid: the value is a valid date).
+struct StoredDay {
+    QDateTime date;
+    double seconds = 0;
+    bool valid = false;
+};
+const StoredDay& StoredDayOf(DateType date);
+// Whether a date attribute that holds `stored` store seconds compares equal to a date of `seconds`.
+bool SameStoredSeconds(double stored, double seconds);
+
+// The field tables read and write a live object through its typed reads and setters (on); off, through
+// the stored forms' values one key at a time. Both give the same records and the same objects.
+bool& TypedConversions();
+
+// The stored forms over a live object's property, through its typed reads and setters. A read gives
+// what the form's reader gives from a source over the object, and answers false where the typed read
+// does not answer; a write does what the form's writer does and answers false where it leaves that to
+// the writer (an attribute of another type, a value the typed setters do not take).
+namespace typed {
+bool WriteInt(store::Object& mo, int prop, int64_t field, QStringView key);       // AssignInt
+bool WriteFlag(store::Object& mo, int prop, bool field, QStringView key);         // AssignBool
+bool WriteString(store::Object& mo, int prop, const QString& s, QStringView key); // StringValue
+bool WriteDecimal(store::Object& mo, int prop, const store::Decimal& d, QStringView key);
+bool WriteDay(store::Object& mo, int prop, DateType date, QStringView key);       // DayValue
+bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key); // DateObjectValue
+bool ReadInt(const store::Object& mo, int prop, int64_t* out);
+bool ReadString(const store::Object& mo, int prop, QString* out);
+bool ReadAmountText(const store::Object& mo, int prop, BalType* out);
+bool ReadDecimal(const store::Object& mo, int prop, BalKind kind, BalType* out);
+bool ReadDay(const store::Object& mo, int prop, DateType* out);
+bool ReadDate(const store::Object& mo, int prop, QDateTime* out);
+} // namespace typed
 QVariant BlobValue(const BLOB& blob);
 QVariant BlobValue(const std::optional<BLOB>& blob);
 
 // A relationship to the object of `entity` with the record number (0 or not found clears it).
 void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum);
+// The same for the key's property, found by the caller.
+void AssignRelAt(store::Object& mo, int prop, QStringView key, const QString& entity, int32_t recNum);
 
 // ---- Reading back ----
 

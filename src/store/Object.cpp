@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cmath>
+
 namespace store {
 
 Object::Object() = default;
@@ -57,6 +59,121 @@ void Object::dropValues() {
     m_packed.reset();
     m_values.clear();
     m_overlay.clear();
+}
+
+namespace {
+
+bool isNil(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+const PropertyDesc* attributeOf(const EntityDesc& e, int prop) {
+    if (prop < 0 || size_t(prop) >= e.properties.size())
+        return nullptr;
+    const PropertyDesc& p = e.properties[size_t(prop)];
+    return p.isAttribute() ? &p : nullptr;
+}
+
+bool isIntegerType(AttrType t) {
+    return t == AttrType::Int16 || t == AttrType::Int32 || t == AttrType::Int64 || t == AttrType::Bool;
+}
+
+// UTF-8 bytes and a text: equal characters. Plain ASCII is compared in place.
+bool sameText(QByteArrayView utf8, const QString& s) {
+    for (const char c : utf8)
+        if (uchar(c) >= 0x80)
+            return QString::fromUtf8(utf8) == s;
+    return s == QLatin1StringView(utf8.data(), utf8.size());
+}
+
+// Whether the value a typed write compares with passes `same`: the held value in place, else a read.
+template <class Same>
+bool heldIs(const Object& o, const QVariant* held, int prop, Same&& same) {
+    return held ? same(*held) : same(o.value(prop));
+}
+
+int64_t intOf(const QVariant& h) {
+    if (isNil(h))
+        return 0;
+    return h.typeId() == QMetaType::Bool ? (h.toBool() ? 1 : 0) : h.toLongLong();
+}
+
+} // namespace
+
+const QVariant* Object::heldForWrite(int prop) const {
+    if (m_fault || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return nullptr;
+    if (m_packed)
+        return overlaid(prop);
+    return size_t(prop) < m_values.size() ? &m_values[size_t(prop)] : nullptr;
+}
+
+bool Object::setIntValue(int prop, int64_t v) {
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
+        int64_t cur = 0;
+        if (intValue(prop, &cur) ? cur == v : heldIs(*this, heldForWrite(prop), prop, [v](const QVariant& h) {
+                return intOf(h) == v;
+            }))
+            return true;
+    }
+    return setValue(prop, QVariant(qlonglong(v)));
+}
+
+bool Object::setFlagValue(int prop, bool v) {
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
+        int64_t cur = 0;
+        if (intValue(prop, &cur) ? (cur != 0) == v
+                                 : heldIs(*this, heldForWrite(prop), prop,
+                                          [v](const QVariant& h) { return (intOf(h) != 0) == v; }))
+            return true;
+    }
+    return setValue(prop, QVariant(v));
+}
+
+bool Object::setTextValue(int prop, const QString& s) {
+    if (s.isNull())
+        return setValue(prop, QVariant());
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::String) {
+        QByteArrayView bytes;
+        bool none = false;
+        if (textBytes(prop, &bytes, &none) ? !none && sameText(bytes, s)
+                                           : heldIs(*this, heldForWrite(prop), prop, [&s](const QVariant& h) {
+                                                 return !isNil(h) && h.toString() == s;
+                                             }))
+            return true;
+    }
+    return setValue(prop, QVariant(s));
+}
+
+bool Object::setDecimalValue(int prop, const Decimal& d) {
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::Decimal) {
+        Decimal cur;
+        bool none = false;
+        if (decimalValue(prop, &cur, &none)
+                ? !none && cur == d
+                : heldIs(*this, heldForWrite(prop), prop,
+                         [&d](const QVariant& h) { return !isNil(h) && h.value<Decimal>() == d; }))
+            return true;
+    }
+    return setValue(prop, QVariant::fromValue(d));
+}
+
+bool Object::setDateValue(int prop, const QDateTime& d) {
+    if (!d.isValid())
+        return setValue(prop, QVariant());
+    if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::Date) {
+        const double want = dates::toStoreSeconds(d);
+        double stored = 0;
+        bool none = false;
+        // A stored date reads back to whole milliseconds; one too far out is read as a date.
+        const bool typed = dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
+        if (typed ? !none && double(qint64(std::llround(stored * 1000.0))) / 1000.0 == want
+                  : heldIs(*this, heldForWrite(prop), prop, [want](const QVariant& h) {
+                        return !isNil(h) && dates::toStoreSeconds(h.toDateTime()) == want;
+                    }))
+            return true;
+    }
+    return setValue(prop, QVariant(d));
 }
 
 ObjectId Object::objectId() const {

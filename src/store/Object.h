@@ -68,6 +68,20 @@ public:
     // object no longer in a context.
     bool setValue(QStringView key, const QVariant& v);
     bool setValue(int prop, const QVariant& v);
+    // Typed writes by property index for writers of many fields: each leaves the object as it is (no
+    // change noted, no notice) when the attribute already holds the value, else sets it as setValue
+    // does, and answers as setValue would.
+    // An integer or flag attribute; none counts as 0, so 0 written over none leaves none.
+    bool setIntValue(int prop, int64_t v);
+    // The same, by truth: an attribute whose value is as true (not 0) as `v` keeps that value.
+    bool setFlagValue(int prop, bool v);
+    // A text attribute, compared by characters; the null text is written through setValue.
+    bool setTextValue(int prop, const QString& s);
+    // A decimal attribute, compared by value (trailing zeros do not count).
+    bool setDecimalValue(int prop, const Decimal& d);
+    // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
+    // written through setValue.
+    bool setDateValue(int prop, const QDateTime& d);
     // Without notices and without inverse upkeep; the change is still saved.
     QVariant primitiveValue(QStringView key) const { return value(key); }
     bool setPrimitiveValue(QStringView key, const QVariant& v);
@@ -134,6 +148,9 @@ private:
     // The value a packed row holds changed beside it; none when the row's own stands.
     const QVariant* overlaid(int prop) const;
     bool hasValues() const { return m_packed || !m_values.empty(); }
+    // The value held for a typed write to compare with, without a copy: none for a packed row's own
+    // column (the typed reads read it) and for a fault.
+    const QVariant* heldForWrite(int prop) const;
     // The stored attribute of the type at `prop` while the row is packed: what the typed reads read.
     const PropertyDesc* packedAttribute(int prop, AttrType type) const;
     void dropValues();
