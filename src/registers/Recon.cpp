@@ -200,32 +200,6 @@ bool storeStatesFresh(const std::vector<uint32_t>& lines, uint8_t state) {
     return any && !error.isSet();
 }
 
-// The lines' objects as the context holds them loaded, the others fetched.
-QHash<uint32_t, store::ObjectPtr> loadedLines(store::TFCoreDataAccess& connection,
-                                              const std::vector<uint32_t>& recNums) {
-    QHash<uint32_t, store::ObjectPtr> out;
-    store::Context* context = connection.managedObjectContext();
-    const store::EntityDesc* lines = context->model().entity(QStringLiteral("targs"));
-    if (!lines)
-        return out;
-    const int recNumProp = lines->propertyIndex(u"recNum");
-    const store::RecNumMappings& numbers = context->store().recNumMappings();
-    std::vector<uint32_t> missing;
-    out.reserve(qsizetype(recNums.size()));
-    for (uint32_t recNum : recNums) {
-        const store::ObjectId id = numbers.get(lines->name, recNum);
-        store::ObjectPtr o = id.isNull() ? nullptr : context->registeredObject(id);
-        int64_t own = 0;
-        if (o && !o->isFault() && !o->hasChanges() && o->intValue(recNumProp, &own) && own == int64_t(recNum))
-            out.insert(recNum, std::move(o));
-        else
-            missing.push_back(recNum);
-    }
-    if (!missing.empty())
-        out.insert(ReconFetchLines(connection, missing));
-    return out;
-}
-
 // The same on the reconciliation's own connection, whose context holds the listed lines: they are not
 // fetched again, nor read again into it after the save. Nothing when the connection is busy (changes of
 // its own, a store transaction open, a client context that holds something, saves turned off), when no
@@ -241,7 +215,7 @@ std::optional<bool> storeStatesOwn(ReconData& data, const std::vector<uint32_t>&
         return std::nullopt;
     askMerge(*connection);
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
-    const bool any = setStates(loadedLines(*connection, lines), lines, state);
+    const bool any = setStates(ReconHeldLines(*connection, lines), lines, state);
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, any);
     if (any && !error.isSet())
         return true;
@@ -714,6 +688,32 @@ QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& conne
             if (object && !object->isDeleted())
                 out.insert(uint32_t(object->value(u"recNum").toLongLong()), object);
     }
+    return out;
+}
+
+QHash<uint32_t, store::ObjectPtr> ReconHeldLines(store::TFCoreDataAccess& connection,
+                                                 const std::vector<uint32_t>& recNums) {
+    QHash<uint32_t, store::ObjectPtr> out;
+    store::Context* context = connection.managedObjectContext();
+    const store::EntityDesc* lines = context ? context->model().entity(QStringLiteral("targs")) : nullptr;
+    if (!lines)
+        return out;
+    const int recNumProp = lines->propertyIndex(u"recNum");
+    const store::RecNumMappings& numbers = context->store().recNumMappings();
+    std::vector<uint32_t> missing;
+    out.reserve(qsizetype(recNums.size()));
+    for (uint32_t recNum : recNums) {
+        const store::ObjectId id = numbers.get(lines->name, recNum);
+        store::ObjectPtr o = id.isNull() ? nullptr : context->registeredObject(id);
+        int64_t own = 0;
+        if (o && o->isValid() && !o->isFault() && !o->isDeleted() && o->intValue(recNumProp, &own) &&
+            own == int64_t(recNum))
+            out.insert(recNum, std::move(o));
+        else
+            missing.push_back(recNum);
+    }
+    if (!missing.empty())
+        out.insert(ReconFetchLines(connection, missing));
     return out;
 }
 

@@ -259,6 +259,10 @@ bool& ReconMarksOnOwnConnection();
 // The store objects of the lines, fetched in a few requests (not one per line); keyed by record number.
 QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,
                                                   const std::vector<uint32_t>& recNums);
+// The same, taking the lines the connection's context holds loaded as they are (the store keeps them in
+// step with every save) and fetching only the others.
+QHash<uint32_t, store::ObjectPtr> ReconHeldLines(store::TFCoreDataAccess& connection,
+                                                 const std::vector<uint32_t>& recNums);
 // Whether a report of the reconciliation is being printed: its window stays until the job ends.
 bool ReconIsPrinting();
 // Leave: the account is kept for the next Reconcile(0).

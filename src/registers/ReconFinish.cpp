@@ -53,28 +53,12 @@ bool abandon(ReconData& data) {
     return false;
 }
 
-// The objects of the lines: those the connection holds loaded (the store keeps them in step with every
-// save), the others fetched in a few requests.
+// The objects of the lines: those the connection holds loaded, the others fetched in a few requests.
 QHash<uint32_t, store::ObjectPtr> lineObjects(store::TFCoreDataAccess& connection,
                                               const std::vector<uint32_t>& recNums) {
-    store::Context* context = connection.managedObjectContext();
-    if (!context || ReconFinishReadsWhole())
+    if (!connection.managedObjectContext() || ReconFinishReadsWhole())
         return ReconFetchLines(connection, recNums);
-    QHash<uint32_t, store::ObjectPtr> out;
-    out.reserve(qsizetype(recNums.size()));
-    std::vector<uint32_t> missing;
-    const QString lines = QStringLiteral("targs");
-    for (uint32_t recNum : recNums) {
-        const store::ObjectId id = store::TFManagedObject::objectIDForRecNum(context->store(), recNum, lines);
-        store::ObjectPtr held = id.isNull() ? nullptr : context->registeredObject(id);
-        if (held && held->isValid() && !held->isFault() && !held->isDeleted())
-            out.insert(recNum, std::move(held));
-        else
-            missing.push_back(recNum);
-    }
-    if (!missing.empty())
-        out.insert(ReconFetchLines(connection, missing));
-    return out;
+    return ReconHeldLines(connection, recNums);
 }
 
 // Rows in state 1 of both lists become reconciled; rows in state 0 stay as they are. Every line is
