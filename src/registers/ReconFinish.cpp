@@ -10,7 +10,6 @@
 #include "core/Progress.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
-#include "store/TFManagedObject.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
