@@ -39,8 +39,6 @@ constexpr int16_t kKindLabels = 1300;
 constexpr int16_t kKindLabelsPlural = 1310;
 constexpr int16_t kCritNames = 4025;
 constexpr int16_t kTaxableLabels = 12500;
-constexpr int16_t kMemoMarkers = 600;
-constexpr int16_t kOpeningBalanceMemo = 1;
 constexpr int16_t kJobLabel = 4;
 
 struct ViewSetup {
