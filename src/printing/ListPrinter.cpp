@@ -736,12 +736,39 @@ void ensureEngine() {
 } // namespace
 
 QByteArray PListJoin(const QStringList& values) {
+    qsizetype size = 0;
+    for (const QString& v : values)
+        size += v.size() + 1;
     QByteArray out;
-    for (const QString& v : values) {
-        out += v.toUtf8();
-        out += '\0';
-    }
+    out.reserve(size);
+    for (const QString& v : values)
+        PListAppend(out, v);
     return out;
+}
+
+void PListAppend(QByteArray& text, QStringView value) {
+    const char16_t* p = value.utf16();
+    const qsizetype n = value.size();
+    qsizetype ascii = 0;
+    while (ascii < n && p[ascii] < 0x80)
+        ++ascii;
+    if (ascii < n) {
+        text += value.toUtf8();
+        text += '\0';
+        return;
+    }
+    // Plain ASCII is its own UTF-8: copied without a converted copy.
+    const qsizetype at = text.size();
+    text.resize(at + n + 1);
+    char* out = text.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(p[i]);
+    out[n] = '\0';
+}
+
+void PListAppendUtf8(QByteArray& text, QByteArrayView utf8) {
+    text.append(utf8);
+    text += '\0';
 }
 
 QStringList PListSplit(const QByteArray& text) {

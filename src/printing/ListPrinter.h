@@ -52,6 +52,10 @@ using PListProc = std::function<PListText(int16_t mode, int32_t index, PListItem
 
 // Joins column values into a line's text (each value NUL-ended) and splits one back.
 QByteArray PListJoin(const QStringList& values);
+// Appends one column to a line's text as PListJoin joins it: the value's UTF-8, then a zero byte.
+void PListAppend(QByteArray& text, QStringView value);
+// The same for a value already in UTF-8.
+void PListAppendUtf8(QByteArray& text, QByteArrayView utf8);
 QStringList PListSplit(const QByteArray& text);
 
 // Where a job goes. E-mail is not offered.

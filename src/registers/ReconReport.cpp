@@ -388,6 +388,45 @@ const ReconRptState::Row& rowOf(ReconRptState& s, uint32_t row) {
     return out;
 }
 
+template <class Key, class Make>
+const QByteArray& keptText(QHash<Key, QByteArray>& kept, Key key, const Make& make) {
+    auto it = kept.find(key);
+    if (it == kept.end())
+        it = kept.insert(key, make().toUtf8());
+    return *it;
+}
+
+// A detail row's text made in one buffer, as the row's columns joined would make it; the dates, names and
+// accounts rows repeat are made once for the report.
+std::optional<QByteArray> detailRow(ReconRptState& s, const ReconRptState::Row& t, PListItemAttr* attr) {
+    if (attr) {
+        attr->formatRef = kRptDetailRow;
+        attr->style = 0;
+    }
+    const QByteArray& date =
+        keptText(s.dateTexts, uint32_t(t.date.Get()), [&t] { return DateToNSString(t.date); });
+    const QByteArray& name =
+        keptText(s.nameTexts, t.name, [&t] { return listName(kNamesListID, t.name); });
+    const QByteArray& accnt =
+        keptText(s.accntTexts, t.accnt, [&t] { return listName(kAccntsListID, t.accnt); });
+    const bool cleared = t.cleared != kReconNotCleared;
+    QByteArray& mark = s.clearedTexts[cleared ? 1 : 0];
+    if (mark.isNull())
+        mark = str(cleared ? 18 : 19).toUtf8();
+    const QString amount = Money2NSString(t.amount, 0);
+    QByteArray out;
+    out.reserve(date.size() + name.size() + accnt.size() + mark.size() + t.document.size() + t.memo.size() +
+                amount.size() + 7);
+    PListAppendUtf8(out, date);
+    PListAppend(out, t.document);
+    PListAppendUtf8(out, name);
+    PListAppend(out, t.memo);
+    PListAppendUtf8(out, accnt);
+    PListAppendUtf8(out, mark);
+    PListAppend(out, amount);
+    return out;
+}
+
 std::optional<QByteArray> detailLine(ReconRptState& s, PListItemAttr* attr) {
     ReconRptData& r = s.rec;
     if (r.superSection > 2)
@@ -429,10 +468,12 @@ std::optional<QByteArray> detailLine(ReconRptState& s, PListItemAttr* attr) {
             ++r.superSectionCntr;
             r.sectionTotal = r.sectionTotal + t.amount;
             r.superSectionTotal = r.superSectionTotal + t.amount;
-            return line(attr, kRptDetailRow,
-                        {DateToNSString(t.date), t.document, listName(kNamesListID, t.name), t.memo,
-                         listName(kAccntsListID, t.accnt), str(t.cleared != kReconNotCleared ? 18 : 19),
-                         Money2NSString(t.amount, 0)});
+            if (ReconReportPlainRows())
+                return line(attr, kRptDetailRow,
+                            {DateToNSString(t.date), t.document, listName(kNamesListID, t.name), t.memo,
+                             listName(kAccntsListID, t.accnt), str(t.cleared != kReconNotCleared ? 18 : 19),
+                             Money2NSString(t.amount, 0)});
+            return detailRow(s, t, attr);
         }
         if (attr)
             attr->formatRef = kRptDetailRow;
@@ -479,7 +520,15 @@ struct StoredRange {
         int formatRef = -1, indent = -1, style = -1, special = -1;
     };
     std::optional<AttrProps> attrProps;
+    // The record number's property of each entity and the text's property, found at their first use.
+    std::optional<int> attrRecNum, blobRecNum, blobData;
 };
+
+int propertyOf(const store::Object& o, std::optional<int>& found, QStringView key) {
+    if (!found)
+        found = o.entity().propertyIndex(key);
+    return *found;
+}
 
 QHash<uint32_t, store::ObjectPtr> fetchRange(store::Context& context, const QString& entity, uint32_t base) {
     QHash<uint32_t, store::ObjectPtr> out;
@@ -494,12 +543,14 @@ QHash<uint32_t, store::ObjectPtr> fetchRange(store::Context& context, const QStr
 }
 
 store::ObjectPtr recordAt(store::Context& context, QHash<uint32_t, store::ObjectPtr>& held,
-                          const QString& entity, uint32_t recNum) {
+                          const QString& entity, uint32_t recNum, std::optional<int>& recNumProp) {
     store::ObjectPtr& o = held[recNum];
     if (!o) {
         o = context.insert(entity, true);
-        if (o)
+        if (o && ReconReportPlainRows())
             o->setValue(u"recNum", qint64(int32_t(recNum)));
+        else if (o)
+            o->setValue(propertyOf(*o, recNumProp, u"recNum"), qint64(int32_t(recNum)));
     }
     return o;
 }
@@ -514,7 +565,7 @@ void writeNumber(store::Object& o, int prop, int64_t value) {
 }
 
 bool writeAttr(store::Context& context, StoredRange& range, uint32_t recNum, const PListItemAttr& attr) {
-    store::ObjectPtr o = recordAt(context, range.attrs, cReconRptAttributesTableID, recNum);
+    store::ObjectPtr o = recordAt(context, range.attrs, cReconRptAttributesTableID, recNum, range.attrRecNum);
     if (!o)
         return false;
     if (!range.attrProps) {
@@ -542,11 +593,14 @@ bool writeAttr(store::Context& context, StoredRange& range, uint32_t recNum, con
 }
 
 bool writeText(store::Context& context, StoredRange& range, uint32_t recNum, const QByteArray& bytes) {
-    store::ObjectPtr o = recordAt(context, range.blobs, cReconBLOBsTableID, recNum);
+    store::ObjectPtr o = recordAt(context, range.blobs, cReconBLOBsTableID, recNum, range.blobRecNum);
     if (!o)
         return false;
-    AssignIfChanged(*o, RecordEntity::BlobValue(BLOB(bytes.constData(), bytes.size(), kByteOrderBig)),
-                    kBlobData);
+    const QVariant value = RecordEntity::BlobValue(BLOB(bytes.constData(), bytes.size(), kByteOrderBig));
+    if (ReconReportPlainRows())
+        AssignIfChanged(*o, value, kBlobData);
+    else
+        RecordEntity::AssignIfChangedAt(*o, propertyOf(*o, range.blobData, kBlobData), value, kBlobData);
     return true;
 }
 
@@ -581,6 +635,11 @@ std::optional<QByteArray> bodyLine(ReconRptState& s, PListItemAttr* attr) {
 bool& ReconFinishReadsWhole() {
     static bool whole = false;
     return whole;
+}
+
+bool& ReconReportPlainRows() {
+    static bool plain = false;
+    return plain;
 }
 
 void ReconComputeSummaries(ReconRptState& state) {
@@ -623,6 +682,10 @@ std::optional<QByteArray> RecRptPrintProc(ReconRptState& state, int16_t message,
         resetPositions(state.rec);
         state.rows.clear();
         state.rowsRead = false;
+        state.dateTexts.clear();
+        state.nameTexts.clear();
+        state.accntTexts.clear();
+        state.clearedTexts[0] = state.clearedTexts[1] = QByteArray();
         return std::nullopt;
     default:
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include "registers/Recon.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,10 @@ struct ReconRptState {
     };
     std::map<const TxList*, std::vector<Row>> rows;
     bool rowsRead = false; // both lists' rows were read in one go
+    // The column texts detail rows repeat, in UTF-8, made once each: by date, by name, by account.
+    QHash<uint32_t, QByteArray> dateTexts;
+    QHash<int16_t, QByteArray> nameTexts, accntTexts;
+    QByteArray clearedTexts[2];
 };
 
 // Fills both summaries for the report date (the register balance at the date and at the end).
@@ -68,6 +73,10 @@ std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc);
 // summed line whole and the stored report writes each attribute record through its field table (to
 // compare with the lines held, the few fields read and the few written).
 bool& ReconFinishReadsWhole();
+// Tests only: on, the stored report makes each detail row's text from its columns' texts one by one and
+// finds each record's fields by name for every record (to compare with the texts kept for the report
+// and the fields found once).
+bool& ReconReportPlainRows();
 
 // After a finished reconciliation: asks which report to print, prints it, stores the full report.
 void ReconReport(ReconData& data);
