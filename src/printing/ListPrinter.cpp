@@ -767,8 +767,12 @@ void PListAppend(QByteArray& text, QStringView value) {
 }
 
 void PListAppendUtf8(QByteArray& text, QByteArrayView utf8) {
-    text.append(utf8);
-    text += '\0';
+    const qsizetype at = text.size();
+    text.resize(at + utf8.size() + 1);
+    char* out = text.data() + at;
+    if (!utf8.isEmpty())
+        std::memcpy(out, utf8.data(), size_t(utf8.size()));
+    out[utf8.size()] = '\0';
 }
 
 QStringList PListSplit(const QByteArray& text) {

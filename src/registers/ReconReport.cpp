@@ -313,6 +313,8 @@ public:
                 return;
             }
             paths_.push_back(path);
+            // The line's own key, its header and its number fill no field of a row: left unread.
+            used_.push_back(key != u"objectID" && key != u"masterMO" && key != u"recNum");
         }
         values_.resize(paths_.size());
         row_.setValues(&values_);
@@ -322,7 +324,8 @@ public:
     // or an account was not known yet (learnt then: read again).
     bool read(store::Object& line, Target& out) {
         for (size_t i = 0; i < paths_.size(); ++i)
-            values_[i] = store::pathValue(line, paths_[i]);
+            if (used_[i])
+                values_[i] = store::pathValue(line, paths_[i]);
         reader_.read(row_, out, &context_);
         return !reader_.learnMissing(context_);
     }
@@ -331,6 +334,7 @@ private:
     store::Context& context_;
     TargetRowReader reader_;
     std::vector<store::BoundPath> paths_;
+    std::vector<bool> used_;
     std::vector<QVariant> values_;
     store::FetchedRow row_;
 };
@@ -405,8 +409,7 @@ std::optional<QByteArray> detailRow(ReconRptState& s, const ReconRptState::Row& 
     }
     const QByteArray& date =
         keptText(s.dateTexts, uint32_t(t.date.Get()), [&t] { return DateToNSString(t.date); });
-    const QByteArray& name =
-        keptText(s.nameTexts, t.name, [&t] { return listName(kNamesListID, t.name); });
+    const QByteArray& name = keptText(s.nameTexts, t.name, [&t] { return listName(kNamesListID, t.name); });
     const QByteArray& accnt =
         keptText(s.accntTexts, t.accnt, [&t] { return listName(kAccntsListID, t.accnt); });
     const bool cleared = t.cleared != kReconNotCleared;

@@ -404,6 +404,35 @@ TEST(ListPrinterTextTest, JoinAndSplitKeepEmptyValues) {
     EXPECT_TRUE(PListSplit(QByteArray()).isEmpty());
 }
 
+// Each value is its own UTF-8 conversion: plain ASCII copied, anything past it converted, a lone
+// surrogate at either end of a value never joined with its neighbour's.
+TEST(ListPrinterTextTest, JoinAndAppendGiveEachValueAsItsOwnConversion) {
+    const QString high(QChar(char16_t(0xD83D))), low(QChar(char16_t(0xDCC8)));
+    const QStringList values{QString(),
+                             "",
+                             "plain 12/31/2013",
+                             "caf\u00e9",
+                             "\u65e5\u672c",
+                             "chart \U0001F4C8",
+                             "ends " + high,
+                             low + " starts",
+                             QString(QChar(0x7F)),
+                             QString(QChar(0x80)),
+                             QString::fromLatin1("nul\0in", 6)};
+    QByteArray expected, appended;
+    for (const QString& v : values) {
+        expected += v.toUtf8();
+        expected += '\0';
+        PListAppend(appended, v);
+    }
+    EXPECT_EQ(PListJoin(values), expected);
+    EXPECT_EQ(appended, expected);
+    QByteArray utf8("x", 1);
+    PListAppendUtf8(utf8, QByteArrayView("caf\xC3\xA9"));
+    PListAppendUtf8(utf8, QByteArrayView());
+    EXPECT_EQ(utf8, QByteArray("xcaf\xC3\xA9\0\0", 8));
+}
+
 } // namespace
 
 // ---- Pop-up lists ---------------------------------------------------------------------------------------
