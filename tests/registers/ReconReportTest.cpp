@@ -1,6 +1,7 @@
 // The report Reconcile Now stores, made on copies of one company file once with each detail row's text
 // joined column by column and each record's fields found by name, once with the texts kept for the report
-// and the fields found once: the files end equal row for row, for a table of reconciliations.
+// and the fields found once: the files end equal row for row, for a table of reconciliations each followed
+// by a second one whose report is written over the first one's records.
 
 #include "ReconTestSupport.h"
 
@@ -75,6 +76,10 @@ struct Case {
     std::vector<Line> lines;
     bool chargeAndInterest;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReconReportTest : public ReconTest, public ::testing::WithParamInterface<Case> {
 protected:
@@ -162,8 +167,16 @@ TEST_P(ReconReportTest, StoresTheSameRowsAsColumnByColumn) {
         ReconSetEndBal(*d, d->cleared);
         host.reportType = 3;
         host.reportDate = DateType(20, 4, 124);
-        const int finished = ReconFinish(*d);
+        int finished = ReconFinish(*d);
+        // A second report, dated earlier, is written over the first one's records.
+        auto next = finished == 0 ? ReconNew(1) : nullptr;
+        if (next) {
+            ReconSetEndBal(*next, next->cleared);
+            host.reportDate = DateType(6, 4, 124);
+            finished = ReconFinish(*next);
+        }
         ReconReportPlainRows() = false;
+        ASSERT_TRUE(next);
         ASSERT_EQ(finished, 0);
     }
     reopen(original);
