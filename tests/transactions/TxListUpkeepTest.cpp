@@ -149,8 +149,9 @@ TEST_F(UpkeepTest, ARegisterFollowsAnAddADateChangeAndARemoval) {
 }
 
 // A changed line that keeps its place is rewritten where it is, in lists of each order: the elements,
-// the indexes told and the order are those that taking it out and placing it again give, for marks,
-// a new memo and amount, a new date (which moves it) and a new account (which moves it in one order).
+// their key records, the indexes told and the order are those that taking it out and placing it again
+// give, for marks, a new memo and amount, a new date (which moves it), a new account (which moves it in
+// one order), and a print mark and a document (which move it in the document order).
 TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
     std::vector<uint32_t> lines;
     for (auto [day, cents] : {std::pair{5, 100}, {5, 200}, {5, 300}, {7, 400}, {10, 500}})
@@ -162,7 +163,7 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
     auto run = [&](bool inPlace) {
         TxListUpdatesInPlace() = inPlace;
         int tag = 0;
-        for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(10)}) {
+        for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(10), uint8_t(23), uint8_t(26)}) {
             TCritType crit = sortBy == 10 ? registerCrit() : plainCrit();
             crit.sortBy = sortBy;
             open(++tag, crit);
@@ -179,8 +180,12 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
             s.heard = heard;
             for (const auto& list : lists) {
                 QByteArray bytes;
-                for (uint32_t e = 0; e < list->count; ++e)
+                for (uint32_t e = 0; e < list->count; ++e) {
                     bytes.append(reinterpret_cast<const char*>(list->itemBytes(e)), list->itemSize);
+                    if (const uint8_t* key =
+                            list->keyed() ? list->keyRecord(list->item(e).sortKey()) : nullptr)
+                        bytes.append(reinterpret_cast<const char*>(key), list->keySize);
+                }
                 s.elements.push_back(bytes);
             }
         };
@@ -190,6 +195,10 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
         change(3, [](Target& t) { t.date = DateType(5, 4, 124); });
         change(4, [](Target& t) { t.accnt = 11; });
         change(1, [](Target& t) { t.cleared = 0; });
+        change(2, [](Target& t) { t.cleared = 2; });
+        change(0, [](Target& t) { t.toPrint = true; });
+        change(2, [](Target& t) { t.document = QStringLiteral("1001"); });
+        change(0, [](Target& t) { t.cleared = 1; });
         lists.clear();
         return steps;
     };
