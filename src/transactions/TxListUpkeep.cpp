@@ -68,7 +68,11 @@ bool hasLinkCrit(const TxList& list) {
 // Records source and identity of the change; false when the identity had to be looked up and the line
 // is gone.
 bool noteChange(TxList& list, uint32_t recNum, const store::ObjectId* id, QStringView source) {
-    list.changeText = source.toString();
+    // Each list is told of each change, mostly from the same source: the text is made again only when
+    // it differs.
+    if (source.isEmpty() || list.changeText != source) {
+        list.changeText = source.toString();
+    }
     if (id) {
         list.changeObjectID = *id;
         return true;

@@ -7,6 +7,7 @@
 #include "transactions/LinkRead.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListNotices.h"
+#include "transactions/TxListSort.h"
 #include "transactions/TxListUpkeep.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,43 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
         EXPECT_EQ(taken[i].heard, kept[i].heard);
         EXPECT_EQ(taken[i].elements, kept[i].elements);
         EXPECT_FALSE(kept[i].heard.empty());
+    }
+}
+
+// The document order's key record holds the document as at most 11 bytes of UTF-8, never cut inside a
+// character; plain ASCII takes the short way and must give the bytes the character-by-character way does.
+TEST_F(UpkeepTest, TheDocumentKeyHoldsTheDocumentAsTheCharacterWayDoes) {
+    auto characterWay = [](const QString& document) {
+        QByteArray bytes;
+        for (QChar c : document.left(11)) {
+            const QByteArray next = bytes + QString(c).toUtf8();
+            if (next.size() > 11)
+                break;
+            bytes = next;
+        }
+        bytes.resize(12, '\0');
+        return bytes;
+    };
+    TCritType crit = plainCrit();
+    crit.sortBy = 4;
+    TxList& list = open(1, crit);
+    const QString cases[] = {QString(),
+                             QStringLiteral("1001"),
+                             QStringLiteral("ABCDEFGHIJK"),
+                             QStringLiteral("ABCDEFGHIJKLMNOP"),
+                             QString(QChar(0)) + QStringLiteral("7"),
+                             QStringLiteral("\u00e9t\u00e9 2024"),
+                             QStringLiteral("ABCDEFGHIJ\u00e9"),
+                             QStringLiteral("\U0001F600\U0001F600\U0001F600"),
+                             QString(QChar(0xD800)) + QStringLiteral("12")};
+    for (const QString& document : cases) {
+        SCOPED_TRACE(document.toStdString());
+        Target line;
+        line.document = document;
+        uint32_t key = 0;
+        ASSERT_TRUE(BuildTSortKey(key, line, nullptr, list, -1));
+        const QByteArray held(reinterpret_cast<const char*>(list.keyRecord(key)) + 1, 12);
+        EXPECT_EQ(held, characterWay(document));
     }
 }
 
