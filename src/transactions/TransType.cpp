@@ -8,7 +8,98 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <new>
+
+// ---- TargLines
+
+namespace {
+bool gMakeAllAtOnce = false;
+} // namespace
+
+void TargLines::setMakeAllAtOnce(bool on) {
+    gMakeAllAtOnce = on;
+}
+
+TargLines::~TargLines() {
+    release();
+}
+
+void TargLines::release() {
+    std::destroy(lines_, lines_ + made_);
+    if (lines_) {
+        std::allocator<Target>().deallocate(lines_, capacity_);
+    }
+    lines_ = nullptr;
+    size_ = capacity_ = made_ = 0;
+}
+
+void TargLines::makeUpTo(size_t n) const {
+    for (; made_ < n; ++made_) {
+        Target* line = std::construct_at(lines_ + made_);
+        if (line->lastEditByMO != blankUser_) {
+            line->lastEditByMO = blankUser_;
+        }
+    }
+}
+
+void TargLines::resize(size_t n) {
+    if (n <= size_) {
+        std::destroy(lines_ + std::min(n, made_), lines_ + made_);
+        made_ = std::min(made_, n);
+        size_ = n;
+        return;
+    }
+    // The lines not yet made share one editor: make them before new ones come for another.
+    TFUserRef user = RecordHooks::currentEditUser();
+    if (made_ < size_ && user != blankUser_) {
+        makeAll();
+    }
+    if (n > capacity_) {
+        // A vector's growth step; it copies its lines when it moves them (a line has no move), so that
+        // each moved line's workCount starts again at 0.
+        const size_t capacity = size_ + std::max(size_, n - size_);
+        Target* lines = std::allocator<Target>().allocate(capacity);
+        size_t copied = 0;
+        try {
+            for (; copied < made_; ++copied) {
+                std::construct_at(lines + copied, lines_[copied]);
+            }
+        } catch (...) {
+            std::destroy(lines, lines + copied);
+            std::allocator<Target>().deallocate(lines, capacity);
+            throw;
+        }
+        const size_t size = size_;
+        release();
+        lines_ = lines;
+        capacity_ = capacity;
+        made_ = copied;
+        size_ = size;
+    }
+    size_ = n;
+    blankUser_ = std::move(user);
+    if (gMakeAllAtOnce) {
+        makeAll();
+    }
+}
+
+void TargLines::blank(size_t from, size_t to) {
+    to = std::min(to, size_);
+    if (from >= to) {
+        return;
+    }
+    if (to > made_ && RecordHooks::currentEditUser() != blankUser_) {
+        makeUpTo(to);
+    }
+    if (from >= made_) {
+        return;
+    }
+    const Target line;
+    for (size_t i = from; i < std::min(to, made_); ++i) {
+        lines_[i] = line;
+    }
+}
 
 // ---- TransType
 
@@ -60,7 +151,9 @@ void TransType::copyFrom(const TransType& o) {
     payTotals = o.payTotals;
     const int16_t n = std::max<int16_t>(o.lastTarg, 0);
     if (SetTotTargets(n)) {
-        std::copy(o.targs.begin(), o.targs.begin() + n + 1, targs.begin());
+        for (int16_t i = 0; i <= n; ++i) {
+            targs[size_t(i)] = o.targs[size_t(i)];
+        }
         lastTarg = o.lastTarg;
     }
 }
@@ -103,16 +196,16 @@ bool TransType::SetTotTargets(int16_t n) {
         maxTargs = static_cast<int16_t>(n + 12);
     }
     blankBefore = std::min(blankBefore, size_t(std::max<int16_t>(maxTargs, 0)));
-    for (size_t i = size_t(std::max(lastTarg + 1, 0)); i < blankBefore; ++i) {
-        targs[i] = Target();
-    }
+    targs.blank(size_t(std::max(lastTarg + 1, 0)), blankBefore);
     lastTarg = n;
     return true;
 }
 
 void TransType::ClearTargets(int16_t start, int16_t count) {
-    for (int i = std::max<int16_t>(start, 0); i < start + count && i < int(targs.size()); ++i) {
-        targs[size_t(i)] = Target();
+    const int from = std::max<int16_t>(start, 0);
+    const int to = start + count;
+    if (to > from) {
+        targs.blank(size_t(from), size_t(to));
     }
 }
 

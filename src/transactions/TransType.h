@@ -7,6 +7,7 @@
 #include "records/TransactionRecords.h"
 #include "store/Object.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TargLines.h"
 
 #include <QList>
 #include <QString>
@@ -115,8 +116,8 @@ public:
     int16_t ccFeeAccnt = 0;
     QString ccFeeMemo; // at most 99 bytes
 
-    // Lines 0..lastTarg; the vector holds maxTargs + 1 lines.
-    std::vector<Target> targs;
+    // Lines 0..lastTarg; the array holds maxTargs + 1 lines.
+    TargLines targs;
 
 private:
     void copyFrom(const TransType& other);

@@ -539,6 +539,38 @@ bool TxList::keepsPlace(const Target& oldLine, const Target& newLine, const Mast
            BuildTSortKey(now, newLine, nullptr, *this, -1) && was == now;
 }
 
+// The same for an order kept in key records: the new line's element, its key record in the probe slot,
+// compares equal with the old one, so that it sits where the old one sits against every other element.
+// The key record is then rewritten in the slot that placing it again would take back (the one freed).
+int32_t TxList::keptInKeyRecord(const Target& oldLine, const Target& newLine, const Master* header) {
+    if (!TxListUpdatesInPlace() || !tcrit || !isSorted || !keyed() || hasRunningBal ||
+        oldLine.vTargKind != newLine.vTargKind || oldLine.isPurchOrd != newLine.isPurchOrd) {
+        return -1;
+    }
+    const uint8_t order = tcrit->sortBy;
+    if (order != 4 && order != 10 && order != 23 && order != 26) {
+        return -1;
+    }
+    const int32_t at = SearchTxListForTarg(*this, oldLine, header, kSearchExact);
+    uint32_t key = 0;
+    if (at < 0 || !BuildTSortKey(key, newLine, nullptr, *this, -1)) {
+        return -1;
+    }
+    std::vector<uint8_t> probe(itemSize, 0);
+    TxItem p(probe.data(), itemSize);
+    p.setRecNum(uint32_t(TargOwnRecNum(newLine)));
+    p.setLineType(newLine.vTargKind);
+    p.setFlags(newLine.isPurchOrd ? kTxItemPurchOrd : 0);
+    p.setSortKey(key);
+    p.setAmount(newLine.amount);
+    uint8_t* own = keyRecord(item(uint32_t(at)).sortKey());
+    if (!own || TxListCompare(*this, itemBytes(uint32_t(at)), probe.data(), false) != 0) {
+        return -1;
+    }
+    std::memcpy(own, keyRecord(key), keySize);
+    return at;
+}
+
 int32_t TxList::UpdateTargInTxList(const Target& oldLine, const Target& newLine, uint32_t recNum,
                                    const Master* header) {
     int32_t oldIndex = 0;
@@ -547,9 +579,13 @@ int32_t TxList::UpdateTargInTxList(const Target& oldLine, const Target& newLine,
     TargOwnRecNum(placed) = int32_t(recNum);
     Target oldProbe = oldLine;
     TargOwnRecNum(oldProbe) = int32_t(recNum);
-    const int32_t kept = !noStorage && keepsPlace(oldProbe, placed, header)
-                             ? SearchTxListForTarg(*this, oldProbe, header, kSearchExact)
-                             : -1;
+    int32_t kept = -1;
+    if (!noStorage) {
+        kept = keyed() ? keptInKeyRecord(oldProbe, placed, header)
+               : keepsPlace(oldProbe, placed, header)
+                   ? SearchTxListForTarg(*this, oldProbe, header, kSearchExact)
+                   : -1;
+    }
     if (kept >= 0) {
         // What placing it again would write over its bytes.
         TxItem e = item(uint32_t(kept));

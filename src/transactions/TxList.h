@@ -262,6 +262,7 @@ public:
     int32_t UpdateTargInTxList(const Target& oldLine, const Target& newLine, uint32_t recNum,
                                const Master* header);
     bool keepsPlace(const Target& oldLine, const Target& newLine, const Master* header);
+    int32_t keptInKeyRecord(const Target& oldLine, const Target& newLine, const Master* header);
 
     // The state of one search, handed to every per-line step.
     struct SearchState {

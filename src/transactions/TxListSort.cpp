@@ -46,6 +46,16 @@ void put32(uint8_t* p, size_t at, uint32_t v) {
 // inside a character.
 void putDocument(uint8_t* at, const QString& document) {
     std::memset(at, 0, kDocText);
+    // Plain ASCII, the usual document number, is one byte a character and always fits.
+    static_assert(kDocText - 1 >= 11);
+    const qsizetype length = std::min<qsizetype>(document.size(), 11);
+    const QChar* chars = document.constData();
+    if (std::all_of(chars, chars + length, [](QChar c) { return c.unicode() < 0x80; })) {
+        for (qsizetype i = 0; i < length; ++i) {
+            at[i] = uint8_t(chars[i].unicode());
+        }
+        return;
+    }
     QByteArray bytes;
     for (QChar c : document.left(11)) {
         const QByteArray next = bytes + QString(c).toUtf8();

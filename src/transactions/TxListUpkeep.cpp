@@ -68,7 +68,11 @@ bool hasLinkCrit(const TxList& list) {
 // Records source and identity of the change; false when the identity had to be looked up and the line
 // is gone.
 bool noteChange(TxList& list, uint32_t recNum, const store::ObjectId* id, QStringView source) {
-    list.changeText = source.toString();
+    // Each list is told of each change, mostly from the same source: the text is made again only when
+    // it differs.
+    if (source.isEmpty() || list.changeText != source) {
+        list.changeText = source.toString();
+    }
     if (id) {
         list.changeObjectID = *id;
         return true;
@@ -102,7 +106,9 @@ bool sourceLine(TFConnection& c, const Target& form, uint32_t recNum, Target& ou
     return outRecNum != 0;
 }
 
-int32_t decide(TxList& list, const Target* oldForm, const Target* newForm, const Change& ch) {
+// The list's step for one form of the line, old and new; the line test may write on them, so they are
+// the caller's own copies.
+int32_t decideOn(TxList& list, Target* oldF, Target* newF, const Change& ch) {
     if (list.inLinkChange || list.itemKindChanged) {
         list.needsRegen = true;
         return 0;
@@ -121,13 +127,6 @@ int32_t decide(TxList& list, const Target* oldForm, const Target* newForm, const
     const Link* outNew = linkOrNone(lu.links[2]);
     const Link* inNew = linkOrNone(lu.links[3]);
 
-    std::optional<Target> oldF, newF;
-    if (oldForm) {
-        oldF = *oldForm;
-    }
-    if (newForm) {
-        newF = *newForm;
-    }
     const int16_t oldCode =
         oldF ? TargInCrit(c, *oldF, ch.recNum, crit, ch.header, inOld, outOld) : int16_t(kTargFails);
     const int16_t newCode =
@@ -208,6 +207,17 @@ int32_t decide(TxList& list, const Target* oldForm, const Target* newForm, const
     return result;
 }
 
+int32_t decide(TxList& list, const Target* oldForm, const Target* newForm, const Change& ch) {
+    std::optional<Target> oldF, newF;
+    if (oldForm) {
+        oldF = *oldForm;
+    }
+    if (newForm) {
+        newF = *newForm;
+    }
+    return decideOn(list, oldF ? &*oldF : nullptr, newF ? &*newF : nullptr, ch);
+}
+
 int32_t listStep(TxList& list, const Target* oldLine, const Target* newLine, const Change& ch) {
     if (!oldLine && !newLine) {
         return 0;
@@ -231,7 +241,8 @@ int32_t listStep(TxList& list, const Target* oldLine, const Target* newLine, con
         if (!hasOld && !hasNew) {
             continue;
         }
-        result = decide(list, hasOld ? &oldF : nullptr, hasNew ? &newF : nullptr, ch);
+        // The forms are this step's own copies, made again for each form.
+        result = decideOn(list, hasOld ? &oldF : nullptr, hasNew ? &newF : nullptr, ch);
         if (!stillOpen(&list)) {
             break;
         }

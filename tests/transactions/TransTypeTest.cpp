@@ -2,6 +2,7 @@
 
 #include "transactions/TransType.h"
 #include "transactions/TxList.h"
+#include "users/UsersMgr.h"
 
 using namespace txntest;
 
@@ -408,3 +409,168 @@ TEST_F(TransTypeTest, QuantityTransactionBuilders) {
 }
 
 } // namespace
+
+// ---- Lines made when first reached
+
+namespace lines {
+
+// Every field of a line, the working ones included, and whether its texts are present.
+bool same(const Target& a, const Target& b) {
+    auto absent = [](const Target& t) {
+        return std::array{t.document.isNull(), t.memo.isNull(),   t.uom.isNull(),
+                          t.other2.isNull(),   t.other3.isNull(), t.workText.isNull()};
+    };
+    return a == b && a.recNum == b.recNum && a.lastEditByMO == b.lastEditByMO && a.vTargKind == b.vTargKind &&
+           a.costState == b.costState && a.workFlag1 == b.workFlag1 && a.workObject2 == b.workObject2 &&
+           a.addToiCal == b.addToiCal && a.processCCOnSave == b.processCCOnSave &&
+           a.itemFromEst == b.itemFromEst && a.isSource == b.isSource && absent(a) == absent(b);
+}
+
+// The sizes and the lines; no copy of a line takes its workCount, so the counts are kept apart.
+struct Shot {
+    int16_t lastTarg = 0;
+    int16_t maxTargs = 0;
+    std::vector<Target> lines;
+    std::vector<int16_t> counts;
+};
+
+Shot shot(const TransType& t) {
+    Shot s{t.lastTarg, t.maxTargs, {}, {}};
+    for (const Target& line : t.targs) {
+        s.lines.push_back(line);
+        s.counts.push_back(line.workCount);
+    }
+    return s;
+}
+
+void mark(Target& line, int n) {
+    line.memo = QString::number(n);
+    line.amount = Money(n);
+    line.workCount = int16_t(n);
+}
+
+std::shared_ptr<TFUserMO> user(int id) {
+    auto u = std::make_shared<TFUserMO>();
+    u->userID = QString::number(id);
+    return u;
+}
+
+// One run of the steps that stops at step `stop` with a picture of the buffer there: reading the lines
+// makes them all, so each picture comes from a run of its own.
+struct Steps {
+    int stop = 0;
+    int step = 0;
+    std::optional<Shot> taken;
+    bool at(const TransType& t) {
+        if (++step == stop)
+            taken = shot(t);
+        return taken.has_value();
+    }
+};
+
+void run(Steps& s, const std::shared_ptr<TFUserMO>& first, const std::shared_ptr<TFUserMO>& second) {
+    UsersMgr::sharedInstance().setCurrentUser(first);
+    for (int16_t n : {int16_t(0), int16_t(1), int16_t(11), int16_t(12), int16_t(13), int16_t(40)}) {
+        TransType t;
+        if (s.at(t))
+            return;
+        t.SetTotTargets(n);
+        mark(t.targs[size_t(n)], n + 1);
+        // A write up to maxTargs needs no sizing; growing past it copies the lines.
+        mark(t.targs[size_t(t.maxTargs)], 99);
+        if (s.at(t))
+            return;
+        t.SetTotTargets(t.maxTargs);
+        if (s.at(t))
+            return;
+        t.SetTotTargets(int16_t(t.maxTargs + 30));
+        if (s.at(t))
+            return;
+        t.SetTotTargets(1);
+        if (s.at(t))
+            return;
+    }
+    TransType t;
+    t.SetTotTargets(3);
+    for (int i = 0; i <= 3; ++i)
+        mark(t.targs[size_t(i)], i + 10);
+    t.InsertTargs(1, 2);
+    if (s.at(t))
+        return;
+    t.DeleteTargs(2, 1);
+    t.ClearTargets(1, 20);
+    if (s.at(t))
+        return;
+    // Another editor: the lines blanked or made from now on are his, the others stay as they were.
+    UsersMgr::sharedInstance().setCurrentUser(second);
+    t.SetTotTargets(6);
+    if (s.at(t))
+        return;
+    t.SetTotTargets(15);
+    if (s.at(t))
+        return;
+    const TransType copy(t);
+    if (s.at(copy))
+        return;
+    TransType assigned;
+    mark(assigned.targs[7], 7);
+    assigned = t;
+    if (s.at(assigned))
+        return;
+    t.Clear();
+    if (s.at(t))
+        return;
+    t.targs.resize(1);
+    t.SetTotTargets(2);
+    if (s.at(t))
+        return;
+    UsersMgr::sharedInstance().setCurrentUser(first);
+    TransType fresh;
+    UsersMgr::sharedInstance().setCurrentUser(second);
+    fresh.SetTotTargets(20);
+    if (s.at(fresh))
+        return;
+    const auto edit = NewTEditType();
+    if (s.at(*edit->oldT))
+        return;
+}
+
+} // namespace lines
+
+// The buffers hold what a plain vector of lines made at once holds: the same lines, field by field,
+// through sizing, growth, writes past the last line, blanking, copies and the editor changing.
+TEST_F(TransTypeTest, LinesMadeWhenReachedHoldWhatLinesMadeAtOnceHold) {
+    using namespace lines;
+    const std::shared_ptr<TFUserMO> before = UsersMgr::sharedInstance().currentUser();
+    const std::shared_ptr<TFUserMO> first = user(1);
+    const std::shared_ptr<TFUserMO> second = user(2);
+    int pictures = 0;
+    for (int stop = 1;; ++stop) {
+        SCOPED_TRACE(stop);
+        Steps atOnce;
+        atOnce.stop = stop;
+        TargLines::setMakeAllAtOnce(true);
+        run(atOnce, first, second);
+        Steps reached;
+        reached.stop = stop;
+        TargLines::setMakeAllAtOnce(false);
+        run(reached, first, second);
+        ASSERT_EQ(atOnce.taken.has_value(), reached.taken.has_value());
+        if (!atOnce.taken)
+            break;
+        ++pictures;
+        const Shot& a = *atOnce.taken;
+        const Shot& b = *reached.taken;
+        EXPECT_EQ(a.lastTarg, b.lastTarg);
+        EXPECT_EQ(a.maxTargs, b.maxTargs);
+        ASSERT_EQ(a.lines.size(), b.lines.size());
+        EXPECT_EQ(a.counts, b.counts);
+        for (size_t i = 0; i < a.lines.size(); ++i)
+            EXPECT_TRUE(same(a.lines[i], b.lines[i])) << "line " << i;
+    }
+    UsersMgr::sharedInstance().setCurrentUser(before);
+    EXPECT_GT(pictures, 30);
+    // A blank line is a default line.
+    TransType t;
+    EXPECT_TRUE(same(t.targs[5], Target()));
+}

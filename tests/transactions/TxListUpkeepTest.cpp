@@ -7,6 +7,7 @@
 #include "transactions/LinkRead.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListNotices.h"
+#include "transactions/TxListSort.h"
 #include "transactions/TxListUpkeep.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,9 @@ TEST_F(UpkeepTest, ARegisterFollowsAnAddADateChangeAndARemoval) {
 }
 
 // A changed line that keeps its place is rewritten where it is, in lists of each order: the elements,
-// the indexes told and the order are those that taking it out and placing it again give, for marks,
-// a new memo and amount, a new date (which moves it) and a new account (which moves it in one order).
+// their key records, the indexes told and the order are those that taking it out and placing it again
+// give, for marks, a new memo and amount, a new date (which moves it), a new account (which moves it in
+// one order), and a print mark and a document (which move it in the document order).
 TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
     std::vector<uint32_t> lines;
     for (auto [day, cents] : {std::pair{5, 100}, {5, 200}, {5, 300}, {7, 400}, {10, 500}})
@@ -162,7 +164,7 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
     auto run = [&](bool inPlace) {
         TxListUpdatesInPlace() = inPlace;
         int tag = 0;
-        for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(10)}) {
+        for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(10), uint8_t(23), uint8_t(26)}) {
             TCritType crit = sortBy == 10 ? registerCrit() : plainCrit();
             crit.sortBy = sortBy;
             open(++tag, crit);
@@ -179,8 +181,12 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
             s.heard = heard;
             for (const auto& list : lists) {
                 QByteArray bytes;
-                for (uint32_t e = 0; e < list->count; ++e)
+                for (uint32_t e = 0; e < list->count; ++e) {
                     bytes.append(reinterpret_cast<const char*>(list->itemBytes(e)), list->itemSize);
+                    if (const uint8_t* key =
+                            list->keyed() ? list->keyRecord(list->item(e).sortKey()) : nullptr)
+                        bytes.append(reinterpret_cast<const char*>(key), list->keySize);
+                }
                 s.elements.push_back(bytes);
             }
         };
@@ -190,6 +196,10 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
         change(3, [](Target& t) { t.date = DateType(5, 4, 124); });
         change(4, [](Target& t) { t.accnt = 11; });
         change(1, [](Target& t) { t.cleared = 0; });
+        change(2, [](Target& t) { t.cleared = 2; });
+        change(0, [](Target& t) { t.toPrint = true; });
+        change(2, [](Target& t) { t.document = QStringLiteral("1001"); });
+        change(0, [](Target& t) { t.cleared = 1; });
         lists.clear();
         return steps;
     };
@@ -201,6 +211,43 @@ TEST_F(UpkeepTest, ALineThatKeepsItsPlaceIsRewrittenAsPlacingItAgainWould) {
         EXPECT_EQ(taken[i].heard, kept[i].heard);
         EXPECT_EQ(taken[i].elements, kept[i].elements);
         EXPECT_FALSE(kept[i].heard.empty());
+    }
+}
+
+// The document order's key record holds the document as at most 11 bytes of UTF-8, never cut inside a
+// character; plain ASCII takes the short way and must give the bytes the character-by-character way does.
+TEST_F(UpkeepTest, TheDocumentKeyHoldsTheDocumentAsTheCharacterWayDoes) {
+    auto characterWay = [](const QString& document) {
+        QByteArray bytes;
+        for (QChar c : document.left(11)) {
+            const QByteArray next = bytes + QString(c).toUtf8();
+            if (next.size() > 11)
+                break;
+            bytes = next;
+        }
+        bytes.resize(12, '\0');
+        return bytes;
+    };
+    TCritType crit = plainCrit();
+    crit.sortBy = 4;
+    TxList& list = open(1, crit);
+    const QString cases[] = {QString(),
+                             QStringLiteral("1001"),
+                             QStringLiteral("ABCDEFGHIJK"),
+                             QStringLiteral("ABCDEFGHIJKLMNOP"),
+                             QString(QChar(0)) + QStringLiteral("7"),
+                             QStringLiteral("\u00e9t\u00e9 2024"),
+                             QStringLiteral("ABCDEFGHIJ\u00e9"),
+                             QStringLiteral("\U0001F600\U0001F600\U0001F600"),
+                             QString(QChar(0xD800)) + QStringLiteral("12")};
+    for (const QString& document : cases) {
+        SCOPED_TRACE(document.toStdString());
+        Target line;
+        line.document = document;
+        uint32_t key = 0;
+        ASSERT_TRUE(BuildTSortKey(key, line, nullptr, list, -1));
+        const QByteArray held(reinterpret_cast<const char*>(list.keyRecord(key)) + 1, 12);
+        EXPECT_EQ(held, characterWay(document));
     }
 }
 
