@@ -17,6 +17,7 @@ namespace RecordEntity {
 // answers.
 class CommittedRow {
 public:
+    // Each read is inlined into the reader of its field: a record reads a hundred of them.
     explicit CommittedRow(const store::Object& mo)
         : m_mo(mo), m_row(mo.packedRow()), m_props(mo.entity().properties.data()),
           m_count(mo.entity().properties.size()) {}
@@ -24,7 +25,7 @@ public:
     const store::Object& object() const { return m_mo; }
     bool holdsRow() const { return m_row != nullptr; }
 
-    bool intValue(int prop, int64_t* out) const {
+    [[gnu::always_inline]] bool intValue(int prop, int64_t* out) const {
         const store::PropertyDesc* p = attribute(prop);
         if (!p)
             return false;
@@ -43,18 +44,18 @@ public:
             return false;
         }
     }
-    bool textBytes(int prop, QByteArrayView* out, bool* none) const {
+    [[gnu::always_inline]] bool textBytes(int prop, QByteArrayView* out, bool* none) const {
         const store::PropertyDesc* p = attribute(prop, store::AttrType::String);
         return p && m_row->textAt(*p, out, none);
     }
-    bool decimalValue(int prop, store::Decimal* out, bool* none) const {
+    [[gnu::always_inline]] bool decimalValue(int prop, store::Decimal* out, bool* none) const {
         const store::PropertyDesc* p = attribute(prop, store::AttrType::Decimal);
         if (!p)
             return false;
         *none = !m_row->decimalAt(*p, out);
         return true;
     }
-    bool dateSeconds(int prop, double* out, bool* none) const {
+    [[gnu::always_inline]] bool dateSeconds(int prop, double* out, bool* none) const {
         const store::PropertyDesc* p = attribute(prop, store::AttrType::Date);
         if (!p)
             return false;
@@ -81,13 +82,13 @@ public:
     }
 
 private:
-    const store::PropertyDesc* attribute(int prop) const {
+    [[gnu::always_inline]] const store::PropertyDesc* attribute(int prop) const {
         if (!m_row || prop < 0 || size_t(prop) >= m_count || m_mo.isHeldBesideRow(prop))
             return nullptr;
         const store::PropertyDesc& p = m_props[prop];
         return p.isAttribute() && p.isStored() ? &p : nullptr;
     }
-    const store::PropertyDesc* attribute(int prop, store::AttrType type) const {
+    [[gnu::always_inline]] const store::PropertyDesc* attribute(int prop, store::AttrType type) const {
         const store::PropertyDesc* p = attribute(prop);
         return p && p->type == type ? p : nullptr;
     }
@@ -103,22 +104,25 @@ private:
 namespace typed {
 
 template <class Src>
-bool ReadIntOf(const Src& src, int prop, int64_t* out) {
+[[gnu::always_inline]] inline bool ReadIntOf(const Src& src, int prop, int64_t* out) {
     return src.intValue(prop, out);
 }
 
 template <class Src>
-bool ReadStringOf(const Src& src, int prop, QString* out) {
+[[gnu::always_inline]] inline bool ReadStringOf(const Src& src, int prop, QString* out) {
     QByteArrayView bytes;
     bool none = false;
     if (!src.textBytes(prop, &bytes, &none))
         return false;
-    *out = none || bytes.isEmpty() ? EmptyText() : QString::fromUtf8(bytes);
+    if (!none && !bytes.isEmpty())
+        *out = QString::fromUtf8(bytes);
+    else if (out->isNull() || !out->isEmpty()) // a record's texts start empty already
+        *out = EmptyText();
     return true;
 }
 
 template <class Src>
-bool ReadAmountTextOf(const Src& src, int prop, BalType* out) {
+[[gnu::always_inline]] inline bool ReadAmountTextOf(const Src& src, int prop, BalType* out) {
     QByteArrayView bytes;
     bool none = false;
     if (!src.textBytes(prop, &bytes, &none))
@@ -130,7 +134,7 @@ bool ReadAmountTextOf(const Src& src, int prop, BalType* out) {
 }
 
 template <class Src>
-bool ReadDecimalOf(const Src& src, int prop, BalKind kind, BalType* out) {
+[[gnu::always_inline]] inline bool ReadDecimalOf(const Src& src, int prop, BalKind kind, BalType* out) {
     store::Decimal d;
     bool none = false;
     if (!src.decimalValue(prop, &d, &none))
@@ -142,7 +146,7 @@ bool ReadDecimalOf(const Src& src, int prop, BalKind kind, BalType* out) {
 }
 
 template <class Src>
-bool ReadDayOf(const Src& src, int prop, DateType* out) {
+[[gnu::always_inline]] inline bool ReadDayOf(const Src& src, int prop, DateType* out) {
     double seconds = 0;
     bool none = false;
     if (!src.dateSeconds(prop, &seconds, &none))
@@ -152,7 +156,7 @@ bool ReadDayOf(const Src& src, int prop, DateType* out) {
 }
 
 template <class Src>
-bool ReadDateOf(const Src& src, int prop, QDateTime* out) {
+[[gnu::always_inline]] inline bool ReadDateOf(const Src& src, int prop, QDateTime* out) {
     double seconds = 0;
     bool none = false;
     if (!src.dateSeconds(prop, &seconds, &none))

@@ -450,7 +450,9 @@ DateType DayFromStoreSeconds(double seconds) {
             return NullDate();
         return DateExt::dateTypeWithPossibleNullDate(&d);
     }
-    const qint64 ms = qint64(std::llround(scaled)) + epochMs;
+    // A stored day is whole milliseconds mostly: it needs no rounding.
+    const qint64 whole = qint64(scaled);
+    const qint64 ms = (double(whole) == scaled ? whole : qint64(std::llround(scaled))) + epochMs;
     if (double(ms - epochMs) / 1000.0 == store::dates::kDistantPastSeconds || ms == distantPastMs)
         return NullDate();
     const qint64 wholeSeconds = ms / 1000;
