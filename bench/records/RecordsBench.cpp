@@ -1,6 +1,9 @@
 // Record I/O over the store: writing transaction lines in one store transaction, converting an
-// unchanged record again, and reading a list's records through a cursor.
+// unchanged record again, reading a list's records through a cursor, and reading the committed values
+// of fetched lines and headers, one of their fields changed.
 
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/CoreDataSimpleDocument.h"
 
@@ -82,6 +85,46 @@ void BM_ReadListThroughCursor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadListThroughCursor)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Argument: read from the fetched rows (1) or through the objects' reads (0).
+void BM_CommittedLinesAndHeaders(benchmark::State& state) {
+    Company c;
+    constexpr int n = 500;
+    BeginTransaction(*c.conn);
+    for (int i = 1; i <= n; ++i) {
+        Master m;
+        m.recNum = i;
+        m.refDoc = QString::number(i);
+        m.firstTarg = i;
+        DBWriteRecord(*c.conn, cMastersTableID, uint32_t(i), m, QStringLiteral("recNum"));
+        Target l = line(i);
+        l.master = i;
+        DBWriteRecord(*c.conn, cTargsTableID, uint32_t(i), l, QStringLiteral("recNum"));
+    }
+    EndTransaction(*c.conn, true);
+    store::Context& ctx = *c.conn->managedObjectContext();
+    auto lines = ctx.fetch(store::FetchRequest(cTargsTableID));
+    auto headers = ctx.fetch(store::FetchRequest(cMastersTableID));
+    for (const store::ObjectPtr& o : lines)
+        o->setValue(u"cleared", 1);
+    RecordEntity::CommittedRowReads() = state.range(0) != 0;
+    for (auto _ : state) {
+        for (const store::ObjectPtr& o : lines) {
+            Target t;
+            CommittedEntity2Object(*o, t);
+            benchmark::DoNotOptimize(t.recNum);
+        }
+        for (const store::ObjectPtr& o : headers) {
+            Master m;
+            CommittedEntity2Object(*o, m);
+            benchmark::DoNotOptimize(m.recNum);
+        }
+    }
+    RecordEntity::CommittedRowReads() = true;
+    state.counters["s/pair"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CommittedLinesAndHeaders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

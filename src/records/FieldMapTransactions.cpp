@@ -2,6 +2,7 @@
 // online-banking downloads. Each kind is one table of its attributes (records/FieldTable.h) that drives
 // both directions; the committed-values readers read through the same tables.
 
+#include "records/CommittedRow.h"
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 #include "records/TargetRows.h"
@@ -183,6 +184,35 @@ private:
     QStringList m_mapKeys;
 };
 
+// The record number of the object a committed to-one of `mo` names (`id`, resolved), 0 without one.
+int32_t committedRecNum(const store::Object& mo, const store::ObjectId& id) {
+    store::Context* ctx = mo.context();
+    if (id.isNull() || !ctx)
+        return 0;
+    const store::ObjectPtr t = ctx->registeredObject(id);
+    if (t && !t->isFault()) {
+        // A target deleted in the same save: its number as it was.
+        if (t->isDeleted())
+            return int32_t(t->committedValue(t->entity().recNumProp).toLongLong());
+        if (int64_t n = 0; t->intValue(t->entity().recNumProp, &n))
+            return int32_t(n);
+    } else if (const quint32 n = ctx->store().recNumMappings().recNumOf(id); n != 0) {
+        return int32_t(n);
+    }
+    store::Error e;
+    if (store::ObjectPtr o = ctx->existingObject(id, &e))
+        if (!o->isDeleted())
+            return int32_t(o->value(u"recNum").toLongLong());
+    return 0;
+}
+
+// The user a committed "lastEditByMO" of `mo` names (`id`); none without a context or when the user
+// is gone.
+TFUserRef committedUser(const store::Object& mo, const store::ObjectId& id) {
+    store::Context* ctx = mo.context();
+    return id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
+}
+
 // The committed values of an object read from the object itself, as DictSource reads them from its
 // committedValues(), without the map: each key by its property (FieldTable::readKeyed), a fetched row
 // that nobody changed by the typed reads (a row still packed holds no change: what it holds is what was
@@ -196,34 +226,10 @@ public:
             return {};
         return m_mo.committedValue(prop);
     }
-    int32_t relRecNum(QStringView key) const override {
-        store::Context* ctx = m_mo.context();
-        const store::ObjectId id = committedTarget(key);
-        if (id.isNull() || !ctx)
-            return 0;
-        const store::ObjectPtr t = ctx->registeredObject(id);
-        if (t && !t->isFault()) {
-            // A target deleted in the same save: its number as it was.
-            if (t->isDeleted())
-                return int32_t(t->committedValue(t->entity().recNumProp).toLongLong());
-            if (int64_t n = 0; t->intValue(t->entity().recNumProp, &n))
-                return int32_t(n);
-        } else if (const quint32 n = ctx->store().recNumMappings().recNumOf(id); n != 0) {
-            return int32_t(n);
-        }
-        store::Error e;
-        if (store::ObjectPtr o = ctx->existingObject(id, &e))
-            if (!o->isDeleted())
-                return int32_t(o->value(u"recNum").toLongLong());
-        return 0;
-    }
+    int32_t relRecNum(QStringView key) const override { return committedRecNum(m_mo, committedTarget(key)); }
     QString entityName() const override { return {}; }
 
-    TFUserRef user() const {
-        const store::ObjectId id = committedTarget(u"lastEditByMO");
-        store::Context* ctx = m_mo.context();
-        return id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
-    }
+    TFUserRef user() const { return committedUser(m_mo, committedTarget(u"lastEditByMO")); }
 
 private:
     store::ObjectId committedTarget(QStringView key) const {
@@ -300,11 +306,9 @@ FieldRow<R> text(QString key, A member) {
                std::move(key),
                [get](const R& r, store::Object& mo, const QString& k) { assignString(mo, k, get(r)); },
                [get](const ValueSource& s, R& r, const QString& k) { get(r) = readString(s, k); })
-        .typed(
-            [get](const R& r, store::Object& mo, int prop, const QString& k) {
-                return writeText(mo, prop, get(r), k);
-            },
-            [get](const store::Object& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return writeText(mo, prop, get(r), k); },
+               [get](const auto& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
 }
 
 // Relationships to list entries and lines, left alone when they already name the record number.
@@ -328,7 +332,14 @@ FieldRow<R> rel(QString key, A member, std::function<QString(const store::Object
                 assignRel(mo, prop, k, entityOf(mo), int32_t(get(r)));
                 return true;
             },
-            nullptr);
+            nullptr)
+        .committed([get](const CommittedRow& c, int prop, R& r) {
+            store::ObjectId id;
+            if (!c.toOneId(prop, &id))
+                return false;
+            get(r) = M(committedRecNum(c.object(), id));
+            return true;
+        });
 }
 
 template <class R, class A>
@@ -351,13 +362,13 @@ FieldRow<R> twoBits(QString key, A member) {
     auto get = Access(member);
     using M = MemberOf<R, decltype(get)>;
     row.read = [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadInt(s, k) & 3); };
-    row.typedRead = [get](const store::Object& mo, int prop, R& r) {
+    row.typed(row.typedWrite, [get](const auto& mo, int prop, R& r) {
         int64_t n = 0;
         if (!typed::ReadInt(mo, prop, &n))
             return false;
         get(r) = M(n & 3);
         return true;
-    };
+    });
     return row;
 }
 
@@ -375,6 +386,13 @@ FieldRow<R> lastEditor() {
                    else if (auto* own = dynamic_cast<const CommittedSource*>(&s))
                        r.lastEditByMO = own->user();
                })
+        .committed([](const CommittedRow& c, int prop, R& r) {
+            store::ObjectId id;
+            if (!c.toOneId(prop, &id))
+                return false;
+            r.lastEditByMO = committedUser(c.object(), id);
+            return true;
+        })
         .notMemorized();
 }
 
@@ -750,11 +768,11 @@ void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx
 }
 
 void CommittedEntity2Object(store::Object& mo, Master& r) {
-    masterFields().readKeyed(mo, CommittedSource(mo), r);
+    masterFields().readCommitted(mo, CommittedSource(mo), r);
 }
 
 void CommittedEntity2Object(store::Object& mo, Target& r) {
-    targetFields().readKeyed(mo, CommittedSource(mo), r);
+    targetFields().readCommitted(mo, CommittedSource(mo), r);
 }
 
 // ---- Links ----

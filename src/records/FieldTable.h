@@ -7,6 +7,7 @@
 // and never written.
 
 #include "core/StoredAmount.h"
+#include "records/CommittedRow.h"
 #include "records/RecordEntity.h"
 
 #include <QStringList>
@@ -32,6 +33,9 @@ struct FieldRow {
     // replaced replaces or drops its shortcut too.
     using TypedWriter = std::function<bool(const R&, store::Object&, int prop, const QString& key)>;
     using TypedReader = std::function<bool(const store::Object&, int prop, R&)>;
+    // The same over an object's committed values (CommittedRow): the field as `read` reads it from a
+    // source over them, or false where the row does not answer.
+    using CommittedReader = std::function<bool(const CommittedRow&, int prop, R&)>;
 
     FieldRow() = default;
     FieldRow(QString k, Writer w, Reader r) : key(std::move(k)), write(std::move(w)), read(std::move(r)) {}
@@ -42,6 +46,7 @@ struct FieldRow {
     bool liveOnly = false; // memorized transactions neither write nor read it
     TypedWriter typedWrite;
     TypedReader typedRead;
+    CommittedReader committedRead;
 
     FieldRow& notMemorized() {
         liveOnly = true;
@@ -52,9 +57,19 @@ struct FieldRow {
         typedWrite = nullptr;
         return *this;
     }
-    FieldRow& typed(TypedWriter w, TypedReader r) {
+    // A reader that takes either source (a generic lambda) reads the committed values too.
+    template <class Reader>
+    FieldRow& typed(TypedWriter w, Reader r) {
         typedWrite = std::move(w);
+        if constexpr (std::is_invocable_r_v<bool, Reader&, const CommittedRow&, int, R&>)
+            committedRead = r;
+        else
+            committedRead = nullptr;
         typedRead = std::move(r);
+        return *this;
+    }
+    FieldRow& committed(CommittedReader r) {
+        committedRead = std::move(r);
         return *this;
     }
 };
@@ -138,6 +153,35 @@ public:
                 source.expect(row.key, prop);
                 row.read(source, r, row.key);
             }
+        }
+    }
+    // The committed values of `mo` (as readKeyed reads them through `source`, a source over them): each
+    // field a row's committed reader answers straight from the object's fetched row, the others
+    // through `source`.
+    template <class Source>
+    requires std::is_base_of_v<StoreObjectSource, Source>
+    void readCommitted(const store::Object& mo, const Source& source, R& r) const {
+        const CommittedRow committed(mo);
+        if (!committed.holdsRow() || !TypedConversions() || !CommittedRowReads()) {
+            readKeyed(mo, source, r);
+            return;
+        }
+        const std::shared_ptr<const std::vector<int>> props = resolved(mo);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (!row.read)
+                continue;
+            const int prop = (*props)[i];
+            if (prop >= 0) {
+                if (row.committedRead) {
+                    if (row.committedRead(committed, prop, r))
+                        continue;
+                } else if (row.typedRead && row.typedRead(mo, prop, r)) {
+                    continue;
+                }
+            }
+            source.expect(row.key, prop);
+            row.read(source, r, row.key);
         }
     }
     // The rows whose keys `keep` accepts, in table order: a reader of a few fields.
@@ -245,7 +289,7 @@ FieldRow<R> Int(QString key, A member) {
         [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }}
         .typed([get](const R& r, store::Object& mo, int prop,
                      const QString& k) { return typed::WriteInt(mo, prop, int64_t(Stored(get(r))), k); },
-               [get](const store::Object& mo, int prop, R& r) {
+               [get](const auto& mo, int prop, R& r) {
                    int64_t n = 0;
                    if (!typed::ReadInt(mo, prop, &n))
                        return false;
@@ -267,7 +311,7 @@ FieldRow<R> IntAlways(QString key, A member) {
             AssignIntAlways(mo, k, int64_t(Stored(get(r))));
         },
         [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }}
-        .typed(nullptr, [get](const store::Object& mo, int prop, R& r) {
+        .typed(nullptr, [get](const auto& mo, int prop, R& r) {
             int64_t n = 0;
             if (!typed::ReadInt(mo, prop, &n))
                 return false;
@@ -286,7 +330,7 @@ FieldRow<R> Bool(QString key, A member) {
         [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }}
         .typed([get](const R& r, store::Object& mo, int prop,
                      const QString& k) { return typed::WriteFlag(mo, prop, int64_t(get(r)) != 0, k); },
-               [get](const store::Object& mo, int prop, R& r) {
+               [get](const auto& mo, int prop, R& r) {
                    int64_t n = 0;
                    if (!typed::ReadInt(mo, prop, &n))
                        return false;
@@ -303,7 +347,7 @@ FieldRow<R> BoolAlways(QString key, A member) {
         std::move(key),
         [get](const R& r, store::Object& mo, const QString& k) { AssignBoolAlways(mo, k, get(r) != 0); },
         [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }}
-        .typed(nullptr, [get](const store::Object& mo, int prop, R& r) {
+        .typed(nullptr, [get](const auto& mo, int prop, R& r) {
             int64_t n = 0;
             if (!typed::ReadInt(mo, prop, &n))
                 return false;
@@ -321,11 +365,9 @@ FieldRow<R> String(QString key, A member) {
                            AssignIfChanged(mo, StringValue(get(r)), k);
                        },
                        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadString(s, k); }}
-        .typed(
-            [get](const R& r, store::Object& mo, int prop, const QString& k) {
-                return typed::WriteString(mo, prop, get(r), k);
-            },
-            [get](const store::Object& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
+        .typed([get](const R& r, store::Object& mo, int prop,
+                     const QString& k) { return typed::WriteString(mo, prop, get(r), k); },
+               [get](const auto& mo, int prop, R& r) { return typed::ReadString(mo, prop, &get(r)); });
 }
 
 // Texts whose missing value reads as the null text.
@@ -365,9 +407,7 @@ FieldRow<R> AmountText(QString key, A member) {
             [get](const R& r, store::Object& mo, int prop, const QString& k) {
                 return typed::WriteString(mo, prop, balTypeToCDString(&get(r)), k);
             },
-            [get](const store::Object& mo, int prop, R& r) {
-                return typed::ReadAmountText(mo, prop, &get(r));
-            });
+            [get](const auto& mo, int prop, R& r) { return typed::ReadAmountText(mo, prop, &get(r)); });
     return row;
 }
 
@@ -388,7 +428,7 @@ FieldRow<R> Decimal(QString key, A member, BalKind kind) {
                        }}
         .typed([get](const R& r, store::Object& mo, int prop,
                      const QString& k) { return typed::WriteDecimal(mo, prop, StoreDecimalOf(get(r)), k); },
-               [get, kind](const store::Object& mo, int prop, R& r) {
+               [get, kind](const auto& mo, int prop, R& r) {
                    BalType b;
                    if (!typed::ReadDecimal(mo, prop, kind, &b))
                        return false;
@@ -410,7 +450,7 @@ FieldRow<R> Day(QString key, A member) {
         [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDay(s, k); }}
         .typed([get](const R& r, store::Object& mo, int prop,
                      const QString& k) { return typed::WriteDay(mo, prop, get(r), k); },
-               [get](const store::Object& mo, int prop, R& r) { return typed::ReadDay(mo, prop, &get(r)); });
+               [get](const auto& mo, int prop, R& r) { return typed::ReadDay(mo, prop, &get(r)); });
 }
 
 // Date objects (QDateTime).
@@ -424,7 +464,7 @@ FieldRow<R> Date(QString key, A member) {
                        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDateObject(s, k); }}
         .typed([get](const R& r, store::Object& mo, int prop,
                      const QString& k) { return typed::WriteDate(mo, prop, get(r), k); },
-               [get](const store::Object& mo, int prop, R& r) { return typed::ReadDate(mo, prop, &get(r)); });
+               [get](const auto& mo, int prop, R& r) { return typed::ReadDate(mo, prop, &get(r)); });
 }
 
 // Byte blobs; a record whose blob is not optional keeps it when the attribute holds none.
@@ -470,7 +510,7 @@ FieldRow<R> Hidden() {
                [](const ValueSource& s, R& r, const QString& k) { r.SetIsHidden(ReadBool(s, k)); })
         .typed([](const R& r, store::Object& mo, int prop,
                   const QString& k) { return typed::WriteFlag(mo, prop, r.GetIsHidden() != 0, k); },
-               [](const store::Object& mo, int prop, R& r) {
+               [](const auto& mo, int prop, R& r) {
                    int64_t n = 0;
                    if (!typed::ReadInt(mo, prop, &n))
                        return false;

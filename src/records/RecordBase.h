@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // ---- Texts of records ----
 
@@ -36,11 +37,13 @@ inline QString EmptyText() {
     return QStringLiteral("");
 }
 
+// Each element is made empty in place: records of many texts are made often.
 template <size_t N>
 std::array<QString, N> EmptyTexts() {
-    std::array<QString, N> texts;
-    texts.fill(EmptyText());
-    return texts;
+    return []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<QString, N>{((void)I, EmptyText())...};
+    }
+    (std::make_index_sequence<N>());
 }
 
 // A member that copies of a record do not take: a copy starts with the default value and an assignment

@@ -3,6 +3,7 @@
 #include "core/DateExt.h"
 #include "core/DebugLog.h"
 #include "core/StoredAmount.h"
+#include "records/CommittedRow.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "store/TFManagedObject.h"
@@ -245,6 +246,11 @@ bool& TypedConversions() {
     return on;
 }
 
+bool& CommittedRowReads() {
+    static bool on = true;
+    return on;
+}
+
 namespace typed {
 
 namespace {
@@ -312,56 +318,27 @@ bool WriteDate(store::Object& mo, int prop, const QDateTime& d, QStringView key)
 }
 
 bool ReadInt(const store::Object& mo, int prop, int64_t* out) {
-    return mo.intValue(prop, out);
+    return ReadIntOf(mo, prop, out);
 }
 
 bool ReadString(const store::Object& mo, int prop, QString* out) {
-    QByteArrayView bytes;
-    bool none = false;
-    if (!mo.textBytes(prop, &bytes, &none))
-        return false;
-    *out = none || bytes.isEmpty() ? EmptyText() : QString::fromUtf8(bytes);
-    return true;
+    return ReadStringOf(mo, prop, out);
 }
 
 bool ReadAmountText(const store::Object& mo, int prop, BalType* out) {
-    QByteArrayView bytes;
-    bool none = false;
-    if (!mo.textBytes(prop, &bytes, &none))
-        return false;
-    BalType b;
-    cdBytesToBalType(none ? QByteArrayView() : bytes, &b);
-    *out = b;
-    return true;
+    return ReadAmountTextOf(mo, prop, out);
 }
 
 bool ReadDecimal(const store::Object& mo, int prop, BalKind kind, BalType* out) {
-    store::Decimal d;
-    bool none = false;
-    if (!mo.decimalValue(prop, &d, &none))
-        return false;
-    if (none)
-        d = store::Decimal();
-    *out = NSDecimalNumber2Bal(FromStoreDecimal(d), kind == kBalQty ? 1 : 0);
-    return true;
+    return ReadDecimalOf(mo, prop, kind, out);
 }
 
 bool ReadDay(const store::Object& mo, int prop, DateType* out) {
-    double seconds = 0;
-    bool none = false;
-    if (!mo.dateSeconds(prop, &seconds, &none))
-        return false;
-    *out = none ? NullDate() : DayFromStoreSeconds(seconds);
-    return true;
+    return ReadDayOf(mo, prop, out);
 }
 
 bool ReadDate(const store::Object& mo, int prop, QDateTime* out) {
-    double seconds = 0;
-    bool none = false;
-    if (!mo.dateSeconds(prop, &seconds, &none))
-        return false;
-    *out = none ? QDateTime() : store::dates::fromStoreSeconds(seconds);
-    return true;
+    return ReadDateOf(mo, prop, out);
 }
 
 } // namespace typed
@@ -473,7 +450,9 @@ DateType DayFromStoreSeconds(double seconds) {
             return NullDate();
         return DateExt::dateTypeWithPossibleNullDate(&d);
     }
-    const qint64 ms = qint64(std::llround(scaled)) + epochMs;
+    // A stored day is whole milliseconds mostly: it needs no rounding.
+    const qint64 whole = qint64(scaled);
+    const qint64 ms = (double(whole) == scaled ? whole : qint64(std::llround(scaled))) + epochMs;
     if (double(ms - epochMs) / 1000.0 == store::dates::kDistantPastSeconds || ms == distantPastMs)
         return NullDate();
     const qint64 wholeSeconds = ms / 1000;

@@ -162,6 +162,10 @@ bool SameStoredSeconds(double stored, double seconds);
 // The field tables read and write a live object through its typed reads and setters (on); off, through
 // the stored forms' values one key at a time. Both give the same records and the same objects.
 bool& TypedConversions();
+// With the typed conversions on, the committed values of an object are read from its fetched row
+// where it holds them (on), or through the object's typed reads and committedValue() (off). Both
+// give the same records.
+bool& CommittedRowReads();
 
 // The stored forms over a live object's property, through its typed reads and setters. A read gives
 // what the form's reader gives from a source over the object, and answers false where the typed read

@@ -61,6 +61,16 @@ public:
     bool decimalValue(int prop, Decimal* out, bool* none) const;
     // The target of a to-one (none when unset), without making a fault for it.
     bool toOneId(int prop, ObjectId* out) const;
+    // For readers of many fields of one object: the fetched row the typed reads above read, while the
+    // object keeps it packed (none for a fault or unpacked values). A property held beside the row
+    // (changed since, for one) is not read from it.
+    const PackedRow* packedRow() const { return m_packed.get(); }
+    bool isHeldBesideRow(int prop) const {
+        for (const OldValue& changed : m_overlay)
+            if (changed.prop == prop)
+                return true;
+        return false;
+    }
     // The model of the object's entity.
     const std::shared_ptr<const Model>& modelPtr() const { return m_model; }
     // Sets an attribute (normalised to its type) or a to-one (ObjectPtr, ObjectId or none), with

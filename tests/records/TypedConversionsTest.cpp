@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace recordtest;
@@ -401,4 +402,253 @@ TEST_F(TypedConversions, SavedRowsAreTheKeyedWritesRows) {
         EXPECT_EQ(read[true], read[false]) << recNum;
     }
     path = typedPath;
+}
+
+namespace {
+
+// Every field of a record as text, bytes for bytes: texts with their nullness, amounts and days by
+// their packed bytes, dates by instant and kind, the last editor by identity.
+QString shown(const QString& s) {
+    return s.isNull() ? QStringLiteral("null") : u'"' + s + u'"';
+}
+QString shown(const QDateTime& d) {
+    return d.isValid() ? QString::number(d.toMSecsSinceEpoch()) + u' ' + QString::number(int(d.timeSpec()))
+                       : QStringLiteral("none %1").arg(d.isNull());
+}
+QString shown(const TFUserRef& u) {
+    return u ? QStringLiteral("user %1 at %2").arg(u->userUUID).arg(quintptr(u.get()), 0, 16)
+             : QStringLiteral("no user");
+}
+template <class T>
+requires std::is_trivially_copyable_v<T> QString shown(const T& v) {
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&v), sizeof v).toHex());
+}
+template <class T, size_t N>
+QString shown(const std::array<T, N>& a) {
+    QStringList out;
+    for (const T& v : a)
+        out << shown(v);
+    return out.join(u',');
+}
+
+#define TF_FIELD(f) out << QStringLiteral(#f "=") + shown(r.f)
+
+QStringList fieldsOf(const Target& r) {
+    QStringList out;
+    TF_FIELD(recNum);
+    TF_FIELD(date);
+    TF_FIELD(dueDate);
+    TF_FIELD(unitPrice);
+    TF_FIELD(amount);
+    TF_FIELD(quantity);
+    TF_FIELD(openBalance);
+    TF_FIELD(openQty);
+    TF_FIELD(vatAmount);
+    TF_FIELD(markup);
+    TF_FIELD(nomTotal);
+    TF_FIELD(yearToDate);
+    TF_FIELD(wageBase);
+    TF_FIELD(cogsAmount);
+    TF_FIELD(documentNum);
+    TF_FIELD(document);
+    TF_FIELD(memo);
+    TF_FIELD(uom);
+    TF_FIELD(other2);
+    TF_FIELD(other3);
+    TF_FIELD(custFieldData);
+    TF_FIELD(accnt);
+    TF_FIELD(master);
+    TF_FIELD(clas);
+    TF_FIELD(name);
+    TF_FIELD(item);
+    TF_FIELD(payMeth);
+    TF_FIELD(thisTarg);
+    TF_FIELD(nextTarg);
+    TF_FIELD(siblingAccnt);
+    TF_FIELD(siblingName);
+    TF_FIELD(view);
+    TF_FIELD(vatCode);
+    TF_FIELD(latestLinkDate);
+    TF_FIELD(serviceDate);
+    TF_FIELD(billedDate);
+    TF_FIELD(thruDate);
+    TF_FIELD(reconcileDate);
+    TF_FIELD(payItem);
+    TF_FIELD(isReimb);
+    TF_FIELD(cleared);
+    out << QStringLiteral("bits=") + QString::number(r.GetBits1(), 16);
+    TF_FIELD(isActive);
+    TF_FIELD(toEmail);
+    TF_FIELD(itemFromEst);
+    TF_FIELD(lastEditByMO);
+    return out;
+}
+
+QStringList fieldsOf(const Master& r) {
+    QStringList out;
+    TF_FIELD(recNum);
+    TF_FIELD(transNum);
+    TF_FIELD(timeStamp);
+    TF_FIELD(modTime);
+    TF_FIELD(date);
+    TF_FIELD(refDoc);
+    TF_FIELD(addr);
+    TF_FIELD(shipTo);
+    TF_FIELD(fob);
+    TF_FIELD(invTitle);
+    TF_FIELD(terms);
+    TF_FIELD(rep);
+    TF_FIELD(dunningMemo);
+    TF_FIELD(via);
+    TF_FIELD(firstTarg);
+    TF_FIELD(shipDate);
+    TF_FIELD(other1);
+    TF_FIELD(template_);
+    TF_FIELD(progInvEstModTime);
+    TF_FIELD(custPhone);
+    TF_FIELD(custFax);
+    TF_FIELD(custAltPhone);
+    TF_FIELD(custContact);
+    TF_FIELD(custAltContact);
+    TF_FIELD(custEmail);
+    TF_FIELD(custCcEmail);
+    TF_FIELD(sourceDoc);
+    TF_FIELD(oneTimeMsg);
+    TF_FIELD(custFieldData);
+    TF_FIELD(fiTID);
+    TF_FIELD(fiAccountType);
+    TF_FIELD(fiAccountNumber);
+    TF_FIELD(fiBID);
+    TF_FIELD(fiTID2);
+    TF_FIELD(fiAccountType2);
+    TF_FIELD(fiAccountNumber2);
+    TF_FIELD(fiBID2);
+    TF_FIELD(numItemTargets);
+    TF_FIELD(payPeriodEnd);
+    TF_FIELD(payPeriodBegin);
+    TF_FIELD(sickAccrued);
+    TF_FIELD(vacAccrued);
+    TF_FIELD(noIncDoc);
+    TF_FIELD(nameIsTaxable);
+    TF_FIELD(isOldTaxTrans);
+    TF_FIELD(condensed);
+    TF_FIELD(isRefund);
+    TF_FIELD(toPrint);
+    TF_FIELD(toEmail);
+    TF_FIELD(isActive);
+    TF_FIELD(doNotMatch);
+    TF_FIELD(doNotMatch2);
+    TF_FIELD(lastEditByMO);
+    return out;
+}
+
+#undef TF_FIELD
+
+// The fields of `a` that differ from those of `b`, as "a | b".
+std::string differences(const QStringList& a, const QStringList& b) {
+    QStringList out;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            out << a.value(i) + QStringLiteral(" | ") + b.value(i);
+    return out.join(u'\n').toStdString();
+}
+
+// The committed record of `o` read from its row, through the object's typed reads and committed values,
+// and key by key.
+template <class R>
+std::array<QStringList, 3> committedReads(store::Object& o) {
+    // The records live together: reads of the same stored user share one user object.
+    std::array<R, 3> records;
+    std::array<QStringList, 3> out;
+    for (size_t way = 0; way < 3; ++way) {
+        RecordEntity::CommittedRowReads() = way == 0;
+        RecordEntity::TypedConversions() = way != 2;
+        // A record that starts off its defaults shows a field the reads leave alone.
+        records[way].recNum = -1;
+        CommittedEntity2Object(o, records[way]);
+        out[way] = fieldsOf(records[way]);
+    }
+    RecordEntity::CommittedRowReads() = true;
+    RecordEntity::TypedConversions() = true;
+    return out;
+}
+
+} // namespace
+
+// Committed values read straight from the fetched row are those the object's own reads give, field by
+// field, whatever is pending on the object or on the objects it names.
+TEST_F(TypedConversions, CommittedRowReadsGiveWhatTheObjectsReadsGive) {
+    struct Case {
+        const char* what;
+        std::function<void(store::Context&, store::Object& line, store::Object& bare, store::Object& header)>
+            change;
+    };
+    const Case cases[] = {
+        {"unchanged", [](store::Context&, store::Object&, store::Object&, store::Object&) {}},
+        {"every field changed",
+         [&](store::Context&, store::Object& l, store::Object&, store::Object& h) {
+             Object2Entity(changedLine(), l);
+             Object2Entity(changedHeader(), h);
+         }},
+        {"text, amount, day and mark",
+         [](store::Context&, store::Object& l, store::Object& bare, store::Object& h) {
+             l.setValue(u"memo", QStringLiteral("short"));
+             l.setValue(u"amount", QVariant::fromValue(store::Decimal::fromDouble(1.25)));
+             l.setValue(u"date", QVariant());
+             l.setValue(u"cleared", 1);
+             bare.setValue(u"document", QStringLiteral("\u00e9"));
+             h.setValue(u"refDoc", QVariant());
+             h.setValue(u"sickAccrued", QStringLiteral("7.00"));
+         }},
+        {"relations set, cleared and changed",
+         [](store::Context&, store::Object& l, store::Object& bare, store::Object& h) {
+             bare.setToOne(u"accntMO", l.toOne(u"accntMO"));
+             l.setToOne(u"nameMO", nullptr);
+             l.setToOne(u"accntMO", l.toOne(u"siblingAccntMO"));
+             h.setToOne(u"repMO", nullptr);
+             h.setToOne(u"lastEditByMO", nullptr);
+         }},
+        {"related objects deleted",
+         [](store::Context& c, store::Object& l, store::Object&, store::Object&) {
+             c.deleteObject(l.toOne(u"nameMO"));
+             c.deleteObject(l.toOne(u"siblingAccntMO"));
+         }},
+        {"a text held whole changed",
+         [](store::Context&, store::Object& l, store::Object&, store::Object& h) {
+             l.setValue(u"memo", QString(400, u'm'));
+             h.setValue(u"custFieldData14", QStringLiteral("x"));
+         }},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.what);
+        auto side = connection();
+        store::Context& c = *side->managedObjectContext();
+        const ObjectPtr l = byRecNum(*side, cTargsTableID, 11), bare = byRecNum(*side, cTargsTableID, 12),
+                        h = byRecNum(*side, cMastersTableID, 10);
+        ASSERT_TRUE(l && bare && h);
+        step.change(c, *l, *bare, *h);
+        // A new line and header have no committed values; every field stays as the record had it.
+        const ObjectPtr newLine = c.insert(cTargsTableID), newHeader = c.insert(cMastersTableID);
+        Object2Entity(changedLine(), *newLine);
+        Object2Entity(changedHeader(), *newHeader);
+        for (const ObjectPtr& o : {l, bare, newLine}) {
+            const auto reads = committedReads<Target>(*o);
+            EXPECT_EQ(differences(reads[0], reads[1]), "") << o->value(u"recNum").toInt();
+            EXPECT_EQ(differences(reads[0], reads[2]), "") << o->value(u"recNum").toInt();
+        }
+        for (const ObjectPtr& o : {h, newHeader}) {
+            const auto reads = committedReads<Master>(*o);
+            EXPECT_EQ(differences(reads[0], reads[1]), "");
+            EXPECT_EQ(differences(reads[0], reads[2]), "");
+        }
+    }
+    // What the rows give is the line and header as written.
+    auto side = connection();
+    Target read;
+    CommittedEntity2Object(*byRecNum(*side, cTargsTableID, 11), read);
+    Target written = line;
+    written.lastEditByMO = read.lastEditByMO;
+    EXPECT_EQ(read, written);
+    ASSERT_TRUE(read.lastEditByMO);
+    EXPECT_EQ(read.lastEditByMO->userUUID, QStringLiteral("u-bob"));
 }
