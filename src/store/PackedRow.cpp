@@ -364,6 +364,27 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
     return finish(b, columns);
 }
 
+std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, const std::vector<Written>& written) {
+    const size_t columns = e.storedProps.size();
+    if (!fits(e))
+        return nullptr;
+    QVarLengthArray<const QVariant*, 128> byColumn(qsizetype(columns), nullptr);
+    for (const Written& w : written) {
+        const PropertyDesc& p = e.properties[size_t(w.prop)];
+        if (!p.isStored())
+            return nullptr;
+        byColumn[p.columnIndex] = w.value;
+    }
+    PackedRowBuilder b(columns);
+    for (size_t i = 0; i < columns; ++i) {
+        const QVariant* v = byColumn[qsizetype(i)];
+        if (!v || !putWritten(b, i, e.properties[size_t(e.storedProps[i])], *v))
+            return nullptr;
+        b.endColumn();
+    }
+    return finish(b, columns);
+}
+
 bool PackedRow::textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {
     const uint8_t* d = nullptr;
     int len = 0;

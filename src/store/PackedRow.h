@@ -40,6 +40,9 @@ public:
     // here (then the row has to be read). Value objects come out as new objects, as from a read.
     static std::unique_ptr<PackedRow> afterWrite(const EntityDesc& e, const PackedRow& base,
                                                  const std::vector<Written>& written);
+    // The same for an insert that wrote `written` into every stored column: none also when one is
+    // missing.
+    static std::unique_ptr<PackedRow> afterInsert(const EntityDesc& e, const std::vector<Written>& written);
 
     // The value of a stored property (attribute or to-one).
     QVariant value(const Model& model, const PropertyDesc& p) const;
