@@ -1165,7 +1165,7 @@ bool Object::intValue(int prop, int64_t* out) const {
     }
 }
 
-const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
+Q_ALWAYS_INLINE const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
     if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() ||
         (!m_overlay.empty() && overlaid(prop)))
         return nullptr;
@@ -1488,21 +1488,37 @@ QStringList Object::changedKeys() const {
                 out << p.name;
         return out;
     }
-    for (const auto& o : m_old) {
-        const QVariant cur = heldValue(o.prop);
-        const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
-        bool same = cur.isValid() == o.value.isValid() &&
-                    (!cur.isValid() ||
-                     (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
-                                  : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
-                                                               : cur == o.value)));
-        if (!same)
-            out << p.name;
-    }
+    for (const auto& o : m_old)
+        if (differsFrom(o))
+            out << m_entity->properties[size_t(o.prop)].name;
     for (const auto& s : m_toMany)
         if (s.changed)
             out << m_entity->properties[size_t(s.prop)].name;
     return out;
+}
+
+bool Object::differsFrom(const OldValue& o) const {
+    const QVariant cur = heldValue(o.prop);
+    const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
+    const bool same = cur.isValid() == o.value.isValid() &&
+                      (!cur.isValid() ||
+                       (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
+                                    : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
+                                                                 : cur == o.value)));
+    return !same;
+}
+
+void Object::changedStoredProps(std::vector<int>& out) const {
+    out.clear();
+    if (m_inserted) {
+        for (const PropertyDesc& p : m_entity->properties)
+            if (p.isStored() && heldValue(p.index).isValid())
+                out.push_back(p.index);
+        return;
+    }
+    for (const auto& o : m_old)
+        if (m_entity->properties[size_t(o.prop)].isStored() && differsFrom(o))
+            out.push_back(o.prop);
 }
 
 QVariantMap Object::changedValues() const {
@@ -2222,7 +2238,15 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
 }
 
 void Context::loadFromSave(const SaveNotice& n, QList<ObjectId>& ids, std::vector<ObjectPtr>& held) {
-    if (!m_takesSavedRows || n.context == this || n.store != m_store.get() || ids.isEmpty())
+    if (!m_takesSavedRows || n.context == this || n.store != m_store.get() || n.changesAfter < 0 ||
+        m_store->changeCount() != n.changesAfter)
+        return;
+    // Most often every object is loaded here already (the merge took it up): nothing to look up then.
+    if (std::all_of(ids.begin(), ids.end(), [&](const ObjectId& id) {
+            const auto known = d->registry.constFind(id);
+            const ObjectPtr o = known == d->registry.constEnd() ? nullptr : known->lock();
+            return o && !o->m_fault;
+        }))
         return;
     QHash<ObjectId, std::pair<const SavedObject*, bool>> saved; // and whether inserted
     saved.reserve(n.inserted.size() + n.updated.size());
@@ -2379,11 +2403,14 @@ void ContextPrivate::validateObject(const ObjectPtr& o, PendingKind kind, QVaria
             validateProperty(*o, p, errors);
         ok = o->validateForInsert(&err);
         break;
-    case PendingKind::Updated:
-        for (const QString& k : o->changedKeys())
-            validateProperty(*o, *e.property(k), errors);
+    case PendingKind::Updated: {
+        std::vector<int> changed; // taken first: a check may change other properties
+        o->changedStoredProps(changed);
+        for (int pi : changed)
+            validateProperty(*o, e.properties[size_t(pi)], errors);
         ok = o->validateForUpdate(&err);
         break;
+    }
     case PendingKind::Deleted:
         for (const PropertyDesc& p : e.properties)
             if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
@@ -2590,11 +2617,7 @@ bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
         RowWrite w;
         w.o = o;
         w.pk = o->m_id.pk;
-        for (const QString& k : o->changedKeys()) {
-            const PropertyDesc* p = o->m_entity->property(k);
-            if (p->isStored())
-                w.props.push_back(p->index);
-        }
+        o->changedStoredProps(w.props);
         if (!checkVersion(plan, w, conflicts, error))
             return false;
         plan.updates.push_back(std::move(w));
