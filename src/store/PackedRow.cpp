@@ -9,12 +9,14 @@
 
 namespace store {
 
+using packed::kTextBytes;
+using packed::kTextHeld;
+
 namespace {
 
 constexpr uint8_t kDecimalNaN = 0xFF; // in place of a decimal's scale
 // Short text is kept as its bytes (the usual "0.00$", a memo) and made into a string when read; longer
 // text is held as the string it read as.
-constexpr uint8_t kTextHeld = 0, kTextBytes = 1;
 constexpr int kMaxTextBytes = 22;
 constexpr size_t kMaxData = 0xFFFF;                  // end offsets are at most 16 bits
 constexpr size_t kMaxColumnData = 1 + kMaxTextBytes; // the most bytes one column keeps
@@ -206,8 +208,8 @@ PackedRow::~PackedRow() {
 std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns) {
     const bool wide = b.data.size() > 0xFF;
     const size_t endBytes = columns * (wide ? 2 : 1);
-    const size_t extra =
-        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
+    const size_t extra = size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes +
+                         size_t(b.data.size()) + kTail;
     std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
     r->m_columns = uint16_t(columns);
     r->m_wideEnds = wide;
@@ -225,6 +227,7 @@ std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns
     }
     if (!b.data.isEmpty())
         std::memcpy(out, b.data.data(), size_t(b.data.size()));
+    std::memset(out + b.data.size(), 0, kTail);
     return r;
 }
 
@@ -383,22 +386,6 @@ std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, const std
         b.endColumn();
     }
     return finish(b, columns);
-}
-
-bool PackedRow::textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {
-    const uint8_t* d = nullptr;
-    int len = 0;
-    *none = !column(p.columnIndex, &d, &len);
-    if (*none)
-        return true;
-    if (len == 0) {
-        *out = QByteArrayView("", 0);
-        return true;
-    }
-    if (d[0] != kTextBytes)
-        return false;
-    *out = QByteArrayView(reinterpret_cast<const char*>(d + 1), len - 1);
-    return true;
 }
 
 bool PackedRow::decimalAt(const PropertyDesc& p, Decimal* out) const {
