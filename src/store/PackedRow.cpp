@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -56,14 +57,13 @@ struct PackedRowBuilder {
     void putInt(int64_t v) {
         if (v == 0)
             return;
-        int n = 1;
-        for (; n < 8; ++n) {
-            const int shift = 64 - 8 * n;
-            if ((int64_t(uint64_t(v) << shift) >> shift) == v)
-                break;
-        }
-        for (int i = 0; i < n; ++i)
-            data.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+        // The bits the value needs with its sign, in whole bytes.
+        const int bits = 65 - std::countl_zero(uint64_t(v ^ (v >> 63)));
+        const int n = (bits + 7) / 8;
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = uint8_t(uint64_t(v) >> (8 * i));
+        data.append(b, n);
     }
     void putReal(double d) {
         if (d == 0.0 && !std::signbit(d))
