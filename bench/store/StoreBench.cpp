@@ -391,6 +391,62 @@ void BM_MarkAndMergeLoaded20k(benchmark::State& state) {
     state.counters["merge_reads"] = double(mergeReads) / double(state.iterations());
 }
 
+// The same mark taken up by a context that does not hold the lines and then loads them, as the save
+// bridge loads what it tells of: from the save (argument 1) or by reading them by key (0). load_ms is the
+// load alone; load_reads the statements it ran.
+void BM_MarkAndLoadUnloaded20k(benchmark::State& state) {
+    constexpr int kMarked = 20000;
+    Populated& p = populated();
+    const Predicate marked = Predicate::format(QStringLiteral("recNum <= %d"), {kMarked});
+    double storeNs = 0, loadNs = 0;
+    qint64 loadReads = 0;
+    for (auto _ : state) {
+        Context saver(p.store), taker(p.store);
+        taker.setTakesSavedRows(state.range(0) != 0);
+        const std::vector<ObjectPtr> lines = saver.fetch(FetchRequest(QStringLiteral("lines"), marked));
+        SaveNotice notice;
+        QObject::connect(&saver, &Context::didSave, [&](const SaveNotice& n) { notice = n; });
+        const int mark = lines.front()->value(u"cleared").toInt() != 0 ? 0 : 1; // the lines change each round
+        for (const ObjectPtr& l : lines)
+            l->setValue(u"cleared", mark);
+        QElapsedTimer t;
+        t.start();
+        Error e;
+        if (!saver.save(&e))
+            qFatal("save failed: %s", qPrintable(e.description()));
+        QElapsedTimer m;
+        m.start();
+        const qint64 reads = p.store->fetchCount();
+        taker.mergeChangesFromSave(notice);
+        QList<ObjectId> ids;
+        for (const SavedObject& s : notice.updated)
+            ids.push_back(s.id);
+        std::vector<ObjectPtr> held;
+        taker.loadFromSave(notice, ids, held);
+        for (qsizetype at = 0; at < ids.size(); at += 500) {
+            QVariantList group;
+            for (const ObjectId& id : ids.mid(at, 500))
+                group.push_back(QVariant::fromValue(id));
+            FetchRequest r(QStringLiteral("lines"),
+                           Predicate::format(QStringLiteral("self IN %@"), {QVariant(group)}));
+            r.includesPendingChanges = false;
+            for (ObjectPtr& o : taker.fetch(r))
+                held.push_back(std::move(o));
+        }
+        if (held.size() != lines.size())
+            qFatal("loaded %zu of %zu lines (%lld saved, %lld left)", held.size(), lines.size(),
+                   qlonglong(notice.updated.size()), qlonglong(ids.size()));
+        loadReads += p.store->fetchCount() - reads;
+        loadNs += double(m.nsecsElapsed());
+        const double a = double(t.nsecsElapsed());
+        storeNs += a;
+        state.SetIterationTime(a / 1e9);
+    }
+    state.counters["load_ms"] = loadNs / 1e6 / double(state.iterations());
+    state.counters["load_reads"] = double(loadReads) / double(state.iterations());
+    state.counters["us_per_line"] = storeNs / 1e3 / double(state.iterations()) / double(kMarked);
+}
+
 } // namespace
 
 BENCHMARK(BM_InsertAndSave100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -398,6 +454,12 @@ BENCHMARK(BM_FetchByRecNum10k)->Unit(benchmark::kMillisecond)->UseManualTime()->
 BENCHMARK(BM_FetchLinesOfAnAccountSorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK(BM_MarkAndMergeLoaded20k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_MarkAndLoadUnloaded20k)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 BENCHMARK(BM_KeyedWritesInOneTransaction)
     ->Arg(250)

@@ -888,6 +888,8 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             for (const SavedObject& s : *set)
                 if (ent.readsAfterSave(s.id.entity))
                     ids.push_back(s.id);
+        // What the save left as it wrote it comes from the save; the rest is read.
+        main.loadFromSave(n, ids, held);
         loadObjects(main, ids, held);
     }
     auto mainObject = [&](const ObjectId& id) -> ObjectPtr {

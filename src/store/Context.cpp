@@ -1062,7 +1062,9 @@ struct ContextPrivate {
     void refillKeepingChanges(Object* o, sqlite3_stmt* s);
     template <class Fill>
     void keepChangesOver(Object* o, const Fill& fill);
-    std::unique_ptr<PackedRow> rowAfterSave(const SaveNotice& n, const SavedObject& s) const;
+    std::unique_ptr<PackedRow> rowAfterSave(const SaveNotice& n, const SavedObject& s, bool inserted) const;
+    std::unique_ptr<PackedRow> rowAfterInsert(const SaveNotice& n, const Object& o) const;
+    bool savedRef(const SaveNotice& n, QVariant& v) const;
     void refreshLoaded(const std::vector<ObjectPtr>& objects);
 
     // ---- save: the steps of Context::save, in their order, and their helpers
@@ -1163,7 +1165,7 @@ bool Object::intValue(int prop, int64_t* out) const {
     }
 }
 
-const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
+Q_ALWAYS_INLINE const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
     if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size() ||
         (!m_overlay.empty() && overlaid(prop)))
         return nullptr;
@@ -1486,21 +1488,37 @@ QStringList Object::changedKeys() const {
                 out << p.name;
         return out;
     }
-    for (const auto& o : m_old) {
-        const QVariant cur = heldValue(o.prop);
-        const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
-        bool same = cur.isValid() == o.value.isValid() &&
-                    (!cur.isValid() ||
-                     (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
-                                  : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
-                                                               : cur == o.value)));
-        if (!same)
-            out << p.name;
-    }
+    for (const auto& o : m_old)
+        if (differsFrom(o))
+            out << m_entity->properties[size_t(o.prop)].name;
     for (const auto& s : m_toMany)
         if (s.changed)
             out << m_entity->properties[size_t(s.prop)].name;
     return out;
+}
+
+bool Object::differsFrom(const OldValue& o) const {
+    const QVariant cur = heldValue(o.prop);
+    const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
+    const bool same = cur.isValid() == o.value.isValid() &&
+                      (!cur.isValid() ||
+                       (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
+                                    : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
+                                                                 : cur == o.value)));
+    return !same;
+}
+
+void Object::changedStoredProps(std::vector<int>& out) const {
+    out.clear();
+    if (m_inserted) {
+        for (const PropertyDesc& p : m_entity->properties)
+            if (p.isStored() && heldValue(p.index).isValid())
+                out.push_back(p.index);
+        return;
+    }
+    for (const auto& o : m_old)
+        if (m_entity->properties[size_t(o.prop)].isStored() && differsFrom(o))
+            out.push_back(o.prop);
 }
 
 QVariantMap Object::changedValues() const {
@@ -2028,15 +2046,21 @@ void ContextPrivate::keepChangesOver(Object* o, const Fill& fill) {
                       o->m_toMany.end());
 }
 
-// The row an update left, taken from the object the saving context saved while that object is still as
-// it saved it: its row as read, and every value it set since written by this save. None when it cannot
-// be told so (then the row is read): another store, a conflict, a changed or unpacked object. Contexts of
-// one store share its connection, and so its thread: the saved object is not changing meanwhile.
-std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, const SavedObject& s) const {
+// The row a save left, taken from the object the saving context saved while that object is still as it
+// saved it: for an update, its row as read and every value it set since written by this save; for an
+// insert, every value it holds. None when it cannot be told so (then the row is read): another store, a
+// conflict, a changed or unpacked updated object, a write to the file since the save, a trigger that
+// writes objects' rows. Contexts of one store share its connection, and so its thread: the saved object
+// is not changing meanwhile.
+std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, const SavedObject& s,
+                                                        bool inserted) const {
     const Object* o = s.object.get();
-    if (s.version <= 0 || !o || !n.context || n.store != &store() || o->m_ctx != n.context || !o->m_packed ||
-        o->hasChanges() || o->m_opt != s.version || o->m_id != s.id)
+    if (!q->m_takesSavedRows || s.version <= 0 || !o || !n.context || n.store != &store() ||
+        o->m_ctx != n.context || o->m_fault || o->hasChanges() || o->m_opt != s.version || o->m_id != s.id ||
+        n.changesAfter < 0 || store().changeCount() != n.changesAfter || store().triggersWriteObjects())
         return nullptr;
+    if (!o->m_packed)
+        return inserted ? rowAfterInsert(n, *o) : nullptr;
     const EntityDesc& e = *o->m_entity;
     std::vector<QVariant> values;
     values.reserve(size_t(s.changedKeys.size()));
@@ -2047,13 +2071,8 @@ std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, con
         if (!p || !p->isStored())
             continue;
         QVariant v = o->heldValue(p->index);
-        if (p->isToOne() && v.isValid()) {
-            // The key the save bound: a target saved with it has its permanent id by now.
-            const ObjectId target = n.context->resolveId(v.value<ObjectId>());
-            if (target.isTemporary())
-                return nullptr;
-            v = qlonglong(target.pk);
-        }
+        if (p->isToOne() && !savedRef(n, v))
+            return nullptr;
         values.push_back(std::move(v));
         written.push_back({p->index, &values.back()});
     }
@@ -2070,6 +2089,37 @@ std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, con
     if (setStored != written.size())
         return nullptr;
     return PackedRow::afterWrite(e, *o->m_packed, written);
+}
+
+// An inserted object's values went into every column of its row.
+std::unique_ptr<PackedRow> ContextPrivate::rowAfterInsert(const SaveNotice& n, const Object& o) const {
+    const EntityDesc& e = *o.m_entity;
+    if (o.m_values.size() != e.properties.size())
+        return nullptr;
+    std::vector<QVariant> values;
+    values.reserve(e.storedProps.size());
+    std::vector<PackedRow::Written> written;
+    written.reserve(e.storedProps.size());
+    for (int pi : e.storedProps) {
+        QVariant v = o.m_values[size_t(pi)];
+        if (e.properties[size_t(pi)].isToOne() && !savedRef(n, v))
+            return nullptr;
+        values.push_back(std::move(v));
+        written.push_back({pi, &values.back()});
+    }
+    return PackedRow::afterInsert(e, written);
+}
+
+// A to-one's value as the save bound it: the target's key (a target saved with it has its permanent id
+// by now), or none. False for a target still without a key.
+bool ContextPrivate::savedRef(const SaveNotice& n, QVariant& v) const {
+    if (!v.isValid())
+        return true;
+    const ObjectId target = n.context->resolveId(v.value<ObjectId>());
+    if (target.isTemporary())
+        return false;
+    v = qlonglong(target.pk);
+    return true;
 }
 
 // refreshObject(o, true) for each, the rows of one entity read by one statement per group of keys.
@@ -2160,7 +2210,7 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             continue;
         changes.refreshed.push_back(s.id);
         if (o->m_ctx == this && !o->m_inserted)
-            if (std::unique_ptr<PackedRow> row = d->rowAfterSave(n, s)) {
+            if (std::unique_ptr<PackedRow> row = d->rowAfterSave(n, s, false)) {
                 d->keepChangesOver(o.get(), [&] { d->fillFromPacked(o.get(), std::move(row), s.version); });
                 continue;
             }
@@ -2185,6 +2235,59 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         Q_EMIT objectsDidChange(changes);
         Q_EMIT ContextSaveHub::instance().objectsDidChange(this, changes);
     }
+}
+
+void Context::loadFromSave(const SaveNotice& n, QList<ObjectId>& ids, std::vector<ObjectPtr>& held) {
+    if (!m_takesSavedRows || n.context == this || n.store != m_store.get() || n.changesAfter < 0 ||
+        m_store->changeCount() != n.changesAfter)
+        return;
+    // Most often every object is loaded here already (the merge took it up): nothing to look up then.
+    if (std::all_of(ids.begin(), ids.end(), [&](const ObjectId& id) {
+            const auto known = d->registry.constFind(id);
+            const ObjectPtr o = known == d->registry.constEnd() ? nullptr : known->lock();
+            return o && !o->m_fault;
+        }))
+        return;
+    QHash<ObjectId, std::pair<const SavedObject*, bool>> saved; // and whether inserted
+    saved.reserve(n.inserted.size() + n.updated.size());
+    for (const SavedObject& s : n.inserted)
+        saved.insert(s.id, {&s, true});
+    for (const SavedObject& s : n.updated)
+        saved.insert(s.id, {&s, false});
+    QList<ObjectId> rest;
+    bool settled = false;
+    for (const ObjectId& id : ids) {
+        const auto it = saved.constFind(id);
+        const auto known = d->registry.constFind(id);
+        ObjectPtr o = known == d->registry.constEnd() ? nullptr : known->lock();
+        std::unique_ptr<PackedRow> row;
+        if (it != saved.constEnd() && (!o || o->m_fault) && it->first->object &&
+            it->first->object->m_entity == model().entityByNumber(id.entity))
+            row = d->rowAfterSave(n, *it->first, it->second);
+        if (!row) {
+            rest.push_back(id);
+            continue;
+        }
+        // As a fetch: the retained objects are settled first, and the object comes in as a fetched row
+        // does.
+        if (!settled) {
+            d->settleRetained();
+            settled = true;
+        }
+        if (o) {
+            d->noteUsed(*o);
+            d->fillFromPacked(o.get(), std::move(row), it->first->version);
+        } else {
+            o = d->makeObject(*it->first->object->m_entity);
+            o->m_id = id;
+            d->fillFromPacked(o.get(), std::move(row), it->first->version);
+            d->registry[id] = o;
+            d->registered(o);
+        }
+        o->awakeFromFetch();
+        held.push_back(std::move(o));
+    }
+    ids = std::move(rest);
 }
 
 // ----------------------------------------------------------------- save
@@ -2300,11 +2403,14 @@ void ContextPrivate::validateObject(const ObjectPtr& o, PendingKind kind, QVaria
             validateProperty(*o, p, errors);
         ok = o->validateForInsert(&err);
         break;
-    case PendingKind::Updated:
-        for (const QString& k : o->changedKeys())
-            validateProperty(*o, *e.property(k), errors);
+    case PendingKind::Updated: {
+        std::vector<int> changed; // taken first: a check may change other properties
+        o->changedStoredProps(changed);
+        for (int pi : changed)
+            validateProperty(*o, e.properties[size_t(pi)], errors);
         ok = o->validateForUpdate(&err);
         break;
+    }
     case PendingKind::Deleted:
         for (const PropertyDesc& p : e.properties)
             if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
@@ -2511,11 +2617,7 @@ bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
         RowWrite w;
         w.o = o;
         w.pk = o->m_id.pk;
-        for (const QString& k : o->changedKeys()) {
-            const PropertyDesc* p = o->m_entity->property(k);
-            if (p->isStored())
-                w.props.push_back(p->index);
-        }
+        o->changedStoredProps(w.props);
         if (!checkVersion(plan, w, conflicts, error))
             return false;
         plan.updates.push_back(std::move(w));
@@ -2769,7 +2871,7 @@ SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
         registerObject(o);
         o->m_inserted = false;
         o->m_opt = 1;
-        notice.inserted.push_back({o, perm, {}, savedTargets(plan, *o, false)});
+        notice.inserted.push_back({o, perm, {}, savedTargets(plan, *o, false), 1});
         o->m_old.clear();
         for (auto& ts : o->m_toMany)
             ts.changed = false;
@@ -2890,10 +2992,12 @@ bool Context::save(Error* error) {
         return false;
     ok = true;
     st.savedMetadata();
+    const qint64 changes = st.changeCount();
 
     qsizetype saved = 0;
     {
-        const SaveNotice notice = d->finishSave(plan);
+        SaveNotice notice = d->finishSave(plan);
+        notice.changesAfter = changes;
         saved = notice.inserted.size() + notice.updated.size() + notice.deleted.size();
         Q_EMIT didSave(notice);
         Q_EMIT ContextSaveHub::instance().didSave(notice);

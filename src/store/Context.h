@@ -46,8 +46,9 @@ struct SavedObject {
     QStringList changedKeys;
     // (to-one property, target) for every to-one whose target changed: old and new targets.
     QList<QPair<int, ObjectId>> touchedTargets;
-    // An update written over the row as the object had it (no conflict): the row's new Z_OPT, so that
-    // other contexts of the store can take the row from the object while it stays as saved. 0 otherwise.
+    // An insert, or an update written over the row as the object had it (no conflict): the row's new
+    // Z_OPT, so that other contexts of the store can take the row from the object while it stays as
+    // saved. 0 otherwise.
     qint64 version = 0;
 };
 
@@ -56,6 +57,8 @@ struct SaveNotice {
     Context* context = nullptr;
     const Store* store = nullptr;
     QList<SavedObject> inserted, updated, deleted;
+    // The store's changeCount() right after the commit: while it stays so, the rows are as saved.
+    qint64 changesAfter = -1;
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };
 
@@ -121,6 +124,15 @@ public:
                                                      Error* error = nullptr);
     // Takes up another context's save: updated objects reload, deleted ones leave.
     void mergeChangesFromSave(const SaveNotice& notice);
+    // Loads the objects of `ids` that this context has only as faults or not at all and that another
+    // context's save (`notice`, inserted or updated) left exactly as it wrote them: each from a copy of the
+    // row written, as a fetch of the row would load it, without reading the store. Those go to `held` (a
+    // context does not keep its objects) and leave `ids`; the rest are for the caller to read.
+    void loadFromSave(const SaveNotice& notice, QList<ObjectId>& ids, std::vector<ObjectPtr>& held);
+    // Whether rows are taken from the saved objects of another context's save, by the merge and by
+    // loadFromSave (on by default); off, they are read from the store.
+    bool takesSavedRows() const { return m_takesSavedRows; }
+    void setTakesSavedRows(bool on) { m_takesSavedRows = on; }
     // Puts back values an object held before a change that is being undone (attributes and to-ones by
     // key, as value() answered them), with inverse upkeep. A property back at its stored value no longer
     // counts as changed, so an object that was clean before is clean again.
@@ -173,6 +185,7 @@ private:
     bool m_retains = false;
     qsizetype m_retainLimit = 20000;
     bool m_validates = true;
+    bool m_takesSavedRows = true;
     QVariantMap m_userInfo;
     TFCoreDataAccess* m_connection = nullptr;
 };

@@ -347,11 +347,16 @@ bool Model::finish(Error* error) {
     for (EntityDesc& e : m_entities) {
         e.storedProps.clear();
         e.recNumProp = -1;
-        e.sortedNames.clear();
-        for (size_t pi = 0; pi < e.properties.size(); ++pi)
-            e.sortedNames.emplace_back(e.properties[pi].name, int(pi));
-        std::sort(e.sortedNames.begin(), e.sortedNames.end(),
-                  [](const auto& a, const auto& b) { return QStringView(a.first) < QStringView(b.first); });
+        size_t slots = 4;
+        while (slots < 2 * e.properties.size())
+            slots *= 2;
+        e.nameSlots.assign(slots, 0);
+        for (size_t pi = 0; pi < e.properties.size(); ++pi) {
+            size_t i = EntityDesc::nameHash(e.properties[pi].name) & (slots - 1);
+            while (e.nameSlots[i] != 0) // names are unique: the parse refuses one given twice
+                i = (i + 1) & (slots - 1);
+            e.nameSlots[i] = int(pi) + 1;
+        }
         for (size_t pi = 0; pi < e.properties.size(); ++pi) {
             PropertyDesc& p = e.properties[pi];
             p.index = int(pi);

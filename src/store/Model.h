@@ -80,13 +80,25 @@ struct EntityDesc {
     int recNumProp = -1;
     QByteArray versionHash;
     QHash<QString, int> byName;
-    std::vector<std::pair<QString, int>> sortedNames; // for lookups by a string view
+    // For lookups by a string view, which come by the hundred thousand: the property index + 1 in the slot
+    // of its name's hash, or the next free one (0: free); a power of two at least twice the properties.
+    std::vector<int> nameSlots;
 
+    static size_t nameHash(QStringView name) {
+        uint64_t h = uint64_t(name.size());
+        for (QChar c : name)
+            h = h * 31 + c.unicode();
+        return size_t((h * 0x9E3779B97F4A7C15ull) >> 32);
+    }
     int propertyIndex(QStringView name) const {
-        auto it = std::lower_bound(
-            sortedNames.begin(), sortedNames.end(), name,
-            [](const std::pair<QString, int>& a, QStringView n) { return QStringView(a.first) < n; });
-        return it != sortedNames.end() && QStringView(it->first) == name ? it->second : -1;
+        if (nameSlots.empty())
+            return -1;
+        const size_t mask = nameSlots.size() - 1;
+        for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
+            const int slot = nameSlots[i];
+            if (slot == 0 || QStringView(properties[size_t(slot - 1)].name) == name)
+                return slot - 1;
+        }
     }
     const PropertyDesc* property(QStringView name) const {
         int i = propertyIndex(name);

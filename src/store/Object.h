@@ -165,6 +165,10 @@ private:
     const PropertyDesc* packedAttribute(int prop, AttrType type) const;
     void dropValues();
     bool isDirty(int prop) const;
+    // Whether the property of a committed value holds another value now.
+    bool differsFrom(const OldValue& old) const;
+    // The stored properties changedKeys() names, in its order.
+    void changedStoredProps(std::vector<int>& out) const;
     void noteChange(int prop, bool notify);
     bool checkWritable(int prop) const;
 

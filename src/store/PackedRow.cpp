@@ -4,17 +4,20 @@
 
 #include <QVarLengthArray>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace store {
+
+using packed::kTextBytes;
+using packed::kTextHeld;
 
 namespace {
 
 constexpr uint8_t kDecimalNaN = 0xFF; // in place of a decimal's scale
 // Short text is kept as its bytes (the usual "0.00$", a memo) and made into a string when read; longer
 // text is held as the string it read as.
-constexpr uint8_t kTextHeld = 0, kTextBytes = 1;
 constexpr int kMaxTextBytes = 22;
 constexpr size_t kMaxData = 0xFFFF;                  // end offsets are at most 16 bits
 constexpr size_t kMaxColumnData = 1 + kMaxTextBytes; // the most bytes one column keeps
@@ -54,14 +57,13 @@ struct PackedRowBuilder {
     void putInt(int64_t v) {
         if (v == 0)
             return;
-        int n = 1;
-        for (; n < 8; ++n) {
-            const int shift = 64 - 8 * n;
-            if ((int64_t(uint64_t(v) << shift) >> shift) == v)
-                break;
-        }
-        for (int i = 0; i < n; ++i)
-            data.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+        // The bits the value needs with its sign, in whole bytes.
+        const int bits = 65 - std::countl_zero(uint64_t(v ^ (v >> 63)));
+        const int n = (bits + 7) / 8;
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = uint8_t(uint64_t(v) >> (8 * i));
+        data.append(b, n);
     }
     void putReal(double d) {
         if (d == 0.0 && !std::signbit(d))
@@ -206,8 +208,8 @@ PackedRow::~PackedRow() {
 std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns) {
     const bool wide = b.data.size() > 0xFF;
     const size_t endBytes = columns * (wide ? 2 : 1);
-    const size_t extra =
-        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
+    const size_t extra = size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes +
+                         size_t(b.data.size()) + kTail;
     std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
     r->m_columns = uint16_t(columns);
     r->m_wideEnds = wide;
@@ -225,6 +227,7 @@ std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns
     }
     if (!b.data.isEmpty())
         std::memcpy(out, b.data.data(), size_t(b.data.size()));
+    std::memset(out + b.data.size(), 0, kTail);
     return r;
 }
 
@@ -364,20 +367,25 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
     return finish(b, columns);
 }
 
-bool PackedRow::textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {
-    const uint8_t* d = nullptr;
-    int len = 0;
-    *none = !column(p.columnIndex, &d, &len);
-    if (*none)
-        return true;
-    if (len == 0) {
-        *out = QByteArrayView("", 0);
-        return true;
+std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, const std::vector<Written>& written) {
+    const size_t columns = e.storedProps.size();
+    if (!fits(e))
+        return nullptr;
+    QVarLengthArray<const QVariant*, 128> byColumn(qsizetype(columns), nullptr);
+    for (const Written& w : written) {
+        const PropertyDesc& p = e.properties[size_t(w.prop)];
+        if (!p.isStored())
+            return nullptr;
+        byColumn[p.columnIndex] = w.value;
     }
-    if (d[0] != kTextBytes)
-        return false;
-    *out = QByteArrayView(reinterpret_cast<const char*>(d + 1), len - 1);
-    return true;
+    PackedRowBuilder b(columns);
+    for (size_t i = 0; i < columns; ++i) {
+        const QVariant* v = byColumn[qsizetype(i)];
+        if (!v || !putWritten(b, i, e.properties[size_t(e.storedProps[i])], *v))
+            return nullptr;
+        b.endColumn();
+    }
+    return finish(b, columns);
 }
 
 bool PackedRow::decimalAt(const PropertyDesc& p, Decimal* out) const {

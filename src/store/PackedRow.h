@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,12 @@
 namespace store {
 
 struct PackedRowBuilder;
+
+namespace packed {
+// A text column starts with how it keeps its text: short text as its bytes in the row, longer text as a
+// held value.
+inline constexpr uint8_t kTextHeld = 0, kTextBytes = 1;
+} // namespace packed
 
 // One allocation: this header, the held values, the null flags (a bit per column), the end offset
 // of each column's bytes (8 bits, or 16 when the bytes are longer), then the bytes.
@@ -40,12 +47,15 @@ public:
     // here (then the row has to be read). Value objects come out as new objects, as from a read.
     static std::unique_ptr<PackedRow> afterWrite(const EntityDesc& e, const PackedRow& base,
                                                  const std::vector<Written>& written);
+    // The same for an insert that wrote `written` into every stored column: none also when one is
+    // missing.
+    static std::unique_ptr<PackedRow> afterInsert(const EntityDesc& e, const std::vector<Written>& written);
 
     // The value of a stored property (attribute or to-one).
     QVariant value(const Model& model, const PropertyDesc& p) const;
     // Typed reads of a stored property without a QVariant: an integer (a flag, a to-one's key; none is
     // 0) and a real number (a date in store seconds); false when the column holds none.
-    bool intAt(const PropertyDesc& p, int64_t* out) const {
+    Q_ALWAYS_INLINE bool intAt(const PropertyDesc& p, int64_t* out) const {
         const uint8_t* d = nullptr;
         int len = 0;
         if (!column(p.columnIndex, &d, &len))
@@ -53,7 +63,7 @@ public:
         *out = readInt(d, len);
         return true;
     }
-    bool realAt(const PropertyDesc& p, double* out) const {
+    Q_ALWAYS_INLINE bool realAt(const PropertyDesc& p, double* out) const {
         const uint8_t* d = nullptr;
         int len = 0;
         if (!column(p.columnIndex, &d, &len))
@@ -63,7 +73,21 @@ public:
     }
     // The UTF-8 bytes of short text, kept in the row (valid while the row lives), or `none`; false
     // when the column keeps its text as a held value.
-    bool textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const;
+    Q_ALWAYS_INLINE bool textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {
+        const uint8_t* d = nullptr;
+        int len = 0;
+        *none = !column(p.columnIndex, &d, &len);
+        if (*none)
+            return true;
+        if (len == 0) {
+            *out = QByteArrayView("", 0);
+            return true;
+        }
+        if (d[0] != packed::kTextBytes)
+            return false;
+        *out = QByteArrayView(reinterpret_cast<const char*>(d + 1), len - 1);
+        return true;
+    }
     // A decimal; false when the column holds none.
     bool decimalAt(const PropertyDesc& p, Decimal* out) const;
     // Every property's value, transient attributes at their defaults and to-manys empty.
@@ -75,6 +99,9 @@ public:
     static void operator delete(void* p) { ::operator delete(p); }
 
 private:
+    // The row's bytes are followed by this many zero bytes, so that an integer of a column is read with
+    // one load whatever its length.
+    static constexpr size_t kTail = 8;
     struct Extra {
         size_t bytes;
     };
@@ -85,7 +112,7 @@ private:
 
     // The column's bytes; false for a null or missing column. Inline: the typed reads of many objects'
     // fields come through here.
-    bool column(int col, const uint8_t** data, int* len) const {
+    Q_ALWAYS_INLINE bool column(int col, const uint8_t** data, int* len) const {
         if (col < 0 || col >= int(m_columns))
             return false;
         const uint8_t* nulls = bytes();
@@ -104,20 +131,25 @@ private:
         *data = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
         return true;
     }
-    // Integers keep only the bytes their sign extension needs; zero keeps none.
-    static int64_t readInt(const uint8_t* p, int len) {
+    // Integers keep only the bytes their sign extension needs (at most eight, lowest first); zero keeps
+    // none. The bytes after them, up to eight, belong to the row: the next columns' or its tail.
+    static Q_ALWAYS_INLINE int64_t readInt(const uint8_t* p, int len) {
         if (len <= 0)
             return 0;
         uint64_t u = 0;
-        for (int i = 0; i < len; ++i)
-            u |= uint64_t(p[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&u, p, sizeof u);
+        } else {
+            for (int i = 0; i < len && i < 8; ++i)
+                u |= uint64_t(p[i]) << (8 * i);
+        }
         if (len >= 8)
             return int64_t(u);
         const int shift = 64 - 8 * len;
         return int64_t(u << shift) >> shift;
     }
     // Eight bytes are the double itself; fewer are a whole number (dates in seconds mostly are); none is +0.
-    static double readReal(const uint8_t* p, int len) {
+    static Q_ALWAYS_INLINE double readReal(const uint8_t* p, int len) {
         if (len == int(sizeof(double))) {
             double d;
             std::memcpy(&d, p, sizeof d);

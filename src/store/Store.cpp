@@ -699,6 +699,16 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         rc = sqlite3_db_config(st->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (rc == SQLITE_OK && !registerSqlFunctions(st->m_db))
         rc = sqlite3_extended_errcode(st->m_db);
+    if (rc == SQLITE_OK) {
+        for (const EntityDesc& e : st->m_model->entities()) {
+            st->m_objectTables.push_back(e.table.toUpper());
+            for (const PropertyDesc& p : e.properties)
+                if (p.manyToMany)
+                    st->m_objectTables.push_back(p.joinTable.toUpper());
+        }
+        std::sort(st->m_objectTables.begin(), st->m_objectTables.end());
+        rc = sqlite3_set_authorizer(st->m_db, &Store::authorize, st.get());
+    }
     if (rc != SQLITE_OK) {
         setError(error, readError(st->m_db, rc, path));
         return nullptr;
@@ -735,6 +745,23 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     st->m_opened = true;
     guard.armed = false;
     return st;
+}
+
+// Allows everything; it only notes when the program of a trigger, compiled into a statement, writes a
+// table of the model.
+int Store::authorize(void* self, int action, const char* table, const char*, const char*,
+                     const char* trigger) {
+    if (!trigger || !table || (action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE))
+        return SQLITE_OK;
+    Store* st = static_cast<Store*>(self);
+    if (!st->m_triggersWriteObjects)
+        st->m_triggersWriteObjects = std::binary_search(st->m_objectTables.begin(), st->m_objectTables.end(),
+                                                        QByteArray(table).toUpper());
+    return SQLITE_OK;
+}
+
+qint64 Store::changeCount() const {
+    return m_db ? sqlite3_total_changes64(m_db) : -1;
 }
 
 Store::~Store() {

@@ -257,6 +257,12 @@ public:
     // How many reading statements (SELECT) were handed out since the store opened: one per round trip
     // a fetch, a fault or a relationship load makes. For benchmarks and tests of reads per screen.
     qint64 fetchCount() const { return m_fetchCount; }
+    // Rows the connection's statements inserted, changed or deleted since it opened, triggers' included:
+    // while it stays the same, what a save wrote is still in the file as written.
+    qint64 changeCount() const;
+    // Whether a statement prepared on the connection had a trigger write a table of the model's objects:
+    // a save's rows may then differ from what its objects wrote (once true, it stays so).
+    bool triggersWriteObjects() const { return m_triggersWriteObjects; }
     Error sqliteError(int rc, const QString& what) const;
 
 private:
@@ -268,6 +274,8 @@ private:
     bool writeMetadata(Error* error); // m_metadata as it stands
     void beforeStatement(bool read);
     void endHeldRead();
+    static int authorize(void* self, int action, const char* table, const char*, const char*,
+                         const char* trigger);
 
     QString m_path;
     qint64 m_fetchCount = 0;
@@ -290,7 +298,9 @@ private:
     QHash<QByteArray, std::shared_ptr<CachedStmt>> m_cache;
     bool m_opened = false; // the open succeeded: the close may write
     bool m_closedCleanly = false;
-    mutable bool m_troubled = false; // an I/O error or damage was met: the close marks nothing
+    mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
+    std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted
+    bool m_triggersWriteObjects = false;
 };
 
 // Registers the store's SQL collations and functions on a connection (done by Store::open).

@@ -476,6 +476,118 @@ void StoreSaveBridgeTest::changedTransactionsFromRecordsAndStore(bool linesLoade
     EXPECT_EQ(told[1][1].now.targs[2].memo, QStringLiteral("marked"));
 }
 
+// The main context takes the lines and headers a save left as written from the save instead of reading
+// their rows: what is told (notices, buffers, changed lines) is what reading them tells, the objects it
+// gets are as read, and a new transaction's buffer is the transaction as stored.
+TEST_F(StoreSaveBridgeTest, ObjectsTheMainContextTakesFromASaveTellWhatReadingThemTells) {
+    store::Context& main = *doc->managedObjectContext();
+    auto k = editConnection();
+    const std::vector<Invoice> invoices = {writeTransaction(*k, 4, 2), writeTransaction(*k, 9, 4, 0, {}, 12)};
+    // The main context holds the lines and headers as faults.
+    auto forget = [&] {
+        for (const store::ObjectPtr& o : main.registeredObjects())
+            if (!o->hasChanges() && (o->entityName() == u"targs" || o->entityName() == u"masters"))
+                main.refreshObject(o, false);
+    };
+    auto change = [&](int step) {
+        auto c = editConnection();
+        for (uint32_t line : invoices[0].lines)
+            objectFor(*c, QStringLiteral("targs"), int32_t(line))->setValue(u"cleared", step);
+        objectFor(*c, QStringLiteral("targs"), int32_t(invoices[1].lines[3]))
+            ->setValue(u"memo", step ? QStringLiteral("marked") : QStringLiteral("line 3"));
+        objectFor(*c, QStringLiteral("masters"), int32_t(invoices[1].master))
+            ->setValue(u"refDoc",
+                       step ? QStringLiteral("changed") : QStringLiteral("DOC-%1").arg(invoices[1].master));
+        trace.calls.clear();
+        trace.notices.clear();
+        trace.updatedOld.clear();
+        trace.updatedNew.clear();
+        ASSERT_FALSE(store::CommitPendingChanges(*c).isSet());
+    };
+    // The main context's objects of saved rows, loaded by the save, against a fresh read of them.
+    using Rows = std::vector<std::pair<QString, uint32_t>>;
+    auto expectAsStored = [&](const Rows& rows) {
+        store::Context fresh(main.storePtr());
+        for (const auto& [entity, recNum] : rows) {
+            const std::vector<store::ObjectPtr> read = fresh.fetch(store::FetchRequest(
+                entity, store::Predicate::format(QStringLiteral("recNum == %@"), {qlonglong(recNum)})));
+            ASSERT_EQ(read.size(), 1u) << recNum;
+            const store::ObjectPtr o = main.registeredObject(read[0]->objectId());
+            ASSERT_TRUE(o && !o->isFault()) << recNum;
+            EXPECT_EQ(o->storeVersion(), read[0]->storeVersion()) << recNum;
+            for (int pi : o->entity().storedProps)
+                EXPECT_EQ(o->value(pi), read[0]->value(pi))
+                    << recNum << " " << o->entity().properties[size_t(pi)].name.toStdString();
+        }
+    };
+    Rows changed = {{QStringLiteral("targs"), invoices[1].lines[3]},
+                    {QStringLiteral("masters"), invoices[1].master}};
+    for (uint32_t line : invoices[0].lines)
+        changed.emplace_back(QStringLiteral("targs"), line);
+    struct Round {
+        QStringList calls;
+        std::vector<std::pair<TransType, TransType>> told;
+        std::vector<Target> linesWere, linesAre;
+        qint64 reads = 0;
+    };
+    Round rounds[2];
+    for (bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "taken" : "read");
+        main.setTakesSavedRows(takes);
+        Round& r = rounds[takes];
+        forget();
+        const qint64 before = main.store().fetchCount();
+        change(1);
+        r.reads = main.store().fetchCount() - before;
+        r.calls = trace.calls;
+        r.linesWere = trace.updatedOld;
+        r.linesAre = trace.updatedNew;
+        for (const TFNotice& n : trace.notices)
+            if (const TEditType* edit =
+                    n.name == NOTIFY_TRANSCHANGED ? n.dat2().pointerAs<TEditType>() : nullptr)
+                r.told.emplace_back(*edit->oldT, *edit->newT);
+        expectAsStored(changed);
+        forget();
+        change(0);
+    }
+    main.setTakesSavedRows(true);
+    EXPECT_LT(rounds[1].reads, rounds[0].reads);
+    EXPECT_EQ(rounds[0].calls, rounds[1].calls);
+    ASSERT_EQ(rounds[0].told.size(), 2u);
+    ASSERT_EQ(rounds[1].told.size(), 2u);
+    // The headers' modification times are those of each round's saves.
+    for (size_t i = 0; i < 2; ++i)
+        for (auto side :
+             {&std::pair<TransType, TransType>::first, &std::pair<TransType, TransType>::second}) {
+            TransType& x = rounds[1].told[i].*side;
+            x.modTime = (rounds[0].told[i].*side).modTime;
+            ExpectSameTransaction(rounds[0].told[i].*side, x);
+        }
+    ASSERT_EQ(rounds[0].linesAre.size(), 4u);
+    for (const auto& lines : {&Round::linesWere, &Round::linesAre}) {
+        ASSERT_EQ((rounds[0].*lines).size(), (rounds[1].*lines).size());
+        for (size_t i = 0; i < (rounds[0].*lines).size(); ++i)
+            EXPECT_FALSE((rounds[0].*lines)[i].IsDirtyComparedTo((rounds[1].*lines)[i])) << i;
+    }
+
+    // A new transaction: its header and lines come from the save, as stored.
+    for (bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "added, taken" : "added, read");
+        main.setTakesSavedRows(takes);
+        trace.notices.clear();
+        const Invoice added = writeTransaction(*k, 4, 2);
+        const TFNotice* told = notice(NOTIFY_TRANSADDED);
+        ASSERT_TRUE(told && told->dat2().pointerAs<TEditType>());
+        TransType stored;
+        ASSERT_EQ(ReadTrans(doc->connection(), added.master, stored, false), 1);
+        ExpectSameTransaction(*told->dat2().pointerAs<TEditType>()->newT, stored);
+        Rows rows = {{QStringLiteral("masters"), added.master}};
+        for (uint32_t line : added.lines)
+            rows.emplace_back(QStringLiteral("targs"), line);
+        expectAsStored(rows);
+    }
+}
+
 // A row of a table nothing reads after the save (a stored reconciliation report) is saved and told in
 // the change sets but not loaded into the main context; the transaction saved with it is.
 TEST_F(StoreSaveBridgeTest, RowsNoNoticeReadsAreNotLoadedIntoTheMainContext) {

@@ -626,3 +626,274 @@ TEST_F(StoreTest, AMergedSaveReadsTheRowWhereTheSavedObjectCannotTellIt) {
     expectAsRead(*takenBlob, *reader.existingObject(takenBlob->objectId()));
     EXPECT_EQ(taken[3]->value(u"memo").toString(), QStringLiteral("saved"));
 }
+
+namespace {
+
+// Accounts that count, by context, how often they were woken as fetched.
+class CountedAccount : public Object {
+public:
+    static inline QHash<const Context*, int> awoken;
+
+protected:
+    void awakeFromFetch() override { ++awoken[context()]; }
+};
+struct CountedAccountClass {
+    CountedAccountClass() {
+        registerObjectClass(QStringLiteral("TestAccntMO"), [] { return std::make_shared<CountedAccount>(); });
+    }
+    ~CountedAccountClass() {
+        registerObjectClass(QStringLiteral("TestAccntMO"), nullptr);
+        CountedAccount::awoken.clear();
+    }
+};
+
+// What the save bridge does after the merge: the objects of the ids not loaded yet, read by key.
+void readRest(Context& c, const QList<ObjectId>& ids, std::vector<ObjectPtr>& held) {
+    QHash<int, QVariantList> missing;
+    for (const ObjectId& id : ids) {
+        const ObjectPtr o = c.registeredObject(id);
+        if (o && !o->isFault())
+            held.push_back(o);
+        else
+            missing[id.entity].push_back(QVariant::fromValue(id));
+    }
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
+        FetchRequest r(c.model().entityByNumber(it.key())->name,
+                       Predicate::format(QStringLiteral("self IN %@"), {QVariant(it.value())}));
+        r.includesPendingChanges = false;
+        for (ObjectPtr& o : c.fetch(r))
+            held.push_back(std::move(o));
+    }
+}
+
+QSet<ObjectId> registeredIds(const Context& c) {
+    QSet<ObjectId> out;
+    for (const ObjectPtr& o : c.registeredObjects())
+        out.insert(o->objectId());
+    return out;
+}
+
+// Every attribute and relationship, as committed and as read now, of an object against another.
+void expectSameObject(const Object& a, const Object& b) {
+    expectAsRead(a, b);
+    EXPECT_FALSE(a.hasChanges());
+    const QVariantMap ca = a.committedValues(), cb = b.committedValues();
+    EXPECT_EQ(ca.keys(), cb.keys());
+    for (auto it = cb.begin(); it != cb.end(); ++it) {
+        const QVariant& x = ca.value(it.key());
+        if (it.value().typeId() != QMetaType::QVariantList) {
+            EXPECT_TRUE(sameValue(x, it.value())) << it.key().toStdString();
+            continue;
+        }
+        const QVariantList xs = x.toList(), ys = it.value().toList(); // to-manys, in key order
+        ASSERT_EQ(xs.size(), ys.size()) << it.key().toStdString();
+        for (qsizetype i = 0; i < xs.size(); ++i)
+            EXPECT_TRUE(sameValue(xs[i], ys[i])) << it.key().toStdString();
+    }
+    for (const PropertyDesc& p : a.entity().properties) {
+        if (p.isToMany()) {
+            QList<ObjectId> x = a.toManyIds(p.name), y = b.toManyIds(p.name);
+            std::sort(x.begin(), x.end());
+            std::sort(y.begin(), y.end());
+            EXPECT_EQ(x, y) << p.name.toStdString();
+        } else if (p.isAttribute() && p.transient) {
+            EXPECT_TRUE(sameValue(a.value(p.index), b.value(p.index))) << p.name.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// A context that loads another's saved objects from the save gets what reading their rows gives: the same
+// values, committed values, versions and relationships, the same objects registered and retained, each
+// woken as fetched. Where the saved object cannot tell its row, the id is left to be read.
+TEST_F(StoreTest, ObjectsLoadedFromASaveAreThoseItsRowsGive) {
+    CountedAccountClass counted;
+    struct Rows {
+        ObjectPtr a1, a2, m1;
+        std::vector<ObjectPtr> lines;
+    };
+    struct Case {
+        const char* name;
+        // The saving context's changes; answers the objects to load.
+        std::function<std::vector<ObjectPtr>(Context&, Rows&)> change;
+        // After the save, before the load.
+        std::function<void(Rows&)> after;
+        bool asFaults;  // the loading contexts hold the ids as faults beforehand
+        qsizetype read; // ids left to read
+    };
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 14, 15, 678), Qt::UTC);
+    const auto dec = [](const char16_t* s) { return QVariant::fromValue(Decimal::fromString(s)); };
+    const std::vector<Case> cases = {
+        {"a change of its state alone",
+         [&](Context&, Rows& r) {
+             r.lines[0]->setValue(u"isSource", true);
+             return std::vector<ObjectPtr>{r.lines[0]};
+         },
+         {},
+         false,
+         0},
+        {"many columns, relationships set and cleared, as faults",
+         [&](Context&, Rows& r) {
+             const ObjectPtr& t = r.lines[1];
+             t->setValue(u"recNum", 70);
+             t->setValue(u"amount", dec(u"-1234.50"));
+             t->setValue(u"date", when);
+             t->setValue(u"memo", QString(40, u'm'));
+             t->setValue(u"rate", 0.585);
+             t->setValue(u"accntMO", QVariant::fromValue(r.a2));
+             t->setValue(u"masterMO", QVariant());
+             r.a2->setValue(u"name", QStringLiteral("Renamed"));
+             r.a2->setValue(u"hidden", true);
+             r.a2->setValue(u"parentMO", QVariant());
+             return std::vector<ObjectPtr>{t, r.a2, r.lines[2]}; // the last one saved not at all
+         },
+         {},
+         true,
+         1},
+        {"inserts, of objects that name each other and stored ones",
+         [&](Context& c, Rows& r) {
+             const ObjectPtr a = account(c, 3, QStringLiteral("New"));
+             a->setValue(u"parentMO", QVariant::fromValue(r.a1));
+             a->setValue(u"openDate", when);
+             const ObjectPtr m = c.insert(QStringLiteral("masters"));
+             m->setValue(u"recNum", 11);
+             const ObjectPtr t = c.insert(QStringLiteral("targs"));
+             t->setValue(u"recNum", 5);
+             t->setValue(u"amount", dec(u"0.10"));
+             t->setValue(u"memo", QString());
+             t->setValue(u"accntMO", QVariant::fromValue(a));
+             t->setValue(u"masterMO", QVariant::fromValue(m));
+             const ObjectPtr b = c.insert(QStringLiteral("blobs")); // a value object: read
+             b->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01", 1), 1)));
+             return std::vector<ObjectPtr>{t, m, a, b};
+         },
+         {},
+         false,
+         1},
+        {"a value the store keeps in another form",
+         [&](Context&, Rows& r) {
+             r.lines[0]->setValue(u"rate", -0.0);
+             r.lines[1]->setValue(u"memo", QStringLiteral("plain"));
+             return std::vector<ObjectPtr>{r.lines[0], r.lines[1]};
+         },
+         {},
+         true,
+         1},
+        {"changed again after the save",
+         [&](Context&, Rows& r) {
+             r.lines[3]->setValue(u"memo", QStringLiteral("saved"));
+             return std::vector<ObjectPtr>{r.lines[3]};
+         },
+         [&](Rows& r) { r.lines[3]->setValue(u"memo", QStringLiteral("not saved")); }, false, 1},
+        {"another save after it",
+         [&](Context&, Rows& r) {
+             r.lines[0]->setValue(u"memo", QStringLiteral("first"));
+             return std::vector<ObjectPtr>{r.lines[0]};
+         },
+         [&](Rows& r) {
+             Context other(r.a1->context()->storePtr());
+             other.existingObject(r.lines[0]->objectId())->setValue(u"memo", QStringLiteral("second"));
+             ASSERT_TRUE(other.save());
+         },
+         false, 1},
+        {"a trigger that writes the row",
+         [&](Context& c, Rows& r) {
+             EXPECT_EQ(
+                 sqlite3_exec(c.store().handle(),
+                              "CREATE TRIGGER TRATE AFTER UPDATE OF ZRATE ON ZTARGS BEGIN UPDATE ZTARGS "
+                              "SET ZMEMO = 'by the trigger' WHERE Z_PK = NEW.Z_PK; END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+             r.lines[2]->setValue(u"rate", 2.5);
+             return std::vector<ObjectPtr>{r.lines[2]};
+         },
+         {},
+         false,
+         1},
+    };
+
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& k = cases[n];
+        SCOPED_TRACE(k.name);
+        path = dir.filePath(QStringLiteral("case%1.tf").arg(n));
+        const std::shared_ptr<Store> st = openStore();
+        ASSERT_TRUE(st);
+        {
+            Context w(st);
+            const ObjectPtr a1 = account(w, 1, QStringLiteral("Bank"));
+            const ObjectPtr a2 = account(w, 2, QStringLiteral("Cash"));
+            a2->setValue(u"parentMO", QVariant::fromValue(a1));
+            const ObjectPtr m1 = w.insert(QStringLiteral("masters"));
+            m1->setValue(u"recNum", 10);
+            for (int i = 0; i < 4; ++i) {
+                const ObjectPtr t = w.insert(QStringLiteral("targs"));
+                t->setValue(u"recNum", i + 1);
+                t->setValue(u"amount", dec(u"12.50"));
+                t->setValue(u"date", when.addDays(i));
+                t->setValue(u"memo", QStringLiteral("line %1").arg(i));
+                t->setValue(u"rate", 1.5);
+                t->setValue(u"accntMO", QVariant::fromValue(a1));
+                t->setValue(u"masterMO", QVariant::fromValue(m1));
+            }
+            ASSERT_TRUE(w.save());
+        }
+        Context saver(st), taking(st), reading(st);
+        reading.setTakesSavedRows(false);
+        Context* takers[] = {&taking, &reading};
+        for (Context* c : takers)
+            c->setRetainsRegisteredObjects(true);
+        SaveNotice notice;
+        QObject::connect(&saver, &Context::didSave, [&](const SaveNotice& s) { notice = s; });
+        Rows rows;
+        rows.lines = saver.fetch(FetchRequest(QStringLiteral("targs")));
+        ASSERT_EQ(rows.lines.size(), 4u);
+        FetchRequest byNumber(QStringLiteral("accounts"));
+        byNumber.sort = {SortDescriptor{QStringLiteral("recNum"), true, {}}};
+        const std::vector<ObjectPtr> accounts = saver.fetch(byNumber);
+        rows.a1 = accounts.at(0);
+        rows.a2 = accounts.at(1);
+        rows.m1 = saver.fetch(FetchRequest(QStringLiteral("masters"))).at(0);
+
+        const std::vector<ObjectPtr> saved = k.change(saver, rows);
+        std::vector<ObjectPtr> faults;
+        if (k.asFaults)
+            for (Context* c : takers)
+                for (const ObjectPtr& o : saved)
+                    faults.push_back(c->objectWithId(o->objectId()));
+        ASSERT_TRUE(saver.save());
+        QList<ObjectId> ids;
+        for (const ObjectPtr& o : saved)
+            ids.push_back(o->objectId());
+        if (k.after)
+            k.after(rows);
+
+        std::vector<ObjectPtr> held[2];
+        for (int t = 0; t < 2; ++t) {
+            Context& c = *takers[t];
+            c.mergeChangesFromSave(notice);
+            QList<ObjectId> rest = ids;
+            const qint64 reads = st->fetchCount();
+            c.loadFromSave(notice, rest, held[t]);
+            EXPECT_EQ(st->fetchCount(), reads);
+            EXPECT_EQ(rest.size(), t == 0 ? k.read : ids.size());
+            readRest(c, rest, held[t]);
+        }
+        Context fresh(st);
+        for (const ObjectId& i : ids) {
+            SCOPED_TRACE(i.pk);
+            const ObjectPtr t = taking.registeredObject(i), r = reading.registeredObject(i);
+            const ObjectPtr f = fresh.existingObject(i);
+            ASSERT_TRUE(t && r && f);
+            expectSameObject(*t, *f);
+            expectSameObject(*r, *f);
+            if (k.asFaults) {
+                EXPECT_NE(std::find(faults.begin(), faults.end(), t), faults.end());
+            }
+        }
+        EXPECT_EQ(registeredIds(taking), registeredIds(reading));
+        EXPECT_EQ(taking.retainedObjectCount(), reading.retainedObjectCount());
+        EXPECT_EQ(CountedAccount::awoken.value(&taking), CountedAccount::awoken.value(&reading));
+        CountedAccount::awoken.clear();
+    }
+}

@@ -27,6 +27,29 @@ TEST(StoreModel, NumbersEntitiesByNameAndNamesTablesAndJoins) {
     EXPECT_FALSE(m->entity(u"blobs")->property(u"scratch")->isStored());
 }
 
+// Names find their properties by a string view, and only theirs: a name differing in case, length or one
+// character finds none, in an entity of a few properties and one of many.
+TEST(StoreModel, PropertiesAreFoundByTheirExactNames) {
+    QString text = QStringLiteral("model M\nentity few\n    a int32\n    ab string\nend\nentity many\n");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("    field%1 int32\n").arg(i);
+    text += QStringLiteral("end\n");
+    Error e;
+    const auto m = Model::parse(text, {}, &e);
+    ASSERT_TRUE(m) << e.description().toStdString();
+    for (const EntityDesc& ent : m->entities()) {
+        for (const PropertyDesc& p : ent.properties) {
+            EXPECT_EQ(ent.propertyIndex(p.name), p.index) << p.name.toStdString();
+            EXPECT_EQ(ent.propertyIndex(p.name + u'x'), -1) << p.name.toStdString();
+            EXPECT_NE(ent.propertyIndex(QStringView(p.name).chopped(1)), p.index) << p.name.toStdString();
+            EXPECT_NE(ent.propertyIndex(p.name.toUpper()), p.index) << p.name.toStdString();
+        }
+        EXPECT_EQ(ent.propertyIndex(u""), -1);
+    }
+    EXPECT_EQ(m->entity(u"many")->propertyIndex(u"Field1"), -1);
+    EXPECT_EQ(m->entity(u"few")->propertyIndex(u"b"), -1);
+}
+
 TEST(StoreModel, HashesDependOnStructureOnly) {
     auto a = storetest::testModel();
     // The same model written in another order, with other user info and defaults.
