@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QMetaMethod>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <deque>
@@ -2062,10 +2063,11 @@ std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, con
     if (!o->m_packed)
         return inserted ? rowAfterInsert(n, *o) : nullptr;
     const EntityDesc& e = *o->m_entity;
-    std::vector<QVariant> values;
-    values.reserve(size_t(s.changedKeys.size()));
-    std::vector<PackedRow::Written> written;
-    written.reserve(size_t(s.changedKeys.size()));
+    // Reserved: the written values' addresses stay as they are put in.
+    QVarLengthArray<QVariant, 8> values;
+    values.reserve(s.changedKeys.size());
+    QVarLengthArray<PackedRow::Written, 8> written;
+    written.reserve(s.changedKeys.size());
     for (const QString& key : s.changedKeys) {
         const PropertyDesc* p = e.property(key);
         if (!p || !p->isStored())
@@ -2086,9 +2088,9 @@ std::unique_ptr<PackedRow> ContextPrivate::rowAfterSave(const SaveNotice& n, con
                          [&](const PackedRow::Written& w) { return w.prop == set.prop; }))
             return nullptr;
     }
-    if (setStored != written.size())
+    if (setStored != size_t(written.size()))
         return nullptr;
-    return PackedRow::afterWrite(e, *o->m_packed, written);
+    return PackedRow::afterWrite(e, *o->m_packed, {written.data(), size_t(written.size())});
 }
 
 // An inserted object's values went into every column of its row.

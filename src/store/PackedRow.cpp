@@ -121,7 +121,7 @@ bool keptAsBound(double d) {
 // What a row's column reads back as after the value was bound to it (see sql::bindAttribute, and the
 // column types the store makes: integers, reals, text, a number for dates), packed as read() packs it;
 // false where the store may keep it in another form.
-bool putWritten(PackedRowBuilder& b, size_t col, const PropertyDesc& p, const QVariant& v) {
+Q_ALWAYS_INLINE bool putWritten(PackedRowBuilder& b, size_t col, const PropertyDesc& p, const QVariant& v) {
     if (!v.isValid()) {
         b.setNull(col);
         return true;
@@ -208,8 +208,8 @@ PackedRow::~PackedRow() {
 std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns) {
     const bool wide = b.data.size() > 0xFF;
     const size_t endBytes = columns * (wide ? 2 : 1);
-    const size_t extra = size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes +
-                         size_t(b.data.size()) + kTail;
+    const size_t extra =
+        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
     std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
     r->m_columns = uint16_t(columns);
     r->m_wideEnds = wide;
@@ -227,7 +227,6 @@ std::unique_ptr<PackedRow> PackedRow::finish(PackedRowBuilder& b, size_t columns
     }
     if (!b.data.isEmpty())
         std::memcpy(out, b.data.data(), size_t(b.data.size()));
-    std::memset(out + b.data.size(), 0, kTail);
     return r;
 }
 
@@ -300,7 +299,7 @@ std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s,
 }
 
 std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const PackedRow& base,
-                                                 const std::vector<Written>& written) {
+                                                 std::span<const Written> written) {
     const size_t columns = e.storedProps.size();
     if (base.m_columns != columns)
         return nullptr;
@@ -367,7 +366,7 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
     return finish(b, columns);
 }
 
-std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, const std::vector<Written>& written) {
+std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, std::span<const Written> written) {
     const size_t columns = e.storedProps.size();
     if (!fits(e))
         return nullptr;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace store {
@@ -46,10 +47,10 @@ public:
     // reading it; none where a written value may be kept by the store in another form than it reads back
     // here (then the row has to be read). Value objects come out as new objects, as from a read.
     static std::unique_ptr<PackedRow> afterWrite(const EntityDesc& e, const PackedRow& base,
-                                                 const std::vector<Written>& written);
+                                                 std::span<const Written> written);
     // The same for an insert that wrote `written` into every stored column: none also when one is
     // missing.
-    static std::unique_ptr<PackedRow> afterInsert(const EntityDesc& e, const std::vector<Written>& written);
+    static std::unique_ptr<PackedRow> afterInsert(const EntityDesc& e, std::span<const Written> written);
 
     // The value of a stored property (attribute or to-one).
     QVariant value(const Model& model, const PropertyDesc& p) const;
@@ -99,9 +100,6 @@ public:
     static void operator delete(void* p) { ::operator delete(p); }
 
 private:
-    // The row's bytes are followed by this many zero bytes, so that an integer of a column is read with
-    // one load whatever its length.
-    static constexpr size_t kTail = 8;
     struct Extra {
         size_t bytes;
     };
@@ -132,19 +130,22 @@ private:
         return true;
     }
     // Integers keep only the bytes their sign extension needs (at most eight, lowest first); zero keeps
-    // none. The bytes after them, up to eight, belong to the row: the next columns' or its tail.
+    // none. Every column's bytes come after the row's header (eight bytes, all set), so the eight bytes
+    // that end where the integer ends are the row's: they are read at once.
     static Q_ALWAYS_INLINE int64_t readInt(const uint8_t* p, int len) {
         if (len <= 0)
             return 0;
         uint64_t u = 0;
-        if constexpr (std::endian::native == std::endian::little) {
+        if (len >= 8) {
             std::memcpy(&u, p, sizeof u);
-        } else {
-            for (int i = 0; i < len && i < 8; ++i)
-                u |= uint64_t(p[i]) << (8 * i);
-        }
-        if (len >= 8)
             return int64_t(u);
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&u, p + len - 8, sizeof u);
+            return int64_t(u) >> (64 - 8 * len);
+        }
+        for (int i = 0; i < len; ++i)
+            u |= uint64_t(p[i]) << (8 * i);
         const int shift = 64 - 8 * len;
         return int64_t(u << shift) >> shift;
     }
@@ -165,6 +166,8 @@ private:
     uint16_t m_columns = 0;
     uint16_t m_held = 0;
     bool m_wideEnds = false;
+    uint8_t m_unused[3] = {}; // set, as readInt may read them
 };
+static_assert(sizeof(PackedRow) == 8);
 
 } // namespace store

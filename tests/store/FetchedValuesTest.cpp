@@ -719,8 +719,9 @@ TEST_F(StoreTest, ObjectsLoadedFromASaveAreThoseItsRowsGive) {
         std::function<std::vector<ObjectPtr>(Context&, Rows&)> change;
         // After the save, before the load.
         std::function<void(Rows&)> after;
-        bool asFaults;  // the loading contexts hold the ids as faults beforehand
-        qsizetype read; // ids left to read
+        bool asFaults;     // the loading contexts hold the ids as faults beforehand
+        qsizetype read;    // ids left to read
+        size_t loaded = 0; // how many of the objects, from the first, they hold loaded beforehand
     };
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 14, 15, 678), Qt::UTC);
     const auto dec = [](const char16_t* s) { return QVariant::fromValue(Decimal::fromString(s)); };
@@ -788,15 +789,17 @@ TEST_F(StoreTest, ObjectsLoadedFromASaveAreThoseItsRowsGive) {
          [&](Rows& r) { r.lines[3]->setValue(u"memo", QStringLiteral("not saved")); }, false, 1},
         {"another save after it",
          [&](Context&, Rows& r) {
-             r.lines[0]->setValue(u"memo", QStringLiteral("first"));
-             return std::vector<ObjectPtr>{r.lines[0]};
+             for (const ObjectPtr& t : {r.lines[0], r.lines[1]})
+                 t->setValue(u"memo", QStringLiteral("first"));
+             return std::vector<ObjectPtr>{r.lines[1], r.lines[0]};
          },
          [&](Rows& r) {
              Context other(r.a1->context()->storePtr());
-             other.existingObject(r.lines[0]->objectId())->setValue(u"memo", QStringLiteral("second"));
+             for (const ObjectPtr& t : {r.lines[0], r.lines[1]})
+                 other.existingObject(t->objectId())->setValue(u"memo", QStringLiteral("second"));
              ASSERT_TRUE(other.save());
          },
-         false, 1},
+         false, 2, 1},
         {"a trigger that writes the row",
          [&](Context& c, Rows& r) {
              EXPECT_EQ(
@@ -805,11 +808,13 @@ TEST_F(StoreTest, ObjectsLoadedFromASaveAreThoseItsRowsGive) {
                               "SET ZMEMO = 'by the trigger' WHERE Z_PK = NEW.Z_PK; END",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
-             r.lines[2]->setValue(u"rate", 2.5);
-             return std::vector<ObjectPtr>{r.lines[2]};
+             for (const ObjectPtr& t : {r.lines[2], r.lines[3]})
+                 t->setValue(u"rate", 2.5);
+             return std::vector<ObjectPtr>{r.lines[3], r.lines[2]};
          },
          {},
          false,
+         2,
          1},
     };
 
@@ -856,11 +861,13 @@ TEST_F(StoreTest, ObjectsLoadedFromASaveAreThoseItsRowsGive) {
         rows.m1 = saver.fetch(FetchRequest(QStringLiteral("masters"))).at(0);
 
         const std::vector<ObjectPtr> saved = k.change(saver, rows);
-        std::vector<ObjectPtr> faults;
-        if (k.asFaults)
-            for (Context* c : takers)
-                for (const ObjectPtr& o : saved)
-                    faults.push_back(c->objectWithId(o->objectId()));
+        std::vector<ObjectPtr> faults, loaded;
+        for (Context* c : takers)
+            for (size_t i = 0; i < saved.size(); ++i)
+                if (i < k.loaded)
+                    loaded.push_back(c->existingObject(saved[i]->objectId()));
+                else if (k.asFaults)
+                    faults.push_back(c->objectWithId(saved[i]->objectId()));
         ASSERT_TRUE(saver.save());
         QList<ObjectId> ids;
         for (const ObjectPtr& o : saved)
