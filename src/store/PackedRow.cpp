@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -116,6 +117,20 @@ struct ConnectionLock {
 // the integer 0), not an infinity.
 bool keptAsBound(double d) {
     return std::isfinite(d) && !(d == 0.0 && std::signbit(d));
+}
+
+// The written values by column; false when one is not a stored property.
+bool writtenByColumn(const EntityDesc& e, std::span<const PackedRow::Written> written,
+                     QVarLengthArray<const QVariant*, 128>& byColumn) {
+    byColumn.resize(qsizetype(e.storedProps.size()));
+    std::fill(byColumn.begin(), byColumn.end(), nullptr);
+    for (const PackedRow::Written& w : written) {
+        const PropertyDesc& p = e.properties[size_t(w.prop)];
+        if (!p.isStored())
+            return false;
+        byColumn[p.columnIndex] = w.value;
+    }
+    return true;
 }
 
 // What a row's column reads back as after the value was bound to it (see sql::bindAttribute, and the
@@ -303,13 +318,9 @@ std::unique_ptr<PackedRow> PackedRow::afterWrite(const EntityDesc& e, const Pack
     const size_t columns = e.storedProps.size();
     if (base.m_columns != columns)
         return nullptr;
-    QVarLengthArray<const QVariant*, 128> byColumn(qsizetype(columns), nullptr);
-    for (const Written& w : written) {
-        const PropertyDesc& p = e.properties[size_t(w.prop)];
-        if (!p.isStored())
-            return nullptr;
-        byColumn[p.columnIndex] = w.value;
-    }
+    QVarLengthArray<const QVariant*, 128> byColumn;
+    if (!writtenByColumn(e, written, byColumn))
+        return nullptr;
     PackedRowBuilder b(columns);
     const uint8_t* nulls = base.bytes();
     std::memcpy(b.nulls.data(), nulls, size_t(b.nulls.size()));
@@ -370,13 +381,9 @@ std::unique_ptr<PackedRow> PackedRow::afterInsert(const EntityDesc& e, std::span
     const size_t columns = e.storedProps.size();
     if (!fits(e))
         return nullptr;
-    QVarLengthArray<const QVariant*, 128> byColumn(qsizetype(columns), nullptr);
-    for (const Written& w : written) {
-        const PropertyDesc& p = e.properties[size_t(w.prop)];
-        if (!p.isStored())
-            return nullptr;
-        byColumn[p.columnIndex] = w.value;
-    }
+    QVarLengthArray<const QVariant*, 128> byColumn;
+    if (!writtenByColumn(e, written, byColumn))
+        return nullptr;
     PackedRowBuilder b(columns);
     for (size_t i = 0; i < columns; ++i) {
         const QVariant* v = byColumn[qsizetype(i)];
