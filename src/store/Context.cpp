@@ -2652,13 +2652,7 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
         const EntityDesc& e = *o->m_entity;
         auto made = statements.find(e.number);
         if (made == statements.end()) {
-            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
-            for (int pi : e.storedProps) {
-                cols += ", " + e.properties[size_t(pi)].column;
-                marks += ", ?";
-            }
-            Store::Stmt prepared =
-                st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+            Store::Stmt prepared = st.prepare(st.insertText(e), error);
             if (!prepared)
                 return false;
             made = statements.emplace(e.number, std::move(prepared)).first;

@@ -1108,6 +1108,23 @@ bool Store::rowExists(const ObjectId& id, Error* error) {
     return rc == SQLITE_ROW;
 }
 
+QByteArray Store::insertText(const EntityDesc& e) {
+    // Only an entity of the store's own model is kept: its number names it for the store's life.
+    const bool ours = m_model && m_model->entityByNumber(e.number) == &e;
+    if (ours)
+        if (const auto it = m_insertTexts.constFind(e.number); it != m_insertTexts.constEnd())
+            return *it;
+    QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+    for (int pi : e.storedProps) {
+        cols += ", " + e.properties[size_t(pi)].column;
+        marks += ", ?";
+    }
+    QByteArray text = "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")";
+    if (ours)
+        m_insertTexts.insert(e.number, text);
+    return text;
+}
+
 Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
     if (!checkOpen(error))

@@ -247,6 +247,9 @@ public:
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
     };
     Stmt prepare(const QByteArray& sql, Error* error);
+    // The statement text that inserts a row of `e` (key, entity, version, then every stored column), made
+    // once per entity of the store's model.
+    QByteArray insertText(const EntityDesc& e);
     // Reads held together: from the first read after holdReads() until the matching releaseReads(),
     // the connection keeps one SQLite read transaction instead of taking and dropping the file's
     // shared lock at every statement. Anything but a read (a write, a save's BEGIN) ends it first, so
@@ -296,7 +299,8 @@ private:
         bool inUse;
     };
     QHash<QByteArray, std::shared_ptr<CachedStmt>> m_cache;
-    bool m_opened = false; // the open succeeded: the close may write
+    QHash<int, QByteArray> m_insertTexts; // by entity number
+    bool m_opened = false;                // the open succeeded: the close may write
     bool m_closedCleanly = false;
     mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
     std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted

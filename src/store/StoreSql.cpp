@@ -67,6 +67,28 @@ void bind(sqlite3_stmt* s, int i, const QVariant& v) {
     }
 }
 
+namespace {
+
+// A short text of plain ASCII is its own UTF-8: bound as such, SQLite keeps one copy and converts nothing,
+// and stores the bytes the UTF-16 binding would. False for any other text.
+bool bindAscii(sqlite3_stmt* s, int i, const QString& t) {
+    constexpr qsizetype kMost = 256;
+    const qsizetype n = t.size();
+    if (n > kMost)
+        return false;
+    const ushort* p = t.utf16();
+    char buf[kMost];
+    for (qsizetype k = 0; k < n; ++k) {
+        if (p[k] >= 0x80)
+            return false;
+        buf[k] = char(p[k]);
+    }
+    sqlite3_bind_text(s, i, buf, int(n), SQLITE_TRANSIENT);
+    return true;
+}
+
+} // namespace
+
 void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
     if (!v.isValid()) {
         sqlite3_bind_null(s, i);
@@ -100,6 +122,8 @@ void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
         if (v.typeId() != QMetaType::QString)
             break;
         const QString* t = static_cast<const QString*>(v.constData());
+        if (bindAscii(s, i, *t))
+            return;
         sqlite3_bind_text16(
             s, i, t->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t->utf16()),
             int(t->size() * 2), SQLITE_TRANSIENT);

@@ -1,8 +1,11 @@
 #include "store/StoreValues.h"
 
 #include "store/Store.h"
+#include "store/StoreSql.h"
 
 #include <QTimeZone>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -225,4 +228,48 @@ TEST(StoreRecNumMappings, RandomChangesAnswerAsAPlainModel) {
             }
         }
     }
+}
+
+// A text attribute is stored with the bytes its UTF-16 form gives, whichever way it is bound.
+TEST(StoreSqlBinding, TextsAreStoredAsTheirUtf16FormGives) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (K INTEGER, V TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString cases[] = {QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("Check 1001"),
+                             QString(QChar(0)) + QStringLiteral("a\tb\x7f"),
+                             QString(256, QLatin1Char('x')),
+                             QString(257, QLatin1Char('y')),
+                             QStringLiteral("Caf\u00e9"),
+                             QString(255, QLatin1Char('z')) + QChar(0x20ac),
+                             QString(QChar(0xd800)) + QStringLiteral("lone")};
+    auto stored = [db](int key) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT typeof(V), hex(V) FROM T WHERE K = ?", -1, &q, nullptr);
+        sqlite3_bind_int(q, 1, key);
+        QByteArray out;
+        if (sqlite3_step(q) == SQLITE_ROW)
+            out = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) + ' ' +
+                  reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+        sqlite3_finalize(q);
+        return out;
+    };
+    int key = 0;
+    for (const QString& text : cases) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO T VALUES (?, ?)", -1, &s, nullptr), SQLITE_OK);
+        sqlite3_bind_int(s, 1, ++key);
+        store::sql::bindAttribute(s, 2, store::AttrType::String, QVariant(text));
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_reset(s);
+        sqlite3_bind_int(s, 1, -key);
+        sqlite3_bind_text16(s, 2, text.isNull() ? static_cast<const void*>(u"") : text.utf16(),
+                            int(text.size() * 2), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        EXPECT_EQ(stored(key), stored(-key)) << "case " << key;
+        EXPECT_FALSE(stored(key).isEmpty());
+    }
+    sqlite3_close(db);
 }
