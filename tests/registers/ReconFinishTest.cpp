@@ -5,7 +5,6 @@
 
 #include "ReconTestSupport.h"
 
-#include "lists/EdListCompanyStore.h"
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
 #include "transactions/FileRows.h"
@@ -29,35 +28,6 @@ bool isStamp(QByteArrayView column) {
 
 class ReconFinishTest : public ReconTest {
 protected:
-    // Everything the fixture opened on its file, closed.
-    void closeAll() {
-        host.window.reset();
-        TxListTermMod();
-        TxListFini();
-        bridge.reset();
-        document.reset();
-        RunLoop::drainDeferred();
-        edit.reset();
-        FreeEdlistsForDocument(EdListDocumentTable());
-        listStore.reset();
-        closeDoc();
-    }
-    // The fixture's company again on another file.
-    void reopen(const QString& file) {
-        closeAll();
-        path = file;
-        openDoc();
-        listStore = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(listStore.get());
-        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
-        edit = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(edit);
-        document = std::make_unique<testsupport::BridgeDocument>(*doc);
-        bridge = std::make_unique<objects::StoreSaveBridge>(*document);
-        bridge->observeCoreDataContextNotifications();
-        TxListInit();
-        ASSERT_TRUE(TxListInitMod());
-    }
     // The line of the transaction on the bank account.
     uint32_t bankLineOf(const TransType& t) {
         for (size_t i = 0; i < t.targs.size(); ++i)

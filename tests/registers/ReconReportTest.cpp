@@ -5,7 +5,6 @@
 
 #include "ReconTestSupport.h"
 
-#include "lists/EdListCompanyStore.h"
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
 
@@ -83,33 +82,6 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class ReconReportTest : public ReconTest, public ::testing::WithParamInterface<Case> {
 protected:
-    void closeAll() {
-        host.window.reset();
-        TxListTermMod();
-        TxListFini();
-        bridge.reset();
-        document.reset();
-        RunLoop::drainDeferred();
-        edit.reset();
-        FreeEdlistsForDocument(EdListDocumentTable());
-        listStore.reset();
-        closeDoc();
-    }
-    void reopen(const QString& file) {
-        closeAll();
-        path = file;
-        openDoc();
-        listStore = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(listStore.get());
-        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
-        edit = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(edit);
-        document = std::make_unique<testsupport::BridgeDocument>(*doc);
-        bridge = std::make_unique<objects::StoreSaveBridge>(*document);
-        bridge->observeCoreDataContextNotifications();
-        TxListInit();
-        ASSERT_TRUE(TxListInitMod());
-    }
     uint32_t record(const Line& l) {
         TransType t;
         const int64_t cents = l.view == 3 ? -l.cents : l.cents;

@@ -7,6 +7,7 @@
 #include "transactions/RecordingFixture.h"
 
 #include "core/RunLoop.h"
+#include "lists/EdListCompanyStore.h"
 #include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
@@ -131,6 +132,36 @@ protected:
         bridge.reset();
         RunLoop::drainDeferred();
         RecordingTest::TearDown();
+    }
+
+    // Everything the fixture opened on its file, closed.
+    void closeAll() {
+        host.window.reset();
+        TxListTermMod();
+        TxListFini();
+        bridge.reset();
+        document.reset();
+        RunLoop::drainDeferred();
+        edit.reset();
+        FreeEdlistsForDocument(EdListDocumentTable());
+        listStore.reset();
+        closeDoc();
+    }
+    // The fixture's company again on another file.
+    void reopen(const QString& file) {
+        closeAll();
+        path = file;
+        openDoc();
+        listStore = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(listStore.get());
+        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+        edit = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(edit);
+        document = std::make_unique<testsupport::BridgeDocument>(*doc);
+        bridge = std::make_unique<objects::StoreSaveBridge>(*document);
+        bridge->observeCoreDataContextNotifications();
+        TxListInit();
+        ASSERT_TRUE(TxListInitMod());
     }
 
     // A bank line of the amount (cents, deposits positive) against account 5, dated day/month 2024.
