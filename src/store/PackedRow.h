@@ -166,7 +166,7 @@ private:
     uint16_t m_columns = 0;
     uint16_t m_held = 0;
     bool m_wideEnds = false;
-    uint8_t m_unused[3] = {}; // set, as readInt may read them
+    [[maybe_unused]] uint8_t m_unused[3] = {}; // set, as readInt may read them
 };
 static_assert(sizeof(PackedRow) == 8);
 
