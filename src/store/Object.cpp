@@ -48,13 +48,6 @@ void Object::setHeld(int prop, const QVariant& v) {
     m_overlay.push_back({prop, v});
 }
 
-const QVariant* Object::overlaid(int prop) const {
-    for (const OldValue& changed : m_overlay)
-        if (changed.prop == prop)
-            return &changed.value;
-    return nullptr;
-}
-
 void Object::dropValues() {
     m_packed.reset();
     m_values.clear();

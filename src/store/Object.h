@@ -65,12 +65,7 @@ public:
     // object keeps it packed (none for a fault or unpacked values). A property held beside the row
     // (changed since, for one) is not read from it.
     const PackedRow* packedRow() const { return m_packed.get(); }
-    bool isHeldBesideRow(int prop) const {
-        for (const OldValue& changed : m_overlay)
-            if (changed.prop == prop)
-                return true;
-        return false;
-    }
+    bool isHeldBesideRow(int prop) const { return overlaid(prop) != nullptr; }
     // The model of the object's entity.
     const std::shared_ptr<const Model>& modelPtr() const { return m_model; }
     // Sets an attribute (normalised to its type) or a to-one (ObjectPtr, ObjectId or none), with
@@ -156,7 +151,13 @@ private:
     // a few properties change keeps its compact row), else in the values.
     void setHeld(int prop, const QVariant& v);
     // The value a packed row holds changed beside it; none when the row's own stands.
-    const QVariant* overlaid(int prop) const;
+    // Inline: the typed reads ask it for every field.
+    const QVariant* overlaid(int prop) const {
+        for (const OldValue& changed : m_overlay)
+            if (changed.prop == prop)
+                return &changed.value;
+        return nullptr;
+    }
     bool hasValues() const { return m_packed || !m_values.empty(); }
     // The value held for a typed write to compare with, without a copy: none for a packed row's own
     // column (the typed reads read it) and for a fault.
