@@ -1584,10 +1584,7 @@ ObjectPtr Context::insert(const QString& entity, bool plain) {
     }
     ObjectPtr o = d->makeObject(*e, plain);
     o->m_id = ObjectId{e->number, m_store->nextTemporaryKey()};
-    o->m_values.resize(e->properties.size());
-    for (const PropertyDesc& p : e->properties)
-        if (p.isAttribute())
-            o->m_values[size_t(p.index)] = p.defaultValue;
+    o->m_values = e->insertValues;
     o->m_inserted = true;
     d->registerObject(o);
     d->addPending(d->inserted, &Object::m_inserted, o);

@@ -434,7 +434,17 @@ bool Model::finish(Error* error) {
         }
         e.versionHash = QCryptographicHash::hash(canon, QCryptographicHash::Sha256);
     }
+    noteInsertValues();
     return true;
+}
+
+void Model::noteInsertValues() {
+    for (EntityDesc& e : m_entities) {
+        e.insertValues.assign(e.properties.size(), QVariant());
+        for (const PropertyDesc& p : e.properties)
+            if (p.isAttribute())
+                e.insertValues[size_t(p.index)] = p.defaultValue;
+    }
 }
 
 const EntityDesc* Model::entity(QStringView name) const {
@@ -498,6 +508,7 @@ void Model::applyDefaultsShim() {
             else if (p.type == AttrType::String)
                 p.defaultValue = QString();
         }
+    noteInsertValues();
 }
 
 } // namespace store
