@@ -77,8 +77,10 @@ struct ContextPrivate {
         std::vector<PendingEntry> entries; // in the order they became pending; lapsed ones linger
         size_t head = 0;                   // entries before it have lapsed
         std::vector<std::unique_ptr<KeyIndex>> indexes;
+        bool listed = false; // in `pendingEntities`
     };
     std::vector<EntityPending> pendingByEntity; // by entity index
+    std::vector<size_t> pendingEntities;        // those with entries or filed objects since the last sweep
 
     explicit ContextPrivate(Context* c) : q(c) {}
 
@@ -237,23 +239,36 @@ struct ContextPrivate {
         compact(inserted, &Object::m_inserted);
         compact(updated, &Object::m_updated);
         compact(deleted, &Object::m_deleted);
-        for (EntityPending& ep : pendingByEntity) {
-            auto& v = ep.entries;
-            v.erase(
-                std::remove_if(v.begin(), v.end(), [](const PendingEntry& x) { return !((*x.o).*x.flag); }),
-                v.end());
-            ep.head = 0;
-            // Objects no longer pending leave the indexes, so that nothing here keeps them alive.
-            for (const auto& x : ep.indexes)
-                for (auto it = x->filed.begin(); it != x->filed.end();) {
-                    if (isPending(it.key()) && it.key()->m_ctx == q) {
-                        ++it;
-                        continue;
-                    }
-                    unfile(*x, it.key(), it.value());
-                    it = x->filed.erase(it);
-                }
+        // Only entities that had pending objects can hold anything to sweep.
+        size_t kept = 0;
+        for (const size_t ei : pendingEntities) {
+            EntityPending& ep = pendingByEntity[ei];
+            sweep(ep);
+            const bool filed = std::any_of(ep.indexes.begin(), ep.indexes.end(),
+                                           [](const auto& x) { return !x->filed.isEmpty(); });
+            ep.listed = !ep.entries.empty() || filed;
+            if (ep.listed)
+                pendingEntities[kept++] = ei;
         }
+        pendingEntities.resize(kept);
+    }
+
+    // Drops an entity's lapsed entries; objects no longer pending leave its indexes, so that nothing
+    // here keeps them alive.
+    void sweep(EntityPending& ep) {
+        auto& v = ep.entries;
+        v.erase(std::remove_if(v.begin(), v.end(), [](const PendingEntry& x) { return !((*x.o).*x.flag); }),
+                v.end());
+        ep.head = 0;
+        for (const auto& x : ep.indexes)
+            for (auto it = x->filed.isEmpty() ? x->filed.end() : x->filed.begin(); it != x->filed.end();) {
+                if (isPending(it.key()) && it.key()->m_ctx == q) {
+                    ++it;
+                    continue;
+                }
+                unfile(*x, it.key(), it.value());
+                it = x->filed.erase(it);
+            }
     }
 
     void markUpdated(Object* o) {
@@ -277,12 +292,21 @@ struct ContextPrivate {
         if (pendingByEntity.size() <= ei)
             pendingByEntity.resize(ei + 1);
         EntityPending& ep = pendingByEntity[ei];
+        if (!ep.listed) {
+            ep.listed = true;
+            pendingEntities.push_back(ei);
+        }
         ep.entries.push_back({o, flag});
         for (const auto& x : ep.indexes)
             reindex(*x, o.get());
     }
 
-    void clearPending() { pendingByEntity.clear(); }
+    // The others hold nothing (an emptied index at most): the table keeps its size.
+    void clearPending() {
+        for (const size_t ei : pendingEntities)
+            pendingByEntity[ei] = EntityPending();
+        pendingEntities.clear();
+    }
 
     // The standing entries of an entity, lapsed ones at the front skipped for good.
     std::pair<const PendingEntry*, const PendingEntry*> pendingEntries(int entity) {
