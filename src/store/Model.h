@@ -147,6 +147,8 @@ private:
     QString m_version;
     std::vector<EntityDesc> m_entities;
     QHash<QString, int> m_byName;
+    // Look-ups by a string view: as EntityDesc::nameSlots, over the entities.
+    std::vector<int> m_entitySlots;
     QMap<QString, QStringList> m_configurations;
 };
 
