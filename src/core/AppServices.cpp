@@ -45,6 +45,10 @@ QDateTime AppServices::now() {
     return gClock ? gClock() : QDateTime::currentDateTime();
 }
 
+int64_t AppServices::nowSeconds() {
+    return gClock ? gClock().toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
 void AppServices::setClock(std::function<QDateTime()> clock) {
     gClock = std::move(clock);
 }
@@ -83,7 +87,6 @@ std::optional<QDate> AppServices::sampleCompanyToday() {
         return QDate(2013, 12, 15);
     return std::nullopt;
 }
-
 
 bool TFScripting::isExecuting() {
     return gScriptingExecuting;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 namespace AppServices {
 // The local date and time of the computer's clock. Tests fix it with setClock.
 QDateTime now();
+// The same instant as seconds since the epoch, without a local date and time when the clock is the system's.
+int64_t nowSeconds();
 // An empty function restores the system clock.
 void setClock(std::function<QDateTime()> clock);
 

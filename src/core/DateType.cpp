@@ -339,7 +339,7 @@ DateType GetSystemDate() {
 }
 
 int64_t GetTFSystemTime() {
-    int64_t now = Now().toSecsSinceEpoch();
+    int64_t now = AppServices::nowSeconds();
     if (std::optional<DateType> today = FixedToday()) {
         QDate fixed = DateToQDate(*today);
         if (fixed.isValid())

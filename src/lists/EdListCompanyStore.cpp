@@ -15,10 +15,8 @@ const QString kBlobDataKey = QStringLiteral("blobData");
 const QString kCompanySettings = QStringLiteral("companySettings");
 constexpr int32_t kCountFailed = std::numeric_limits<int32_t>::max();
 
-// One parsed form with the number put in: parsing the text again costs more than the look-up's statement.
 store::Predicate recNumIs(int32_t recNum) {
-    static const store::Predicate form = store::Predicate::format(QStringLiteral("recNum == $N"));
-    return form.substituted({{QStringLiteral("N"), qint64(recNum)}});
+    return store::Predicate::keyEquals(QStringLiteral("recNum"), recNum);
 }
 
 // The index of an attribute of the entity, or -1.

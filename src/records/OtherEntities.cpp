@@ -199,8 +199,9 @@ bool TargetMO::validateForInsert(Error* error) {
 }
 
 bool MasterMO::validateValue(int prop, QVariant& v, Error* error) {
-    if (!validating(*this) || entity().properties[size_t(prop)].name != QLatin1String("templateMO") ||
-        !v.isValid())
+    // Every property of a new transaction passes here: the cheap tests first.
+    const store::PropertyDesc& p = entity().properties[size_t(prop)];
+    if (!p.isToOne() || !v.isValid() || p.name != QLatin1String("templateMO") || !validating(*this))
         return true;
     store::ObjectId id;
     if (v.typeId() == qMetaTypeId<store::ObjectId>())

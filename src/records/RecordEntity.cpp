@@ -579,7 +579,7 @@ bool StoreRecNumContext::isPublishingEditConnection() {
 
 store::ObjectPtr StoreRecNumContext::registeredObjectWithRecNum(const QString& entity, int32_t recNum) {
     return store::TFCoreDataAccessHelper::registeredManagedObjectForTableID(
-        entity, store::Predicate::format(QStringLiteral("recNum == %d"), {recNum}), m_ctx);
+        entity, store::Predicate::keyEquals(QStringLiteral("recNum"), recNum), m_ctx);
 }
 
 RecNumFetchResult<store::ObjectPtr> StoreRecNumContext::fetchWithRecNum(const QString& entity, int32_t recNum,
@@ -589,7 +589,7 @@ RecNumFetchResult<store::ObjectPtr> StoreRecNumContext::fetchWithRecNum(const QS
         out.error = QStringLiteral("No entity %1").arg(entity);
         return out;
     }
-    store::FetchRequest r(entity, store::Predicate::format(QStringLiteral("recNum == %d"), {recNum}));
+    store::FetchRequest r(entity, store::Predicate::keyEquals(QStringLiteral("recNum"), recNum));
     r.limit = limit;
     store::Error e;
     out.objects = m_ctx.fetch(r, &e);

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -60,9 +61,12 @@ struct ContextPrivate {
             qint64 n;
             QString s;
         };
+        // A key's objects, in the order they were filed: few per key, and a short array is walked
+        // far faster than a set of its own.
+        using Bucket = std::vector<Object*>;
         QHash<Object*, Filed> filed;
-        QHash<qint64, QSet<Object*>> numbers;
-        QHash<QString, QSet<Object*>> texts;
+        QHash<qint64, Bucket> numbers;
+        QHash<QString, Bucket> texts;
         QSet<Object*> unknown; // faults and values without an exact key: always checked
     };
     struct PendingEntry {
@@ -73,8 +77,10 @@ struct ContextPrivate {
         std::vector<PendingEntry> entries; // in the order they became pending; lapsed ones linger
         size_t head = 0;                   // entries before it have lapsed
         std::vector<std::unique_ptr<KeyIndex>> indexes;
+        bool listed = false; // in `pendingEntities`
     };
     std::vector<EntityPending> pendingByEntity; // by entity index
+    std::vector<size_t> pendingEntities;        // those with entries or filed objects since the last sweep
 
     explicit ContextPrivate(Context* c) : q(c) {}
 
@@ -233,23 +239,36 @@ struct ContextPrivate {
         compact(inserted, &Object::m_inserted);
         compact(updated, &Object::m_updated);
         compact(deleted, &Object::m_deleted);
-        for (EntityPending& ep : pendingByEntity) {
-            auto& v = ep.entries;
-            v.erase(
-                std::remove_if(v.begin(), v.end(), [](const PendingEntry& x) { return !((*x.o).*x.flag); }),
-                v.end());
-            ep.head = 0;
-            // Objects no longer pending leave the indexes, so that nothing here keeps them alive.
-            for (const auto& x : ep.indexes)
-                for (auto it = x->filed.begin(); it != x->filed.end();) {
-                    if (isPending(it.key()) && it.key()->m_ctx == q) {
-                        ++it;
-                        continue;
-                    }
-                    unfile(*x, it.key(), it.value());
-                    it = x->filed.erase(it);
-                }
+        // Only entities that had pending objects can hold anything to sweep.
+        size_t kept = 0;
+        for (const size_t ei : pendingEntities) {
+            EntityPending& ep = pendingByEntity[ei];
+            sweep(ep);
+            const bool filed = std::any_of(ep.indexes.begin(), ep.indexes.end(),
+                                           [](const auto& x) { return !x->filed.isEmpty(); });
+            ep.listed = !ep.entries.empty() || filed;
+            if (ep.listed)
+                pendingEntities[kept++] = ei;
         }
+        pendingEntities.resize(kept);
+    }
+
+    // Drops an entity's lapsed entries; objects no longer pending leave its indexes, so that nothing
+    // here keeps them alive.
+    void sweep(EntityPending& ep) {
+        auto& v = ep.entries;
+        v.erase(std::remove_if(v.begin(), v.end(), [](const PendingEntry& x) { return !((*x.o).*x.flag); }),
+                v.end());
+        ep.head = 0;
+        for (const auto& x : ep.indexes)
+            for (auto it = x->filed.isEmpty() ? x->filed.end() : x->filed.begin(); it != x->filed.end();) {
+                if (isPending(it.key()) && it.key()->m_ctx == q) {
+                    ++it;
+                    continue;
+                }
+                unfile(*x, it.key(), it.value());
+                it = x->filed.erase(it);
+            }
     }
 
     void markUpdated(Object* o) {
@@ -273,12 +292,21 @@ struct ContextPrivate {
         if (pendingByEntity.size() <= ei)
             pendingByEntity.resize(ei + 1);
         EntityPending& ep = pendingByEntity[ei];
+        if (!ep.listed) {
+            ep.listed = true;
+            pendingEntities.push_back(ei);
+        }
         ep.entries.push_back({o, flag});
         for (const auto& x : ep.indexes)
             reindex(*x, o.get());
     }
 
-    void clearPending() { pendingByEntity.clear(); }
+    // The others hold nothing (an emptied index at most): the table keeps its size.
+    void clearPending() {
+        for (const size_t ei : pendingEntities)
+            pendingByEntity[ei] = EntityPending();
+        pendingEntities.clear();
+    }
 
     // The standing entries of an entity, lapsed ones at the front skipped for good.
     std::pair<const PendingEntry*, const PendingEntry*> pendingEntries(int entity) {
@@ -323,14 +351,17 @@ struct ContextPrivate {
         if (f.state == KeyIndex::Unknown) {
             x.unknown.remove(o);
         } else if (x.text) {
-            auto it = x.texts.find(f.s);
-            if (it != x.texts.end() && (it->remove(o), it->isEmpty()))
+            if (auto it = x.texts.find(f.s); it != x.texts.end() && unfiled(*it, o))
                 x.texts.erase(it);
-        } else {
-            auto it = x.numbers.find(f.n);
-            if (it != x.numbers.end() && (it->remove(o), it->isEmpty()))
-                x.numbers.erase(it);
+        } else if (auto it = x.numbers.find(f.n); it != x.numbers.end() && unfiled(*it, o)) {
+            x.numbers.erase(it);
         }
+    }
+    // Takes the object out of its key's bucket; whether the bucket is empty then.
+    static bool unfiled(KeyIndex::Bucket& b, Object* o) {
+        if (auto at = std::find(b.begin(), b.end(), o); at != b.end())
+            b.erase(at);
+        return b.empty();
     }
 
     void reindex(KeyIndex& x, Object* o) {
@@ -351,9 +382,9 @@ struct ContextPrivate {
         if (st == KeyIndex::Unknown)
             x.unknown.insert(o);
         else if (x.text)
-            x.texts[s].insert(o);
+            x.texts[s].push_back(o);
         else
-            x.numbers[n].insert(o);
+            x.numbers[n].push_back(o);
     }
 
     // An attribute of an object changed: refiled when a pending object's key.
@@ -901,8 +932,9 @@ struct ContextPrivate {
                 for (Object* o : *it)
                     take(o);
             }
-            for (Object* o : x.unknown)
-                take(o);
+            if (!x.unknown.isEmpty()) // an emptied set still walks all its slots
+                for (Object* o : x.unknown)
+                    take(o);
             return;
         }
         for (; b != e; ++b)
@@ -1074,7 +1106,8 @@ struct ContextPrivate {
     enum class PendingKind { Inserted, Updated, Deleted };
     bool validatePending(Error* error);
     void validateObject(const ObjectPtr& o, PendingKind kind, QVariantList& errors);
-    void validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors);
+    // `e` is the check's error, set only while a refusal is added to `errors`.
+    void validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors, Error& e);
     bool assignKeys(SavePlan& plan, Error* error);
     QVariant storedRef(const SavePlan& plan, const QVariant& v) const;
     bool detectConflicts(SavePlan& plan, Error* error);
@@ -1575,10 +1608,7 @@ ObjectPtr Context::insert(const QString& entity, bool plain) {
     }
     ObjectPtr o = d->makeObject(*e, plain);
     o->m_id = ObjectId{e->number, m_store->nextTemporaryKey()};
-    o->m_values.resize(e->properties.size());
-    for (const PropertyDesc& p : e->properties)
-        if (p.isAttribute())
-            o->m_values[size_t(p.index)] = p.defaultValue;
+    o->m_values = e->insertValues;
     o->m_inserted = true;
     d->registerObject(o);
     d->addPending(d->inserted, &Object::m_inserted, o);
@@ -2376,40 +2406,88 @@ struct ContextPrivate::SavePlan {
 
 // ---- validation: the built-in checks and the objects' own, for every pending object
 
-void ContextPrivate::validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors) {
+namespace {
+
+// Whether a check handed back the value exactly as it is held (same type, same bits), for the kinds
+// that are checked often; any other kind counts as changed and is set again.
+bool keptByCheck(const QVariant* held, const QVariant& checked) {
+    if (!held)
+        return false;
+    const QMetaType type = checked.metaType();
+    if (held->metaType() != type)
+        return false;
+    const void* a = held->constData();
+    const void* b = checked.constData();
+    switch (type.id()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(a) == *static_cast<const bool*>(b);
+    case QMetaType::Int:
+        return *static_cast<const int*>(a) == *static_cast<const int*>(b);
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(a) == *static_cast<const qlonglong*>(b);
+    case QMetaType::Double:
+        return std::memcmp(a, b, sizeof(double)) == 0;
+    case QMetaType::QString: {
+        const QString& x = *static_cast<const QString*>(a);
+        const QString& y = *static_cast<const QString*>(b);
+        return x.isNull() == y.isNull() && x == y;
+    }
+    default:
+        break;
+    }
+    if (type == QMetaType::fromType<Decimal>()) {
+        const Decimal& x = *static_cast<const Decimal*>(a);
+        const Decimal& y = *static_cast<const Decimal*>(b);
+        return x.isNaN() == y.isNaN() && x.mantissa() == y.mantissa() && x.scale() == y.scale();
+    }
+    if (type == QMetaType::fromType<ObjectId>())
+        return *static_cast<const ObjectId*>(a) == *static_cast<const ObjectId*>(b);
+    return false;
+}
+
+} // namespace
+
+void ContextPrivate::validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors, Error& e) {
     if (!p.isStored())
         return;
-    if (!p.optional && !o.heldValue(p.index).isValid())
+    QVariant v = o.heldValue(p.index);
+    if (!p.optional && !v.isValid())
         errors.push_back(QVariant::fromValue(Error(
             kCocoaErrorDomain, codes::MissingMandatory,
             {{kValidationObjectKey, QVariant::fromValue(o.shared_from_this())},
              {kValidationKeyKey, p.name},
              {kDescriptionKey, QStringLiteral("%1 needs a value for %2.").arg(o.entityName(), p.name)}})));
-    Error e;
-    QVariant v = o.heldValue(p.index);
-    if (!o.validateValue(p.index, v, &e)) {
+    const bool valid = o.validateValue(p.index, v, &e);
+    if (!valid)
         addError(errors, e);
+    if (e.isSet())
+        e = Error(); // each check starts without one
+    if (!valid)
         return;
-    }
+    // Setting back what is held already changes nothing; most checks hand the value back as it was.
+    if (q->m_keepsCheckedValues && keptByCheck(o.heldForWrite(p.index), v))
+        return;
     o.setHeld(p.index, v);
     valueChanged(&o, p.index);
 }
 
 void ContextPrivate::validateObject(const ObjectPtr& o, PendingKind kind, QVariantList& errors) {
     const EntityDesc& e = *o->m_entity;
-    Error err;
+    Error err, valueErr;
     bool ok = true;
     switch (kind) {
     case PendingKind::Inserted:
         for (const PropertyDesc& p : e.properties)
-            validateProperty(*o, p, errors);
+            validateProperty(*o, p, errors, valueErr);
         ok = o->validateForInsert(&err);
         break;
     case PendingKind::Updated: {
         std::vector<int> changed; // taken first: a check may change other properties
         o->changedStoredProps(changed);
         for (int pi : changed)
-            validateProperty(*o, e.properties[size_t(pi)], errors);
+            validateProperty(*o, e.properties[size_t(pi)], errors, valueErr);
         ok = o->validateForUpdate(&err);
         break;
     }

@@ -133,6 +133,10 @@ public:
     // loadFromSave (on by default); off, they are read from the store.
     bool takesSavedRows() const { return m_takesSavedRows; }
     void setTakesSavedRows(bool on) { m_takesSavedRows = on; }
+    // Whether a save's checks leave a value alone that a check handed back unchanged (on by default);
+    // off, every checked value is set again.
+    bool keepsCheckedValues() const { return m_keepsCheckedValues; }
+    void setKeepsCheckedValues(bool on) { m_keepsCheckedValues = on; }
     // Puts back values an object held before a change that is being undone (attributes and to-ones by
     // key, as value() answered them), with inverse upkeep. A property back at its stored value no longer
     // counts as changed, so an object that was clean before is clean again.
@@ -186,6 +190,7 @@ private:
     qsizetype m_retainLimit = 20000;
     bool m_validates = true;
     bool m_takesSavedRows = true;
+    bool m_keepsCheckedValues = true;
     QVariantMap m_userInfo;
     TFCoreDataAccess* m_connection = nullptr;
 };

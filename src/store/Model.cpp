@@ -344,6 +344,16 @@ bool Model::finish(Error* error) {
         e.table = "Z" + e.name.toUpper().toUtf8();
         m_byName.insert(e.name, int(i));
     }
+    size_t entitySlots = 4;
+    while (entitySlots < 2 * m_entities.size())
+        entitySlots *= 2;
+    m_entitySlots.assign(entitySlots, 0);
+    for (size_t i = 0; i < m_entities.size(); ++i) {
+        size_t at = EntityDesc::nameHash(m_entities[i].name) & (entitySlots - 1);
+        while (m_entitySlots[at] != 0) // names are unique (checked above)
+            at = (at + 1) & (entitySlots - 1);
+        m_entitySlots[at] = int(i) + 1;
+    }
     for (EntityDesc& e : m_entities) {
         e.storedProps.clear();
         e.recNumProp = -1;
@@ -434,12 +444,30 @@ bool Model::finish(Error* error) {
         }
         e.versionHash = QCryptographicHash::hash(canon, QCryptographicHash::Sha256);
     }
+    noteInsertValues();
     return true;
 }
 
+void Model::noteInsertValues() {
+    for (EntityDesc& e : m_entities) {
+        e.insertValues.assign(e.properties.size(), QVariant());
+        for (const PropertyDesc& p : e.properties)
+            if (p.isAttribute())
+                e.insertValues[size_t(p.index)] = p.defaultValue;
+    }
+}
+
 const EntityDesc* Model::entity(QStringView name) const {
-    auto it = m_byName.find(name.toString());
-    return it == m_byName.end() ? nullptr : &m_entities[size_t(it.value())];
+    if (m_entitySlots.empty())
+        return nullptr;
+    const size_t mask = m_entitySlots.size() - 1;
+    for (size_t i = EntityDesc::nameHash(name) & mask;; i = (i + 1) & mask) {
+        const int slot = m_entitySlots[i];
+        if (slot == 0)
+            return nullptr;
+        if (QStringView(m_entities[size_t(slot - 1)].name) == name)
+            return &m_entities[size_t(slot - 1)];
+    }
 }
 
 QStringList Model::configuration(const QString& name) const {
@@ -498,6 +526,7 @@ void Model::applyDefaultsShim() {
             else if (p.type == AttrType::String)
                 p.defaultValue = QString();
         }
+    noteInsertValues();
 }
 
 } // namespace store

@@ -76,7 +76,8 @@ struct EntityDesc {
     int index = -1;
     int number = 0; // Z_ENT
     QByteArray table;
-    std::vector<int> storedProps; // in column order
+    std::vector<int> storedProps;       // in column order
+    std::vector<QVariant> insertValues; // what a new object holds: each attribute's default
     int recNumProp = -1;
     QByteArray versionHash;
     QHash<QString, int> byName;
@@ -141,10 +142,13 @@ public:
 
 private:
     bool finish(Error* error);
+    void noteInsertValues();
 
     QString m_version;
     std::vector<EntityDesc> m_entities;
     QHash<QString, int> m_byName;
+    // Look-ups by a string view: as EntityDesc::nameSlots, over the entities.
+    std::vector<int> m_entitySlots;
     QMap<QString, QStringList> m_configurations;
 };
 

@@ -577,6 +577,19 @@ Predicate Predicate::truePredicate() {
     return Predicate();
 }
 
+Predicate Predicate::keyEquals(const QString& keyPath, qint64 value) {
+    Predicate p;
+    auto n = std::make_shared<PredicateNode>();
+    n->kind = PredicateNode::Compare;
+    n->op = CmpOp::Eq;
+    n->lhs.kind = ExprNode::KeyPath;
+    n->lhs.path = keyPath;
+    n->rhs.kind = ExprNode::Constant;
+    n->rhs.value = QVariant(qlonglong(value));
+    p.m_root = n;
+    return p;
+}
+
 Predicate Predicate::falsePredicate() {
     Predicate p;
     auto n = std::make_shared<PredicateNode>();

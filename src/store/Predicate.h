@@ -35,6 +35,9 @@ public:
         return format(f, QVariantList{toArg(std::forward<A>(a))...});
     }
     static Predicate truePredicate();
+    // "keyPath == value" as the parser makes it from "%K == %d", without parsing: look-ups by
+    // record number make one for every line they resolve.
+    static Predicate keyEquals(const QString& keyPath, qint64 value);
     static Predicate falsePredicate();
     static Predicate andOf(const QList<Predicate>& ps);
     static Predicate orOf(const QList<Predicate>& ps);

@@ -323,9 +323,9 @@ ObjectPtr TFCoreDataAccessHelper::moForTableID(const QString& tableId, qint32 re
             return o;
     if (connection->isEditConnection() && connection->shouldPublishConnectionSave())
         if (ObjectPtr o = registeredManagedObjectForTableID(
-                tableId, Predicate::format(QStringLiteral("recNum == %d"), {recNum}), ctx))
+                tableId, Predicate::keyEquals(QStringLiteral("recNum"), recNum), ctx))
             return o;
-    FetchRequest r(tableId, Predicate::format(QStringLiteral("recNum == %d"), {recNum}));
+    FetchRequest r(tableId, Predicate::keyEquals(QStringLiteral("recNum"), recNum));
     r.limit = 1;
     auto found = ctx.fetch(r);
     return found.empty() ? nullptr : found.back();
@@ -336,7 +336,7 @@ ObjectPtr TFCoreDataAccessHelper::moForTableID(const QString& tableId, qint32 re
     if (!id.isNull())
         if (ObjectPtr o = ctx.objectWithId(id))
             return o;
-    FetchRequest r(tableId, Predicate::format(QStringLiteral("recNum == %d"), {recNum}));
+    FetchRequest r(tableId, Predicate::keyEquals(QStringLiteral("recNum"), recNum));
     r.limit = 1;
     auto found = ctx.fetch(r);
     return found.empty() ? nullptr : found.back();
@@ -356,7 +356,7 @@ ObjectPtr TFCoreDataAccessHelper::registeredManagedObjectForTableID(const QStrin
 ObjectPtr TFCoreDataAccessHelper::readTransaction(qint32 recNum, TFCoreDataAccess* connection) {
     if (!connection || !connection->managedObjectContext())
         return nullptr;
-    FetchRequest r(QStringLiteral("masters"), Predicate::format(QStringLiteral("recNum == %d"), {recNum}));
+    FetchRequest r(QStringLiteral("masters"), Predicate::keyEquals(QStringLiteral("recNum"), recNum));
     r.limit = 1;
     Error e;
     auto found = connection->managedObjectContext()->fetch(r, &e);

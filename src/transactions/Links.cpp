@@ -18,7 +18,7 @@ namespace {
 const QString kLinks = QStringLiteral("links");
 
 store::Predicate recNumIs(uint32_t recNum) {
-    return store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(recNum)});
+    return store::Predicate::keyEquals(QStringLiteral("recNum"), recNum);
 }
 
 store::ObjectPtr linkObject(store::TFCoreDataAccess& connection, uint32_t recNum) {

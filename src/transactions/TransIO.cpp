@@ -39,10 +39,8 @@ void logError(const store::Error& error) {
     ConsoleLog(error.description());
 }
 
-// One parsed form with the number put in: parsing the text again costs more than the look-up's statement.
 store::Predicate recNumIs(uint32_t recNum) {
-    static const store::Predicate form = store::Predicate::format(QStringLiteral("recNum == $N"));
-    return form.substituted({{QStringLiteral("N"), qint64(recNum)}});
+    return store::Predicate::keyEquals(QStringLiteral("recNum"), recNum);
 }
 
 // Steps 1 and 2 of a lookup: the record-number cache, then (on a publishing edit connection) the objects

@@ -330,6 +330,14 @@ TEST_F(DateTypeTest, TodayIsTheLocalCalendarDate) {
     // Past the packed range, today cannot be held: refused rather than wrapped to 1928.
     AppServices::setClock([] { return Utc(2028, 6, 1, 12); });
     EXPECT_TRUE(GetRealSystemDate().IsZero());
+
+    // The system clock's seconds are the same instant, whatever the zone.
+    AppServices::setClock({});
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const int64_t read = GetTFSystemTime();
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, QDateTime::currentSecsSinceEpoch());
+    EXPECT_LE(std::abs(read - QDateTime::currentDateTime().toSecsSinceEpoch()), 1);
 }
 
 TEST_F(DateTypeTest, TodayOverrideFixesTheDateAndShiftsTheClockByWholeDays) {

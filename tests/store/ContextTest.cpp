@@ -348,9 +348,16 @@ namespace {
 class RuleAccount : public Object {
 public:
     using Rule = std::function<bool(Object&)>;
+    using ValueRule = std::function<void(const QString& key, QVariant& value)>;
     static inline Rule onInsert, onUpdate;
+    static inline ValueRule onValue;
     bool validateForInsert(Error*) override { return !onInsert || onInsert(*this); }
     bool validateForUpdate(Error*) override { return !onUpdate || onUpdate(*this); }
+    bool validateValue(int prop, QVariant& value, Error*) override {
+        if (onValue)
+            onValue(entity().properties[size_t(prop)].name, value);
+        return true;
+    }
 };
 struct RuleAccountClass {
     RuleAccountClass() {
@@ -359,6 +366,7 @@ struct RuleAccountClass {
     ~RuleAccountClass() {
         registerObjectClass(QStringLiteral("TestAccntMO"), nullptr);
         RuleAccount::onInsert = RuleAccount::onUpdate = nullptr;
+        RuleAccount::onValue = nullptr;
     }
 };
 } // namespace
@@ -405,6 +413,123 @@ TEST_F(StoreTest, ChecksThatChangeTheContextDuringTheSave) {
     EXPECT_EQ(names[0]->value(u"name").toString(), QStringLiteral("Added by a check"));
     EXPECT_EQ(r.count(req("masters")), 0);
     EXPECT_EQ(r.count(req("targs")), 0);
+}
+
+// A value check may hand a value back as it was or change it; a value handed back unchanged is left
+// alone, and the save gives the same rows, held values and key look-ups as when every checked value is
+// set again.
+TEST_F(StoreTest, ValueChecksThatHandBackOrChangeAValue) {
+    RuleAccountClass rules;
+    struct Case {
+        const char* what;
+        RuleAccount::ValueRule check;
+        QString storedName; // what the new account's name is stored as
+    };
+    const Case cases[] = {
+        {"handed back as they are", [](const QString&, QVariant&) {}, QStringLiteral("cash")},
+        {"a text changed",
+         [](const QString& k, QVariant& v) {
+             if (k == u"name" && v.toString() == u"cash")
+                 v = QStringLiteral("Cash");
+         },
+         QStringLiteral("Cash")},
+        {"a key changed",
+         [](const QString& k, QVariant& v) {
+             if (k == u"recNum" && v.toLongLong() == 5)
+                 v = qlonglong(6);
+         },
+         QStringLiteral("cash")},
+        {"a number handed back as another type",
+         [](const QString& k, QVariant& v) {
+             if (k == u"type")
+                 v = QVariant(int(v.toLongLong()));
+         },
+         QStringLiteral("cash")},
+        {"an amount handed back in another scale",
+         [](const QString& k, QVariant& v) {
+             if (k == u"endingBal" && v.isValid())
+                 v = QVariant::fromValue(Decimal::fromString(u"1.500"));
+         },
+         QStringLiteral("cash")},
+        {"an empty text handed back as none",
+         [](const QString& k, QVariant& v) {
+             if (k == u"number" && v.toString().isEmpty())
+                 v = QVariant(QString());
+         },
+         QStringLiteral("cash")},
+        {"a date moved",
+         [](const QString& k, QVariant& v) {
+             if (k == u"openDate" && v.isValid())
+                 v = v.toDateTime().addDays(1);
+         },
+         QStringLiteral("cash")},
+        {"a relationship dropped",
+         [](const QString& k, QVariant& v) {
+             if (k == u"parentMO")
+                 v = QVariant();
+         },
+         QStringLiteral("cash")},
+    };
+    // Every property of every account as its type and text, as a context holds it.
+    auto dump = [](Context& c) {
+        QStringList out;
+        FetchRequest all(QStringLiteral("accounts"));
+        all.sort = {SortDescriptor{QStringLiteral("number"), true, {}}};
+        for (const ObjectPtr& o : c.fetch(all))
+            for (const PropertyDesc& p : o->entity().properties)
+                if (p.isStored()) {
+                    const QVariant v = o->value(p.index);
+                    QString text =
+                        p.isToOne() ? QString::fromLatin1(v.isValid() ? "set" : "none") : v.toString();
+                    if (v.typeId() == QMetaType::QString && text.isNull())
+                        text = QStringLiteral("(null)");
+                    out << QStringLiteral("%1=%2:%3").arg(p.name, QString::fromLatin1(v.typeName()), text);
+                }
+        return out;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QStringList held[2], stored[2], keyedDuringSave[2];
+        for (int keep = 0; keep < 2; ++keep) {
+            auto s = Store::open(dir.filePath(QStringLiteral("checks-%1-%2.tf").arg(k.what).arg(keep)), model,
+                                 {}, nullptr);
+            ASSERT_TRUE(s);
+            Context c(s);
+            c.setKeepsCheckedValues(keep == 1);
+            auto bank = account(c, 7, QStringLiteral("Bank"), 1);
+            bank->setValue(u"number", QStringLiteral("2"));
+            ASSERT_TRUE(c.save());
+            auto cash = account(c, 5, QStringLiteral("cash"), 2);
+            cash->setValue(u"number", QStringLiteral(""));
+            cash->setValue(u"endingBal", QVariant::fromValue(Decimal::fromString(u"1.5")));
+            cash->setValue(u"openDate", QDateTime(QDate(2012, 1, 3), QTime(12, 0), QTimeZone::utc()));
+            cash->setToOne(u"parentMO", bank);
+            bank->setValue(u"name", QStringLiteral("Bank & Co"));
+            bank->setValue(u"type", 3);
+            RuleAccount::onValue = k.check;
+            // A check after the value checks finds the account under the key it ends with.
+            RuleAccount::onInsert = [&](Object&) {
+                for (int n : {5, 6})
+                    keyedDuringSave[keep]
+                        << QString::number(n) + u':' +
+                               QString::number(c.pendingObjects(req("accounts", "recNum == %d", {n})).size());
+                return true;
+            };
+            Error e;
+            ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+            RuleAccount::onValue = nullptr;
+            RuleAccount::onInsert = nullptr;
+            EXPECT_FALSE(c.hasChanges());
+            held[keep] = dump(c);
+            Context fresh(s);
+            stored[keep] = dump(fresh);
+            EXPECT_EQ(fresh.fetch(req("accounts", "type == 2")).front()->value(u"name").toString(),
+                      k.storedName);
+        }
+        EXPECT_EQ(held[1], held[0]);
+        EXPECT_EQ(stored[1], stored[0]);
+        EXPECT_EQ(keyedDuringSave[1], keyedDuringSave[0]);
+    }
 }
 
 TEST_F(StoreTest, AFailedWriteLeavesThePendingChangesAndTheStoreAsTheyWere) {

@@ -50,6 +50,23 @@ TEST(StoreModel, PropertiesAreFoundByTheirExactNames) {
     EXPECT_EQ(m->entity(u"few")->propertyIndex(u"b"), -1);
 }
 
+// Entities, too, are found by their exact names only, in a model of many.
+TEST(StoreModel, EntitiesAreFoundByTheirExactNames) {
+    QString text = QStringLiteral("model M\n");
+    for (int i = 0; i < 150; ++i)
+        text += QStringLiteral("entity kind%1\n    a int32\nend\n").arg(i);
+    Error e;
+    const auto m = Model::parse(text, {}, &e);
+    ASSERT_TRUE(m) << e.description().toStdString();
+    for (const EntityDesc& ent : m->entities()) {
+        EXPECT_EQ(m->entity(ent.name), &ent) << ent.name.toStdString();
+        EXPECT_EQ(m->entity(ent.name + u'x'), nullptr) << ent.name.toStdString();
+        EXPECT_NE(m->entity(QStringView(ent.name).chopped(1)), &ent) << ent.name.toStdString();
+        EXPECT_EQ(m->entity(ent.name.toUpper()), nullptr) << ent.name.toStdString();
+    }
+    EXPECT_EQ(m->entity(u""), nullptr);
+}
+
 TEST(StoreModel, HashesDependOnStructureOnly) {
     auto a = storetest::testModel();
     // The same model written in another order, with other user info and defaults.

@@ -3,6 +3,8 @@
 
 #include "StoreFixture.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 using namespace store;
@@ -252,5 +254,16 @@ TEST_F(StoreTest, KeyedFetchesOverPendingChangesMatchTheFullWalk) {
         for (const QVariantMap& m : c.fetchDictionaries(dict))
             dictValues << m.value(QString::fromLatin1(k.key)).toString();
         EXPECT_EQ(dictValues, k.expect);
+        // The comparison of a key with a number, built without parsing, answers alike.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral(R"(^(\w+) == (\d+|%d)$)")).match(QString::fromLatin1(k.pred));
+        if (m.hasMatch()) {
+            const qint64 n =
+                m.captured(2) == u"%d" ? k.args.front().toLongLong() : m.captured(2).toLongLong();
+            FetchRequest built = keyed;
+            built.predicate = Predicate::keyEquals(m.captured(1), n);
+            EXPECT_EQ(c.fetch(built), got);
+            EXPECT_EQ(c.pendingObjects(built), c.pendingObjects(keyed));
+        }
     }
 }

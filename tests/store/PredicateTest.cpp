@@ -122,6 +122,26 @@ TEST_F(PredicateAgreement, ComparisonsOfEveryKind) {
     check("accounts", "recNum != %@", {QStringLiteral("3")}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
 
+TEST_F(PredicateAgreement, AKeyComparisonBuiltWithoutParsingIsTheParsedOne) {
+    const std::pair<const char*, qint64> cases[] = {{"recNum", 3},  {"recNum", 0},
+                                                    {"recNum", -1}, {"recNum", qint64(1) << 40},
+                                                    {"type", 5},    {"parentMO.recNum", 1}};
+    Context c(store);
+    for (const auto& [key, n] : cases) {
+        SCOPED_TRACE(key);
+        const Predicate built = Predicate::keyEquals(QString::fromLatin1(key), n);
+        const Predicate parsed = Predicate::format(QStringLiteral("%K == %d"), {QString::fromLatin1(key), n});
+        EXPECT_EQ(built.toString(), parsed.toString());
+        FetchRequest a(QStringLiteral("accounts"), built), b(QStringLiteral("accounts"), parsed);
+        a.sort = b.sort = {SortDescriptor{QStringLiteral("recNum"), true, {}}};
+        EXPECT_EQ(c.fetch(a), c.fetch(b));
+    }
+    // The parent of 2, 3 and 6 are 1, 1 and 3.
+    EXPECT_EQ(c.count(FetchRequest(QStringLiteral("accounts"),
+                                   Predicate::keyEquals(QStringLiteral("parentMO.recNum"), 1))),
+              2);
+}
+
 TEST_F(PredicateAgreement, NoneAndTextKeepTheirMeaning) {
     check("accounts", "name == nil", {}, {7});
     check("accounts", "name != nil", {}, {1, 2, 3, 4, 5, 6, 8, 9});
