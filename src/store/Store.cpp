@@ -1170,6 +1170,9 @@ void Store::Stmt::release() {
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
+    if (m_forgetBinds)
+        sqlite3_clear_bindings(m_stmt);
+    m_forgetBinds = false;
     if (m_entry)
         *m_entry = false;
     else

@@ -222,7 +222,7 @@ public:
     class Stmt {
     public:
         Stmt() = default;
-        Stmt(Stmt&& o) noexcept : m_stmt(o.m_stmt), m_entry(o.m_entry) {
+        Stmt(Stmt&& o) noexcept : m_stmt(o.m_stmt), m_entry(o.m_entry), m_forgetBinds(o.m_forgetBinds) {
             o.m_stmt = nullptr;
             o.m_entry = nullptr;
         }
@@ -231,6 +231,7 @@ public:
                 release();
                 m_stmt = o.m_stmt;
                 m_entry = o.m_entry;
+                m_forgetBinds = o.m_forgetBinds;
                 o.m_stmt = nullptr;
                 o.m_entry = nullptr;
             }
@@ -239,12 +240,16 @@ public:
         ~Stmt() { release(); }
         sqlite3_stmt* get() const { return m_stmt; }
         explicit operator bool() const { return m_stmt != nullptr; }
+        // Its values are bound from bytes the holder owns (SQLITE_STATIC): released, the statement drops
+        // them, so that the cache keeps no pointer to bytes gone.
+        void forgetBindsAtRelease() { m_forgetBinds = true; }
 
     private:
         friend class Store;
         void release();
         sqlite3_stmt* m_stmt = nullptr;
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
+        bool m_forgetBinds = false;
     };
     Stmt prepare(const QByteArray& sql, Error* error);
     // The statement text that inserts a row of `e` (key, entity, version, then every stored column), made
