@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -282,6 +283,10 @@ private:
     bool writeMetadata(Error* error); // m_metadata as it stands
     void beforeStatement(bool read);
     void endHeldRead();
+    // The transaction statements, compiled once for the connection rather than at every run.
+    enum class Fixed { Begin, BeginImmediate, Commit, Rollback, Count };
+    static int fixedFor(const QByteArray& sql); // its Fixed, or -1
+    bool runFixed(Fixed which, Error* error);
     static int authorize(void* self, int action, const char* table, const char*, const char*,
                          const char* trigger);
 
@@ -304,6 +309,10 @@ private:
         bool inUse;
     };
     QHash<QByteArray, std::shared_ptr<CachedStmt>> m_cache;
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const;
+    };
+    std::array<std::unique_ptr<sqlite3_stmt, Finalize>, size_t(Fixed::Count)> m_fixed;
     QHash<int, QByteArray> m_insertTexts; // by entity number
     bool m_opened = false;                // the open succeeded: the close may write
     bool m_closedCleanly = false;
