@@ -81,11 +81,11 @@ bool bindAscii(sqlite3_stmt* s, int i, const QString& t, RowBytes* bytes) {
         return false;
     char buf[kMost];
     char* out = kept ? kept : buf;
-    const ushort* p = t.utf16();
+    const QChar* p = t.constData(); // utf16() would copy a literal's text to end it
     for (qsizetype k = 0; k < n; ++k) {
-        if (p[k] >= 0x80)
+        if (p[k].unicode() >= 0x80)
             return false;
-        out[k] = char(p[k]);
+        out[k] = char(p[k].unicode());
     }
     if (kept) {
         bytes->keep(n);
@@ -97,7 +97,7 @@ bool bindAscii(sqlite3_stmt* s, int i, const QString& t, RowBytes* bytes) {
 }
 
 void bindUtf16(sqlite3_stmt* s, int i, const QString& t, RowBytes* bytes) {
-    const void* text = t.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t.utf16());
+    const void* text = t.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t.constData());
     const qsizetype n = t.size() * 2;
     if (char* kept = bytes ? bytes->room(n) : nullptr) {
         std::memcpy(kept, text, size_t(n));
@@ -119,13 +119,25 @@ void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v, Row
     case AttrType::Int16:
     case AttrType::Int32:
     case AttrType::Int64:
-        if (v.typeId() == QMetaType::Double)
+        switch (v.typeId()) {
+        case QMetaType::Double:
             sqlite3_bind_double(s, i, v.toDouble());
-        else
+            return;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(s, i, *static_cast<const qlonglong*>(v.constData()));
+            return;
+        case QMetaType::Int:
+            sqlite3_bind_int64(s, i, *static_cast<const int*>(v.constData()));
+            return;
+        default:
             sqlite3_bind_int64(s, i, v.toLongLong());
-        return;
+            return;
+        }
     case AttrType::Bool:
-        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        if (v.typeId() == QMetaType::Bool)
+            sqlite3_bind_int(s, i, *static_cast<const bool*>(v.constData()) ? 1 : 0);
+        else
+            sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
         return;
     case AttrType::Double:
     case AttrType::Float:

@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include <memory>
+#include <algorithm>
 
 namespace store::sql {
 
@@ -18,23 +18,19 @@ namespace store::sql {
 // Store::Stmt::forgetBindsAtRelease). A text past the room left is copied by SQLite as without it.
 class RowBytes {
 public:
-    explicit RowBytes(qsizetype capacity = 8192) : m_capacity(capacity) {}
+    static constexpr qsizetype kSize = 8192;
+    // A smaller room lets tests reach the fallback.
+    explicit RowBytes(qsizetype capacity = kSize) : m_capacity(std::min(capacity, kSize)) {}
     void startRow() { m_used = 0; }
     // n bytes to write until the next startRow(), none when the row has used up the room; keep() takes
     // what was written.
-    char* room(qsizetype n) {
-        if (n > m_capacity - m_used)
-            return nullptr;
-        if (!m_bytes)
-            m_bytes = std::make_unique_for_overwrite<char[]>(size_t(m_capacity));
-        return m_bytes.get() + m_used;
-    }
+    char* room(qsizetype n) { return n <= m_capacity - m_used ? m_bytes + m_used : nullptr; }
     void keep(qsizetype n) { m_used += n; }
 
 private:
-    std::unique_ptr<char[]> m_bytes;
     qsizetype m_capacity;
     qsizetype m_used = 0;
+    char m_bytes[kSize]; // on the writer's stack, left unset
 };
 
 // Stored form of a normalised value (null, qlonglong, double, QString or QByteArray).

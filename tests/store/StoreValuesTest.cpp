@@ -274,9 +274,10 @@ TEST(StoreSqlBinding, TextsAreStoredAsTheirUtf16FormGives) {
     sqlite3_close(db);
 }
 
-// Values bound from a row's bytes are stored as the values SQLite copies itself: each case alone, then all
-// in rows whose texts outgrow the room, so that some fall back to the copy, and a second row through the
-// same statement and bytes, which must not change the first.
+// Values bound from a row's bytes are stored as the values SQLite copies itself, and but for texts (see
+// above) as their stored form binds: each case alone, then all in rows whose texts outgrow the room, so
+// that some fall back to the copy, and a second row through the same statement and bytes, which must not
+// change the first.
 TEST(StoreSqlBinding, ARowsBytesStoreWhatCopiedBindingsStore) {
     using store::AttrType;
     struct Case {
@@ -306,7 +307,16 @@ TEST(StoreSqlBinding, ARowsBytesStoreWhatCopiedBindingsStore) {
         {AttrType::Decimal, dec("999999999999999999")},
         {AttrType::Decimal, QVariant::fromValue(Decimal::nan())},
         {AttrType::Decimal, QVariant(QStringLiteral("12.5"))}, // no Decimal: its stored form
+        {AttrType::String, QString::fromRawData(reinterpret_cast<const QChar*>(u"abcdef"), 3)},
+        {AttrType::String, QString::fromRawData(reinterpret_cast<const QChar*>(u"\u00e9t\u00e9s"), 3)},
         {AttrType::Int32, 7},
+        {AttrType::Int16, QVariant(qlonglong(-3))},
+        {AttrType::Int64, QVariant(qlonglong(1) << 60)},
+        {AttrType::Int32, 1.5},
+        {AttrType::Int32, QVariant()},
+        {AttrType::Bool, true},
+        {AttrType::Bool, false},
+        {AttrType::Bool, 2},
         {AttrType::Double, 1.5},
         {AttrType::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5), QTimeZone::utc())},
     };
@@ -354,10 +364,18 @@ TEST(StoreSqlBinding, ARowsBytesStoreWhatCopiedBindingsStore) {
 
     store::sql::RowBytes bytes;
     for (int c = 0; c < n; ++c) {
-        insert(one, c + 1, &cases[size_t(c)], 1, &bytes);
-        insert(one, -(c + 1), &cases[size_t(c)], 1, nullptr);
+        const Case& at = cases[size_t(c)];
+        insert(one, c + 1, &at, 1, &bytes);
+        insert(one, -(c + 1), &at, 1, nullptr);
         EXPECT_EQ(stored(c + 1, 0), stored(-(c + 1), 0)) << "case " << c;
         EXPECT_FALSE(stored(c + 1, 0).isEmpty());
+        if (at.type == AttrType::String)
+            continue;
+        sqlite3_bind_int(one, 1, 5000 + c);
+        store::sql::bind(one, 2, store::sql::toStorage(at.type, at.value));
+        EXPECT_EQ(sqlite3_step(one), SQLITE_DONE);
+        sqlite3_reset(one);
+        EXPECT_EQ(stored(c + 1, 0), stored(5000 + c, 0)) << "case " << c;
     }
     // The whole row and the same in turn; the room even smaller than a decimal's.
     std::vector<Case> reversed(cases.rbegin(), cases.rend());
