@@ -2695,11 +2695,7 @@ bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
         const EntityDesc& e = *w.o->m_entity;
         if (!s || stmtEntity != &e || *stmtProps != w.props) {
             s = Store::Stmt();
-            QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
-            for (int pi : w.props)
-                sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
-            sqlText += " WHERE Z_PK = ?";
-            s = st.prepare(sqlText, error);
+            s = st.prepare(st.updateText(e, w.props), error);
             if (!s)
                 return false;
             s.forgetBindsAtRelease();

@@ -1165,6 +1165,24 @@ QByteArray Store::insertText(const EntityDesc& e) {
     return text;
 }
 
+QByteArray Store::updateText(const EntityDesc& e, const std::vector<int>& props) {
+    // A save writes the columns its objects changed: few sets recur, the rest are made each time.
+    constexpr size_t kMostKept = 32;
+    const bool ours = m_model && m_model->entityByNumber(e.number) == &e;
+    std::vector<UpdateText>* kept = ours ? &m_updateTexts[e.number] : nullptr;
+    if (kept)
+        for (const UpdateText& u : *kept)
+            if (u.props == props)
+                return u.text;
+    QByteArray text = "UPDATE " + e.table + " SET Z_OPT = ?";
+    for (int pi : props)
+        text += ", " + e.properties[size_t(pi)].column + " = ?";
+    text += " WHERE Z_PK = ?";
+    if (kept && kept->size() < kMostKept)
+        kept->push_back({props, text});
+    return text;
+}
+
 Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
     if (!checkOpen(error))

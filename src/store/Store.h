@@ -256,6 +256,9 @@ public:
     // The statement text that inserts a row of `e` (key, entity, version, then every stored column), made
     // once per entity of the store's model.
     QByteArray insertText(const EntityDesc& e);
+    // The statement text that updates a row of `e`: its version, then the columns of `props` (indexes into
+    // its properties), by key. The texts of an entity's first few column sets are kept.
+    QByteArray updateText(const EntityDesc& e, const std::vector<int>& props);
     // Reads held together: from the first read after holdReads() until the matching releaseReads(),
     // the connection keeps one SQLite read transaction instead of taking and dropping the file's
     // shared lock at every statement. Anything but a read (a write, a save's BEGIN) ends it first, so
@@ -314,7 +317,12 @@ private:
     };
     std::array<std::unique_ptr<sqlite3_stmt, Finalize>, size_t(Fixed::Count)> m_fixed;
     QHash<int, QByteArray> m_insertTexts; // by entity number
-    bool m_opened = false;                // the open succeeded: the close may write
+    struct UpdateText {
+        std::vector<int> props;
+        QByteArray text;
+    };
+    QHash<int, std::vector<UpdateText>> m_updateTexts; // by entity number
+    bool m_opened = false;                             // the open succeeded: the close may write
     bool m_closedCleanly = false;
     mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
     std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted

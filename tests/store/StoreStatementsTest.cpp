@@ -200,3 +200,40 @@ TEST_F(StoreTest, ASaveWhoseCommitMeetsAReaderIsUndoneAndSavesLater) {
     ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
     EXPECT_EQ(accountNames(store), QStringList{"Cash"});
 }
+
+// Updates of one entity that write different columns, by turns and again in a later save, each write their
+// own columns and leave the others as they were.
+TEST_F(StoreTest, UpdatesOfColumnSetsByTurnsWriteEachRowsOwnColumns) {
+    Context c(store);
+    std::vector<ObjectPtr> rows;
+    QStringList names, numbers;
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back(account(c, i + 1, QStringLiteral("A%1").arg(i)));
+        rows.back()->setValue(u"number", QStringLiteral("N%1").arg(i));
+        names << QStringLiteral("A%1").arg(i);
+        numbers << QStringLiteral("N%1").arg(i);
+    }
+    ASSERT_TRUE(c.save());
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            const int turn = (i + round) % 3;
+            if (turn != 1) {
+                names[i] = QStringLiteral("A%1 %2").arg(i).arg(round);
+                rows[size_t(i)]->setValue(u"name", names[i]);
+            }
+            if (turn != 0) {
+                numbers[i] = QStringLiteral("N%1 %2 \u00e9").arg(i).arg(round);
+                rows[size_t(i)]->setValue(u"number", numbers[i]);
+            }
+        }
+        Error e;
+        ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+        Context r(store);
+        for (int i = 0; i < 6; ++i) {
+            const ObjectPtr read = r.objectWithId(rows[size_t(i)]->objectId());
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->value(u"name").toString(), names[i]) << round << " " << i;
+            EXPECT_EQ(read->value(u"number").toString(), numbers[i]) << round << " " << i;
+        }
+    }
+}
