@@ -2722,9 +2722,11 @@ bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
 
 // ---- writing the rows
 
-// One statement for each entity, made at its first object: objects of two entities may alternate.
+// One statement for each entity, made at its first object: objects of two entities may alternate. Each
+// binds every column of its row, the texts from the row's bytes.
 bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
     Store& st = store();
+    sql::RowBytes texts;
     std::unordered_map<int, Store::Stmt> statements;
     for (const auto& o : inserted) {
         const EntityDesc& e = *o->m_entity;
@@ -2733,9 +2735,11 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
             Store::Stmt prepared = st.prepare(st.insertText(e), error);
             if (!prepared)
                 return false;
+            prepared.forgetBindsAtRelease();
             made = statements.emplace(e.number, std::move(prepared)).first;
         }
         sqlite3_stmt* s = made->second.get();
+        texts.startRow();
         sqlite3_bind_int64(s, 1, plan.newPk.get(o->m_id));
         sqlite3_bind_int(s, 2, e.number);
         sqlite3_bind_int(s, 3, 1);
@@ -2746,7 +2750,7 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
             if (p.isToOne())
                 sql::bind(s, i++, storedRef(plan, v));
             else
-                sql::bindAttribute(s, i++, p.type, v);
+                sql::bindAttribute(s, i++, p.type, v, &texts);
         }
         if (!step(s, st, error, "Inserting"))
             return false;
@@ -2758,7 +2762,8 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
 bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
     Store& st = store();
     // Rows that write the same columns of one entity (a bulk change, a mark of many lines) share one
-    // statement: its text is made once.
+    // statement: its text is made once. A row binds every column it writes, the texts from its bytes.
+    sql::RowBytes texts;
     Store::Stmt s;
     const EntityDesc* stmtEntity = nullptr;
     const std::vector<int>* stmtProps = nullptr;
@@ -2768,18 +2773,16 @@ bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
         const EntityDesc& e = *w.o->m_entity;
         if (!s || stmtEntity != &e || *stmtProps != w.props) {
             s = Store::Stmt();
-            QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
-            for (int pi : w.props)
-                sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
-            sqlText += " WHERE Z_PK = ?";
-            s = st.prepare(sqlText, error);
+            s = st.prepare(st.updateText(e, w.props), error);
             if (!s)
                 return false;
+            s.forgetBindsAtRelease();
             stmtEntity = &e;
             stmtProps = &w.props;
         } else {
             sqlite3_reset(s.get());
         }
+        texts.startRow();
         sqlite3_bind_int64(s.get(), 1, w.newOpt);
         int i = 2;
         for (int pi : w.props) {
@@ -2788,7 +2791,7 @@ bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
             if (p.isToOne())
                 sql::bind(s.get(), i++, storedRef(plan, v));
             else
-                sql::bindAttribute(s.get(), i++, p.type, v);
+                sql::bindAttribute(s.get(), i++, p.type, v, &texts);
         }
         sqlite3_bind_int64(s.get(), i, w.pk);
         if (!step(s.get(), st, error, "Updating"))

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include <sqlite3.h>
@@ -806,6 +807,8 @@ bool Store::close(Error* error) {
                 m_metadataWaits = false;
         }
     }
+    for (auto& fixed : m_fixed)
+        fixed.reset();
     const int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK) {
         fail(sqlError(m_db, rc, QStringLiteral("Closing the store")));
@@ -1070,7 +1073,7 @@ void Store::endHeldRead() {
     m_readBegun = false;
     // It read only: its end writes nothing.
     if (m_db && !sqlite3_get_autocommit(m_db))
-        execSql(m_db, "COMMIT", nullptr);
+        runFixed(Fixed::Commit, nullptr);
 }
 
 void Store::beforeStatement(bool read) {
@@ -1079,7 +1082,7 @@ void Store::beforeStatement(bool read) {
         return;
     }
     if (m_readHolds > 0 && !m_readBegun && !m_options.readOnly && sqlite3_get_autocommit(m_db) &&
-        execSql(m_db, "BEGIN", nullptr))
+        runFixed(Fixed::Begin, nullptr))
         m_readBegun = true;
 }
 
@@ -1087,9 +1090,46 @@ bool Store::exec(const QByteArray& sql, Error* error) {
     if (!checkOpen(error))
         return false;
     beforeStatement(false);
-    if (execSql(m_db, sql.constData(), error))
+    const int fixed = fixedFor(sql);
+    if (fixed >= 0 ? runFixed(Fixed(fixed), error) : execSql(m_db, sql.constData(), error))
         return true;
     noteFailure(sqlite3_extended_errcode(m_db));
+    return false;
+}
+
+namespace {
+constexpr const char* kFixedText[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+}
+
+void Store::Finalize::operator()(sqlite3_stmt* s) const {
+    sqlite3_finalize(s);
+}
+
+int Store::fixedFor(const QByteArray& sql) {
+    for (int i = 0; i < int(std::size(kFixedText)); ++i)
+        if (sql == kFixedText[i])
+            return i;
+    return -1;
+}
+
+// Runs as sqlite3_exec would, with its error: the code and message the statement's reset gives.
+bool Store::runFixed(Fixed which, Error* error) {
+    const char* text = kFixedText[size_t(which)];
+    auto& fixed = m_fixed[size_t(which)];
+    if (!fixed) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(m_db, text, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            return execSql(m_db, text, error);
+        }
+        fixed.reset(s);
+    }
+    if (sqlite3_step(fixed.get()) == SQLITE_DONE) {
+        sqlite3_reset(fixed.get());
+        return true;
+    }
+    const int rc = sqlite3_reset(fixed.get());
+    setError(error, Error::make(kSQLiteErrorDomain, rc, QString::fromUtf8(sqlite3_errmsg(m_db))));
     return false;
 }
 
@@ -1122,6 +1162,24 @@ QByteArray Store::insertText(const EntityDesc& e) {
     QByteArray text = "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")";
     if (ours)
         m_insertTexts.insert(e.number, text);
+    return text;
+}
+
+QByteArray Store::updateText(const EntityDesc& e, const std::vector<int>& props) {
+    // A save writes the columns its objects changed: few sets recur, the rest are made each time.
+    constexpr size_t kMostKept = 32;
+    const bool ours = m_model && m_model->entityByNumber(e.number) == &e;
+    std::vector<UpdateText>* kept = ours ? &m_updateTexts[e.number] : nullptr;
+    if (kept)
+        for (const UpdateText& u : *kept)
+            if (u.props == props)
+                return u.text;
+    QByteArray text = "UPDATE " + e.table + " SET Z_OPT = ?";
+    for (int pi : props)
+        text += ", " + e.properties[size_t(pi)].column + " = ?";
+    text += " WHERE Z_PK = ?";
+    if (kept && kept->size() < kMostKept)
+        kept->push_back({props, text});
     return text;
 }
 
@@ -1170,6 +1228,9 @@ void Store::Stmt::release() {
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
+    if (m_forgetBinds)
+        sqlite3_clear_bindings(m_stmt);
+    m_forgetBinds = false;
     if (m_entry)
         *m_entry = false;
     else

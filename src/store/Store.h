@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -222,7 +223,7 @@ public:
     class Stmt {
     public:
         Stmt() = default;
-        Stmt(Stmt&& o) noexcept : m_stmt(o.m_stmt), m_entry(o.m_entry) {
+        Stmt(Stmt&& o) noexcept : m_stmt(o.m_stmt), m_entry(o.m_entry), m_forgetBinds(o.m_forgetBinds) {
             o.m_stmt = nullptr;
             o.m_entry = nullptr;
         }
@@ -231,6 +232,7 @@ public:
                 release();
                 m_stmt = o.m_stmt;
                 m_entry = o.m_entry;
+                m_forgetBinds = o.m_forgetBinds;
                 o.m_stmt = nullptr;
                 o.m_entry = nullptr;
             }
@@ -239,17 +241,24 @@ public:
         ~Stmt() { release(); }
         sqlite3_stmt* get() const { return m_stmt; }
         explicit operator bool() const { return m_stmt != nullptr; }
+        // Its values are bound from bytes the holder owns (SQLITE_STATIC): released, the statement drops
+        // them, so that the cache keeps no pointer to bytes gone.
+        void forgetBindsAtRelease() { m_forgetBinds = true; }
 
     private:
         friend class Store;
         void release();
         sqlite3_stmt* m_stmt = nullptr;
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
+        bool m_forgetBinds = false;
     };
     Stmt prepare(const QByteArray& sql, Error* error);
     // The statement text that inserts a row of `e` (key, entity, version, then every stored column), made
     // once per entity of the store's model.
     QByteArray insertText(const EntityDesc& e);
+    // The statement text that updates a row of `e`: its version, then the columns of `props` (indexes into
+    // its properties), by key. The texts of an entity's first few column sets are kept.
+    QByteArray updateText(const EntityDesc& e, const std::vector<int>& props);
     // Reads held together: from the first read after holdReads() until the matching releaseReads(),
     // the connection keeps one SQLite read transaction instead of taking and dropping the file's
     // shared lock at every statement. Anything but a read (a write, a save's BEGIN) ends it first, so
@@ -277,6 +286,10 @@ private:
     bool writeMetadata(Error* error); // m_metadata as it stands
     void beforeStatement(bool read);
     void endHeldRead();
+    // The transaction statements, compiled once for the connection rather than at every run.
+    enum class Fixed { Begin, BeginImmediate, Commit, Rollback, Count };
+    static int fixedFor(const QByteArray& sql); // its Fixed, or -1
+    bool runFixed(Fixed which, Error* error);
     static int authorize(void* self, int action, const char* table, const char*, const char*,
                          const char* trigger);
 
@@ -299,8 +312,17 @@ private:
         bool inUse;
     };
     QHash<QByteArray, std::shared_ptr<CachedStmt>> m_cache;
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const;
+    };
+    std::array<std::unique_ptr<sqlite3_stmt, Finalize>, size_t(Fixed::Count)> m_fixed;
     QHash<int, QByteArray> m_insertTexts; // by entity number
-    bool m_opened = false;                // the open succeeded: the close may write
+    struct UpdateText {
+        std::vector<int> props;
+        QByteArray text;
+    };
+    QHash<int, std::vector<UpdateText>> m_updateTexts; // by entity number
+    bool m_opened = false;                             // the open succeeded: the close may write
     bool m_closedCleanly = false;
     mutable bool m_troubled = false;        // an I/O error or damage was met: the close marks nothing
     std::vector<QByteArray> m_objectTables; // the model's tables, upper case, sorted

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <cstring>
 #include <iterator>
 
 namespace store::sql {
@@ -69,27 +70,47 @@ void bind(sqlite3_stmt* s, int i, const QVariant& v) {
 
 namespace {
 
-// A short text of plain ASCII is its own UTF-8: bound as such, SQLite keeps one copy and converts nothing,
-// and stores the bytes the UTF-16 binding would. False for any other text.
-bool bindAscii(sqlite3_stmt* s, int i, const QString& t) {
+// A text of plain ASCII is its own UTF-8: bound as such, SQLite converts nothing and stores the bytes the
+// UTF-16 binding would. Written to the row's bytes when they have room, else, when short, copied by SQLite.
+// False for any other text.
+bool bindAscii(sqlite3_stmt* s, int i, const QString& t, RowBytes* bytes) {
     constexpr qsizetype kMost = 256;
     const qsizetype n = t.size();
-    if (n > kMost)
+    char* kept = bytes ? bytes->room(n) : nullptr;
+    if (!kept && n > kMost)
         return false;
-    const ushort* p = t.utf16();
     char buf[kMost];
+    char* out = kept ? kept : buf;
+    const QChar* p = t.constData(); // utf16() would copy a literal's text to end it
     for (qsizetype k = 0; k < n; ++k) {
-        if (p[k] >= 0x80)
+        if (p[k].unicode() >= 0x80)
             return false;
-        buf[k] = char(p[k]);
+        out[k] = char(p[k].unicode());
     }
-    sqlite3_bind_text(s, i, buf, int(n), SQLITE_TRANSIENT);
+    if (kept) {
+        bytes->keep(n);
+        sqlite3_bind_text(s, i, kept, int(n), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_text(s, i, buf, int(n), SQLITE_TRANSIENT);
+    }
     return true;
+}
+
+void bindUtf16(sqlite3_stmt* s, int i, const QString& t, RowBytes* bytes) {
+    const void* text = t.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t.constData());
+    const qsizetype n = t.size() * 2;
+    if (char* kept = bytes ? bytes->room(n) : nullptr) {
+        std::memcpy(kept, text, size_t(n));
+        bytes->keep(n);
+        sqlite3_bind_text16(s, i, kept, int(n), SQLITE_STATIC);
+        return;
+    }
+    sqlite3_bind_text16(s, i, text, int(n), SQLITE_TRANSIENT);
 }
 
 } // namespace
 
-void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
+void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v, RowBytes* bytes) {
     if (!v.isValid()) {
         sqlite3_bind_null(s, i);
         return;
@@ -98,13 +119,25 @@ void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
     case AttrType::Int16:
     case AttrType::Int32:
     case AttrType::Int64:
-        if (v.typeId() == QMetaType::Double)
+        switch (v.typeId()) {
+        case QMetaType::Double:
             sqlite3_bind_double(s, i, v.toDouble());
-        else
+            return;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(s, i, *static_cast<const qlonglong*>(v.constData()));
+            return;
+        case QMetaType::Int:
+            sqlite3_bind_int64(s, i, *static_cast<const int*>(v.constData()));
+            return;
+        default:
             sqlite3_bind_int64(s, i, v.toLongLong());
-        return;
+            return;
+        }
     case AttrType::Bool:
-        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        if (v.typeId() == QMetaType::Bool)
+            sqlite3_bind_int(s, i, *static_cast<const bool*>(v.constData()) ? 1 : 0);
+        else
+            sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
         return;
     case AttrType::Double:
     case AttrType::Float:
@@ -113,20 +146,25 @@ void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
     case AttrType::Decimal: {
         if (v.typeId() != qMetaTypeId<Decimal>())
             break;
-        char buf[48];
-        const int n = static_cast<const Decimal*>(v.constData())->toChars(buf);
+        constexpr qsizetype kMost = 48; // what toChars() may write
+        const Decimal& d = *static_cast<const Decimal*>(v.constData());
+        if (char* kept = bytes ? bytes->room(kMost) : nullptr) {
+            const int n = d.toChars(kept);
+            bytes->keep(n);
+            sqlite3_bind_text(s, i, kept, n, SQLITE_STATIC);
+            return;
+        }
+        char buf[kMost];
+        const int n = d.toChars(buf);
         sqlite3_bind_text(s, i, buf, n, SQLITE_TRANSIENT);
         return;
     }
     case AttrType::String: {
         if (v.typeId() != QMetaType::QString)
             break;
-        const QString* t = static_cast<const QString*>(v.constData());
-        if (bindAscii(s, i, *t))
-            return;
-        sqlite3_bind_text16(
-            s, i, t->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t->utf16()),
-            int(t->size() * 2), SQLITE_TRANSIENT);
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (!bindAscii(s, i, t, bytes))
+            bindUtf16(s, i, t, bytes);
         return;
     }
     case AttrType::Date:

@@ -273,3 +273,126 @@ TEST(StoreSqlBinding, TextsAreStoredAsTheirUtf16FormGives) {
     }
     sqlite3_close(db);
 }
+
+// Values bound from a row's bytes are stored as the values SQLite copies itself, and but for texts (see
+// above) as their stored form binds: each case alone, then all in rows whose texts outgrow the room, so
+// that some fall back to the copy, and a second row through the same statement and bytes, which must not
+// change the first.
+TEST(StoreSqlBinding, ARowsBytesStoreWhatCopiedBindingsStore) {
+    using store::AttrType;
+    struct Case {
+        AttrType type;
+        QVariant value;
+    };
+    auto dec = [](const char* text) {
+        return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
+    };
+    std::vector<Case> cases = {
+        {AttrType::String, QVariant()},
+        {AttrType::String, QVariant(QString())},
+        {AttrType::String, QStringLiteral("")},
+        {AttrType::String, QStringLiteral("Check 1001")},
+        {AttrType::String, QString(QChar(0)) + QStringLiteral("a\tb\x7f")},
+        {AttrType::String, QString(300, QLatin1Char('x'))},
+        {AttrType::String, QStringLiteral("Caf\u00e9")},
+        {AttrType::String, QString(300, QLatin1Char('z')) + QChar(0x20ac)},
+        {AttrType::String, QString(QChar(0xd800)) + QStringLiteral("lone")},
+        {AttrType::String, QString(9000, QLatin1Char('l'))}, // past the whole room
+        {AttrType::String, QString(5000, QChar(0xe9))},
+        {AttrType::Decimal, QVariant()},
+        {AttrType::Decimal, dec("0")},
+        {AttrType::Decimal, dec("0.00")},
+        {AttrType::Decimal, dec("-12.50")},
+        {AttrType::Decimal, dec("-0.05")},
+        {AttrType::Decimal, dec("999999999999999999")},
+        {AttrType::Decimal, QVariant::fromValue(Decimal::nan())},
+        {AttrType::Decimal, QVariant(QStringLiteral("12.5"))}, // no Decimal: its stored form
+        {AttrType::String, QString::fromRawData(reinterpret_cast<const QChar*>(u"abcdef"), 3)},
+        {AttrType::String, QString::fromRawData(reinterpret_cast<const QChar*>(u"\u00e9t\u00e9s"), 3)},
+        {AttrType::Int32, 7},
+        {AttrType::Int16, QVariant(qlonglong(-3))},
+        {AttrType::Int64, QVariant(qlonglong(1) << 60)},
+        {AttrType::Int32, 1.5},
+        {AttrType::Int32, QVariant()},
+        {AttrType::Bool, true},
+        {AttrType::Bool, false},
+        {AttrType::Bool, 2},
+        {AttrType::Double, 1.5},
+        {AttrType::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5), QTimeZone::utc())},
+    };
+    for (int k = 0; k < 12; ++k)
+        cases.push_back({AttrType::String, QString(1000 + k, QLatin1Char('a' + k))});
+    for (int k = 0; k < 4; ++k)
+        cases.push_back({AttrType::String, QString(700, QChar(0x3b1 + k))});
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const int n = int(cases.size());
+    QByteArray columns = "K", marks = "?";
+    for (int c = 0; c < n; ++c) {
+        columns += ", C" + QByteArray::number(c);
+        marks += ", ?";
+    }
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (" + columns + ")", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* one = nullptr;
+    sqlite3_stmt* all = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO T (K, C0) VALUES (?, ?)", -1, &one, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT INTO T (" + columns + ") VALUES (" + marks + ")", -1, &all, nullptr),
+        SQLITE_OK);
+    auto stored = [db](int key, int column) {
+        sqlite3_stmt* q = nullptr;
+        const QByteArray c = "C" + QByteArray::number(column);
+        sqlite3_prepare_v2(db, "SELECT typeof(" + c + ") || ' ' || hex(" + c + ") FROM T WHERE K = ?", -1, &q,
+                           nullptr);
+        sqlite3_bind_int(q, 1, key);
+        QByteArray out;
+        if (sqlite3_step(q) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+        return out;
+    };
+    auto insert = [](sqlite3_stmt* s, int key, const Case* from, int count, store::sql::RowBytes* bytes) {
+        if (bytes)
+            bytes->startRow();
+        sqlite3_bind_int(s, 1, key);
+        for (int c = 0; c < count; ++c)
+            store::sql::bindAttribute(s, c + 2, from[c].type, from[c].value, bytes);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_reset(s);
+    };
+
+    store::sql::RowBytes bytes;
+    for (int c = 0; c < n; ++c) {
+        const Case& at = cases[size_t(c)];
+        insert(one, c + 1, &at, 1, &bytes);
+        insert(one, -(c + 1), &at, 1, nullptr);
+        EXPECT_EQ(stored(c + 1, 0), stored(-(c + 1), 0)) << "case " << c;
+        EXPECT_FALSE(stored(c + 1, 0).isEmpty());
+        if (at.type == AttrType::String)
+            continue;
+        sqlite3_bind_int(one, 1, 5000 + c);
+        store::sql::bind(one, 2, store::sql::toStorage(at.type, at.value));
+        EXPECT_EQ(sqlite3_step(one), SQLITE_DONE);
+        sqlite3_reset(one);
+        EXPECT_EQ(stored(c + 1, 0), stored(5000 + c, 0)) << "case " << c;
+    }
+    // The whole row and the same in turn; the room even smaller than a decimal's.
+    std::vector<Case> reversed(cases.rbegin(), cases.rend());
+    int key = 1000;
+    for (qsizetype room : {qsizetype(8192), qsizetype(40)}) {
+        store::sql::RowBytes rows(room);
+        const int first = ++key, second = ++key;
+        insert(all, first, cases.data(), n, &rows);
+        insert(all, second, reversed.data(), n, &rows);
+        insert(all, -first, cases.data(), n, nullptr);
+        insert(all, -second, reversed.data(), n, nullptr);
+        for (int c = 0; c < n; ++c) {
+            EXPECT_EQ(stored(first, c), stored(-first, c)) << "room " << room << " column " << c;
+            EXPECT_EQ(stored(second, c), stored(-second, c)) << "room " << room << " column " << c;
+        }
+    }
+    sqlite3_finalize(one);
+    sqlite3_finalize(all);
+    sqlite3_close(db);
+}
