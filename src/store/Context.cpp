@@ -1277,12 +1277,16 @@ bool Object::setValue(int prop, const QVariant& v) {
     }
     if (p.type == AttrType::Value && cur.isValid() && nv.isValid() && cur.value<Blob>() == nv.value<Blob>())
         return true;
+    changeHeld(prop, p, std::move(nv));
+    return true;
+}
+
+void Object::changeHeld(int prop, const PropertyDesc& p, QVariant&& nv) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    setHeld(prop, nv);
+    setHeld(prop, std::move(nv));
     m_ctx->d->valueChanged(this, prop);
     m_ctx->notifyValueChanged(*this, p.name);
-    return true;
 }
 
 bool Object::setValue(QStringView key, const QVariant& v) {

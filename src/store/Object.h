@@ -87,6 +87,9 @@ public:
     // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
     // written through setValue.
     bool setDateValue(int prop, const QDateTime& d);
+    // Whether the typed writes above set a changed value themselves (the default) or hand it to
+    // setValue; both give the same result (off for tests that compare them).
+    static void setWritesDirect(bool on);
     // Without notices and without inverse upkeep; the change is still saved.
     QVariant primitiveValue(QStringView key) const { return value(key); }
     bool setPrimitiveValue(QStringView key, const QVariant& v);
@@ -150,6 +153,13 @@ private:
     // Replaces a property's value as held: beside a packed row, which stays packed (an object of which
     // a few properties change keeps its compact row), else in the values.
     void setHeld(int prop, const QVariant& v);
+    void setHeld(int prop, QVariant&& v);
+    // A typed write of `nv`, what normalising the setter's value for the attribute's type gives, as
+    // setValue writes it: `same` tells, for a held value of nv's type, whether setValue finds it equal.
+    template <class Same>
+    bool writeDirect(int prop, QVariant&& nv, Same&& same);
+    // Holds a changed attribute value, with the change noted and announced.
+    void changeHeld(int prop, const PropertyDesc& p, QVariant&& nv);
     // The value a packed row holds changed beside it; none when the row's own stands.
     // Inline: the typed reads ask it for every field.
     const QVariant* overlaid(int prop) const {
