@@ -1289,6 +1289,25 @@ void Object::changeHeld(int prop, const PropertyDesc& p, QVariant&& nv) {
     m_ctx->notifyValueChanged(*this, p.name);
 }
 
+bool Object::setToOneValue(int prop, const ObjectPtr& target) {
+    if (!checkWritable(prop))
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isToOne())
+        return setValue(prop, target ? QVariant::fromValue(target) : QVariant());
+    // The target as targetId takes it.
+    ObjectId id;
+    if (target) {
+        if (target->context() != m_ctx || target->isDeleted())
+            return false;
+        id = target->objectId();
+        if (id.entity != p.destEntity + 1)
+            return false;
+    }
+    m_ctx->d->setToOne(this, p, id, true, true);
+    return true;
+}
+
 bool Object::setValue(QStringView key, const QVariant& v) {
     return setValue(m_entity->propertyIndex(key), v);
 }

@@ -142,6 +142,10 @@ void Object::setWritesDirect(bool on) {
     gWritesDirect = on;
 }
 
+bool Object::writesDirect() {
+    return gWritesDirect;
+}
+
 template <class Same>
 bool Object::writeDirect(int prop, QVariant&& nv, Same&& same) {
     if (!checkWritable(prop))
@@ -159,20 +163,12 @@ bool Object::writeDirect(int prop, QVariant&& nv, Same&& same) {
     return true;
 }
 
-const QVariant* Object::heldForWrite(int prop) const {
-    if (m_fault || prop < 0 || size_t(prop) >= m_entity->properties.size())
-        return nullptr;
-    if (m_packed)
-        return overlaid(prop);
-    return size_t(prop) < m_values.size() ? &m_values[size_t(prop)] : nullptr;
-}
-
 bool Object::setIntValue(int prop, int64_t v) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
         int64_t cur = 0;
-        if (intValue(prop, &cur) ? cur == v : heldIs(*this, heldForWrite(prop), prop, [v](const QVariant& h) {
-                return intOf(h) == v;
-            }))
+        if (m_packed && intValue(prop, &cur)
+                ? cur == v
+                : heldIs(*this, heldForWrite(prop), prop, [v](const QVariant& h) { return intOf(h) == v; }))
             return true;
         if (gWritesDirect && p->type == AttrType::Bool) {
             const bool b = v != 0;
@@ -191,9 +187,10 @@ bool Object::setIntValue(int prop, int64_t v) {
 bool Object::setFlagValue(int prop, bool v) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
         int64_t cur = 0;
-        if (intValue(prop, &cur) ? (cur != 0) == v
-                                 : heldIs(*this, heldForWrite(prop), prop,
-                                          [v](const QVariant& h) { return (intOf(h) != 0) == v; }))
+        if (m_packed && intValue(prop, &cur)
+                ? (cur != 0) == v
+                : heldIs(*this, heldForWrite(prop), prop,
+                         [v](const QVariant& h) { return (intOf(h) != 0) == v; }))
             return true;
         if (gWritesDirect && p->type == AttrType::Bool)
             return writeDirect(prop, QVariant(v), [v](const QVariant& h) {
@@ -215,7 +212,7 @@ bool Object::setTextValue(int prop, const QString& s) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::String) {
         QByteArrayView bytes;
         bool none = false;
-        if (textBytes(prop, &bytes, &none)
+        if (m_packed && textBytes(prop, &bytes, &none)
                 ? !none && sameText(bytes, s)
                 : heldIs(*this, heldForWrite(prop), prop, [&s](const QVariant& h) { return textIs(h, s); }))
             return true;
@@ -231,7 +228,7 @@ bool Object::setDecimalValue(int prop, const Decimal& d) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::Decimal) {
         Decimal cur;
         bool none = false;
-        if (decimalValue(prop, &cur, &none)
+        if (m_packed && decimalValue(prop, &cur, &none)
                 ? !none && cur == d
                 : heldIs(*this, heldForWrite(prop), prop,
                          [&d](const QVariant& h) { return !isNil(h) && h.value<Decimal>() == d; }))
@@ -252,7 +249,8 @@ bool Object::setDateValue(int prop, const QDateTime& d) {
         double stored = 0;
         bool none = false;
         // A stored date reads back to whole milliseconds; one too far out is read as a date.
-        const bool typed = dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
+        const bool typed =
+            m_packed && dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
         if (typed ? !none && double(qint64(std::llround(stored * 1000.0))) / 1000.0 == want
                   : heldIs(*this, heldForWrite(prop), prop, [want](const QVariant& h) {
                         return !isNil(h) && dates::toStoreSeconds(h.toDateTime()) == want;

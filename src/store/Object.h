@@ -87,9 +87,12 @@ public:
     // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
     // written through setValue.
     bool setDateValue(int prop, const QDateTime& d);
+    // A to-one by index, as setValue with the target (none for a null one) sets it, without the value.
+    bool setToOneValue(int prop, const ObjectPtr& target);
     // Whether the typed writes above set a changed value themselves (the default) or hand it to
     // setValue; both give the same result (off for tests that compare them).
     static void setWritesDirect(bool on);
+    static bool writesDirect();
     // Without notices and without inverse upkeep; the change is still saved.
     QVariant primitiveValue(QStringView key) const { return value(key); }
     bool setPrimitiveValue(QStringView key, const QVariant& v);
@@ -170,8 +173,14 @@ private:
     }
     bool hasValues() const { return m_packed || !m_values.empty(); }
     // The value held for a typed write to compare with, without a copy: none for a packed row's own
-    // column (the typed reads read it) and for a fault.
-    const QVariant* heldForWrite(int prop) const;
+    // column (the typed reads read it) and for a fault. Inline: asked for every field written.
+    const QVariant* heldForWrite(int prop) const {
+        if (m_fault || prop < 0 || size_t(prop) >= m_entity->properties.size())
+            return nullptr;
+        if (m_packed)
+            return overlaid(prop);
+        return size_t(prop) < m_values.size() ? &m_values[size_t(prop)] : nullptr;
+    }
     // The stored attribute of the type at `prop` while the row is packed: what the typed reads read.
     const PropertyDesc* packedAttribute(int prop, AttrType type) const;
     void dropValues();
