@@ -51,7 +51,7 @@ void Object::setHeld(int prop, const QVariant& v) {
 
 void Object::setHeld(int prop, QVariant&& v) {
     if (!m_packed) {
-        values()[size_t(prop)] = std::move(v);
+        m_values[size_t(prop)] = std::move(v);
         return;
     }
     for (OldValue& changed : m_overlay)
@@ -256,11 +256,13 @@ bool Object::setDateValue(int prop, const QDateTime& d) {
                         return !isNil(h) && dates::toStoreSeconds(h.toDateTime()) == want;
                     }))
             return true;
+        // A date in UTC already is what normalising gives.
         if (gWritesDirect)
-            return writeDirect(prop, QVariant(d.toUTC()), [want](const QVariant& h) {
-                const double x = dates::toStoreSeconds(*static_cast<const QDateTime*>(h.constData()));
-                return !(x < want) && !(x > want);
-            });
+            return writeDirect(
+                prop, QVariant(d.timeSpec() == Qt::UTC ? d : d.toUTC()), [want](const QVariant& h) {
+                    const double x = dates::toStoreSeconds(*static_cast<const QDateTime*>(h.constData()));
+                    return !(x < want) && !(x > want);
+                });
     }
     return setValue(prop, QVariant(d));
 }

@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,8 @@ TEST_F(TypedWritesTest, ATypedWriteLeavesTheObjectAsSetValueDoes) {
         {"same instant elsewhere", "when", noon, date(noonAhead), R::Keeps},
         {"a millisecond later", "when", noon, date(noon.addMSecs(1)), R::Changes},
         {"local date", "when", {}, date(local), R::Changes},
+        {"date in the UTC zone", "when", noon,
+         date(QDateTime(QDate(2024, 3, 2), QTime(0, 0), QTimeZone::utc())), R::Changes},
         {"no date over a date", "when", noon, date(QDateTime()), R::Changes},
         {"text into date", "when", noon, text(QStringLiteral("2024-03-01")), R::Refused},
         {"transient text", "note", {}, text(QStringLiteral("x")), R::Changes},
