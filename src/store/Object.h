@@ -89,8 +89,9 @@ public:
     bool setDateValue(int prop, const QDateTime& d);
     // A to-one by index, as setValue with the target (none for a null one) sets it, without the value.
     bool setToOneValue(int prop, const ObjectPtr& target);
-    // Whether the typed writes above set a changed value themselves (the default) or hand it to
-    // setValue; both give the same result (off for tests that compare them).
+    // Whether typed writes (those above, and to-ones set by record number) set a changed value
+    // themselves (the default) or hand it to setValue; both give the same result (off for tests that
+    // compare them).
     static void setWritesDirect(bool on);
     static bool writesDirect();
     // Without notices and without inverse upkeep; the change is still saved.
