@@ -359,7 +359,16 @@ void AssignRelAt(store::Object& mo, int prop, QStringView key, const QString& en
     store::ObjectPtr target;
     if (recNum != 0 && mo.context())
         target = RecNumToMO(entity, *mo.context(), recNum);
-    AssignIfChangedAt(mo, prop, target ? QVariant::fromValue(target) : QVariant(), key);
+    if (prop < 0 || !mo.entity().properties[size_t(prop)].isToOne() || !store::Object::writesDirect()) {
+        AssignIfChangedAt(mo, prop, target ? QVariant::fromValue(target) : QVariant(), key);
+        return;
+    }
+    // As AssignIfChangedAt sets a to-one, without the target in a value.
+    const QVariant cur = mo.value(prop);
+    if ((cur.isValid() ? objectOf(cur, mo.context()) : nullptr) == target)
+        return;
+    if (!mo.setToOneValue(prop, target))
+        reportUnmapped(mo, key);
 }
 
 // ---- Reading ----

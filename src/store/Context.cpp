@@ -1310,11 +1310,34 @@ bool Object::setValue(int prop, const QVariant& v) {
     }
     if (p.type == AttrType::Value && cur.isValid() && nv.isValid() && cur.value<Blob>() == nv.value<Blob>())
         return true;
+    changeHeld(prop, p, std::move(nv));
+    return true;
+}
+
+void Object::changeHeld(int prop, const PropertyDesc& p, QVariant&& nv) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    setHeld(prop, nv);
+    setHeld(prop, std::move(nv));
     m_ctx->d->valueChanged(this, prop);
     m_ctx->notifyValueChanged(*this, p.name);
+}
+
+bool Object::setToOneValue(int prop, const ObjectPtr& target) {
+    if (!checkWritable(prop))
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isToOne())
+        return setValue(prop, target ? QVariant::fromValue(target) : QVariant());
+    // The target as targetId takes it.
+    ObjectId id;
+    if (target) {
+        if (target->context() != m_ctx || target->isDeleted())
+            return false;
+        id = target->objectId();
+        if (id.entity != p.destEntity + 1)
+            return false;
+    }
+    m_ctx->d->setToOne(this, p, id, true, true);
     return true;
 }
 

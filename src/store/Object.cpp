@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include <cmath>
+#include <limits>
 
 namespace store {
 
@@ -48,6 +49,19 @@ void Object::setHeld(int prop, const QVariant& v) {
     m_overlay.push_back({prop, v});
 }
 
+void Object::setHeld(int prop, QVariant&& v) {
+    if (!m_packed) {
+        m_values[size_t(prop)] = std::move(v);
+        return;
+    }
+    for (OldValue& changed : m_overlay)
+        if (changed.prop == prop) {
+            changed.value = std::move(v);
+            return;
+        }
+    m_overlay.push_back({prop, std::move(v)});
+}
+
 void Object::dropValues() {
     m_packed.reset();
     m_values.clear();
@@ -86,28 +100,86 @@ bool heldIs(const Object& o, const QVariant* held, int prop, Same&& same) {
 }
 
 int64_t intOf(const QVariant& h) {
+    // What integer and flag attributes hold is read in place.
+    const int t = h.typeId();
+    if (t == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(h.constData());
+    if (t == QMetaType::Bool)
+        return *static_cast<const bool*>(h.constData()) ? 1 : 0;
     if (isNil(h))
         return 0;
-    return h.typeId() == QMetaType::Bool ? (h.toBool() ? 1 : 0) : h.toLongLong();
+    return h.toLongLong();
 }
+
+bool textIs(const QVariant& h, const QString& s) {
+    if (isNil(h))
+        return false;
+    return h.typeId() == QMetaType::QString ? *static_cast<const QString*>(h.constData()) == s
+                                            : h.toString() == s;
+}
+
+// The same decimal to setValue: equal by value and by text, so with the same digits and scale.
+bool sameDecimal(const Decimal& a, const Decimal& b) {
+    return a.isNaN() == b.isNaN() && (a.isNaN() || (a.mantissa() == b.mantissa() && a.scale() == b.scale()));
+}
+
+bool inIntRange(AttrType t, int64_t v) {
+    switch (t) {
+    case AttrType::Int16:
+        return v >= -32768 && v <= 32767;
+    case AttrType::Int32:
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    default:
+        return true;
+    }
+}
+
+bool gWritesDirect = true;
 
 } // namespace
 
-const QVariant* Object::heldForWrite(int prop) const {
-    if (m_fault || prop < 0 || size_t(prop) >= m_entity->properties.size())
-        return nullptr;
-    if (m_packed)
-        return overlaid(prop);
-    return size_t(prop) < m_values.size() ? &m_values[size_t(prop)] : nullptr;
+void Object::setWritesDirect(bool on) {
+    gWritesDirect = on;
+}
+
+bool Object::writesDirect() {
+    return gWritesDirect;
+}
+
+template <class Same>
+bool Object::writeDirect(int prop, QVariant&& nv, Same&& same) {
+    if (!checkWritable(prop))
+        return false;
+    const QVariant* held = heldForWrite(prop);
+    QVariant read;
+    if (!held) {
+        read = heldValue(prop);
+        held = &read;
+    }
+    // setValue's test for no change, for two values of one type.
+    if (held->isValid() && held->typeId() == nv.typeId() && same(*held))
+        return true;
+    changeHeld(prop, m_entity->properties[size_t(prop)], std::move(nv));
+    return true;
 }
 
 bool Object::setIntValue(int prop, int64_t v) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
         int64_t cur = 0;
-        if (intValue(prop, &cur) ? cur == v : heldIs(*this, heldForWrite(prop), prop, [v](const QVariant& h) {
-                return intOf(h) == v;
-            }))
+        if (m_packed && intValue(prop, &cur)
+                ? cur == v
+                : heldIs(*this, heldForWrite(prop), prop, [v](const QVariant& h) { return intOf(h) == v; }))
             return true;
+        if (gWritesDirect && p->type == AttrType::Bool) {
+            const bool b = v != 0;
+            return writeDirect(prop, QVariant(b), [b](const QVariant& h) {
+                return *static_cast<const bool*>(h.constData()) == b;
+            });
+        }
+        if (gWritesDirect && inIntRange(p->type, v))
+            return writeDirect(prop, QVariant(qlonglong(v)), [v](const QVariant& h) {
+                return *static_cast<const qlonglong*>(h.constData()) == v;
+            });
     }
     return setValue(prop, QVariant(qlonglong(v)));
 }
@@ -115,10 +187,21 @@ bool Object::setIntValue(int prop, int64_t v) {
 bool Object::setFlagValue(int prop, bool v) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && isIntegerType(p->type)) {
         int64_t cur = 0;
-        if (intValue(prop, &cur) ? (cur != 0) == v
-                                 : heldIs(*this, heldForWrite(prop), prop,
-                                          [v](const QVariant& h) { return (intOf(h) != 0) == v; }))
+        if (m_packed && intValue(prop, &cur)
+                ? (cur != 0) == v
+                : heldIs(*this, heldForWrite(prop), prop,
+                         [v](const QVariant& h) { return (intOf(h) != 0) == v; }))
             return true;
+        if (gWritesDirect && p->type == AttrType::Bool)
+            return writeDirect(prop, QVariant(v), [v](const QVariant& h) {
+                return *static_cast<const bool*>(h.constData()) == v;
+            });
+        if (gWritesDirect) {
+            const qlonglong n = v ? 1 : 0;
+            return writeDirect(prop, QVariant(n), [n](const QVariant& h) {
+                return *static_cast<const qlonglong*>(h.constData()) == n;
+            });
+        }
     }
     return setValue(prop, QVariant(v));
 }
@@ -129,11 +212,14 @@ bool Object::setTextValue(int prop, const QString& s) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::String) {
         QByteArrayView bytes;
         bool none = false;
-        if (textBytes(prop, &bytes, &none) ? !none && sameText(bytes, s)
-                                           : heldIs(*this, heldForWrite(prop), prop, [&s](const QVariant& h) {
-                                                 return !isNil(h) && h.toString() == s;
-                                             }))
+        if (m_packed && textBytes(prop, &bytes, &none)
+                ? !none && sameText(bytes, s)
+                : heldIs(*this, heldForWrite(prop), prop, [&s](const QVariant& h) { return textIs(h, s); }))
             return true;
+        if (gWritesDirect)
+            return writeDirect(prop, QVariant(s), [&s](const QVariant& h) {
+                return *static_cast<const QString*>(h.constData()) == s;
+            });
     }
     return setValue(prop, QVariant(s));
 }
@@ -142,11 +228,15 @@ bool Object::setDecimalValue(int prop, const Decimal& d) {
     if (const PropertyDesc* p = attributeOf(*m_entity, prop); p && p->type == AttrType::Decimal) {
         Decimal cur;
         bool none = false;
-        if (decimalValue(prop, &cur, &none)
+        if (m_packed && decimalValue(prop, &cur, &none)
                 ? !none && cur == d
                 : heldIs(*this, heldForWrite(prop), prop,
                          [&d](const QVariant& h) { return !isNil(h) && h.value<Decimal>() == d; }))
             return true;
+        if (gWritesDirect)
+            return writeDirect(prop, QVariant::fromValue(d), [&d](const QVariant& h) {
+                return sameDecimal(*static_cast<const Decimal*>(h.constData()), d);
+            });
     }
     return setValue(prop, QVariant::fromValue(d));
 }
@@ -159,12 +249,20 @@ bool Object::setDateValue(int prop, const QDateTime& d) {
         double stored = 0;
         bool none = false;
         // A stored date reads back to whole milliseconds; one too far out is read as a date.
-        const bool typed = dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
+        const bool typed =
+            m_packed && dateSeconds(prop, &stored, &none) && (none || std::fabs(stored * 1000.0) < 9.0e15);
         if (typed ? !none && double(qint64(std::llround(stored * 1000.0))) / 1000.0 == want
                   : heldIs(*this, heldForWrite(prop), prop, [want](const QVariant& h) {
                         return !isNil(h) && dates::toStoreSeconds(h.toDateTime()) == want;
                     }))
             return true;
+        // A date in UTC already is what normalising gives.
+        if (gWritesDirect)
+            return writeDirect(
+                prop, QVariant(d.timeSpec() == Qt::UTC ? d : d.toUTC()), [want](const QVariant& h) {
+                    const double x = dates::toStoreSeconds(*static_cast<const QDateTime*>(h.constData()));
+                    return !(x < want) && !(x > want);
+                });
     }
     return setValue(prop, QVariant(d));
 }

@@ -87,6 +87,13 @@ public:
     // A date attribute, compared by the instant as stored (whole milliseconds); an invalid date is
     // written through setValue.
     bool setDateValue(int prop, const QDateTime& d);
+    // A to-one by index, as setValue with the target (none for a null one) sets it, without the value.
+    bool setToOneValue(int prop, const ObjectPtr& target);
+    // Whether typed writes (those above, and to-ones set by record number) set a changed value
+    // themselves (the default) or hand it to setValue; both give the same result (off for tests that
+    // compare them).
+    static void setWritesDirect(bool on);
+    static bool writesDirect();
     // Without notices and without inverse upkeep; the change is still saved.
     QVariant primitiveValue(QStringView key) const { return value(key); }
     bool setPrimitiveValue(QStringView key, const QVariant& v);
@@ -150,6 +157,13 @@ private:
     // Replaces a property's value as held: beside a packed row, which stays packed (an object of which
     // a few properties change keeps its compact row), else in the values.
     void setHeld(int prop, const QVariant& v);
+    void setHeld(int prop, QVariant&& v);
+    // A typed write of `nv`, what normalising the setter's value for the attribute's type gives, as
+    // setValue writes it: `same` tells, for a held value of nv's type, whether setValue finds it equal.
+    template <class Same>
+    bool writeDirect(int prop, QVariant&& nv, Same&& same);
+    // Holds a changed attribute value, with the change noted and announced.
+    void changeHeld(int prop, const PropertyDesc& p, QVariant&& nv);
     // The value a packed row holds changed beside it; none when the row's own stands.
     // Inline: the typed reads ask it for every field.
     const QVariant* overlaid(int prop) const {
@@ -160,8 +174,14 @@ private:
     }
     bool hasValues() const { return m_packed || !m_values.empty(); }
     // The value held for a typed write to compare with, without a copy: none for a packed row's own
-    // column (the typed reads read it) and for a fault.
-    const QVariant* heldForWrite(int prop) const;
+    // column (the typed reads read it) and for a fault. Inline: asked for every field written.
+    const QVariant* heldForWrite(int prop) const {
+        if (m_fault || prop < 0 || size_t(prop) >= m_entity->properties.size())
+            return nullptr;
+        if (m_packed)
+            return overlaid(prop);
+        return size_t(prop) < m_values.size() ? &m_values[size_t(prop)] : nullptr;
+    }
     // The stored attribute of the type at `prop` while the row is packed: what the typed reads read.
     const PropertyDesc* packedAttribute(int prop, AttrType type) const;
     void dropValues();
