@@ -83,6 +83,13 @@ protected:
         store = openStore();
         ASSERT_TRUE(store);
     }
+    // The fixture's file open again, waiting only briefly for a lock another connection holds.
+    void reopenWaitingBriefly() {
+        ASSERT_TRUE(store->close(nullptr));
+        store::StoreOptions options;
+        options.busyTimeoutMs = 20;
+        store = openStore(options);
+    }
     std::shared_ptr<store::Store> openStore(store::StoreOptions opts = {}) {
         store::Error e;
         auto s = store::Store::open(path, model, opts, &e);

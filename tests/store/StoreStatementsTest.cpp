@@ -91,10 +91,7 @@ TEST_F(StoreTest, ASavesStatementsKeepNoBoundValuesOnceItEnds) {
 // The transaction statements the store keeps compiled answer as running their text alone does: the same
 // result, error and transaction state after each step, with another connection holding the file too.
 TEST_F(StoreTest, TransactionStatementsAnswerAsTheirTextRunAlone) {
-    ASSERT_TRUE(store->close(nullptr));
-    StoreOptions options;
-    options.busyTimeoutMs = 20;
-    store = openStore(options);
+    reopenWaitingBriefly();
     ASSERT_TRUE(store);
     struct Step {
         const char* other; // run first on the other connection, if any
@@ -180,10 +177,7 @@ TEST_F(StoreTest, TransactionStatementsAnswerAsTheirTextRunAlone) {
 
 // A save whose commit meets a reader fails busy, undoes its writes and keeps its changes for the next save.
 TEST_F(StoreTest, ASaveWhoseCommitMeetsAReaderIsUndoneAndSavesLater) {
-    ASSERT_TRUE(store->close(nullptr));
-    StoreOptions options;
-    options.busyTimeoutMs = 20;
-    store = openStore(options);
+    reopenWaitingBriefly();
     ASSERT_TRUE(store);
     Context c(store);
     account(c, 1, QStringLiteral("Cash"));
