@@ -576,8 +576,14 @@ store::ObjectPtr StoreRecNumContext::cachedObjectForRecNum(const QString& entity
     if (id.isNull())
         return nullptr;
     store::ObjectPtr o = m_ctx.objectWithId(id);
-    if (o && o->isFault() && !o->fireFault())
-        return nullptr; // its row is gone
+    if (o && o->isFault()) {
+        // A context that keeps its objects reads the row once. One that does not would read it again at
+        // every look-up: it only asks whether the row is there, and the values are read when wanted.
+        const bool there = m_ctx.retainsRegisteredObjects() ? o->fireFault()
+                                                            : m_ctx.store().rowExists(o->objectId(), nullptr);
+        if (!there)
+            return nullptr; // its row is gone
+    }
     return o;
 }
 

@@ -5,6 +5,8 @@
 
 #include "records/RecordEntity.h"
 
+#include <sqlite3.h>
+
 using namespace recordtest;
 using store::ObjectPtr;
 
@@ -97,6 +99,41 @@ TEST_F(RelAssignTest, ATargetSetByRecordNumberIsSetAsTheValueWouldSetIt) {
             // Not vacuous: the line takes account 2 unless it is deleted.
             EXPECT_EQ(direct[3].startsWith(u"-> 2"), !deleted) << direct[3].toStdString();
         }
+}
+
+// An object found by record number through the store's record-number cache is the row's while the row is
+// there, and none once it is gone, in a context that keeps its objects and in one that does not.
+TEST_F(RelAssignTest, ARecordNumberFindsItsObjectWhileItsRowIsThere) {
+    for (int32_t n : {3, 4}) {
+        ObjectPtr a = ctx().insert(QStringLiteral("accounts"));
+        a->setValue(u"recNum", n);
+    }
+    ASSERT_TRUE(ctx().save());
+    for (bool retains : {false, true}) {
+        SCOPED_TRACE(retains ? "retaining" : "not retaining");
+        const int32_t kept = retains ? 1 : 2, removed = retains ? 3 : 4;
+        auto c = connection();
+        store::Context& x = *c->managedObjectContext();
+        x.setRetainsRegisteredObjects(retains);
+        for (int pass = 0; pass < 2; ++pass) {
+            const ObjectPtr a = RecordEntity::RecNumToMO(QStringLiteral("accounts"), x, removed);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->value(u"recNum").toInt(), removed);
+            EXPECT_EQ(a->objectId(), byRecNum(*conn, QStringLiteral("accounts"), removed)->objectId());
+        }
+        auto gone = connection();
+        store::Context& y = *gone->managedObjectContext();
+        y.setRetainsRegisteredObjects(retains);
+        ASSERT_TRUE(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, kept));
+        // Not kept, the object goes when let go, and the cache names it to a fault at the next look-up.
+        if (!retains)
+            ASSERT_TRUE(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, removed));
+        // The row goes behind the cache's back.
+        const QByteArray drop = "DELETE FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(removed);
+        ASSERT_EQ(sqlite3_exec(y.store().handle(), drop.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, removed), nullptr);
+        EXPECT_TRUE(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, kept));
+    }
 }
 
 } // namespace
