@@ -2460,11 +2460,8 @@ bool keptByCheck(const QVariant* held, const QVariant& checked) {
     default:
         break;
     }
-    if (type == QMetaType::fromType<Decimal>()) {
-        const Decimal& x = *static_cast<const Decimal*>(a);
-        const Decimal& y = *static_cast<const Decimal*>(b);
-        return x.isNaN() == y.isNaN() && x.mantissa() == y.mantissa() && x.scale() == y.scale();
-    }
+    if (type == QMetaType::fromType<Decimal>())
+        return Decimal::sameForm(*static_cast<const Decimal*>(a), *static_cast<const Decimal*>(b));
     if (type == QMetaType::fromType<ObjectId>())
         return *static_cast<const ObjectId*>(a) == *static_cast<const ObjectId*>(b);
     return false;

@@ -118,11 +118,6 @@ bool textIs(const QVariant& h, const QString& s) {
                                             : h.toString() == s;
 }
 
-// The same decimal to setValue: equal by value and by text, so with the same digits and scale.
-bool sameDecimal(const Decimal& a, const Decimal& b) {
-    return a.isNaN() == b.isNaN() && (a.isNaN() || (a.mantissa() == b.mantissa() && a.scale() == b.scale()));
-}
-
 bool inIntRange(AttrType t, int64_t v) {
     switch (t) {
     case AttrType::Int16:
@@ -235,7 +230,8 @@ bool Object::setDecimalValue(int prop, const Decimal& d) {
             return true;
         if (gWritesDirect)
             return writeDirect(prop, QVariant::fromValue(d), [&d](const QVariant& h) {
-                return sameDecimal(*static_cast<const Decimal*>(h.constData()), d);
+                // setValue's test: equal by value and by text.
+                return Decimal::sameForm(*static_cast<const Decimal*>(h.constData()), d);
             });
     }
     return setValue(prop, QVariant::fromValue(d));

@@ -46,6 +46,11 @@ public:
     Decimal plus(const Decimal& o) const;
 
     static int compare(const Decimal& a, const Decimal& b);
+    // Equal and written alike: both not-a-number, or the same digits at the same scale (1.5 and 1.50 are
+    // equal but not the same form).
+    static bool sameForm(const Decimal& a, const Decimal& b) {
+        return a.m_nan == b.m_nan && (a.m_nan || (a.m_mant == b.m_mant && a.m_scale == b.m_scale));
+    }
     friend bool operator==(const Decimal& a, const Decimal& b) { return compare(a, b) == 0; }
     friend bool operator!=(const Decimal& a, const Decimal& b) { return compare(a, b) != 0; }
     friend bool operator<(const Decimal& a, const Decimal& b) { return compare(a, b) < 0; }

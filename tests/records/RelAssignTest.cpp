@@ -126,8 +126,9 @@ TEST_F(RelAssignTest, ARecordNumberFindsItsObjectWhileItsRowIsThere) {
         y.setRetainsRegisteredObjects(retains);
         ASSERT_TRUE(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, kept));
         // Not kept, the object goes when let go, and the cache names it to a fault at the next look-up.
-        if (!retains)
+        if (!retains) {
             ASSERT_TRUE(RecordEntity::RecNumToMO(QStringLiteral("accounts"), y, removed));
+        }
         // The row goes behind the cache's back.
         const QByteArray drop = "DELETE FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(removed);
         ASSERT_EQ(sqlite3_exec(y.store().handle(), drop.constData(), nullptr, nullptr, nullptr), SQLITE_OK);

@@ -77,6 +77,12 @@ TEST(StoreDecimal, ComparesByValueAndKeepsEmptyApartFromZero) {
               QStringLiteral("0.3"));
     EXPECT_TRUE(Decimal(std::numeric_limits<qint64>::max(), 0).plus(Decimal::fromInt(1)).isNaN());
     EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
+    // The same form is the same text as well.
+    EXPECT_FALSE(Decimal::sameForm(Decimal::fromString(u"1.5"), Decimal::fromString(u"1.50")));
+    EXPECT_TRUE(Decimal::sameForm(Decimal::fromString(u"1.50"), Decimal(150, 2)));
+    EXPECT_TRUE(Decimal::sameForm(Decimal::nan(), Decimal::fromString(u"x")));
+    EXPECT_FALSE(Decimal::sameForm(Decimal::nan(), Decimal::fromInt(0)));
+    EXPECT_FALSE(Decimal::sameForm(Decimal::fromString(u"-0.05"), Decimal::fromString(u"0.05")));
 }
 
 TEST(StoreDates, RoundTripInUtcWithAnExactDistantPast) {
