@@ -12,6 +12,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/AlertService.h"
+#include "core/AppServices.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FormWin.h"
@@ -26,9 +27,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,27 @@ inline void turn() {
         QCoreApplication::processEvents();
         RunLoop::drainDeferred();
     }
+}
+
+// The computer's clock, for a test's life, running from a fixed instant: for tests whose books and
+// questions are dated in one year, whatever the day they run on.
+class ClockFrom {
+public:
+    explicit ClockFrom(const QDateTime& start) {
+        m_run.start();
+        AppServices::setClock([start, this] { return start.addMSecs(m_run.elapsed()); });
+    }
+    ~ClockFrom() { AppServices::setClock({}); }
+    ClockFrom(const ClockFrom&) = delete;
+    ClockFrom& operator=(const ClockFrom&) = delete;
+
+private:
+    QElapsedTimer m_run;
+};
+
+// Late in December 2026, when the tests that hold the clock were written against the real one.
+inline QDateTime booksYearNow() {
+    return QDateTime(QDate(2026, 12, 28), QTime(12, 0), QTimeZone::utc());
 }
 
 class ProgramCompanyBase : public ::testing::Test {

@@ -85,6 +85,8 @@ public:
 
 class RegisterPrintTest : public programtest::ProgramCompany {
 protected:
+    // Its printed lines are dated in 2026.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
     // Lists > Chart of Accounts, a double click on the account: its register window, in front.
     FormWinType* openRegister(int16_t account) {
         EXPECT_TRUE(DoMenuCommand(122, nullptr));

@@ -57,6 +57,8 @@ BalType Qty(int64_t units) {
 
 class InventoryWindowTest : public programtest::ProgramCompany {
 protected:
+    // Its figures are asked as of the end of 2026.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
     void SetUp() override {
         ProgramCompany::SetUp();
         if (HasFatalFailure())

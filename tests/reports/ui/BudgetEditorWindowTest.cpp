@@ -228,7 +228,6 @@ TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearSta
     FormWinType* form = openEditor();
     ASSERT_NE(form, nullptr);
     BudAmountsType40WithKeyEdit& r = *BudgetEditorRecord();
-    const int16_t thisYear = r.year;
     // Before any key, an amount is refused and the field keeps what it showed.
     type(form, kBudgetFirstAmountObj, QStringLiteral("75.00"));
     ASSERT_FALSE(alerts.shown.isEmpty());
@@ -248,6 +247,13 @@ TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearSta
               QStringLiteral("%1|50.00$").arg(rent));
     EXPECT_TRUE(r.monthAmounts[1].IsEmpty());
     EXPECT_EQ(r.dirty, 0);
+    // The editor opened on this year; in the last year dates can hold (2027) there is no next one, so the
+    // steps below start from the year before.
+    if (r.year == 127) {
+        click(form, kBudgetPrevYearObj);
+        failShown();
+    }
+    const int16_t thisYear = r.year;
     // The next year: Supplies' January goes under this year first.
     type(form, kBudgetFirstAmountObj, QStringLiteral("20.00"));
     click(form, kBudgetNextYearObj);

@@ -53,6 +53,8 @@ QString screenshotPath(const char* name) {
 
 class ReportCenterWindowTest : public programtest::ProgramCompany {
 protected:
+    // Its chosen dates are in 2026.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
     void TearDown() override {
         ReportCenterRunning() = saved;
         ProgramCompany::TearDown();

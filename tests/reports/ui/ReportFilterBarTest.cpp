@@ -115,10 +115,10 @@ TEST_F(ReportFilterBarTest, TheProfitAndLossBarRegeneratesOnceForARangeAndAtOnce
     EXPECT_EQ(report->dateCrit.from, DateType(1, first.month(), first.year() - 1900));
     EXPECT_EQ(testsupport::LineEditOf(object(report, 2))->text(), DateToNSString(report->dateCrit.from));
 
-    // The custom entry waits for a date.
+    // The custom entry waits for a date: the first of last month's year, never past last month's end.
     choose(report, 1, kDTCritCustom);
     EXPECT_EQ(regenerations, 1);
-    const DateType from(1, 1, today.year() - 1900);
+    const DateType from(1, 1, first.year() - 1900);
     typeDate(report, 2, from);
     EXPECT_EQ(report->dateCrit.code, kDTCritCustom);
     EXPECT_EQ(report->dateCrit.from, from);

@@ -432,9 +432,10 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
          {"Loss", "Acme", "Sales", "1,434.56", "Rent", "800.00", "Supplies", "45.99", "Net Income", "588.57"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                      << printed.toStdString();
-    // The column's title (the month to date, or the whole month on its last day) heads the figures.
+    // The column's title (the month to date, its first day alone on the 1st, or the whole month on its last
+    // day) heads the figures.
     static const QRegularExpression columnTitle(
-        QStringLiteral(R"([A-Z][a-z]{2} 1 - \d+, '\d\d|[A-Z][a-z]{2} '\d\d)"));
+        QStringLiteral(R"([A-Z][a-z]{2} 1 - \d+, '\d\d|[A-Z][a-z]{2} 1, '\d\d|[A-Z][a-z]{2} '\d\d)"));
     EXPECT_TRUE(printed.contains(columnTitle)) << printed.toStdString();
     // The job is over: a second print may start.
     EXPECT_EQ(gPrintMgr->printView, nullptr);
