@@ -57,6 +57,7 @@
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
+#include "kit/TextFormatterFields.h"
 #include "kit/ToolbarWindow.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
@@ -169,6 +170,7 @@ bool Program::start() {
     InstallSampleFileWarning();
     InstallInProductMessageUI(delegate);
     InstallAlertSounds();
+    InstallTextFormatterHost();
     InstallWindowGlueUI();
     InstallDrawingUI();
     TransRegisterListHooks();

@@ -6,10 +6,10 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "forms/PickList.h"
-#include "kit/LengthLimitFormatter.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListCrit.h"
+#include "palette/FormatterValidators.h"
 #include "reports/ReportUtil.h"
 #include "reports/ui/ReportFiltersWindow.h"
 
@@ -459,8 +459,9 @@ EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent)
     m_field->setMinimumWidth(220);
     if (std::optional<int32_t> limit = TextLimitOf(row.filterType())) {
         // The buffer holds the characters and its terminating NUL: the field refuses what would not fit.
-        m_limit = new LengthLimitFormatter(*limit, m_field);
-        m_limit->setMaximumBytes(*limit);
+        palette::LengthLimitFormatter formatter = palette::LengthLimitFormatter::initWithMaxLength(*limit);
+        formatter.setMaximumBytes(*limit);
+        m_limit = new palette::LengthLimitValidator(std::move(formatter), m_field);
         m_field->setValidator(m_limit);
     }
     layout->addWidget(m_field);

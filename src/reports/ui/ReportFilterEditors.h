@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
-class LengthLimitFormatter;
+namespace palette {
+class LengthLimitValidator;
+}
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -154,11 +156,11 @@ public:
     bool isCharString() const;
     QLineEdit* textField() const { return m_field; }
     // The field's limit, for a text kept in a fixed-size buffer; null otherwise.
-    LengthLimitFormatter* lengthLimit() const { return m_limit; }
+    palette::LengthLimitValidator* lengthLimit() const { return m_limit; }
 
 private:
     QLineEdit* m_field = nullptr;
-    LengthLimitFormatter* m_limit = nullptr;
+    palette::LengthLimitValidator* m_limit = nullptr;
 };
 
 // A from/to pair of texts, written as the user types.

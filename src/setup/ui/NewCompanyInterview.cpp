@@ -16,6 +16,7 @@
 #include "kit/TFWindowController.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListItems.h"
+#include "palette/FormatterValidators.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "store/StoreValues.h"
@@ -259,7 +260,10 @@ QWidget* NewCompanyInterview::makePage1() {
     Prefs* prefs = PrefGetPref();
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("companyName"));
-    m_name->setMaxLength(2048);
+    // 2048 characters on one line, refused with a beep beyond that.
+    palette::LengthLimitFormatter nameLimit = palette::LengthLimitFormatter::initWithMaxLength(2048);
+    nameLimit.setMaximumLines(1);
+    m_name->setValidator(new palette::LengthLimitValidator(std::move(nameLimit), m_name));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         PrefGetPref()->setCompanyName(text);
         updateControls();

@@ -11,7 +11,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "entries/AccntForm.h"
 #include "forms/PickList.h"
-#include "kit/LengthLimitFormatter.h"
+#include "palette/FormatterValidators.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"

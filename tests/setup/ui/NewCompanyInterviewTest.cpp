@@ -16,6 +16,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "entries/ItemForm.h"
@@ -25,12 +26,14 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/Context.h"
+#include "store/Store.h"
 #include "store/StoreEnvironment.h"
 #include "support/FormEngineUI.h"
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -50,12 +53,27 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
 using setup::NewCompanyInterview;
+
+class CountingAudio : public AlertAudio {
+public:
+    bool hasOutputDevice() const override { return true; }
+    bool play(const QString&, float, std::function<void()> finished) override {
+        finished();
+        return true;
+    }
+    void stop() override {}
+    void systemBeep() override { ++beeps; }
+    int beeps = 0;
+};
 using setup::NewCompanySetupController;
 
 void settle() {
@@ -442,6 +460,80 @@ TEST_F(NewCompanyInterviewTest, ASalesTaxItemThroughTheExpertPageAndThePagesRule
     EXPECT_EQ(items.front()->value(u"name").toString(), QStringLiteral("County Tax"));
     EXPECT_EQ(items.front()->value(u"desc").toString(), QStringLiteral("County sales tax"));
     EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("12-3456789"));
+}
+
+// The company name keeps 2048 characters on one line: a paste past that keeps the first 2048 with a beep and
+// says how many could not be pasted; a line break is refused; the company takes the whole name.
+TEST_F(NewCompanyInterviewTest, TheCompanyNameKeepsItsLimit) {
+    auto audio = std::make_shared<CountingAudio>();
+    TFAlerts::setAudio(audio);
+    TheStartWindow().refresh();
+    TheStartWindow().showDispatcherOrOtherWindow();
+    settle();
+    QString name;
+    for (int i = 0; name.size() < 2100; ++i)
+        name += QStringLiteral("Acme %1 ").arg(i);
+    name.truncate(2100);
+    const QString kept = name.left(2048);
+    bool ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            QLineEdit* field = child<QLineEdit>(window, "companyName");
+            field->setFocus();
+            QApplication::clipboard()->setText(name);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), kept);
+            EXPECT_EQ(audio->beeps, 1);
+            EXPECT_EQ(QToolTip::text(), QStringLiteral("52 characters could not be pasted."));
+            EXPECT_EQ(PrefGetPref()->companyName(), kept);
+            // One character more only beeps.
+            QTest::keyClicks(field, QStringLiteral("x"));
+            EXPECT_EQ(field->text(), kept);
+            EXPECT_EQ(audio->beeps, 2);
+            // A line break is refused, typed or pasted.
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("Acme"));
+            QApplication::clipboard()->setText(QStringLiteral(" Plumbing\nand Heating"));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), QStringLiteral("Acme"));
+            EXPECT_EQ(audio->beeps, 3);
+            QKeyEvent lineBreak(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\n"));
+            QApplication::sendEvent(field, &lineBreak);
+            EXPECT_EQ(field->text(), QStringLiteral("Acme"));
+            // The whole name again, and on to the company.
+            field->selectAll();
+            QApplication::clipboard()->setText(kept);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(field->text(), kept);
+            child<QComboBox>(window, "taxForm")->setCurrentIndex(7);
+            forward(window);
+            ASSERT_EQ(page(window), 2);
+            child<QComboBox>(window, "industry")->setCurrentIndex(1);
+            forward(window);
+            ASSERT_EQ(page(window), 4)
+                << window.findChild<QLabel*>(QStringLiteral("error"))->text().toStdString();
+            forward(window);
+        },
+        &ran);
+    TheStartWindow().newButton()->click();
+    ASSERT_TRUE(waitForInterview(ran));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    const QString path = doc->fileURL();
+    const QByteArray table = doc->store()->model().entity(QStringLiteral("companySettings"))->table;
+    ASSERT_TRUE(QueryCloseSystemAndBackup(true, true, false));
+    settle();
+    TFAlerts::setAudio(nullptr);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT ZVALUE FROM " + table + " WHERE ZKEY = 'companyName'";
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))), kept);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
 }
 
 TEST_F(NewCompanyInterviewTest, CancellingOnTheIndustryPageRemovesTheNewFile) {
