@@ -242,6 +242,21 @@ void postNow(QStringView name, const QString& source, NoticeValue dat1 = {}, Not
     NotifyAll(true, name, NoticeValue(source), std::move(dat1), std::move(dat2), std::move(connection));
 }
 
+// The date of a deleted time activity or trip as its deleting notice gives it: the packed day.
+int packedDate(const QVariant& v) {
+    const QDateTime date = v.toDateTime();
+    return int(DateExt::dateTypeWithPossibleNullDate(v.isValid() ? &date : nullptr).Get());
+}
+
+// One deleting notice per deleted time activity or trip whose committed values the save kept.
+void postDeleting(const std::vector<store::ObjectId>& deleted, const CommittedState& state, QStringView name,
+                  const QString& dateKey, const QString& source, const NoticeValue& conn) {
+    for (const store::ObjectId& id : deleted)
+        if (const QVariantMap* v = state.valuesOf(id))
+            postNow(name, source, packedDate(v->value(dateKey)), v->value(QStringLiteral("recNum")).toInt(),
+                    conn);
+}
+
 // Queued notices carry no connection: the saving connection may be gone by the time they arrive.
 void postQueued(QStringView name, const QString& source) {
     NotifyAll(false, name, NoticeValue(source));
@@ -375,9 +390,35 @@ void StoreSaveBridge::handleContextWillSave(Context& c) {
     handleEntityChange(c);
 }
 
+// The main context's saves are merged nowhere, so only the deleted time activities and trips keep their
+// committed date and number: their deleting notices need them once the rows are gone.
+void StoreSaveBridge::recordDeletedDatedRecords(Context& c) {
+    Entities& ent = entities(c.model());
+    c.userInfo().remove(kManagedObjectCommittedValues); // what a failed save left
+    std::shared_ptr<CommittedState> state;
+    for (const ObjectPtr& o : c.deletedObjects()) {
+        const int e = o->objectId().entity;
+        if (o->objectId().isTemporary() || (e != ent.activities && e != ent.vehicleTrips))
+            continue;
+        QVariantMap v = o->committedValues(ent.keysFor(o->entity()));
+        if (v.isEmpty()) // the row is gone already
+            continue;
+        if (!state)
+            state = std::make_shared<CommittedState>();
+        state->values.insert(o->objectId(), std::move(v));
+    }
+    if (state)
+        c.userInfo().insert(kManagedObjectCommittedValues,
+                            QVariant::fromValue(std::shared_ptr<const CommittedState>(std::move(state))));
+}
+
 void StoreSaveBridge::handleEntityChange(Context& c) {
-    if (!m_document.isCompanyContext(c) || &c == &m_document.mainContext())
+    if (!m_document.isCompanyContext(c))
         return;
+    if (&c == &m_document.mainContext()) {
+        recordDeletedDatedRecords(c);
+        return;
+    }
     // A save that is not announced is only merged into the main context: nothing reads its committed
     // values, and reading them costs a look at the store per changed object.
     if (const store::TFCoreDataAccess* k = store::TFCoreDataAccessHelper::connectionForContext(&c);
@@ -841,6 +882,27 @@ void StoreSaveBridge::postTransactions(const SaveNotice& n, const CommittedState
     }
 }
 
+// The main context's own save: the activities and trips it deleted are told, so that the lists over
+// them follow whichever connection removed them.
+void StoreSaveBridge::postMainDeletes(const SaveNotice& n, Context& c, store::TFCoreDataAccess* k) {
+    const auto state =
+        c.userInfo().take(kManagedObjectCommittedValues).value<std::shared_ptr<const CommittedState>>();
+    if (!state)
+        return;
+    const Entities& ent = entities(c.model());
+    std::vector<ObjectId> activities, trips;
+    for (const SavedObject& s : n.deleted) {
+        if (s.id.entity == ent.activities)
+            activities.push_back(s.id);
+        else if (s.id.entity == ent.vehicleTrips)
+            trips.push_back(s.id);
+    }
+    const QString local = kNotificationSourceLocal.toString();
+    const NoticeValue conn = NoticeValue::pointer(k);
+    postDeleting(activities, *state, NOTIFY_TEJ_TACT_DELETING, QStringLiteral("date"), local, conn);
+    postDeleting(trips, *state, NOTIFY_VEHICLE_TRIP_DELETING, QStringLiteral("endDate"), local, conn);
+}
+
 void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
     Context* c = n.context;
     if (!c || !m_document.isCompanyContext(*c))
@@ -859,6 +921,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             m_updateEdListProxies(n, local);
         removeTransactionProxiesForDeletedTargets(n, local);
         updateTransactionProxiesForTargets(n, local);
+        postMainDeletes(n, *c, k);
         return;
     }
 
@@ -1122,10 +1185,6 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     // Time activities and trips: the saved record as added or modified, and the committed date and
     // number of a deleted one.
-    auto packedDate = [](const QVariant& v) {
-        const QDateTime date = v.toDateTime();
-        return int(DateExt::dateTypeWithPossibleNullDate(v.isValid() ? &date : nullptr).Get());
-    };
     auto postRecords = [&](auto record, const std::vector<ObjectPtr>& inserted,
                            const std::vector<ObjectPtr>& updated, const std::vector<ObjectId>& deleted,
                            QStringView added, QStringView modified, QStringView deleting,
@@ -1140,9 +1199,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             post(o, added);
         for (const ObjectPtr& o : updated)
             post(o, modified);
-        for (const ObjectId& id : deleted)
-            if (const QVariantMap* v = committedOf(id))
-                postNow(deleting, source, packedDate(v->value(dateKey)), v->value(kRecNum).toInt(), conn);
+        postDeleting(deleted, *state, deleting, dateKey, source, conn);
     };
     postRecords(FTimeActivityFType(), insActivities, updActivities, delActivities, NOTIFY_TEJ_TACT_ADDED,
                 NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING, QStringLiteral("date"));

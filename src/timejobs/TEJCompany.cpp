@@ -3,17 +3,19 @@
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "prefs/PrefText.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "records/SpecialAccounts.h"
 
 #include <limits>
 
 namespace {
 
-constexpr int16_t kEstimatesAccntType = 14;
+constexpr uint8_t kEstimatesSpecialKind = 14;
 constexpr int kJobStatusBytes = 12;
 
 store::TFCoreDataAccess* companyConnection() {
@@ -24,17 +26,15 @@ store::TFCoreDataAccess* companyConnection() {
 } // namespace
 
 bool TEJDataHasEstimates() {
-    EdListType* list = EdListTypeToList(kAccntsListID);
-    if (!list) {
+    store::TFCoreDataAccess* connection = companyConnection();
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!connection || !lists) {
         return false;
     }
-    for (int16_t recNum = 1; recNum <= list->count; ++recNum) {
-        if (EdListIsDeleted(nullptr, list, recNum) || AccntGet(recNum) != kEstimatesAccntType) {
-            continue;
-        }
-        return AccntHasTargets(nullptr, recNum);
-    }
-    return false;
+    // Estimates post to the account of their special kind; it is looked for, never made.
+    const int32_t estimates = SpecialAccntExists(*connection, kEstimatesSpecialKind);
+    return estimates > 0 && estimates <= std::numeric_limits<int16_t>::max() &&
+           AccntHasTargets(&lists->utilityConnection(), int16_t(estimates));
 }
 
 bool TEJDataHasJobTypes() {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-// The first non-deleted account of the estimates' type has a line; only that account is asked.
+// The estimates' special account exists and holds a transaction line.
 bool TEJDataHasEstimates();
 bool TEJDataHasJobTypes();
 // At least one time activity exists.

@@ -837,4 +837,30 @@ TEST_F(StoreSaveBridgeTest, ActivitiesTripsAndSettingsRecordsAreToldInTheirOrder
     EXPECT_EQ(tripGone->dat2().integerValue(), 6);
 }
 
+// The main connection keeps no committed state of its saves, but its deletes of activities and trips are
+// told with their date and number all the same.
+TEST_F(StoreSaveBridgeTest, DeletesThroughTheMainConnectionAreTold) {
+    store::TFCoreDataAccess& k = doc->connection();
+    store::Context& c = *k.managedObjectContext();
+    auto activity = c.insert(QStringLiteral("activities"));
+    activity->setValue(u"recNum", 7);
+    activity->setValue(u"date", DateType(3, 5, 124).ToNormalizedNSDate());
+    auto trip = c.insert(QStringLiteral("vehicleTrips"));
+    trip->setValue(u"recNum", 8);
+    trip->setValue(u"endDate", DateType(4, 5, 124).ToNormalizedNSDate());
+    ASSERT_FALSE(store::CommitPendingChanges(k).isSet());
+    trace.notices.clear();
+    c.deleteObject(activity);
+    c.deleteObject(trip);
+    ASSERT_FALSE(store::CommitPendingChanges(k).isSet());
+    const TFNotice* gone = notice(NOTIFY_TEJ_TACT_DELETING);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->dat1().integerValue(), DateType(3, 5, 124).Get());
+    EXPECT_EQ(gone->dat2().integerValue(), 7);
+    const TFNotice* tripGone = notice(NOTIFY_VEHICLE_TRIP_DELETING);
+    ASSERT_TRUE(tripGone);
+    EXPECT_EQ(tripGone->dat1().integerValue(), DateType(4, 5, 124).Get());
+    EXPECT_EQ(tripGone->dat2().integerValue(), 8);
+}
+
 } // namespace

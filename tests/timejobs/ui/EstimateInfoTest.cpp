@@ -4,11 +4,17 @@
 
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/TEJCompany.h"
 #include "timejobs/TEJModule.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -105,4 +111,52 @@ TEST_F(EstimateInfoTest, AMergedAwayEstimateGoesToTheSurvivor) {
               qint64(birch));
     turn();
     EXPECT_EQ(TMNameGetEstimateRecNum(birch), 500u);
+}
+
+// Whether the company holds estimates is asked of the estimates' own account when the file opens: lines
+// on an account of another kind (other expense, say) are no estimates.
+TEST_F(EstimateInfoTest, TheCompanyHoldsEstimatesOnlyWhenTheEstimatesAccountHasALine) {
+    const int16_t bank = addAccount("Operating", 0);
+    const int16_t penalties = addAccount("Penalties", kAccntOtherExpense);
+    const int16_t income = addAccount("Design Income", 10);
+    ASSERT_TRUE(bank > 0 && penalties > 0 && income > 0);
+    struct Step {
+        const char* what;
+        std::function<bool(store::TFCoreDataAccess&)> record;
+        bool hasEstimates;
+    };
+    const Step steps[] = {
+        {"a new company", nullptr, false},
+        {"a check to an other-expense account",
+         [&](store::TFCoreDataAccess& c) {
+             return CreateSimpleTrans(c, 3, TransServices().newTransDate(), bank, penalties,
+                                      BalCreate(kBalNegative, 25, 0), 0, QStringLiteral("Late fee"), 0,
+                                      0) > 0;
+         },
+         false},
+        {"the estimates' account made without a line",
+         [&](store::TFCoreDataAccess& c) {
+             store::BeginTransaction(c);
+             const bool made = FindSpecialAccnt(c, 14, false) > 0;
+             return !store::EndTransaction(c, made).isSet() && made;
+         },
+         false},
+        {"one estimate",
+         [&](store::TFCoreDataAccess& c) {
+             return CreateSimpleTrans(c, 24, TransServices().newTransDate(),
+                                      int16_t(TransServices().findSpecialAccnt(kSpecialEstimates)), income,
+                                      dollars(400), acme, QStringLiteral("Kitchen"), 0, 0) > 0;
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        if (step.record) {
+            auto c = store::TFCoreDataAccessHelper::newEditConnection();
+            ASSERT_TRUE(c && step.record(*c)) << step.what;
+            turn();
+        }
+        ASSERT_TRUE(reopenWithDesktop()) << step.what;
+        EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->hasEstimates(), step.hasEstimates) << step.what;
+        EXPECT_EQ(TEJDataHasEstimates(), step.hasEstimates) << step.what;
+    }
 }

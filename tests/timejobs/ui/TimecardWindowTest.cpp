@@ -19,6 +19,7 @@
 #include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
@@ -362,6 +363,51 @@ TEST_F(TimecardWindowTest, ActivitiesSavedAndDeletedElsewhereFollowIntoTheOpenTi
     turn();
     EXPECT_FALSE(data->HasNonEmptyRow());
     EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+    failShown();
+}
+
+// The document's own connection deletes (as the time purge and a report do) and a job merge rewrites the
+// activities: the open timecard follows both.
+TEST_F(TimecardWindowTest, AMainConnectionDeleteAndAJobMergeFollowIntoTheOpenTimecard) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    weekStart = data->header().startDate;
+    const int16_t birch = writeName("Birch Homes", 0, 1);
+    ASSERT_GT(birch, 0);
+    auto write = [&](int dayOffset) {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = dana;
+        a.job = acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, dayOffset);
+        a.duration = QntyCreate(kBalPositive, 3, 0, false);
+        TActSetStatus(a.bits, kTActBillable);
+        const int32_t rec = FTimeActWrite(*other, 0, a);
+        EXPECT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+        return rec;
+    };
+    const int32_t first = write(2);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(data->rowCount(), 1);
+    ASSERT_TRUE(FTimeActDelete(doc->connection(), DateAdd(weekStart, 2), first));
+    turn();
+    EXPECT_FALSE(data->HasNonEmptyRow());
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 0.0);
+
+    const int32_t second = write(4);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).customer, acme);
+    ASSERT_TRUE(EdListDoMerge(nullptr, EdListTypeToList(kNamesListID), 1, acme, birch, 0, nullptr));
+    turn();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).customer, birch);
+    EXPECT_EQ(data->row(0).days[4].recNum, uint32_t(second));
+    EXPECT_EQ(stored(dana), (QStringList{day(4, "3 %1 %2 1").arg(birch).arg(design)}));
     failShown();
 }
 
