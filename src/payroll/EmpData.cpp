@@ -11,6 +11,8 @@
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
+#include "timejobs/TimeCondense.h"
+#include "timejobs/TimeEntryChecks.h"
 
 namespace {
 
@@ -137,6 +139,14 @@ namespace {
     ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
         store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return access && TFPClassUsedInEmployee(*access, clas);
+    };
+    // Condense keeps the time of an employee paid from timecards that no paycheck has paid yet.
+    TimeCondenseHooks().lastTimecardPaycheck = [](store::TFCoreDataAccess& c,
+                                                  int16_t employee) -> std::optional<DateType> {
+        TFPEmpType record;
+        if (TFPReadEmpData(c, record, employee) != kEmpDataFound || !TimeEmpPaidFromTimecards(record))
+            return std::nullopt;
+        return record.lastCheckDate;
     };
     return true;
 }();

@@ -1,12 +1,15 @@
 #include "timejobs/TimeCondense.h"
 
 #include "lists/EdListName.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/TransactionRecords.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/AccntTypeGroups.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
@@ -19,8 +22,20 @@ bool jobClosed(int16_t job) {
     return n && n->jobStatus == kClosedJobStatus;
 }
 
+// The number of activities when the condense run began.
+int64_t& activitiesAtStart() {
+    static int64_t count = 0;
+    return count;
+}
+
+int64_t activityCount(store::TFCoreDataAccess& connection) {
+    const int32_t n = CountRecords(connection, cActivitiesTableID, store::Predicate());
+    return n == std::numeric_limits<int32_t>::max() ? 0 : n;
+}
+
 // The date up to which a worker's time may go: none for a worker that is not there.
-DateType keepAfter(int16_t worker, std::unordered_map<int16_t, DateType>& known) {
+DateType keepAfter(store::TFCoreDataAccess& connection, int16_t worker,
+                   std::unordered_map<int16_t, DateType>& known) {
     if (const auto found = known.find(worker); found != known.end()) {
         return found->second;
     }
@@ -29,7 +44,7 @@ DateType keepAfter(int16_t worker, std::unordered_map<int16_t, DateType>& known)
         limit = HighDate();
         const auto& paid = TimeCondenseHooks().lastTimecardPaycheck;
         if (NameGet(worker) == kNameEmployee && paid) {
-            if (const std::optional<DateType> last = paid(worker)) {
+            if (const std::optional<DateType> last = paid(connection, worker)) {
                 limit = *last;
             }
         }
@@ -46,12 +61,13 @@ TimeCondenseServices& TimeCondenseHooks() {
 }
 
 bool TEJShrinkInit(store::TFCoreDataAccess& connection, std::vector<ShrinkAddonProcs>& hooks) {
-    const int32_t count = CountRecords(connection, cActivitiesTableID, store::Predicate());
+    const int64_t count = activityCount(connection);
+    activitiesAtStart() = count;
     ShrinkAddonProcs procs;
     procs.targInTossCrit = TEJShrinkTargInTossCrit;
     procs.purge = TEJShrinkPurgeTimeData;
     procs.noTxBeforeDate = TEJShrinkNoTxBeforeDate;
-    procs.progressSteps = count == std::numeric_limits<int32_t>::max() ? 0 : 2 * int64_t(count);
+    procs.progressSteps = 2 * count;
     hooks.push_back(std::move(procs));
     return true;
 }
@@ -76,6 +92,10 @@ bool TEJShrinkTargInTossCrit(store::TFCoreDataAccess&, DateType, const Target& l
 }
 
 bool TEJShrinkPurgeTimeData(store::TFCoreDataAccess& connection, DateType cutOff) {
+    // The workers' keep-after dates are judged by the names list: without it nothing can be.
+    if (!EdListTypeToList(kNamesListID)) {
+        return false;
+    }
     std::unordered_map<int16_t, DateType> limits;
     std::vector<std::pair<DateType, int32_t>> doomed;
     TimeRecordTraverse(
@@ -84,7 +104,7 @@ bool TEJShrinkPurgeTimeData(store::TFCoreDataAccess& connection, DateType cutOff
             if (a.date > cutOff) {
                 return int(kTimeVisitStop);
             }
-            const DateType limit = keepAfter(a.employee, limits);
+            const DateType limit = keepAfter(connection, a.employee, limits);
             const bool keep = limit.IsZero() || a.date > limit ||
                               (TActStatus(a.bits) == kTActBillable && !jobClosed(a.job));
             if (!keep) {
@@ -93,9 +113,15 @@ bool TEJShrinkPurgeTimeData(store::TFCoreDataAccess& connection, DateType cutOff
             return int(kTimeVisitGoOn);
         },
         nullptr, true);
-    // Deleted after the walk, so the walk's cursor is not disturbed; a failed delete goes unreported.
+    // Deleted after the walk, so the walk's cursor is not disturbed.
     for (const auto& [date, recNum] : doomed) {
-        FTimeActDelete(connection, date, recNum);
+        if (!FTimeActDelete(connection, date, recNum)) {
+            return false;
+        }
     }
     return true;
+}
+
+int64_t TEJShrinkRemovedActivities(store::TFCoreDataAccess& connection) {
+    return std::max<int64_t>(0, activitiesAtStart() - activityCount(connection));
 }

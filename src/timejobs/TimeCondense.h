@@ -23,10 +23,10 @@ struct ShrinkAddonProcs {
     int64_t progressSteps = 0;
 };
 
-// What the purge asks of payroll; the default answers no one is paid from timecards.
+// What the purge asks of payroll, which fills it in at start-up; unset, no one is paid from timecards.
 struct TimeCondenseServices {
     // The date of the employee's last paycheck when the employee is paid from timecards; none otherwise.
-    std::function<std::optional<DateType>(int16_t employee)> lastTimecardPaycheck;
+    std::function<std::optional<DateType>(store::TFCoreDataAccess&, int16_t employee)> lastTimecardPaycheck;
 };
 TimeCondenseServices& TimeCondenseHooks();
 
@@ -38,5 +38,9 @@ bool TEJShrinkNoTxBeforeDate(store::TFCoreDataAccess& connection, DateType unuse
 // An estimate's source line may go only when its customer:job's job status is 4; any other line may.
 bool TEJShrinkTargInTossCrit(store::TFCoreDataAccess& connection, DateType date, const Target& line);
 // Removes, up to the cut-off, the time of workers not paid from timecards and the paid time of those
-// who are; unbilled billable time stays unless its customer:job has job status 4. True.
+// who are; unbilled billable time stays unless its customer:job has job status 4. False, and the rest
+// left, when an activity could not be deleted or the names list is not there to judge by: condense then
+// ends without commit.
 bool TEJShrinkPurgeTimeData(store::TFCoreDataAccess& connection, DateType cutOff);
+// The number of activities the run's purge has removed so far (since TEJShrinkInit).
+int64_t TEJShrinkRemovedActivities(store::TFCoreDataAccess& connection);

@@ -58,6 +58,10 @@ std::optional<TFPEmpType> payrollRecord(store::TFCoreDataAccess* connection, int
 
 } // namespace
 
+bool TimeEmpPaidFromTimecards(const TFPEmpType& record) {
+    return ((record.taxes >> kTimesheetShift) & 3u) == kPaidFromTimesheets;
+}
+
 void TimeWarnMessage(int16_t index, int32_t row) {
     QString text = GetIndNSString(kTimeWarnings, uint16_t(index));
     if (index == kRowWarning) {
@@ -103,7 +107,7 @@ void TimeSetPayItemPreFill(store::TFCoreDataAccess* connection, int16_t name, in
     if (!record) {
         return;
     }
-    const bool fromTimesheets = ((record->taxes >> kTimesheetShift) & 3u) == kPaidFromTimesheets;
+    const bool fromTimesheets = TimeEmpPaidFromTimecards(*record);
     const bool salaried = IsNonZero(record->salary);
     if (fromTimesheets && !salaried) {
         payItemForItemHook()(*connection, item, payItem);

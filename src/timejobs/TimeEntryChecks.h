@@ -13,6 +13,10 @@ namespace store {
 class TFCoreDataAccess;
 }
 
+class TFPEmpType;
+// Whether the employee's payroll record says the employee is paid from timecards.
+bool TimeEmpPaidFromTimecards(const TFPEmpType& record);
+
 // Warning `index` of the time warnings as a caution on the key window; for 31 "%1" becomes row + 1.
 void TimeWarnMessage(int16_t index, int32_t row);
 // Whether the name is an employee, or a vendor, of the names list as it stands now; 0 is no one.

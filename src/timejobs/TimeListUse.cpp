@@ -9,6 +9,7 @@
 #include "lists/EdListServices.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
+#include "timejobs/TimeCondense.h"
 
 #include <functional>
 
@@ -170,12 +171,17 @@ bool TEJShrinkMarkUsedListItems(EdListConnection* connection, std::vector<EdList
         return true;
     }
     ActivityProgress progress(*access, 1);
-    return walkActivities(*access, [&](const FTimeActivityFType& a) {
+    const bool marked = walkActivities(*access, [&](const FTimeActivityFType& a) {
         Percent(1);
         return markUsed(kNamesListID, a.employee, purges) && markUsed(kNamesListID, a.job, purges) &&
                markUsed(kItemsListID, a.item, purges) && markUsed(kPayItemsListID, a.pItem, purges) &&
                markUsed(kClassesListID, a.proj, purges);
     });
+    // The steps condense counted for the activities its purge has removed since.
+    if (marked) {
+        Percent(TEJShrinkRemovedActivities(*access));
+    }
+    return marked;
 }
 
 void TimeRegisterListHooks() {

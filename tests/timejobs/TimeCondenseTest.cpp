@@ -1,6 +1,7 @@
 #include "../lists/CompanyListFixture.h"
 
 #include "lists/EdListServices.h"
+#include "payroll/EmpData.h"
 #include "records/RecordIO.h"
 #include "records/TransactionRecords.h"
 #include "timejobs/TimeActivityRecords.h"
@@ -23,16 +24,23 @@ protected:
         put(QStringLiteral("names"), 5, QStringLiteral("Moss"), {}, 1); // a vendor
         put(QStringLiteral("names"), 6, QStringLiteral("Open Job"), {}, 0);
         put(QStringLiteral("names"), 7, QStringLiteral("Closed Job"), {}, 0)->setValue(u"jobStatus", 4);
+        // Jobs 20 to 25 at job status 0 to 5.
+        for (int status = 0; status < 6; ++status)
+            put(QStringLiteral("names"), 20 + status, QStringLiteral("Job %1").arg(status), {}, 0)
+                ->setValue(u"jobStatus", status);
         ASSERT_TRUE(main().save());
         ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
-        TimeCondenseHooks().lastTimecardPaycheck = [](int16_t employee) -> std::optional<DateType> {
-            if (employee == 3)
-                return day(15);
-            return std::nullopt;
-        };
+        // The payroll records payroll's own hook reads: Dana paid from timecards up to the 15th, Eli paid
+        // otherwise, also up to the 15th.
+        TFPEmpType dana;
+        dana.taxes = 1u << 4;
+        dana.lastCheckDate = day(15);
+        ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &dana, 3));
+        TFPEmpType eli;
+        eli.lastCheckDate = day(15);
+        ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &eli, 4));
     }
     void TearDown() override {
-        TimeCondenseHooks() = {};
         EdListResetServices();
         CompanyListsFixture::TearDown();
     }
@@ -95,4 +103,46 @@ TEST_F(TimeCondense, AnEstimateGoesOnlyWithItsClosedJob) {
     EXPECT_FALSE(TEJShrinkTargInTossCrit(doc->connection(), day(1), line));
     line.isSource = false;
     EXPECT_TRUE(TEJShrinkTargInTossCrit(doc->connection(), day(1), line));
+}
+
+TEST_F(TimeCondense, UnbilledTimeGoesOnlyWithAClosedJob) {
+    struct Row {
+        int16_t jobStatus;
+        bool stays;
+    };
+    const Row rows[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, false}, {5, true}};
+    std::map<int16_t, int32_t> activities;
+    for (const Row& row : rows)
+        activities[row.jobStatus] = add(4, int16_t(20 + row.jobStatus), 12, kTActBillable);
+    ASSERT_TRUE(TEJShrinkPurgeTimeData(doc->connection(), day(30)));
+    const std::set<int32_t> kept = left();
+    for (const Row& row : rows)
+        EXPECT_EQ(kept.count(activities[row.jobStatus]) == 1, row.stays) << row.jobStatus;
+}
+
+TEST_F(TimeCondense, ACutOffBeforeTheFirstActivityRemovesNothing) {
+    const int32_t a = add(4, 6, 10);
+    const int32_t b = add(5, 6, 11);
+    EXPECT_TRUE(TEJShrinkNoTxBeforeDate(doc->connection(), DateType(), day(9)));
+    ASSERT_TRUE(TEJShrinkPurgeTimeData(doc->connection(), day(9)));
+    EXPECT_EQ(left(), (std::set<int32_t>{a, b}));
+}
+
+TEST_F(TimeCondense, AFailedDeleteMakesThePurgeFail) {
+    add(4, 6, 10);
+    add(4, 6, 11);
+    std::vector<ShrinkAddonProcs> hooks;
+    ASSERT_TRUE(TEJShrinkInit(doc->connection(), hooks));
+    const QByteArray table = doc->store()->model().entity(QStringLiteral("activities"))->table;
+    store::Error e;
+    ASSERT_TRUE(doc->managedObjectContext()->store().exec("CREATE TRIGGER refuse BEFORE DELETE ON " + table +
+                                                              " BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                                          &e))
+        << e.description().toStdString();
+    EXPECT_FALSE(hooks[0].purge(doc->connection(), day(30)));
+    EXPECT_EQ(left().size(), 2u);
+    ASSERT_TRUE(doc->managedObjectContext()->store().exec("DROP TRIGGER refuse;", &e));
+    EXPECT_TRUE(hooks[0].purge(doc->connection(), day(30)));
+    EXPECT_TRUE(left().empty());
+    EXPECT_EQ(TEJShrinkRemovedActivities(doc->connection()), 2);
 }
