@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
@@ -37,7 +38,7 @@ TimePayItemForItemHook& payItemForItemHook() {
 }
 
 bool nameInView(int16_t name, int16_t view) {
-    EdListType* names = gpNameList();
+    EdListType* names = EdListTypeToList(kNamesListID);
     if (name <= 0 || !names) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "../lists/CompanyListFixture.h"
 
 #include "core/Undo.h"
+#include "prefs/PrefRecords.h"
 #include "prefs/Prefs.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TEJModule.h"
@@ -81,4 +82,29 @@ TEST_F(TEJModule, JobStatusTextsAreCutAsStoredAndListedInOrder) {
     EXPECT_EQ(pick->GetNthItemText(0), "Awaiting app");
     // No account of the estimates' type: no estimates.
     EXPECT_FALSE(TEJDataHasEstimates());
+}
+
+TEST_F(TEJModule, JobStatusTextsKeepTwelveBytesInTheStoredRecord) {
+    struct Row {
+        const char* what;
+        QString text;
+        QString stored;
+    };
+    const Row rows[] = {
+        {"twelve bytes kept", QStringLiteral("Pending approval now"), QStringLiteral("Pending appr")},
+        {"a two-byte character at byte 12 goes whole",
+         QStringLiteral("Awaiting apé") + QStringLiteral("ros and more"), QStringLiteral("Awaiting ap")},
+        {"a two-byte character ending at byte 12 stays",
+         QStringLiteral("Awaiting aé") + QStringLiteral("proval"), QStringLiteral("Awaiting aé")},
+        {"a short text whole", QStringLiteral("Closed"), QStringLiteral("Closed")},
+    };
+    Prefs* prefs = PrefGetPref();
+    ASSERT_NE(prefs, nullptr);
+    for (const Row& row : rows) {
+        prefs->setJobStatusString(2, row.text);
+        const BLOB blob = TEJSaveToStore(nullptr, *prefs);
+        prefs->setJobStatusString(2, QString());
+        TEJReadFromStore(*prefs, &blob);
+        EXPECT_EQ(prefs->jobStatusString(2), row.stored) << row.what;
+    }
 }
