@@ -252,8 +252,9 @@ TActSlot TActList::makeSlot(const FTimeActivityFType* activity, int32_t recNum) 
 
 bool TActList::AddTAct(const FTimeActivityFType* activity, int32_t recNum) {
     if (kind_ != kTActListVirtual) {
+        // The capacity is counted in steps of 20 slots; the array itself grows geometrically, so that
+        // filling a list is linear however many activities the company holds.
         if (count() == capacity_) {
-            entries_.reserve(size_t(capacity_ + kGrowBy));
             capacity_ += kGrowBy;
         }
         entries_.push_back(makeSlot(activity, recNum));
