@@ -2,11 +2,14 @@
 // company file, opened through the document's open path, its record-number pools built and some objects of
 // every entity read, value by value. The store's predicate parser gets a second input: the first two bytes
 // give the length of a predicate text that follows, which is parsed and, when it parses, fetched with on a
-// few entities. The rest is the file.
+// few entities. Every time activity is walked as the time data reads it. The rest is the file.
 
 #include "FuzzSupport.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "records/SettingsRecords.h"
 #include "store/Context.h"
 #include "store/Model.h"
 #include "store/Object.h"
@@ -41,6 +44,19 @@ void readEntities(store::Context& context, const store::Model& model) {
                     (void)object->value(int(p)).isValid();
         }
     }
+}
+
+// Walks every time activity as the time data reads them: by date, then record number, each converted
+// into its record.
+void walkActivities(store::TFCoreDataAccess& connection, const store::Model& model) {
+    if (!model.entity(cActivitiesTableID))
+        return;
+    FTimeActivityFType activity;
+    DatabaseDBKeyWithPointer cursor(connection, cActivitiesTableID, &activity);
+    cursor.AddOrderBy(QStringLiteral("date"));
+    cursor.AddOrderBy(QStringLiteral("recNum"));
+    while (cursor.Step() == 0)
+        (void)(activity.duration.IsEmpty() || activity.actNote.isEmpty() || activity.date.IsZero());
 }
 
 void fetchWith(store::Context& context, const store::Model& model, const store::Predicate& predicate) {
@@ -87,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         store::Context& context = *doc->managedObjectContext();
         const store::Model& model = doc->store()->model();
         readEntities(context, model);
+        walkActivities(doc->connection(), model);
         if (predicate.isValid())
             fetchWith(context, model, predicate);
         TFCompanyFileDoc::setCurrentDoc(nullptr);

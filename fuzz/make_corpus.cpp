@@ -6,6 +6,7 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 #include "core/OneTimeMsg.h"
 #include "dict/BatchCommand.h"
 #include "dict/DataDictCatalogue.h"
@@ -344,7 +345,24 @@ void memrpt() {
 
 // ---- company files: a small real company, written by the document and packed into small pages
 
-void company() {
+// Activities as a damaged file or another program leaves them, written past the store's own checks: a
+// duration that is no amount, a worker and a job that are gone on billable time, status 3, no date.
+void damageActivities(const QString& path) {
+    sqlite3* db = nullptr;
+    const char* sql = "UPDATE ZACTIVITIES SET ZDURATION = 'abc' WHERE ZRECNUM = 1;"
+                      "UPDATE ZACTIVITIES SET ZEMPLOYEE = 999, ZJOB = 888, ZITEM = 777, ZBITS = 2 "
+                      "WHERE ZRECNUM = 2;"
+                      "UPDATE ZACTIVITIES SET ZBITS = 6, ZDURATION = '2.5 hours' WHERE ZRECNUM = 3;"
+                      "UPDATE ZACTIVITIES SET ZDATE = NULL, ZDURATION = NULL WHERE ZRECNUM = 4;";
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot damage the activities: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_close(db);
+}
+
+void company(bool withActivities) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Company.tf2012"));
     {
@@ -365,12 +383,21 @@ void company() {
             store::ObjectPtr n = c.insert(QStringLiteral("names"));
             n->setValue(u"recNum", i);
         }
+        for (int i = 1; withActivities && i <= 4; ++i) {
+            store::ObjectPtr a = c.insert(QStringLiteral("activities"));
+            a->setValue(u"recNum", i);
+            a->setValue(u"employee", 1);
+            a->setValue(u"date", DateType(i, 3, 111).ToNormalizedNSDate());
+            a->setValue(u"duration", QStringLiteral("1.00000"));
+        }
         if (!c.save()) {
             std::fprintf(stderr, "cannot save the company file\n");
             std::exit(1);
         }
         doc.closeStore();
     }
+    if (withActivities)
+        damageActivities(path);
     // The same file in the smallest pages, so that the seed stays small (its schema alone takes most of it).
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK ||
@@ -388,8 +415,11 @@ void company() {
         const std::string t(text);
         return le16(uint16_t(t.size())) + Bytes(t.begin(), t.end()) + file;
     };
-    write("company", "compound-predicate",
-          withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
+    if (withActivities)
+        write("company", "activities-out-of-range", withPredicate("duration == \"abc\" OR bits >= 6"));
+    else
+        write("company", "compound-predicate",
+              withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
 }
 
 } // namespace
@@ -407,7 +437,8 @@ int main(int argc, char** argv) {
     resources();
     older();
     batch();
-    company();
+    company(false);
+    company(true);
     memrpt();
     return 0;
 }

@@ -3,6 +3,7 @@
 // payroll links, budgets, mileage, item histories, time activities, user preferences and employees.
 // Each kind is one table of its attributes (records/FieldTable.h) that drives both directions.
 
+#include "core/DebugLog.h"
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 
@@ -390,6 +391,13 @@ const FieldTable<FTimeActivityFType>& activityFields() {
             [](const ValueSource& s, R& r, const QString& k) {
                 const bool decimal = s.object() && isDecimalAttribute(*s.object(), k);
                 r.duration = decimal ? ReadDecimal(s, k, kBalQty) : ReadAmountText(s, k);
+                // A text that is no amount reads as no duration; the file is damaged, so say so.
+                if (!decimal && r.duration.IsEmpty()) {
+                    const QString text = s.value(k).toString();
+                    if (!text.isEmpty() && text != QLatin1String("NULL"))
+                        DebugPrintf("Time activity %d: its duration is no amount and reads as none\n",
+                                    int(r.recNum));
+                }
             }),
         f::Int<R>(QStringLiteral("job"), &R::job),
         f::Int<R>(QStringLiteral("employee"), &R::employee),

@@ -115,6 +115,54 @@ TEST_F(TimeActivities, TheWalkGoesByDateThenRecordNumberAndStopsWhenTheVisitorDo
     EXPECT_EQ(seen.size(), 1u);
 }
 
+// What another program or an old file left in the activities is read as it stands: a duration that is no
+// amount reads as none, references to names and items that are gone stay, status 3 is not billable.
+TEST_F(TimeActivities, StoredValuesThatMakeNoSenseReadSafely) {
+    struct Row {
+        const char* what;
+        QString duration;
+        int employee, item, bits;
+        bool emptyDuration;
+    };
+    const Row rows[] = {
+        {"a duration that is no amount", QStringLiteral("abc"), 3, 0, 0, true},
+        {"a duration with trailing text", QStringLiteral("2.5 hours"), 3, 0, 0, true},
+        {"an empty duration", QString(), 3, 0, 0, true},
+        {"a name and an item that are gone", QStringLiteral("1.00000"), 999, 777, 2, false},
+        {"status 3", QStringLiteral("1.00000"), 3, 0, 6, false},
+    };
+    int recNum = 100;
+    for (const Row& row : rows) {
+        store::ObjectPtr o = main().insert(QStringLiteral("activities"));
+        o->setValue(u"recNum", ++recNum);
+        o->setValue(u"date", day(5).ToNormalizedNSDate());
+        o->setValue(u"duration", row.duration);
+        o->setValue(u"employee", row.employee);
+        o->setValue(u"item", row.item);
+        o->setValue(u"bits", row.bits);
+    }
+    // Written past the store's own checks, as a damaged file would hold them.
+    ASSERT_TRUE(main().save());
+    recNum = 100;
+    for (const Row& row : rows) {
+        FTimeActivityFType a;
+        ASSERT_TRUE(FTimeActRead(*freshConnection(), day(5), ++recNum, a)) << row.what;
+        EXPECT_EQ(a.duration.IsEmpty(), row.emptyDuration) << row.what;
+        EXPECT_EQ(a.employee, row.employee) << row.what;
+        EXPECT_EQ(a.item, row.item) << row.what;
+        EXPECT_EQ(TActIsBillable(a.bits), row.bits == 2) << row.what;
+    }
+    int walked = 0;
+    TimeRecordTraverse(
+        doc->connection(),
+        [&](store::TFCoreDataAccess&, int32_t, FTimeActivityFType&, void*) {
+            ++walked;
+            return int(kTimeVisitGoOn);
+        },
+        nullptr, false);
+    EXPECT_EQ(walked, 5);
+}
+
 TEST(TimeActivityStatus, StatusThreeCountsAsNotBillableAndSettingKeepsOtherBits) {
     uint32_t bits = 0x6 | 0x100;
     EXPECT_EQ(TActStatus(bits), 3);
