@@ -74,6 +74,18 @@ TEST_F(TimeLists, AMergeMovesEveryActivityOfTheMergedJob) {
     EXPECT_EQ(jobs(), (std::vector<int>{3, 3, 3}));
 }
 
+TEST_F(TimeLists, AClassMergeCarriesTheClassToTheSurvivor) {
+    EdListConnection& c = store->utilityConnection();
+    c.beginTransaction();
+    ASSERT_TRUE(TimeEdListItemMerge(&c, kClassesListID, 1, 2));
+    ASSERT_TRUE(c.endTransaction(true));
+    auto other = freshConnection();
+    FTimeActivityFType a;
+    ASSERT_EQ(DBReadRecord(*other, cActivitiesTableID, 1u, &a, QStringLiteral("recNum")), kReadFound);
+    EXPECT_EQ(a.proj, 2);
+    EXPECT_EQ(jobs(), (std::vector<int>{2, 2, 3}));
+}
+
 TEST_F(TimeLists, TheClassAnActivityUsesSurvivesThePurge) {
     TimeRegisterListHooks();
     auto purges = EdListMakePurges();

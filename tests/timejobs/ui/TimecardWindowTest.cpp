@@ -18,6 +18,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -409,6 +410,44 @@ TEST_F(TimecardWindowTest, AMainConnectionDeleteAndAJobMergeFollowIntoTheOpenTim
     EXPECT_EQ(data->row(0).days[4].recNum, uint32_t(second));
     EXPECT_EQ(stored(dana), (QStringList{day(4, "3 %1 %2 1").arg(birch).arg(design)}));
     failShown();
+}
+
+// The service item and the job of recorded time cannot be deleted from their lists; the user is told
+// which list's entry time uses, and the entry stays.
+TEST_F(TimecardWindowTest, TheItemAndJobOfRecordedTimeCannotBeDeleted) {
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+    FTimeActivityFType a;
+    a.employee = dana;
+    a.job = acme;
+    a.item = design;
+    a.date = DateType(3, 5, 124);
+    a.duration = QntyCreate(kBalPositive, 2, 0, false);
+    ASSERT_GT(FTimeActWrite(*other, 0, a), 0);
+    ASSERT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+    turn();
+    struct Row {
+        const char* what;
+        EdListType* list;
+        int16_t view;
+        int16_t recNum;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"the service item", gpItemList(), 0, design,
+         "This item is used by a time activity and cannot be deleted."},
+        {"the customer:job", EdListTypeToList(kNamesListID), 1, acme,
+         "This name is used by a time activity and cannot be deleted."},
+    };
+    for (const Row& row : rows) {
+        alerts.shown.clear();
+        EXPECT_FALSE(EdListDoDelete(row.list, row.view, row.recNum, false, false, nullptr, nullptr, nullptr))
+            << row.what;
+        ASSERT_EQ(alerts.shown.size(), 1) << row.what;
+        EXPECT_EQ(alerts.shown[0].informativeText, QString::fromUtf8(row.text)) << row.what;
+        EXPECT_NE(row.list->GetElement(row.recNum), nullptr) << row.what;
+    }
+    alerts.shown.clear();
 }
 
 TEST_F(TimecardWindowTest, BilledTimeIsChangedOnlyAfterTheQuestionAndABlankSheetTakesNoRows) {
