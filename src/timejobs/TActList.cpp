@@ -146,10 +146,7 @@ TActCompareFn TActComparator(int16_t order) {
 
 // ---- Criteria ----
 
-TActCriteria::TActCriteria() {
-    startDate.SetLow();
-    endDate.SetHigh();
-}
+TActCriteria::TActCriteria() : startDate(LowDate()), endDate(HighDate()) {}
 
 TActCriteria& TActCriteria::operator=(const TActCriteria& other) {
     if (this == &other) {
