@@ -1,6 +1,6 @@
 // Filling a time-activity list with every activity of the company (kind 2), then sorting it by worker
 // (order 3) and for the timesheet (order 18), on company files of 10,000 and 100,000 activities spread over
-// 60 employees, 400 customer:jobs, 30 service items and six years. Against a plain SQL select of the same
+// 60 employees, 4,000 customer:jobs, 30 service items and six years. Against a plain SQL select of the same
 // rows ordered by date and record number on the same file: the fill should stay within 3x of it and grow
 // linearly from 10k to 100k.
 //
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kEmployees = 60;
-constexpr int kJobs = 400;
+constexpr int kJobs = 4000;
 constexpr int kItems = 30;
 
 bool seed(benchsupport::BenchCompany& company, int activities) {
