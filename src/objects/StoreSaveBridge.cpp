@@ -257,6 +257,25 @@ void postDeleting(const std::vector<store::ObjectId>& deleted, const CommittedSt
                     conn);
 }
 
+// The notices of one save's time activities or trips: each added and modified one as saved, then the
+// committed date and number of each deleted one.
+template <class Record>
+void postDatedRecords(const std::vector<ObjectPtr>& inserted, const std::vector<ObjectPtr>& updated,
+                      const std::vector<store::ObjectId>& deleted, const CommittedState& state,
+                      std::array<QStringView, 3> names, const QString& dateKey, const QString& source,
+                      const NoticeValue& conn) {
+    auto post = [&](const ObjectPtr& o, QStringView name) {
+        auto r = std::make_shared<Record>();
+        Entity2Object(*o, *r);
+        postNow(name, source, NoticeValue::holding(r), o->value(QStringLiteral("recNum")).toInt(), conn);
+    };
+    for (const ObjectPtr& o : inserted)
+        post(o, names[0]);
+    for (const ObjectPtr& o : updated)
+        post(o, names[1]);
+    postDeleting(deleted, state, names[2], dateKey, source, conn);
+}
+
 // Queued notices carry no connection: the saving connection may be gone by the time they arrive.
 void postQueued(QStringView name, const QString& source) {
     NotifyAll(false, name, NoticeValue(source));
@@ -884,23 +903,43 @@ void StoreSaveBridge::postTransactions(const SaveNotice& n, const CommittedState
 
 // The main context's own save: the activities and trips it deleted are told, so that the lists over
 // them follow whichever connection removed them.
-void StoreSaveBridge::postMainDeletes(const SaveNotice& n, Context& c, store::TFCoreDataAccess* k) {
-    const auto state =
+void StoreSaveBridge::postMainDatedRecords(const SaveNotice& n, Context& c, store::TFCoreDataAccess* k) {
+    const auto taken =
         c.userInfo().take(kManagedObjectCommittedValues).value<std::shared_ptr<const CommittedState>>();
-    if (!state)
-        return;
+    const CommittedState none;
+    const CommittedState& state = taken ? *taken : none;
     const Entities& ent = entities(c.model());
-    std::vector<ObjectId> activities, trips;
+    std::vector<ObjectPtr> insActivities, updActivities, insTrips, updTrips;
+    std::vector<ObjectId> delActivities, delTrips;
+    auto saved = [&](const QList<SavedObject>& set, std::vector<ObjectPtr>& activities,
+                     std::vector<ObjectPtr>& trips) {
+        for (const SavedObject& s : set) {
+            if (s.id.entity != ent.activities && s.id.entity != ent.vehicleTrips)
+                continue;
+            ObjectPtr o = c.objectWithId(s.id);
+            if (!o || !o->fireFault())
+                continue;
+            (s.id.entity == ent.activities ? activities : trips).push_back(o);
+        }
+    };
+    saved(n.inserted, insActivities, insTrips);
+    saved(n.updated, updActivities, updTrips);
     for (const SavedObject& s : n.deleted) {
         if (s.id.entity == ent.activities)
-            activities.push_back(s.id);
+            delActivities.push_back(s.id);
         else if (s.id.entity == ent.vehicleTrips)
-            trips.push_back(s.id);
+            delTrips.push_back(s.id);
     }
     const QString local = kNotificationSourceLocal.toString();
     const NoticeValue conn = NoticeValue::pointer(k);
-    postDeleting(activities, *state, NOTIFY_TEJ_TACT_DELETING, QStringLiteral("date"), local, conn);
-    postDeleting(trips, *state, NOTIFY_VEHICLE_TRIP_DELETING, QStringLiteral("endDate"), local, conn);
+    postDatedRecords<FTimeActivityFType>(
+        insActivities, updActivities, delActivities, state,
+        {NOTIFY_TEJ_TACT_ADDED, NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING}, QStringLiteral("date"),
+        local, conn);
+    postDatedRecords<VehicleTrip>(
+        insTrips, updTrips, delTrips, state,
+        {NOTIFY_VEHICLE_TRIP_ADDED, NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING},
+        QStringLiteral("endDate"), local, conn);
 }
 
 void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
@@ -921,7 +960,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             m_updateEdListProxies(n, local);
         removeTransactionProxiesForDeletedTargets(n, local);
         updateTransactionProxiesForTargets(n, local);
-        postMainDeletes(n, *c, k);
+        postMainDatedRecords(n, *c, k);
         return;
     }
 
@@ -1185,26 +1224,14 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
 
     // Time activities and trips: the saved record as added or modified, and the committed date and
     // number of a deleted one.
-    auto postRecords = [&](auto record, const std::vector<ObjectPtr>& inserted,
-                           const std::vector<ObjectPtr>& updated, const std::vector<ObjectId>& deleted,
-                           QStringView added, QStringView modified, QStringView deleting,
-                           const QString& dateKey) {
-        using Record = decltype(record);
-        auto post = [&](const ObjectPtr& o, QStringView name) {
-            auto r = std::make_shared<Record>();
-            Entity2Object(*o, *r);
-            postNow(name, source, NoticeValue::holding(r), o->value(kRecNum).toInt(), conn);
-        };
-        for (const ObjectPtr& o : inserted)
-            post(o, added);
-        for (const ObjectPtr& o : updated)
-            post(o, modified);
-        postDeleting(deleted, *state, deleting, dateKey, source, conn);
-    };
-    postRecords(FTimeActivityFType(), insActivities, updActivities, delActivities, NOTIFY_TEJ_TACT_ADDED,
-                NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING, QStringLiteral("date"));
-    postRecords(VehicleTrip(), insTrips, updTrips, delTrips, NOTIFY_VEHICLE_TRIP_ADDED,
-                NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING, QStringLiteral("endDate"));
+    postDatedRecords<FTimeActivityFType>(
+        insActivities, updActivities, delActivities, *state,
+        {NOTIFY_TEJ_TACT_ADDED, NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING}, QStringLiteral("date"),
+        source, conn);
+    postDatedRecords<VehicleTrip>(
+        insTrips, updTrips, delTrips, *state,
+        {NOTIFY_VEHICLE_TRIP_ADDED, NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING},
+        QStringLiteral("endDate"), source, conn);
 
     if (budget)
         postNow(NOTIFY_BUDGETCHANGED, source, {}, {}, conn);

@@ -104,8 +104,8 @@ public:
     void handleContextWillSave(store::Context& context);
     void handleEntityChange(store::Context& context);
     void recordDeletedDatedRecords(store::Context& context);
-    void postMainDeletes(const store::SaveNotice& notice, store::Context& context,
-                         store::TFCoreDataAccess* connection);
+    void postMainDatedRecords(const store::SaveNotice& notice, store::Context& context,
+                              store::TFCoreDataAccess* connection);
     void handleContextSave(const store::SaveNotice& notice);
 
     // Fills the buffer with the header's transaction as saved and, from the committed values, as it

@@ -837,9 +837,9 @@ TEST_F(StoreSaveBridgeTest, ActivitiesTripsAndSettingsRecordsAreToldInTheirOrder
     EXPECT_EQ(tripGone->dat2().integerValue(), 6);
 }
 
-// The main connection keeps no committed state of its saves, but its deletes of activities and trips are
-// told with their date and number all the same.
-TEST_F(StoreSaveBridgeTest, DeletesThroughTheMainConnectionAreTold) {
+// Activities and trips saved through the main connection are told as those of any other connection: added
+// and modified as saved, deleted with their committed date and number.
+TEST_F(StoreSaveBridgeTest, ActivitiesAndTripsSavedThroughTheMainConnectionAreTold) {
     store::TFCoreDataAccess& k = doc->connection();
     store::Context& c = *k.managedObjectContext();
     auto activity = c.insert(QStringLiteral("activities"));
@@ -849,6 +849,18 @@ TEST_F(StoreSaveBridgeTest, DeletesThroughTheMainConnectionAreTold) {
     trip->setValue(u"recNum", 8);
     trip->setValue(u"endDate", DateType(4, 5, 124).ToNormalizedNSDate());
     ASSERT_FALSE(store::CommitPendingChanges(k).isSet());
+    const TFNotice* added = notice(NOTIFY_TEJ_TACT_ADDED);
+    ASSERT_TRUE(added && added->dat1().pointerAs<FTimeActivityFType>());
+    EXPECT_EQ(added->dat1().pointerAs<FTimeActivityFType>()->date, DateType(3, 5, 124));
+    EXPECT_EQ(added->dat2().integerValue(), 7);
+    EXPECT_TRUE(notice(NOTIFY_VEHICLE_TRIP_ADDED));
+    trace.notices.clear();
+    activity->setValue(u"actNote", QStringLiteral("call"));
+    ASSERT_FALSE(store::CommitPendingChanges(k).isSet());
+    const TFNotice* modified = notice(NOTIFY_TEJ_TACT_MODIFIED);
+    ASSERT_TRUE(modified && modified->dat1().pointerAs<FTimeActivityFType>());
+    EXPECT_EQ(modified->dat1().pointerAs<FTimeActivityFType>()->actNote, QStringLiteral("call"));
+    EXPECT_FALSE(notice(NOTIFY_VEHICLE_TRIP_MODIFIED));
     trace.notices.clear();
     c.deleteObject(activity);
     c.deleteObject(trip);
