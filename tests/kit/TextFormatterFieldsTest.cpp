@@ -85,6 +85,12 @@ TEST_F(TextFormatterFields, LineFieldKeepsItsLimit) {
     paste(field, QStringLiteral("c\nd"));
     EXPECT_EQ(field->text(), QStringLiteral("ab"));
     EXPECT_EQ(audio->beeps, 3);
+    // A paste too long with a line feed in what would be kept: both limits beep, and the shortened text,
+    // which still holds the line feed, is not shown either.
+    field->clear();
+    paste(field, QStringLiteral("abcde\nfghijklmn"));
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(audio->beeps, 5);
 }
 
 TEST_F(TextFormatterFields, MultiLineFieldKeepsItsAddressLimits) {

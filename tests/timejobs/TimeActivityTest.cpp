@@ -175,6 +175,8 @@ TEST(TimeActivityStatus, StatusThreeCountsAsNotBillableAndSettingKeepsOtherBits)
 // ---- The live list ----
 
 TEST_F(TimeActivities, FreshCriteriaSelectEveryActivityAndTheRangeIncludesBothEnds) {
+    EXPECT_EQ(TActCriteria().startDate, LowDate());
+    EXPECT_EQ(TActCriteria().endDate, HighDate());
     add(3, 4, day(1));
     add(3, 4, day(15));
     add(3, 4, day(31));
