@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <charconv>
@@ -59,6 +60,9 @@ constexpr int kResult = 43;
 constexpr int kSaveArea = 60;
 
 constexpr uint32_t kRateScale = 100000;
+
+// Nothing beyond the last byte that 3-byte offsets and 2-byte lengths can reach is ever read.
+constexpr qint64 kMaxTableBytes = 0xFFFFFF + 0xFFFF + 1;
 
 // The decimal value a user typed, read the same in every locale: leading blanks and a plus sign
 // allowed, then digits with an optional point; 0 when there is none.
@@ -205,16 +209,21 @@ int TaxBase::cc_open() {
     if (fork_) {
         return 1;
     }
-    std::unique_ptr<QIODevice> device;
-    if (inMemory_) {
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(bytes_);
-        device = std::move(buffer);
-    } else if (!path_.isEmpty()) {
-        device = std::make_unique<QFile>(path_);
-    } else {
-        return 0;
+    // A bound file is read once, whole, and every later operation reads the bytes kept: opening the file
+    // for each of a paycheck's lookups costs many times the lookups themselves.
+    if (!inMemory_) {
+        if (path_.isEmpty()) {
+            return 0;
+        }
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        bytes_ = file.read(kMaxTableBytes);
+        inMemory_ = true;
     }
+    auto device = std::make_unique<QBuffer>();
+    device->setData(bytes_);
     if (!device->open(QIODevice::ReadOnly)) {
         return 0;
     }

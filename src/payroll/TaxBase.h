@@ -7,9 +7,10 @@
 // Units: whole cents; rates as fractions x 100000 (6.2 % is 6200); dates as tax dates, (years since
 // 1900) x 10000 + month x 100 + day. kOverflow marks an arithmetic overflow.
 //
-// The file is opened read-only inside each operation that needs it and closed before it returns; every
-// offset and length in it is checked against its length, so damaged bytes give a status, never a read
-// out of bounds or a hang. Main thread only: the step results are shared by every engine.
+// The bound file is read once, read-only, and its bytes are kept: each operation that needs the table
+// reads it through a device opened on those bytes and closed before the operation returns. Every offset
+// and length in it is checked against its length, so damaged bytes give a status, never a read out of
+// bounds or a hang. Main thread only: the step results are shared by every engine.
 
 #include "payroll/ByteBlock.h"
 
@@ -85,7 +86,8 @@ public:
 
     // ---- The file ----
     // Binds the engine to the file at path (a Qt resource path or a file) and reads its header, names
-    // and index, then builds the law cache; the status tells the outcome (0, 1, 6 or 7).
+    // and index, then builds the law cache; the status tells the outcome (0, 1, 6 or 7). A file that
+    // cannot be read is tried again by every later operation that needs it.
     void cc_setfile(const QString& path);
     // The same over a table's bytes held in memory.
     void cc_setbytes(const QByteArray& bytes);
@@ -202,7 +204,7 @@ private:
 
     QString path_;
     QByteArray bytes_;
-    bool inMemory_ = false;
+    bool inMemory_ = false; // bytes_ holds the table
     std::unique_ptr<QIODevice> fork_;
     int64_t fileLength_ = 0;
     bool usable_ = false;

@@ -106,22 +106,30 @@ TEST(TaxLookupTest, FilingStatusMasksOfTheLawAndItsVersions) {
     EXPECT_EQ(none.result, 0);
 }
 
-TEST(TaxLookupTest, LawNumbersOutsideTheTableNeverOpenTheFile) {
+TEST(TaxLookupTest, LawNumbersOutsideTheTableNeverReachTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table"));
-    ASSERT_TRUE(taxtest::WriteFile(
-        path, Assemble("table 1\nlaws 3\n" + law(1, 1, version("1/1/2026", "12/31/2026", 1, 7)))));
+    const QByteArray bytes =
+        Assemble("table 1\nlaws 3\n" + law(1, 1, version("1/1/2026", "12/31/2026", 1, 7)));
+    ASSERT_TRUE(taxtest::WriteFile(path, bytes));
     TaxBase tax(kJune2026);
     tax.cc_setfile(path);
     ASSERT_EQ(tax.status(), 0);
-    ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(run(tax, 0, kJune2026).status, 2);
     EXPECT_EQ(run(tax, 4, kJune2026).status, 2);
-    EXPECT_EQ(run(tax, 1, kJune2026).status, 6) << "law 1 needs the file";
-    ASSERT_TRUE(taxtest::WriteFile(
-        path, Assemble("table 1\nlaws 3\n" + law(1, 1, version("1/1/2026", "12/31/2026", 1, 7)))));
     EXPECT_EQ(run(tax, 2, kJune2026).status, 5) << "an absent law";
-    EXPECT_EQ(run(tax, 1, kJune2026).result, 7) << "the file is opened again for every lookup";
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(run(tax, 1, kJune2026).result, 7) << "the bound bytes are kept";
+
+    // A file that cannot be read at binding is tried again; law numbers are refused before that.
+    TaxBase later(kJune2026);
+    later.cc_setfile(path);
+    EXPECT_EQ(later.status(), 6);
+    EXPECT_EQ(run(later, 0, kJune2026).status, 2);
+    EXPECT_EQ(later.cc_open(), 0);
+    ASSERT_TRUE(taxtest::WriteFile(path, bytes));
+    EXPECT_EQ(later.cc_open(), 1);
+    later.cc_close();
 }
 
 TEST(TaxLookupTest, AnEngineWithoutAFile) {
