@@ -217,7 +217,6 @@ private:
     ByteBlock index_{200, 0};
     ByteBlock names_{200, 0};
     ByteBlock version_{500, '*'};
-    ByteBlock spareBlock_{500, 0};
     ByteBlock data_{0, ' '};
     ByteBlock steps_{0, ' '};
 

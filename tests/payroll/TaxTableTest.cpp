@@ -59,7 +59,7 @@ TEST_F(TaxTableTest, TablesRefusedByTheirNumber) {
     }
     EXPECT_EQ(alerts.shown.size(), 3) << "one warning a flag";
     for (const auto& shown : alerts.shown) {
-        EXPECT_FALSE(shown.message.isEmpty() && shown.informativeText.isEmpty());
+        EXPECT_TRUE((shown.message + shown.informativeText).contains(QStringLiteral("tax table")));
     }
 
     CTaxTable cleared(kJune2026);
