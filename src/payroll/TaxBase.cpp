@@ -641,7 +641,7 @@ bool TaxBase::step(int n, int32_t stepCount, int32_t* jump, int32_t* result, boo
         stepr[static_cast<std::size_t>(a)] = b;
         break;
     case 15:
-        slot = a > b ? a - b : 0;
+        slot = a > b ? static_cast<int32_t>(ua - ub) : 0; // wraps as the 32-bit machine does
         break;
     case 16:
     case 17:

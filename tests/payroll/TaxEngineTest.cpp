@@ -122,6 +122,8 @@ TEST(TaxEngineTest, StepFailuresAndTheirStatuses) {
         {"difference",
          "         SUBPOS g4, g5\n         SUBPOS g5, g4\n         ADD s1, s2\n         RETURN s3\n", 5, 9, 0,
          0, 4},
+        {"a difference beyond 32 bits wraps", "         SUBPOS g4, g5\n         RETURN s1\n", 2147483647, -1,
+         0, 0, -2147483647 - 1},
     };
     for (const auto& c : cases) {
         Engine e(table(OneLaw(1, "      none 0\n", c.steps)));

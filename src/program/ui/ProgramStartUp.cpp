@@ -61,6 +61,7 @@
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
+#include "payroll/ItemToPayItem.h"
 #include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
@@ -164,6 +165,8 @@ bool Program::start() {
     // The inventory adjustment form, the price window and the inventory menu validator.
     ItemUpdInitMod();
     InstallPayrollLineTestHooks();
+    // The payroll item remembered for each service item's timecard time.
+    InstallItemToPayItemHooks();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
     InstallSampleFileWarning();
