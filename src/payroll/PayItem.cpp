@@ -8,10 +8,12 @@
 #include "lists/EdListWrite.h"
 #include "lists/NameHooks.h"
 #include "payroll/PayItemCrit.h"
+#include "payroll/PayItemYTD.h"
 #include "payroll/TaxTable.h"
 #include "purchases/PurchaseForm.h"
 #include "timejobs/TimeActivity.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/ListServices.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -411,4 +413,5 @@ void InstallPayItemHooks() {
     };
     TimeActivityHooks().defaultWagePayrollItem = DefaultWagePayrollItem;
     PurchPayrollHooks().calculatePaycheckSummary = TFPCalculatePaycheckSummary;
+    SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
 }

@@ -120,6 +120,6 @@ int16_t DefaultWagePayrollItem();
 // employee's or the company's share; false when the table has none.
 bool GetPayItemLimitFromTable(int16_t kind, int16_t state, bool employeePaid, BalType* limit);
 
-// Connects the payroll items to the names list's vendor rules, time entry's default wage item and the
-// check form's paycheck summary.
+// Connects the payroll items to the names list's vendor rules, time entry's default wage item, the
+// check form's paycheck summary and the transaction engine's year-to-date figures.
 void InstallPayItemHooks();
