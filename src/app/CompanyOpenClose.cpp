@@ -1149,6 +1149,7 @@ bool TFCompanyFileDoc::shutdownSystem(bool allowWrite, bool quitting) {
     std::shared_ptr<store::TFCoreDataAccessHelper> pc = prefConnection();
     if (pc)
         store::BeginTransaction(*pc);
+    call(hooks.itemToPayItemTerm);
     if (state.printStarted)
         call(hooks.printTerm);
     if (state.txListStarted)

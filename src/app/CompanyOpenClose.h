@@ -37,6 +37,9 @@ struct CompanyShellHooks {
     std::function<void()> txListFini;
     std::function<void()> printInit;
     std::function<void()> printTerm;
+    // Writes what payroll keeps in memory for the open company (the service items' payroll items), while
+    // the lists are still there.
+    std::function<void()> itemToPayItemTerm;
     // The company toolbar: its company name, showing it and saving its configuration.
     std::function<void(const QString& companyName)> companyToolbarSetName;
     std::function<void()> showCompanyToolbar;

@@ -7,6 +7,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
+#include "payroll/W2AdjustRecords.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
@@ -61,12 +62,11 @@ bool TFPDeleteEmpData(store::TFCoreDataAccess& connection, int16_t employee) {
                                                              {qint64(employee), qint64(slot.recNum)})));
             }
         }
-        for (const ExtraDataRef& slot : prefs->W2Refs()) {
-            if (ok && slot.year != 0) {
-                ok = deleted(
-                    DBDeleteRecords(connection, cW2AdjustBLOBsTableID,
-                                    store::Predicate::format(QStringLiteral("recNum == %d && year == %d"),
-                                                             {qint64(employee), qint64(slot.year)})));
+        // A W-2 adjustment is keyed by its year's record id, not by the year.
+        for (int k = 0; ok && k < kW2YearSlots; ++k) {
+            const ExtraDataRef& slot = prefs->W2Refs()[static_cast<size_t>(k)];
+            if (slot.year != 0) {
+                ok = DeleteW2Adjust(connection, slot.recNum, employee);
             }
         }
     }

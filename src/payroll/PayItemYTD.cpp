@@ -1,10 +1,18 @@
 #include "payroll/PayItemYTD.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "lists/EdListName.h"
+#include "payroll/PayItem.h"
+#include "payroll/TaxTable.h"
+#include "payroll/W2AdjustRecords.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 
 #include <QtEndian>
 
@@ -12,6 +20,7 @@ namespace {
 
 constexpr qsizetype kHeaderBytes = 16;
 constexpr qsizetype kEntryBytes = 16;
+constexpr int32_t kWarnNoLiabilityAccount = 13;
 
 class Reader {
 public:
@@ -98,4 +107,271 @@ std::optional<PayItemYTDList> GetYTDList(store::TFCoreDataAccess& connection, in
                                          DateType date) {
     const int16_t recId = YTDRecordId(date);
     return recId == 0 ? std::nullopt : ReadPayItemYTDList(connection, recId, employee);
+}
+
+// ---- Year slots, the stored block and the writers ----
+
+namespace {
+
+void put16(QByteArray& b, qsizetype at, uint16_t v) {
+    qToLittleEndian<quint16>(v, reinterpret_cast<uchar*>(b.data() + at));
+}
+
+void put32(QByteArray& b, qsizetype at, uint32_t v) {
+    qToLittleEndian<quint32>(v, reinterpret_cast<uchar*>(b.data() + at));
+}
+
+void putBal(QByteArray& b, qsizetype at, const BalType& v) {
+    put16(b, at, v.FlagWord());
+    put32(b, at + 2, v.Magnitude());
+}
+
+BalType zeroDollars() {
+    return BalCreate(kBalPositive, 0, 0);
+}
+
+// The entry of the item, or of a free entry for item 0.
+PayItemYTD* entryOf(PayItemYTDList& list, int16_t item) {
+    for (PayItemYTD& e : list.items) {
+        if (e.payItem == item) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// A free entry, growing the list by two when there is none.
+PayItemYTD& freeEntry(PayItemYTDList& list) {
+    if (PayItemYTD* e = entryOf(list, 0)) {
+        return *e;
+    }
+    const size_t first = list.items.size();
+    list.items.resize(first + 2, PayItemYTD{0, zeroDollars(), zeroDollars(), 0});
+    list.header.numElements = uint16_t(list.items.size());
+    return list.items[first];
+}
+
+void logStoreError(const store::Error& e, int line) {
+    if (e.isSet()) {
+        DebugPrint(QStringLiteral("%1:%2: %3").arg(QLatin1String(__FILE__)).arg(line).arg(e.description()));
+    }
+}
+
+} // namespace
+
+int16_t YTDRecordId(DateType date, bool create) {
+    Prefs* prefs = PrefGetPref();
+    if (!prefs || date.IsZero()) {
+        return 0;
+    }
+    const auto year = int16_t(date.GetYear());
+    ExtraDataRef* free = nullptr;
+    for (int k = 0; k < kYTDYearSlots; ++k) {
+        ExtraDataRef& slot = prefs->YTDRefs()[size_t(k)];
+        if (slot.year != 0 && slot.year == year) {
+            return slot.recNum;
+        }
+        if (slot.year == 0 && !free) {
+            free = &slot;
+        }
+    }
+    if (!create || !free) {
+        return 0;
+    }
+    free->recNum = GetNewRecordID();
+    free->year = year;
+    PrefsWriteAll(0);
+    return free->recNum;
+}
+
+QByteArray EncodePayItemYTDBlock(const PayItemYTDList& list) {
+    // Only the low byte of the count is read back: a list holds at most 255 entries.
+    const qsizetype n = std::min<qsizetype>(qsizetype(list.items.size()), 255);
+    QByteArray b(kHeaderBytes + n * kEntryBytes, '\0');
+    put16(b, 0, uint16_t(n));
+    put16(b, 2, uint16_t(list.header.recId));
+    put16(b, 4, uint16_t(list.header.empRec));
+    put32(b, 6, list.header.bits);
+    for (qsizetype k = 0; k < n; ++k) {
+        const PayItemYTD& e = list.items[size_t(k)];
+        const qsizetype at = kHeaderBytes + k * kEntryBytes;
+        put16(b, at, uint16_t(e.payItem));
+        putBal(b, at + 2, e.amount);
+        putBal(b, at + 8, e.wageBase);
+        put16(b, at + 14, uint16_t(e.unused));
+    }
+    return b;
+}
+
+PayItemYTDList AllocatePayItemYTDList(int16_t recId, int16_t empRec, int count) {
+    PayItemYTDList list;
+    list.header.recId = recId;
+    list.header.empRec = empRec;
+    list.items.assign(size_t(std::max(count, 0)), PayItemYTD{0, zeroDollars(), zeroDollars(), 0});
+    list.header.numElements = uint16_t(list.items.size());
+    return list;
+}
+
+std::optional<PayItemYTDList> GetYTDList(store::TFCoreDataAccess& connection, int16_t employee, DateType date,
+                                         bool create) {
+    const int16_t recId = YTDRecordId(date, create);
+    if (recId == 0) {
+        return std::nullopt;
+    }
+    auto list = ReadPayItemYTDList(connection, recId, employee);
+    if (!list && create) {
+        list = AllocatePayItemYTDList(recId, employee, kNewYTDListEntries);
+    }
+    return list;
+}
+
+bool WritePayItemYTDList(store::TFCoreDataAccess& connection, const PayItemYTDList& list) {
+    PayItemYTDBLOB blob(kByteOrderLittle);
+    blob.recNum = list.header.empRec;
+    blob.recID = list.header.recId;
+    const QByteArray bytes = EncodePayItemYTDBlock(list);
+    blob.blobData = BLOB::blobWithBytes(bytes.constData(), bytes.size(), kByteOrderLittle);
+    return DBWriteRecord(connection, cPayItemYTDBLOBsTableID, blob,
+                         store::Predicate::format(QStringLiteral("recNum == %d && recID == %d"),
+                                                  {qint64(list.header.empRec), qint64(list.header.recId)})) ==
+           1;
+}
+
+bool DeletePayItemYTDList(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee) {
+    const store::Error e =
+        DBDeleteRecords(connection, cPayItemYTDBLOBsTableID,
+                        store::Predicate::format(QStringLiteral("recNum == %d && recID == %d"),
+                                                 {qint64(employee), qint64(recId)}));
+    logStoreError(e, __LINE__);
+    return !e.isSet();
+}
+
+// ---- The entries ----
+
+void IncreasePayItemYTD(PayItemYTDList& list, int16_t item, BalType amount, BalType wageBase) {
+    if (PayItemYTD* e = entryOf(list, item); e && item != 0) {
+        e->amount = BalAdd(e->amount, amount);
+        e->wageBase = BalAdd(e->wageBase, wageBase);
+        return;
+    }
+    PayItemYTD& e = freeEntry(list);
+    e.payItem = item;
+    e.amount = amount;
+    e.wageBase = wageBase;
+}
+
+void DecreasePayItemYTD(PayItemYTDList& list, int16_t item, BalType amount, BalType wageBase) {
+    if (PayItemYTD* e = entryOf(list, item); e && item != 0) {
+        e->amount = BalSubtract(e->amount, amount);
+        e->wageBase = BalSubtract(e->wageBase, wageBase);
+    }
+}
+
+bool DeletePayItemYTD(PayItemYTDList& list, int16_t item, int16_t into) {
+    PayItemYTD* e = item != 0 ? entryOf(list, item) : nullptr;
+    if (!e) {
+        return false;
+    }
+    const PayItemYTD moved = *e;
+    *e = PayItemYTD{0, zeroDollars(), zeroDollars(), 0};
+    if (into == 0) {
+        return false;
+    }
+    // The freed entry takes into when into had none.
+    IncreasePayItemYTD(list, into, moved.amount, moved.wageBase);
+    return true;
+}
+
+// ---- Paychecks, comparing and purging ----
+
+bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, const Target& line,
+                         DateType date, bool add) {
+    auto list = GetYTDList(connection, employee, date, true);
+    if (!list) {
+        WarnMsg(QStringLiteral("The company keeps year-to-date payroll figures for ten years, and all ten "
+                               "are taken. Condense the company file to free one."));
+        return false;
+    }
+    list->header.bits &= ~kYTDW2Marks;
+    if (add) {
+        IncreasePayItemYTD(*list, line.payItem, line.amount, line.wageBase);
+    } else {
+        DecreasePayItemYTD(*list, line.payItem, line.amount, line.wageBase);
+    }
+    return WritePayItemYTDList(connection, *list);
+}
+
+int TFPCompareYTDEmpBal(store::TFCoreDataAccess& connection, DateType date, const PayYTD* entries,
+                        int16_t employee, int count, bool fix) {
+    auto list = GetYTDList(connection, employee, date, true);
+    if (!list) {
+        return -1;
+    }
+    bool mended = false;
+    for (int k = 0; k < count && entries[k].payItem != 0xFFFF; ++k) {
+        const auto item = int16_t(entries[k].payItem);
+        PayItemYTD* e = item != 0 ? entryOf(*list, item) : nullptr;
+        if (e && BalCompare(e->amount, entries[k].amount) == 0) {
+            continue;
+        }
+        if (!fix) {
+            return -1;
+        }
+        if (e) {
+            e->amount = entries[k].amount;
+        } else {
+            PayItemYTD& f = freeEntry(*list);
+            f.payItem = item;
+            f.amount = entries[k].amount;
+        }
+        mended = true;
+    }
+    if (mended && !WritePayItemYTDList(connection, *list)) {
+        return -1;
+    }
+    return 0;
+}
+
+int TFPPurgeOldYTD(store::TFCoreDataAccess& connection, DateType date) {
+    Prefs* prefs = PrefGetPref();
+    EdListType* names = gpNameList();
+    if (!prefs || !names || date.IsZero()) {
+        return 1;
+    }
+    const bool yearEnd = date.GetMonth() == 12 && date.GetDay() == 31;
+    const int purgeYear = date.GetYear() - (yearEnd ? 0 : 1);
+    const auto purged = [](int16_t year, int upTo) { return year != 0 && year <= upTo; };
+    for (int32_t r = 1; r <= names->HighestUsedRecNum(); ++r) {
+        const auto* name = dynamic_cast<const Name*>(names->GetElement(int16_t(r)));
+        if (!name || name->deleted || name->type != kNameEmployee) {
+            continue;
+        }
+        for (int k = 0; k < kYTDYearSlots; ++k) {
+            const ExtraDataRef& slot = prefs->YTDRefs()[size_t(k)];
+            if (purged(slot.year, purgeYear)) {
+                DeletePayItemYTDList(connection, slot.recNum, int16_t(r));
+            }
+            const ExtraDataRef& w2 = prefs->W2Refs()[size_t(k)];
+            if (purged(w2.year, purgeYear + 1900)) {
+                DeleteW2Adjust(connection, w2.recNum, int16_t(r));
+            }
+        }
+    }
+    for (int k = 0; k < kYTDYearSlots; ++k) {
+        if (purged(prefs->YTDRefs()[size_t(k)].year, purgeYear)) {
+            prefs->YTDRefs()[size_t(k)] = {};
+        }
+        if (purged(prefs->W2Refs()[size_t(k)].year, purgeYear + 1900)) {
+            prefs->W2Refs()[size_t(k)] = {};
+        }
+    }
+    return 1;
+}
+
+int16_t TFPCheckLiabilityAccnt(int16_t item) {
+    const int16_t account = CPayItem(item).GetLiabilityAccnt();
+    if (account == 0) {
+        WarnMsg(kPayrollWarnings, kWarnNoLiabilityAccount);
+    }
+    return account;
 }

@@ -2,6 +2,7 @@
 
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
+#include "records/TransactionRecords.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransLists.h"
@@ -227,6 +228,25 @@ bool CompanyListServices::calendarHasEvent(int32_t transNum) {
 void CompanyListServices::deleteCalendarEvent(int32_t transNum) {
     if (const TransCalendar& calendar = transCalendar(); calendar.remove)
         calendar.remove(transNum);
+}
+
+namespace {
+PayItemYTDAdjuster& payItemYTDAdjuster() {
+    static PayItemYTDAdjuster adjuster;
+    return adjuster;
+}
+} // namespace
+
+void SetPayItemYTDAdjuster(PayItemYTDAdjuster adjuster) {
+    payItemYTDAdjuster() = std::move(adjuster);
+}
+
+void CompanyListServices::adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line,
+                                           DateType date, bool in) {
+    // The engine's ripple cannot refuse yet: a list that was not stored is logged by the adjuster.
+    if (const PayItemYTDAdjuster& adjust = payItemYTDAdjuster()) {
+        adjust(connection, int16_t(line.siblingName), line, date, in);
+    }
 }
 
 void InstallCompanyListServices() {

@@ -46,7 +46,16 @@ public:
     // Through the company's calendar when it has registered (see SetTransCalendar).
     bool calendarHasEvent(int32_t transNum) override;
     void deleteCalendarEvent(int32_t transNum) override;
+    // Through payroll's year-to-date lists when they have registered (see SetPayItemYTDAdjuster).
+    void adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
+                          bool in) override;
 };
+
+// How a paycheck line reaches its employee's year-to-date list (the employee, the line, the date, added
+// or taken); false when the list was not stored. Payroll registers it at start-up.
+using PayItemYTDAdjuster = std::function<bool(store::TFCoreDataAccess& connection, int16_t employee,
+                                              const Target& line, DateType date, bool add)>;
+void SetPayItemYTDAdjuster(PayItemYTDAdjuster adjuster);
 
 // How a name's entry takes the header's addresses, stores them with the name on the connection and gives
 // them back in its form; the object manager's area registers it at start-up.

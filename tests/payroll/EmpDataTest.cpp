@@ -58,19 +58,21 @@ TEST_F(EmpDataTest, DeletingTakesTheListsOfTheHeldYearsOnly) {
     const auto ytd = prefs->YTDRefs();
     const auto w2 = prefs->W2Refs();
     prefs->YTDRefs()[0] = {2024, 31};
-    prefs->W2Refs()[0] = {2024, 0};
+    prefs->W2Refs()[0] = {2024, 41};
     TFPEmpType record;
     ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &record, 7));
     putYTD(QStringLiteral("payItemYTDBLOBs"), "recID", 7, 31);
     putYTD(QStringLiteral("payItemYTDBLOBs"), "recID", 7, 32); // a year no longer held
     putYTD(QStringLiteral("payItemYTDBLOBs"), "recID", 8, 31); // another employee
-    putYTD(QStringLiteral("w2AdjustBLOBs"), "year", 7, 2024);
+    putYTD(QStringLiteral("w2AdjustBLOBs"), "year", 7, 41);    // keyed by the year's record id
+    putYTD(QStringLiteral("w2AdjustBLOBs"), "year", 7, 42);    // a year no longer held
     ASSERT_TRUE(TFPDeleteEmpData(doc->connection(), 7));
     EXPECT_EQ(countOf(QStringLiteral("employees"), QStringLiteral("recNum == 7")), 0);
     EXPECT_EQ(countOf(QStringLiteral("payItemYTDBLOBs"), QStringLiteral("recNum == 7 && recID == 31")), 0);
     EXPECT_EQ(countOf(QStringLiteral("payItemYTDBLOBs"), QStringLiteral("recNum == 7 && recID == 32")), 1);
     EXPECT_EQ(countOf(QStringLiteral("payItemYTDBLOBs"), QStringLiteral("recNum == 8")), 1);
-    EXPECT_EQ(countOf(QStringLiteral("w2AdjustBLOBs"), QStringLiteral("recNum == 7")), 0);
+    EXPECT_EQ(countOf(QStringLiteral("w2AdjustBLOBs"), QStringLiteral("recNum == 7 && year == 41")), 0);
+    EXPECT_EQ(countOf(QStringLiteral("w2AdjustBLOBs"), QStringLiteral("recNum == 7 && year == 42")), 1);
     // Nothing stored is no error.
     EXPECT_TRUE(TFPDeleteEmpData(doc->connection(), 7));
     prefs->YTDRefs() = ytd;

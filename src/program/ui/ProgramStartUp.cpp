@@ -62,6 +62,8 @@
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
+#include "payroll/ItemToPayItem.h"
+#include "payroll/PayItem.h"
 #include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
@@ -165,6 +167,10 @@ bool Program::start() {
     // The inventory adjustment form, the price window and the inventory menu validator.
     ItemUpdInitMod();
     InstallPayrollLineTestHooks();
+    // The payroll item remembered for each service item's timecard time.
+    InstallItemToPayItemHooks();
+    // Payroll items in the vendor rules, time entry's default wage item and the paycheck summary.
+    InstallPayItemHooks();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
     InstallSampleFileWarning();
