@@ -40,7 +40,10 @@ XMLElementPtr XMLKeyValueElement::elementWithData(const QByteArray& data, QStrin
                 addNode(Kind::Text, reader.text().toString());
             break;
         case QXmlStreamReader::EntityReference:
-            addNode(Kind::Text, QLatin1Char('&') + reader.name().toString() + QLatin1Char(';'));
+            // Only an entity the document type declares outside the text comes here, and that is never
+            // read: its value is unknown, so the document cannot be read as its writer meant it.
+            reader.raiseError(QStringLiteral("The entity %1 is declared outside the document.")
+                                  .arg(reader.name().toString()));
             break;
         default:
             break;

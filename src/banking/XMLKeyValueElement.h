@@ -24,7 +24,8 @@ public:
     enum class PathMode { Find, Create, Add, Duplicate };
 
     // The document's root element; none (with the parser's message in error) when the bytes are not
-    // well-formed XML. No document type or external entity is ever read.
+    // well-formed XML. No document type or external entity is ever read, so a reference to an entity
+    // declared only there is an error too.
     static XMLElementPtr elementWithData(const QByteArray& data, QString* error = nullptr);
     static XMLElementPtr elementWithName(const QString& name);
     static XMLElementPtr nodeWithText(const QString& text);
