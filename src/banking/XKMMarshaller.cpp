@@ -149,7 +149,11 @@ XMLElementPtr XKMMarshaller::marshalValue(const QVariant& value, const XMLElemen
     const XKMObjectPtr object = holdsObject(value) ? value.value<XKMObjectPtr>() : nullptr;
     std::shared_ptr<XKMObjectMapping> mapping = binding.objectMapping();
     QString path = binding.xmlPath;
+    XMLElementPtr base = element;
     if (const XKMSwitchMappingType* choice = binding.switchType(); choice && object) {
+        // Alternatives are written where they are read: under the element the switch's path names.
+        if (!path.isEmpty() && path != QLatin1String("."))
+            base = element->elementForKeyPath(path, nullptr, XMLKeyValueElement::PathMode::Create);
         path = choice->xmlPathForObject(*object);
         mapping = choice->objectMappingForObject(*object);
     }
@@ -157,9 +161,9 @@ XMLElementPtr XKMMarshaller::marshalValue(const QVariant& value, const XMLElemen
     XMLElementPtr target;
     if (binding.isList)
         target = templ ? templ->copyTree()
-                       : element->elementForKeyPath(path, &attribute, XMLKeyValueElement::PathMode::Add);
+                       : base->elementForKeyPath(path, &attribute, XMLKeyValueElement::PathMode::Add);
     else
-        target = element->elementForKeyPath(path, &attribute, XMLKeyValueElement::PathMode::Create);
+        target = base->elementForKeyPath(path, &attribute, XMLKeyValueElement::PathMode::Create);
     if (!target)
         return nullptr;
     if (binding.isScalar()) {

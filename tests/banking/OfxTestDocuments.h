@@ -2,9 +2,20 @@
 // Small OFX documents for the reader's tests: an SGML 1.02 reply built from its parts, and the shipped
 // fixtures, read from the test's resources.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <ostream>
+
+// Readable texts in failure messages (found by the test framework in Qt's namespace).
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace ofxtest {
 
