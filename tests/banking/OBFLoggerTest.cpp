@@ -29,7 +29,9 @@ protected:
         UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("TFDoLogOFX"));
         DebugSetLogsFolder(QString());
     }
-    QString logPath(const char* name) const { return OBFLogger::logsFolder() + QLatin1Char('/') + QLatin1String(name); }
+    QString logPath(const char* name) const {
+        return OBFLogger::logsFolder() + QLatin1Char('/') + QLatin1String(name);
+    }
     QByteArray logBytes(const char* name) const {
         QFile file(logPath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -58,7 +60,8 @@ TEST_F(OBFLoggerTest, SecretsAreMasked) {
         {"nothing to mask", "<OFX>plain</OFX>", "<OFX>plain</OFX>"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(OBFLogger::cleanStringForLog(QString::fromLatin1(row.text)), QString::fromLatin1(row.masked))
+        EXPECT_EQ(OBFLogger::cleanStringForLog(QString::fromLatin1(row.text)),
+                  QString::fromLatin1(row.masked))
             << row.what;
 }
 
