@@ -47,17 +47,14 @@ Keys<T> positionKeys(std::initializer_list<std::pair<const char*, QString OFXInv
     return k;
 }
 
+} // namespace
+
 #define TF_OFX_POSITION(Class, ...)                                                                          \
-    class Class : public KeyedObject<Class, OFXInvPosition> {                                                \
-    public:                                                                                                  \
-        static QString name() { return QStringLiteral(#Class); }                                             \
-        static QString label() { return QStringLiteral(#Class); }                                            \
-        static const Keys<Class>& keyTable() {                                                               \
-            using P [[maybe_unused]] = OFXInvPosition;                                                       \
-            static const Keys<Class> keys = positionKeys<Class>({__VA_ARGS__});                              \
-            return keys;                                                                                     \
-        }                                                                                                    \
-    };
+    const std::vector<KeyField<Class>>& Class::keyTable() {                                                  \
+        using P [[maybe_unused]] = OFXInvPosition;                                                           \
+        static const Keys<Class> keys = positionKeys<Class>({__VA_ARGS__});                                  \
+        return keys;                                                                                         \
+    }
 
 TF_OFX_POSITION(OFXStockPos, {"unitsStreet", &P::unitsStreet}, {"unitsUser", &P::unitsUser},
                 {"reinvDiv", &P::reinvDiv})
@@ -67,6 +64,8 @@ TF_OFX_POSITION(OFXOptionPos, {"secured", &P::secured})
 TF_OFX_POSITION(OFXDebtPos)
 TF_OFX_POSITION(OFXOtherPos)
 #undef TF_OFX_POSITION
+
+namespace {
 
 // ---- Securities ----
 
@@ -88,155 +87,115 @@ Keys<T> securityKeys() {
     return k;
 }
 
-class OFXStockSecurity : public KeyedObject<OFXStockSecurity, OFXSecurity> {
-public:
-    static QString name() { return QStringLiteral("OFXStockSecurity"); }
-    static QString label() { return name(); }
-    static const Keys<OFXStockSecurity>& keyTable() {
-        using T = OFXStockSecurity;
-        static const Keys<T> keys = [] {
-            Keys<T> k = securityKeys<T>();
-            addTexts<T, T>(k, {{"stockType", &T::stockType},
-                               {"yield", &T::yield},
-                               {"assetClass", &T::assetClass},
-                               {"fiAssetClass", &T::fiAssetClass},
-                               {"yieldDateString", &T::yieldDateString}});
-            return k;
-        }();
-        return keys;
-    }
-    QString stockType, yield, assetClass, fiAssetClass, yieldDateString;
-    QDate yieldDate;
-    void fixDates() override {
-        OFXSecurity::fixDates();
-        yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
-    }
-};
-
-class OFXMutualFundSecurity : public KeyedObject<OFXMutualFundSecurity, OFXSecurity> {
-public:
-    static QString name() { return QStringLiteral("OFXMutualFundSecurity"); }
-    static QString label() { return name(); }
-    static const Keys<OFXMutualFundSecurity>& keyTable() {
-        using T = OFXMutualFundSecurity;
-        static const Keys<T> keys = [] {
-            Keys<T> k = securityKeys<T>();
-            addTexts<T, T>(k, {{"MFType", &T::MFType},
-                               {"yield", &T::yield},
-                               {"assetClass", &T::assetClass},
-                               {"fiAssetClass", &T::fiAssetClass},
-                               {"yieldDateString", &T::yieldDateString}});
-            return k;
-        }();
-        return keys;
-    }
-    QString MFType, yield, assetClass, fiAssetClass, yieldDateString;
-    QDate yieldDate;
-    void fixDates() override {
-        OFXSecurity::fixDates();
-        yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
-    }
-};
-
-class OFXDebtSecurity : public KeyedObject<OFXDebtSecurity, OFXSecurity> {
-public:
-    static QString name() { return QStringLiteral("OFXDebtSecurity"); }
-    static QString label() { return name(); }
-    static const Keys<OFXDebtSecurity>& keyTable() {
-        using T = OFXDebtSecurity;
-        static const Keys<T> keys = [] {
-            Keys<T> k = securityKeys<T>();
-            addTexts<T, T>(k, {{"parValue", &T::parValue},
-                               {"debtType", &T::debtType},
-                               {"debtClass", &T::debtClass},
-                               {"couponRate", &T::couponRate},
-                               {"frequency", &T::frequency},
-                               {"callPrice", &T::callPrice},
-                               {"yieldToCall", &T::yieldToCall},
-                               {"callType", &T::callType},
-                               {"yieldToMaturity", &T::yieldToMaturity},
-                               {"assetClass", &T::assetClass},
-                               {"fiAssetClass", &T::fiAssetClass},
-                               {"callDateString", &T::callDateString},
-                               {"couponMaturityDateString", &T::couponMaturityDateString},
-                               {"debtMaturityDateString", &T::debtMaturityDateString}});
-            return k;
-        }();
-        return keys;
-    }
-    QString parValue, debtType, debtClass, couponRate, frequency, callPrice, yieldToCall, callType,
-        yieldToMaturity, assetClass, fiAssetClass, callDateString, couponMaturityDateString,
-        debtMaturityDateString;
-    QDate callDate, couponMaturityDate, debtMaturityDate;
-    void fixDates() override {
-        OFXSecurity::fixDates();
-        callDate = OFXRoot::ofxDateTypeToCalendarDate(callDateString);
-        couponMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(couponMaturityDateString);
-        debtMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(debtMaturityDateString);
-    }
-};
-
-class OFXOptionSecurity : public KeyedObject<OFXOptionSecurity, OFXSecurity> {
-public:
-    static QString name() { return QStringLiteral("OFXOptionSecurity"); }
-    static QString label() { return name(); }
-    static const Keys<OFXOptionSecurity>& keyTable() {
-        using T = OFXOptionSecurity;
-        static const Keys<T> keys = [] {
-            Keys<T> k = securityKeys<T>();
-            addTexts<T, T>(k, {{"optType", &T::optType},
-                               {"strikePrice", &T::strikePrice},
-                               {"sharesPerContract", &T::sharesPerContract},
-                               {"securityUniqueID", &T::securityUniqueID},
-                               {"securityUniqueIDType", &T::securityUniqueIDType},
-                               {"assetClass", &T::assetClass},
-                               {"fiAssetClass", &T::fiAssetClass},
-                               {"expireDateString", &T::expireDateString}});
-            return k;
-        }();
-        return keys;
-    }
-    QString optType, strikePrice, sharesPerContract, securityUniqueID, securityUniqueIDType, assetClass,
-        fiAssetClass, expireDateString;
-    QDate expireDate;
-    void fixDates() override {
-        OFXSecurity::fixDates();
-        expireDate = OFXRoot::ofxDateTypeToCalendarDate(expireDateString);
-    }
-};
-
-class OFXOtherSecurity : public KeyedObject<OFXOtherSecurity, OFXSecurity> {
-public:
-    static QString name() { return QStringLiteral("OFXOtherSecurity"); }
-    static QString label() { return name(); }
-    static const Keys<OFXOtherSecurity>& keyTable() {
-        using T = OFXOtherSecurity;
-        static const Keys<T> keys = [] {
-            Keys<T> k = securityKeys<T>();
-            addTexts<T, T>(k, {{"typeDesc", &T::typeDesc},
-                               {"assetClass", &T::assetClass},
-                               {"fiAssetClass", &T::fiAssetClass}});
-            return k;
-        }();
-        return keys;
-    }
-    QString typeDesc, assetClass, fiAssetClass;
-};
-
-// One asset class of a fund.
-class mutualFundPortion : public KeyedObject<mutualFundPortion> {
-public:
-    static QString name() { return QStringLiteral("mutualFundPortion"); }
-    static QString label() { return name(); }
-    static const Keys<mutualFundPortion>& keyTable() {
-        using T = mutualFundPortion;
-        static const Keys<T> keys{TextKey("assetClass", &T::assetClass), TextKey("percent", &T::percent)};
-        return keys;
-    }
-    QString assetClass, percent;
-};
-
 } // namespace
+
+const std::vector<KeyField<OFXStockSecurity>>& OFXStockSecurity::keyTable() {
+    using T = OFXStockSecurity;
+    static const Keys<T> keys = [] {
+        Keys<T> k = securityKeys<T>();
+        addTexts<T, T>(k, {{"stockType", &T::stockType},
+                           {"yield", &T::yield},
+                           {"assetClass", &T::assetClass},
+                           {"fiAssetClass", &T::fiAssetClass},
+                           {"yieldDateString", &T::yieldDateString}});
+        return k;
+    }();
+    return keys;
+}
+
+void OFXStockSecurity::fixDates() {
+    OFXSecurity::fixDates();
+    yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
+}
+
+const std::vector<KeyField<OFXMutualFundSecurity>>& OFXMutualFundSecurity::keyTable() {
+    using T = OFXMutualFundSecurity;
+    static const Keys<T> keys = [] {
+        Keys<T> k = securityKeys<T>();
+        addTexts<T, T>(k, {{"MFType", &T::MFType},
+                           {"yield", &T::yield},
+                           {"assetClass", &T::assetClass},
+                           {"fiAssetClass", &T::fiAssetClass},
+                           {"yieldDateString", &T::yieldDateString}});
+        return k;
+    }();
+    return keys;
+}
+
+void OFXMutualFundSecurity::fixDates() {
+    OFXSecurity::fixDates();
+    yieldDate = OFXRoot::ofxDateTypeToCalendarDate(yieldDateString);
+}
+
+const std::vector<KeyField<OFXDebtSecurity>>& OFXDebtSecurity::keyTable() {
+    using T = OFXDebtSecurity;
+    static const Keys<T> keys = [] {
+        Keys<T> k = securityKeys<T>();
+        addTexts<T, T>(k, {{"parValue", &T::parValue},
+                           {"debtType", &T::debtType},
+                           {"debtClass", &T::debtClass},
+                           {"couponRate", &T::couponRate},
+                           {"frequency", &T::frequency},
+                           {"callPrice", &T::callPrice},
+                           {"yieldToCall", &T::yieldToCall},
+                           {"callType", &T::callType},
+                           {"yieldToMaturity", &T::yieldToMaturity},
+                           {"assetClass", &T::assetClass},
+                           {"fiAssetClass", &T::fiAssetClass},
+                           {"callDateString", &T::callDateString},
+                           {"couponMaturityDateString", &T::couponMaturityDateString},
+                           {"debtMaturityDateString", &T::debtMaturityDateString}});
+        return k;
+    }();
+    return keys;
+}
+
+void OFXDebtSecurity::fixDates() {
+    OFXSecurity::fixDates();
+    callDate = OFXRoot::ofxDateTypeToCalendarDate(callDateString);
+    couponMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(couponMaturityDateString);
+    debtMaturityDate = OFXRoot::ofxDateTypeToCalendarDate(debtMaturityDateString);
+}
+
+const std::vector<KeyField<OFXOptionSecurity>>& OFXOptionSecurity::keyTable() {
+    using T = OFXOptionSecurity;
+    static const Keys<T> keys = [] {
+        Keys<T> k = securityKeys<T>();
+        addTexts<T, T>(k, {{"optType", &T::optType},
+                           {"strikePrice", &T::strikePrice},
+                           {"sharesPerContract", &T::sharesPerContract},
+                           {"securityUniqueID", &T::securityUniqueID},
+                           {"securityUniqueIDType", &T::securityUniqueIDType},
+                           {"assetClass", &T::assetClass},
+                           {"fiAssetClass", &T::fiAssetClass},
+                           {"expireDateString", &T::expireDateString}});
+        return k;
+    }();
+    return keys;
+}
+
+void OFXOptionSecurity::fixDates() {
+    OFXSecurity::fixDates();
+    expireDate = OFXRoot::ofxDateTypeToCalendarDate(expireDateString);
+}
+
+const std::vector<KeyField<OFXOtherSecurity>>& OFXOtherSecurity::keyTable() {
+    using T = OFXOtherSecurity;
+    static const Keys<T> keys = [] {
+        Keys<T> k = securityKeys<T>();
+        addTexts<T, T>(
+            k,
+            {{"typeDesc", &T::typeDesc}, {"assetClass", &T::assetClass}, {"fiAssetClass", &T::fiAssetClass}});
+        return k;
+    }();
+    return keys;
+}
+
+const std::vector<KeyField<mutualFundPortion>>& mutualFundPortion::keyTable() {
+    using T = mutualFundPortion;
+    static const Keys<T> keys{TextKey("assetClass", &T::assetClass), TextKey("percent", &T::percent)};
+    return keys;
+}
 
 // ---- Investment statements ----
 

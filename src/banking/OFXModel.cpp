@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
@@ -298,7 +299,8 @@ const std::vector<KeyField<OFXRoot>>& OFXRoot::keyTable() {
                   ListKey("challenges", &T::challenges),
                   ObjectKey("FIProfileData", &T::FIProfileData)};
         // An empty list of investment statements is no investment content: only a statement marks it.
-        KeyField<T>& investments = k[13];
+        KeyField<T>& investments = *std::find_if(
+            k.begin(), k.end(), [](const KeyField<T>& f) { return f.key == QLatin1String("invStatements"); });
         investments.object = [append = investments.object](T& root, const XKMObjectPtr& value) {
             append(root, value);
             root.investmentOFX = root.investmentOFX || bool(value);
@@ -350,6 +352,14 @@ QDate OFXRoot::ofxDateTypeToCalendarDate(const QString& text) {
     if (!date.isValid())
         refuse("Bad date");
     return date;
+}
+
+bool OFXRoot::isXMLOFX(const QString& text) {
+    return OfxConvert::isXMLOFX(text);
+}
+
+long long OFXRoot::OFXVersion(const QString& text) {
+    return OfxConvert::OFXVersion(text);
 }
 
 void OFXRoot::combineCCandBankingArrays() {

@@ -215,6 +215,9 @@ public:
     // A calendar day (UTC) from the first 8 characters of an OFX date-time; a null date for a shorter
     // text; throws InvalidOFX "Bad date" for 8 characters that are no valid day.
     static QDate ofxDateTypeToCalendarDate(const QString& text);
+    // The header tests of the conversion, on a given text.
+    static bool isXMLOFX(const QString& text);
+    static long long OFXVersion(const QString& text);
 
     // The passes, in the reader's order.
     void combineCCandBankingArrays();

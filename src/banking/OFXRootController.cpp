@@ -137,6 +137,16 @@ const std::vector<OFXStatementPtr>& OFXRootController::statements() const {
     return m_root ? m_root->statements : none;
 }
 
+const std::vector<std::shared_ptr<BrandData>>& OFXRootController::brands() const {
+    static const std::vector<std::shared_ptr<BrandData>> none;
+    return m_root ? m_root->brands : none;
+}
+
+const std::vector<OFXAccountsPtr>& OFXRootController::accounts() const {
+    static const std::vector<OFXAccountsPtr> none;
+    return m_root ? m_root->accounts : none;
+}
+
 QString OFXRootController::userID() const {
     return m_root ? m_root->userID : QString();
 }

@@ -39,6 +39,8 @@ public:
     int fid() const;
     int statementCount() const { return m_root ? m_root->statementCount() : 0; }
     int brandCount() const { return m_root ? m_root->brandCount() : 0; }
+    const std::vector<std::shared_ptr<BrandData>>& brands() const;
+    const std::vector<OFXAccountsPtr>& accounts() const;
     int numberOfStatements() const { return statementCount(); }
     int totalNumberOfTransactions() const { return m_root ? m_root->totalNumberOfTransactions() : 0; }
     int numberOfTransactionsInStatementIndex(int index) const {

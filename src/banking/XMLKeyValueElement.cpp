@@ -1,5 +1,7 @@
 #include "banking/XMLKeyValueElement.h"
 
+#include "core/DebugLog.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -39,6 +41,14 @@ XMLElementPtr XMLKeyValueElement::elementWithData(const QByteArray& data, QStrin
             else if (!reader.isWhitespace())
                 addNode(Kind::Text, reader.text().toString());
             break;
+        case QXmlStreamReader::Comment:
+            addNode(Kind::Comment, reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            addNode(Kind::ProcessingInstruction, reader.processingInstructionTarget().toString() +
+                                                     QLatin1Char(' ') +
+                                                     reader.processingInstructionData().toString());
+            break;
         case QXmlStreamReader::EntityReference:
             // Only an entity the document type declares outside the text comes here, and that is never
             // read: its value is unknown, so the document cannot be read as its writer meant it.
@@ -60,6 +70,16 @@ XMLElementPtr XMLKeyValueElement::elementWithData(const QByteArray& data, QStrin
     if (!root && error)
         *error = QStringLiteral("the document has no element");
     return root;
+}
+
+XMLElementPtr XMLKeyValueElement::elementWithDataFromFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return nullptr;
+    }
+    return elementWithData(file.readAll(), error);
 }
 
 XMLElementPtr XMLKeyValueElement::elementWithName(const QString& name) {
@@ -213,9 +233,9 @@ bool XMLKeyValueElement::hasText() const {
 }
 
 QString XMLKeyValueElement::getText() const {
-    if (m_kind != Kind::Element)
+    if (m_kind == Kind::Text || m_kind == Kind::Cdata)
         return m_string;
-    if (m_children.size() == 1 && m_children.front()->m_kind != Kind::Element)
+    if (m_kind == Kind::Element && (isText() || isCdata()))
         return m_children.front()->m_string;
     return QString();
 }
@@ -347,6 +367,15 @@ void writeNode(QXmlStreamWriter& writer, const XMLKeyValueElement& node) {
     case XMLKeyValueElement::Kind::Cdata:
         writer.writeCDATA(node.getString());
         return;
+    case XMLKeyValueElement::Kind::Comment:
+        writer.writeComment(node.getString());
+        return;
+    case XMLKeyValueElement::Kind::ProcessingInstruction: {
+        const QString text = node.getString();
+        writer.writeProcessingInstruction(text.section(QLatin1Char(' '), 0, 0),
+                                          text.section(QLatin1Char(' '), 1));
+        return;
+    }
     case XMLKeyValueElement::Kind::Element:
         break;
     }
@@ -418,6 +447,31 @@ bool XMLKeyValueElement::writeToFile(const QString& path) const {
         return false;
     printToStream(*stream);
     return true;
+}
+
+void XMLKeyValueElement::print(const QString& indent) const {
+    switch (m_kind) {
+    case Kind::Comment:
+        DebugPrint(QStringLiteral("%1<!-- %2 -->\n").arg(indent, m_string));
+        return;
+    case Kind::ProcessingInstruction:
+        DebugPrint(QStringLiteral("%1<? %2 ?>\n").arg(indent, m_string));
+        return;
+    case Kind::Text:
+    case Kind::Cdata:
+        DebugPrint(indent + m_string + QLatin1Char('\n'));
+        return;
+    case Kind::Element:
+        break;
+    }
+    if (isText() || isCdata()) {
+        DebugPrint(QStringLiteral("%1<%2>%3</%2>\n").arg(indent, m_string, getText()));
+        return;
+    }
+    DebugPrint(QStringLiteral("%1<%2>\n").arg(indent, m_string));
+    for (const XMLElementPtr& child : m_children)
+        child->print(indent + QLatin1Char('\t'));
+    DebugPrint(QStringLiteral("%1</%2>\n").arg(indent, m_string));
 }
 
 XKMOutputStream::XKMOutputStream(std::unique_ptr<QIODevice> device, bool memory)

@@ -18,7 +18,7 @@ using XMLElementPtr = std::shared_ptr<XMLKeyValueElement>;
 
 class XMLKeyValueElement : public std::enable_shared_from_this<XMLKeyValueElement> {
 public:
-    enum class Kind { Element, Text, Cdata };
+    enum class Kind { Element, Text, Cdata, Comment, ProcessingInstruction };
     // How a key path is walked: find only; make what is missing; append a new last element; append a deep
     // copy of the last element found.
     enum class PathMode { Find, Create, Add, Duplicate };
@@ -27,6 +27,8 @@ public:
     // well-formed XML. No document type or external entity is ever read, so a reference to an entity
     // declared only there is an error too.
     static XMLElementPtr elementWithData(const QByteArray& data, QString* error = nullptr);
+    // The same for a file; none when it cannot be read.
+    static XMLElementPtr elementWithDataFromFile(const QString& path, QString* error = nullptr);
     static XMLElementPtr elementWithName(const QString& name);
     static XMLElementPtr nodeWithText(const QString& text);
     static XMLElementPtr nodeWithCdata(const QString& text);
@@ -35,6 +37,8 @@ public:
     bool isElement() const { return m_kind == Kind::Element; }
     bool textNode() const { return m_kind == Kind::Text; }
     bool cdataNode() const { return m_kind == Kind::Cdata; }
+    bool isComment() const { return m_kind == Kind::Comment; }
+    bool isProcessingInstruction() const { return m_kind == Kind::ProcessingInstruction; }
     // The tag of an element; the content of a text or character-data node.
     const QString& getString() const { return m_string; }
     const QString& getTag() const { return m_string; }
@@ -55,6 +59,11 @@ public:
     void prependChild(const XMLElementPtr& child);
     // Puts the sibling right after the receiver under the same parent (nothing without a parent).
     void insertSibling(const XMLElementPtr& sibling);
+    // Puts the child right after the existing child.
+    void addChildAfterChild(const XMLElementPtr& child, const XMLElementPtr& after) {
+        if (after && after->parent().get() == this)
+            after->insertSibling(child);
+    }
     void detachFromParent();
     void removeAllChildren();
     // The n-th child element whose unqualified tag is the name.
@@ -110,6 +119,8 @@ public:
     void printToStream(XKMOutputStream& stream, const QString& indent = QString()) const;
     QString formattedString() const;
     bool writeToFile(const QString& path) const;
+    // The structure to the debug log, a TAB per level.
+    void print(const QString& indent = QString()) const;
 
 private:
     XMLKeyValueElement(Kind kind, QString string) : m_kind(kind), m_string(std::move(string)) {}

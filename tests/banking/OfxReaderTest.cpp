@@ -118,6 +118,8 @@ TEST_F(OfxReaderTest, DatesAndAmounts) {
         EXPECT_EQ(t.datePosted, row.date) << row.what;
         EXPECT_EQ(t.amount->GetStringValue(), QString::fromLatin1(row.decimal)) << row.what;
     }
+    // Lengths count a placeholder as the character it stands for.
+    EXPECT_EQ(OFXText::length(QStringLiteral("A zXzAmPzXz B")), 5);
     // Six digits are no date and no refusal.
     EXPECT_TRUE(OFXRoot::ofxDateTypeToCalendarDate(QStringLiteral("201001")).isNull());
     EXPECT_THROW(OFXRoot::ofxDateTypeToCalendarDate(QStringLiteral("20100231")), InvalidOFX);
@@ -231,8 +233,10 @@ TEST_F(OfxReaderTest, BidDataAndInvestmentStatements) {
     ASSERT_EQ(withSecurities.root()->securities.size(), 2u);
     EXPECT_EQ(withSecurities.root()->securities[0]->secName, QStringLiteral("Acme & Sons"));
     EXPECT_EQ(withSecurities.root()->securities[1]->className(), QStringLiteral("OFXDebtSecurity"));
-    EXPECT_EQ(withSecurities.root()->securities[1]->scalarForKey(QStringLiteral("callDateString")).toString(),
-              QStringLiteral("20120101"));
+    const auto debt = std::dynamic_pointer_cast<OFXDebtSecurity>(withSecurities.root()->securities[1]);
+    ASSERT_TRUE(debt);
+    EXPECT_EQ(debt->callDate, QDate(2012, 1, 1));
+    EXPECT_EQ(debt->debtMaturityDate, QDate(2030, 1, 1));
     EXPECT_EQ(refusal(investment(QStringLiteral("b"), QStringLiteral("1"),
                                  securities.arg(QStringLiteral("20301301")))),
               QStringLiteral("Bad date"));
@@ -340,27 +344,13 @@ TEST_F(OfxReaderTest, EncodingsAndRereading) {
 }
 
 TEST_F(OfxReaderTest, ProfileBrandingAccountsAndChallenges) {
-    const QString profile = document(
-        signOn(QString()) +
-        QStringLiteral(
-            "<PROFMSGSRSV1><PROFTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><PROFRS>"
-            "<MSGSETLIST><SIGNONMSGSET><SIGNONMSGSETV1><MSGSETCORE><VER>1<URL>https://dc.example/ofx"
-            "<OFXSEC>NONE<TRANSPSEC>Y<SIGNONREALM>R<LANGUAGE>ENG<SYNCMODE>LITE<RESPFILEER>N"
-            "</MSGSETCORE></SIGNONMSGSETV1></SIGNONMSGSET></MSGSETLIST><SIGNONINFOLIST><SIGNONINFO>"
-            "<SIGNONREALM>R<MIN>4<MAX>12<CHARTYPE>ALPHAANDNUMERIC<CASESEN>N<SPECIAL>N<SPACES>N"
-            "<PINCH>Y<CHGPINFIRST>N<CLIENTUIDREQ>Y</SIGNONINFO></SIGNONINFOLIST>"
-            "<DTPROFUP>20231201<FINAME>Harbor</PROFRS></PROFTRNRS></PROFMSGSRSV1>"
-            "<SIGNUPMSGSRSV1><ACCTINFOTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS><ACCTINFORS>"
-            "<DTACCTUP>20231201<ACCTINFO><DESC>Checking<BANKACCTINFO><BANKACCTFROM><BANKID>1<ACCTID>11"
-            "<ACCTTYPE>CHECKING</BANKACCTFROM><SUPTXDL>Y<XFERSRC>Y<XFERDEST>Y<SVCSTATUS>ACTIVE"
-            "</BANKACCTINFO></ACCTINFO><ACCTINFO><DESC>Card<CCACCTINFO><CCACCTFROM><ACCTID>44"
-            "</CCACCTFROM><SUPTXDL>N<XFERSRC>N<XFERDEST>N<SVCSTATUS>ACTIVE</CCACCTINFO></ACCTINFO>"
-            "</ACCTINFORS></ACCTINFOTRNRS></SIGNUPMSGSRSV1>"
-            "<NRVN.BRANDMSGSRSV1><NRVN.BRANDTRNRS><NRVN.BRANDRS><NRVN.BRAND><NRVN.BIDINFO><NRVN.PID>7"
-            "</NRVN.BIDINFO><NRVN.BRANDDETAILS><NRVN.BRANDNAME>Harbor<NRVN.STATUS>ACTIVE<FI>"
-            "<ORG>Harbor & Pine<FID>10421</FI><NRVN.FIPROFILEURL>https://dc.example/prof"
-            "</NRVN.BRANDDETAILS></NRVN.BRAND></NRVN.BRANDRS></NRVN.BRANDTRNRS></NRVN.BRANDMSGSRSV1>"));
-    const OFXRootController controller = read(profile, true);
+    auto replyFile = [&](const char* name) {
+        OFXRootController c;
+        c.openOFXData(fixture(QString::fromLatin1(name)), true);
+        EXPECT_TRUE(c.isOfxRootValid()) << name << log().toStdString();
+        return c;
+    };
+    const OFXRootController controller = replyFile("profile.ofx");
     ASSERT_TRUE(controller.isOfxRootValid()) << log().toStdString();
     const auto fi = controller.profile();
     ASSERT_TRUE(fi);
@@ -370,24 +360,29 @@ TEST_F(OfxReaderTest, ProfileBrandingAccountsAndChallenges) {
     EXPECT_EQ(fi->mySignOnInfoProfile()->text(QStringLiteral("clientUIDReq")), QStringLiteral("Y"));
     EXPECT_EQ(fi->mySignOnInfoProfile()->text(QStringLiteral("max")), QStringLiteral("12"));
 
-    ASSERT_EQ(controller.root()->accountCount(), 2);
-    const OFXAccounts& card = *controller.root()->accounts[1];
+    const OFXRootController accounts = replyFile("acctinfo.ofx");
+    ASSERT_EQ(accounts.accounts().size(), 3u);
+    const OFXAccounts& card = *accounts.accounts()[2];
     EXPECT_TRUE(card.isCreditCardAccount());
     EXPECT_EQ(card.getAcctType(), QStringLiteral("CREDITCARD"));
     EXPECT_EQ(card.accountNumber(), QStringLiteral("44"));
     EXPECT_EQ(card.supportXDL, QStringLiteral("N"));
-    EXPECT_TRUE(controller.root()->accounts[0]->isInSameGroup(QStringLiteral("SAVINGS")));
+    EXPECT_TRUE(accounts.accounts()[0]->isInSameGroup(QStringLiteral("SAVINGS")));
+    EXPECT_EQ(accounts.accounts()[1]->accountNumber(), QStringLiteral("12"));
     EXPECT_FALSE(card.isInSameGroup(QStringLiteral("CHECKING")));
     EXPECT_TRUE(OFXAccounts::isInvestmentAccount(QStringLiteral("401k")));
 
-    ASSERT_EQ(controller.brandCount(), 1);
-    const auto details = controller.root()->brands[0]->brandDetails();
+    const OFXRootController branding = replyFile("branding.ofx");
+    ASSERT_EQ(branding.brandCount(), 1);
+    const auto details = branding.brands()[0]->brandDetails();
     ASSERT_TRUE(details);
     EXPECT_EQ(details->text(QStringLiteral("status")), QStringLiteral("ACTIVE"));
     ASSERT_TRUE(details->record(QStringLiteral("fi")));
     EXPECT_EQ(details->record(QStringLiteral("fi"))->text(QStringLiteral("FIOrg")),
               QStringLiteral("Harbor & Pine"));
-    EXPECT_EQ(controller.root()->brands[0]->bidInfo()->text(QStringLiteral("PID")), QStringLiteral("7"));
+    EXPECT_EQ(branding.brands()[0]->bidInfo()->text(QStringLiteral("PID")), QStringLiteral("7"));
+    EXPECT_EQ(details->text(QStringLiteral("FIWebConnectLoginURL")),
+              QStringLiteral("https://bank.example/login"));
 
     // A password change and multi-factor challenges.
     const QString pin = document(QStringLiteral(
@@ -402,6 +397,70 @@ TEST_F(OfxReaderTest, ProfileBrandingAccountsAndChallenges) {
     EXPECT_EQ(changed.root()->pinChangeStatusCode, QStringLiteral("15503"));
     ASSERT_EQ(changed.root()->challengeCount(), 2);
     EXPECT_EQ(changed.root()->challenges[0]->prompt, QStringLiteral("First pet?"));
+}
+
+// Records what storage is told, and stores what it is asked to.
+class RecordingStore : public OFXStatementStore {
+public:
+    void preProcessStatements(const std::vector<OFXStatementBasePtr>& statements, const QString& bid,
+                              const QString& org, const QString& customerID, bool isDirectConnect) override {
+        calls << QStringLiteral("pre %1 %2 %3 %4 %5")
+                     .arg(statements.size())
+                     .arg(bid, org, customerID)
+                     .arg(isDirectConnect);
+    }
+    int storeStatement(const OFXStatement& statement, const OFXRoot&) override {
+        calls << QStringLiteral("store %1 %2").arg(statement.acctID, statement.acctType());
+        return int(statement.transactions.size());
+    }
+    int storeInvStatement(const OFXInvStatement& statement, const OFXRoot&) override {
+        calls << QStringLiteral("store investment %1").arg(statement.acctID);
+        return 0;
+    }
+    void updateFinancialInstitutionInDB(const QString& bid, const QString& name) override {
+        calls << QStringLiteral("institution %1 %2").arg(bid, name);
+    }
+    void postProcessStatements(const std::vector<OFXStatementBasePtr>& statements, const QString& bid,
+                               bool isDirectConnect) override {
+        calls << QStringLiteral("post %1 %2 %3").arg(statements.size()).arg(bid).arg(isDirectConnect);
+    }
+    QString tfAccountName(const QString& bid, const QString& type, const QString& number) override {
+        return QStringLiteral("%1/%2/%3").arg(bid, type, number);
+    }
+    QStringList calls;
+};
+
+TEST_F(OfxReaderTest, StoringHandsEveryStatementToTheSession) {
+    RecordingStore store;
+    OFXRootController controller;
+    const QString path = writeFile(
+        QStringLiteral("s.ofx"),
+        document(signOn() + cardMessages(cardStatement(line(QStringLiteral("C")))) +
+                 bankMessages(bankStatement(line(QStringLiteral("B1")) + line(QStringLiteral("B2")))))
+            .toUtf8());
+    controller.openWebConnectFile(path, &store);
+    ASSERT_TRUE(controller.isOfxRootValid());
+    EXPECT_EQ(controller.tfAccountName(1), QStringLiteral("1234/CREDITCARD/4000"));
+    EXPECT_EQ(controller.store(), 3);
+    EXPECT_EQ(store.calls,
+              (QStringList{QStringLiteral("pre 2 1234 Harbor  0"), QStringLiteral("store 111 CHECKING"),
+                           QStringLiteral("store 4000 CREDITCARD"), QStringLiteral("institution 1234 Harbor"),
+                           QStringLiteral("post 2 1234 0")}));
+
+    // A document of investment statements only stores nothing and leaves the institution alone.
+    store.calls.clear();
+    controller.openOFXData(
+        document(signOn(QString()) +
+                 QStringLiteral("<INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>3<STATUS><CODE>0<SEVERITY>"
+                                "INFO</STATUS><INVSTMTRS><DTASOF>20240131<CURDEF>USD<INVACCTFROM>"
+                                "<BROKERID>b<ACCTID>9</INVACCTFROM></INVSTMTRS></INVSTMTTRNRS>"
+                                "</INVSTMTMSGSRSV1>"))
+            .toUtf8(),
+        false);
+    ASSERT_TRUE(controller.isOfxRootValid());
+    EXPECT_EQ(controller.store(), 0);
+    EXPECT_EQ(store.calls, (QStringList{QStringLiteral("pre 1  Harbor  0"),
+                                        QStringLiteral("store investment 9"), QStringLiteral("post 1  0")}));
 }
 
 } // namespace

@@ -181,4 +181,19 @@ TEST_F(OfxdumpTest, LibofxSamplesTheReaderAcceptsReadAlike) {
     EXPECT_GT(compared, 0);
 }
 
+TEST(OfxMappingFileTest, TheShippedMappingFileIsWellFormedForXmllint) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ofxXMLMapping.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(OFXRootController::mappingFileData());
+    file.close();
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
 } // namespace
