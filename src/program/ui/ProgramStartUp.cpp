@@ -14,6 +14,7 @@
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
+#include "banking/BankingStartUp.h"
 #include "centers/ListQuickReports.h"
 #include "centers/ListWindowPrinting.h"
 #include "centers/PurchaseTransForms.h"
@@ -175,6 +176,8 @@ bool Program::start() {
     InstallTechSupportUI();
     InstallSampleFileWarning();
     InstallInProductMessageUI(delegate);
+    // The end of launch refreshes the institution directory when it is due.
+    banking::InstallOnlineBanking(delegate);
     InstallAlertSounds();
     InstallTextFormatterHost();
     InstallWindowGlueUI();

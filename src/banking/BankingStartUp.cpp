@@ -1,0 +1,13 @@
+#include "banking/BankingStartUp.h"
+
+#include "app/AppDelegate.h"
+#include "banking/FIDownloadController.h"
+
+namespace banking {
+
+void InstallOnlineBanking(TFAppDelegate& delegate) {
+    // Nobody waits for the launch's refresh: the directory is reloaded when it ends.
+    delegate.hooks().downloadFiDir = [] { FIDownloadController::sharedInstance().downloadFiDir(nullptr); };
+}
+
+} // namespace banking
