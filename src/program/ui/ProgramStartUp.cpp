@@ -58,6 +58,8 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
+#include "maintenance/BackupInstall.h"
+#include "maintenance/ui/BackupPanels.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
@@ -309,6 +311,9 @@ bool Program::start() {
     InstallDepositForm();
     centers::InstallPaymentFormEntry();
     centers::InstallTransWindowKinds();
+    // File > Back Up..., the restores, the backups due on close and their panels.
+    InstallBackupCommands();
+    InstallBackupPanels();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
