@@ -59,6 +59,7 @@
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
 #include "maintenance/BackupInstall.h"
+#include "maintenance/OnlineBackup.h"
 #include "maintenance/ui/BackupPanels.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
@@ -314,6 +315,8 @@ bool Program::start() {
     // File > Back Up..., the restores, the backups due on close and their panels.
     InstallBackupCommands();
     InstallBackupPanels();
+    // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
+    InstallOnlineBackup();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
