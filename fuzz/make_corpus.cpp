@@ -2,6 +2,7 @@
 // records, binary values and their archives, resource forks with messages and string lists, older-file
 // records, stored batch commands, a company file and memorized reports. Usage: fuzz_make_corpus CORPUS_FOLDER
 
+#include "MemoryArchive.h"
 #include "ResourceForkFixture.h"
 
 #include "app/TFCompanyFileDoc.h"
@@ -424,6 +425,44 @@ void company(bool withActivities) {
 
 } // namespace
 
+// The archive reader's seeds: our writer's archive, and hand-made ones of the other byte order, of an
+// older version and of the zlib and implode modes. The first byte asks for extraction and the probe.
+void archives() {
+    using namespace archivetest;
+    auto seed = [](const char* name, const Bytes& archive) { write("squash", name, Bytes{2} + archive); };
+    MemoryIO ours;
+    for (int i = 0; i < 5000; ++i)
+        ours.source.push_back(i % 9 == 0 ? uint8_t(i) : i % 2000 < 1000 ? 0 : 0xFF);
+    SquashData data;
+    data.squashing = true;
+    Squash(data, ours.callback(), squash::kFileHeaderVersion);
+    seed("ours", ours.volume);
+    const struct {
+        const char* name;
+        bool swapped;
+        uint16_t version, mode;
+    } kinds[] = {{"big-endian", true, 7, 4},
+                 {"big-endian-v5", true, 5, 5},
+                 {"zlib", false, 6, 5},
+                 {"implode", false, 6, 3},
+                 {"three-files", false, 7, 4}};
+    for (const auto& k : kinds) {
+        ArchiveWriter a(k.swapped);
+        a.disk();
+        const bool three = std::string_view(k.name) == "three-files";
+        const Bytes payload = k.mode == 5 && !k.swapped ? Deflated("zlib books, zlib books")
+                              : k.mode == 3             ? kImplodedText
+                                                        : a.literal("books") + a.run(squash::kTokenZeros, 3);
+        const uint32_t size = k.mode == 5 && !k.swapped ? 22 : k.mode == 3 ? 13 : 8;
+        a.squashHeader(k.version, k.mode, three ? 3 : 1, size);
+        if (k.version >= 7)
+            a.accountantsCopy(0);
+        for (int f = 0; f < (three ? 3 : 1); ++f)
+            a.file(f == 0 ? "C:\\Data\\Books.TFW" : "Other", uint16_t(f == 0 ? 0 : 1), size, payload);
+        seed(k.name, a.bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 2) {
@@ -440,5 +479,6 @@ int main(int argc, char** argv) {
     company(false);
     company(true);
     memrpt();
+    archives();
     return 0;
 }

@@ -1068,15 +1068,18 @@ bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting) {
         }
     }
     const QString companyFile = CurDataURL();
+    const QString onlineArchive =
+        prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup ? hooks.prepareOnlineBackup() : QString();
     if (!QueryCloseSystem(ask, allowWrite, quitting))
         return false;
-    if (autoBackupDue || reminderDue) {
+    // The count of the last backup moves only for a backup that was written, or a reminder that was shown.
+    const bool backedUp = autoBackupDue && hooks.doAutoBackup && hooks.doAutoBackup(companyFile);
+    if (reminderDue && hooks.remindBackup)
+        hooks.remindBackup(companyFile);
+    if (backedUp || reminderDue)
         prefs.setLastBackup(prefs.timesProgUsed());
-        if (autoBackupDue && hooks.doAutoBackup)
-            hooks.doAutoBackup(companyFile);
-        if (reminderDue)
-            call(hooks.remindBackup);
-    }
+    if (!onlineArchive.isEmpty() && hooks.onlineBackupOnClose)
+        hooks.onlineBackupOnClose(companyFile, onlineArchive);
     return true;
 }
 

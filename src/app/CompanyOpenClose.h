@@ -50,11 +50,16 @@ struct CompanyShellHooks {
     std::function<void()> standingOrdersStart;
     // A numbered menu command (the home page is 1800); nothing until the dispatch exists.
     std::function<void(int32_t tag)> handleMenuCommand;
-    // Backups due on close: whether an automatic backup or a reminder is due, and making them.
+    // Backups due on close: whether an automatic backup or a reminder is due (asked before the close), and
+    // making them of the file just closed; the automatic backup answers whether its archive was written.
     std::function<bool()> isTimeToAutoBackup;
     std::function<bool()> isTimeToRemindBackup;
-    std::function<void(const QString& companyFile)> doAutoBackup;
-    std::function<void()> remindBackup;
+    std::function<bool(const QString& companyFile)> doAutoBackup;
+    std::function<void(const QString& companyFile)> remindBackup;
+    // The online backup on close: its archive's place, made while the company is open, and the backup of
+    // the closed file there.
+    std::function<QString()> prepareOnlineBackup;
+    std::function<void(const QString& companyFile, const QString& archive)> onlineBackupOnClose;
     // The title of the main menu's item with the tag, searched through every submenu; empty for none.
     std::function<QString(int32_t tag)> menuItemTitleForTag;
     // Whether a volume holding the path is mounted (the backup drive check).

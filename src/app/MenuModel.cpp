@@ -54,6 +54,7 @@ MenuModel MainMenuModel() {
     bar.push_back(menu("fileMenu", QStringLiteral("&File"),
                        {
                            E::command(326, ellipsis("Back Up")),
+                           E::named(QStringLiteral("backupFileToDotMac:"), ellipsis("Back Up Online")),
                            E::command(856, QStringLiteral("Show Company File in Folder")),
                            E::separator(),
                            // The key window prints itself: a report window, a list.

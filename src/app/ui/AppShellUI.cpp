@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/Bundles.h"
+#include "app/CompanyFiles.h"
 #include "app/GatedAlertPresenter.h"
+#include "app/MenuCommands.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "core/UserDefaults.h"
@@ -48,8 +50,16 @@ void InstallApplicationMenus(TFAppDelegate& delegate, QMainWindow& window) {
         QAction* restore = new QAction(QStringLiteral("Restore from Backup\u2026"), file);
         restore->setObjectName(QStringLiteral("restoreFileFromDisk"));
         QObject::connect(restore, &QAction::triggered, file, [d] { d->restoreFileFromDisk(); });
+        // The online restore is the backup utility's own; the application only starts it.
+        QAction* onlineRestore = new QAction(QStringLiteral("Restore from Online Backup\u2026"), file);
+        onlineRestore->setObjectName(QStringLiteral("restoreFileFromDotMac:"));
+        QObject::connect(onlineRestore, &QAction::triggered, file, [] {
+            if (!MenuCommandHandlers::shared().run(QStringLiteral("restoreFileFromDotMac:"), 0))
+                ShowStepNotAvailable("RestoreNotAvailableTitle");
+        });
         file->insertAction(first, newCompany);
         file->insertAction(first, restore);
+        file->insertAction(first, onlineRestore);
         file->insertSeparator(first);
     }
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

@@ -60,6 +60,9 @@
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
 #include "kit/ToolbarWindow.h"
+#include "maintenance/BackupInstall.h"
+#include "maintenance/OnlineBackup.h"
+#include "maintenance/ui/BackupPanels.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
@@ -320,6 +323,11 @@ bool Program::start() {
     InstallDepositForm();
     centers::InstallPaymentFormEntry();
     centers::InstallTransWindowKinds();
+    // File > Back Up..., the restores, the backups due on close and their panels.
+    InstallBackupCommands();
+    InstallBackupPanels();
+    // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
+    InstallOnlineBackup();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -1,0 +1,439 @@
+#include "maintenance/Backup.h"
+
+#include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/ErrorPresentation.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/FileGlue.h"
+#include "core/Folders.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/Squash.h"
+#include "maintenance/SquashProc.h"
+#include "prefs/PrefUpkeep.h"
+#include "prefs/Prefs.h"
+#include "users/UsersMgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kLargestSource = int64_t(UINT32_MAX);
+constexpr int32_t kOpenCompanyRefusal = 404;
+
+bool gRestoring = false;
+QString gClosedCompanyFile;
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+// The name with its extension replaced.
+QString withExtension(const QString& path, const QString& extension) {
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot > 0)
+        name.truncate(dot);
+    return info.dir().filePath(name + QLatin1Char('.') + extension);
+}
+
+bool mayChangeTheCompanyFile() {
+    if (!SystemIsOpen())
+        return true;
+    const auto user = UsersMgr::sharedInstance().currentUser();
+    return !user || user->isAdmin;
+}
+
+// A journal beside the store file would mean the closed file is not whole on its own.
+bool hasJournal(const QString& store) {
+    for (const char* suffix : {"-journal", "-wal"})
+        if (QFileInfo(store + QLatin1String(suffix)).size() > 0)
+            return true;
+    return false;
+}
+
+// A private folder of the run, removed with everything in it when the object goes.
+class RunFolder {
+public:
+    RunFolder() : m_path(MakeNewTemporaryDirectory()) {}
+    ~RunFolder() {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A new empty file beside the target, private to this user; empty when none can be made.
+QString temporaryBeside(const QString& target) {
+    const QFileInfo info(target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                           QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+bool copyInto(const QString& from, const QString& to, QString* reason) {
+    QFile in(from);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    bool ok = fd >= 0 && in.open(QIODevice::ReadOnly);
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (qint64 done = 0; ok && done < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + done, size_t(n - done));
+            ok = w > 0;
+            done += w;
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok && reason)
+        *reason = loc("RestoreWriteFailed").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return ok;
+}
+
+// Backs the source up into the archive; the company, when one is open, is closed around it by the caller.
+bool writeArchive(SquashData& data, bool automatic) {
+    TFWorking::sharedInstance().resetUserAborted();
+    BuildFileInfo(data);
+    data.squashing = true;
+    bool ok = Squash(data, BackupCallback(), squash::kFileHeaderVersion) == squash::kResultOK;
+    // The older automatic archives move along only once the new one is whole.
+    if (ok && automatic)
+        TFAutoBackupMgr::GetAutoBackupMgr().DeleteAndRenameExistingBackups();
+    ok = ok && CommitArchive(data);
+    if (!ok)
+        DiscardArchive(data);
+    return ok;
+}
+
+void reopen(const QString& path, bool restoreDesktop) {
+    TFError error;
+    if (!TFCompanyFileDoc::openDocumentWithContentsOfURL(path, false, true, QString(), restoreDesktop,
+                                                         nullptr, &error))
+        PresentError(error);
+}
+
+void noteBackup(const QString& archive, bool useGivenFile) {
+    Prefs& p = *PrefGetPref();
+    p.setBackupFile(DDFFromNSURL(QUrl::fromLocalFile(archive)));
+    p.setLastBackupDDF(DDFFromNSURL(QUrl::fromLocalFile(QFileInfo(archive).absolutePath())));
+    if (!useGivenFile)
+        if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
+            delegate->noteNewRecentDocumentURL(archive);
+}
+
+// Converts into a temporary file beside the target, checks it and puts it in place.
+bool restoreInto(const QString& archive, const QString& target, QString* reason) {
+    const RunFolder folder;
+    if (folder.path().isEmpty()) {
+        *reason = loc("RestoreNoPrivateFolder");
+        return false;
+    }
+    const QString staged = temporaryBeside(target);
+    if (staged.isEmpty()) {
+        *reason = loc("RestoreWriteFailed").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    bool ok = restoreConverter()(archive, staged, folder.path(), reason);
+    if (ok && !StoreFileIsSound(staged)) {
+        *reason = loc("RestoreDamagedResult");
+        ok = false;
+    }
+    if (ok && ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+        *reason = loc("RestoreWriteFailed").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(staged);
+    return ok;
+}
+
+} // namespace
+
+BackupPanels& backupPanels() {
+    static BackupPanels panels;
+    return panels;
+}
+
+RestoreConverter& restoreConverter() {
+    static RestoreConverter converter = RestoreWithoutConversion;
+    return converter;
+}
+
+void SetClosedCompanyFile(const QString& path) {
+    gClosedCompanyFile = path;
+}
+
+QString ClosedCompanyFile() {
+    return gClosedCompanyFile;
+}
+
+std::optional<uint64_t> FSNumberAtPath(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return uint64_t(st.st_dev);
+}
+
+bool IsFileOkForBackup(const QString& path) {
+    const MacDDFDiskType last = PrefGetPref()->backupFile();
+    if (last.volName[0] != 0 || last.fileName[0] != 0)
+        return true;
+    if (FSNumberAtPath(QStringLiteral("/")) != FSNumberAtPath(path))
+        return true;
+    return YesNoMsg(4900, 27, 28, true);
+}
+
+int16_t BuildFileInfo(SquashData& data) {
+    data.fileCount = 0;
+    data.fileSize = 0;
+    const QFileInfo source(data.sourceFile);
+    if (source.isFile() && source.isReadable() && source.size() <= kLargestSource)
+        data.fileSize = uint32_t(source.size());
+    data.fileCount = 1;
+    return 1;
+}
+
+bool GetBackupName(QString* spec, const QString& extension, bool automatic) {
+    if (automatic)
+        return TFAutoBackupMgr::AutoBackupMangerExists() &&
+               TFAutoBackupMgr::GetAutoBackupMgr().GetBackupFSSpec(spec);
+    const Prefs& p = *PrefGetPref();
+    const QString company = SystemIsOpen() ? CurDataURL() : ClosedCompanyFile();
+    QString proposal;
+    if (const QUrl last = NSURLFromDDF(p.backupFile());
+        last.isLocalFile() && !QFileInfo(last.toLocalFile()).isDir())
+        proposal = last.toLocalFile();
+    else if (const QUrl folder = NSURLFromDDF(p.lastBackupDDF());
+             folder.isLocalFile() && QFileInfo(folder.toLocalFile()).isDir())
+        proposal = QDir(folder.toLocalFile()).filePath(QFileInfo(company).fileName());
+    if (proposal.isEmpty())
+        proposal = QFileInfo(company).dir().filePath(CreateBackupNameFromCurrentFileName(company));
+    proposal =
+        withExtension(proposal, extension.isEmpty() ? QString::fromLatin1(Str_TFMAC_BACKUP) : extension);
+    if (TFScripting::isExecuting()) {
+        *spec = proposal;
+        return true;
+    }
+    if (!backupPanels().save)
+        return false;
+    BackupPanelRequest request;
+    request.panelId = QStringLiteral("tfBK");
+    request.title = loc("MakeBackupTitle");
+    request.message = loc("PromptForBackupLocation");
+    request.proposedPath = proposal;
+    request.refusalMessage = kOpenCompanyRefusal;
+    request.requiredExtension = QString::fromLatin1(Str_TFMAC_BACKUP);
+    request.allowOtherExtensions = false;
+    request.check = IsFileOkForBackup;
+    *spec = backupPanels().save(request);
+    return !spec->isEmpty();
+}
+
+bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QString& extension,
+              uint32_t dataVersion, bool automatic, bool useGivenFile, const QString& givenFile) {
+    if (userCancelled)
+        *userCancelled = false;
+    if (!mayChangeTheCompanyFile()) {
+        if (!quiet)
+            TFWarnMsg(loc("BackupNeedsAdministrator"));
+        return false;
+    }
+    QString archive = givenFile;
+    if (!useGivenFile && !GetBackupName(&archive, extension, automatic))
+        archive.clear();
+    if (archive.isEmpty()) {
+        if (userCancelled)
+            *userCancelled = true;
+        return false;
+    }
+    const bool wasOpen = SystemIsOpen();
+    const QString source = wasOpen ? CurDataURL() : ClosedCompanyFile();
+    if (QFileInfo(source).size() > kLargestSource) {
+        if (!quiet)
+            TFWarnMsg(loc("BackupTooLarge"));
+        return false;
+    }
+    SquashData data;
+    data.creatingWinBackup = false;
+    data.dataVersion = dataVersion ? dataVersion : squash::kDataVersionCompany;
+    data.sourceFile = source;
+    data.squashFileSpec = archive;
+    const std::shared_ptr<Prefs> prefs = PrefSharedPref();
+    const bool remindOnStart = prefs->remindOnStart();
+    const bool putStandingOnStart = prefs->putStandingOnStart();
+    prefs->setRemindOnStart(false);
+    prefs->setPutStandingOnStart(false);
+    if (wasOpen && !QueryCloseSystem(true, true, false)) {
+        prefs->setRemindOnStart(remindOnStart);
+        prefs->setPutStandingOnStart(putStandingOnStart);
+        if (!quiet)
+            TFWarnMsg(273);
+        return false;
+    }
+    const bool ok = !hasJournal(source) && writeArchive(data, automatic);
+    if (!quiet) {
+        if (!ok)
+            TFWarnMsg(273);
+        else if (!automatic && !useGivenFile)
+            TFInfoMsg(5);
+    }
+    if (wasOpen) {
+        reopen(source, restoreDesktop);
+        if (ok)
+            PrefGetPref()->setLastBackup(PrefGetPref()->timesProgUsed());
+    }
+    TFAction::post(
+        std::make_unique<WindowsRestorePrefsMsg>(PrefSharedPref(), remindOnStart, putStandingOnStart));
+    if (ok)
+        noteBackup(archive, useGivenFile);
+    return ok;
+}
+
+bool CreateTFWinBackup(const QString& source, const QString& archive) {
+    SquashData data;
+    data.creatingWinBackup = true;
+    data.sourceFile = source;
+    data.squashFileSpec = archive;
+    data.dataVersion = squash::kDataVersionWinBackup;
+    return writeArchive(data, false);
+}
+
+bool GetRestoreName(QString* archive) {
+    if (!backupPanels().chooseArchive)
+        return false;
+    *archive =
+        backupPanels().chooseArchive(loc("PromptForRestoreFromTitle"), loc("PromptForRestoreFromLocation"));
+    return !archive->isEmpty();
+}
+
+bool RestoreIsRunning() {
+    return gRestoring;
+}
+
+void DoRestore(const QString& archive) {
+    if (gRestoring || SystemIsOpen())
+        return;
+    gRestoring = true;
+    struct Done {
+        ~Done() {
+            TFWorking::sharedInstance().resetUserAborted();
+            gRestoring = false;
+        }
+    } done;
+    TFWorking::sharedInstance().resetUserAborted();
+    SquashData header;
+    header.squashFileSpec = archive;
+    if (Unsquash(header, BackupCallback(), true) != squash::kResultOK) {
+        TFWarnMsg(274);
+        return;
+    }
+    QString name = header.foundFileName;
+    if (QFileInfo(name).suffix().compare(QLatin1String("MAC"), Qt::CaseInsensitive) == 0)
+        name = QFileInfo(name).completeBaseName();
+    if (!backupPanels().save)
+        return;
+    BackupPanelRequest request;
+    request.panelId = QStringLiteral("tfRD");
+    request.title = loc("RestoreBackupToTitle");
+    request.message = loc("PromptForRestoreToFileName");
+    const QUrl home = FolderURL::fileURLForUserHomeFolder();
+    request.proposedPath = QDir(QDir(home.toLocalFile()).filePath(QStringLiteral("Desktop")))
+                               .filePath(name + QLatin1Char('.') + QString::fromLatin1(Str_TF_Extension));
+    request.requiredExtension = QString::fromLatin1(Str_TF_Extension);
+    request.allowOtherExtensions = true;
+    const QString target = backupPanels().save(request);
+    if (target.isEmpty())
+        return;
+    QString reason;
+    if (!restoreInto(archive, target, &reason)) {
+        TFWarnMsg(reason);
+        return;
+    }
+    TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(target), nullptr, nullptr);
+}
+
+bool RestoreWithoutConversion(const QString& archive, const QString& destination,
+                              const QString& privateFolder, QString* reason) {
+    SquashData data;
+    data.squashFileSpec = archive;
+    data.privateFolder = privateFolder;
+    const int64_t r = Unsquash(data, BackupCallback(), false);
+    if (r != squash::kResultOK) {
+        if (reason)
+            *reason = r == squash::kResultAccountantsCopy ? loc("RestoreAccountantsCopy")
+                                                          : loc("RestoreBadArchive");
+        return false;
+    }
+    return copyInto(data.extractedFileSpec, destination, reason);
+}
+
+bool ArchiveIsBackup(const QString& path) {
+    return !SquashOperationRunning() && isSquashFile(path);
+}
+
+bool ArchiveStoredFileName(const QString& archive, QString* storedName) {
+    SquashData data;
+    data.squashFileSpec = archive;
+    data.quiet = true;
+    if (Unsquash(data, SquashProc, true) != squash::kResultOK)
+        return false;
+    *storedName = data.foundFileName;
+    return true;
+}
+
+bool ExtractArchiveTo(const QString& archive, const QString& destination, QString* reason) {
+    const RunFolder folder;
+    if (folder.path().isEmpty()) {
+        if (reason)
+            *reason = loc("RestoreNoPrivateFolder");
+        return false;
+    }
+    return RestoreWithoutConversion(archive, destination, folder.path(), reason);
+}
+
+bool StoreFileIsSound(const QString& path) {
+    const QByteArray uri =
+        (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")).toUtf8();
+    sqlite3* db = nullptr;
+    bool sound = false;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sound = text && std::strcmp(text, "ok") == 0;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return sound;
+}

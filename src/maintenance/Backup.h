@@ -1,0 +1,82 @@
+#pragma once
+
+// The backup and restore commands around the archive engine: back the company file up (closing and
+// reopening it around the archive), restore a company file from an archive as a new file, and write an
+// archive for the other-platform edition.
+//
+// Nothing here replaces a file before its replacement is whole: a backup is written beside its name and
+// renamed over it at the end; a restore extracts into the run's private folder, converts into a temporary
+// file beside the chosen name, checks the result and renames it onto the name last. A failure at any step
+// leaves every existing file as it was.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+struct SquashData;
+
+// The panels the commands show, filled in by the window part at start-up. Each answers the chosen path, or
+// an empty one when the user cancelled.
+struct BackupPanelRequest {
+    QString panelId; // "tfBK" backup, "tfRD" restore target
+    QString title;
+    QString message;
+    QString proposedPath;       // folder and name proposed
+    int32_t refusalMessage = 0; // shown when the user picks the open company file (0: allowed)
+    QString requiredExtension;
+    bool allowOtherExtensions = false;
+    std::function<bool(const QString& path)> check; // may refuse the chosen file (the panel stays)
+};
+struct BackupPanels {
+    std::function<QString(const BackupPanelRequest& request)> save;
+    // The archive to restore (extensions "tfmb" and "tfb").
+    std::function<QString(const QString& title, const QString& message)> chooseArchive;
+};
+BackupPanels& backupPanels();
+
+// What the restore runs to turn an archive into a current company file at destination (a temporary file
+// of the destination's folder that the restore owns), with the run's private folder for what it extracts.
+// False with a reason for the user. Until the conversion driver is registered, the stand-in extracts the
+// archived file as it is: a company file of the current model needs no conversion.
+using RestoreConverter = std::function<bool(const QString& archive, const QString& destination,
+                                            const QString& privateFolder, QString* reason)>;
+RestoreConverter& restoreConverter();
+bool RestoreWithoutConversion(const QString& archive, const QString& destination,
+                              const QString& privateFolder, QString* reason);
+
+// Backs the open company file up; true when an archive was written. With useGivenFile the archive goes to
+// givenFile; with automatic to the automatic backup's prepared place; otherwise the user chooses it.
+bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QString& extension,
+              uint32_t dataVersion, bool automatic, bool useGivenFile, const QString& givenFile);
+// The company file a backup without an open company backs up: the file the close procedure just closed.
+void SetClosedCompanyFile(const QString& path);
+QString ClosedCompanyFile();
+
+// The archive's place: proposed from the last backup, asked in the backup panel unless a script runs.
+bool GetBackupName(QString* spec, const QString& extension, bool automatic);
+// The save panel's check: replacing an existing file on the startup volume before any backup was recorded
+// asks first.
+bool IsFileOkForBackup(const QString& path);
+// The device number of the file system holding the path; none when nothing exists at the path.
+std::optional<uint64_t> FSNumberAtPath(const QString& path);
+// Sets the file count (always 1) and the source's size; answers 1.
+int16_t BuildFileInfo(SquashData& data);
+// Writes an archive of the source for the other-platform edition; true when it was written.
+bool CreateTFWinBackup(const QString& source, const QString& archive);
+
+// The archive the user chooses; false when cancelled.
+bool GetRestoreName(QString* archive);
+// Restores the archive as a new company file at a place the user chooses, and opens it. Runs only with no
+// company open; a restore asked for while one runs does nothing.
+void DoRestore(const QString& archive);
+bool RestoreIsRunning();
+
+// The archive interface the conversion area asks through (its classification and its backup unpacker).
+bool ArchiveIsBackup(const QString& path);
+bool ArchiveStoredFileName(const QString& archive, QString* storedName);
+bool ExtractArchiveTo(const QString& archive, const QString& destination, QString* reason);
+
+// Whether the file holds a sound SQLite database (PRAGMA integrity_check answers "ok").
+bool StoreFileIsSound(const QString& path);

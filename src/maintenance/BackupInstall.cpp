@@ -1,0 +1,40 @@
+#include "maintenance/BackupInstall.h"
+
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/Backup.h"
+
+void InstallBackupCommands() {
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("DoBackup"), [](int32_t) {
+        DoBackup(false, nullptr, true, QString(), 0, false, false, QString());
+    });
+
+    DocumentKindHooks& kinds = documentKindHooks();
+    kinds.doRestore = [](const QString& archive) {
+        DoRestore(archive);
+        return true;
+    };
+    kinds.getRestoreName = [] {
+        QString archive;
+        return GetRestoreName(&archive) ? archive : QString();
+    };
+
+    CompanyShellHooks& shell = companyShellHooks();
+    shell.isTimeToAutoBackup = [] {
+        const bool due = TFAutoBackupMgr::GetAutoBackupMgr().IsTimeToAutoBackup();
+        if (due)
+            EnsureAutoBackupFolder(CurDataURL());
+        return due;
+    };
+    shell.isTimeToRemindBackup = [] { return TFAutoBackupMgr::GetAutoBackupMgr().IsTimeToRemindBackup(); };
+    shell.doAutoBackup = [](const QString& companyFile) {
+        SetClosedCompanyFile(companyFile);
+        return TFAutoBackupMgr::GetAutoBackupMgr().DoAutoBackup(companyFile);
+    };
+    shell.remindBackup = [](const QString& companyFile) {
+        TFAutoBackupMgr::GetAutoBackupMgr().PoseRemindBackupDialog(companyFile);
+    };
+}

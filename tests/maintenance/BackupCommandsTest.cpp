@@ -1,0 +1,448 @@
+// Back up and restore through the program: File > Back Up..., File > Restore from Backup..., an archive
+// opened as a document, the backups due on close, and the failures that must leave every file as it was.
+
+#include "support/ProgramCompany.h"
+
+#include "app/CompanyFiles.h"
+#include "app/ui/SavePanel.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Squash.h"
+#include "maintenance/SquashProc.h"
+#include "prefs/Prefs.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <deque>
+
+using namespace programtest;
+
+namespace {
+
+// Every table of a store file, row by row, as text.
+std::map<std::string, std::vector<std::string>> Tables(const QString& path) {
+    std::map<std::string, std::vector<std::string>> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return out;
+    std::vector<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& name : names) {
+        const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        auto& rows = out[name];
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* v = sqlite3_column_blob(st, c);
+                row.append(v ? std::string(static_cast<const char*>(v), size_t(sqlite3_column_bytes(st, c)))
+                             : "<null>");
+                row.push_back('\x1f');
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+bool HoldsText(const QString& path, const std::string& text) {
+    for (const auto& [name, rows] : Tables(path))
+        for (const std::string& row : rows)
+            if (row.find(text) != std::string::npos)
+                return true;
+    return false;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Press(QFileDialog& panel, QDialogButtonBox::StandardButton which) {
+    auto* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(box && box->button(which));
+    box->button(which)->click();
+}
+
+class BackupCommands : public ProgramCompany {
+protected:
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Nothing of a user's own folders: the automatic backups go to the test's folder.
+        backups = dir.filePath(QStringLiteral("Backups"));
+        QDir().mkpath(backups);
+        Prefs& p = *PrefGetPref();
+        p.setAutoBackupURL(QUrl::fromLocalFile(backups));
+        p.setAutoBackupPathChoosen(true);
+        p.setAutoBackupOnClose(false);
+        p.setRemindBackupOnClose(false);
+        p.setLastBackupDDF(DDFFromNSURL(QUrl::fromLocalFile(dir.path())));
+    }
+    void TearDown() override {
+        TFSavePanelHelper::setRunObserver({});
+        SetBackupCallback({});
+        ProgramCompany::TearDown();
+    }
+    // The panels that come up are answered in turn: a path typed and confirmed, or empty to cancel.
+    void answerPanels(std::deque<QString> answers) {
+        pending = std::move(answers);
+        TFSavePanelHelper::setRunObserver([this](QFileDialog& panel) {
+            panelsShown.push_back(panel.property("panelId").toString());
+            if (pending.empty() || pending.front().isEmpty()) {
+                if (!pending.empty())
+                    pending.pop_front();
+                panel.reject();
+                return;
+            }
+            const QString answer = pending.front();
+            pending.pop_front();
+            panel.setDirectory(QFileInfo(answer).absolutePath());
+            // As the user's typing does: the name proposed and selected in the list gives way.
+            panel.selectFile(QFileInfo(answer).fileName());
+            Press(panel, panel.acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                       : QDialogButtonBox::Save);
+        });
+    }
+    QAction* fileCommand(const char* name) {
+        QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+        Q_EMIT file->aboutToShow();
+        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        return action;
+    }
+    void closeCompany() {
+        ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+        turn();
+    }
+    void reopenCompany() {
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    bool shownText(const QString& text) const {
+        for (const AlertRequest& a : alerts.shown)
+            if ((a.message + a.informativeText).contains(text))
+                return true;
+        return false;
+    }
+    QString archive(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QString backups;
+    std::deque<QString> pending;
+    QStringList panelsShown;
+};
+
+TEST_F(BackupCommands, BackUpThenRestoreThroughTheFileMenu) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    QAction* backUp = fileCommand("command326");
+    ASSERT_TRUE(backUp);
+    ASSERT_TRUE(backUp->isEnabled());
+    answerPanels({archive("Acme.tfmb")});
+    backUp->trigger();
+    turn();
+    EXPECT_EQ(panelsShown, QStringList{QStringLiteral("tfBK")});
+    ASSERT_TRUE(isSquashFile(archive("Acme.tfmb")));
+    EXPECT_TRUE(shownText(QStringLiteral("The backup is complete.")));
+    // The company is open again, and the backup is recorded for the next one.
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), companyFile());
+    EXPECT_EQ(NSURLFromDDF(PrefGetPref()->backupFile()).toLocalFile(), archive("Acme.tfmb"));
+    QString proposed;
+    TFScripting::Scope script;
+    ASSERT_TRUE(GetBackupName(&proposed, QString(), false));
+    EXPECT_EQ(proposed, archive("Acme.tfmb"));
+}
+
+TEST_F(BackupCommands, RestoreOpensTheRestoredCompany) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    answerPanels({archive("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    turn();
+    ASSERT_TRUE(QFileInfo::exists(archive("Acme.tfmb")));
+    answerPanels({archive("Acme.tfmb"), dir.filePath(QStringLiteral("Acme restored"))});
+    QAction* restore = fileCommand("restoreFileFromDisk");
+    ASSERT_TRUE(restore);
+    restore->trigger();
+    for (int i = 0; i < 4; ++i)
+        turn();
+    EXPECT_EQ(panelsShown,
+              (QStringList{QStringLiteral("tfBK"), QStringLiteral("tfRS"), QStringLiteral("tfRD")}));
+    const QString restored = dir.filePath(QStringLiteral("Acme restored.tf2012"));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), restored);
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    EXPECT_TRUE(StoreFileIsSound(restored));
+    EXPECT_TRUE(HoldsText(restored, "Checking"));
+}
+
+TEST_F(BackupCommands, ArchiveOpenedAsADocumentIsRestored) {
+    answerPanels({archive("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    turn();
+    answerPanels({dir.filePath(QStringLiteral("From desktop"))});
+    program.delegate().applicationOpenFile(archive("Acme.tfmb"));
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_EQ(CurDataURL(), dir.filePath(QStringLiteral("From desktop.tf2012")));
+}
+
+// The archive holds the closed file exactly: every table equal, and sound.
+TEST_F(BackupCommands, RoundTripKeepsEveryTable) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    ASSERT_GT(addAccount("Rent", 12), 0);
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    ASSERT_TRUE(CreateTFWinBackup(companyFile(), archive("Acme.tfb")));
+    QFile::copy(companyFile(), archive("empty.tf2012"));
+    const QString out = archive("out.tf2012");
+    QFile(out).open(QIODevice::WriteOnly);
+    QString reason;
+    ASSERT_TRUE(ExtractArchiveTo(archive("Acme.tfb"), out, &reason)) << reason.toStdString();
+    EXPECT_TRUE(StoreFileIsSound(out));
+    EXPECT_EQ(Tables(out), Tables(companyFile()));
+    EXPECT_FALSE(Tables(out).empty());
+}
+
+// A failing write leaves the older archive of that name; a cancelled progress window leaves none.
+TEST_F(BackupCommands, FailedBackupsKeepTheOlderArchive) {
+    const QString older = archive("Acme.tfmb");
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the older archive");
+    }
+    int64_t written = 0;
+    SetBackupCallback([&written](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
+        if (op == kSqWrite && data.squashing) {
+            written += reinterpret_cast<SquashIOBlock*>(a1)->count;
+            if (written > 20000)
+                return 1; // the disk is full
+        }
+        return SquashProc(op, data, a1, a2);
+    });
+    alerts.shown.clear();
+    EXPECT_FALSE(DoBackup(false, nullptr, true, QString(), 0, false, true, older));
+    EXPECT_EQ(Contents(older), QByteArray("the older archive"));
+    EXPECT_TRUE(shownText(QStringLiteral("The backup was not made.")));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".Acme.tfmb.*")}, QDir::Hidden | QDir::Files).size(),
+              0);
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+
+    // The user cancels the progress window at the first read.
+    SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
+        if (op == kSqRead && data.squashing)
+            return 1;
+        return SquashProc(op, data, a1, a2);
+    });
+    const QString fresh = archive("Fresh.tfmb");
+    EXPECT_FALSE(DoBackup(true, nullptr, true, QString(), 0, false, true, fresh));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+// A restore from a damaged archive onto an existing file leaves that file byte for byte.
+TEST_F(BackupCommands, FailedRestoreLeavesTheExistingFile) {
+    answerPanels({archive("Acme.tfmb")});
+    fileCommand("command326")->trigger();
+    turn();
+    // The archive is cut in the middle of its data.
+    QByteArray cut = Contents(archive("Acme.tfmb"));
+    cut.truncate(cut.size() / 2);
+    {
+        QFile f(archive("Cut.tfmb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cut);
+    }
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    const QByteArray before = Contents(companyFile());
+    BackupPanels saved = backupPanels();
+    backupPanels().save = [this](const BackupPanelRequest&) { return companyFile(); };
+    alerts.shown.clear();
+    DoRestore(archive("Cut.tfmb"));
+    backupPanels() = saved;
+    EXPECT_EQ(Contents(companyFile()), before);
+    EXPECT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral(".Acme.tf2012.*")}, QDir::Hidden | QDir::Files).size(), 0);
+    // A text file named as an archive: the engine's warning and 274, nothing else.
+    {
+        QFile f(archive("Notes.tfmb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a backup\n");
+    }
+    alerts.shown.clear();
+    DoRestore(archive("Notes.tfmb"));
+    EXPECT_TRUE(shownText(QStringLiteral("The backup file could not be read.")));
+    EXPECT_EQ(Contents(companyFile()), before);
+}
+
+TEST_F(BackupCommands, BackupPanelRules) {
+    // Before any backup, replacing a file on the startup volume asks; a new name does not.
+    ASSERT_EQ(PrefGetPref()->backupFile().volName[0], 0);
+    QFile(archive("There.tfmb")).open(QIODevice::WriteOnly);
+    alerts.shown.clear();
+    alerts.answer(2); // No
+    EXPECT_FALSE(IsFileOkForBackup(archive("There.tfmb")));
+    EXPECT_TRUE(shownText(QStringLiteral("already exists on your startup disk")));
+    alerts.shown.clear();
+    EXPECT_TRUE(IsFileOkForBackup(archive("New.tfmb")));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    // Under scripting no panel: the proposed place is taken.
+    panelsShown.clear();
+    answerPanels({});
+    {
+        TFScripting::Scope script;
+        EXPECT_TRUE(DoBackup(true, nullptr, true, QString(), 0, false, false, QString()));
+    }
+    EXPECT_TRUE(panelsShown.isEmpty());
+    EXPECT_TRUE(isSquashFile(dir.filePath(QStringLiteral("Acme.tfmb"))));
+    // A cancelled panel: no backup, the flag set, no message.
+    alerts.shown.clear();
+    answerPanels({QString()});
+    bool cancelled = false;
+    EXPECT_FALSE(DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(BackupCommands, RestoreProposesTheStoredName) {
+    // A name stored as Books.MAC.TFW (by an older edition) is proposed as Books.
+    QFile::copy(companyFile(), dir.filePath(QStringLiteral("Books.MAC.TFW.tf2012")));
+    ASSERT_TRUE(
+        CreateTFWinBackup(dir.filePath(QStringLiteral("Books.MAC.TFW.tf2012")), archive("Books.tfb")));
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    QString proposed;
+    BackupPanels saved = backupPanels();
+    backupPanels().save = [&proposed](const BackupPanelRequest& request) {
+        proposed = QFileInfo(request.proposedPath).fileName();
+        // A second restore asked while this one runs does nothing.
+        DoRestore(QStringLiteral("/nonexistent.tfmb"));
+        return QString();
+    };
+    DoRestore(archive("Books.tfb"));
+    backupPanels() = saved;
+    EXPECT_EQ(proposed, QStringLiteral("Books.tf2012"));
+    EXPECT_FALSE(RestoreIsRunning());
+}
+
+// ---- Automatic backups and reminders on close
+
+TEST_F(BackupCommands, DueCountsOfTheManager) {
+    Prefs& p = *PrefGetPref();
+    TFAutoBackupMgr& mgr = TFAutoBackupMgr::GetAutoBackupMgr();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(3);
+    p.setLastBackup(10);
+    std::vector<int> due;
+    for (int used = 10; used <= 16; ++used) {
+        p.setTimesProgUsed(used);
+        if (mgr.IsTimeToAutoBackup())
+            due.push_back(used);
+    }
+    EXPECT_EQ(due, (std::vector<int>{13, 16}));
+    p.setAutoBackupEveryNTimes(1);
+    p.setTimesProgUsed(0);
+    p.setLastBackup(0);
+    EXPECT_TRUE(mgr.IsTimeToAutoBackup());
+    p.setRemindBackupOnClose(true);
+    p.setAutoBackupFreq(2);
+    p.setTimesProgUsed(4);
+    EXPECT_TRUE(mgr.IsTimeToRemindBackup());
+    {
+        TFScripting::Scope script;
+        EXPECT_FALSE(mgr.IsTimeToRemindBackup());
+    }
+    EXPECT_EQ(CreateBackupNameFromCurrentFileName(QStringLiteral("/x/Acme.Books.tf2012")),
+              QStringLiteral("Acme.Books.tfmb"));
+    EXPECT_EQ(CreateBackupNameFromCurrentFileName(QStringLiteral("/x/Acme.tf2012")),
+              QStringLiteral("Acme.tfmb"));
+}
+
+TEST_F(BackupCommands, ClosingKeepsTheLastBackups) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setAutoBackupSaveNFiles(3);
+    for (int closing = 0; closing < 4; ++closing) {
+        if (closing > 0)
+            reopenCompany();
+        closeCompany();
+        ASSERT_TRUE(isSquashFile(QDir(backups).filePath(QStringLiteral("1Acme.tfmb")))) << closing;
+    }
+    QStringList kept = QDir(backups).entryList(QDir::Files);
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("1Acme.tfmb"), QStringLiteral("2Acme.tfmb"),
+                                 QStringLiteral("3Acme.tfmb")}));
+    EXPECT_FALSE(shownText(QStringLiteral("The backup is complete."))) << "an automatic backup says nothing";
+}
+
+TEST_F(BackupCommands, FailingAutomaticBackupRotatesNothing) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setAutoBackupSaveNFiles(3);
+    for (int k = 1; k <= 3; ++k) {
+        QFile f(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(k));
+    }
+    SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
+        return op == kSqWrite && data.squashing ? 1 : SquashProc(op, data, a1, a2);
+    });
+    const int32_t lastBackup = p.lastBackup();
+    closeCompany();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(Contents(QDir(backups).filePath(QStringLiteral("%1Acme.tfmb").arg(k))),
+                  QByteArray::number(k));
+    EXPECT_EQ(PrefGetPref()->lastBackup(), lastBackup);
+    EXPECT_TRUE(shownText(QStringLiteral("The backup was not made.")));
+}
+
+TEST_F(BackupCommands, GoneOrTrashedFolderIsReported) {
+    Prefs& p = *PrefGetPref();
+    p.setAutoBackupOnClose(true);
+    p.setAutoBackupEveryNTimes(1);
+    p.setAutoBackupURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Gone"))));
+    alerts.shown.clear();
+    closeCompany();
+    EXPECT_TRUE(shownText(QStringLiteral("cannot be found")));
+    EXPECT_FALSE(TFAutoBackupMgr::GetAutoBackupMgr().prepared());
+    alerts.shown.clear();
+    EXPECT_EQ(TFAutoBackupMgr::CheckForBackupError(-5044, true), kBackupInTrash);
+    EXPECT_TRUE(shownText(QStringLiteral("in the Trash")));
+    EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(ENOSPC), kBackupFull);
+    EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EROFS), kBackupLocked);
+    EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EACCES), kBackupNoPermission);
+    EXPECT_EQ(TFAutoBackupMgr::ProblemFromErrno(EIO), kBackupOtherError);
+}
+
+TEST_F(BackupCommands, ReminderOffersABackupOfTheClosedFile) {
+    Prefs& p = *PrefGetPref();
+    p.setRemindBackupOnClose(true);
+    p.setAutoBackupFreq(1);
+    answerPanels({archive("Reminded.tfmb")});
+    alerts.shown.clear();
+    closeCompany();
+    EXPECT_TRUE(shownText(QStringLiteral("Back it up now?")));
+    EXPECT_TRUE(isSquashFile(archive("Reminded.tfmb")));
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+}
+
+} // namespace
