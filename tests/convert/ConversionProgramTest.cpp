@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -68,29 +69,43 @@ public:
     QString colloquialFileName() const override { return QStringLiteral("Tallyfold 2009 company file"); }
 };
 
-// Answers modal windows as they come up, one action per window, in order.
+// Answers modal windows as they come up, one action per window, in order; other windows (the progress
+// window) are left alone.
 class ModalAnswers {
 public:
     using Action = std::function<void(QWidget*)>;
     ModalAnswers() {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last || m_actions.empty() || !modal->isVisible())
+            if (m_actions.empty())
                 return;
-            m_last = modal;
-            Action act = std::move(m_actions.front());
-            m_actions.pop_front();
-            act(modal);
+
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w == m_last || !m_actions.front().first(w))
+                    continue;
+                m_last = w;
+                Action act = std::move(m_actions.front().second);
+                m_actions.pop_front();
+                act(w);
+                return;
+            }
         });
         m_timer.start();
     }
-    void then(Action a) { m_actions.push_back(std::move(a)); }
+    template <class Window>
+    void then(Action a) {
+        m_actions.emplace_back([](QWidget* w) { return qobject_cast<Window*>(w) != nullptr; }, std::move(a));
+    }
+    // Before every answer queued so far.
+    template <class Window>
+    void first(Action a) {
+        m_actions.emplace_front([](QWidget* w) { return qobject_cast<Window*>(w) != nullptr; }, std::move(a));
+    }
     bool done() const { return m_actions.empty(); }
 
 private:
     QTimer m_timer;
-    std::deque<Action> m_actions;
+    std::deque<std::pair<std::function<bool(QWidget*)>, Action>> m_actions;
     QPointer<QWidget> m_last;
 };
 
@@ -123,11 +138,15 @@ protected:
     void openFromMenu(const QString& path) {
         QAction* open = program.mainWindow().findChild<QAction*>(QStringLiteral("openCompany"));
         ASSERT_TRUE(open);
-        answers.then([path](QWidget* w) {
+        answers.first<QFileDialog>([path](QWidget* w) {
             auto* panel = qobject_cast<QFileDialog*>(w);
             ASSERT_TRUE(panel);
-            panel->selectFile(path);
-            panel->accept();
+            // The name typed into the panel's field, as a user does.
+            panel->setDirectory(QFileInfo(path).absolutePath());
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            name->setText(QFileInfo(path).fileName());
+            QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
         });
         open->trigger();
     }
@@ -154,14 +173,14 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
         sqlite3_close(db);
     }
     QString question, noticeText;
-    answers.then([&](QWidget* w) {
+    answers.then<QMessageBox>([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_TRUE(box);
         question = box->text() + QLatin1Char('\n') + box->informativeText();
         shoot(box, "conversion-question.png");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    answers.then([&](QWidget* w) {
+    answers.then<QMessageBox>([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_TRUE(box);
         noticeText = box->text() + QLatin1Char('\n') + box->informativeText();
@@ -213,7 +232,7 @@ TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {
     writeBytes(notes, "these are notes, not books");
     const FileState before = stateOf(notes);
     QString shown;
-    answers.then([&](QWidget* w) {
+    answers.then<QMessageBox>([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_TRUE(box);
         shown = box->text() + QLatin1Char('\n') + box->informativeText();
