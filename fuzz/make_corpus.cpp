@@ -423,6 +423,40 @@ void company(bool withActivities) {
               withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
 }
 
+// ---- classification: a current store, an SQLite file with a schema history, an empty file
+
+void classify() {
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("Company.tf2012"));
+    {
+        TFCompanyFileDoc doc;
+        store::Error error;
+        if (!doc.configurePersistentStoreCoordinatorForURL(store, &error))
+            std::exit(1);
+        doc.closeStore();
+    }
+    const QString history = dir.filePath(QStringLiteral("Old.tf2009"));
+    sqlite3* db = nullptr;
+    for (const QString& path : {store, history}) {
+        const char* sql = path == store
+                              ? "PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM;"
+                              : "PRAGMA page_size=512; CREATE TABLE schemaHistory (version INTEGER, "
+                                "updateDate TEXT); INSERT INTO schemaHistory VALUES (84, "
+                                "'2009-01-01T00:00:00+0000'), (199, '2009-06-01T00:00:00+0000');";
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_close(db);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            std::exit(1);
+        write("classify", path == store ? "current-store" : "schema-history", fromArray(f.readAll()));
+    }
+    write("classify", "empty", Bytes());
+}
+
 } // namespace
 
 // The archive reader's seeds: our writer's archive, and hand-made ones of the other byte order, of an
@@ -480,5 +514,6 @@ int main(int argc, char** argv) {
     company(true);
     memrpt();
     archives();
+    classify();
     return 0;
 }

@@ -18,9 +18,17 @@ class ErrorRecoveryAttempter;
 class TFBundleProtocol;
 class TFBundles;
 
-// Classes of files (classifyDocument): not a company file, an older or foreign company file, a current
-// company store.
-enum DocumentClass : int { kNotACompanyFile = 0, kOlderCompanyFile = 1, kCurrentCompanyStore = 6 };
+// Classes of files (classifyDocument): not a company file, a backup archive, an older or foreign company
+// file (kinds 2 to 5; the stand-in answers kOlderCompanyFile for all of them), a current company store.
+enum DocumentClass : int {
+    kNotACompanyFile = 0,
+    kBackupArchiveFile = 1,
+    kOlderCompanyFile = 3,
+    kCurrentCompanyStore = 6
+};
+inline bool isOlderCompanyKind(int kind) {
+    return kind >= 2 && kind <= 5;
+}
 enum class CompanyDocumentState { None, Opening, Open };
 
 // The type of company files (also of their cached copies) and of the other document kinds.

@@ -54,6 +54,13 @@ struct DocumentKindHooks {
     std::function<bool(const QString& archive)> doRestore;
     // Asks for a backup archive; empty when the user cancelled.
     std::function<QString()> getRestoreName;
+    // The kind of a file (0 to 6: not recognised, backup archive, legacy record file, older SQLite schema,
+    // schema 199, store of an older model, current store), found by reading it only. Empty: the stand-in
+    // that tells current stores from files named as older ones.
+    std::function<int(const QString& path)> classifyDocument;
+    // Converts an older company file (kinds 2 to 5) and opens the result; false with the error (none when
+    // the user cancelled). Empty: older files are refused as not convertible yet.
+    std::function<bool(const QString& path, TFError* error)> readLegacyDocument;
 };
 DocumentKindHooks& documentKindHooks();
 // Tells the user that a step is not available in this version (the title is a key of the localised

@@ -39,6 +39,8 @@ bool isCancelled(const TFError& error) {
 } // namespace
 
 int TFAppDelegate::classifyDocument(const QString& path) {
+    if (const auto& classify = documentKindHooks().classifyDocument)
+        return classify(path);
     QVariantMap metadata;
     store::Error error;
     if (QFileInfo(path).isFile() && store::Store::readMetadata(path, &metadata, &error) &&
@@ -106,11 +108,18 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
         return false;
     }
     const int kind = classifyDocument(path);
-    if (kind == kNotACompanyFile) {
+    if (kind == kNotACompanyFile || kind == kBackupArchiveFile) {
         if (hasSuffix(path, kInterchangeExtension))
             return TFLXFDoc::openDocument(path, error);
-        if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
+        if (kind == kBackupArchiveFile || TFCompanyFileDoc::isBackupFile(path) ||
+            TFCompanyFileDoc::isEncryptedBackupFile(path))
             return TFBackupDoc::openDocument(path, error);
+        // With the classifier in place its own error says why a file is no company file.
+        if (documentKindHooks().classifyDocument) {
+            setError(error, TFError::errorWithDescription(loc("FileUnrecognizableError"),
+                                                          loc("FileUnrecognizableDescription")));
+            return false;
+        }
         typeForContentsOfURL(path, error);
         return false;
     }
@@ -134,6 +143,8 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
             setError(error, openError);
         return opened;
     }
+    if (const auto& convert = documentKindHooks().readLegacyDocument)
+        return convert(path, error);
     olderFileError(path, error);
     return false;
 }
@@ -150,7 +161,8 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
             : (TFCompanyFileDoc::currentCompanyDoc()->finishedOpenSystem() ? CompanyDocumentState::Open
                                                                            : CompanyDocumentState::Opening);
     const int kind = classifyDocument(path);
-    if (state == CompanyDocumentState::Open && kind == kOlderCompanyFile) {
+    if (state == CompanyDocumentState::Open && isOlderCompanyKind(kind) &&
+        !documentKindHooks().readLegacyDocument) {
         // This version opens no older file: the open company stays open and the user hears why.
         TFError error;
         olderFileError(path, &error);

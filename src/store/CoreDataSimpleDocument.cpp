@@ -1,12 +1,29 @@
 #include "store/CoreDataSimpleDocument.h"
 
+#include "platform/PropertyList.h"
+
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 namespace store {
 
+QString modelFolder() {
+    return QStringLiteral(":/store");
+}
+
+QString currentModelURL(const QString& folder) {
+    const QDir dir(folder);
+    const QVariant info = ReadPropertyListFile(dir.filePath(QStringLiteral("VersionInfo.plist")));
+    const QString name = info.toMap().value(kCurrentVersionNameKey).toString();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return QString();
+    return dir.filePath(name + QLatin1Char('.') + kModelFileExtension);
+}
+
 QString currentModelURL() {
-    return QStringLiteral(":/store/TF2012.tfmodel");
+    static const QString url = currentModelURL(modelFolder());
+    return url;
 }
 
 void ModelAttributesDefaultsShim(Model& model) {

@@ -17,8 +17,15 @@ inline const QString kTF2011R1_MOMName = QStringLiteral("TF2011 R1");
 inline const QString kTF2011_MOMName = QStringLiteral("TF2011");
 inline const QString kTF2012_MOMName = QStringLiteral("TF2012");
 
-// Where the current model's description is found.
+// The folder of the program's model versions: one description per version (extension "tfmodel") and the
+// property list "VersionInfo.plist" naming the current one.
+QString modelFolder();
+// The description of the current version in a model folder (the program's by default); empty when the
+// folder's "VersionInfo.plist" cannot be read or names no version.
+QString currentModelURL(const QString& folder);
 QString currentModelURL();
+inline const QString kModelFileExtension = QStringLiteral("tfmodel");
+inline const QString kCurrentVersionNameKey = QStringLiteral("NSManagedObjectModel_CurrentVersionName");
 
 // Gives every date attribute without a default the distant past and every string one the empty string.
 void ModelAttributesDefaultsShim(Model& model);

@@ -23,14 +23,33 @@
 
 namespace {
 
-const QString kCompanyFilter = QStringLiteral("Company files (*.tf2012)");
+// Every kind of company file and backup the program opens (older ones are converted), in either case.
+QStringList companyFilters() {
+    static const char* const extensions[] = {"tf2012", "tf2011", "tf2010", "tfcache", "tfmb",
+                                             "tfb",    "tf2009", "tf2007", "tf2006",  "tfmd"};
+    QStringList patterns;
+    for (const char* ext : extensions)
+        patterns << QStringLiteral("*.") + QLatin1String(ext)
+                 << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
+    return {QStringLiteral("Company files (%1)").arg(patterns.join(QLatin1Char(' '))),
+            QStringLiteral("All files (*)")};
+}
 
 QString localized(const char* key) {
     return AppServices::localizedString(QString::fromLatin1(key));
 }
 
 QString chooseCompanyFile(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Company"), QString(), kCompanyFilter);
+    // Qt's own panel, so that tests can choose the file in it.
+    QFileDialog panel(parent, QStringLiteral("Open Company"));
+    panel.setObjectName(QStringLiteral("openCompanyPanel"));
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilters(companyFilters());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return QString();
+    return panel.selectedFiles().constFirst();
 }
 
 } // namespace

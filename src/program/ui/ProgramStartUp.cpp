@@ -24,6 +24,7 @@
 #include "centers/ui/VendorCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/TransCenterInstall.h"
+#include "convert/ui/ConversionUI.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowKindWindows.h"
@@ -239,6 +240,7 @@ bool Program::start() {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    convert::InstallConversionUI();
     // New Company runs the interview.
     setup::InstallNewCompanyInterview(delegate);
     setup::PreferencesWindowController::install();

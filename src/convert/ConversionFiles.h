@@ -1,0 +1,36 @@
+#pragma once
+
+// The files of one conversion run: a private folder for its temporary files on the volume of the result,
+// fresh names made in it, and moves that land whole (falling back to a copy across volumes).
+
+#include <QString>
+
+namespace convert {
+
+// A folder only this user can enter (0700), made for one run and removed with everything in it when the
+// object ends, on every path.
+class PrivateFolder {
+public:
+    // Inside `near` (made there when it can be written), else in the user's cache folder.
+    explicit PrivateFolder(const QString& near, bool nearIsWritable);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    // A new empty file of a name no one else had (O_EXCL, no link followed); empty when none could be made.
+    QString makeTemporaryFile(const QString& stem);
+
+private:
+    QString m_path;
+};
+
+// Moves a file to `to`. Without `replace`, an existing file at `to` makes the move fail and stays as it
+// was. Across volumes the file is copied beside `to`, synced and renamed there, then the original removed.
+// The moved file and its folder are synced.
+bool moveFileDurably(const QString& from, const QString& to, bool replace, QString* reason = nullptr);
+// Syncs a file's data, or a folder's entries.
+bool syncPath(const QString& path);
+
+} // namespace convert

@@ -1,0 +1,28 @@
+#include "convert/ui/ConversionUI.h"
+
+#include "app/CompanyFiles.h"
+#include "app/ui/SavePanel.h"
+#include "convert/DocConversion.h"
+#include "convert/FileClassification.h"
+
+#include <QFileInfo>
+
+namespace convert {
+
+void InstallConversionUI() {
+    DocumentKindHooks& kinds = documentKindHooks();
+    kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
+    kinds.readLegacyDocument = [](const QString& path, TFError* error) {
+        return TFLegacyDoc::openDocument(path, error);
+    };
+    conversionServices().chooseSavePath = [](const QString& title, const QString& message,
+                                             const QString& defaultPath, const QString& extension) {
+        // Warning 686 of group 2000 when the open company file is chosen.
+        auto helper = TFSavePanelHelper::savePanel(title, message, QFileInfo(defaultPath).fileName(), 686,
+                                                   extension, false);
+        helper->panel()->setDirectory(QFileInfo(defaultPath).absolutePath());
+        return helper->doOnceAndReturnURL();
+    };
+}
+
+} // namespace convert
