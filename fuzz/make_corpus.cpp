@@ -7,6 +7,8 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/OneTimeMsg.h"
+#include "designer/DataField.h"
+#include "designer/SKTTextArea.h"
 #include "dict/BatchCommand.h"
 #include "dict/DataDictCatalogue.h"
 #include "dict/DataDictRecordBuffer.h"
@@ -392,6 +394,35 @@ void company() {
           withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
 }
 
+// The designer's archives: a text area, a list of graphics whose member names its parent, a data field.
+void designerSeeds() {
+    using namespace designer;
+    auto text = std::make_shared<SKTTextArea>();
+    text->setBounds(QRectF(36, 72, 200, 30));
+    TextAttributes a;
+    a.fontName = QStringLiteral("Helvetica-Bold");
+    a.kern = 1.5;
+    text->setContents(AttributedText{QStringLiteral("Invoice"), a});
+    text->setTextColor(QColor(0, 0, 200));
+    text->setFieldNumber(91);
+    auto box = std::make_shared<SKTGraphic>();
+    box->setBounds(QRectF(10, 10, 100, 50));
+    box->setFillColor(QColor(250, 240, 200));
+    box->setDrawsFill(true);
+    auto member = std::make_shared<SKTTextArea>();
+    member->setIsASub(true);
+    member->setParent(box.get());
+    member->setContents(QStringLiteral("Ship To"));
+    auto bytesOf = [](const QByteArray& b) { return Bytes(b.begin(), b.end()); };
+    GraphicArchiver one;
+    write("designer", "text-area", bytesOf(ArchivedData(one.ref(text.get()))));
+    GraphicArchiver list;
+    write("designer", "graphics-with-parent", bytesOf(ArchivedData(list.refs({box, member, text}))));
+    const DataFieldPtr field = DataField::WithLabel(QStringLiteral("Region"), 1, nullptr);
+    field->setscreenEntryTag(QStringLiteral("boxField1"));
+    write("designer", "data-field", bytesOf(ArchivedData(ArchiveValue(field->encode()))));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -409,5 +440,6 @@ int main(int argc, char** argv) {
     batch();
     company();
     memrpt();
+    designerSeeds();
     return 0;
 }
