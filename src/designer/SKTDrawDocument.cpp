@@ -1,5 +1,8 @@
 #include "designer/SKTDrawDocument.h"
 
+#include "designer/PrintedField.h"
+#include "designer/Table.h"
+
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "platform/PropertyList.h"
@@ -69,11 +72,6 @@ std::vector<DataFieldPtr> FieldsFromResource(int formType, SKTDrawDocument* doc)
 
 } // namespace
 
-FieldGraphicOps& FieldGraphics() {
-    static FieldGraphicOps ops;
-    return ops;
-}
-
 QString FieldListFolder() {
     return FieldFolder();
 }
@@ -142,6 +140,14 @@ void SKTDrawDocument::invalidateGraphic(const SKTGraphic* graphic) {
         return;
     for (DocumentObserver* o : m_observers)
         o->invalidateGraphic(*graphic);
+}
+
+std::optional<QRectF> SKTDrawDocument::canvasBounds() const {
+    return m_observers.empty() ? std::nullopt : m_observers.front()->canvasBounds();
+}
+
+bool SKTDrawDocument::canvasHasSelected(const SKTGraphic& graphic) const {
+    return !m_observers.empty() && m_observers.front()->isSelected(graphic);
 }
 
 std::vector<SKTGraphic*> SKTDrawDocument::getSelectedObjects() const {
@@ -362,8 +368,8 @@ void SKTDrawDocument::removeGraphicAtIndex(int index) {
 void SKTDrawDocument::undoTableDelete(GraphicPtr table) {
     insertGraphic(table, 0);
     m_graphicsLocked = true;
-    if (FieldGraphics().tableColumnFields)
-        for (int32_t n : FieldGraphics().tableColumnFields(*table))
+    if (const auto* t = dynamic_cast<const Table*>(table.get()))
+        for (int32_t n : t->columnFieldNumbers())
             if (DataField* f = fieldWithNumber(n))
                 f->setPrint(true);
     m_graphicsLocked = false;
@@ -396,11 +402,14 @@ void SKTDrawDocument::swapGraphic(SKTGraphic* graphic, int index) {
 }
 
 bool SKTDrawDocument::canInsertGraphic(const SKTGraphic& graphic) const {
-    bool decided = false;
-    if (FieldGraphics().canInsertGraphic) {
-        const bool answer = FieldGraphics().canInsertGraphic(*this, graphic, &decided);
-        if (decided)
-            return answer;
+    if (const auto* table = dynamic_cast<const Table*>(&graphic))
+        return !getTheTable() && table->tableFormType() == m_formType;
+    if (const auto* field = dynamic_cast<const PrintedField*>(&graphic)) {
+        const DataField* own = field->data() ? field->data() : field->decodedData().get();
+        const QString label = own ? own->label() : QString();
+        return std::any_of(m_formFields.begin(), m_formFields.end(), [&label](const DataFieldPtr& f) {
+            return f->label().compare(label, Qt::CaseInsensitive) == 0;
+        });
     }
     return true;
 }
@@ -408,28 +417,68 @@ bool SKTDrawDocument::canInsertGraphic(const SKTGraphic& graphic) const {
 // ---- Field graphics
 
 void SKTDrawDocument::addPrintedField(DataField& field) {
-    if (FieldGraphics().addPrintedField)
-        FieldGraphics().addPrintedField(*this, field);
+    std::shared_ptr<PrintedField> printed = PrintedField::WithField(field);
+    printed->setDocument(this);
+    QPointF at = m_insertLocation + QPointF(40, 20);
+    const QSizeF page = documentSize();
+    if (at.x() >= page.width())
+        at.setX(100);
+    if (at.y() >= page.height())
+        at.setY(40);
+    m_insertLocation = at;
+    printed->moveBy(at - printed->bounds().topLeft());
+    insertGraphic(printed, 0);
 }
+
 void SKTDrawDocument::deletePrintedField(int32_t n) {
-    if (FieldGraphics().deletePrintedField)
-        FieldGraphics().deletePrintedField(*this, n);
+    for (int i = int(m_graphics.size()); i-- > 0;)
+        if (m_graphics[size_t(i)]->fieldNumber() == n)
+            removeGraphicAtIndex(i);
 }
+
 void SKTDrawDocument::setPrintedFieldText(int32_t n, const QString& text) {
-    if (FieldGraphics().setPrintedFieldText)
-        FieldGraphics().setPrintedFieldText(*this, n, text);
+    for (const GraphicPtr& g : m_graphics)
+        if (auto* f = dynamic_cast<PrintedField*>(g.get()); f && f->fieldNumber() == n && f->getDataField())
+            f->getDataField()->setContents(text);
 }
+
+Table* SKTDrawDocument::getTheTable() const {
+    for (const GraphicPtr& g : m_graphics)
+        if (auto* t = dynamic_cast<Table*>(g.get()))
+            return t;
+    return nullptr;
+}
+
 void SKTDrawDocument::addTableColumn(DataField& field) {
-    if (FieldGraphics().addTableColumn)
-        FieldGraphics().addTableColumn(*this, field);
+    if (Table* t = getTheTable()) {
+        t->appendColumn(field);
+        return;
+    }
+    std::shared_ptr<Table> table = Table::WithOneColumn(field);
+    table->setDocument(this);
+    insertGraphic(table, 0);
 }
+
 void SKTDrawDocument::deleteTableColumn(int32_t n) {
-    if (!m_graphicsLocked && FieldGraphics().deleteTableColumn)
-        FieldGraphics().deleteTableColumn(*this, n);
+    if (m_graphicsLocked)
+        return;
+    Table* t = getTheTable();
+    if (!t)
+        return;
+    // The last column goes with its table, so that undoing the removal brings both back.
+    const std::vector<int32_t> columns = t->columnFieldNumbers();
+    if (std::all_of(columns.begin(), columns.end(), [n](int32_t c) { return c == n; }))
+        removeGraphicAtIndex(indexOfGraphic(t));
+    else
+        t->deleteColumn(n);
 }
+
 void SKTDrawDocument::setTableColumnLabel(int32_t n, const QString& label) {
-    if (FieldGraphics().setTableColumnLabel)
-        FieldGraphics().setTableColumnLabel(*this, n, label);
+    if (Table* t = getTheTable())
+        t->setColumnLabel(n, label);
+    for (const GraphicPtr& g : m_graphics)
+        if (auto* f = dynamic_cast<PrintedField*>(g.get()); f && f->fieldNumber() == n && f->getLabelField())
+            f->getLabelField()->setContents(label);
 }
 
 // ---- Naming
@@ -465,30 +514,6 @@ QString SKTDrawDocument::nextAvailableTitle() const {
 }
 
 // ---- Saving
-
-QVariantList SKTDrawDocument::printList() const {
-    QVariantList list;
-    for (auto it = m_graphics.rbegin(); it != m_graphics.rend(); ++it)
-        (*it)->addPrintDictToArray(list);
-    return list;
-}
-
-QByteArray SKTDrawDocument::documentDataForSaving() {
-    if (FieldGraphics().documentDataForSaving)
-        return FieldGraphics().documentDataForSaving(*this);
-    // Until the full template format is written here: the print list and the fields.
-    QVariantList entries;
-    for (const QVariant& e : printList())
-        entries.append(ArchivablePrintEntry(e.toMap()));
-    QVariantList fields;
-    for (const DataFieldPtr& f : m_formFields)
-        fields.append(f->dataDict());
-    QVariantMap plist{{QStringLiteral("PrintGraphicsList"), ArchivedData(entries)},
-                      {QStringLiteral("FieldsArray"), fields},
-                      {QStringLiteral("TemplateType"), QString::number(m_formType)},
-                      {QStringLiteral("TemplateName"), m_formName}};
-    return WritePropertyList(plist);
-}
 
 void SKTDrawDocument::noteSaveFailure(const QString& reason) {
     ShowDesignerAlert(DesignerAlert{QStringLiteral("The template could not be saved."), reason});

@@ -20,6 +20,8 @@
 
 namespace designer {
 
+class Table;
+
 // What the document asks of its windows. Without one the zoom is 1 and nothing is selected.
 class DocumentObserver {
 public:
@@ -33,6 +35,10 @@ public:
     virtual std::vector<SKTGraphic*> selectedObjects() const { return {}; }
     // The fields palette of the first window: shown again with the new list.
     virtual void reloadFieldsPalette() {}
+    // The canvas's bounds, which a picture must not leave; none without a canvas.
+    virtual std::optional<QRectF> canvasBounds() const { return std::nullopt; }
+    // The canvas has this graphic selected (a printed field's or a table's member).
+    virtual bool isSelected(const SKTGraphic&) const { return false; }
 };
 
 // A ruler guide.
@@ -40,26 +46,6 @@ struct FWGuide {
     bool vertical = false;
     double location = 0;
 };
-
-// The operations on printed fields and the line-item table, filled by those graphics' kinds.
-struct FieldGraphicOps {
-    std::function<void(SKTDrawDocument&, DataField&)> addPrintedField;
-    std::function<void(SKTDrawDocument&, int32_t fieldNumber)> deletePrintedField;
-    std::function<void(SKTDrawDocument&, int32_t fieldNumber, const QString& text)> setPrintedFieldText;
-    std::function<void(SKTDrawDocument&, DataField&)> addTableColumn;
-    std::function<void(SKTDrawDocument&, int32_t fieldNumber)> deleteTableColumn;
-    std::function<void(SKTDrawDocument&, int32_t fieldNumber, const QString& label)> setTableColumnLabel;
-    // The page's table, if any.
-    std::function<SKTGraphic*(SKTDrawDocument&)> getTheTable;
-    // Whether a graphic is a line-item table (exactly, or of a kind derived from it) or a printed field,
-    // and for those what may be pasted.
-    std::function<bool(const SKTDrawDocument&, const SKTGraphic&, bool* decided)> canInsertGraphic;
-    // The field numbers of a table's column bodies.
-    std::function<std::vector<int32_t>(const SKTGraphic&)> tableColumnFields;
-    // The template text of the document (and its thumbnail).
-    std::function<QByteArray(SKTDrawDocument&)> documentDataForSaving;
-};
-FieldGraphicOps& FieldGraphics();
 
 // The field lists' folder (":/bundle/designer" in the program); tests may point elsewhere.
 QString FieldListFolder();
@@ -125,6 +111,8 @@ public:
     double zoomFactor() const;
     void invalidateGraphic(const SKTGraphic* graphic);
     std::vector<SKTGraphic*> getSelectedObjects() const;
+    std::optional<QRectF> canvasBounds() const;
+    bool canvasHasSelected(const SKTGraphic& graphic) const;
 
     // ---- Form fields
     const std::vector<DataFieldPtr>& formFields() const { return m_formFields; }
@@ -155,29 +143,40 @@ public:
     void swapGraphic(SKTGraphic* graphic, int index);
     bool canInsertGraphic(const SKTGraphic& graphic) const;
 
-    // ---- Field graphics (through the printed-field and table kinds)
+    // ---- Field graphics: printed fields and the line-item table
     void addPrintedField(DataField& field);
     void deletePrintedField(int32_t fieldNumber);
     void setPrintedFieldText(int32_t fieldNumber, const QString& text);
     void addTableColumn(DataField& field);
     void deleteTableColumn(int32_t fieldNumber);
     void setTableColumnLabel(int32_t fieldNumber, const QString& label);
+    // The page's table, if any.
+    Table* getTheTable() const;
 
     // ---- Naming
     QString nextAvailableTitle() const;
 
-    // ---- Saving through the link (nothing without a main program)
-    // The template text: the print list and the fields, as the format writes them.
+    // ---- The template text
+    // The text the main program stores; empty when it cannot be made.
     QByteArray documentDataForSaving();
+    // Reads a template text into the document; false (and nothing changed) when it is no property list.
+    bool readFromData(const QByteArray& text);
+    // The print list: the "FormType" entry, then every top-level graphic's entries, back-most first.
+    QVariantList getPrintList() const;
+    QVariantList ScreenEntryFieldList() const;
+    QVariantList ScreenEntryTableColumnList() const;
+    // The page as a PNG at 0.3 of its size; empty when the page has no height.
+    QByteArray PNGthumbnailData() const;
+    // Set while the link asks for the estimate templates' repair (66 and 70 swapped).
+    static void SetFixEstimatesBug(bool on);
+
+    // ---- Saving through the link (nothing without a main program)
     // False (and the document still edited, with an alert) when the main program's answer is no template
     // number the store can hold.
     bool saveDocumentData();
     bool renameDocument(const QString& newName);
     int32_t saveDocumentDataAsTemporaryTemplate();
     bool printDocument();
-
-    // The print list: every top-level graphic's entries, back-most first.
-    QVariantList printList() const;
 
     // ---- Menu state
     enum class Command { FormType, Print, StatusStamp, TogglePrintLabels, Rename, Other };
@@ -192,6 +191,7 @@ public:
 
 private:
     void noteSaveFailure(const QString& reason);
+    void readFieldsAndGraphics(const QVariantMap& plist, bool* logged);
 
     int m_formType;
     QString m_formName;

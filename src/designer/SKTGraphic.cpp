@@ -368,8 +368,11 @@ void SKTGraphic::drawInView(const DrawContext& context, bool selected) const {
 }
 
 QPainterPath SKTGraphic::sidesPath() const {
+    return sidesPathOf(m_bounds);
+}
+
+QPainterPath SKTGraphic::sidesPathOf(const QRectF& b) const {
     QPainterPath path;
-    const QRectF& b = m_bounds;
     if (sidesClosed()) {
         path.addRect(b);
         return path;
@@ -378,13 +381,13 @@ QPainterPath SKTGraphic::sidesPath() const {
         path.moveTo(from);
         path.lineTo(to);
     };
-    if (m_leftSide)
+    if (leftSide())
         segment(b.topLeft(), b.bottomLeft());
-    if (m_topSide)
+    if (topSide())
         segment(b.topLeft(), b.topRight());
-    if (m_rightSide)
+    if (rightSide())
         segment(b.topRight(), b.bottomRight());
-    if (m_bottomSide)
+    if (bottomSide())
         segment(b.bottomLeft(), b.bottomRight());
     return path;
 }
@@ -392,7 +395,7 @@ QPainterPath SKTGraphic::sidesPath() const {
 void SKTGraphic::drawSidesInView(const DrawContext& context) const {
     QPainter& p = *context.painter;
     p.save();
-    QPen pen(m_strokeColor.isValid() ? m_strokeColor : QColor(Qt::black), m_lineWidth);
+    QPen pen(strokeColor().isValid() ? strokeColor() : QColor(Qt::black), lineWidth());
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(sidesClosed() ? Qt::SquareCap : Qt::RoundCap);
     p.strokePath(sidesPath(), pen);
@@ -548,15 +551,15 @@ QVariantMap SKTGraphic::getPrintDict() const {
     QVariantMap d;
     d.insert(QStringLiteral("Origin"), QString::asprintf("%.2lf,%.2lf", m_bounds.x(), m_bounds.y()));
     d.insert(QStringLiteral("Size"), QString::asprintf("%.2lf,%.2lf", m_bounds.width(), m_bounds.height()));
-    if (drawsFill() && m_fillColor.isValid())
-        d.insert(QStringLiteral("FillColor"), m_fillColor);
-    if (drawsStroke() && m_strokeColor.isValid())
-        d.insert(QStringLiteral("StrokeColor"), m_strokeColor);
-    d.insert(QStringLiteral("LineWidth"), double(m_lineWidth));
-    d.insert(QStringLiteral("LeftLine"), m_leftSide);
-    d.insert(QStringLiteral("RightLine"), m_rightSide);
-    d.insert(QStringLiteral("TopLine"), m_topSide);
-    d.insert(QStringLiteral("BottomLine"), m_bottomSide);
+    if (drawsFill() && fillColor().isValid())
+        d.insert(QStringLiteral("FillColor"), fillColor());
+    if (drawsStroke() && strokeColor().isValid())
+        d.insert(QStringLiteral("StrokeColor"), strokeColor());
+    d.insert(QStringLiteral("LineWidth"), double(lineWidth()));
+    d.insert(QStringLiteral("LeftLine"), leftSide());
+    d.insert(QStringLiteral("RightLine"), rightSide());
+    d.insert(QStringLiteral("TopLine"), topSide());
+    d.insert(QStringLiteral("BottomLine"), bottomSide());
     d.insert(QStringLiteral("FieldID"), qint64(m_fieldNumber));
     return d;
 }
@@ -677,11 +680,13 @@ QVariantList GraphicArchiver::refs(const std::vector<GraphicPtr>& graphics) {
 }
 
 QStringList ArchiveValueClasses() {
-    return CocoaValueClasses();
+    return CocoaValueClasses() + QStringList{QStringLiteral("NSImage"), QStringLiteral("NSBitmapImageRep"),
+                                             QStringLiteral("NSPDFImageRep")};
 }
 
 GraphicUnarchiver::GraphicUnarchiver(QStringList extra)
-    : m_reader(GraphicClassNames() + extra, ArchiveValueClasses()) {}
+    : m_reader(GraphicClassNames() + QStringList{QStringLiteral("DataField")} + extra,
+               ArchiveValueClasses()) {}
 
 GraphicPtr GraphicUnarchiver::graphic(const QVariant& value, KeyedArchiveReader::Key kind) {
     const ArchiveObjectRef record = ArchiveObjectOf(value);
@@ -698,6 +703,8 @@ GraphicPtr GraphicUnarchiver::graphic(const QVariant& value, KeyedArchiveReader:
         return nullptr;
     }
     m_made.emplace(record.get(), g);
+    if (!g->decodesFromInit())
+        g->clearForDecoding();
     m_reader.beginDecoding(record);
     g->initWithCoder(record, *this);
     m_reader.endDecoding(record);
@@ -769,11 +776,29 @@ std::optional<QRectF> RectFromText(const QString& text) {
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
+namespace {
+QVariant Archivable(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QColor:
+        return ArchiveValue(ArchivedColour(v.value<QColor>()));
+    case QMetaType::QVariantMap:
+        return ArchivablePrintEntry(v.toMap());
+    case QMetaType::QVariantList: {
+        QVariantList out;
+        for (const QVariant& e : v.toList())
+            out.append(Archivable(e));
+        return out;
+    }
+    default:
+        return v;
+    }
+}
+} // namespace
+
 QVariantMap ArchivablePrintEntry(const QVariantMap& entry) {
     QVariantMap out = entry;
     for (auto it = out.begin(); it != out.end(); ++it)
-        if (it.value().typeId() == QMetaType::QColor)
-            it.value() = ArchiveValue(ArchivedColour(it.value().value<QColor>()));
+        it.value() = Archivable(it.value());
     return out;
 }
 

@@ -86,20 +86,20 @@ public:
 
     virtual bool drawsFill() const { return m_drawsFill; }
     virtual void setDrawsFill(bool on);
-    QColor fillColor() const { return m_fillColor; }
+    virtual QColor fillColor() const { return m_fillColor; }
     // An invalid colour is "none".
     virtual void setFillColor(const QColor& colour);
     virtual bool drawsStroke() const { return m_drawsStroke; }
     void setDrawsStroke(bool on);
-    QColor strokeColor() const { return m_strokeColor; }
+    virtual QColor strokeColor() const { return m_strokeColor; }
     virtual void setStrokeColor(const QColor& colour);
-    double lineWidth() const { return m_lineWidth; }
+    virtual double lineWidth() const { return m_lineWidth; }
     virtual void setLineWidth(double width);
 
-    bool leftSide() const { return m_leftSide; }
-    bool rightSide() const { return m_rightSide; }
-    bool topSide() const { return m_topSide; }
-    bool bottomSide() const { return m_bottomSide; }
+    virtual bool leftSide() const { return m_leftSide; }
+    virtual bool rightSide() const { return m_rightSide; }
+    virtual bool topSide() const { return m_topSide; }
+    virtual bool bottomSide() const { return m_bottomSide; }
     virtual void setLeftSide(bool on);
     virtual void setRightSide(bool on);
     virtual void setTopSide(bool on);
@@ -117,7 +117,7 @@ public:
     SKTDrawDocument* document() const { return m_document; }
     virtual void setDocument(SKTDrawDocument* document) { m_document = document; }
     QString macroActionName() const { return m_macroActionName; }
-    void setMacroActionName(const QString& name) { m_macroActionName = name; }
+    virtual void setMacroActionName(const QString& name) { m_macroActionName = name; }
     bool isManipulatingBounds() const { return m_manipulatingBounds; }
 
     // Scripting's pieces of the bounds; each change goes through setBounds.
@@ -161,7 +161,9 @@ public:
     virtual void drawHandlesInView(const DrawContext& context) const;
     // The path of the border sides: the closed bounds when all four are on, else one segment a side.
     QPainterPath sidesPath() const;
-    bool sidesClosed() const { return m_leftSide && m_rightSide && m_topSide && m_bottomSide; }
+    bool sidesClosed() const { return leftSide() && rightSide() && topSide() && bottomSide(); }
+    // The sides' path of another rectangle with this graphic's sides.
+    QPainterPath sidesPathOf(const QRectF& rect) const;
     // The handle squares as the canvas draws them.
     std::vector<QRectF> handleRects(double zoom) const;
 
@@ -190,8 +192,10 @@ public:
     // ---- Keyed archive
     virtual void encodeWithCoder(ArchiveObject& record, GraphicArchiver& coder) const;
     virtual void initWithCoder(const ArchiveObjectRef& record, GraphicUnarchiver& coder);
-    // A graphic whose fields are all zero, as decoding starts from.
+    // A graphic whose fields are all zero, as decoding starts from; kinds that decode over their own
+    // defaults answer true.
     void clearForDecoding();
+    virtual bool decodesFromInit() const { return false; }
 
     // The debugger's dump; never logged.
     virtual QString description() const;
@@ -259,7 +263,8 @@ private:
     std::map<const ArchiveObject*, GraphicPtr> m_made;
 };
 
-// The classes whose archives decode as key maps: attributed texts, fonts, colours, paragraph styles.
+// The classes whose archives decode as key maps: attributed texts, fonts, colours, paragraph styles and
+// pictures.
 QStringList ArchiveValueClasses();
 
 // Colours in their archived shape: calibrated RGB (space 1) with "NSRGB" "r g b a".

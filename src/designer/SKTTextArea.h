@@ -42,6 +42,7 @@ class SKTTextArea : public SKTGraphic {
 public:
     SKTTextArea();
     QString className() const override { return QStringLiteral("SKTTextArea"); }
+    bool decodesFromInit() const override { return true; }
     GraphicPtr copy() const override;
 
     // ---- Contents

@@ -496,10 +496,17 @@ private:
             const QVariant& v = it.value();
             const int type = v.typeId();
             if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Long ||
-                type == QMetaType::LongLong)
+                type == QMetaType::LongLong) {
                 record.insert(it.key(), v.toLongLong());
-            else
+            } else if (type == QMetaType::QVariantList) {
+                // An array coded into the record itself: its elements as references.
+                QVariantList refs;
+                for (const QVariant& element : v.toList())
+                    refs.append(encode(element, depth + 1));
+                record.insert(it.key(), refs);
+            } else {
                 record.insert(it.key(), v);
+            }
         }
         for (auto it = object->objects.cbegin(); it != object->objects.cend() && m_failure.isEmpty(); ++it)
             record.insert(it.key(), encode(it.value(), depth + 1));
@@ -604,8 +611,23 @@ public:
         if (it == object->record.cend())
             return QVariant();
         qint64 ref = 0;
+        if (it.value().typeId() == QMetaType::QVariantList) {
+            // An array coded into the record: references are decoded, anything else fails.
+            QVariantList out;
+            for (const QVariant& element : it.value().toList()) {
+                if (!IsUid(element, &ref))
+                    return fail(QStringLiteral("an array in a record holds a value that is not a reference"));
+                out.append(refOf(ref, object, owning));
+                if (!m_failure.isEmpty())
+                    return QVariant();
+            }
+            return out;
+        }
         if (!IsUid(it.value(), &ref))
             return it.value();
+        return refOf(ref, object, owning);
+    }
+    QVariant refOf(qint64 ref, const ArchiveObjectRef& object, bool owning) {
         if (owning && ref > 0 && ref < qint64(m_decoding.size()) && m_decoding[size_t(ref)])
             return fail(QStringLiteral("an object owns an object that contains it"));
         return decode(ref, depthOf(object) + 1);

@@ -48,7 +48,8 @@ QVariant UnarchivedObjectWith(const QByteArray& data, const QStringList& valueCl
 
 // An object of a class of its own in a keyed archive, as a writer builds it: its class chain (its own class
 // first) and its keys. `values` are stored in the object's own record (numbers, booleans, and texts or data
-// that a coder writes in place, such as a rectangle's "{{x, y}, {w, h}}"); `objects` are stored as
+// that a coder writes in place, such as a rectangle's "{{x, y}, {w, h}}"; an array there is written in
+// place as an array of references to its elements); `objects` are stored as
 // references (texts, data, collections, other objects; an invalid value is the null object). An object is
 // written once however often it is referred to, so back references keep their identity.
 struct ArchiveObject {

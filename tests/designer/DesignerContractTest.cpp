@@ -83,7 +83,9 @@ TEST(DesignerContract, TheMainProgramPrintsWhatTheDesignerPlaced) {
     doc.insertGraphic(box, 1);
 
     QVariantList classed, dictionaries;
-    for (const QVariant& e : doc.printList()) {
+    const QVariantList list = doc.getPrintList();
+    ASSERT_EQ(list.value(0).toMap().value("FormType").toString(), QStringLiteral("InvoiceFields"));
+    for (const QVariant& e : list.mid(1)) {
         classed.append(ArchivablePrintEntry(e.toMap()));
         dictionaries.append(DictionaryForm(e.toMap()));
     }

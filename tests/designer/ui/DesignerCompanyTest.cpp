@@ -127,10 +127,10 @@ TEST_F(DesignerCompanyTest, AnInvoiceTemplateCarriesTheCompanysFieldsAndEditsWit
     const QVariantMap plist = ReadPropertyList(*stored).toMap();
     const QVariantList entries =
         UnarchivedObjectWith(plist.value("PrintGraphicsList").toByteArray(), CocoaValueClasses()).toList();
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3); // the form type, then the two text areas back to front
     TemplateMapping mapping;
     mapping.formType = kInvoice;
-    const CFField mapped = MapNewFieldFromTemplate(entries[0].toMap(), mapping, false);
+    const CFField mapped = MapNewFieldFromTemplate(entries[1].toMap(), mapping, false);
     EXPECT_EQ(mapped.y, 36 * 36000 / 72);
     ASSERT_TRUE(mapped.text);
     EXPECT_EQ(QString::fromUtf8(*mapped.text), program.getCompanyName());
