@@ -8,6 +8,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/OneTimeMsg.h"
 #include "designer/DataField.h"
+#include "designer/SKTDrawDocument.h"
 #include "designer/SKTTextArea.h"
 #include "dict/BatchCommand.h"
 #include "dict/DataDictCatalogue.h"
@@ -29,6 +30,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -421,12 +423,24 @@ void designerSeeds() {
     const DataFieldPtr field = DataField::WithLabel(QStringLiteral("Region"), 1, nullptr);
     field->setscreenEntryTag(QStringLiteral("boxField1"));
     write("designer", "data-field", bytesOf(ArchivedData(ArchiveValue(field->encode()))));
+
+    // Whole templates: an invoice with printed fields and a table, an empty statement.
+    SKTDrawDocument invoice(kInvoice);
+    for (int32_t n : {1, 3, 5, 42, 44, 70})
+        if (DataField* f = invoice.fieldWithNumber(n))
+            f->setPrint(true);
+    invoice.guides().push_back(FWGuide{true, 72});
+    write("designer_template", "invoice", bytesOf(invoice.documentDataForSaving()));
+    SKTDrawDocument statement(kStatement);
+    write("designer_template", "statement", bytesOf(statement.documentDataForSaving()));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The designer's templates carry a thumbnail, drawn with fonts: a GUI application, with no display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_make_corpus CORPUS_FOLDER\n");
         return 2;

@@ -80,6 +80,14 @@ std::shared_ptr<PrintedField> PrintedField::WithField(DataField& d) {
     }
     f->setFieldNumber(d.printFieldNum());
     f->setUnionBounds();
+    // On a canvas that snaps, the right and bottom edges go to the grid.
+    if (const double g = d.document() ? d.document()->snapGridSpacing() : 0; g > 0) {
+        const QRectF b = f->bounds();
+        const QPointF corner(std::floor(b.right() / g + 0.5) * g, std::floor(b.bottom() / g + 0.5) * g);
+        f->startBoundsManipulation();
+        f->resizeByMovingKnob(kLowerRightKnob, corner);
+        f->stopBoundsManipulation();
+    }
     return f;
 }
 

@@ -146,6 +146,10 @@ std::optional<QRectF> SKTDrawDocument::canvasBounds() const {
     return m_observers.empty() ? std::nullopt : m_observers.front()->canvasBounds();
 }
 
+double SKTDrawDocument::snapGridSpacing() const {
+    return m_observers.empty() ? 0 : m_observers.front()->snapGridSpacing();
+}
+
 bool SKTDrawDocument::canvasHasSelected(const SKTGraphic& graphic) const {
     return !m_observers.empty() && m_observers.front()->isSelected(graphic);
 }

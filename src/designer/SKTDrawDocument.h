@@ -37,6 +37,8 @@ public:
     virtual void reloadFieldsPalette() {}
     // The canvas's bounds, which a picture must not leave; none without a canvas.
     virtual std::optional<QRectF> canvasBounds() const { return std::nullopt; }
+    // The canvas's grid spacing when it snaps to its grid, else 0.
+    virtual double snapGridSpacing() const { return 0; }
     // The canvas has this graphic selected (a printed field's or a table's member).
     virtual bool isSelected(const SKTGraphic&) const { return false; }
 };
@@ -113,6 +115,7 @@ public:
     std::vector<SKTGraphic*> getSelectedObjects() const;
     std::optional<QRectF> canvasBounds() const;
     bool canvasHasSelected(const SKTGraphic& graphic) const;
+    double snapGridSpacing() const;
 
     // ---- Form fields
     const std::vector<DataFieldPtr>& formFields() const { return m_formFields; }

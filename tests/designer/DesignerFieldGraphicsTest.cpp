@@ -80,6 +80,23 @@ TEST(DesignerPrintedField, ScalingDividingAndSnappingKeepTheAreasApart) {
     EXPECT_DOUBLE_EQ(side->getLabelField()->bounds().right(), 290);
 }
 
+TEST(DesignerPrintedField, ACanvasThatSnapsPutsTheNewFieldsCornerOnTheGrid) {
+    struct Snapping : DocumentObserver {
+        double snapGridSpacing() const override { return 9; }
+    } canvas;
+    SKTDrawDocument doc(kInvoice);
+    doc.addObserver(&canvas);
+    DataFieldPtr d = Field(11, "Terms", 0, {{"labelWidth", 104}, {"dataWidth", 104}});
+    d->setDoc(&doc);
+    const auto f = PrintedField::WithField(*d); // right edge 204, bottom 144
+    EXPECT_EQ(f->bounds().bottomRight(), QPointF(207, 144));
+    DataFieldPtr e = Field(13, "Due", 0, {{"labelWidth", 104}, {"labelOnly", true}});
+    e->setDoc(&doc);
+    const auto g = PrintedField::WithField(*e); // right edge 204, bottom 122
+    EXPECT_EQ(g->bounds().bottomRight(), QPointF(207, 126));
+    doc.removeObserver(&canvas);
+}
+
 TEST(DesignerPrintedField, TheDocumentPlacesSwitchedOnFieldsInARow) {
     SKTDrawDocument doc(kInvoice);
     const int32_t numbers[] = {1, 3, 11};

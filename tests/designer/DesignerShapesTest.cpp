@@ -3,6 +3,7 @@
 #include "designer/SKTShapes.h"
 #include "designer/SKTTextArea.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -144,6 +145,16 @@ TEST(DesignerShapes, APicturesPrintEntryIsAPdfThatQpdfAccepts) {
     // A decoded PDF picture: a template made with one keeps it.
     EXPECT_TRUE(DesignerImage::FromBytes(pdf));
     EXPECT_FALSE(DesignerImage::FromBytes(QByteArray("not a picture")));
+    // Templates made elsewhere keep their pictures as TIFF or JPEG.
+    for (const char* format : {"TIFF", "JPEG"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(&buffer, format)) << format;
+        const ImagePtr read = DesignerImage::FromBytes(bytes);
+        ASSERT_TRUE(read) << format;
+        EXPECT_EQ(read->size(), QSizeF(30, 20)) << format;
+    }
 }
 
 TEST(DesignerGroup, AGroupHoldsItsMembersBoundsAndCommonLook) {
