@@ -9,6 +9,9 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/OneTimeMsg.h"
+#include "designer/DataField.h"
+#include "designer/SKTDrawDocument.h"
+#include "designer/SKTTextArea.h"
 #include "dict/BatchCommand.h"
 #include "dict/DataDictCatalogue.h"
 #include "dict/DataDictRecordBuffer.h"
@@ -29,6 +32,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -457,6 +461,45 @@ void classify() {
     write("classify", "empty", Bytes());
 }
 
+// The designer's archives: a text area, a list of graphics whose member names its parent, a data field.
+void designerSeeds() {
+    using namespace designer;
+    auto text = std::make_shared<SKTTextArea>();
+    text->setBounds(QRectF(36, 72, 200, 30));
+    TextAttributes a;
+    a.fontName = QStringLiteral("Helvetica-Bold");
+    a.kern = 1.5;
+    text->setContents(AttributedText{QStringLiteral("Invoice"), a});
+    text->setTextColor(QColor(0, 0, 200));
+    text->setFieldNumber(91);
+    auto box = std::make_shared<SKTGraphic>();
+    box->setBounds(QRectF(10, 10, 100, 50));
+    box->setFillColor(QColor(250, 240, 200));
+    box->setDrawsFill(true);
+    auto member = std::make_shared<SKTTextArea>();
+    member->setIsASub(true);
+    member->setParent(box.get());
+    member->setContents(QStringLiteral("Ship To"));
+    auto bytesOf = [](const QByteArray& b) { return Bytes(b.begin(), b.end()); };
+    GraphicArchiver one;
+    write("designer", "text-area", bytesOf(ArchivedData(one.ref(text.get()))));
+    GraphicArchiver list;
+    write("designer", "graphics-with-parent", bytesOf(ArchivedData(list.refs({box, member, text}))));
+    const DataFieldPtr field = DataField::WithLabel(QStringLiteral("Region"), 1, nullptr);
+    field->setscreenEntryTag(QStringLiteral("boxField1"));
+    write("designer", "data-field", bytesOf(ArchivedData(ArchiveValue(field->encode()))));
+
+    // Whole templates: an invoice with printed fields and a table, an empty statement.
+    SKTDrawDocument invoice(kInvoice);
+    for (int32_t n : {1, 3, 5, 42, 44, 70})
+        if (DataField* f = invoice.fieldWithNumber(n))
+            f->setPrint(true);
+    invoice.guides().push_back(FWGuide{true, 72});
+    write("designer_template", "invoice", bytesOf(invoice.documentDataForSaving()));
+    SKTDrawDocument statement(kStatement);
+    write("designer_template", "statement", bytesOf(statement.documentDataForSaving()));
+}
+
 } // namespace
 
 // The archive reader's seeds: our writer's archive, and hand-made ones of the other byte order, of an
@@ -498,7 +541,9 @@ void archives() {
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The designer's templates carry a thumbnail, drawn with fonts: a GUI application, with no display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_make_corpus CORPUS_FOLDER\n");
         return 2;
@@ -515,5 +560,6 @@ int main(int argc, char** argv) {
     memrpt();
     archives();
     classify();
+    designerSeeds();
     return 0;
 }

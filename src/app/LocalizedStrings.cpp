@@ -4,9 +4,12 @@
 #include "platform/ResourceCatalogue.h"
 
 QHash<QString, QString> LoadLocalizedStrings() {
+    return LoadKeyedStrings(kLocalizedStringsGroup);
+}
+
+QHash<QString, QString> LoadKeyedStrings(int16_t group) {
     QHash<QString, QString> table;
-    const ResourceRef* res =
-        ResourceCatalogue::find(ResourceCatalogue::fourCC("QSTR"), kLocalizedStringsGroup);
+    const ResourceRef* res = ResourceCatalogue::find(ResourceCatalogue::fourCC("QSTR"), group);
     if (!res)
         return table;
     const auto bytes = res->bytes;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -472,13 +473,46 @@ private:
         m_objects.append(v);
         return m_objects.size() - 1;
     }
-    QVariant classRef(const QString& name) {
-        auto it = m_classes.find(name);
+    QVariant classRef(const QString& name) { return classRef(QStringList{name, QStringLiteral("NSObject")}); }
+    QVariant classRef(const QStringList& chain) {
+        auto it = m_classes.find(chain.first());
         if (it == m_classes.end())
-            it = m_classes.insert(name, add(QVariantMap{{QStringLiteral("$classname"), name},
-                                                        {QStringLiteral("$classes"),
-                                                         QStringList{name, QStringLiteral("NSObject")}}}));
+            it =
+                m_classes.insert(chain.first(), add(QVariantMap{{QStringLiteral("$classname"), chain.first()},
+                                                                {QStringLiteral("$classes"), chain}}));
         return Uid(*it);
+    }
+    QVariant encodeObject(const ArchiveObjectRef& object, int depth) {
+        if (!object || object->classes.isEmpty()) {
+            m_failure = QStringLiteral("an object without a class cannot be archived");
+            return QVariant();
+        }
+        if (const auto done = m_written.find(object.get()); done != m_written.end())
+            return Uid(done->second);
+        const qint64 self = add(QVariant());
+        m_written.emplace(object.get(), self);
+        QVariantMap record;
+        for (auto it = object->values.cbegin(); it != object->values.cend(); ++it) {
+            const QVariant& v = it.value();
+            const int type = v.typeId();
+            if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Long ||
+                type == QMetaType::LongLong) {
+                record.insert(it.key(), v.toLongLong());
+            } else if (type == QMetaType::QVariantList) {
+                // An array coded into the record itself: its elements as references.
+                QVariantList refs;
+                for (const QVariant& element : v.toList())
+                    refs.append(encode(element, depth + 1));
+                record.insert(it.key(), refs);
+            } else {
+                record.insert(it.key(), v);
+            }
+        }
+        for (auto it = object->objects.cbegin(); it != object->objects.cend() && m_failure.isEmpty(); ++it)
+            record.insert(it.key(), encode(it.value(), depth + 1));
+        record.insert(QStringLiteral("$class"), classRef(object->classes));
+        m_objects[self] = record;
+        return Uid(self);
     }
     QVariant encode(const QVariant& v, int depth) {
         if (depth > kMaxDepth) {
@@ -487,6 +521,8 @@ private:
         }
         if (!v.isValid())
             return Uid(0);
+        if (v.userType() == qMetaTypeId<ArchiveObjectRef>())
+            return encodeObject(v.value<ArchiveObjectRef>(), depth);
         switch (v.typeId()) {
         case QMetaType::QVariantMap: {
             const qint64 self = add(QVariant());
@@ -535,11 +571,16 @@ private:
 
     QVariantList m_objects;
     QMap<QString, qint64> m_classes;
+    std::map<const ArchiveObject*, qint64> m_written;
     QString m_failure;
 };
 
 class Unarchiver {
 public:
+    Unarchiver() = default;
+    Unarchiver(QStringList objectClasses, QStringList valueClasses)
+        : m_objectClasses(std::move(objectClasses)), m_valueClasses(std::move(valueClasses)) {}
+
     QVariant unarchive(const QVariant& archive, QString* error) {
         const QVariantMap top = archive.toMap();
         QVariant result;
@@ -551,6 +592,7 @@ public:
         } else {
             m_objects = top.value(QStringLiteral("$objects")).toList();
             m_open.assign(m_objects.size(), false);
+            m_decoding.assign(m_objects.size(), false);
             result = decode(root, 0);
         }
         if (!m_failure.isEmpty()) {
@@ -561,11 +603,80 @@ public:
         return result;
     }
 
-private:
+    // A key of an object given out by decode: in place, or a reference decoded at the object's depth.
+    QVariant keyOf(const ArchiveObjectRef& object, const QString& key, bool owning) {
+        if (!m_failure.isEmpty() || !object)
+            return QVariant();
+        const auto it = object->record.constFind(key);
+        if (it == object->record.cend())
+            return QVariant();
+        qint64 ref = 0;
+        if (it.value().typeId() == QMetaType::QVariantList) {
+            // An array coded into the record: references are decoded, anything else fails.
+            QVariantList out;
+            for (const QVariant& element : it.value().toList()) {
+                if (!IsUid(element, &ref))
+                    return fail(QStringLiteral("an array in a record holds a value that is not a reference"));
+                out.append(refOf(ref, object, owning));
+                if (!m_failure.isEmpty())
+                    return QVariant();
+            }
+            return out;
+        }
+        if (!IsUid(it.value(), &ref))
+            return it.value();
+        return refOf(ref, object, owning);
+    }
+    QVariant refOf(qint64 ref, const ArchiveObjectRef& object, bool owning) {
+        if (owning && ref > 0 && ref < qint64(m_decoding.size()) && m_decoding[size_t(ref)])
+            return fail(QStringLiteral("an object owns an object that contains it"));
+        return decode(ref, depthOf(object) + 1);
+    }
+    void setDecoding(const ArchiveObjectRef& object, bool on) {
+        if (object && object->archiveIndex > 0 && object->archiveIndex < qint64(m_decoding.size()))
+            m_decoding[size_t(object->archiveIndex)] = on;
+    }
+    bool failed() const { return !m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
     QVariant fail(const QString& why) {
         if (m_failure.isEmpty())
             m_failure = why;
         return QVariant();
+    }
+
+private:
+    int depthOf(const ArchiveObjectRef& object) const {
+        const auto it = m_depths.find(object.get());
+        return it == m_depths.end() ? 0 : it->second;
+    }
+    // A class of the caller's object list: one object per index, its keys left for keyOf.
+    QVariant objectOf(qint64 index, const QVariantMap& record, const QString& cls, int depth) {
+        if (const auto it = m_made.find(index); it != m_made.end())
+            return ArchiveValue(it->second);
+        auto object = std::make_shared<ArchiveObject>();
+        qint64 c = 0;
+        IsUid(record.value(QStringLiteral("$class")), &c);
+        const QStringList chain = m_objects[c].toMap().value(QStringLiteral("$classes")).toStringList();
+        object->classes = chain.isEmpty() ? QStringList{cls} : chain;
+        if (object->classes.first() != cls)
+            object->classes.prepend(cls);
+        object->archiveIndex = index;
+        object->record = record;
+        object->record.remove(QStringLiteral("$class"));
+        m_made.emplace(index, object);
+        m_depths.emplace(object.get(), depth);
+        return ArchiveValue(object);
+    }
+    // A class of the caller's value list: every key, references decoded.
+    QVariant valueMapOf(const QVariantMap& record, int depth) {
+        QVariantMap map;
+        for (auto it = record.cbegin(); it != record.cend() && m_failure.isEmpty(); ++it) {
+            if (it.key() == QLatin1String("$class"))
+                continue;
+            qint64 ref = 0;
+            map.insert(it.key(), IsUid(it.value(), &ref) ? decode(ref, depth + 1) : it.value());
+        }
+        return map;
     }
     QString className(const QVariantMap& object) {
         qint64 c = 0;
@@ -635,6 +746,10 @@ private:
             result = object.value(QStringLiteral("NS.string")).toString();
         } else if (cls == QLatin1String("NSData") || cls == QLatin1String("NSMutableData")) {
             result = object.value(QStringLiteral("NS.data")).toByteArray();
+        } else if (m_objectClasses.contains(cls)) {
+            result = objectOf(index, object, cls, depth);
+        } else if (m_valueClasses.contains(cls)) {
+            result = valueMapOf(object, depth);
         } else {
             fail(QStringLiteral("an object of class \"%1\" cannot be read").arg(cls));
         }
@@ -642,8 +757,11 @@ private:
         return m_failure.isEmpty() ? result : QVariant();
     }
 
+    QStringList m_objectClasses, m_valueClasses;
     QVariantList m_objects;
-    std::vector<bool> m_open;
+    std::vector<bool> m_open, m_decoding;
+    std::map<qint64, ArchiveObjectRef> m_made;
+    std::map<const ArchiveObject*, int> m_depths;
     QString m_failure;
 };
 
@@ -690,4 +808,65 @@ QByteArray ArchivedData(const QVariant& root, QString* error) {
 QVariant UnarchivedObject(const QByteArray& data, QString* error) {
     const QVariant plist = ReadAnyPropertyList(data, error);
     return plist.isValid() ? KeyedUnarchive(plist, error) : QVariant();
+}
+
+QStringList CocoaValueClasses() {
+    return {QStringLiteral("NSAttributedString"),
+            QStringLiteral("NSMutableAttributedString"),
+            QStringLiteral("NSConcreteAttributedString"),
+            QStringLiteral("NSFont"),
+            QStringLiteral("NSColor"),
+            QStringLiteral("NSParagraphStyle"),
+            QStringLiteral("NSMutableParagraphStyle")};
+}
+
+QVariant UnarchivedObjectWith(const QByteArray& data, const QStringList& valueClasses, QString* error) {
+    const QVariant plist = ReadAnyPropertyList(data, error);
+    return plist.isValid() ? Unarchiver({}, valueClasses).unarchive(plist, error) : QVariant();
+}
+
+struct KeyedArchiveReader::State {
+    Unarchiver unarchiver;
+};
+
+KeyedArchiveReader::KeyedArchiveReader(QStringList objectClasses, QStringList valueClasses)
+    : d(std::make_unique<State>(State{Unarchiver(std::move(objectClasses), std::move(valueClasses))})) {}
+KeyedArchiveReader::~KeyedArchiveReader() = default;
+
+QVariant KeyedArchiveReader::readRoot(const QByteArray& data) {
+    QString error;
+    const QVariant plist = ReadAnyPropertyList(data, &error);
+    if (!plist.isValid()) {
+        fail(error);
+        return QVariant();
+    }
+    return readRootOf(plist);
+}
+
+QVariant KeyedArchiveReader::readRootOf(const QVariant& archive) {
+    return d->unarchiver.unarchive(archive, nullptr);
+}
+
+QVariant KeyedArchiveReader::value(const ArchiveObjectRef& object, const QString& key, Key kind) {
+    return d->unarchiver.keyOf(object, key, kind == Key::Owning);
+}
+
+void KeyedArchiveReader::beginDecoding(const ArchiveObjectRef& object) {
+    d->unarchiver.setDecoding(object, true);
+}
+
+void KeyedArchiveReader::endDecoding(const ArchiveObjectRef& object) {
+    d->unarchiver.setDecoding(object, false);
+}
+
+bool KeyedArchiveReader::failed() const {
+    return d->unarchiver.failed();
+}
+
+QString KeyedArchiveReader::error() const {
+    return d->unarchiver.failure();
+}
+
+void KeyedArchiveReader::fail(const QString& why) {
+    d->unarchiver.fail(why);
 }

@@ -90,7 +90,9 @@ QVariant unarchived(const QByteArray& bytes) {
         return found.value();
     if (kept.size() >= kMaxKept)
         kept.clear();
-    return kept.insert(bytes, UnarchivedObject(bytes)).value();
+    // The designer writes texts, fonts and colours as their own classes; they read as key maps.
+    static const QStringList valueClasses = CocoaValueClasses();
+    return kept.insert(bytes, UnarchivedObjectWith(bytes, valueClasses)).value();
 }
 
 // A template's property list, kept for the last template text read: a print registers its template for

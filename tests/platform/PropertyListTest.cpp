@@ -216,3 +216,54 @@ TEST(KeyedArchive, RefusesBadReferencesCyclesAndDepth) {
     EXPECT_EQ(KeyedUnarchive(archiveOf({"$null", arrayClass, array({uid(3), uid(3)}), "x"}, 2)),
               QVariant(QVariantList{"x", "x"}));
 }
+
+// Classed objects: written once with their identity, read lazily key by key.
+TEST(PropertyList, ClassedObjectsKeepIdentityAndReadOnlyTheKeysAskedFor) {
+    auto parent = std::make_shared<ArchiveObject>();
+    parent->classes = QStringList{"Group", "NSObject"};
+    parent->values.insert("Width", 2.5);
+    auto member = std::make_shared<ArchiveObject>();
+    member->classes = QStringList{"Member", "NSObject"};
+    member->objects.insert("ParentView", ArchiveValue(parent));
+    // A row view the reader never asks for, of a class it would refuse.
+    auto view = std::make_shared<ArchiveObject>();
+    view->classes = QStringList{"SomeRowView", "NSView", "NSObject"};
+    member->objects.insert("MyView", ArchiveValue(view));
+    parent->objects.insert("Members", QVariantList{ArchiveValue(member), ArchiveValue(member)});
+    QString error;
+    const QByteArray data = ArchivedData(ArchiveValue(parent), &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toStdString();
+
+    KeyedArchiveReader reader({"Group", "Member"}, {});
+    const ArchiveObjectRef root = ArchiveObjectOf(reader.readRoot(data));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->classes.value(0), QStringLiteral("Group"));
+    EXPECT_DOUBLE_EQ(reader.value(root, "Width").toDouble(), 2.5);
+    reader.beginDecoding(root);
+    const QVariantList members = reader.value(root, "Members").toList();
+    ASSERT_EQ(members.size(), 2);
+    const ArchiveObjectRef first = ArchiveObjectOf(members[0]);
+    EXPECT_EQ(first, ArchiveObjectOf(members[1])); // one object, not two copies
+    // The back reference to the object being decoded is allowed and gives that object.
+    EXPECT_EQ(ArchiveObjectOf(reader.value(first, "ParentView", KeyedArchiveReader::Key::BackReference)), root);
+    EXPECT_FALSE(reader.failed()) << reader.error().toStdString();
+    // The same key read as owning leads back into the object being decoded: refused.
+    reader.value(first, "ParentView");
+    EXPECT_TRUE(reader.failed());
+    reader.endDecoding(root);
+}
+
+TEST(PropertyList, ValueClassesReadAsKeyMapsAndOtherClassesFail) {
+    auto colour = std::make_shared<ArchiveObject>();
+    colour->classes = QStringList{"NSColor", "NSObject"};
+    colour->values.insert("NSColorSpace", 1);
+    colour->values.insert("NSRGB", QByteArray("1 0 0 1"));
+    const QByteArray data = ArchivedData(QVariantMap{{"FillColor", ArchiveValue(colour)}});
+    EXPECT_FALSE(UnarchivedObject(data).isValid()); // the plain reader takes no classes of their own
+    const QVariantMap read = UnarchivedObjectWith(data, CocoaValueClasses()).toMap();
+    EXPECT_EQ(read.value("FillColor").toMap().value("NSRGB").toByteArray(), QByteArray("1 0 0 1"));
+    EXPECT_EQ(read.value("FillColor").toMap().value("NSColorSpace").toLongLong(), 1);
+    KeyedArchiveReader reader({"Other"}, {});
+    EXPECT_FALSE(reader.readRoot(data).isValid());
+    EXPECT_TRUE(reader.failed());
+}

@@ -29,6 +29,10 @@
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
+#include "designer/Group.h"
+#include "designer/SKTDrawDocument.h"
+#include "designer/SKTShapes.h"
+#include "designer/Table.h"
 #include "entries/EdListEditForm.h"
 #include "entries/ItemForm.h"
 #include "forms/FormMgr.h"
@@ -1173,6 +1177,101 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
                                      QStringLiteral("-singlefile"), panel.path,
                                      dir + QStringLiteral("/user-template-print")}),
                   0);
+    }
+    window->widget()->close();
+    turn();
+}
+
+// An invoice template made in the designer's model (printed fields, a table of four columns, a logo and a
+// group), stored through the company's template operations, then chosen on an invoice and printed: the
+// PDF holds the labels, the invoice's values under them, the item line in the table and the logo.
+TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
+    using namespace designer;
+    TFFormwrightServer* server = doc->formwrightServer();
+    ASSERT_NE(server, nullptr);
+    SKTDrawDocument page(kInvoice);
+    for (int32_t n : {1, 3, 5})
+        page.fieldWithNumber(n)->setPrint(true);
+    for (int32_t n : {42, 44, 60, 70})
+        page.fieldWithNumber(n)->setPrint(true);
+    // Laid out as a user would: the header fields apart, the table below them.
+    const std::pair<int32_t, QPointF> places[] = {{1, {26, 40}}, {3, {140, 40}}, {5, {26, 100}}};
+    for (const auto& [number, at] : places)
+        for (const GraphicPtr& g : page.graphics())
+            if (g->fieldNumber() == number)
+                g->moveBy(at - g->bounds().topLeft());
+    page.getTheTable()->moveBy(QPointF(0, 100));
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(QColor(20, 110, 40));
+    auto picture = std::make_shared<SKTImage>();
+    picture->setImage(DesignerImage::FromImage(logo));
+    picture->setBounds(QRectF(430, 30, 120, 60));
+    page.insertGraphic(picture, 0);
+    auto box = std::make_shared<SKTRectangle>(), rule = std::make_shared<SKTRectangle>();
+    box->setBounds(QRectF(26, 560, 300, 40));
+    rule->setBounds(QRectF(26, 620, 560, 4));
+    page.insertGraphic(box, 0);
+    page.insertGraphic(rule, 0);
+    page.insertGraphic(std::make_shared<Group>(std::vector<GraphicPtr>{box, rule}), 0);
+    const QByteArray text = page.documentDataForSaving();
+    ASSERT_FALSE(text.isEmpty());
+    const int32_t mine = server->saveFormObjects(QStringLiteral("Designed Invoice"), 1, text);
+    ASSERT_GE(mine, kFirstUserTemplate);
+
+    TransWindowController* window = open(132, TransKind::Invoice);
+    ASSERT_TRUE(window);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int pick = combo->findText(QStringLiteral("Designed Invoice"));
+    ASSERT_GE(pick, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(pick);
+    combo->activated(pick);
+    turn();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    ASSERT_EQ(edit->newT->template_, mine);
+    edit->newT->targs[0].document = QStringLiteral("2044");
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("designed-template.pdf"));
+    SetPrintPanel(&panel);
+    edit->newT->targs[0].toPrint = true;
+    EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+    turn();
+    SetPrintPanel(nullptr);
+    ASSERT_EQ(panel.runs, 1);
+    alerts.shown.removeIf([](const AlertRequest& a) {
+        return a.message == QStringLiteral("Name information changed") ||
+               a.message == QStringLiteral("Save changes");
+    });
+    failShownAlerts();
+    QProcess pdfText;
+    pdfText.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(pdfText.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(pdfText.readAllStandardOutput());
+    for (const char* shown : {"Date", "Invoice #", "Bill To", "Item", "Description", "Quantity", "Amount",
+                              "Harbour Cafe", "2044", "Design", "150.00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    // The logo where it was placed: the page at 72 dots an inch has its green at (490, 60).
+    QTemporaryDir pictures;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                 QStringLiteral("-singlefile"), panel.path, pictures.filePath("page")}),
+              0);
+    const QImage rendered(pictures.filePath("page.png"));
+    ASSERT_FALSE(rendered.isNull());
+    const QColor at = rendered.pixelColor(490, 60);
+    EXPECT_GT(at.green(), at.red() + 40) << at.name().toStdString();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        rendered.save(dir + QStringLiteral("/designed-template-print.png"));
     }
     window->widget()->close();
     turn();
