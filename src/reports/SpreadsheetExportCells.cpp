@@ -16,6 +16,11 @@ QChar firstOr(const QString& s, QChar fallback) {
 bool passesNumericScan(const QString& t, QChar decimal, QChar thousands, int* decimals, bool* digits) {
     const int n = int(t.size());
     const bool paren = n > 0 && t[0] == QLatin1Char('(');
+    // One sign only: a leading or a trailing minus, or parentheses closed at the end.
+    if (paren && (n < 2 || t[n - 1] != QLatin1Char(')')))
+        return false;
+    if (t.count(QLatin1Char('-')) > (paren ? 0 : 1))
+        return false;
     *decimals = 0;
     *digits = false;
     for (int i = 0; i < n; ++i) {

@@ -106,6 +106,14 @@ TEST_F(SylkTest, DataCellsAsNumbersOrQuotedTexts) {
          {"C;Y9;X3;K\"ab\tc \"q\"\"", "F;SM7;Y9;X3"}},
         {"1.2.3", kCellAmount, {"C;Y9;X3;K\"1.2.3\"", "F;SM7;Y9;X3"}},
         {"-", kCellAmount, {"C;Y9;X3;K\"-\"", "F;SM7;Y9;X3"}},
+        // A sign twice, or parentheses left open, is text.
+        {"-5-", kCellText, {"C;Y9;X3;K\"-5-\"", "F;SM7;Y9;X3"}},
+        {"(5-", kCellAmount, {"C;Y9;X3;K\"(5-\"", "F;SM7;Y9;X3"}},
+        {"(5", kCellAmount, {"C;Y9;X3;K\"(5\"", "F;SM7;Y9;X3"}},
+        {"(-5)", kCellAmount, {"C;Y9;X3;K\"(-5)\"", "F;SM7;Y9;X3"}},
+        {"--5", kCellAmount, {"C;Y9;X3;K\"--5\"", "F;SM7;Y9;X3"}},
+        {"5-", kCellAmount, {"C;Y9;X3;K-5", "F;SM7;Y9;X3"}},
+        {"(5)", kCellAmount, {"C;Y9;X3;K-5", "F;SM7;Y9;X3"}},
         {"", kCellAmount, {}},
     };
     for (const auto& c : cases) {
@@ -316,6 +324,30 @@ TEST_F(WorkbookTest, TheColumnLimit) {
     wide.SetFirstDataColumn(674);
     EXPECT_FALSE(wide.SetTotalNumOfDataColumns(2)); // 676
     EXPECT_TRUE(alertText().contains(QLatin1String("676")));
+}
+
+// Texts that only look like numbers stay texts as openpyxl reads the workbook; real numbers stay numbers.
+TEST_F(WorkbookTest, OnlyAWholeNumberIsANumberCell) {
+    SetDocumentOpener([](const QUrl&) { return true; });
+    const char* texts[] = {"-5-", "(5-", "(5", "--5", "5-", "(5)", "-5", "1,234.50"};
+    int32_t row = 0;
+    for (const char* text : texts)
+        d.PutDataCell(QString::fromLatin1(text), kTextRight, 0, kCellAmount, 1, row++);
+    d.FinishMainReport();
+    RunLoop::drainDeferred();
+    SetDocumentOpener(nullptr);
+    ASSERT_TRUE(d.exported());
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                 "print(' '.join(f'{c.data_type}:{c.value}' for c in s['C'][4:12]))\n"),
+                  dir.filePath(QStringLiteral("out.xlsx"))});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString(),
+              "s:-5- s:(5- s:(5 s:--5 n:-5 n:-5 n:-5 n:1234.5");
 }
 
 TEST_F(WorkbookTest, APackageThatCannotBeWrittenLeavesNoFileAndOpensNothing) {
