@@ -1,5 +1,6 @@
 #include "reports/SpreadsheetExportCells.h"
 
+#include "core/StringExt.h"
 #include "core/SystemMetrics.h"
 
 #include <QStringList>
@@ -255,7 +256,8 @@ QString CleanSheetText(const QString& text, bool xmlSafe) {
     }
     if (plain)
         return text;
-    QByteArray utf8 = text.toUtf8();
+    // A lone surrogate reads as U+FFFD, as in every other writer of the program.
+    QByteArray utf8 = StringExt::stringWithValidUtf16(text).toUtf8();
     if (utf8.size() > kMaxCellTextBytes) {
         int end = kMaxCellTextBytes;
         while (end > 0 && (uchar(utf8[end]) & 0xC0) == 0x80)
@@ -278,7 +280,7 @@ QString CleanSheetText(const QString& text, bool xmlSafe) {
             out += c;
             out += cut[++i];
         } else if (!xmlSafe || xmlChar(u)) {
-            out += c; // a lone surrogate is no XML character and goes with xmlSafe
+            out += c;
         }
     }
     return out;

@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 #include "core/SystemMetrics.h"
 #include "reports/Report.h"
+#include "reports/SpreadsheetExportCells.h"
 #include "reports/SylkExport.h"
 #include "reports/WorkbookPackage.h"
 #include "reports/XlsxExport.h"
@@ -348,6 +349,16 @@ TEST_F(WorkbookTest, OnlyAWholeNumberIsANumberCell) {
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString(),
               "s:-5- s:(5- s:(5 s:--5 n:-5 n:-5 n:-5 n:1234.5");
+}
+
+// A lone surrogate is no XML character: the shared string holds U+FFFD in its place, and the SYLK text too.
+TEST_F(WorkbookTest, TextThatIsNotValidUtf16IsWrittenWithAReplacementCharacter) {
+    QString text = QStringLiteral("Cafe x");
+    text[5] = QChar(char16_t(0xDC00));
+    d.PutDataCell(text, kTextLeft, 0, kCellText, 1, 0);
+    EXPECT_TRUE(writer->sharedStringsXml().contains("Cafe \xEF\xBF\xBD"))
+        << writer->sharedStringsXml().toStdString();
+    EXPECT_EQ(CleanSheetText(text, false), QStringLiteral("Cafe \uFFFD"));
 }
 
 TEST_F(WorkbookTest, APackageThatCannotBeWrittenLeavesNoFileAndOpensNothing) {
