@@ -316,6 +316,15 @@ TEST_F(WorkbookTest, UnderlinesHeightsWidthsAndTheWindow) {
     EXPECT_EQ(attributeOf(writer->workbookXml(), "workbookView", {}, {}, "windowWidth"), "11880");
 }
 
+TEST(SheetColumnLettersTest, PastZAndAZ) {
+    const struct {
+        int32_t column;
+        const char* letters;
+    } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetColumnLetters(c.column), QLatin1String(c.letters)) << c.column;
+}
+
 TEST_F(WorkbookTest, TheColumnLimit) {
     std::shared_ptr<TFOpenXMLExport> w = std::make_shared<TFOpenXMLExport>(QUrl());
     CReportDrawOpenXML wide(&r, w);
