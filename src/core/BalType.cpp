@@ -503,13 +503,28 @@ BalType BalMultiply(BalType a, BalType b) {
         return ErrorMoney();
     if (ZeroOrEmpty(a) || ZeroOrEmpty(b))
         return Raw(a.IsEmpty() && b.IsEmpty() ? kBalEmptyBit : 0, 0);
-    double x = Bal2Double(a);
-    double y = Bal2Double(b);
-    if (a.IsPercent() && b.IsPercent()) {
-        x *= 100.0;
-        y *= 100.0;
-    }
-    return Double2Bal(x * y, kBalDollar, false);
+    // Exact in decimal, then Double2Bal's rounding: 0.495 of a cent or more rounds up. A binary product
+    // of 5.5 % and 0.09 falls just short of 0.495 and would round down.
+    __extension__ typedef unsigned __int128 Wide;
+    const auto scaled = [](const BalType& v, Wide& scale) {
+        const Operand o = Split(v);
+        scale = o.qtyScale ? kBalQtyScale : kMoneyScale;
+        return Wide(o.whole) * scale + o.fraction;
+    };
+    Wide sa = 1, sb = 1;
+    const Wide product = scaled(a, sa) * scaled(b, sb);
+    Wide scale = sa * sb;
+    if (a.IsPercent() != b.IsPercent())
+        scale *= 100;
+    const Wide cents = (product * kMoneyScale * 1000 + 505 * scale) / (scale * 1000);
+    const Wide whole = cents / kMoneyScale;
+    if (whole > kBalMaxDollars)
+        return ErrorMoney();
+    BalType r = ZeroOf(kBalDollar);
+    r.Compose(static_cast<uint32_t>(whole), static_cast<uint32_t>(cents % kMoneyScale), kBalDollar);
+    if (a.IsNegative() != b.IsNegative() && !IsZero(r))
+        r.SetNegative();
+    return r;
 }
 
 BalType BalMultiplyQnty(BalType a, BalType b) {

@@ -247,6 +247,19 @@ QString stringByRetainingOnlyCharactersIn(const QString& s, const QString& allow
     return out;
 }
 
+QString stringWithValidUtf16(const QString& s) {
+    if (s.isValidUtf16())
+        return s;
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 QString stringFromParamString(const QString& s, const QStringList& args) {
     if (args.isEmpty())
         return s;

@@ -66,6 +66,8 @@ qsizetype lengthWithoutFakeAmpersandEntries(const QString& s);
 QString stringByRetainingOnlyCharactersIn(const QString& s, const QString& allowed);
 // Every "%1" replaced by args[0], then "%2" by args[1], and so on, one pass per argument. No arguments: s.
 QString stringFromParamString(const QString& s, const QStringList& args);
+// s with each lone surrogate (text that is not valid UTF-16) replaced by U+FFFD, as XML writers need.
+QString stringWithValidUtf16(const QString& s);
 
 // ---- Lines ----------------------------------------------------------------------------------------------
 

@@ -118,7 +118,7 @@ static QStringList headerLines(const Name& record, int set) {
 }
 
 void ApplyNameAddressDetail(Name& record, int set, const AddressDetailType& detail) {
-    // Read only; a copy of the record would leave its line sets behind.
+    // Read only.
     const EditAddressDetail edit(const_cast<AddressDetailType*>(&detail));
     const size_t s = size_t(set);
     QStringList lines = edit.getAddress().split(u'\n');

@@ -1060,15 +1060,18 @@ void EdListUpdateSubLevels(EdListConnection* connection, EdListType* list, int16
         descendants.push_back(recAt(list, kEdListMainIndex, q));
     }
     for (int16_t d : descendants) {
-        EdListSetDeltaSubLevel(nullptr, list, d, delta);
-        if (connection) {
-            auto copy = list->CopyElement(d, connection);
-            copy->SetSublevel(list->GetElement(d)->GetSublevel());
-            if (connection->keepsElementCache()) {
-                list->AssignRecord(*list->GetElement(d, connection), *copy);
-            }
-            connection->writeRecord(*list, d, *copy);
+        if (!connection) {
+            EdListSetDeltaSubLevel(nullptr, list, d, delta);
+            continue;
         }
+        // Written through the connection only: the list's own entries follow when the store reports the
+        // save, so a write that is rolled back leaves them as the file holds them.
+        auto copy = list->CopyElement(d, connection);
+        copy->SetSublevel(uint8_t((copy->GetSublevel() + delta) & 0xFF));
+        if (connection->keepsElementCache()) {
+            list->AssignRecord(*list->GetElement(d, connection), *copy);
+        }
+        connection->writeRecord(*list, d, *copy);
     }
 }
 

@@ -55,13 +55,9 @@ struct AddressDetailType {
     uint8_t changed = 0;
 
     AddressDetailType() = default;
-    // Copies the fields, not the line sets, all streets or the result.
-    AddressDetailType(const AddressDetailType& other) { CopyFieldsFrom(other); }
-    AddressDetailType& operator=(const AddressDetailType& other) {
-        if (this != &other)
-            CopyFieldsFrom(other);
-        return *this;
-    }
+    // A copy is whole: the line sets, all streets and the result too (CopyFieldsFrom copies the fields only).
+    AddressDetailType(const AddressDetailType& other) = default;
+    AddressDetailType& operator=(const AddressDetailType& other) = default;
 
     // Empties everything; show details takes the company's preference, which is answered.
     int16_t Clear();

@@ -5,6 +5,8 @@
 #include "printing/Printer.h"
 #include "printing/ValueFormat.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int16_t kLineTooLongLocation = 315;
@@ -18,6 +20,18 @@ std::string cellText(const char* text, int32_t length) {
     if (const auto nul = s.find('\0'); nul != std::string::npos)
         s.resize(nul);
     return s;
+}
+
+// Spreadsheet programs evaluate a text that begins like a formula when they open the file; a leading
+// apostrophe makes it literal text there. Numbers keep their sign.
+std::string literalText(uint16_t flags, const std::string& text) {
+    if (text.empty() || (flags & kCellDecimalPart) || !std::strchr("=+-@\t\r", text.front()))
+        return text;
+    std::string bare = text;
+    StripThousandSep(bare);
+    if (IsNumberString(text) || IsNumberString(bare))
+        return text;
+    return '\'' + text;
 }
 
 } // namespace
@@ -76,11 +90,11 @@ bool RecordPrinter::LowRect(uint16_t flags, FixedRect, const char* text, int32_t
     return writeField(flags, s, border);
 }
 
-bool RecordPrinter::writeField(uint16_t, const std::string& text, COL_BORDER) {
+bool RecordPrinter::writeField(uint16_t flags, const std::string& text, COL_BORDER) {
     if (text.empty())
         return true;
     // A tab or line break inside a value would start another field or row.
-    std::string s = text;
+    std::string s = literalText(flags, text);
     for (char& c : s)
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
@@ -155,7 +169,7 @@ bool LotusPrinter::writeField(uint16_t flags, const std::string& text, COL_BORDE
     }
     // Quotes inside the text are doubled, so the field reads back whole.
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : literalText(flags, text)) {
         quoted += c;
         if (c == '"')
             quoted += '"';

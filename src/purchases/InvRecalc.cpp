@@ -292,8 +292,9 @@ void InvRecalcType::CalculatePercentItem(TransType& trans, uint32_t i, int16_t t
     const BalType rate = line.unitPrice;
     switch (type) {
     case kItemTypeSalesTax:
+        // The form's Tax box: a stored transaction reads it from its stored flag.
         line.amount =
-            trans.nameIsTaxable ? BalMultiply(DerivePreviousAmount(IR_TAXABLE, true), rate) : zeroMoney();
+            trans.nameTaxable ? BalMultiply(DerivePreviousAmount(IR_TAXABLE, true), rate) : zeroMoney();
         line.nomTotal = line.amount;
         return;
     case kItemTypeDiscount:

@@ -20,6 +20,7 @@
 #include "users/UsersMgr.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -228,6 +229,23 @@ bool buildPayments(PayBill& state, std::vector<PayBillRow>& rows, std::vector<Pa
     return true;
 }
 
+// Checks numbered in the sheet carry the dates typed there: the earliest passes the closing date as the
+// window's own date does (a later one is then open too, or the password already given covers it).
+bool paymentDatesAllowed(const PayBill& state, const std::vector<Payment>& payments) {
+    std::optional<DateType> earliest;
+    for (const Payment& p : payments) {
+        const DateType date = p.edit->newT->date;
+        if (date != state.checkDate && (!earliest || date < *earliest)) {
+            earliest = date;
+        }
+    }
+    if (!earliest) {
+        return true;
+    }
+    const QDate date = DateToQDate(*earliest);
+    return PasswordTransAvailable(6, 0, date, date);
+}
+
 bool linkCredit(store::TFCoreDataAccess& c, const CreditUse& use) {
     TransType credit, bill;
     return ReadTrans(c, use.creditMaster, credit, false) == 1 &&
@@ -310,7 +328,7 @@ int16_t PayBillSave(PayBill& state) {
     const std::vector<CreditUse> credits = applyCredits(state, rows);
     sortByVendor(state, rows);
     std::vector<Payment> payments;
-    if (!buildPayments(state, rows, payments)) {
+    if (!buildPayments(state, rows, payments) || !paymentDatesAllowed(state, payments)) {
         return 3;
     }
     if (payments.empty() && credits.empty()) {

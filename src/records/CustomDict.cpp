@@ -141,19 +141,24 @@ bool CustomDictChangeLabel(store::TFCoreDataAccess& connection, int16_t listId, 
     const int entry = entryOf(listId, n);
     if (entry < 0 || entry >= CustomFieldsDict::kEntries)
         return false;
-    FieldEntry& e = dictionary()->entry[size_t(entry)];
-    const bool same = e.label == newLabel;
+    const bool same = dictionary()->entry[size_t(entry)].label == newLabel;
     const QString stored = doubled(newLabel);
     BeginTransaction(connection);
     CustomDictFieldOnForm(connection, listId, entry, -1, stored);
     if (!same) {
-        e.label = stored;
-        if (DBWriteRecord(connection, cCustomFieldsDictsTableID, kDictRecNum, *dictionary(), kRecNum) != 1) {
+        CustomFieldsDict changed = *dictionary();
+        changed.entry[size_t(entry)].label = stored;
+        if (DBWriteRecord(connection, cCustomFieldsDictsTableID, kDictRecNum, changed, kRecNum) != 1) {
             EndTransaction(connection, true);
             TF_ERROR(377, 1, 1);
             dictionary().reset();
             return false;
         }
+        // The label in memory follows the file once the outermost commit went through.
+        connection.afterCommit([entry, stored] {
+            if (dictionary())
+                dictionary()->entry[size_t(entry)].label = stored;
+        });
     }
     // A rename whose commit fails is not reported as done; the dictionary is read again next time.
     if (EndTransaction(connection, true).isSet()) {

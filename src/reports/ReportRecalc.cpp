@@ -20,8 +20,14 @@ BalType Empty(bool qty) {
     return b;
 }
 
+// A quantity holds a percentage to 16,777,215; a larger one is held as money, two decimals.
+BalType PercentMagnitude(double value) {
+    constexpr double kLargestQuantity = 16777215.99999;
+    return Double2Bal(value, std::fabs(value) > kLargestQuantity ? kBalDollar : kBalQty, false);
+}
+
 BalType Percent(double value) {
-    BalType b = Double2Bal(value, kBalQty, false);
+    BalType b = PercentMagnitude(value);
     b.SetPercent(true);
     return b;
 }
@@ -40,7 +46,7 @@ BalType PercentChange(BalType x, BalType y) {
     if (IsZero(y))
         return Percent(x.IsNegative() ? -100 : 100);
     const double diff = Bal2Double(x) - Bal2Double(y);
-    BalType b = BalRound(Double2Bal(std::fabs(diff * 100.0 / Bal2Double(y)), kBalQty, false), 0, 1);
+    BalType b = BalRound(PercentMagnitude(std::fabs(diff * 100.0 / Bal2Double(y))), 0, 1);
     b.SetPercent(true);
     if (diff < 0 && !IsZero(b))
         b.SetNegative();

@@ -2,6 +2,7 @@
 
 #include "app/WinGlue.h"
 #include "core/DebugLog.h"
+#include "core/StringExt.h"
 #include "lists/EdList.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListIndex.h"
@@ -395,7 +396,7 @@ QString accountsText(const AccountQueryRs& s) {
 // ---- Writing ----
 
 void text(QXmlStreamWriter& w, const char* name, const QString& value) {
-    w.writeTextElement(QLatin1String(name), value);
+    w.writeTextElement(QLatin1String(name), StringExt::stringWithValidUtf16(value));
 }
 
 void writeQuery(QXmlStreamWriter& w, const QueryRs& q) {

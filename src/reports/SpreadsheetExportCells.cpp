@@ -1,5 +1,6 @@
 #include "reports/SpreadsheetExportCells.h"
 
+#include "core/StringExt.h"
 #include "core/SystemMetrics.h"
 
 #include <QStringList>
@@ -16,6 +17,11 @@ QChar firstOr(const QString& s, QChar fallback) {
 bool passesNumericScan(const QString& t, QChar decimal, QChar thousands, int* decimals, bool* digits) {
     const int n = int(t.size());
     const bool paren = n > 0 && t[0] == QLatin1Char('(');
+    // One sign only: a leading or a trailing minus, or parentheses closed at the end.
+    if (paren && (n < 2 || t[n - 1] != QLatin1Char(')')))
+        return false;
+    if (t.count(QLatin1Char('-')) > (paren ? 0 : 1))
+        return false;
     *decimals = 0;
     *digits = false;
     for (int i = 0; i < n; ++i) {
@@ -250,7 +256,8 @@ QString CleanSheetText(const QString& text, bool xmlSafe) {
     }
     if (plain)
         return text;
-    QByteArray utf8 = text.toUtf8();
+    // A lone surrogate reads as U+FFFD, as in every other writer of the program.
+    QByteArray utf8 = StringExt::stringWithValidUtf16(text).toUtf8();
     if (utf8.size() > kMaxCellTextBytes) {
         int end = kMaxCellTextBytes;
         while (end > 0 && (uchar(utf8[end]) & 0xC0) == 0x80)
@@ -273,7 +280,7 @@ QString CleanSheetText(const QString& text, bool xmlSafe) {
             out += c;
             out += cut[++i];
         } else if (!xmlSafe || xmlChar(u)) {
-            out += c; // a lone surrogate is no XML character and goes with xmlSafe
+            out += c;
         }
     }
     return out;

@@ -200,11 +200,7 @@ void DepositRetotal(TransType& t) {
     BalType p, c, f;
     DepositComputeTotals(t, p, c, f);
     t.depositSubtotal = p;
-    t.targs[0].amount = p;
-    if (IsNonZero(c))
-        t.targs[0].amount = p + c;
-    else if (IsNonZero(f))
-        t.targs[0].amount = p + f;
+    t.targs[0].amount = p + c + f;
     t.ccFeeAmt = -f;
     t.netDeposit = t.depositSubtotal - t.ccFeeAmt;
 }

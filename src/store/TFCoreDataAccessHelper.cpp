@@ -87,6 +87,24 @@ TFCoreDataAccess::~TFCoreDataAccess() {
     releaseHeldReads();
 }
 
+void TFCoreDataAccess::afterCommit(std::function<void()> work) {
+    if (!work)
+        return;
+    if (transactionNestingLevel() <= 0) {
+        work();
+        return;
+    }
+    m_afterCommit.push_back(std::move(work));
+}
+
+void TFCoreDataAccess::outermostEnded(bool committed) {
+    std::vector<std::function<void()>> work;
+    work.swap(m_afterCommit);
+    if (committed)
+        for (const std::function<void()>& w : work)
+            w();
+}
+
 void TFCoreDataAccess::releaseHeldReads() {
     if (std::shared_ptr<Store> st = m_heldReads.lock())
         st->releaseReads();
@@ -135,6 +153,13 @@ Error TFCoreDataAccessHelper::endTransactionWithConnection(TFCoreDataAccess& c, 
                 c.releaseHeldReads();
         }
     } release{c, outermost};
+    const Error error = endLevel(c, shouldCommit, outermost);
+    if (outermost)
+        c.outermostEnded(!error.isSet());
+    return error;
+}
+
+Error TFCoreDataAccessHelper::endLevel(TFCoreDataAccess& c, bool shouldCommit, bool outermost) {
     Error kept = c.commitError();
     if (kept.isSet()) {
         if (outermost && isAbort(kept))

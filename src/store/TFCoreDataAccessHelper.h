@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace store {
 
@@ -45,12 +47,18 @@ public:
     virtual void rollback() = 0;
     // The values for the multi-user server, when the connection keeps them.
     virtual QVariantMap* clientContext() { return nullptr; }
+    // Work that belongs to the outermost commit (what a recording leaves for the next one): it runs once
+    // that commit went through and is dropped when the store transaction ends without one. Outside a store
+    // transaction it runs at once.
+    void afterCommit(std::function<void()> work);
 
 private:
     friend class TFCoreDataAccessHelper;
     // The store whose reads the open store transaction holds together (Store::holdReads).
     std::weak_ptr<Store> m_heldReads;
+    std::vector<std::function<void()>> m_afterCommit;
     void releaseHeldReads();
+    void outermostEnded(bool committed);
 };
 
 enum class ChangeKind { Inserted, Updated, Deleted };
@@ -77,6 +85,11 @@ public:
     static Error endTransactionWithConnection(TFCoreDataAccess& connection, bool shouldCommit);
     static Error commitPendingChangesWithConnection(TFCoreDataAccess& connection);
 
+private:
+    // The end of one level of a store transaction: the commit at the outermost one.
+    static Error endLevel(TFCoreDataAccess& connection, bool shouldCommit, bool outermost);
+
+public:
     // ---- lookups by table and record number
     static ObjectPtr moForTableID(const QString& tableId, qint32 recNum, TFCoreDataAccess* connection);
     static ObjectPtr moForTableID(const QString& tableId, qint32 recNum, Context& context);

@@ -77,6 +77,7 @@ int16_t ReadTrans(TFConnection& connection, uint32_t recNum, TransType& trans, b
         return 0;
     }
     Master_Entity2Object(*header, trans);
+    trans.nameTaxable = trans.nameIsTaxable;
     if (headerObject) {
         *headerObject = header;
     }

@@ -667,19 +667,23 @@ bool Recording::writeLinesAndMaster() {
     return m_ok && writeMaster();
 }
 
-// Stored: what is remembered for the next transaction follows only now.
+// What is remembered for the next transaction follows only once the store holds this one: at the commit
+// of the outermost store transaction, which a caller's own may hold open past this recording.
 void Recording::rememberForNext() {
     if (!m_isNew) {
         return;
     }
-    m_services.setNewTransDate(m_t.date);
-    rememberDefaults(m_edit.view, m_t.targs[0]);
-    if (m_edit.view == 5) {
-        m_prefs->setLastCashSaleDocNo(m_t.targs[0].document);
-    }
-    if (m_source0.isFinChrg) {
-        m_services.finChrgIncDoc();
-    }
+    m_connection.afterCommit([date = m_t.date, view = m_edit.view, source = m_t.targs[0],
+                              finChrg = m_source0.isFinChrg, &services = m_services] {
+        services.setNewTransDate(date);
+        rememberDefaults(view, source);
+        if (view == 5) {
+            PrefGetPref()->setLastCashSaleDocNo(source.document);
+        }
+        if (finChrg) {
+            services.finChrgIncDoc();
+        }
+    });
 }
 
 // The follow-up in its own store transaction (item histories, the after-record step), then the
@@ -729,12 +733,12 @@ int32_t Recording::run(bool beep) {
     }
     EndWorking();
     m_progress = false;
+    rememberForNext();
     if (!TransEndStoreTransaction(m_connection, true)) {
         m_kept.restore(m_edit);
         m_edit.recording = false;
         return -1;
     }
-    rememberForNext();
     followUp(beep);
     m_edit.recording = false;
     m_connection.setIsCopiedTransaction(m_edit.isCopy);

@@ -112,6 +112,18 @@ bool checkLines(TFConnection& connection, TEditType& edit, bool warn) {
     return true;
 }
 
+// The deposit form keeps the two apart; imported or damaged data can hold both, and its total would
+// then leave the fee out and balance the difference on the uncategorised accounts.
+bool hasFeeAndCashBack(const TransType& t) {
+    bool fee = false, cashBack = false;
+    for (int16_t i = 1; i <= t.lastTarg; ++i) {
+        const Target& line = t.targs[size_t(i)];
+        fee = fee || (line.isCCFee && !IsZero(line.amount));
+        cashBack = cashBack || (line.isLCB && !IsZero(line.amount));
+    }
+    return fee && cashBack;
+}
+
 // Makes an unbalanced transaction balance on the uncategorised accounts; false (nothing changed) when the
 // company has no account to take the difference.
 bool balance(TransType& t, const BalType& sum) {
@@ -239,6 +251,11 @@ bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn) {
     }
     if (v == 2 && t.targs[0].amount.IsNegative() && !IsZero(t.targs[0].amount)) {
         return refuse(true, 238);
+    }
+    if (hasFeeAndCashBack(t)) {
+        return refuseText(warn,
+                          QStringLiteral("This deposit holds both a card-fee line and a cash-back line. A "
+                                         "deposit holds only one of them: remove one and save again."));
     }
     TransView* object = TransViewGet(v);
     if (object && !object->PreValidateTrans(&edit, warn)) {

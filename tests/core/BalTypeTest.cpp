@@ -263,6 +263,17 @@ TEST_F(BalTypeTest, MultiplicationAndScaling) {
         {"error operand", kErrorMoney, M(100), kErrorMoney},
         {"empty by empty", kEmptyQty, kEmptyMoney, kEmptyMoney},
         {"empty by amount", kEmptyMoney, M(500), M(0)},
+        // 0.495 of a cent or more rounds up, exactly as the decimal product reads.
+        {"5.5 % of 0.09", M(9), Pct(550000), M(1)},
+        {"5.4 % of 0.09", M(9), Pct(540000), M(0)},
+        {"5.5 % of -0.09", M(-9), Pct(550000), M(-1)},
+        {"0.00494", M(1), Q(49400), M(0)},
+        {"0.0049499", M(1), Q(49499), M(0)},
+        {"0.00495", M(1), Q(49500), M(1)},
+        {"0.00496", M(1), Q(49600), M(1)},
+        {"2.675", M(1070), Pct(2500000), M(268)},
+        {"2.67494", M(100), Q(267494), M(267)},
+        {"percent of a quantity", Q(300000), Pct(1250000), M(38)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Raw(c.a * c.b), Raw(c.product)) << c.what;

@@ -112,6 +112,29 @@ TEST_F(ListCompany, AFailedCommitLeavesTheListAsItWas) {
     EXPECT_EQ(Ships()->count, 1);
 }
 
+// An entry moved up a level takes its sub-entries along; a move that is rolled back leaves the list's
+// sub-levels as the file keeps them, and one committed moves the whole block.
+TEST_F(ListCompany, ARolledBackMoveLeavesTheSubLevelsAsTheFileHasThem) {
+    Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales"), Named<Proj>("East", 1, 1),
+                                          Named<Proj>("Boston", 2, 2), Named<Proj>("Zeta")});
+    Open();
+    EdListType* classes = Classes();
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        auto edit = store.newConnection();
+        edit->beginTransaction();
+        Proj east = *static_cast<Proj*>(classes->GetElement(2));
+        east.parent = 0;
+        east.subLevel = 0;
+        ASSERT_EQ(EdListWriteElement(edit.get(), classes, 0, 2, east), 2);
+        EXPECT_EQ(edit->endTransaction(commit), commit);
+        EXPECT_EQ(classes->GetElement(3)->GetSublevel(), commit ? 1 : 2);
+        EXPECT_EQ(Order(classes), commit ? (QStringList{"East", "East:Boston", "Sales", "Zeta"})
+                                         : (QStringList{"Sales", "Sales:East", "Sales:East:Boston", "Zeta"}));
+        ExpectTreeInvariants(classes);
+    }
+}
+
 TEST_F(ListCompany, AListWithoutNumbersLeftRefusesTheNewEntryWithAWarning) {
     Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air")});
     Open();
@@ -198,11 +221,11 @@ TEST_F(ListCompany, TypedNamesWithAMissingParentAddNothing) {
     Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales")});
     Open();
     int calls = 0;
-    EdListSetInlineaddHandler([&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*,
-                                       int16_t) {
-        ++calls;
-        return int16_t(name == "East" && parent == 1 ? 2 : -1);
-    });
+    EdListSetInlineaddHandler(
+        [&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*, int16_t) {
+            ++calls;
+            return int16_t(name == "East" && parent == 1 ? 2 : -1);
+        });
     EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("Nowhere:East"), nullptr), -1);
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(alerts.shown.size(), 1);

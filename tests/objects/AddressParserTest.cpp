@@ -258,6 +258,31 @@ TEST(AddressParser, PostalCodeValidatorsAndStateForms) {
     EXPECT_EQ(AddressStateFormCount(), 591);
 }
 
+// A copy is the whole record; copying the fields leaves the line sets and the result alone.
+TEST(AddressParser, ACopyKeepsTheLineSets) {
+    AddressDetailType d = detailOf({"Acme", "100 Main St", "Springfield, IL 62704"});
+    SetAddrField(d.editLines[1], kAddrLineSize, "Suite 5");
+    SetAddrField(d.allStreets, sizeof d.allStreets, "100 Main St");
+    SetAddrField(d.city, sizeof d.city, "Springfield");
+    d.result = kAddrDoesNotFit;
+    const AddressDetailType copy(d);
+    AddressDetailType assigned;
+    assigned = d;
+    for (const AddressDetailType* c : {&copy, static_cast<const AddressDetailType*>(&assigned)}) {
+        EXPECT_STREQ(c->blockLines[2], "Springfield, IL 62704");
+        EXPECT_STREQ(c->editLines[1], "Suite 5");
+        EXPECT_STREQ(c->allStreets, "100 Main St");
+        EXPECT_STREQ(c->city, "Springfield");
+        EXPECT_EQ(c->result, kAddrDoesNotFit);
+    }
+    AddressDetailType fields;
+    fields.Clear();
+    fields.CopyFieldsFrom(d);
+    EXPECT_STREQ(fields.city, "Springfield");
+    EXPECT_STREQ(fields.blockLines[0], "");
+    EXPECT_EQ(fields.result, 0);
+}
+
 TEST(AddressParser, ComposingFromADetail) {
     AddressDetailType d;
     d.Clear();

@@ -208,6 +208,18 @@ TEST_F(ValueFormatTest, WordsFitTheirField) {
     const std::string narrow = SpellValWithCurrency(200, Val(1234, 56000), width("1"), f, "", "");
     EXPECT_EQ(narrow, "1 Thsnd 2 Hndrd 34 and 56/100");
     EXPECT_EQ(SpellValWithCurrency(200, Val(1'000'000'000, 0), 10, f, "", ""), std::string(55, '*'));
+    // A fraction of five digits rounds half up to cents, and 0.995 or more carries into the whole.
+    const struct {
+        uint32_t whole, fraction;
+        const char* words;
+    } carries[] = {
+        {41, 99999, "Forty-Two and 00/100"}, {41, 99500, "Forty-Two and 00/100"},
+        {41, 99499, "Forty-One and 99/100"}, {999, 99999, "One Thousand and 00/100"},
+        {0, 499, "Zero and 00/100"},         {0, 500, "Zero and 01/100"},
+    };
+    for (const auto& c : carries)
+        EXPECT_EQ(SpellValWithCurrency(200, Val(c.whole, c.fraction), width(c.words), f, "", ""), c.words)
+            << c.words;
 }
 
 TEST_F(ValueFormatTest, Lengths) {

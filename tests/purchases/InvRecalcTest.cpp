@@ -56,7 +56,7 @@ protected:
                              bool invert = false) {
         trans = TransType();
         trans.SetTotTargets(int16_t(lines.size()));
-        trans.nameIsTaxable = customerTaxable;
+        trans.nameTaxable = customerTaxable; // the form's Tax box
         for (size_t i = 0; i < lines.size(); ++i) {
             Target& t = trans.targs[i + 1];
             t.item = lines[i].item;

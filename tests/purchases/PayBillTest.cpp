@@ -288,6 +288,27 @@ TEST_F(PayBillTest, SelectAllTakesCreditsAndKeepsDiscountsClearingGivesThemBack)
     EXPECT_TRUE(state->payAllShowing) << "the last row unticked";
 }
 
+// Unticking one row gives its discount back too: the bill is due whole again and pays nothing.
+TEST_F(PayBillTest, UntickingARowGivesItsDiscountBack) {
+    const uint32_t b = bill(kZed, 10000);
+    auto state = open();
+    const size_t row = rowOf(*state, b);
+    PayBillToggleRow(*state, row);
+    PayBillRow& r = state->rows[row];
+    r.discAmount = Money(200);
+    r.discAccnt = 7;
+    r.amtDue = Money(-9800);
+    r.amtPaid = Money(-9800);
+    PayBillToggleRow(*state, row);
+    EXPECT_FALSE(r.paid);
+    EXPECT_EQ(r.amtDue, Money(-10000));
+    EXPECT_TRUE(IsZero(r.discAmount));
+    EXPECT_EQ(r.discAccnt, 0);
+    EXPECT_TRUE(IsZero(state->amtPaid));
+    PayBillToggleRow(*state, row);
+    EXPECT_EQ(r.amtPaid, Money(-10000)) << "ticked again: the whole bill";
+}
+
 TEST_F(PayBillTest, ValidationNeedsAPayFromAccountAndADiscountAccount) {
     const uint32_t b = bill(kZed, 10000);
     auto state = open();

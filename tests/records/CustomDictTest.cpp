@@ -47,6 +47,16 @@ TEST_F(CustomDictTest, MadeOnceWithEmptyLabelsAndFoundAgain) {
     EXPECT_EQ(users.labels, QStringList{QStringLiteral("Size && colour")});
     CustomDictTermMod();
 
+    // Inside a caller's store transaction that is rolled back, memory keeps the label the file keeps.
+    ASSERT_TRUE(CustomDictInitMod(*conn));
+    store::BeginTransaction(*conn);
+    EXPECT_TRUE(CustomDictChangeLabel(*conn, kItemListID, QStringLiteral("Weight"), 2));
+    EXPECT_EQ(CustomDictGetLabelDirectIndex(17), QStringLiteral("Size && colour"))
+        << "nothing before the commit";
+    store::EndTransaction(*conn, false);
+    EXPECT_EQ(CustomDictGetLabelDirectIndex(17), QStringLiteral("Size && colour"));
+    CustomDictTermMod();
+
     auto fresh = connection();
     ASSERT_TRUE(CustomDictInitMod(*fresh));
     EXPECT_EQ(CustomDictGetLabel(kItemListID, 2), QStringLiteral("Size & colour"));

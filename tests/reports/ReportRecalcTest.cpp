@@ -136,6 +136,9 @@ TEST(ReportRecalcTest, ComputedSubColumns) {
         {kOpPercentChange, -150, -200, false, 0.25, true, false},
         {kOpPercentChange, 1, 3, false, -0.667, true, false}, // one decimal place
         {kOpPercentChange, 0, 50, true, 0, false, true},
+        {kOpPercentChange, 200000, 1, false, 199999.0, true, false}, // past a quantity's range
+        {kOpPercentChange, -200000, 1, false, -200001.0, true, false},
+        {kOpPercentage, 200000, 1, false, 200000.0, true, false},
         {kOpPercentage, 0, 50, false, 0.0, true, false},
         {kOpPercentage, 25, 0, false, 1.0, true, false},
         {kOpPercentage, 25, 50, false, 0.5, true, false},

@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 #include "core/SystemMetrics.h"
 #include "reports/Report.h"
+#include "reports/SpreadsheetExportCells.h"
 #include "reports/SylkExport.h"
 #include "reports/WorkbookPackage.h"
 #include "reports/XlsxExport.h"
@@ -106,6 +107,14 @@ TEST_F(SylkTest, DataCellsAsNumbersOrQuotedTexts) {
          {"C;Y9;X3;K\"ab\tc \"q\"\"", "F;SM7;Y9;X3"}},
         {"1.2.3", kCellAmount, {"C;Y9;X3;K\"1.2.3\"", "F;SM7;Y9;X3"}},
         {"-", kCellAmount, {"C;Y9;X3;K\"-\"", "F;SM7;Y9;X3"}},
+        // A sign twice, or parentheses left open, is text.
+        {"-5-", kCellText, {"C;Y9;X3;K\"-5-\"", "F;SM7;Y9;X3"}},
+        {"(5-", kCellAmount, {"C;Y9;X3;K\"(5-\"", "F;SM7;Y9;X3"}},
+        {"(5", kCellAmount, {"C;Y9;X3;K\"(5\"", "F;SM7;Y9;X3"}},
+        {"(-5)", kCellAmount, {"C;Y9;X3;K\"(-5)\"", "F;SM7;Y9;X3"}},
+        {"--5", kCellAmount, {"C;Y9;X3;K\"--5\"", "F;SM7;Y9;X3"}},
+        {"5-", kCellAmount, {"C;Y9;X3;K-5", "F;SM7;Y9;X3"}},
+        {"(5)", kCellAmount, {"C;Y9;X3;K-5", "F;SM7;Y9;X3"}},
         {"", kCellAmount, {}},
     };
     for (const auto& c : cases) {
@@ -307,6 +316,15 @@ TEST_F(WorkbookTest, UnderlinesHeightsWidthsAndTheWindow) {
     EXPECT_EQ(attributeOf(writer->workbookXml(), "workbookView", {}, {}, "windowWidth"), "11880");
 }
 
+TEST(SheetColumnLettersTest, PastZAndAZ) {
+    const struct {
+        int32_t column;
+        const char* letters;
+    } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetColumnLetters(c.column), QLatin1String(c.letters)) << c.column;
+}
+
 TEST_F(WorkbookTest, TheColumnLimit) {
     std::shared_ptr<TFOpenXMLExport> w = std::make_shared<TFOpenXMLExport>(QUrl());
     CReportDrawOpenXML wide(&r, w);
@@ -316,6 +334,40 @@ TEST_F(WorkbookTest, TheColumnLimit) {
     wide.SetFirstDataColumn(674);
     EXPECT_FALSE(wide.SetTotalNumOfDataColumns(2)); // 676
     EXPECT_TRUE(alertText().contains(QLatin1String("676")));
+}
+
+// Texts that only look like numbers stay texts as openpyxl reads the workbook; real numbers stay numbers.
+TEST_F(WorkbookTest, OnlyAWholeNumberIsANumberCell) {
+    SetDocumentOpener([](const QUrl&) { return true; });
+    const char* texts[] = {"-5-", "(5-", "(5", "--5", "5-", "(5)", "-5", "1,234.50"};
+    int32_t row = 0;
+    for (const char* text : texts)
+        d.PutDataCell(QString::fromLatin1(text), kTextRight, 0, kCellAmount, 1, row++);
+    d.FinishMainReport();
+    RunLoop::drainDeferred();
+    SetDocumentOpener(nullptr);
+    ASSERT_TRUE(d.exported());
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                 "print(' '.join(f'{c.data_type}:{c.value}' for c in s['C'][4:12]))\n"),
+                  dir.filePath(QStringLiteral("out.xlsx"))});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString(),
+              "s:-5- s:(5- s:(5 s:--5 n:-5 n:-5 n:-5 n:1234.5");
+}
+
+// A lone surrogate is no XML character: the shared string holds U+FFFD in its place, and the SYLK text too.
+TEST_F(WorkbookTest, TextThatIsNotValidUtf16IsWrittenWithAReplacementCharacter) {
+    QString text = QStringLiteral("Cafe x");
+    text[5] = QChar(char16_t(0xDC00));
+    d.PutDataCell(text, kTextLeft, 0, kCellText, 1, 0);
+    EXPECT_TRUE(writer->sharedStringsXml().contains("Cafe \xEF\xBF\xBD"))
+        << writer->sharedStringsXml().toStdString();
+    EXPECT_EQ(CleanSheetText(text, false), QStringLiteral("Cafe \uFFFD"));
 }
 
 TEST_F(WorkbookTest, APackageThatCannotBeWrittenLeavesNoFileAndOpensNothing) {

@@ -130,6 +130,39 @@ TEST(SummaryListsTest, YearToDateCarriesToTheFiscalYearEndOnly) {
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(f.cell(2, m, 1), Money(m == 6 ? 700 : (m >= 7 ? 300 : 0))) << m;
     EXPECT_TRUE(IsZero(f.cell(2, 6, 0)));
+    // A line of May carries into June, the month that ends the fiscal year, and no further.
+    MyTxListReadProc(Line(2, D(2011, 5, 20), 50), nullptr, 3, &f.report, 0, nullptr);
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(f.cell(2, m, 1), Money(m == 5 ? 50 : m == 6 ? 750 : (m >= 7 ? 300 : 0))) << m;
+}
+
+// A cash-flow row axis places a line twice: once where it is found, once where a second look finds it
+// (account 3 also in row 4); both rows take the amount and give it back when the line goes out.
+int32_t findTwice(NodeTreeType*, long, const Target* line, unsigned long, const Master*, bool* again) {
+    const bool second = *again;
+    *again = line && line->accnt == 3;
+    if (!line || line->accnt < 1 || line->accnt > 3)
+        return -1;
+    return second && line->accnt == 3 ? 4 : line->accnt;
+}
+
+TEST(SummaryListsTest, ACashFlowLinePlacedTwiceCountsInBothRows) {
+    Fixture f(D(2011, 1, 1), D(2011, 12, 31));
+    f.report.rowTree->findTx = findTwice;
+    f.report.rowTree->placeTwice = 1;
+    const Target line = Line(3, D(2011, 3, 15), 2500);
+    MyTxListReadProc(line, nullptr, 7, &f.report, 0, nullptr);
+    MyTxListReadProc(Line(1, D(2011, 3, 1), 100), nullptr, 8, &f.report, 0, nullptr);
+    EXPECT_EQ(f.cell(3, 3), Money(2500));
+    EXPECT_EQ(f.cell(4, 3), Money(2500));
+    EXPECT_EQ(f.cell(1, 3), Money(100));
+    EXPECT_TRUE(IsZero(f.cell(4, 4)));
+    EXPECT_EQ(f.report.rowTree->nodes[4].txCount, 1u);
+    EXPECT_EQ(f.report.rowTree->nodes[1].txCount, 1u);
+    MyTxListReadProc(line, nullptr, 7, &f.report, 2, nullptr);
+    EXPECT_TRUE(IsZero(f.cell(3, 3)));
+    EXPECT_TRUE(IsZero(f.cell(4, 3)));
+    EXPECT_EQ(f.report.rowTree->nodes[4].txCount, 0u);
 }
 
 // Payroll items 5 (hourly) and 6 (salary); any other item is neither.
@@ -199,6 +232,35 @@ TEST(SummaryListsTest, NoticesGoToTheirListsGroup) {
     EXPECT_EQ(alerts.shown.size(), 1);
     EXPECT_TRUE(f.report.needsRegen);
     EXPECT_EQ(f.cell(1, 4, 0), Money(4200));
+}
+
+// Each compared list fills its own group of sub-columns: the year to date after the current period, the
+// previous period and the previous year, whichever of them the report has.
+TEST(SummaryListsTest, TheYearToDateListFillsTheGroupAfterTheOthers) {
+    for (bool previousPeriod : {true, false}) {
+        SCOPED_TRACE(previousPeriod ? "with the previous period" : "without it");
+        Fixture f(D(2011, 1, 1), D(2011, 12, 31), 4);
+        f.report.subColAxis = 24;
+        f.report.compareCols.prevYear = true;
+        f.report.txLists[1] = std::make_unique<TxList>();
+        if (previousPeriod)
+            f.report.txLists[3] = std::make_unique<TxList>();
+        f.report.txLists[2] = std::make_unique<TxList>();
+        f.report.txLists[4] = std::make_unique<TxList>();
+        const Target line = Line(1, D(2011, 4, 2), 4200);
+        TxUpdate notice;
+        notice.newTarg = &line;
+        ReportTxListProc(&f.report, *f.report.txLists[4], kTxListMsgAdd, &notice, 5);
+        const int32_t base = previousPeriod ? 3 : 2;
+        EXPECT_EQ(f.report.compareListIndex, 3);
+        EXPECT_EQ(f.report.compareColBase, base);
+        EXPECT_EQ(f.cell(1, 4, base), Money(4200));
+        for (int32_t sub = 0; sub < 4; ++sub) {
+            if (sub != base) {
+                EXPECT_TRUE(IsZero(f.cell(1, 4, sub))) << sub;
+            }
+        }
+    }
 }
 
 TEST(SummaryListsTest, GroupWidths) {

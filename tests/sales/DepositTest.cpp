@@ -167,6 +167,37 @@ TEST_F(DepositTest, TheChecksBeforeSaving) {
     EXPECT_EQ(DepositCheckToAccnt(*edit, kBank), 0);
 }
 
+// A deposit holding both a fee line and a cash-back line (the form keeps them apart; imported or damaged
+// data need not): its total counts both, and saving refuses it rather than balancing the difference on
+// the uncategorised accounts.
+TEST_F(DepositTest, AFeeAndACashBackTogetherAreRefused) {
+    waiting(10000, kCash);
+    waiting(5000, kCheck);
+    ASSERT_TRUE(take());
+    t().netDeposit = Money(14500);
+    t().ccFeeAccnt = kExpense;
+    DepositSetFeesLine(t(), 0);
+    const int16_t fee = DepositGetCCFeesTarg(t());
+    ASSERT_GT(fee, 0);
+    t().targs[size_t(fee)].accnt = kExpense;
+    ASSERT_TRUE(t().SetTotTargets(int16_t(t().lastTarg + 1)));
+    Target& back = t().targs[size_t(t().lastTarg)];
+    back.accnt = kPettyCash;
+    back.amount = Money(2000);
+    back.isLCB = true;
+    DepositRetotal(t());
+    EXPECT_EQ(total(), 12500) << "the payments less the fee and the cash back";
+    alerts.shown.clear();
+    EXPECT_FALSE(DepositValidate(*edit, *deposit));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QLatin1String("cash-back")) ||
+                alerts.shown[0].informativeText.contains(QLatin1String("cash-back")));
+    for (int16_t i = 0; i <= t().lastTarg; ++i)
+        EXPECT_TRUE(t().targs[size_t(i)].accnt == kBank || t().targs[size_t(i)].accnt == kUndeposited ||
+                    t().targs[size_t(i)].accnt == kExpense || t().targs[size_t(i)].accnt == kPettyCash)
+            << "line " << i << " on account " << t().targs[size_t(i)].accnt;
+}
+
 TEST_F(DepositTest, RowsFromPaymentsKeepTheirNameAccountMethodAndAmount) {
     waiting(10000, kCheck);
     ASSERT_TRUE(take());

@@ -149,6 +149,25 @@ TEST_F(PayTaxTest, LaterTaxIsNotOwedButLaterPaymentsCountAndZeroRowsGo) {
     EXPECT_EQ(state->amtDue, Money(5000));
 }
 
+// A check or a journal entry to the tax account dated after the through date pays tax as a sales-tax
+// payment does; a later invoice owes nothing yet.
+TEST_F(PayTaxTest, LaterChecksAndJournalEntriesPayTaxToo) {
+    invoiceTax(3, 4, 7000);
+    const struct {
+        int16_t view;
+        int64_t due;
+    } cases[] = {{3, 6000}, {8, 5000}, {16, 4000}, {4, 4000}};
+    for (const auto& c : cases) {
+        if (c.view == 4)
+            invoiceTax(3, 4, 900, kMarch);
+        else
+            store(c.view, {{1, -1000, 3}, {9, 1000, 3, 4}}, nullptr, kMarch);
+        const auto state = open();
+        ASSERT_EQ(state->rows.size(), 1u) << c.view;
+        EXPECT_EQ(state->rows[0].amtDue, Money(c.due)) << c.view;
+    }
+}
+
 // The rows read straight from the payable account's lines are those a transaction list walks: the same
 // agencies, items, amounts and order, with later invoices, later payments, non-posting lines, a line
 // naming its agency through its source line, lines stored out of date order and two agencies of one name.

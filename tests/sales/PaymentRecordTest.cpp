@@ -134,6 +134,25 @@ TEST_F(PaymentRecordTest, CreditsOnlyMakeLinksAndNoTransaction) {
     EXPECT_EQ(cents(pay.existingCred), 0);
 }
 
+// A credit applied to an invoice pays part of it without money: the deposit line holds only the money.
+TEST_F(PaymentRecordTest, AppliedCreditsAreNotCountedAsMoney) {
+    invoice(4000, 3);
+    creditMemo(1500, 2);
+    start(2500);
+    AppPaySetApplyCredits(pay, true);
+    ASSERT_EQ(pay.invoices.size(), 1u);
+    EXPECT_EQ(cents(pay.invoices[0].creditApplied), 1500);
+    ASSERT_TRUE(AppPayValidate(pay));
+    int32_t master = 0;
+    ASSERT_EQ(AppPaySave(pay, *edit, &master), 0);
+    using L = std::tuple<int16_t, int16_t, int64_t>;
+    EXPECT_EQ(storedLines(master),
+              (std::vector<L>{L{kUndeposited, kCustomer, 2500}, L{kReceivables, kCustomer, -2500}}));
+    start();
+    EXPECT_TRUE(pay.invoices.empty()) << "paid by the money and the credit together";
+    EXPECT_EQ(cents(pay.existingCred), 0);
+}
+
 TEST_F(PaymentRecordTest, TheChecksBeforeSavingRefuseInTheirOrder) {
     invoice(2000, 3);
     start(2500);

@@ -228,6 +228,14 @@ TEST_F(SalesGridTest, TheTotalTakesTheTaxOfTheTaxableLines) {
     EXPECT_EQ(cents(trans().taxTotal), -400);
     EXPECT_EQ(cents(trans().targs[0].amount), 15400);
     EXPECT_EQ(cents(SalesState(*edit).openBalance), 15400);
+    // Payments applied to the invoice come off its balance due, not its total.
+    SalesState(*edit).appliedAmount = money(4000);
+    RecalcInvoice(*edit);
+    EXPECT_EQ(cents(trans().targs[0].amount), 15400);
+    EXPECT_EQ(cents(SalesState(*edit).openBalance), 11400);
+    SalesState(*edit).appliedAmount = money(15400);
+    RecalcInvoice(*edit);
+    EXPECT_EQ(cents(SalesState(*edit).openBalance), 0) << "paid in full";
 }
 
 TEST_F(SalesGridTest, ItemsThatDoNotFitTheLineAreRefused) {

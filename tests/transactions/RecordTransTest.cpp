@@ -545,6 +545,35 @@ TEST_F(RecordTransTest, ACommitTheFileRefusesLeavesNothingToGoOutWithTheNextSave
     EXPECT_EQ(accntBal(5), Money(2500));
 }
 
+// A recording inside a caller's store transaction leaves the next transaction's date and the last cash-sale
+// number only once that transaction commits: a commit the file refuses leaves both as they were.
+TEST_F(RecordTransTest, WhatTheNextTransactionTakesFollowsOnlyACommit) {
+    const DateType before = TransServices().newTransDate();
+    PrefGetPref()->setLastCashSaleDocNo(QStringLiteral("6"));
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    const DateType date(3, 5, 124);
+    auto sale = buffer(5, {{1, 2500, 3}, {5, -2500, 3}}, date);
+    sale->newT->targs[0].document = QStringLiteral("7");
+    store::BeginTransaction(*edit);
+    EXPECT_GT(RecordTrans(*edit, *sale, false), 0) << "recorded inside the caller's transaction";
+    EXPECT_EQ(PrefGetPref()->lastCashSaleDocNo(), QStringLiteral("6")) << "nothing before the commit";
+    EXPECT_FALSE(TransEndStoreTransaction(*edit, true));
+    EXPECT_EQ(PrefGetPref()->lastCashSaleDocNo(), QStringLiteral("6"));
+    EXPECT_EQ(TransServices().newTransDate(), before);
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+
+    auto again = buffer(5, {{1, 2500, 3}, {5, -2500, 3}}, date);
+    again->newT->targs[0].document = QStringLiteral("7");
+    store::BeginTransaction(*edit);
+    EXPECT_GT(RecordTrans(*edit, *again, false), 0);
+    EXPECT_TRUE(TransEndStoreTransaction(*edit, true));
+    EXPECT_EQ(PrefGetPref()->lastCashSaleDocNo(), QStringLiteral("7"));
+    EXPECT_EQ(TransServices().newTransDate(), date);
+}
+
 // The same recordings on two copies of one file: on one the connection reads its accounts and names afresh
 // for each recording, on the other it makes them from the entries it kept after its last commit. The files
 // end equal row for row, and the kept entries saved store reads.

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -94,6 +95,52 @@ TEST_F(PrintToFileWindowTest, TheProfitAndLossPrintsAsAPagePictureOfTheChosenSiz
         EXPECT_LE(r.size(), 120) << r.toStdString();
     EXPECT_LE(rows.size(), 63) << "one page of 60 lines and its three line ends";
     EXPECT_EQ(gPrintMgr->printDestination, 0);
+}
+
+// Account names that begin like a formula reach the delimited files as literal text: Gnumeric reads them
+// back as the names, not as what they compute; the amounts stay numbers.
+TEST_F(PrintToFileWindowTest, DelimitedFilesKeepFormulaLikeNamesAsText) {
+    record(3, account("=1+1", 12), 1000);
+    record(3, account("@SUM(9)", 12), 2000);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "tab-delimited" : "comma-separated");
+        ASSERT_TRUE(open(172));
+        const QString path =
+            out.filePath(kind == 0 ? QStringLiteral("profit.tsv") : QStringLiteral("profit.csv"));
+        printToFile([&](QFileDialog& panel, SaveReportAccessory& accessory) {
+            auto* choice = accessory.findChild<QComboBox*>(QStringLiteral("textDelimitersChoice"));
+            ASSERT_TRUE(choice);
+            choice->setCurrentIndex(kind);
+            name(panel, path);
+            static_cast<QDialog&>(panel).accept();
+        });
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+        const QString read = out.filePath(QStringLiteral("read-%1.csv").arg(kind));
+        QProcess gnumeric;
+        gnumeric.start(QStringLiteral("ssconvert"),
+                       {QStringLiteral("-I"), QStringLiteral("Gnumeric_stf:stf_csvtab"), path, read});
+        ASSERT_TRUE(gnumeric.waitForFinished(120000));
+        ASSERT_EQ(gnumeric.exitCode(), 0) << gnumeric.readAllStandardError().toStdString();
+        QFile file(read);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const auto rowOf = [&](const char* start) {
+            for (const QString& r : rows)
+                if (r.trimmed().startsWith(QLatin1String(start)) ||
+                    r.contains(QLatin1String(",") + QLatin1String(start)))
+                    return r;
+            return QString();
+        };
+        EXPECT_TRUE(rowOf("=1+1").contains(QLatin1String("10")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(rowOf("@SUM(9)").contains(QLatin1String("20")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(rowOf("Rent").contains(QLatin1String("800")))
+            << rows.join(QLatin1Char('\n')).toStdString();
+        for (const QString& r : rows)
+            EXPECT_FALSE(r.startsWith(QLatin1Char('\'')) || r.contains(QLatin1String(",'")))
+                << r.toStdString();
+    }
 }
 
 TEST_F(PrintToFileWindowTest, AReservedNameIsRefusedInThePanelAndCancellingWritesNothing) {

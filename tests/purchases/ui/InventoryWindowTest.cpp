@@ -501,6 +501,40 @@ TEST_F(InventoryWindowTest, PreviousAndNextWalkTheStoredAdjustments) {
     EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(14)), 0);
 }
 
+// A stored adjustment brought back with Previous and changed is saved in place: the new quantity on hand,
+// one adjustment, and the asset account moved by the difference only.
+TEST_F(InventoryWindowTest, AStoredAdjustmentChangedIsSavedInPlace) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 55);
+    turn();
+    ASSERT_NE(r.transRecNum, 0u);
+    const int row = rowOf(r, paper);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(BalCompare(r.itemRows[size_t(row)].oldQty, Qty(0)), 0) << "on hand before the adjustment";
+    typeCell(grid(form), row, kAdjColNewQty, QStringLiteral("12"));
+    EXPECT_EQ(BalCompare(r.itemRows[size_t(row)].qtyDiff, Qty(12)), 0);
+    EXPECT_EQ(r.total, Money(2400));
+    click(form, 51);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1u) << "a recorded transaction asks before its change is saved";
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Save changes"));
+    alerts.shown.clear();
+    expectOnHand(paper, 12, 2400);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS;")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS WHERE ZRECNUM = %1;")
+                         .arg(asset)),
+              QStringLiteral("24.00"));
+}
+
 // An account of another type than income or expense is asked about once; Cancel refuses it. The
 // opening-balance equity account is not remembered as the default.
 TEST_F(InventoryWindowTest, AnAccountOfAnotherTypeIsAskedAboutAndEquityIsNotRemembered) {

@@ -30,6 +30,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
+#include "users/UsersMgr.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -475,6 +476,53 @@ TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
                          "ON m.Z_PK = s.ZMASTERMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14 ORDER BY n.ZNAME;"))
                   .toStdString(),
               "501|Acme Paper|0|2011-03-15\n502|Zenith Tools|0|2011-03-05");
+}
+
+// A check numbered in the sheet takes the date typed there: a date inside the closed period asks for the
+// closing-date password like the window's own date, and nothing is recorded when it is not given.
+TEST_F(PayBillsWindowTest, ASheetDateInsideTheClosedPeriodAsksForThePassword) {
+    struct Refusing : ClosingDatePasswordPrompter {
+        int asked = 0;
+        bool askClosingDatePassword(const ClosingDatePasswordRequest&,
+                                    const std::function<bool(const QString&)>&) override {
+            ++asked;
+            return false;
+        }
+    } prompter;
+    UsersMgr& users = UsersMgr::sharedInstance();
+    ASSERT_TRUE(users.setClosingDate(QDate(2011, 3, 10), QStringLiteral("closing")));
+    users.setPasswordPrompter(&prompter);
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    press(form, kPayBillAssignObj);
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::allWidgets()) {
+            auto* sheet = qobject_cast<AssignCheckNumbersDialog*>(top);
+            if (!sheet || !sheet->isVisible())
+                continue;
+            poll.stop();
+            sheet->whoAssigns()->button(1)->click();
+            sheet->table()->item(0, 0)->setText(QStringLiteral("601"));
+            sheet->table()->item(0, 1)->setText(QStringLiteral("3/5/11"));
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+            if (sheet->isVisible())
+                sheet->reject();
+            return;
+        }
+    });
+    poll.start();
+    press(form, kOKButtonID);
+    poll.stop();
+    turn();
+    users.setPasswordPrompter(nullptr);
+    EXPECT_TRUE(users.setClosingDate(QDate(), QString()));
+    EXPECT_EQ(prompter.asked, 1) << "the window's date 3/15 is open; the sheet's 3/5 is not";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
+    alerts.shown.clear();
 }
 
 // Paying by card: numbering is not offered; no pay-from account refuses the save (2000/168).

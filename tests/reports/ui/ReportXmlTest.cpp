@@ -98,6 +98,24 @@ TEST_F(ReportXmlTest, SummaryRowsFindTheirAccounts) {
     EXPECT_EQ(s.row(2)->rowObjectType, "TotalRow");
 }
 
+// A row title holding a lone surrogate (not valid UTF-16) is written with U+FFFD: the text reads back whole.
+TEST_F(ReportXmlTest, TextThatIsNotValidUtf16ReadsBackWithAReplacementCharacter) {
+    Summary s(0);
+    QString label = QStringLiteral("Sales x");
+    label[6] = QChar(char16_t(0xD800));
+    s.d->PutRowTitle(label, 0, 0, 0, 0, false);
+    s.d->PutDataCell(QStringLiteral("12.50"), 0, 0, kCellAmount, 1, 0);
+    const auto tree = s.d->theReportXMLTree();
+    ASSERT_TRUE(tree);
+    const auto back = tfxml::ReadTFXML(tfxml::WriteTFXML(*tree));
+    ASSERT_TRUE(back);
+    const auto& rows = std::get<tfxml::GeneralSummaryReportQueryRs>(*back).reportData;
+    ASSERT_FALSE(rows.empty());
+    const auto* d = std::get_if<tfxml::DataRow>(&rows[0]);
+    ASSERT_TRUE(d && !d->columnData.empty());
+    EXPECT_EQ(d->columnData[0].value, QStringLiteral("Sales \uFFFD"));
+}
+
 TEST_F(ReportXmlTest, AccountRecordsCarryTheFilesOwnIdentifiers) {
     Summary s(225);
     const std::pair<const char*, const char*> accounts[] = {{"Checking", "1000"}, {"Savings", "1010"}};

@@ -447,6 +447,43 @@ TEST_F(SalesWindowTest, AnInvoiceTypedByKeysIsRecordedWithItsTaxLine) {
 
 namespace {
 
+// A sales-tax item typed as a line follows the form's Tax box, whatever the customer's own setting: the
+// four cases of a 4 % line under 100.00 of taxable work.
+TEST_F(SalesWindowTest, ATaxLineFollowsTheTaxBoxNotTheCustomer) {
+    Name books(0);
+    books.name = QStringLiteral("Quay Books");
+    books.taxable = false;
+    ASSERT_GT(write(gpNameList(), books), 0);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w && form);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QStringLiteral("100.00"));
+    typeLine(1, QStringLiteral("State Tax"), QString(), QString());
+    ASSERT_GE(edit->newT->lastTarg, 2);
+    const struct {
+        const char* customer;
+        bool box;
+        int64_t tax;
+    } cases[] = {
+        {"Harbour Cafe", true, 400},
+        {"Harbour Cafe", false, 0},
+        {"Quay Books", false, 0},
+        {"Quay Books", true, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + (c.box ? " ticked" : " unticked"));
+        if (field(603)->text() != QLatin1String(c.customer))
+            typeField(603, QString::fromLatin1(c.customer));
+        if (edit->newT->nameTaxable != c.box)
+            click(659);
+        ASSERT_EQ(edit->newT->nameTaxable, c.box);
+        EXPECT_EQ(edit->newT->targs[2].amount, money(-c.tax));
+    }
+    alerts.shown.clear();
+}
+
 TEST_F(SalesWindowTest, ASalesReceiptTakesTheDefaultTaxAndLandsInUndepositedFunds) {
     PrefGetPref()->setDefaultTaxItem(stateTax);
     kindShown = TransKind::SalesReceipt;
