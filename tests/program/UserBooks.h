@@ -153,6 +153,8 @@ protected:
         return TransWindowController::windowOfKind(doc, kind) == w && w && !w->isClosed();
     }
 
+    // The books are dated in December 2026, whatever day the tests run on.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
     TFCompanyFileDoc* doc = nullptr;
     int16_t bank = 0, receivables = 0, payables = 0, income = 0, expense = 0, customer = 0, vendor = 0;
 };
