@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TFError;
@@ -198,6 +199,9 @@ public:
     bool showIndustryGuide() { return PDFLaunch(QStringLiteral("IndustryFile")); }
     void newCompanySetupAssistant();
     void newCompany();
+    // The company file New Company closed before its interview ran (empty when none was open); taken
+    // once, by the interview that returns to it when it is cancelled.
+    QString takeInterviewReturnFile() { return std::exchange(interviewReturnFile_, QString()); }
     void restoreFileFromDisk();
     bool canPrintTF() const { return hooks_.keyWindowCanPrint && hooks_.keyWindowCanPrint(); }
     void printTF();
@@ -224,6 +228,7 @@ private:
     QTimer dayTimer_;
     QString appURL_;
     QString documentsFolder_;
+    QString interviewReturnFile_;
     QDate newTransDate_;
     int upDays_ = 0;
     bool autoUpdateCheckDone_ = false;

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/Folders.h"
 #include "core/Messages.h"
@@ -144,8 +145,11 @@ void TFAppDelegate::newCompanySetupAssistant() {
 
 void TFAppDelegate::newCompany() {
     closeNCOWindow();
+    const TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+    const QString previous = open ? open->fileURL() : QString();
     if (!queryClose(hooks_))
         return;
+    interviewReturnFile_ = previous;
     auto start = [this] {
         if (hooks_.startupInterview)
             hooks_.startupInterview(1);

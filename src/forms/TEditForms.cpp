@@ -35,11 +35,13 @@ bool EmptyTEditWindow(TFWindowRef window) {
     FormMgr* fm = FormWinGetMgr(form);
     if (!fm)
         return true;
-    return FormMgrSaveNClose(fm, kFormSaveMsgGroup, kFormAskSave, kFormKeepOpen, false, 0, 0, 0, 0);
+    // The form's content leaves it as when it closes: a changed transaction is asked about.
+    return FormMgrSaveNClose(fm, kFormSaveMsgGroup, kFormAskSave, kFormKeepOpen, true, 0, 0, 0, 0);
 }
 
-FormWord TEditFormAskSave(TEditType& edit) {
-    if (edit.recMode == 0 && !edit.askOnNewSave)
+FormWord TEditFormAskSave(TEditType& edit, bool closing) {
+    // A new transaction saved by the form's own Save goes ahead; one that would be left is asked about.
+    if (edit.recMode == 0 && !edit.askOnNewSave && !closing)
         return 1;
     switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
     case 1:

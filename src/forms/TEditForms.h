@@ -26,9 +26,10 @@ void SetTEditFormLookup(int16_t formID, TEditFormLookup lookup);
 bool EmptyTEditWindow(TFWindowRef window);
 
 // A transaction form's answer to the form manager's save question: 1 save, 0 do not save, 2 cancel. A new
-// transaction left for another one is saved without asking unless the window asks to; otherwise the user is
-// asked (the list-switch question for a new transaction, the plain one for a stored one).
-FormWord TEditFormAskSave(TEditType& edit);
+// transaction saved in place (the form's Save, a list switch the window does not ask about) goes ahead
+// without asking; one the user is leaving (`closing`: the window closes or takes another transaction) and a
+// stored one are asked about.
+FormWord TEditFormAskSave(TEditType& edit, bool closing);
 
 // Hands a program notice the form does not handle itself to the transaction engine's default handling.
 void TEditFormDefNotice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* notice);

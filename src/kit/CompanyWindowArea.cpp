@@ -45,6 +45,7 @@ public:
         setWidget(window);
         setWindowTitle(window->windowTitle());
         keepShortcutsInside(window);
+        keepCloseKeyInside();
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, &QObject::deleteLater);
     }
@@ -71,6 +72,18 @@ public:
             for (QAction* action : w->actions())
                 if (action->shortcutContext() == Qt::WindowShortcut && !action->shortcut().isEmpty())
                     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+
+    // The frame's Close takes Ctrl+F4 while the keyboard is in its window; the platform's other close
+    // key (Ctrl+W) stays the menus'.
+    void keepCloseKeyInside() {
+        QMenu* menu = systemMenu();
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) ||
+                action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+                action->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4)});
+                action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            }
     }
 
 protected:

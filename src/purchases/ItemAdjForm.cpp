@@ -849,7 +849,7 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         if (w.prices) {
             return d2 == 0 ? 1 : YesNoCancelMsg(4900, 39, 6, true, FormWinGetWindow(win));
         }
-        return TEditFormAskSave(*w.edit);
+        return TEditFormAskSave(*w.edit, d2 != 0);
     case kFWNotice:
         return adjustmentNotice(win, w, d1, reinterpret_cast<const FormNotify*>(d2));
     default:

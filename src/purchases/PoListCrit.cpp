@@ -6,7 +6,9 @@ namespace {
 
 constexpr uint8_t kSortNameThenDate = 3;
 constexpr uint8_t kNotReceived = 1;
-constexpr uint8_t kPostingAndNonPosting = 2;
+// The line test keeps every line with 0 (1: non-posting lines only, 2: posting lines only); an order's
+// lines do not post.
+constexpr uint8_t kPostingAndNonPosting = 0;
 
 } // namespace
 

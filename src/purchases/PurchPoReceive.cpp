@@ -261,7 +261,9 @@ namespace {
 
 constexpr uint8_t kSortByTrans = 11;
 constexpr uint8_t kDetailLinesOnly = 2;
-constexpr uint8_t kPostingAndNonPosting = 2;
+// The line test keeps every line with 0 (1: non-posting lines only, 2: posting lines only); an order's
+// lines do not post.
+constexpr uint8_t kPostingAndNonPosting = 0;
 
 QString orderDoc(const TransType& po) {
     return po.sourceDoc.isEmpty() && po.lastTarg >= 0 ? po.targs[0].document : po.sourceDoc;

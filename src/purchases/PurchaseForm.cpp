@@ -1648,7 +1648,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFWColorChanging:
         return colourMessage(win, edit, message, d1);
     case kFMAskSave:
-        return TEditFormAskSave(edit);
+        return TEditFormAskSave(edit, d2 != 0);
     case kFMDefaultAction:
         return id == 51 ? 0 : -1;
     case kFWDeleted:

@@ -18,7 +18,9 @@ namespace {
 
 constexpr uint8_t kPayablesTypes = 5 + 1; // the criterion's types are the account type plus one
 constexpr uint8_t kSortNameThenDate = 3;
-constexpr uint8_t kPostingAndNonPosting = 2;
+// The line test keeps every line with 0 (1: non-posting lines only, 2: posting lines only); an order's
+// lines do not post.
+constexpr uint8_t kPostingAndNonPosting = 0;
 constexpr int32_t kReceiveBillCommand = 261;
 // Date, number, memo and column lines.
 constexpr uint32_t kItemRcptListOptions = 268591104;

@@ -405,6 +405,10 @@ bool RptDoReport(ReportDefType* report) {
     return GenReport(report);
 }
 
+bool RptFormatReversesSign(const ReportFormat* format) {
+    return format && format->flags[ReportFormat::kFlipSign];
+}
+
 int16_t FlipForAccnt(int16_t type) {
     if ((type >= 5 && type <= 10) || type == 13)
         return 1;
@@ -495,8 +499,8 @@ void setReverseSign(ReportDefType* report) {
     const int16_t itemFixed = EdListCritFixedCount(gpItemList(), 0);
     const bool reverse =
         ReverseSignFromFilters(*report->critEdit, accntFixed, itemFixed, accountType, itemType);
-    int16_t& flags = report->format->numberFlags;
-    flags = int16_t(reverse ? (flags | kRptNumReverseSign) : (flags & ~kRptNumReverseSign));
+    // The flag of its own, never a bit of the number display (0x8 there shows negatives in parentheses).
+    report->format->flags[ReportFormat::kFlipSign] = reverse;
 }
 
 } // namespace

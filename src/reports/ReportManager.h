@@ -115,8 +115,8 @@ int16_t FlipForAccnt(int16_t accountType);
 bool ReverseSignFromFilters(const TCritEditType& filters, int16_t accntFixedCount, int16_t itemFixedCount,
                             const std::function<int16_t(int16_t)>& accountType,
                             const std::function<int16_t(int16_t)>& itemType);
-// The format's reverse-sign bit among its number flags.
-inline constexpr int16_t kRptNumReverseSign = 0x0008;
+// Whether the format reverses the signs of the nodes whose sign follows it (its reverse-sign flag).
+bool RptFormatReversesSign(const ReportFormat* format);
 
 // The narrow start of a report record for its kind: report id, new filters, the kind's creator; and its
 // finish step.

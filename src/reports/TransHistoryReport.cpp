@@ -185,7 +185,7 @@ bool addGroup(NodeTreeType* tree, TFConnection& c, const ReportDefType& report, 
 // ---- Lines ----
 
 bool flipped(const ReportDefType& report, const Node& node) {
-    const bool reverse = report.format && (report.format->numberFlags & kRptNumReverseSign);
+    const bool reverse = RptFormatReversesSign(report.format.get());
     return node.flip == 1 || (node.flip == 2 && reverse);
 }
 

@@ -590,7 +590,7 @@ public:
         out_.cells.resize(kTransLineCells);
         const Node* node = nodeOf();
         const bool r = tree->negateAmounts;
-        const bool reverse = report_.format && (report_.format->numberFlags & kRptNumReverseSign);
+        const bool reverse = RptFormatReversesSign(report_.format.get());
         const bool n = node && (node->flip == 1 || (node->flip == 2 && reverse));
         const bool a = report_.negateItemAdjustments && line_.view == 18;
         nodeSign_ = r != n;
@@ -898,7 +898,7 @@ const Node* requestNode(Tree* tree, const TransFill& request) {
 
 bool showsNodeSign(Tree* tree, const Node& node) {
     const ReportDefType& report = *tree->report;
-    const bool reverse = report.format && (report.format->numberFlags & kRptNumReverseSign);
+    const bool reverse = RptFormatReversesSign(report.format.get());
     const bool n = node.flip == 1 || (node.flip == 2 && reverse);
     return tree->negateAmounts != n;
 }

@@ -505,7 +505,7 @@ FormWord askSave(AppPayFormCtx& c, FormWord ask) {
         return 2;
     if (ask == 0)
         return 1;
-    return TEditFormAskSave(*c.edit);
+    return TEditFormAskSave(*c.edit, true);
 }
 
 FormWord notice(FormWinType* win, AppPayFormCtx& c, FormWord number, const FormNotify* n) {

@@ -628,7 +628,7 @@ FormWord dispatch(FormWinType* form, DepositWindow& w, int16_t message, int16_t 
         restart(form, w, d1);
         return 0;
     case kFMAskSave:
-        return TEditFormAskSave(*w.edit);
+        return TEditFormAskSave(*w.edit, d2 != 0);
     case kFMMenuCommand:
         return menuCommand(form, w, int32_t(d1));
     case kFMValidateMenuItem: {

@@ -268,7 +268,7 @@ FormWord dispatch(FormWinType* win, GenJrnlFormCtx& c, int16_t message, int16_t 
         }
         return 0;
     case kFMAskSave:
-        return TEditFormAskSave(edit);
+        return TEditFormAskSave(edit, d2 != 0);
     case kFMMenuCommand:
         return menuCommand(win, edit, int32_t(d1));
     case kFMWillResize:

@@ -980,7 +980,7 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
             edit.restartRecNum = 0;
         return 0;
     case kFMAskSave:
-        return TEditFormAskSave(edit);
+        return TEditFormAskSave(edit, d2 != 0);
     case kFMMenuCommand:
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:

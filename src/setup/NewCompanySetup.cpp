@@ -461,6 +461,15 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
     return true;
 }
 
+QString NewCompanySetupController::takenCompanyFile() const {
+    const QString folder = TFCompanyFiles::tallyfoldDir();
+    if (folder.isEmpty())
+        return {};
+    const QString path =
+        QDir(folder).filePath(CompanyFileBaseName(PrefGetPref()->companyName()) + kExtension);
+    return QFileInfo::exists(path) && !m_madeFiles.contains(path) ? path : QString();
+}
+
 bool NewCompanySetupController::saveTab1(QString* error) {
     Prefs* prefs = PrefGetPref();
     if (createdNewFile)

@@ -68,6 +68,9 @@ public:
     // answers over. False (with the reason) when no file was made; the open company is then unchanged
     // unless it was this interview's own earlier file.
     bool createNewCompany(QString* error);
+    // The file another company already has under the name the preference companyName gives, in the
+    // company folder; empty when the name is free (or the file is this interview's own).
+    QString takenCompanyFile() const;
     // The save step of page "1": trims the name, then creates the file.
     bool saveTab1(QString* error);
     // Builds the open company in one store transaction; false (nothing written) when a step or the

@@ -50,6 +50,7 @@ TFEventWindowController::TFEventWindowController()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("TFEventWindow"));
     animation_ = new QVariantAnimation(this);
     animation_->setDuration(kFadeMs);
@@ -72,6 +73,26 @@ TFEventWindowController* TFEventWindowController::showEventWindow(const QVariant
     const QString text = params.value(kEventTextKey).toString();
     auto* target = qobject_cast<QWidget*>(params.value(kEventTargetWindow).value<QObject*>());
     TFEventWindowController* notice = currentNotice();
+    // A window inside the main window's area is not a window of the screen: the notice lies over it as
+    // a see-through child, in its coordinates.
+    if (target && !target->isWindow()) {
+        if (!notice) {
+            notice = new TFEventWindowController;
+            currentNotice() = notice;
+        }
+        notice->setParent(target, Qt::Widget);
+        notice->setGeometry(target->rect());
+        notice->text_ = text;
+        notice->raise();
+        notice->show();
+        notice->doAnimation();
+        return notice;
+    }
+    if (notice && notice->parentWidget()) {
+        // One lying over a window of the area goes; the new one lies over the screen.
+        notice->close();
+        notice = nullptr;
+    }
     if (notice) {
         // A notice still showing takes the new text and the main window's place.
         notice->text_ = text;

@@ -22,12 +22,15 @@
 #include "forms/FormObj.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
+#include "kit/CompanyWindowArea.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransEdit.h"
 #include "users/TFUserMO.h"
 #include "users/UsersMgr.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCborMap>
 #include <QCborValue>
 #include <QComboBox>
@@ -36,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -78,6 +82,14 @@ private:
 namespace {
 
 const QString kStoredCommandClass = QStringLiteral("TransDisplayWindowStoredCommand");
+
+// The name fields a new transaction starts in: a sale's customer, a purchase's vendor or payee, a
+// payment's customer.
+constexpr int16_t kFirstSalesField = 603;
+constexpr int16_t kFirstPurchaseField = 309;
+constexpr int16_t kFirstPaymentField = 5603;
+// The form's Save button.
+constexpr int16_t kSaveButtonID = 54;
 
 std::array<TransWindowFactory, kTransKindCount>& factories() {
     static std::array<TransWindowFactory, kTransKindCount> table;
@@ -289,6 +301,33 @@ void TransWindowController::buildWidgets() {
     });
     connect(templates_, &QComboBox::activated, this, [this](int index) { selectTemplate(index); });
     connect(this, &TransWindowController::detailPanelInfoChanged, this, [this] { detailsChanged(); });
+    addFormKeys(window);
+}
+
+// Tab stays in the form: the bar's search and template menu are reached by the mouse. The form's own
+// keys: Ctrl+S saves as its Save button does, Escape closes as the close box does (asking first when the
+// form holds changes); Ctrl+F4 is the window area's.
+void TransWindowController::addFormKeys(QWidget* window) {
+    search_->setFocusPolicy(Qt::ClickFocus);
+    templates_->setFocusPolicy(Qt::ClickFocus);
+    const auto key = [window, this](const QKeySequence& sequence, auto run) {
+        auto* shortcut = new QShortcut(sequence, window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, run);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        FormWinType* form = formWin();
+        FormObj* save =
+            form && FormWinValidObjID(form, kSaveButtonID) ? FormWinGetObj(form, kSaveButtonID) : nullptr;
+        if (auto* button = save ? qobject_cast<QAbstractButton*>(save->viewer()) : nullptr;
+            button && button->isVisible() && button->isEnabled())
+            button->click();
+    });
+    key(QKeySequence(Qt::Key_Escape), [this] {
+        // An open list (a field's completions, a pop-up's menu) takes Escape itself.
+        if (!QApplication::activePopupWidget())
+            CompanyWindowArea::frameOf(widget())->close();
+    });
 }
 
 bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
@@ -334,6 +373,13 @@ QWidget* TransWindowController::initialMainViewResponder() const {
     if (FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr)
         if (auto* view = qobject_cast<QWidget*>(current->viewer()))
             return view;
+    // A form with no field chosen yet starts in the name the user fills first: the customer of a sale,
+    // the vendor or payee of a purchase.
+    for (int16_t first : {kFirstSalesField, kFirstPurchaseField, kFirstPaymentField})
+        if (FormWinType* form = formWin(); form && FormWinValidObjID(form, first))
+            if (FormObj* o = FormWinGetObj(form, first); o && !o->isHidden())
+                if (auto* view = qobject_cast<QWidget*>(o->viewer()))
+                    return view;
     return formsView_;
 }
 
@@ -434,8 +480,30 @@ void TransWindowController::focusList() {
 }
 
 void TransWindowController::focusInitial() {
-    if (QWidget* view = initialMainViewResponder())
-        view->setFocus(Qt::OtherFocusReason);
+    QWidget* view = initialMainViewResponder();
+    if (!view)
+        return;
+    // A field of the form takes the keyboard through the form, which then edits it.
+    FormWinType* form = formWin();
+    FormMgr* fm = FormWinGetMgr(form);
+    FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr;
+    if (!current || current->viewer() != view)
+        for (int16_t first : {kFirstSalesField, kFirstPurchaseField, kFirstPaymentField})
+            if (FormWinValidObjID(form, first) && FormWinGetObj(form, first)->viewer() == view) {
+                FormWinSelectObj(form, first, kFocusTypeMove);
+                break;
+            }
+    view->setFocus(Qt::OtherFocusReason);
+    // The window area gives the keyboard to its own choice when it activates a window that is not yet
+    // shown: the choice is made again once it is.
+    if (!widget()->isVisible() && !focusAfterShow_) {
+        focusAfterShow_ = true;
+        QTimer::singleShot(0, this, [this] {
+            focusAfterShow_ = false;
+            if (widget()->isVisible())
+                focusInitial();
+        });
+    }
 }
 
 bool TransWindowController::handlingKeyDown() const {

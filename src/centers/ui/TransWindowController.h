@@ -238,6 +238,7 @@ private:
     // Builds the form on the given buffer and shows the first row; false when the kind's form could not
     // be made.
     bool load(const TEditType* given, uint32_t recNum);
+    void addFormKeys(QWidget* window);
     void buildWidgets();
     void buildToolbar(QWidget* window);
     void buildSortPopup(QWidget* listPane);
@@ -287,6 +288,7 @@ private:
     std::vector<NotificationCenter::Token> observers_;
     int syncing_ = 0;
     bool keyDown_ = false;
+    bool focusAfterShow_ = false;
     friend class TransListView;
 };
 

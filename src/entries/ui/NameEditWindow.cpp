@@ -24,6 +24,7 @@
 
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -446,6 +448,7 @@ void NameEditWindow::connectFields() {
     for (QLineEdit* f : {m_name, m_company, m_prefix, m_first, m_middle, m_last, m_phone, m_email})
         connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
     connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
+    m_block->installEventFilter(this);
     connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     connect(m_company, &QLineEdit::editingFinished, this, [this] {
         if (NameEditEntry* e = entry()) {
@@ -459,6 +462,25 @@ void NameEditWindow::connectFields() {
             reloadFields();
         }
     });
+}
+
+// Reached by the keyboard, a block already holding the lines filled in from the names takes what is
+// typed next on a line of its own below them; a click leaves the cursor where it lands.
+bool NameEditWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_block && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QTextCursor cursor = m_block->textCursor();
+        const QString text = m_block->toPlainText();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !text.isEmpty() &&
+            cursor.position() == 0 && !cursor.hasSelection()) {
+            cursor.movePosition(QTextCursor::End);
+            // A block of five lines has no line left: the cursor stays at its end.
+            if (!text.endsWith(u'\n') && text.count(u'\n') < 4)
+                cursor.insertText(QStringLiteral("\n"));
+            m_block->setTextCursor(cursor);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // Every typed change goes into the edit copy at once, and the copy is compared with the stored entry.

@@ -102,6 +102,7 @@ private:
     static NameEditWindow* open(int16_t recNum, int16_t view,
                                 const std::function<void(NameEditWindow&)>& prepare, int16_t parent = 0);
     void build();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void connectFields();
     void fieldEdited();
     void showAddressDetails();

@@ -1,6 +1,7 @@
 #include "setup/ui/NewCompanyInterview.h"
 
 #include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
@@ -19,6 +20,7 @@
 #include "palette/FormatterValidators.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "prefs/StorePrefsConnection.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -27,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -64,14 +67,14 @@ QPixmap checkBoxPicture(bool selected) {
 
 const char* const kTaxFormTitles[kTaxFormCount] = {
     "Choose a tax form",
-    "Corporation (1000)",
-    "S corporation (1255)",
-    "Partnership or LLC (1613)",
-    "Nonprofit, tax-exempt (2000)",
-    "Nonprofit, private foundation (2500)",
-    "Nonprofit, political organization (2800)",
-    "Sole proprietor (3)",
-    "Other or none (9990)",
+    "Corporation",
+    "S corporation",
+    "Partnership or LLC",
+    "Nonprofit, tax-exempt",
+    "Nonprofit, private foundation",
+    "Nonprofit, political organization",
+    "Sole proprietor",
+    "Other or none",
 };
 
 } // namespace
@@ -489,11 +492,38 @@ bool NewCompanyInterview::checkFederalID() {
     return false;
 }
 
+// A name another company file already has is pointed out before the file is made: the user goes on
+// with the numbered name or stays to give another one.
+bool NewCompanyInterview::nameIsFreeOrAccepted() {
+    const QString taken = m_controller.takenCompanyFile();
+    if (taken.isEmpty())
+        return true;
+    const QFileInfo file(taken);
+    const QString folder = TFCompanyFiles::tallyfoldDir();
+    const QString numbered = QFileInfo(FirstFreeCompanyPath(folder, file.completeBaseName())).fileName();
+    AlertRequest alert;
+    alert.kind = 2;
+    alert.message = QStringLiteral("A company file named \u201c%1\u201d is already in the folder %2.")
+                        .arg(file.fileName(), QDir::toNativeSeparators(folder));
+    alert.informativeText = QStringLiteral("The new company will be saved as \u201c%1\u201d. To give it "
+                                           "another name, choose Cancel and change the company name.")
+                                .arg(numbered);
+    alert.hasInformativeText = true;
+    alert.buttons = {QStringLiteral("Continue"), QStringLiteral("Cancel")};
+    alert.escapeButton = 2;
+    alert.sheetParent = this;
+    if (TFAlertPresenter().present(alert).button == 1)
+        return true;
+    m_name->setFocus();
+    m_name->selectAll();
+    return false;
+}
+
 bool NewCompanyInterview::runSaveHandler() {
     QString error;
     bool saved = true;
     if (m_page == 1) {
-        if (!checkFederalID())
+        if (!checkFederalID() || !nameIsFreeOrAccepted())
             return false;
         saved = m_controller.saveTab1(&error);
     } else if (m_page == 2) {
@@ -510,13 +540,41 @@ void NewCompanyInterview::nextTab() {
         return;
     if (m_page >= 4) {
         UserDefaults::standardUserDefaults().setObject(QStringLiteral("TF_JUST_RAN_NCSA"), true);
-        finishClose();
+        finishClose(false);
         return;
     }
-    const int next = m_page == 2 ? 4 : m_page + 1;
+    if (m_page == 3)
+        takeSalesTaxItems();
+    const int next = m_page == 2 ? (m_taxPageAsked ? 3 : 4) : m_page + 1;
+    m_taxPageAsked = false;
     if (next == 3)
         populateTab3();
     showPage(next);
+}
+
+// Sales-tax items made on the sales-tax page turn sales tax on, the first of them the most common one.
+void NewCompanyInterview::takeSalesTaxItems() {
+    if (!m_salesTaxModel || m_salesTaxModel->rowCount() == 0)
+        return;
+    Prefs* prefs = PrefGetPref();
+    Prefs changed(*prefs);
+    changed.setSalesTaxEnabled(true);
+    if (changed.defaultTaxItem() == 0)
+        if (const store::ObjectPtr first = m_salesTaxModel->itemAt(0))
+            changed.setDefaultTaxItem(int16_t(first->value(u"recNum").toInt()));
+    // The file takes them first; the preferences in memory follow once it has.
+    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    StorePrefsConnection prefsConnection(*connection);
+    const bool written = PrefsWriteCompanyTo(prefsConnection, changed);
+    const store::Error error =
+        store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, written);
+    if (!written || error.isSet()) {
+        showError(QStringLiteral("Sales tax could not be turned on; turn it on later in the preferences."));
+        return;
+    }
+    prefs->setSalesTaxEnabled(true);
+    prefs->setDefaultTaxItem(changed.defaultTaxItem());
 }
 
 void NewCompanyInterview::previousTab() {
@@ -534,6 +592,12 @@ void NewCompanyInterview::previousTab() {
 void NewCompanyInterview::expertTab() {
     if (!m_expert->isEnabled() || !runSaveHandler())
         return;
+    // The industry page comes first: its build makes the company the sales-tax items belong to.
+    if (m_page == 1) {
+        m_taxPageAsked = true;
+        showPage(2);
+        return;
+    }
     populateTab3();
     showPage(3);
 }
@@ -638,28 +702,36 @@ bool NewCompanyInterview::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void NewCompanyInterview::finishClose() {
+void NewCompanyInterview::finishClose(bool cancelled) {
     if (m_closed)
         return;
     m_closed = true;
-    m_controller.windowWillClose(m_page > 3);
+    const bool kept = m_page > 3 && !cancelled;
+    m_controller.windowWillClose(kept);
     m_salesTaxModel.reset();
     releaseSheets();
-    done(m_page > 3 ? QDialog::Accepted : QDialog::Rejected);
+    done(kept ? QDialog::Accepted : QDialog::Rejected);
     SetRunningNewCompanyInterview(nullptr);
     ShowCompanyToolbar();
 }
 
+// Cancel (and Escape) makes nothing, on every page.
 void NewCompanyInterview::reject() {
-    finishClose();
+    finishClose(true);
 }
 
+// The close box on the last page keeps the company made.
 void NewCompanyInterview::closeEvent(QCloseEvent* event) {
-    finishClose();
+    finishClose(false);
     event->accept();
 }
 
 void StartupInterview(bool closeFirst) {
+    // A cancelled interview returns to the company that was open, also when New Company closed it.
+    TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+    QString previous = delegate ? delegate->takeInterviewReturnFile() : QString();
+    if (TFCompanyFileDoc::currentCompanyDoc())
+        previous = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
     if (TFCompanyFileDoc::currentCompanyDoc()) {
         if (closeFirst) {
             // The toolbar goes with the company; a close the user refuses keeps the company and no
@@ -697,7 +769,10 @@ void StartupInterview(bool closeFirst) {
     if (TFCompanyFileDoc::currentCompanyDoc())
         prefs->setTejStartupDone(true);
     centers::EnableReminders(true);
-    if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
+    if (delegate && result != QDialog::Accepted && !TFCompanyFileDoc::currentCompanyDoc() &&
+        !previous.isEmpty() && QFileInfo::exists(previous))
+        delegate->applicationOpenFile(previous);
+    if (delegate)
         delegate->noCompanyOpenChecker();
 }
 

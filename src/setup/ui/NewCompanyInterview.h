@@ -2,7 +2,8 @@
 
 // The new-company interview: one application-modal window of five pages ("0" to "4") over the set-up
 // controller. Leaving page "1" makes and opens the company file, leaving page "2" builds it; a failure
-// keeps the page with the reason shown. Closing before the last page removes what the interview made.
+// keeps the page with the reason shown. Cancel, or closing before the last page, removes what the
+// interview made.
 
 #include "setup/NewCompanySetup.h"
 
@@ -63,12 +64,16 @@ private:
     bool checkFederalID();
     void updateControls();
     void showError(const QString& text);
-    void finishClose();
+    bool nameIsFreeOrAccepted();
+    void takeSalesTaxItems();
+    void finishClose(bool cancelled);
 
     NewCompanySetupController& m_controller;
     int m_page = 1;
     bool m_closed = false;
     bool m_checkingID = false;
+    // The sales-tax page was asked for from the identity page: it follows the industry page.
+    bool m_taxPageAsked = false;
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_legalName = nullptr;

@@ -360,7 +360,7 @@ TEST_F(TransWindowTest, AWindowWaitsForItsKindsForm) {
     centers::SetTransFormEntry(TransKind::Bill, {});
     EXPECT_FALSE(DocCommandIsAvailable(138));
     EXPECT_FALSE(DocCommandIsAvailable(136)); // Enter Bills
-    EXPECT_TRUE(DocCommandIsAvailable(134)); // deposits open their own window, not a kind's
+    EXPECT_TRUE(DocCommandIsAvailable(134));  // deposits open their own window, not a kind's
     EXPECT_EQ(EditTrans(0, 0, 3, nullptr, 0, 0, nullptr), nullptr);
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
 }
@@ -447,7 +447,7 @@ TEST_F(TransWindowTest, OpeningTheShownCheckOnlyRaisesAndAPrefilledBufferShowsIt
     EXPECT_EQ(EditTrans(master, 0, 3, nullptr, 0, 0, nullptr), w->window());
     EXPECT_EQ(check.field(kMemoID)->text(), QStringLiteral("Tea"));
     EXPECT_TRUE(alerts.shown.isEmpty());
-    QTest::keyClick(memo, Qt::Key_Escape);
+    // Back to the stored memo (Escape would close the window).
     memo->selectAll();
     QTest::keyClicks(memo, QStringLiteral("Coffee"));
     QTest::keyClick(memo, Qt::Key_Tab);

@@ -355,6 +355,35 @@ TEST_F(NameEditWindowTest, ANewVendorIsFilledInFromTheCompanyThenThePerson) {
     click(w, "cancel");
 }
 
+// The block filled in from the company and the person takes the street typed after Tab below its lines.
+TEST_F(NameEditWindowTest, TheStreetTypedIntoAFilledInBlockGoesBelowTheNames) {
+    NameEditWindow* w = open(0, 1);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "companyName", QStringLiteral("Greenway Dental PC"));
+    typeInto(w, "firstName", QStringLiteral("Ann"));
+    typeInto(w, "lastName", QStringLiteral("Lee"));
+    auto* block = child<QPlainTextEdit>(w, "addressBlob");
+    ASSERT_EQ(block->toPlainText(), "Greenway Dental PC\nAnn Lee");
+    // Tab on from the last name to the block, as the keyboard goes.
+    child<QLineEdit>(w, "lastName")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && QApplication::focusWidget() != block; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), block);
+    QTest::keyClicks(block, QStringLiteral("12 Long Road"));
+    QTest::keyClick(block, Qt::Key_Return);
+    QTest::keyClicks(block, QStringLiteral("Burlington, VT 05401"));
+    programtest::turn();
+    EXPECT_EQ(block->toPlainText(), "Greenway Dental PC\nAnn Lee\n12 Long Road\nBurlington, VT 05401");
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(findName(QStringLiteral("Greenway Dental PC")));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->addr[0], "Greenway Dental PC");
+    EXPECT_EQ(n->addr[1], "Ann Lee");
+    EXPECT_EQ(n->addr[2], "12 Long Road");
+    EXPECT_EQ(n->addr[3], "Burlington, VT 05401");
+}
+
 TEST_F(NameEditWindowTest, AFailedCommitKeepsTheWindowItsEntriesAndStoresNothing) {
     const int16_t rec = addName(QStringLiteral("Harbor"), 3);
     failCommits(1);

@@ -53,6 +53,8 @@
 #include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesGrid.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransCommands.h"
@@ -1223,3 +1225,48 @@ TEST_F(PurchaseWindowTest, AClosedTransactionWindowGoesWithItsFormBeforeItsBuffe
         }
     }
 }
+
+namespace {
+
+// An order typed in Vendors > Create Purchase Orders (its lines do not post), then Vendors > Receive Items
+// for its vendor: the chooser lists the order, and the receipt recorded from it raises the item's quantity
+// on hand.
+TEST_F(PurchaseWindowTest, ReceiveItemsListsTheVendorsOpenOrderAndReceivesIt) {
+    // Vendors > Create Purchase Orders: six reams from the vendor.
+    TransWindowController* po = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(po && form(po));
+    typeInto(line(po, 603), QStringLiteral("Acme Paper Supply"));
+    PeloraTable* lines = table(po, kInvoiceGridID);
+    ASSERT_TRUE(lines);
+    typeCell(lines, 0, GetFieldIndex(lines, InvoiceColumn::kItem), QStringLiteral("Paper Ream"));
+    typeCell(lines, 0, GetFieldIndex(lines, InvoiceColumn::kQuantity), QStringLiteral("6"));
+    clickSave(po);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    FormWinAbort(form(po));
+    turn();
+    TransWindowController* w = open(265, TransKind::Bill);
+    ASSERT_TRUE(w && form(w));
+    int32_t listed = -1;
+    alerts.answer(1); // yes to receiving against the open orders
+    const bool chooser =
+        withModalForm([&] { typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
+                      [&](FormWinType* dialog) {
+                          const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
+                          ASSERT_TRUE(edit);
+                          turn();
+                          listed = FOTxlGetItemCount(edit->list.txl.get());
+                          if (listed > 0)
+                              toggleOrder(dialog, 0);
+                          click(dialog, kOKButtonID);
+                      });
+    ASSERT_TRUE(chooser) << alertTexts().toStdString();
+    EXPECT_EQ(listed, 1);
+    turn();
+    clickSave(w);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
+        QStringLiteral("6"))
+        << alertTexts().toStdString();
+}
+
+} // namespace

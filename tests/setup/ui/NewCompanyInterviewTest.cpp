@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -656,6 +657,109 @@ TEST_F(NewCompanyInterviewTest, TheAssistantOnAnOpenCompanyGivesItsPreferencesBa
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tf2012")}), QStringList({"Acme Kept.tf2012"}));
+}
+
+} // namespace
+
+namespace {
+
+// A second company given the first one's name: the interview points the name out before it makes a
+// file, and Cancel on its last page makes nothing and returns to the company that was open.
+TEST_F(NewCompanyInterviewTest, ANameInUseIsPointedOutAndCancelOnTheLastPageReturnsToTheCompany) {
+    bool ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            fillIdentity(window, QStringLiteral("Acme Shop"));
+            forward(window);
+            forward(window);
+            ASSERT_EQ(page(window), 4);
+            forward(window);
+        },
+        &ran);
+    delegate().newCompany();
+    ASSERT_TRUE(waitForInterview(ran));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    const QString first = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+
+    ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            fillIdentity(window, QStringLiteral("Acme Shop"));
+            // Cancel in the note: the page stays for another name, and no file is made.
+            alerts.shown.clear();
+            alerts.answer(2);
+            forward(window);
+            ASSERT_EQ(alerts.shown.size(), 1);
+            EXPECT_TRUE(alerts.shown.front().message.contains(QStringLiteral("Acme Shop.tf2012")))
+                << alerts.shown.front().message.toStdString();
+            EXPECT_TRUE(alerts.shown.front().informativeText.contains(QStringLiteral("Acme Shop1.tf2012")));
+            EXPECT_EQ(page(window), 1);
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Acme Shop1.tf2012"))));
+            // Continue: the numbered file is made; Cancel on the last page removes it.
+            alerts.answer(1);
+            forward(window);
+            ASSERT_EQ(page(window), 2);
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Acme Shop1.tf2012"))));
+            forward(window);
+            ASSERT_EQ(page(window), 4);
+            child<QPushButton>(window, "cancel")->click();
+        },
+        &ran);
+    QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(file);
+    QAction* newCompany = file->findChild<QAction*>(QStringLiteral("newCompany"));
+    ASSERT_TRUE(newCompany);
+    newCompany->trigger();
+    ASSERT_TRUE(waitForInterview(ran));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tf2012")}), QStringList({"Acme Shop.tf2012"}));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), first);
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Shop"));
+}
+
+// Sales Tax Items... on the identity page still shows the industry page first: a retail shop gets the
+// retail chart and items, and the tax item made turns sales tax on as the most common tax. The tax-form
+// list names the forms only.
+TEST_F(NewCompanyInterviewTest, TheSalesTaxPageFromTheFirstPageComesAfterTheIndustry) {
+    bool ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            QComboBox* forms = child<QComboBox>(window, "taxForm");
+            for (int i = 0; i < forms->count(); ++i) {
+                EXPECT_FALSE(forms->itemText(i).contains(QRegularExpression(QStringLiteral("[0-9()]"))))
+                    << forms->itemText(i).toStdString();
+            }
+            fillIdentity(window, QStringLiteral("Acme Hardware"));
+            child<QPushButton>(window, "expert")->click();
+            settle();
+            ASSERT_EQ(page(window), 2) << "the industry page comes first";
+            child<QComboBox>(window, "industry")->setCurrentIndex(1);
+            forward(window);
+            ASSERT_EQ(page(window), 3);
+            addItem(window, QStringLiteral("State Tax"));
+            forward(window);
+            ASSERT_EQ(page(window), 4);
+            forward(window);
+        },
+        &ran);
+    delegate().newCompany();
+    ASSERT_TRUE(waitForInterview(ran));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(fetch(QStringLiteral("items"), QStringLiteral("name == 'Merchandise'")).size(), 1u);
+    const auto tax = fetch(QStringLiteral("items"), QStringLiteral("type == 10"));
+    ASSERT_EQ(tax.size(), 1u);
+    const auto recNum = tax.front()->value(u"recNum").toInt();
+    reader.reset();
+    // As the file keeps them.
+    const QString path = TFCompanyFileDoc::currentCompanyDoc()->fileURL();
+    ASSERT_TRUE(QueryCloseSystemAndBackup(true, true, false));
+    settle();
+    delegate().applicationOpenFile(path);
+    settle();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
+    EXPECT_EQ(PrefGetPref()->defaultTaxItem(), recNum);
 }
 
 } // namespace

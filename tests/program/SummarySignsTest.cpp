@@ -1,0 +1,168 @@
+// The summary reports as a bookkeeper reads them: a sale of 3,560.00 to a customer, a bill of 300.00 and
+// a check of 75.00 to a vendor, and each summary kind opened from the Reports menu shows the customer's
+// and the vendor's figures positive, as the profit and loss and the centers do.
+
+#include "UserBooks.h"
+
+#include "app/WinGlue.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "records/SpecialAccounts.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportUtil.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <map>
+
+namespace {
+
+using namespace usertest;
+
+BalType money(int64_t cents) {
+    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                     unsigned(magnitude % 100));
+}
+
+class SummarySignsTest : public UserBooks {
+protected:
+    void SetUp() override {
+        UserBooks::SetUp();
+        if (HasFatalFailure())
+            return;
+        Item i;
+        i.type = 0;
+        i.name = QStringLiteral("Consulting");
+        i.postAccnt = income;
+        service = write(gpItemList(), 0, i);
+        ASSERT_GT(service, 0);
+        // A sale on an invoice, a bill and a check to the vendor.
+        record(4, receivables, customer, {{income, customer, service, -356000}});
+        record(9, payables, vendor, {{expense, vendor, 0, 30000}});
+        record(3, bank, vendor, {{expense, vendor, 0, 7500}});
+    }
+    struct Line {
+        int16_t account, name, item;
+        int64_t cents;
+    };
+    // A transaction of the view whose source line on `source` balances the lines.
+    void record(int16_t view, int16_t source, int16_t name, const std::vector<Line>& lines) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = DateType(15, 12, 126);
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
+        int64_t sum = 0;
+        int16_t items = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            Target& l = t.targs[k + 1];
+            l.accnt = lines[k].account;
+            l.name = lines[k].name;
+            l.item = lines[k].item;
+            l.amount = money(lines[k].cents);
+            if (l.item) {
+                l.quantity = QntyCreate(kBalPositive, 1, 0, false);
+                l.unitPrice = money(-lines[k].cents);
+                ++items;
+            }
+            sum += lines[k].cents;
+        }
+        t.targs[0].accnt = source;
+        t.targs[0].name = name;
+        t.targs[0].amount = money(-sum);
+        t.numItemTargs = items;
+        t.numAccntTargs = int16_t(lines.size()) - items;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // The menu command that opens the report kind.
+    static int32_t commandOf(int16_t reportId) {
+        for (int32_t command = 1; command < 2000; ++command)
+            if (ReportForMenuCommand(command) == reportId)
+                return command;
+        return 0;
+    }
+    static TFWindowRef frontReport() {
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                return w;
+        return nullptr;
+    }
+    // The texts of the amounts on the row of the axis entry `key` (a name or an account; the root's total
+    // with 0), left to right.
+    static QStringList rowAmounts(ReportDefType* report, int16_t key) {
+        QStringList out;
+        const Report* r = static_cast<const Report*>(report->tree->view);
+        const NodeTreeType& rows = *report->rowTree;
+        const int32_t node = key == 0 ? 0 : size_t(key) < rows.index.size() ? rows.index[size_t(key)] : -1;
+        if (!r || node < 0)
+            return out;
+        for (int32_t row = 0; row < int32_t(r->rows.size()); ++row) {
+            if (r->rows[size_t(row)].nodeId != node || r->rows[size_t(row)].kind == kEntryHeading)
+                continue;
+            for (int32_t col = 0; col < int32_t(r->cols.size()); ++col)
+                if (r->cols[size_t(col)].shown && r->cols[size_t(col)].kind != kEntryHeading)
+                    if (const QString text = FormatCellValue(r, row, col); !text.isEmpty())
+                        out << text;
+        }
+        return out;
+    }
+
+    int16_t service = 0;
+};
+
+TEST_F(SummarySignsTest, EverySummaryKindShowsTheNamesFiguresPositive) {
+    struct Case {
+        int16_t report;
+        const char* title;
+        int16_t row; // the name or account the row stands for
+        const char* amount;
+        const char* total;
+    };
+    const Case cases[] = {
+        {0, "Profit & Loss", income, "3,560.00", "3,185.00"},
+        {0, "Profit & Loss", expense, "375.00", "3,185.00"},
+        {43, "Sales by Customer Summary", customer, "3,560.00", "3,560.00"},
+        {54, "Income by Customer Summary", customer, "3,560.00", "3,560.00"},
+        {50, "Customer Balance Summary", customer, "3,560.00", "3,560.00"},
+        {12, "A/R Aging Summary", customer, "3,560.00", "3,560.00"},
+        {56, "Expenses by Vendor Summary", vendor, "375.00", "375.00"},
+        {51, "Vendor Balance Summary", vendor, "300.00", "300.00"},
+        {15, "A/P Aging Summary", vendor, "300.00", "300.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const int32_t command = commandOf(c.report);
+        ASSERT_GT(command, 0);
+        ASSERT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        ASSERT_TRUE(window);
+        auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+        ASSERT_TRUE(report && report->reportDefType == c.report);
+        ASSERT_TRUE(RptStabalize(report));
+        const QStringList named = rowAmounts(report, c.row);
+        ASSERT_FALSE(named.isEmpty());
+        EXPECT_EQ(named.back(), QString::fromLatin1(c.amount)) << named.join(u' ').toStdString();
+        for (const QString& text : named) {
+            EXPECT_FALSE(text.contains(u'(') || text.contains(u'-')) << text.toStdString();
+        }
+        const QStringList total = rowAmounts(report, 0);
+        ASSERT_FALSE(total.isEmpty());
+        EXPECT_EQ(total.back(), QString::fromLatin1(c.total)) << total.join(u' ').toStdString();
+        WinClose(window);
+        turn();
+    }
+    failShown();
+}
+
+} // namespace
