@@ -13,11 +13,6 @@ bool AllDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The program's two-digit year rule: 00-27 are 2000-2027, 28-99 are 1928-1999.
-int FullYear(int twoDigits) {
-    return twoDigits < 28 ? 2000 + twoDigits : 1900 + twoDigits;
-}
-
 std::optional<DateType> Legal(int month, int day, int fullYear) {
     const DateType date(day, month, fullYear - 1900);
     if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, fullYear - 1900) ||
@@ -66,7 +61,8 @@ std::optional<DateType> TFShortDateFormatter::dateForString(const QString& text,
     if (text.size() != 6 && text.size() != 4)
         return failed(QStringLiteral("insufficient digits in date"));
     const int a = text.mid(0, 2).toInt(), b = text.mid(2, 2).toInt();
-    const int year = text.size() == 6 ? FullYear(text.mid(4, 2).toInt()) : GetSystemDate().GetFullYear();
+    const int year =
+        text.size() == 6 ? WindowedFullYear(text.mid(4, 2).toInt()) : GetSystemDate().GetFullYear();
     const bool monthFirst = IsMonthFirstShortDate();
     const auto date = Legal(monthFirst ? a : b, monthFirst ? b : a, year);
     return date ? date : failed(QStringLiteral("not a date"));
@@ -107,7 +103,7 @@ std::optional<DateType> DateForShortcutKey(const QString& key, const QString& cu
         break;
     case u'Y':
         if (d.GetMonth() == 1 && d.GetDay() == 1) {
-            if (d.GetFullYear() >= 1929)
+            if (d.GetYear() > kLowDateYear)
                 d = DateType(1, 1, d.GetYear() - 1);
         } else {
             d = DateType(1, 1, d.GetYear());
@@ -115,7 +111,7 @@ std::optional<DateType> DateForShortcutKey(const QString& key, const QString& cu
         break;
     case u'R':
         if (d.GetMonth() == 12 && d.GetDay() == 31) {
-            if (d.GetFullYear() <= 2026)
+            if (d.GetYear() < kHighDateYear)
                 d = DateType(31, 12, d.GetYear() + 1);
         } else {
             d = DateType(31, 12, d.GetYear());

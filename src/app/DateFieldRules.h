@@ -16,7 +16,7 @@ public:
     QString stringForDate(DateType date) const;
     // "" gives the null date. Text with anything but digits is read as short-date text; six digits are
     // day, month and a two-digit year in the system's order, four digits day and month of this year. Years
-    // of two digits follow the program's rule (00-27 are 2000-2027, 28-99 are 1928-1999). Anything else
+    // of two digits follow the program's window (WindowedFullYear). Anything else
     // gives no date with the error ("insufficient digits in date" for a wrong count of digits).
     std::optional<DateType> dateForString(const QString& text, QString* error = nullptr) const;
 };

@@ -473,7 +473,7 @@ bool dateShortcut(uint16_t key, const FieldFormat& format, FieldEditText& edit) 
             break;
         case 'Y':
             if (date.GetDay() == 1 && date.GetMonth() == 1) {
-                if (date.GetFullYear() > 1928)
+                if (date.GetYear() > kLowDateYear)
                     date.SetFullYear(date.GetFullYear() - 1);
             } else {
                 date = CreateDate(1, 1, date.GetYear());
@@ -481,7 +481,7 @@ bool dateShortcut(uint16_t key, const FieldFormat& format, FieldEditText& edit) 
             break;
         case 'R':
             if (date.GetDay() == 31 && date.GetMonth() == 12) {
-                if (date.GetFullYear() < 2027)
+                if (date.GetYear() < kHighDateYear)
                     date.SetFullYear(date.GetFullYear() + 1);
             } else {
                 date = CreateDate(31, 12, date.GetYear());

@@ -89,9 +89,9 @@ QDateTime DateExt::dateWithString(const QString& text, const QString& format) {
         case 'Y':
             ok = readNumber(text, at, 4, &year);
             break;
-        case 'y': // two digits, in the window of the packed dates
+        case 'y': // two digits, in the window of typed years
             ok = readNumber(text, at, 2, &year);
-            year += year <= 27 ? 2000 : 1900;
+            year = WindowedFullYear(year);
             break;
         case 'm':
             ok = readNumber(text, at, 2, &month);
@@ -415,8 +415,16 @@ bool TFDateFormatter::getObjectValue(QVariant* value, const QString& text, QStri
         return false;
     }
     d = QDateTime(d.date(), d.time(), QTimeZone::utc());
-    if (!m_format.contains(QLatin1String("yyyy")) && d.date().year() < 1928)
-        d = d.addYears(100); // two-digit years 00-27 are 2000-2027
+    if (!m_format.contains(QLatin1String("yyyy"))) {
+        const QDate typed = d.date();
+        const QDate windowed(WindowedFullYear(typed.year() % 100), typed.month(), typed.day());
+        if (!windowed.isValid()) {
+            if (error)
+                *error = AppServices::localizedString(QStringLiteral("Invalid date"));
+            return false;
+        }
+        d = QDateTime(windowed, d.time(), QTimeZone::utc());
+    }
     if (value)
         *value = d;
     return true;

@@ -97,7 +97,7 @@ public:
     virtual QString editingStringForObjectValue(const QVariant& value) const {
         return stringForObjectValue(value);
     }
-    // Reads text in the format; two-digit years are 1928-2027.
+    // Reads text in the format; two-digit years follow WindowedFullYear.
     virtual bool getObjectValue(QVariant* value, const QString& text, QString* error) const;
     // An edit as typed: accept (true), or refuse, offering newString (when not null) in its place.
     virtual bool isPartialStringValid(const QString& partial, QString* newString, QString* error) const;

@@ -17,11 +17,11 @@ int taxBegin() {
     return firstMonth(CorePrefs().taxBegin());
 }
 
-// The date of year field, month and day, held to 1/1/1928-12/31/2027.
+// The date of year field, month and day, held to 1/1/1928-12/31/2099.
 DateType clampDate(int yearField, int month, int day) {
-    if (yearField < 28)
+    if (yearField < kLowDateYear)
         return LowDate();
-    if (yearField > 127)
+    if (yearField > kHighDateYear)
         return HighDate();
     return DateType(day, month, yearField);
 }
@@ -34,7 +34,7 @@ void normaliseMonth(int& yearField, int& month) {
 
 DateType lastOfMonth(int yearField, int month) {
     normaliseMonth(yearField, month);
-    if (yearField < 0 || yearField > 127)
+    if (yearField < 0 || yearField > kHighDateYear)
         return clampDate(yearField, month, 1);
     return clampDate(yearField, month, DaysInMonth(month, yearField));
 }
@@ -340,9 +340,9 @@ DateType HalfMonthToDate(int32_t half, bool end) {
     const int32_t n = half + 24;
     const int year = n / 24, month = (n % 24) / 2 + 1;
     const bool second = n % 2 == 1;
-    if (year < 28)
+    if (year < kLowDateYear)
         return LowDate();
-    if (year > 127)
+    if (year > kHighDateYear)
         return HighDate();
     if (!end)
         return DateType(second ? 16 : 1, month, year);
@@ -364,7 +364,7 @@ DateType LastDateOfMonth(int32_t month) {
     if (month < 0)
         month = 0;
     const int year = (month + 12) / 12, m = (month + 12) % 12 + 1;
-    if (year > 127)
+    if (year > kHighDateYear)
         return HighDate();
     return DateType(DaysInMonth(m, year), m, year);
 }

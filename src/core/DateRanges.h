@@ -61,7 +61,7 @@ void GenericPrevPeriod(DateType* from, DateType* to);
 
 // Period numbers: weeks (Sunday to Saturday, week 0 holds 1/1/1901), half months and months (from January
 // 1901), calendar, fiscal and income-tax quarters (from the first quarter of 1900). The dates of a number
-// are held to 1/1/1928-12/31/2027.
+// are held to 1/1/1928-12/31/2099.
 int32_t DateToWeek(DateType date);
 DateType WeekToDate(int32_t week, bool end);
 int32_t DateToHalfMonth(DateType date);
@@ -77,7 +77,7 @@ int32_t DateToIncomeTaxQuarter(DateType date);
 DateType IncomeTaxQuarterToDate(int32_t quarter, bool end);
 
 // First and last day of the year of a kind (1 fiscal, 3 income tax, any other the calendar year) that holds
-// the date, held to 1/1/1928-12/31/2027.
+// the date, held to 1/1/1928-12/31/2099.
 DateType BeginningOfYear(DateType date, int kind);
 DateType EndOfYear(DateType date, int kind);
 // First day of the fiscal or income-tax year that holds the date (in place), not before 1/1/1928.

@@ -26,7 +26,7 @@ std::string twoDigits(int v) {
     return buf;
 }
 
-// The two-digit year of the short text: 1928-1999 as 28-99, 2000-2027 as 00-27.
+// The two-digit year of the short text: the year within its century.
 int shortYear(int yearField) {
     return yearField % 100;
 }
@@ -278,11 +278,9 @@ bool StringToDate(DateType& date, const char* textIn, bool yearFirst) {
         return false;
     if (year >= 100 && year <= 999)
         return false;
-    if (year >= 1928 && year <= 2027)
-        year -= 1900;
-    else if (year <= 27)
-        year += 100;
-    if (year < 28 || year > 127 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year))
+    year = (year <= 99 ? WindowedFullYear(year) : year) - 1900;
+    if (year < kLowDateYear || year > kHighDateYear || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(month, year))
         return false;
     date = DateType(day, month, year);
     return true;

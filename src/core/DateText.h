@@ -20,8 +20,8 @@ enum InsertSlashesFlags : uint32_t {
 void InsertSlashes(char* text, uint32_t flags);
 
 // Parses date text ("04/05/10", "04/05/2010"; year first: "2010/04/15", "10-04-15") into date. Two-digit
-// years 00-27 are 2000-2027 and 28-99 are 1928-1999. Empty text gives the null date and true; text that is
-// not a date leaves the null date and answers false.
+// years follow WindowedFullYear; four-digit years must lie within 1928-2099. Empty text gives the null
+// date and true; text that is not a date leaves the null date and answers false.
 bool StringToDate(DateType& date, const char* text, bool yearFirst);
 
 // Writes the date in one of the named styles 0-9 of printed forms and reports; nothing for a date without

@@ -18,9 +18,9 @@ int16_t calToFiscal[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 namespace {
 
-constexpr int32_t kHighDayNumber = 46385; // 12/31/2027
-constexpr int kLowYear = 28;              // 1928
-constexpr int kHighYear = 127;            // 2027
+constexpr int32_t kHighDayNumber = 72683; // 12/31/2099
+constexpr int kLowYear = kLowDateYear;
+constexpr int kHighYear = kHighDateYear;
 
 std::optional<DateType> gTodayOverride;
 
@@ -76,6 +76,27 @@ DateType ClampedFromDayNumber(int64_t n) {
 
 // ---- DateType ----
 
+QString LowDateText() {
+    return DateToQDate(LowDate()).toString(QStringLiteral("M/d/yyyy"));
+}
+
+QString HighDateText() {
+    return DateToQDate(HighDate()).toString(QStringLiteral("M/d/yyyy"));
+}
+
+QString Packed16RefusalText(DateType date, const QString& place) {
+    return QStringLiteral("The date %1 cannot be kept in %2: it holds no date after %3.")
+        .arg(DateToQDate(date).toString(QStringLiteral("M/d/yyyy")), place,
+             DateToQDate(DateType(31, 12, kHighPacked16Year)).toString(QStringLiteral("M/d/yyyy")));
+}
+
+std::optional<uint16_t> CheckedPacked16(DateType date, const QString& place, QString* error) {
+    std::optional<uint16_t> packed = date.ToPacked16();
+    if (!packed && error)
+        *error = Packed16RefusalText(date, place);
+    return packed;
+}
+
 bool DateType::Set(const QDateTime& instant) {
     fWord = 0;
     if (!instant.isValid() || instant == DistantPast())
@@ -117,14 +138,25 @@ bool LegalDate(DateType date, bool allowNull) {
     return day >= 1 && day <= DaysInMonth(month, date.GetYear()) && date.GetYear() >= kLowYear;
 }
 
+int WindowedFullYear(int twoDigitYear, int thisFullYear) {
+    const int low = thisFullYear - 80;
+    return low + ((twoDigitYear - low) % 100 + 100) % 100;
+}
+
+int WindowedFullYear(int twoDigitYear) {
+    DateType today = GetSystemDate();
+    const int year = today.IsZero() ? Now().toLocalTime().date().year() : today.GetFullYear();
+    return WindowedFullYear(twoDigitYear, year);
+}
+
 int AdjustYear(int year) {
     return (year >= 1 && year <= 199) ? year + 1900 : year;
 }
 
 int DateCompare(DateType a, DateType b) {
-    if (a.Get() < b.Get())
+    if (a < b)
         return -1;
-    return a.Get() > b.Get() ? 1 : 0;
+    return a > b ? 1 : 0;
 }
 
 bool DateInRange(DateType d, DateType from, DateType to) {
@@ -182,6 +214,26 @@ DateType DateAdd(DateType date, int32_t days) {
 
 DateType DateSub(DateType date, int32_t days) {
     return ClampedFromDayNumber(int64_t{Date2JDate(date)} - days);
+}
+
+uint16_t DayKey16(DateType date) {
+    if (date.IsZero())
+        return 0;
+    const int32_t n = Date2JDate(date) - Date2JDate(LowDate());
+    if (n < 0)
+        return 1;
+    return static_cast<uint16_t>(std::min<int32_t>(n, kHighDayNumber - Date2JDate(LowDate())) + 2);
+}
+
+DateType DateOfDayKey16(uint16_t key) {
+    if (key == 0)
+        return NullDate();
+    if (key == 1) {
+        DateType low;
+        low.SetLow();
+        return low;
+    }
+    return JDate2Date(Date2JDate(LowDate()) + key - 2);
 }
 
 int DayOfWeek(DateType date) {

@@ -24,7 +24,7 @@ char _SZTime[40] = "";
 QString gLogsFolder;
 ConsoleSink gConsole;
 
-// Today as the short date text. A day the packed date cannot hold (after 2027) is still written, in the
+// Today as the short date text. A day the packed date cannot hold (after 2099) is still written, in the
 // same order, so that the log keeps its dates.
 void shortDateText(const QDate& date, char* out, std::size_t size) {
     DateToString(out, size, DateFromQDate(date));

@@ -427,8 +427,7 @@ private:
         case kDDDate:
         case kDDDateObject:
         case kDDDateObjectAlt: {
-            DateType date;
-            date.Set(maybeSwap(load<uint16_t>(d), swap_));
+            const DateType date = DateType::FromPacked16(maybeSwap(load<uint16_t>(d), swap_));
             if (toMem) {
                 if (e.type == kDDDate) {
                     store(place, date);
@@ -582,6 +581,7 @@ public:
 
     uint8_t* pos_ = nullptr;
     uint8_t* high_ = nullptr; // end of the last field written
+    DateType refused_;        // the first date the 16-bit stored form could not hold
 
 private:
     int array(int i, const char* base, const char* memEnd) {
@@ -693,6 +693,20 @@ private:
         }
     }
 
+    // The stored field holds the 16-bit packed date: a later date stops the writing, and the caller
+    // refuses the record.
+    void storeDate(uint8_t* d, DateType date) {
+        const std::optional<uint16_t> packed = date.ToPacked16();
+        if (!packed) {
+            if (refused_.IsZero()) {
+                refused_ = date;
+            }
+            stopped_ = true;
+            return;
+        }
+        store(d, maybeSwap(*packed, swap_));
+    }
+
     void encode(const TFDataDict& e, const char* place, size_t size) {
         uint8_t* d = pos_;
         switch (e.type) {
@@ -728,9 +742,11 @@ private:
         case kDDAttributes:
             std::memcpy(d, place, 4);
             return;
-        case kDDDate:
         case kDDRecNum:
             store(d, maybeSwap(load<uint16_t>(place), swap_));
+            return;
+        case kDDDate:
+            storeDate(d, load<DateType>(place));
             return;
         case kDDDateObject:
         case kDDDateObjectAlt: {
@@ -739,7 +755,7 @@ private:
             if (!when.isNull()) {
                 date.Set(when);
             }
-            store(d, maybeSwap(date.Get(), swap_));
+            storeDate(d, date);
             return;
         }
         case kDDAmount:
@@ -1188,7 +1204,11 @@ QVariantMap DataDictInfo::DiskToMem(int32_t srcOrder, int32_t dstOrder, void* re
 }
 
 int32_t DataDictInfo::MemToDisk(int32_t srcOrder, int32_t dstOrder, std::span<uint8_t> dest,
-                                const void* record, int16_t memLength, int32_t fieldLimit) const {
+                                const void* record, int16_t memLength, int32_t fieldLimit,
+                                DateType* refused) const {
+    if (refused != nullptr) {
+        refused->SetZero();
+    }
     if (m_table == nullptr || record == nullptr || dest.empty()) {
         return 0;
     }
@@ -1197,6 +1217,14 @@ int32_t DataDictInfo::MemToDisk(int32_t srcOrder, int32_t dstOrder, std::span<ui
     w.high_ = dest.data();
     const char* base = static_cast<const char*>(record);
     w.range(0, INT32_MAX, base, base + (memLength > 0 ? memLength : m_memSize));
+    if (!w.refused_.IsZero()) {
+        // Nothing of a refused record stays written.
+        std::fill(dest.begin(), dest.end(), uint8_t{0});
+        if (refused != nullptr) {
+            *refused = w.refused_;
+        }
+        return 0;
+    }
     return static_cast<int32_t>(std::min(w.pos_, dest.data() + dest.size()) - dest.data());
 }
 
@@ -1212,11 +1240,18 @@ void* DataDictInfo::MemToDisk(int32_t srcOrder, int32_t dstOrder, void* dest, co
     return dest;
 }
 
-std::vector<uint8_t> DataDictInfo::MemToDiskBytes(int32_t srcOrder, int32_t dstOrder,
-                                                  const void* record) const {
+std::vector<uint8_t> DataDictInfo::MemToDiskBytes(int32_t srcOrder, int32_t dstOrder, const void* record,
+                                                  DateType* refused) const {
     std::vector<uint8_t> out(size_t(DataDictDiskSizeDyn(record)), 0);
+    DateType late;
     if (!out.empty()) {
-        MemToDisk(srcOrder, dstOrder, out, record, 0, -1);
+        MemToDisk(srcOrder, dstOrder, out, record, 0, -1, &late);
+    }
+    if (refused != nullptr) {
+        *refused = late;
+    }
+    if (!late.IsZero()) {
+        out.clear();
     }
     return out;
 }

@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include "core/DateType.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -177,10 +179,11 @@ constexpr size_t DataDictPlainMemWidth(int32_t type, int16_t param) {
     case kDDAttributes:
     case kDDRecNum32:
         return 4;
+    case kDDDate:
+        return sizeof(DateType); // held wide in memory, stored in 2 bytes
     case kDDShort:
     case kDDUShort:
     case kDDVatCode:
-    case kDDDate:
     case kDDRecNum:
     case kDDColor:
     case kDDBitShort:
@@ -235,9 +238,11 @@ public:
     QVariantMap DiskToMem(int32_t srcOrder, int32_t dstOrder, void* record, const void* stored,
                           int16_t storedLength, int16_t memLength, bool skipDynamic) const;
     // Writes the record (held in srcOrder) into dest in dstOrder, never past dest's end; the caller zeroes
-    // dest. fieldLimit -1 writes every field. Answers the bytes written (the end of the last field).
+    // dest. fieldLimit -1 writes every field. Answers the bytes written (the end of the last field). A date
+    // field holds the 16-bit packed date: a record with a date after 12/31/2027 is refused, dest is left
+    // zeroed, the answer is 0 and *refused (when given) names the date.
     int32_t MemToDisk(int32_t srcOrder, int32_t dstOrder, std::span<uint8_t> dest, const void* record,
-                      int16_t memLength, int32_t fieldLimit = -1) const;
+                      int16_t memLength, int32_t fieldLimit = -1, DateType* refused = nullptr) const;
     // The same over a destination of DataDictDiskSizeDyn(record) bytes.
     void* MemToDisk(int32_t srcOrder, int32_t dstOrder, void* dest, const void* record, int16_t memLength,
                     int32_t fieldLimit, int16_t* written) const;
@@ -245,8 +250,9 @@ public:
                     int16_t memLength) const {
         return MemToDisk(srcOrder, dstOrder, dest, record, memLength, -1, nullptr);
     }
-    // The record as stored bytes of its dynamic disk size.
-    std::vector<uint8_t> MemToDiskBytes(int32_t srcOrder, int32_t dstOrder, const void* record) const;
+    // The record as stored bytes of its dynamic disk size; no bytes for a refused record (see MemToDisk).
+    std::vector<uint8_t> MemToDiskBytes(int32_t srcOrder, int32_t dstOrder, const void* record,
+                                        DateType* refused = nullptr) const;
 
     // In-place swaps of layouts whose memory form is their disk form. Answer the end of the record(s), or
     // null without a table. Records of fixed size only: a layout with dynamic arrays answers null.

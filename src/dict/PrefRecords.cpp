@@ -1,5 +1,7 @@
 #include "dict/PrefRecords.h"
 
+#include "core/Messages.h"
+
 #include "dict/gen/PrefsLayouts.h"
 #include "records/ByteOrder.h"
 
@@ -31,9 +33,15 @@ BLOB PrefRecordToBLOB(int16_t recordId, const void* record) {
         return BLOB::blobWithByteOrder(kByteOrderLittle);
     }
     QByteArray bytes(layout->diskSize(), '\0');
+    DateType refused;
     layout->MemToDisk(kHostByteOrder, kByteOrderLittle,
                       std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size())),
-                      record, 0);
+                      record, 0, -1, &refused);
+    if (!refused.IsZero()) {
+        // The record's dates are 16-bit packed dates: nothing of it is written.
+        WarnMsg(Packed16RefusalText(refused, QStringLiteral("the preferences record")));
+        return BLOB::blobWithByteOrder(kByteOrderLittle);
+    }
     return BLOB(kByteOrderLittle, bytes);
 }
 

@@ -20,7 +20,8 @@ enum : int16_t {
 std::unique_ptr<DataDictInfo> PrefRecordLayout(int16_t recordId, qsizetype storedLength = -1);
 
 // The record (the in-memory structure of the id) as a little-endian binary value of its layout's size;
-// an empty value for an unknown id.
+// an empty value for an unknown id, and for a record with a date after 12/31/2027, which the layout's
+// 16-bit dates cannot hold (with a message naming it).
 BLOB PrefRecordToBLOB(int16_t recordId, const void* record);
 
 // Fills the record from a stored value of any byte order; fields the value does not hold keep their

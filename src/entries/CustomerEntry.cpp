@@ -102,7 +102,7 @@ std::optional<BalType> ParseMoney(const QString& text) {
 }
 
 bool IsOpeningBalanceDate(DateType date) {
-    return !date.IsZero() && date.GetFullYear() >= 1928 && date.GetFullYear() <= 2027;
+    return !date.IsZero() && date.GetYear() >= kLowDateYear && date.GetYear() <= kHighDateYear;
 }
 
 void SetPayrollStyleDate(DateType& field, DateType date) {

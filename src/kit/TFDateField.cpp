@@ -41,8 +41,8 @@ TFDateViewCalendarController::TFDateViewCalendarController(TFDateField* field) :
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setFocusPolicy(Qt::NoFocus);
-    m_calendar->setMinimumDate(QDate(1928, 1, 1));
-    m_calendar->setMaximumDate(QDate(2027, 12, 31));
+    m_calendar->setMinimumDate(DateToQDate(LowDate()));
+    m_calendar->setMaximumDate(DateToQDate(HighDate()));
     m_calendar->resize(m_calendar->sizeHint());
     m_window = new TFAttachedWindow(calendar.release(), field->window());
     connect(m_calendar, &QCalendarWidget::clicked, field,

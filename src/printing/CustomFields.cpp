@@ -505,12 +505,12 @@ bool BalanceField::Print(int32_t hMargin, int32_t vMargin) {
 // ---- Dates, images, lines ------------------------------------------------------------------------------
 
 void DateField::SetData(const uint8_t* data, size_t size) {
-    if (!data || size < 2)
+    if (!data || size < 4)
         return;
-    const uint16_t packed = le16(data);
+    const uint32_t packed = le16(data) | (uint32_t(le16(data + 2)) << 16);
     date.day = packed & 31;
     date.month = (packed >> 5) & 15;
-    date.year = packed >> 9;
+    date.year = (packed >> 9) & 0xFF;
 }
 
 bool DateField::SetSample() {

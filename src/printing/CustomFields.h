@@ -116,7 +116,8 @@ public:
     void SetData(const uint8_t* data, size_t size) override;
     void EraseData() override { date = PR_DATE{}; }
     bool SetSample() override;
-    std::optional<std::string> SampleData() const override { return std::string("\x83\x1b", 2); }
+    // 12/3/13 as the four bytes of a packed date.
+    std::optional<std::string> SampleData() const override { return std::string("\x83\x1b\0\0", 4); }
     PR_DATE date;
 };
 

@@ -129,15 +129,15 @@ void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats) {
     *formats = f;
 }
 
-uint16_t PeloraDateToPrintDate(const DateType& date) {
+uint32_t PeloraDateToPrintDate(const DateType& date) {
     return date.Get();
 }
 
-PR_DATE PrintDateFromWord(uint16_t word) {
+PR_DATE PrintDateFromWord(uint32_t word) {
     PR_DATE d;
     d.day = word & 0x1F;
     d.month = (word >> 5) & 0x0F;
-    d.year = word >> 9;
+    d.year = (word >> 9) & 0xFF;
     return d;
 }
 

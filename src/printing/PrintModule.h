@@ -32,8 +32,8 @@ void InstallPrintModule();
 // 2 decimals, negative style 2, the date pattern by the system's month-first setting.
 void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);
 
-uint16_t PeloraDateToPrintDate(const DateType& date);
-PR_DATE PrintDateFromWord(uint16_t word);
+uint32_t PeloraDateToPrintDate(const DateType& date);
+PR_DATE PrintDateFromWord(uint32_t word);
 // The print value of an amount or quantity; with noBlank an empty amount prints as zero.
 PR_VAL PeloraBalToPrintBal(const BalType& amount, bool noBlank);
 

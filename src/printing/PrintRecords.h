@@ -69,11 +69,11 @@ struct PR_VAL {
     bool operator==(const PR_VAL&) const = default;
 };
 
-// A packed date: day 1-31, month 1-12, years since 1900; 0 is no date.
+// A packed date: day 1-31, month 1-12, years since 1900 (to 2099); 0 is no date.
 struct PR_DATE {
-    uint16_t day : 5 = 0;
-    uint16_t month : 4 = 0;
-    uint16_t year : 7 = 0;
+    uint32_t day : 5 = 0;
+    uint32_t month : 4 = 0;
+    uint32_t year : 8 = 0;
     bool isNone() const { return day == 0 && month == 0 && year == 0; }
 };
 

@@ -29,10 +29,10 @@ std::optional<DateType> ParseSheetDate(const QString& text) {
     const QString yearText = m.captured(3);
     int year = yearText.toInt();
     if (yearText.size() < 3)
-        year += year >= 28 ? 1900 : 2000; // the two-digit years of 1928-2027
+        year = WindowedFullYear(year);
     else if (yearText.size() == 3)
         return std::nullopt;
-    if (!QDate(year, month, day).isValid() || year < 1928 || year > 2027)
+    if (!QDate(year, month, day).isValid() || year < kLowDateFullYear || year > kHighDateFullYear)
         return std::nullopt;
     const DateType date(day, month, year - 1900);
     if (!LegalDate(date, false))
@@ -147,9 +147,10 @@ AssignCheckNumbersModel::ok(const std::function<bool(const QString& number)>& as
         const std::optional<DateType> d = ParseSheetDate(rows_[i].date);
         if (!d) {
             WarnMsg(QStringLiteral("The date \"%1\" of check %2 is not a date this company file can hold. "
-                                   "Type it as month/day/year, between 1/1/1928 and 12/31/2027.")
+                                   "Type it as month/day/year, between %3 and %4.")
                         .arg(rows_[i].date)
-                        .arg(i + 1));
+                        .arg(i + 1)
+                        .arg(LowDateText(), HighDateText()));
             if (row)
                 *row = i;
             return Outcome::BadDate;

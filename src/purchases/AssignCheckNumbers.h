@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-// A date typed as M/d/yy (the year inside 1928-2027) or M/d/yyyy; none when it is not a date the
+// A date typed as M/d/yy (the year by WindowedFullYear) or M/d/yyyy; none when it is not a date the
 // company file can hold.
 std::optional<DateType> ParseSheetDate(const QString& text);
 // A date as the sheet shows it and reads it back, whatever the system's date order: M/d/yyyy.

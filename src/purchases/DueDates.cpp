@@ -34,7 +34,7 @@ DateType addMonth(int day, DateType date, int months) {
         month += 12;
         --year;
     }
-    if (year < 0 || year > 127)
+    if (year < 0 || year > kHighDateYear)
         return NullDate();
     return dayOfMonth(day, month, year);
 }

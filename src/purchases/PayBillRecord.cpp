@@ -87,7 +87,7 @@ private:
 std::vector<CreditUse> applyCredits(PayBill& state, std::vector<PayBillRow>& rows) {
     for (PayBillRow& r : rows) {
         r.balance = -r.amtDue;
-        r.key = int32_t((uint32_t(uint16_t(state.apAccnt)) << 16) | (r.billDate.Get() & 0xFFFF));
+        r.key = int32_t((uint32_t(uint16_t(state.apAccnt)) << 16) | DayKey16(r.billDate));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const PayBillRow& a, const PayBillRow& b) {
         if (const int n = BalCompare(a.balance, b.balance); n != 0) {

@@ -427,10 +427,20 @@ SerializedRecordBuffer& SerializedRecordBuffer::operator>>(BalType& v) {
     return *this;
 }
 
+SerializedRecordBuffer& SerializedRecordBuffer::operator<<(DateType v) {
+    const std::optional<uint16_t> packed =
+        CheckedPacked16(v, QStringLiteral("this record's stored layout"), &m_refusal);
+    if (!packed) {
+        m_ok = false;
+        return *this;
+    }
+    return putInt(*packed);
+}
+
 SerializedRecordBuffer& SerializedRecordBuffer::operator>>(DateType& v) {
     uint16_t word = 0;
     if (ExtractBytes(&word, sizeof word)) {
-        v.Set(FlipForOrder(word, byteOrder()));
+        v = DateType::FromPacked16(FlipForOrder(word, byteOrder()));
     } else {
         m_ok = false;
     }

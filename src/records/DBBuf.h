@@ -195,7 +195,12 @@ public:
     size_t remaining() const { return m_end - m_read; }
     const uint8_t* data() const { return m_block.data(); }
     bool ok() const { return m_ok; }
-    void resetStatus() { m_ok = true; }
+    void resetStatus() {
+        m_ok = true;
+        m_refusal.clear();
+    }
+    // Why a date was not written; empty when none was refused.
+    const QString& refusal() const { return m_refusal; }
 
     SerializedRecordBuffer& operator<<(char v) { return put(&v, 1); }
     SerializedRecordBuffer& operator<<(signed char v) { return put(&v, 1); }
@@ -207,8 +212,9 @@ public:
     SerializedRecordBuffer& operator<<(float v);
     // The flag word, then the magnitude.
     SerializedRecordBuffer& operator<<(const BalType& v);
-    // The raw date word.
-    SerializedRecordBuffer& operator<<(DateType v) { return putInt(v.Get()); }
+    // The 16-bit packed date: a date after 12/31/2027 writes nothing, marks the stream failed and leaves
+    // its message in refusal().
+    SerializedRecordBuffer& operator<<(DateType v);
     SerializedRecordBuffer& operator<<(const GUID& v);
     // The text transcoded to gWriteEncoding with its NUL; a null pointer writes a single NUL.
     SerializedRecordBuffer& operator<<(const char* text);
@@ -276,4 +282,5 @@ private:
     size_t m_end = 0;
     uint16_t m_capacity;
     bool m_ok = true;
+    QString m_refusal;
 };

@@ -216,7 +216,7 @@ const StoredDay& StoredDayOf(DateType date) {
     // Writes of many lines meet the same few hundred days again and again.
     struct Known {
         bool set = false;
-        uint16_t word = 0;
+        uint32_t word = 0;
         StoredDay day;
     };
     thread_local std::array<Known, 256> known;

@@ -27,8 +27,8 @@ constexpr int16_t kFirstMonthName = 14;
 constexpr int16_t kOK = 51;
 constexpr int16_t kNewAccountView = 11;
 constexpr uint32_t kPercentAllowed = 16;
-constexpr int16_t kLowestYear = 28;   // 1928
-constexpr int16_t kHighestYear = 127; // 2027
+constexpr int16_t kLowestYear = kLowDateYear;
+constexpr int16_t kHighestYear = kHighDateYear;
 constexpr int16_t kStoreFailed = 3;
 
 // The window's own state: the key the amounts on screen were loaded under, and its connection.

@@ -1,5 +1,6 @@
 #include "reports/GraphMemory.h"
 
+#include "core/Messages.h"
 #include "dict/gen/BlobsLayouts.h"
 #include "records/ByteOrder.h"
 
@@ -20,12 +21,13 @@ GraphMemOpener& opener() {
 
 std::unique_ptr<GraphBatchHandler> pgsGraphBatchHandler;
 
-constexpr DateType kFirstDate(1, 1, 28);
-constexpr DateType kLastDate(31, 12, 127);
+// The stored dates are 16-bit packed dates: none lies after 12/31/2027.
+constexpr DateType kFirstDate = LowDate();
+constexpr DateType kLastDate(31, 12, kHighPacked16Year);
 
 bool dateInRange(DateType d) {
-    return d.IsZero() || (d.Get() >= kFirstDate.Get() && d.Get() <= kLastDate.Get() && d.GetDay() >= 1 &&
-                          d.GetDay() <= 31 && d.GetMonth() >= 1 && d.GetMonth() <= 12);
+    return d.IsZero() || (d >= kFirstDate && d <= kLastDate && d.GetDay() >= 1 && d.GetDay() <= 31 &&
+                          d.GetMonth() >= 1 && d.GetMonth() <= 12);
 }
 
 } // namespace
@@ -38,8 +40,11 @@ std::unique_ptr<GraphMem40> GraphMemNew(const CAnalyzer& a) {
     r->whichAnalyzer = int16_t(a.kind);
     r->dateCrit->macro = a.dateCrit.code;
     r->dateCrit->calendarType = a.dateCrit.kind;
-    r->dateCrit->lowDate = a.dateCrit.from;
-    r->dateCrit->highDate = a.dateCrit.to;
+    // A named period is worked out again from its code on reopening: its ends past what the stored
+    // 16-bit dates hold are left out. A custom range keeps its ends (and is refused when they do not fit).
+    const bool named = a.dateCrit.code != kDTCritCustom;
+    r->dateCrit->lowDate = named && !a.dateCrit.from.ToPacked16() ? NullDate() : a.dateCrit.from;
+    r->dateCrit->highDate = named && !a.dateCrit.to.ToPacked16() ? NullDate() : a.dateCrit.to;
     r->graph1Info = a.graphType;
     r->graph2Info = 0;
     if (a.kind == 0)
@@ -67,8 +72,8 @@ DateCritType GraphMemDates(const GraphMem40& r) {
     return c;
 }
 
-QByteArray GraphMemToDisk(const GraphMem40& r, int32_t order) {
-    const std::vector<uint8_t> bytes = layout().MemToDiskBytes(kHostByteOrder, order, &r);
+QByteArray GraphMemToDisk(const GraphMem40& r, int32_t order, DateType* refused) {
+    const std::vector<uint8_t> bytes = layout().MemToDiskBytes(kHostByteOrder, order, &r, refused);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
@@ -109,7 +114,13 @@ void* GraphBatchCommand::GetFlippedWriteBuffer(int32_t wantedOrder, uint16_t* le
         *length = 0;
         return nullptr;
     }
-    written_ = GraphMemToDisk(*record_, wantedOrder);
+    DateType refused;
+    written_ = GraphMemToDisk(*record_, wantedOrder, &refused);
+    if (!refused.IsZero()) {
+        WarnMsg(Packed16RefusalText(refused, QStringLiteral("a memorized graph")));
+        *length = 0;
+        return nullptr;
+    }
     uint8_t* buffer = GetStoredBuf();
     const size_t n = std::min<size_t>(size_t(written_.size()), 30000);
     std::memset(buffer, 0, n);

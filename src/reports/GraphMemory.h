@@ -21,8 +21,9 @@ inline constexpr int16_t kGraphBatchKind = 5;
 std::unique_ptr<GraphMem40> GraphMemNew(const CAnalyzer& analyzer);
 void GraphMemIncExpButtons(const CAnalyzer& analyzer, GraphMem40& record);
 int32_t GraphRestoreIncExpButtons(CAnalyzer& analyzer, const GraphMem40& record);
-// The record's stored bytes in the byte order.
-QByteArray GraphMemToDisk(const GraphMem40& record, int32_t order);
+// The record's stored bytes in the byte order; no bytes when a date lies after 12/31/2027, which the stored
+// 16-bit dates cannot hold (*refused, when given, names it).
+QByteArray GraphMemToDisk(const GraphMem40& record, int32_t order, DateType* refused = nullptr);
 // A stored record read back; none when the bytes are short, or the record is not version 1, names a kind
 // outside 0-6 or kind 1, or dates outside the macro table or the packed date range.
 std::unique_ptr<GraphMem40> GraphMemFromDisk(const void* bytes, int32_t length, int32_t order);

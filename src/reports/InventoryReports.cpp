@@ -111,7 +111,7 @@ int64_t julian(DateType d) {
 DateType deliveryOf(ReportDefType* report, int32_t node) {
     const BalType v = slot(report, node, kInvSlotDelivery);
     DateType d;
-    d.Set(uint16_t(v.IsEmpty() ? 0 : std::lround(Bal2Double(v))));
+    d.Set(uint32_t(v.IsEmpty() ? 0 : std::lround(Bal2Double(v))));
     return d;
 }
 void setDelivery(ReportDefType* report, int32_t node, DateType d) {

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int16_t kAxisTexts = 7400;
 constexpr int16_t kTotalColumn = 1;
-constexpr int kLowYearField = 28;
-constexpr int kHighYearField = 127;
+constexpr int kLowYearField = kLowDateYear;
+constexpr int kHighYearField = kHighDateYear;
 
 int fiscalBegin() {
     const int16_t month = CorePrefs().fiscalBegin();
@@ -191,20 +191,20 @@ int32_t RptDateToFisYear(DateType d) {
 }
 
 DateType RptFisYearToDate(int32_t y, bool end) {
-    if (y < 1928 || y > 2027)
+    if (y < kLowDateFullYear || y > kHighDateFullYear)
         return end ? HighDate() : LowDate();
     const int f = fiscalBegin();
     if (!end)
         return yearStart(y, f);
     if (f == 1)
         return DateType(31, 12, y - 1900);
-    if (y + 1 > 2027)
+    if (y + 1 > kHighDateFullYear)
         return HighDate();
     return dayOf(y + 1 - 1900, f - 1, true);
 }
 
 void NextReportCalYear(DateType* d, bool end) {
-    if (d->GetFullYear() >= 2027) {
+    if (d->GetYear() >= kHighDateYear) {
         *d = HighDate();
         return;
     }
@@ -227,7 +227,7 @@ int32_t RptDateToCalYear(DateType d) {
 }
 
 DateType RptCalYearToDate(int32_t y, bool end) {
-    if (y < 1928 || y > 2027)
+    if (y < kLowDateFullYear || y > kHighDateFullYear)
         return end ? HighDate() : LowDate();
     return end ? DateType(31, 12, y - 1900) : DateType(1, 1, y - 1900);
 }

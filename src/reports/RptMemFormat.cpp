@@ -114,14 +114,22 @@ QString getText(const char* field, size_t n) {
     return QString::fromUtf8(field, qsizetype(len));
 }
 
+// The records hold 16-bit dates. A named period is worked out again from its code when the report is
+// made, so its ends past 2027 are left out; the ends of a custom range are kept, and a record that cannot
+// hold them is refused.
+DateType storedEnd(const DateCritType& range, DateType end) {
+    return range.code != kDTCritCustom && !end.ToPacked16() ? NullDate() : end;
+}
+
 bool tooLarge(const MemRptType& mem, size_t n) {
     return mem.data.size() + kRecordHeader + n > size_t(kMemRptMaxDataSize);
 }
 
 template <class T>
 bool addLayout(MemRptType& mem, int16_t tag, const T& record, std::unique_ptr<DataDictInfo> (*make)()) {
-    const std::vector<uint8_t> bytes = dict(make).MemToDiskBytes(kHostByteOrder, mem.byteOrder, &record);
-    return AddRecordToBuf(mem, tag, bytes);
+    const std::vector<uint8_t> bytes =
+        dict(make).MemToDiskBytes(kHostByteOrder, mem.byteOrder, &record, &mem.refusedDate);
+    return mem.refusedDate.IsZero() && AddRecordToBuf(mem, tag, bytes);
 }
 
 template <class T>
@@ -152,8 +160,8 @@ bool writeSettings(MemRptType& mem, const ReportDefType& r) {
     d.colInclude = r.colInclude;
     d.dateCritMacro = uint8_t(int8_t(r.dateCrit.code));
     d.dateCritYearType = uint8_t(int8_t(r.dateCrit.kind));
-    d.dateCritLow = r.dateCrit.from;
-    d.dateCritHigh = r.dateCrit.to;
+    d.dateCritLow = storedEnd(r.dateCrit, r.dateCrit.from);
+    d.dateCritHigh = storedEnd(r.dateCrit, r.dateCrit.to);
     d.basis = r.basis;
     d.calendarType = r.calendarType;
     const CompareCol& c = r.compareCols;
@@ -231,18 +239,18 @@ bool writeListFilters(MemRptType& mem, const TCritEditType& f) {
     bytes[0] = 'L';
     dict(&ListReportCrits_DD)
         .MemToDisk(kHostByteOrder, kByteOrderLittle, {bytes.data() + 1, bytes.size() - 1}, &f.listCrits,
-                   int16_t(sizeof(ListReportCrits)));
-    return AddRecordToBuf(mem, kTagListFilters, bytes);
+                   int16_t(sizeof(ListReportCrits)), -1, &mem.refusedDate);
+    return mem.refusedDate.IsZero() && AddRecordToBuf(mem, kTagListFilters, bytes);
 }
 
 bool writeFilters(MemRptType& mem, const TCritEditType& f) {
     MemRptData19Type40 d;
     d.transType = uint32_t(f.viewMask);
     d.amount = f.amount;
-    d.dueDateLow = f.dueRange.from;
-    d.dueDateHigh = f.dueRange.to;
-    d.shipDateLow = f.shipRange.from;
-    d.shipDateHigh = f.shipRange.to;
+    d.dueDateLow = storedEnd(f.dueRange, f.dueRange.from);
+    d.dueDateHigh = storedEnd(f.dueRange, f.dueRange.to);
+    d.shipDateLow = storedEnd(f.shipRange, f.shipRange.from);
+    d.shipDateHigh = storedEnd(f.shipRange, f.shipRange.to);
     putText(d.lowDoc, sizeof d.lowDoc, f.docFrom);
     putText(d.highDoc, sizeof d.highDoc, f.docTo);
     putText(d.memo, sizeof d.memo, f.memo);
@@ -293,8 +301,8 @@ bool writeSmallRecords(MemRptType& mem, const ReportDefType& r, const TCritEditT
     MemRptData27Type40 mod;
     mod.modDateMacro = uint8_t(int8_t(f.modRange.code));
     mod.modDateCalendarType = uint8_t(int8_t(f.modRange.kind));
-    mod.modDateHigh = f.modRange.to;
-    mod.modDateLow = f.modRange.from;
+    mod.modDateHigh = storedEnd(f.modRange, f.modRange.to);
+    mod.modDateLow = storedEnd(f.modRange, f.modRange.from);
     mod.showDeleted = r.showDeleted;
     MemRptData23Type40 rep;
     rep.rep = f.repCrit.crit;
@@ -329,8 +337,8 @@ bool writeLaterRecords(MemRptType& mem, const ReportDefType& r, const TCritEditT
         putText(t.custFieldData + 31 * i, 31, f.custFields[i]);
     MemRptData41Type40 billed;
     billed.macroBilledDate = uint8_t(int8_t(f.billedRange.code));
-    billed.lowBilledDate = f.billedRange.from;
-    billed.highBilledDate = f.billedRange.to;
+    billed.lowBilledDate = storedEnd(f.billedRange, f.billedRange.from);
+    billed.highBilledDate = storedEnd(f.billedRange, f.billedRange.to);
     const uint8_t b49[2] = {f.reportFlags, 0};
     const uint8_t b54[2] = {0, 0};
     const uint8_t b73[3] = {f.carriedCode, 0, 0};

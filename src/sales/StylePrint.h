@@ -70,7 +70,7 @@ StyleFormLayout StyleBuildLayout(FormStyle& style, const PR_PAGEMETRIC& metrics)
 
 // Print value types of the style fields.
 enum StyleValueType : int16_t { kValueBalance = 0, kValueQuantity = 2, kValueString = 3, kValueDate = 4 };
-using StylePrintValue = std::variant<QString, PR_VAL, uint16_t>; // text, amount, date
+using StylePrintValue = std::variant<QString, PR_VAL, uint32_t>; // text, amount, date
 struct StyleDataItem {
     int16_t id = 0;
     int16_t type = kValueString;

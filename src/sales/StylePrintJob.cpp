@@ -174,8 +174,8 @@ QByteArray StylePackValues(const StyleDataBuffer& values) {
             bytes.resize(qsizetype(kPackedValSize));
             PackVal(*amount, reinterpret_cast<uint8_t*>(bytes.data()));
         } else {
-            bytes.resize(2);
-            qToLittleEndian<uint16_t>(std::get<uint16_t>(item.value), bytes.data());
+            bytes.resize(4);
+            qToLittleEndian<uint32_t>(std::get<uint32_t>(item.value), bytes.data());
         }
         const qsizetype offset = start + data.size();
         // Offsets are 16-bit: what would pass them is left out.

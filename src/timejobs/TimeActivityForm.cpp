@@ -166,7 +166,7 @@ FormWord notice(FormWinType* form, TimeActivity& editor, FormWord number, const 
         }
     } else if (number == kDeleting) {
         DateType date;
-        date.Set(uint16_t(n->lData1));
+        date.Set(uint32_t(n->lData1));
         editor.NotifyFTActDeleted(date, int32_t(n->lData2), n->object.text() == kNotificationSourceRemote);
     }
     return 0;

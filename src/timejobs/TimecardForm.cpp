@@ -456,7 +456,7 @@ FormWord TimecardWindow::HandleNotify(FormWord number, const FormNotify* n) {
     } else if (number == kDeleting) {
         if (TActList* list = data.LiveList()) {
             DateType date;
-            date.Set(uint16_t(n->lData1));
+            date.Set(uint32_t(n->lData1));
             list->NotifyFTActDeleted(date, int32_t(n->lData2));
         }
     }

@@ -6,8 +6,8 @@
 // layout of their own because owners read them directly and keep bytes of their own past byte 27:
 //
 //   0-3 line record number, 4-9 amount, 12-15 sort key, 16 line type, 17 flags (0x02 purchase-order line,
-//   0x40 stored for a list with a filter procedure), 18-23 cash amount, 24-25 cash date, 26-27 cash
-//   account; a list searched item by item also writes the item and its figures at bytes 18-43.
+//   0x40 stored for a list with a filter procedure), 18-23 cash amount, 24-25 cash date (DayKey16), 26-27
+//   cash account; a list searched item by item also writes the item and its figures at bytes 18-43.
 //
 // Main thread only.
 
@@ -119,12 +119,9 @@ public:
     void setFlags(uint8_t v) { put(17, v); }
     BalType cashAmount() const;
     void setCashAmount(BalType v);
-    DateType cashDate() const {
-        DateType d;
-        d.Set(get<uint16_t>(24));
-        return d;
-    }
-    void setCashDate(DateType d) { put(24, d.Get()); }
+    // Two bytes hold every date as its day key.
+    DateType cashDate() const { return DateOfDayKey16(get<uint16_t>(24)); }
+    void setCashDate(DateType d) { put(24, DayKey16(d)); }
     int16_t cashAccnt() const { return get<int16_t>(26); }
     void setCashAccnt(int16_t v) { put(26, v); }
 

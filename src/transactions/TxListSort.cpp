@@ -313,10 +313,8 @@ private:
         if (int c = cmp(u32(ka, 22) & 3u, u32(kb, 22) & 3u)) {
             return -c;
         }
-        DateType da, db;
-        da.Set(u16(ka, 0));
-        db.Set(u16(kb, 0));
-        if (int c = SimpleCompare(da, db)) {
+        // Day keys order like the dates.
+        if (int c = cmp(u16(ka, 0), u16(kb, 0))) {
             return c;
         }
         return cmp(a.recNum, b.recNum);
@@ -387,12 +385,13 @@ bool TxListOrderHasKeys(uint8_t sortBy) {
 }
 
 int SimpleCompare(DateType a, DateType b) {
-    return a.Get() < b.Get() ? -1 : a.Get() > b.Get() ? 1 : 0;
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 bool BuildTSortKey(uint32_t& key, const Target& line, const Master* header, TxList& list, int32_t slot) {
     const uint8_t order = list.tcrit ? list.tcrit->sortBy : 0;
-    const uint16_t date = line.date.Get();
+    // Dates enter the keys as day keys, which hold every date in 16 bits.
+    const uint16_t date = DayKey16(line.date);
     switch (order) {
     case 0:
         return false;
@@ -408,7 +407,7 @@ bool BuildTSortKey(uint32_t& key, const Target& line, const Master* header, TxLi
         key = pk(uint16_t(line.name), date);
         return true;
     case 5:
-        key = pk(line.dueDate.GetMonth() != 0 ? line.dueDate.Get() : order25Date(line).Get(), date);
+        key = pk(DayKey16(line.dueDate.GetMonth() != 0 ? line.dueDate : order25Date(line)), date);
         return true;
     case 6:
     case 18:
@@ -423,7 +422,7 @@ bool BuildTSortKey(uint32_t& key, const Target& line, const Master* header, TxLi
         return true;
     }
     case 9:
-        key = pk(uint16_t(line.name), line.dueDate.Get());
+        key = pk(uint16_t(line.name), DayKey16(line.dueDate));
         return true;
     case 11:
         key = uint32_t(line.master);
@@ -456,11 +455,11 @@ bool BuildTSortKey(uint32_t& key, const Target& line, const Master* header, TxLi
     case 24: {
         // Without the terms' discount rule the discount date is the due date.
         const DateType due = line.dueDate.GetMonth() != 0 ? line.dueDate : line.date;
-        key = pk(due.Get(), due.Get());
+        key = pk(DayKey16(due), DayKey16(due));
         return true;
     }
     case 25:
-        key = pk(order25Date(line).Get(), date);
+        key = pk(DayKey16(order25Date(line)), date);
         return true;
     case 28:
     case 29: {

@@ -102,7 +102,11 @@ TEST_F(DateExtTest, CalendarArithmeticAndZones) {
         descriptionWithCalendarFormat(at(4, 5, 2010).addSecs(13 * 3600 + 7 * 60), "%m/%d/%y %I:%M %p %j"),
         "04/05/10 01:07 PM 095");
     EXPECT_EQ(dateWithString("04/05/10", "%m/%d/%y"), at(4, 5, 2010));
-    EXPECT_EQ(dateWithString("04/05/28", "%m/%d/%y"), at(4, 5, 1928));
+    // Two-digit years in 2013: 1933-2032.
+    SetTodayOverride(mdy(12, 15, 2013));
+    EXPECT_EQ(dateWithString("04/05/28", "%m/%d/%y"), at(4, 5, 2028));
+    EXPECT_EQ(dateWithString("04/05/33", "%m/%d/%y"), at(4, 5, 1933));
+    SetTodayOverride(std::nullopt);
     EXPECT_FALSE(dateWithString("04/35/10", "%m/%d/%y").isValid());
 }
 

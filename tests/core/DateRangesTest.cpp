@@ -107,15 +107,19 @@ TEST_F(DateRangesTest, MonthEndsAndTheEdgesOfTheRange) {
     EXPECT_EQ(expand(5, 1), "11/1/2010-10/31/2011");
     EXPECT_EQ(expand(10, 1), "11/1/2010-1/31/2011");
     PrefGetPref()->setFiscalBegin(4);
-    // Nothing falls outside 1928-2027.
+    // Nothing falls outside 1928-2099.
     SetTodayOverride(mdy(2, 10, 1928));
     EXPECT_EQ(expand(5, 1), "1/1/1928-3/31/1928");
     EXPECT_EQ(expand(11, 0), "1/1/1928-1/1/1928");
     EXPECT_EQ(expand(8, 0), "1/29/1928-2/4/1928");
     SetTodayOverride(mdy(12, 30, 2027));
-    EXPECT_EQ(expand(18, 0), "12/31/2027-12/31/2027");
-    EXPECT_EQ(expand(5, 1), "4/1/2027-12/31/2027");
-    EXPECT_EQ(expand(14, 0), "12/31/2027-12/31/2027");
+    EXPECT_EQ(expand(18, 0), "1/1/2028-12/31/2028");
+    EXPECT_EQ(expand(5, 1), "4/1/2027-3/31/2028");
+    EXPECT_EQ(expand(14, 0), "1/2/2028-1/8/2028");
+    SetTodayOverride(mdy(12, 30, 2099));
+    EXPECT_EQ(expand(18, 0), "12/31/2099-12/31/2099");
+    EXPECT_EQ(expand(5, 1), "4/1/2099-12/31/2099");
+    EXPECT_EQ(expand(14, 0), "12/31/2099-12/31/2099");
 }
 
 TEST_F(DateRangesTest, CombinesCriteria) {
@@ -183,7 +187,8 @@ TEST_F(DateRangesTest, PeriodNumbers) {
     EXPECT_EQ(DateToQuarter(mdy(1, 1, 2010)), 440);
     EXPECT_EQ(MonthToDate(-1, false), LowDate());
     EXPECT_EQ(MonthToDate(DateToMonth(mdy(2, 10, 2012)), true), mdy(2, 29, 2012));
-    EXPECT_EQ(QuarterToDate(512, true), HighDate());
+    EXPECT_EQ(QuarterToDate(512, true), mdy(3, 31, 2028));
+    EXPECT_EQ(QuarterToDate(4 * 200, true), HighDate());
     EXPECT_EQ(QuarterToDate(440, true), mdy(3, 31, 2010));
     EXPECT_EQ(DateToFiscalQuarter(mdy(3, 31, 2010)), 4 * 109 + 3);
     EXPECT_EQ(DateToFiscalQuarter(mdy(4, 1, 2010)), 4 * 110 + 0);
@@ -208,7 +213,8 @@ TEST_F(DateRangesTest, PeriodNumbers) {
     EXPECT_EQ(EndOfYear(mdy(2, 10, 2010), 0), mdy(12, 31, 2010));
     // Years of a kind that reach outside the range keep to it.
     EXPECT_EQ(BeginningOfYear(mdy(2, 10, 1928), 1), LowDate());
-    EXPECT_EQ(EndOfYear(mdy(5, 10, 2027), 1), HighDate());
+    EXPECT_EQ(EndOfYear(mdy(5, 10, 2027), 1), mdy(3, 31, 2028)) << "a fiscal year that starts in 2027 ends";
+    EXPECT_EQ(EndOfYear(mdy(5, 10, 2099), 1), HighDate());
     DateType d = mdy(2, 10, 1928);
     FirstDateOfFisYear(d);
     EXPECT_EQ(d, LowDate());

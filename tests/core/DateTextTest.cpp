@@ -86,9 +86,15 @@ TEST_F(DateTextTest, ParsesDateText) {
     const Row rows[] = {
         {"02/29/12", false, true, mdy(2, 29, 2012)},
         {"02/29/11", false, false, {}},
+        // Two-digit years in 2010: 1930-2029.
         {"12/31/27", false, true, mdy(12, 31, 2027)},
-        {"01/01/28", false, true, mdy(1, 1, 1928)},
-        {"12/31/2028", false, false, {}},
+        {"01/01/28", false, true, mdy(1, 1, 2028)},
+        {"12/31/29", false, true, mdy(12, 31, 2029)},
+        {"01/01/30", false, true, mdy(1, 1, 1930)},
+        {"12/31/2028", false, true, mdy(12, 31, 2028)},
+        {"02/29/2028", false, true, mdy(2, 29, 2028)},
+        {"12/31/2099", false, true, mdy(12, 31, 2099)},
+        {"01/01/2100", false, false, {}},
         {"01/01/1927", false, false, {}},
         {"04/05/2010", false, true, mdy(4, 5, 2010)},
         {"04/05/9", false, true, mdy(4, 5, 2009)},
@@ -111,6 +117,25 @@ TEST_F(DateTextTest, ParsesDateText) {
         EXPECT_EQ(StringToDate(d, r.text, r.yearFirst), r.ok);
         EXPECT_EQ(d, r.date);
     }
+    // The window moves with today.
+    const struct {
+        DateType today;
+        const char* text;
+        DateType date;
+    } windows[] = {
+        {mdy(6, 1, 2026), "01/01/46", mdy(1, 1, 1946)},
+        {mdy(6, 1, 2026), "12/31/45", mdy(12, 31, 2045)},
+        {mdy(6, 1, 2030), "01/01/50", mdy(1, 1, 1950)},
+        {mdy(6, 1, 2030), "12/31/49", mdy(12, 31, 2049)},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.text);
+        SetTodayOverride(w.today);
+        DateType d;
+        EXPECT_TRUE(StringToDate(d, w.text, false));
+        EXPECT_EQ(d, w.date);
+    }
+    SetTodayOverride(mdy(12, 15, 2010));
     // Day first: the same text is day, month, year, and completion and parsing agree.
     IsAmericanDate = 0;
     DateType d;

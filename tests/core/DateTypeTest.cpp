@@ -57,10 +57,14 @@ TEST_F(DateTypeTest, PackingAndRawWords) {
     viaSet.Set(1, 1, 0);
     EXPECT_TRUE(viaSet.IsZero());
 
-    EXPECT_EQ(LowDate().Get(), 0x3821);
-    EXPECT_EQ(HighDate().Get(), 0xFF9F);
+    // Up to 2027 the word is the 16-bit packed form of older layouts; the year field goes on above it.
+    EXPECT_EQ(LowDate().Get(), 0x3821u);
+    EXPECT_EQ(D(12, 31, 2027).Get(), 0xFF9Fu);
+    EXPECT_EQ(D(1, 1, 2028).Get(), 0x10021u);
+    EXPECT_EQ(HighDate().Get(), 0x18F9Fu);
+    EXPECT_EQ(Text(HighDate()), "12/31/2099");
     EXPECT_EQ(MaxDate(), HighDate());
-    EXPECT_EQ(kSampleCompanyToday.Get(), 0xE38F);
+    EXPECT_EQ(kSampleCompanyToday.Get(), 0xE38Fu);
     EXPECT_EQ(D(12, 15, 2013), kSampleCompanyToday);
     DateType low;
     low.SetLow();
@@ -86,16 +90,64 @@ TEST_F(DateTypeTest, PackingAndRawWords) {
     EXPECT_TRUE(DateInRange(D(5, 1, 2010), D(5, 1, 2010), D(5, 1, 2010)));
     EXPECT_FALSE(DateInRange(D(5, 2, 2010), D(5, 1, 2010), D(5, 1, 2010)));
 
+    EXPECT_LT(D(12, 31, 2027), D(1, 1, 2028));
+    EXPECT_LT(D(2, 29, 2028), D(12, 31, 2099));
+    DateType raw;
+    raw.Set(D(2, 29, 2028).Get());
+    EXPECT_EQ(Text(raw), "2/29/2028");
+    raw.Set(uint32_t{1} << 17);
+    EXPECT_TRUE(raw.IsZero()) << "a word beyond the year field is no date";
+
     EXPECT_EQ(D(12, 31, 1999).AsTaxDate(), 991231);
     EXPECT_EQ(D(1, 1, 2000).AsTaxDate(), 1000101);
+    EXPECT_EQ(D(12, 31, 2099).AsTaxDate(), 1991231);
+    EXPECT_LT(D(12, 31, 2027).AsTaxDate(), D(1, 1, 2028).AsTaxDate());
+}
+
+TEST_F(DateTypeTest, SixteenBitPackedFormHoldsNoDayAfter2027) {
+    EXPECT_EQ(D(12, 31, 2027).ToPacked16(), uint16_t{0xFF9F});
+    EXPECT_EQ(NullDate().ToPacked16(), uint16_t{0});
+    EXPECT_EQ(DateType::FromPacked16(0xFF9F), D(12, 31, 2027));
+    EXPECT_EQ(DateType::FromPacked16(0x3821), LowDate());
+    for (DateType late : {D(1, 1, 2028), D(2, 29, 2028), HighDate()}) {
+        EXPECT_FALSE(late.ToPacked16()) << Text(late);
+        QString error;
+        EXPECT_FALSE(CheckedPacked16(late, QStringLiteral("the test layout"), &error));
+        EXPECT_TRUE(error.contains(DateToQDate(late).toString(QStringLiteral("M/d/yyyy"))))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("the test layout"))) << error.toStdString();
+    }
+    QString none;
+    EXPECT_EQ(CheckedPacked16(D(6, 1, 2010), QStringLiteral("x"), &none), D(6, 1, 2010).ToPacked16());
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(LowDateText(), QStringLiteral("1/1/1928"));
+    EXPECT_EQ(HighDateText(), QStringLiteral("12/31/2099"));
+}
+
+TEST_F(DateTypeTest, DayKeysHoldEveryDateInSixteenBitsInOrder) {
+    DateType low;
+    low.SetLow();
+    const DateType ordered[] = {
+        NullDate(), low, D(1, 1, 1928), D(12, 31, 2027), D(1, 1, 2028), D(2, 29, 2028), D(12, 31, 2099)};
+    for (size_t i = 1; i < std::size(ordered); ++i)
+        EXPECT_LT(DayKey16(ordered[i - 1]), DayKey16(ordered[i])) << Text(ordered[i]);
+    EXPECT_EQ(DayKey16(NullDate()), 0);
+    EXPECT_EQ(DayKey16(D(1, 1, 1928)), 2);
+    EXPECT_EQ(DayKey16(HighDate()), 62824);
+    for (DateType d : {D(1, 1, 1928), D(12, 31, 2027), D(1, 1, 2028), D(2, 29, 2028), HighDate(), NullDate()})
+        EXPECT_EQ(DateOfDayKey16(DayKey16(d)), d) << Text(d);
+    EXPECT_EQ(DateOfDayKey16(1), low);
 }
 
 TEST_F(DateTypeTest, YearsWithoutPackedFormAreRefusedNotWrapped) {
-    // 2028 would wrap into 1900 in a 7-bit year field.
-    EXPECT_TRUE(DateType(1, 6, 128).IsZero());
+    EXPECT_EQ(Text(DateType(1, 6, 128)), "6/1/2028");
+    EXPECT_EQ(Text(DateType(31, 12, 199)), "12/31/2099");
+    EXPECT_TRUE(DateType(1, 1, 200).IsZero()) << "2100 has no packed form";
     EXPECT_TRUE(DateType(1, 6, -1).IsZero());
     DateType d = D(6, 1, 2027);
     d.SetFullYear(2028);
+    EXPECT_EQ(Text(d), "6/1/2028");
+    d.SetFullYear(2100);
     EXPECT_TRUE(d.IsZero());
     d = D(6, 1, 2027);
     d.SetYear(200);
@@ -111,6 +163,7 @@ TEST_F(DateTypeTest, LegalDate) {
     const Case cases[] = {
         {D(12, 31, 1927), false, false},      {D(2, 29, 2011), false, false}, {D(4, 31, 2010), false, false},
         {D(2, 29, 2012), false, true},        {D(1, 1, 1928), false, true},   {D(12, 31, 2027), false, true},
+        {D(2, 29, 2028), false, true},        {D(2, 29, 2029), false, false}, {D(12, 31, 2099), false, true},
         {D(2, 29, 2000), false, true},        {NullDate(), false, false},     {NullDate(), true, true},
         {DateType(0, 5, 110), false, false},  // day 0
         {DateType(1, 13, 110), false, false}, // month 13
@@ -123,6 +176,7 @@ TEST_F(DateTypeTest, LegalDate) {
     EXPECT_EQ(DaysInMonth(13, 111), 0);
     EXPECT_EQ(AdjustYear(99), 1999);
     EXPECT_EQ(AdjustYear(127), 2027);
+    EXPECT_EQ(AdjustYear(199), 2099);
     EXPECT_EQ(AdjustYear(0), 0);
     EXPECT_EQ(AdjustYear(2010), 2010);
 }
@@ -131,6 +185,9 @@ TEST_F(DateTypeTest, DayNumbersAtBothEndsAndClamping) {
     EXPECT_EQ(Date2JDate(D(1, 1, 1901)), 0);
     EXPECT_EQ(Date2JDate(D(1, 1, 1928)), 9861);
     EXPECT_EQ(Date2JDate(D(12, 31, 2027)), 46385);
+    EXPECT_EQ(Date2JDate(D(1, 1, 2028)), 46386);
+    EXPECT_EQ(Date2JDate(D(2, 29, 2028)), 46445);
+    EXPECT_EQ(Date2JDate(D(12, 31, 2099)), 72683);
     EXPECT_EQ(Date2JDate(NullDate()), 0);
     EXPECT_EQ(Date2JDate(DateType(5, 0, 110)), 0) << "a word without a month has day number 0";
 
@@ -139,8 +196,9 @@ TEST_F(DateTypeTest, DayNumbersAtBothEndsAndClamping) {
         DateType date;
     };
     const Case cases[] = {
-        {9861, D(1, 1, 1928)},    {46385, D(12, 31, 2027)},   {46386, D(12, 31, 2027)},
-        {50000, D(12, 31, 2027)}, {-5, D(1, 1, 1928)},        {0, D(1, 1, 1928)},
+        {9861, D(1, 1, 1928)},    {46385, D(12, 31, 2027)},   {46386, D(1, 1, 2028)},
+        {46445, D(2, 29, 2028)},  {72683, D(12, 31, 2099)},   {72684, D(12, 31, 2099)},
+        {90000, D(12, 31, 2099)}, {-5, D(1, 1, 1928)},        {0, D(1, 1, 1928)},
         {9860, D(1, 1, 1928)},    {INT32_MIN, D(1, 1, 1928)}, {INT32_MAX, HighDate()},
     };
     for (const Case& c : cases)
@@ -152,7 +210,7 @@ TEST_F(DateTypeTest, DayNumbersAtBothEndsAndClamping) {
 
 TEST_F(DateTypeTest, DayNumbersAgreeWithTheCalendarOverTheWholeRange) {
     const int64_t base = QDate(1901, 1, 1).toJulianDay();
-    for (QDate q(1928, 1, 1); q <= QDate(2027, 12, 31); q = q.addDays(1)) {
+    for (QDate q(1928, 1, 1); q <= QDate(2099, 12, 31); q = q.addDays(1)) {
         DateType d = DateFromQDate(q);
         int32_t n = Date2JDate(d);
         ASSERT_EQ(n, q.toJulianDay() - base) << q.toString(Qt::ISODate).toStdString();
@@ -166,11 +224,13 @@ TEST_F(DateTypeTest, DayArithmetic) {
     EXPECT_EQ(Text(DateAdd(NullDate(), 3)), "1/1/1928") << "the null date counts as day 0";
     EXPECT_EQ(Text(DateAdd(D(2, 27, 2012), 2)), "2/29/2012");
     EXPECT_EQ(Text(DateSub(D(3, 1, 2012), 1)), "2/29/2012");
-    EXPECT_EQ(Text(DateAdd(D(12, 30, 2027), 5)), "12/31/2027");
+    EXPECT_EQ(Text(DateAdd(D(12, 30, 2027), 5)), "1/4/2028");
+    EXPECT_EQ(Text(DateAdd(D(12, 15, 2027), 30)), "1/14/2028") << "net 30 from December 2027";
+    EXPECT_EQ(Text(DateAdd(D(12, 30, 2099), 5)), "12/31/2099");
     EXPECT_EQ(Text(DateSub(D(1, 2, 1928), 5)), "1/1/1928");
-    EXPECT_EQ(Text(DateAdd(D(6, 1, 2010), INT32_MAX)), "12/31/2027");
+    EXPECT_EQ(Text(DateAdd(D(6, 1, 2010), INT32_MAX)), "12/31/2099");
     EXPECT_EQ(Text(DateSub(D(6, 1, 2010), INT32_MAX)), "1/1/1928");
-    EXPECT_EQ(Text(DateSub(D(6, 1, 2010), INT32_MIN)), "12/31/2027");
+    EXPECT_EQ(Text(DateSub(D(6, 1, 2010), INT32_MIN)), "12/31/2099");
     EXPECT_EQ(DateMinusDate(D(1, 1, 2011), D(1, 1, 2010)), 365);
     EXPECT_EQ(DateMinusDate(D(1, 1, 2010), D(1, 1, 2011)), -365);
 }
@@ -187,13 +247,17 @@ TEST_F(DateTypeTest, StepsInPlace) {
         {"IncDate", IncDate, D(2, 28, 2012), D(2, 29, 2012)},
         {"IncDate", IncDate, D(2, 28, 2011), D(3, 1, 2011)},
         {"IncDate", IncDate, D(12, 31, 2010), D(1, 1, 2011)},
-        {"IncDate", IncDate, D(12, 31, 2027), D(12, 31, 2027)},
+        {"IncDate", IncDate, D(12, 31, 2027), D(1, 1, 2028)},
+        {"IncDate", IncDate, D(2, 28, 2028), D(2, 29, 2028)},
+        {"IncDate", IncDate, D(12, 31, 2099), D(12, 31, 2099)},
+        {"DecDate", DecDate, D(1, 1, 2028), D(12, 31, 2027)},
         {"DecDate", DecDate, D(3, 1, 2012), D(2, 29, 2012)},
         {"DecDate", DecDate, D(1, 1, 2011), D(12, 31, 2010)},
         {"DecDate", DecDate, D(1, 1, 1928), D(1, 1, 1928)},
         {"DecDate", DecDate, NullDate(), NullDate()},
         {"SameDayNextWeek", SameDayNextWeek, D(12, 28, 2013), D(1, 4, 2014)},
-        {"SameDayNextWeek", SameDayNextWeek, D(12, 28, 2027), D(12, 31, 2027)},
+        {"SameDayNextWeek", SameDayNextWeek, D(12, 28, 2027), D(1, 4, 2028)},
+        {"SameDayNextWeek", SameDayNextWeek, D(12, 28, 2099), D(12, 31, 2099)},
         {"SameDayLastWeek", SameDayLastWeek, D(1, 4, 2014), D(12, 28, 2013)},
         // Month arithmetic at month ends.
         {"SameDayNextMonth", SameDayNextMonth, D(1, 31, 2010), D(2, 28, 2010)},
@@ -201,7 +265,11 @@ TEST_F(DateTypeTest, StepsInPlace) {
         {"SameDayNextMonth", SameDayNextMonth, D(4, 30, 2010), D(5, 31, 2010)},
         {"SameDayNextMonth", SameDayNextMonth, D(1, 30, 2012), D(2, 29, 2012)},
         {"SameDayNextMonth", SameDayNextMonth, D(12, 15, 2010), D(1, 15, 2011)},
-        {"SameDayNextMonth", SameDayNextMonth, D(12, 15, 2027), D(12, 15, 2027)},
+        {"SameDayNextMonth", SameDayNextMonth, D(12, 15, 2027), D(1, 15, 2028)},
+        {"SameDayNextMonth", SameDayNextMonth, D(1, 31, 2028), D(2, 29, 2028)},
+        {"SameDayNextMonth", SameDayNextMonth, D(11, 30, 2027), D(12, 31, 2027)},
+        {"SameDayNextMonth", SameDayNextMonth, D(12, 15, 2099), D(12, 15, 2099)},
+        {"SameDayPrevMonth", SameDayPrevMonth, D(1, 31, 2028), D(12, 31, 2027)},
         {"SameDayPrevMonth", SameDayPrevMonth, D(4, 30, 2010), D(3, 31, 2010)},
         {"SameDayPrevMonth", SameDayPrevMonth, D(3, 30, 2010), D(2, 28, 2010)},
         {"SameDayPrevMonth", SameDayPrevMonth, D(1, 20, 1928), D(1, 1, 1928)},
@@ -210,13 +278,19 @@ TEST_F(DateTypeTest, StepsInPlace) {
         {"SameDayLastMonth", SameDayLastMonth, D(1, 15, 2011), D(12, 15, 2010)},
         {"SameDayLastMonth", SameDayLastMonth, D(1, 15, 1928), D(1, 1, 1928)},
         {"SameDayNextQuarter", SameDayNextQuarter, D(11, 30, 2010), D(2, 28, 2011)},
-        {"SameDayNextQuarter", SameDayNextQuarter, D(10, 1, 2027), D(10, 1, 2027)},
+        {"SameDayNextQuarter", SameDayNextQuarter, D(10, 1, 2027), D(1, 1, 2028)},
+        {"SameDayNextQuarter", SameDayNextQuarter, D(11, 30, 2027), D(2, 29, 2028)},
+        {"SameDayNextQuarter", SameDayNextQuarter, D(10, 1, 2099), D(10, 1, 2099)},
         {"SameDayLastQtr", SameDayLastQtr, D(5, 31, 2010), D(2, 28, 2010)},
         {"SameDayLastQtr", SameDayLastQtr, D(3, 31, 1928), D(1, 1, 1928)},
         {"SameDayNextHalfYear", SameDayNextHalfYear, D(8, 31, 2011), D(2, 29, 2012)},
-        {"SameDayNextHalfYear", SameDayNextHalfYear, D(7, 1, 2027), D(7, 1, 2027)},
+        {"SameDayNextHalfYear", SameDayNextHalfYear, D(7, 1, 2027), D(1, 1, 2028)},
+        {"SameDayNextHalfYear", SameDayNextHalfYear, D(7, 1, 2099), D(7, 1, 2099)},
         {"SameDayNextYear", SameDayNextYear, D(2, 29, 2012), D(2, 28, 2013)},
-        {"SameDayNextYear", SameDayNextYear, D(5, 5, 2027), D(5, 5, 2027)},
+        {"SameDayNextYear", SameDayNextYear, D(5, 5, 2027), D(5, 5, 2028)},
+        {"SameDayNextYear", SameDayNextYear, D(2, 29, 2028), D(2, 28, 2029)},
+        {"SameDayNextYear", SameDayNextYear, D(5, 5, 2099), D(5, 5, 2099)},
+        {"SameDayLastYear", SameDayLastYear, D(2, 28, 2029), D(2, 29, 2028)},
         {"SameDayLastYear", SameDayLastYear, D(2, 28, 2013), D(2, 29, 2012)},
         {"SameDayLastYear", SameDayLastYear, D(2, 29, 2012), D(2, 28, 2011)},
         {"SameDayLastYear", SameDayLastYear, D(6, 15, 1928), D(1, 1, 1928)},
@@ -249,12 +323,16 @@ TEST_F(DateTypeTest, MonthAndWeekShortcuts) {
         {"NextMonth", NextMonth, D(3, 15, 2010), D(3, 31, 2010)},
         {"NextMonth", NextMonth, D(3, 31, 2010), D(4, 30, 2010)},
         {"NextMonth", NextMonth, D(12, 31, 2010), D(1, 31, 2011)},
-        {"NextMonth", NextMonth, D(12, 31, 2027), D(12, 31, 2027)},
+        {"NextMonth", NextMonth, D(12, 31, 2027), D(1, 31, 2028)},
+        {"NextMonth", NextMonth, D(1, 31, 2028), D(2, 29, 2028)},
+        {"NextMonth", NextMonth, D(12, 31, 2099), D(12, 31, 2099)},
+        {"PrevMonth", PrevMonth, D(1, 1, 2028), D(12, 1, 2027)},
         {"PrevWeek", PrevWeek, D(12, 18, 2013), D(12, 15, 2013)},
         {"PrevWeek", PrevWeek, D(12, 15, 2013), D(12, 8, 2013)},
         {"NextWeek", NextWeek, D(12, 18, 2013), D(12, 21, 2013)},
         {"NextWeek", NextWeek, D(12, 21, 2013), D(12, 28, 2013)},
-        {"NextWeek", NextWeek, D(12, 30, 2027), D(12, 31, 2027)},
+        {"NextWeek", NextWeek, D(12, 30, 2027), D(1, 1, 2028)},
+        {"NextWeek", NextWeek, D(12, 30, 2099), D(12, 31, 2099)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.jump(c.from)), Text(c.to)) << c.name << "(" << Text(c.from) << ")";
@@ -279,8 +357,10 @@ TEST_F(DateTypeTest, InstantsAreMidnightUtc) {
         {Utc(2013, 12, 15, 23, 59, 59), true, "12/15/2013"}, // the UTC day, whatever the local zone
         {Utc(1928, 1, 1), true, "1/1/1928"},
         {Utc(2027, 12, 31, 12), true, "12/31/2027"},
+        {Utc(2030, 6, 1), true, "6/1/2030"},
+        {Utc(2099, 12, 31, 23, 59, 59), true, "12/31/2099"},
+        {Utc(2100, 1, 1), false, "null"},
         {QDateTime::fromMSecsSinceEpoch(-500, QTimeZone::utc()), true, "1/1/1970"}, // truncated toward zero
-        {Utc(2028, 1, 1), false, "null"},
         {Utc(1927, 12, 31), false, "null"},
         {QDateTime(QDate(2013, 12, 16), QTime(1, 0), QTimeZone(14 * 3600)), true, "12/15/2013"},
     };
@@ -290,10 +370,11 @@ TEST_F(DateTypeTest, InstantsAreMidnightUtc) {
         EXPECT_EQ(Text(d), c.date);
         EXPECT_EQ(Text(DateType(c.instant)), c.date);
     }
-    for (DateType d : {D(1, 1, 1928), D(2, 29, 2000), D(12, 31, 2027)})
+    for (DateType d : {D(1, 1, 1928), D(2, 29, 2000), D(12, 31, 2027), D(2, 29, 2028), D(12, 31, 2099)})
         EXPECT_EQ(DateType(d.ToNormalizedNSDate()), d) << Text(d);
 
-    EXPECT_EQ(Text(DateFromQDate(QDate(2028, 1, 1))), "null");
+    EXPECT_EQ(Text(DateFromQDate(QDate(2028, 1, 1))), "1/1/2028");
+    EXPECT_EQ(Text(DateFromQDate(QDate(2100, 1, 1))), "null");
     EXPECT_FALSE(DateToQDate(D(2, 30, 2010)).isValid());
 }
 
@@ -313,7 +394,10 @@ TEST_F(DateTypeTest, SecondsSince1970InTheProcessTimeZone) {
     DateTimeToHMS(-1, &h, &m, &s);
     EXPECT_EQ(h, before.hour());
     EXPECT_EQ(s, 59);
-    EXPECT_EQ(Text(DateAndTimeToDate(Utc(2030, 1, 1).toSecsSinceEpoch())), "null");
+    EXPECT_EQ(DateAndTimeToDate(Utc(2030, 6, 1, 1).toSecsSinceEpoch()),
+              DateFromQDate(QDateTime::fromSecsSinceEpoch(Utc(2030, 6, 1, 1).toSecsSinceEpoch()).date()));
+    EXPECT_EQ(DateAndTimeToDate(Utc(2030, 6, 1, 1).toSecsSinceEpoch()).GetFullYear(), 2030);
+    EXPECT_EQ(Text(DateAndTimeToDate(Utc(2100, 6, 1).toSecsSinceEpoch())), "null");
 }
 
 TEST_F(DateTypeTest, TodayIsTheLocalCalendarDate) {
@@ -327,8 +411,10 @@ TEST_F(DateTypeTest, TodayIsTheLocalCalendarDate) {
     EXPECT_EQ(GetSystemDate(), GetRealSystemDate());
     EXPECT_EQ(GetTFSystemTime(), instant.toSecsSinceEpoch());
 
+    AppServices::setClock([] { return Utc(2030, 6, 1, 1); });
+    EXPECT_EQ(GetRealSystemDate(), DateFromQDate(Utc(2030, 6, 1, 1).toLocalTime().date()));
     // Past the packed range, today cannot be held: refused rather than wrapped to 1928.
-    AppServices::setClock([] { return Utc(2028, 6, 1, 12); });
+    AppServices::setClock([] { return Utc(2100, 6, 1, 12); });
     EXPECT_TRUE(GetRealSystemDate().IsZero());
 
     // The system clock's seconds are the same instant, whatever the zone.
@@ -375,8 +461,10 @@ TEST_F(DateTypeTest, ShortDateText) {
         const char* text;
     };
     const Case cases[] = {
-        {D(1, 5, 2000), 1, "01/05/00"}, {D(1, 5, 2000), 0, "05/01/00"},   {D(12, 31, 2027), 1, "12/31/27"},
-        {D(1, 1, 1928), 1, "01/01/28"}, {D(12, 31, 1999), 0, "31/12/99"}, {NullDate(), 1, ""},
+        {D(1, 5, 2000), 1, "01/05/00"},   {D(1, 5, 2000), 0, "05/01/00"},
+        {D(12, 31, 2027), 1, "12/31/27"}, {D(2, 29, 2028), 1, "02/29/28"},
+        {D(12, 31, 2099), 0, "31/12/99"}, {D(1, 1, 1928), 1, "01/01/28"},
+        {D(12, 31, 1999), 0, "31/12/99"}, {NullDate(), 1, ""},
         {DateType(0, 5, 110), 1, ""},
     };
     for (const Case& c : cases) {
@@ -440,3 +528,22 @@ TEST_F(DateTypeTest, FiscalMonthTables) {
 }
 
 } // namespace
+
+TEST_F(DateTypeTest, TwoDigitYearsLandInAWindowThatMovesWithToday) {
+    struct Case {
+        int twoDigits;
+        int thisYear;
+        int full;
+    };
+    // The hundred years from 80 before this year to 19 after it.
+    const Case cases[] = {
+        {46, 2026, 1946}, {45, 2026, 2045}, {0, 2026, 2000},  {99, 2026, 1999},
+        {27, 2026, 2027}, {28, 2026, 2028}, {50, 2030, 1950}, {49, 2030, 2049},
+        {30, 2030, 2030}, {33, 2013, 1933}, {32, 2013, 2032}, {0, 2013, 2000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowedFullYear(c.twoDigits, c.thisYear), c.full) << c.twoDigits << " in " << c.thisYear;
+    SetTodayOverride(D(3, 1, 2030));
+    EXPECT_EQ(WindowedFullYear(49), 2049);
+    EXPECT_EQ(WindowedFullYear(50), 1950);
+}

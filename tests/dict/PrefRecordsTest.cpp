@@ -2,10 +2,13 @@
 
 #include "DictTestSupport.h"
 
+#include "core/AlertService.h"
 #include "dict/PrefRecords.h"
 #include "dict/gen/PrefsLayouts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 TEST_F(DictTest, AShortReportsRecordIsReadWithTheOlderLayout) {
     Pref2DiskType40 older{};
@@ -60,4 +63,29 @@ TEST_F(DictTest, PreferenceRecordsAreStoredLittleEndianAndReadFromEitherOrder) {
     Pref1DiskType40 untouched{};
     EXPECT_FALSE(
         PrefRecordFromBLOB(kPrefRecordGeneral, BLOB::blobWithByteOrder(kByteOrderLittle), &untouched));
+}
+
+// The record's dates are 16-bit packed dates: a closing date in 2028 is refused whole, with a message.
+TEST_F(DictTest, APreferenceRecordWithADateAfter2027IsRefusedWithAMessage) {
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scope(&alerts);
+    Pref1DiskType40 p{};
+    std::strcpy(p.companyName, "Rock Castle");
+    p.datePswdDate = DateType(31, 12, 127);
+    EXPECT_EQ(PrefRecordToBLOB(kPrefRecordGeneral, &p).length(), 1658);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    p.datePswdDate = DateType(1, 1, 128);
+    EXPECT_EQ(PrefRecordToBLOB(kPrefRecordGeneral, &p).length(), 0) << "nothing written";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("1/1/2028")))
+        << alerts.shown[0].informativeText.toStdString();
+
+    // The layout's own writer leaves the destination zeroed and names the date.
+    std::vector<uint8_t> bytes(size_t(Pref1DiskType40_DD()->diskSize()), 0);
+    DateType refused;
+    EXPECT_EQ(Pref1DiskType40_DD()->MemToDisk(kHostByteOrder, kByteOrderLittle, bytes, &p, 0, -1, &refused),
+              0);
+    EXPECT_EQ(refused, DateType(1, 1, 128));
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(Pref1DiskType40_DD()->MemToDiskBytes(kHostByteOrder, kByteOrderBig, &p).empty());
 }

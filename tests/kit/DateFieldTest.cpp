@@ -53,9 +53,9 @@ TEST_F(DateFieldTest, ShortcutKeysReplaceTheText) {
         const char* result;
     } cases[] = {
         {"12/31/26", Qt::Key_R, "R", Qt::ShiftModifier, "12/31/27"},
-        {"12/31/27", Qt::Key_R, "R", Qt::ShiftModifier, "12/31/27"},
+        {"12/31/27", Qt::Key_R, "R", Qt::ShiftModifier, "12/31/28"},
         {"01/01/29", Qt::Key_Y, "Y", Qt::ShiftModifier, "01/01/28"},
-        {"01/01/28", Qt::Key_Y, "y", Qt::NoModifier, "01/01/28"},
+        {"01/01/28", Qt::Key_Y, "y", Qt::NoModifier, "01/01/27"},
         {"05/05/10", Qt::Key_T, "t", Qt::NoModifier, "06/15/26"},
         {"", Qt::Key_T, "T", Qt::ShiftModifier, "06/15/26"},
         {"12/31/26", Qt::Key_Equal, "=", Qt::NoModifier, "01/01/27"},
@@ -80,7 +80,7 @@ TEST_F(DateFieldTest, CalendarArrowsEscapeAndReturn) {
     ASSERT_TRUE(field->calendarIsOpen());
     QCalendarWidget* calendar = field->calendarController()->graphicCalendar();
     EXPECT_EQ(calendar->minimumDate(), QDate(1928, 1, 1));
-    EXPECT_EQ(calendar->maximumDate(), QDate(2027, 12, 31));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2099, 12, 31));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 15));
     // The pop-up belongs to the field's window.
     EXPECT_EQ(field->calendarController()->window()->parentWidget(), &window);

@@ -22,8 +22,8 @@ struct Step {
     uint8_t day, secondDay;
 };
 
-std::vector<uint16_t> steps(Step s, int n) {
-    std::vector<uint16_t> out;
+std::vector<uint32_t> steps(Step s, int n) {
+    std::vector<uint32_t> out;
     for (int i = 0; i < n; ++i) {
         MTransCalcNextDate(s.freq, s.next, s.second, s.day, s.secondDay);
         out.push_back(s.next.Get());
@@ -34,16 +34,16 @@ std::vector<uint16_t> steps(Step s, int n) {
 TEST(MTransScheduleTest, MonthlyKeepsTheChosenDayAndTwiceAMonthAlternates) {
     // January 31: the end of February, then March 31 and April 30.
     EXPECT_EQ(steps({kMTransFreqMonthly, DateType(31, 1, 124), {}, 31, 0}, 3),
-              (std::vector<uint16_t>{DateType(29, 2, 124).Get(), DateType(31, 3, 124).Get(),
+              (std::vector<uint32_t>{DateType(29, 2, 124).Get(), DateType(31, 3, 124).Get(),
                                      DateType(30, 4, 124).Get()}));
     EXPECT_EQ(steps({kMTransFreqMonthly, DateType(31, 1, 125), {}, 31, 0}, 1),
-              (std::vector<uint16_t>{DateType(28, 2, 125).Get()}));
+              (std::vector<uint32_t>{DateType(28, 2, 125).Get()}));
     EXPECT_EQ(steps({kMTransFreqQuarterly, DateType(31, 1, 124), {}, 31, 0}, 2),
-              (std::vector<uint16_t>{DateType(30, 4, 124).Get(), DateType(31, 7, 124).Get()}));
+              (std::vector<uint32_t>{DateType(30, 4, 124).Get(), DateType(31, 7, 124).Get()}));
     EXPECT_EQ(steps({kMTransFreqYearly, DateType(29, 2, 124), {}, 29, 0}, 2),
-              (std::vector<uint16_t>{DateType(28, 2, 125).Get(), DateType(28, 2, 126).Get()}));
+              (std::vector<uint32_t>{DateType(28, 2, 125).Get(), DateType(28, 2, 126).Get()}));
     EXPECT_EQ(steps({kMTransFreqTwoWeeks, DateType(25, 12, 124), {}, 25, 0}, 1),
-              (std::vector<uint16_t>{DateType(8, 1, 125).Get()}));
+              (std::vector<uint32_t>{DateType(8, 1, 125).Get()}));
 
     // The 1st and the 15th: the 15th with the 1st of the next month, then the 1st and 15th again.
     DateType next(1, 3, 124), second(15, 3, 124);
@@ -61,26 +61,31 @@ TEST(MTransScheduleTest, MonthlyKeepsTheChosenDayAndTwiceAMonthAlternates) {
 
 TEST(MTransScheduleTest, NoScheduleAndTheEndOfTheDatesEndTheSchedule) {
     for (int16_t freq : {int16_t(0), int16_t(10), int16_t(-1)}) {
-        EXPECT_EQ(steps({freq, DateType(1, 3, 124), {}, 1, 0}, 1), (std::vector<uint16_t>{0})) << freq;
+        EXPECT_EQ(steps({freq, DateType(1, 3, 124), {}, 1, 0}, 1), (std::vector<uint32_t>{0})) << freq;
     }
+    // Schedules run on across 2027 and 2028.
+    EXPECT_EQ(steps({kMTransFreqYearly, DateType(1, 3, 127), {}, 1, 0}, 1),
+              (std::vector<uint32_t>{DateType(1, 3, 128).Get()}));
+    EXPECT_EQ(steps({kMTransFreqMonthly, DateType(31, 1, 128), {}, 31, 0}, 2),
+              (std::vector<uint32_t>{DateType(29, 2, 128).Get(), DateType(31, 3, 128).Get()}));
     // A yearly entry in the last year the file holds, a daily one on its last day, a monthly one in its
     // last month and a twice-a-month one: each ends instead of staying due.
-    EXPECT_EQ(steps({kMTransFreqYearly, DateType(1, 3, 127), {}, 1, 0}, 1), (std::vector<uint16_t>{0}));
-    EXPECT_EQ(steps({kMTransFreqDaily, DateType(31, 12, 127), {}, 31, 0}, 1), (std::vector<uint16_t>{0}));
-    EXPECT_EQ(steps({kMTransFreqMonthly, DateType(5, 12, 127), {}, 5, 0}, 1), (std::vector<uint16_t>{0}));
-    EXPECT_EQ(steps({kMTransFreqTwiceMonthly, DateType(1, 12, 127), DateType(15, 12, 127), 1, 15}, 2),
-              (std::vector<uint16_t>{DateType(15, 12, 127).Get(), 0}));
+    EXPECT_EQ(steps({kMTransFreqYearly, DateType(1, 3, 199), {}, 1, 0}, 1), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(steps({kMTransFreqDaily, DateType(31, 12, 199), {}, 31, 0}, 1), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(steps({kMTransFreqMonthly, DateType(5, 12, 199), {}, 5, 0}, 1), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(steps({kMTransFreqTwiceMonthly, DateType(1, 12, 199), DateType(15, 12, 199), 1, 15}, 2),
+              (std::vector<uint32_t>{DateType(15, 12, 199).Get(), 0}));
     // Equal dates are due twice on the day, then a month apart.
     EXPECT_EQ(steps({kMTransFreqTwiceMonthly, DateType(5, 3, 124), DateType(5, 3, 124), 5, 5}, 3),
-              (std::vector<uint16_t>{DateType(5, 3, 124).Get(), DateType(5, 4, 124).Get(),
+              (std::vector<uint32_t>{DateType(5, 3, 124).Get(), DateType(5, 4, 124).Get(),
                                      DateType(5, 4, 124).Get()}));
     // An ended schedule is never due, so counting occurrences stops.
     MTransSchedule s;
     s.freq = kMTransFreqYearly;
-    s.next = DateType(1, 3, 127);
+    s.next = DateType(1, 3, 199);
     s.origDay = 1;
     int occurrences = 0;
-    for (; s.DueBy(DateType(31, 12, 127)) && occurrences < 100; s.Occurred()) {
+    for (; s.DueBy(DateType(31, 12, 199)) && occurrences < 100; s.Occurred()) {
         ++occurrences;
     }
     EXPECT_EQ(occurrences, 1);

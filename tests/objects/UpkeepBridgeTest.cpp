@@ -156,12 +156,12 @@ TEST_F(UpkeepBridgeTest, ACashBasisListShowsAnInvoiceByItsPayments) {
     crit.accntCrit.crit = 3;
     TxList& cash = open(crit, CashBasisFilterProc, TxListFilterKind::CashBasis);
     ASSERT_EQ(cash.count, 2u);
-    std::vector<std::pair<BalType, uint16_t>> seen;
+    std::vector<std::pair<BalType, uint32_t>> seen;
     for (uint32_t n = 0; n < cash.count; ++n) {
         seen.push_back({cash.item(n).cashAmount(), cash.item(n).cashDate().Get()});
     }
     std::sort(seen.begin(), seen.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
-    EXPECT_EQ(seen, (std::vector<std::pair<BalType, uint16_t>>{{Money(-6000), DateType(10, 4, 124).Get()},
+    EXPECT_EQ(seen, (std::vector<std::pair<BalType, uint32_t>>{{Money(-6000), DateType(10, 4, 124).Get()},
                                                                {Money(-4000), DateType(20, 4, 124).Get()}}));
 }
 

@@ -449,10 +449,16 @@ TEST_F(PayBillTest, TheSheetNumbersFromTheNextHandWrittenNumberOrTakesTypedNumbe
         const char* typed;
         std::optional<DateType> date;
     } dates[] = {
-        {"3/5/12", DateType(5, 3, 112)},   {"3/5/2012", DateType(5, 3, 112)},
-        {"03/05/27", DateType(5, 3, 127)}, {"12/31/28", DateType(31, 12, 28)},
-        {"2/30/2012", std::nullopt},       {"3/5/2028", std::nullopt},
-        {"3/5/1927", std::nullopt},        {"3-5-12", std::nullopt},
+        {"3/5/12", DateType(5, 3, 112)},
+        {"3/5/2012", DateType(5, 3, 112)},
+        {"03/05/27", DateType(5, 3, 127)},
+        {"12/31/28", DateType(31, 12, 128)},
+        {"2/30/2012", std::nullopt},
+        {"3/5/2028", DateType(5, 3, 128)},
+        {"12/31/2099", DateType(31, 12, 199)},
+        {"1/1/2100", std::nullopt},
+        {"3/5/1927", std::nullopt},
+        {"3-5-12", std::nullopt},
         {"3/5/112", std::nullopt},
     };
     for (const Case& d : dates) {

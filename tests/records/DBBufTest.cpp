@@ -250,3 +250,19 @@ TEST(SerializedRecordBuffer, AmountsAndDatesRoundTripInEveryOrder) {
         EXPECT_EQ(d, date);
     }
 }
+
+TEST(SerializedRecordBuffer, ADateAfter2027IsRefusedAndNothingWritten) {
+    SerializedRecordBuffer buf(kByteOrderLittle, 16);
+    buf << DateType(31, 12, 127);
+    EXPECT_TRUE(buf.ok());
+    EXPECT_EQ(buf.length(), 2);
+    buf << DateType(29, 2, 128);
+    EXPECT_FALSE(buf.ok());
+    EXPECT_EQ(buf.length(), 2);
+    EXPECT_TRUE(buf.refusal().contains(QStringLiteral("2/29/2028"))) << buf.refusal().toStdString();
+    buf.resetStatus();
+    EXPECT_TRUE(buf.refusal().isEmpty());
+    DateType back;
+    buf >> back;
+    EXPECT_EQ(back, DateType(31, 12, 127));
+}

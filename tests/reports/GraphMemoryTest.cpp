@@ -84,3 +84,34 @@ TEST(GraphMemory, ADamagedBufferReopensNothing) {
 }
 
 } // namespace
+
+// The stored dates are 16-bit packed dates: a custom range past 2027 is refused and named; a named period
+// leaves its ends out, as reopening works them out again.
+TEST(GraphMemory, DatesAfter2027) {
+    DateCritType custom;
+    custom.code = kDTCritCustom;
+    custom.kind = 1;
+    custom.from = DateType(1, 12, 127);
+    custom.to = DateType(31, 1, 128);
+    std::unique_ptr<GraphMem40> record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &custom));
+    ASSERT_TRUE(record);
+    DateType refused;
+    EXPECT_TRUE(GraphMemToDisk(*record, kByteOrderLittle, &refused).isEmpty());
+    EXPECT_EQ(refused, DateType(31, 1, 128));
+
+    SetTodayOverride(DateType(15, 6, 130));
+    DateCritType named;
+    named.code = kDTCritThisYear;
+    named.kind = 1;
+    record = GraphMemNew(*CAnalyzer::NewAnalyzer(0, &named));
+    SetTodayOverride(std::nullopt);
+    ASSERT_TRUE(record);
+    const QByteArray bytes = GraphMemToDisk(*record, kByteOrderLittle, &refused);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(refused.IsZero());
+    std::unique_ptr<GraphMem40> back =
+        GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), kByteOrderLittle);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(GraphMemDates(*back).code, kDTCritThisYear);
+    EXPECT_TRUE(GraphMemDates(*back).to.IsZero());
+}

@@ -70,7 +70,8 @@ TEST(PeriodFunctionsTest, FiscalYears) {
         EXPECT_EQ(RptFisYearToDate(2011, true), D(2012, 2, 29));
     }
     EXPECT_EQ(RptFisYearToDate(1927, true), HighDate());
-    EXPECT_EQ(RptFisYearToDate(2028, false), LowDate());
+    EXPECT_EQ(RptFisYearToDate(2028, false), D(2028, 1, 1));
+    EXPECT_EQ(RptFisYearToDate(2100, false), LowDate());
 }
 
 // A report for period axes, with the books' dates fixed.

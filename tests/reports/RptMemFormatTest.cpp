@@ -508,3 +508,25 @@ TEST(RptMemFormat, CutAndScrambledBuffersAreReadWithinTheirBytes) {
 }
 
 } // namespace
+
+// The records' dates are 16-bit packed dates: a custom range past 2027 is refused and named, and a named
+// period leaves its ends out (the report works them out again from the code).
+TEST(RptMemFormat, DatesAfter2027) {
+    auto custom = busyReport(0);
+    custom->dateCrit = {kDTCritCustom, 1, DateType(1, 12, 127), DateType(15, 1, 128)};
+    std::unique_ptr<MemRptType> mem = RptMemNew(custom.get(), kByteOrderLittle);
+    ASSERT_TRUE(mem);
+    EXPECT_FALSE(mem->complete);
+    EXPECT_EQ(mem->refusedDate, DateType(15, 1, 128));
+
+    auto named = busyReport(0);
+    named->dateCrit = {kDTCritThisYear, 1, DateType(1, 1, 130), DateType(31, 12, 130)};
+    mem = RptMemNew(named.get(), kByteOrderLittle);
+    ASSERT_TRUE(mem);
+    EXPECT_TRUE(mem->complete);
+    EXPECT_TRUE(mem->refusedDate.IsZero());
+    auto back = newReport(7);
+    ASSERT_TRUE(BuildReportFromMemorizedBuf(back.get(), mem->data, kByteOrderLittle));
+    EXPECT_EQ(back->dateCrit.code, kDTCritThisYear);
+    EXPECT_TRUE(back->dateCrit.to.IsZero());
+}

@@ -8,7 +8,7 @@ import datetime as dt
 import random
 
 LOW = dt.date(1928, 1, 1)
-HIGH = dt.date(2027, 12, 31)
+HIGH = dt.date(2099, 12, 31)
 BASE = dt.date(1901, 1, 1)
 
 
@@ -23,9 +23,9 @@ def last_day(y, m):
 
 
 def ymd(y, m, d):
-    if y < 1928:
+    if y < LOW.year:
         return LOW
-    if y > 2027:
+    if y > HIGH.year:
         return HIGH
     return dt.date(y, m, d)
 
@@ -50,9 +50,9 @@ def half(d):
 def half_date(n, end):
     y, r = 1901 + n // 24, n % 24
     m, second = r // 2 + 1, r % 2
-    if y < 1928:
+    if y < LOW.year:
         return LOW
-    if y > 2027:
+    if y > HIGH.year:
         return HIGH
     if second:
         return dt.date(y, m, last_day(y, m) if end else 16)
@@ -61,9 +61,9 @@ def half_date(n, end):
 
 def month_date(n, end):
     y, m = 1901 + n // 12, n % 12 + 1
-    if y < 1928:
+    if y < LOW.year:
         return LOW
-    if y > 2027:
+    if y > HIGH.year:
         return HIGH
     return dt.date(y, m, last_day(y, m) if end else 1)
 
@@ -81,9 +81,9 @@ def quarter_date(q, end, f):
     while m > 12:
         m -= 12
         y += 1
-    if y < 1928:
+    if y < LOW.year:
         return LOW
-    if y > 2027:
+    if y > HIGH.year:
         return HIGH
     return dt.date(y, m, last_day(y, m) if end else 1)
 
@@ -124,7 +124,7 @@ def fis_year_num(d, f):
 def next_half(d, end):
     y, m = d.year, d.month
     if d.day >= 16:
-        if m == 12 and y >= 2027:
+        if m == 12 and y >= HIGH.year:
             return HIGH
         m += 1
         if m > 12:
@@ -147,7 +147,7 @@ def prev_half(d, end):
 
 def next_month(d, end):
     y, m = d.year, d.month
-    if m == 12 and y >= 2027:
+    if m == 12 and y >= HIGH.year:
         return HIGH
     m += 1
     if m > 12:
@@ -166,7 +166,7 @@ def prev_month(d, end):
 
 
 def next_cal_year(d, end):
-    if d.year >= 2027:
+    if d.year >= HIGH.year:
         return HIGH
     return dt.date(d.year + 1, 12, 31) if end else dt.date(d.year + 1, 1, 1)
 
@@ -203,7 +203,8 @@ def dates():
     fixed = [(2011, 1, 1), (2011, 3, 1), (2011, 3, 2), (2011, 3, 14), (2011, 3, 15), (2011, 3, 16),
              (2011, 3, 31), (2011, 6, 30), (2011, 7, 1), (2011, 12, 31), (2012, 2, 15), (2012, 2, 16),
              (2012, 2, 28), (2012, 2, 29), (2013, 2, 28), (2013, 12, 1), (1928, 1, 1), (1928, 1, 20),
-             (2026, 12, 31), (2027, 1, 1), (2027, 6, 15), (2027, 12, 16), (2027, 12, 31)]
+             (2026, 12, 31), (2027, 1, 1), (2027, 6, 15), (2027, 12, 16), (2027, 12, 31), (2028, 1, 1),
+             (2028, 2, 29), (2030, 6, 15), (2099, 1, 1), (2099, 12, 16), (2099, 12, 31)]
     rng = random.Random(68)
     out = [dt.date(*t) for t in fixed]
     while len(out) < 60:

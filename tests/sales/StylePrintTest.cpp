@@ -226,11 +226,11 @@ TEST(StyleLayout, ValuesArePackedAsTheEngineReadsThem) {
     amount.fractions = 50000;
     const StyleDataBuffer values = {{3, kValueString, QStringLiteral("N\u00b0 7")},
                                     {81, kValueBalance, amount},
-                                    {1, kValueDate, uint16_t(0x1234)}};
+                                    {1, kValueDate, uint32_t(0x11234)}};
     const QByteArray b = StylePackValues(values);
     const auto* u = reinterpret_cast<const uint8_t*>(b.constData());
     const auto le16 = [u](int at) { return uint16_t(u[at] | u[at + 1] << 8); };
-    ASSERT_EQ(b.size(), 12 + 6 + 13 + 2) << "the text in UTF-8 with its NUL";
+    ASSERT_EQ(b.size(), 12 + 6 + 13 + 4) << "the text in UTF-8 with its NUL";
     EXPECT_EQ(le16(0), 3);
     EXPECT_EQ(le16(2), 12);
     EXPECT_EQ(QString::fromUtf8(b.constData() + 12), QStringLiteral("N\u00b0 7"));
@@ -238,7 +238,8 @@ TEST(StyleLayout, ValuesArePackedAsTheEngineReadsThem) {
     EXPECT_EQ(le16(6), 18);
     EXPECT_EQ(UnpackVal(u + 18), amount);
     EXPECT_EQ(le16(8), 1);
-    EXPECT_EQ(le16(le16(10)), 0x1234);
+    EXPECT_EQ(le16(le16(10)), 0x1234) << "a date after 2027 keeps its year";
+    EXPECT_EQ(le16(le16(10) + 2), 0x0001);
 }
 
 // ---- Values ----

@@ -20,7 +20,7 @@ namespace {
 
 struct Portion {
     int64_t cents;
-    uint16_t date;
+    uint32_t date;
     int16_t accnt;
     bool operator==(const Portion&) const = default;
 };
@@ -91,8 +91,8 @@ TEST_F(CashBasisTest, AnIncomeLineCountsAsItsPaymentsDatedAtThem) {
     const uint32_t inv = invoice(10000);
     pay(inv, 6000, 10);
     pay(inv, 4000, 20);
-    const uint16_t d10 = DateType(10, 4, 124).Get();
-    const uint16_t d20 = DateType(20, 4, 124).Get();
+    const uint32_t d10 = DateType(10, 4, 124).Get();
+    const uint32_t d20 = DateType(20, 4, 124).Get();
     struct Case {
         const char* what;
         DateType from;

@@ -216,11 +216,8 @@ TEST_F(TxListTest, LongRegistersKeepOrderAndBalancesAcrossChunks) {
         uint32_t recNum;
         int64_t cents;
     };
-    auto dated = [](uint16_t raw) {
-        DateType d;
-        d.Set(raw);
-        return d;
-    };
+    // Days after 1/1/1928, so the list's order is the numbers' order.
+    auto dated = [](uint16_t days) { return DateAdd(LowDate(), days); };
     auto expectMatches = [&](TxList& list, std::vector<Ref> ref, const char* where) {
         std::sort(ref.begin(), ref.end(), [](const Ref& a, const Ref& b) {
             return std::tie(a.date, a.recNum) < std::tie(b.date, b.recNum);
@@ -530,3 +527,18 @@ TEST_F(TxListTest, RegistryLocksAndTheDestroyNotice) {
 }
 
 } // namespace
+
+// Sort keys hold dates as day keys: lines of 2027 and 2028 keep the calendar's order, by date alone, by an
+// account and its dates, and in a register's own key records.
+TEST_F(TxListTest, DatesOf2027And2028SortInTheCalendarsOrder) {
+    const DateType dates[] = {DateType(1, 1, 128), DateType(31, 12, 127), DateType(29, 2, 128),
+                              DateType(15, 12, 127), DateType(31, 12, 199)};
+    for (uint8_t sortBy : {uint8_t(1), uint8_t(2), uint8_t(10)}) {
+        SCOPED_TRACE(int(sortBy));
+        auto list = emptyList(sortBy, sortBy == 10);
+        for (uint32_t i = 0; i < std::size(dates); ++i)
+            ASSERT_TRUE(list->AddToList(line(i + 1, 100, dates[i]), i + 1, kTxListMsgTargRead));
+        SortTxList(*list);
+        EXPECT_EQ(recNums(*list), (std::vector<uint32_t>{4, 2, 1, 3, 5}));
+    }
+}

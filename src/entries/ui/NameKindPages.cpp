@@ -141,7 +141,8 @@ bool CheckOpeningBalance(QLineEdit* amount, TFDateField* asOf, QWidget* window, 
     if (IsZero(*typed))
         return true;
     if (!IsOpeningBalanceDate(*date)) {
-        WarnMsg(tr("The as-of date of an opening balance must be between 01/01/1928 and 12/31/2027."),
+        WarnMsg(tr("The as-of date of an opening balance must be between %1 and %2.")
+                    .arg(LowDateText(), HighDateText()),
                 window);
         asOf->setFocus();
         return false;

@@ -1,5 +1,6 @@
 #include "printing/ui/PrintPanelUI.h"
 
+#include "core/DateType.h"
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "printing/ListPrinter.h"
@@ -196,7 +197,7 @@ RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, 
     to_->setObjectName(QStringLiteral("toDate"));
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
-        d->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+        d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     }
     from_->setDate(calendarDate(model.fromDate()));
     to_->setDate(calendarDate(model.toDate()));

@@ -1,6 +1,7 @@
 #include "purchases/ui/Print1099Window.h"
 
 #include "app/MenuCommands.h"
+#include "core/DateType.h"
 #include "core/Messages.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
@@ -99,7 +100,7 @@ Print1099Window::Print1099Window(QWidget* parent) : QDialog(parent) {
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("M/d/yyyy"));
-        d->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+        d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     }
     dates->addWidget(new QLabel(QStringLiteral("Dates:"), this));
     dates->addWidget(range_);

@@ -330,7 +330,7 @@ QWidget* NewCompanyInterview::makePage1() {
     m_startDate = new QDateEdit;
     m_startDate->setObjectName(QStringLiteral("startDate"));
     m_startDate->setCalendarPopup(true);
-    m_startDate->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+    m_startDate->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     connect(m_startDate, &QDateEdit::dateChanged, this,
             [this](const QDate& date) { m_controller.newCompanyStartDate = date; });
     auto* outer = new QVBoxLayout(page);

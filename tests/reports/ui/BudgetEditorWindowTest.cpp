@@ -247,9 +247,9 @@ TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearSta
               QStringLiteral("%1|50.00$").arg(rent));
     EXPECT_TRUE(r.monthAmounts[1].IsEmpty());
     EXPECT_EQ(r.dirty, 0);
-    // The editor opened on this year; in the last year dates can hold (2027) there is no next one, so the
+    // The editor opened on this year; in the last year dates can hold (2099) there is no next one, so the
     // steps below start from the year before.
-    if (r.year == 127) {
+    if (r.year == kHighDateYear) {
         click(form, kBudgetPrevYearObj);
         failShown();
     }
@@ -263,10 +263,11 @@ TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearSta
               QStringLiteral("%1|20.00$").arg(thisYear));
     EXPECT_TRUE(r.monthAmounts[0].IsEmpty());
 
-    // 2026 to 2027 is allowed, past 2027 is not; 1929 to 1928 is, past 1928 is not.
+    // 2027 to 2028 and 2098 to 2099 are allowed, past 2099 is not; 1929 to 1928 is, past 1928 is not.
     for (const auto& [from, step, to, warns] :
-         std::vector<std::tuple<int16_t, int16_t, int16_t, bool>>{{126, kBudgetNextYearObj, 127, false},
-                                                                  {127, kBudgetNextYearObj, 127, true},
+         std::vector<std::tuple<int16_t, int16_t, int16_t, bool>>{{127, kBudgetNextYearObj, 128, false},
+                                                                  {198, kBudgetNextYearObj, 199, false},
+                                                                  {199, kBudgetNextYearObj, 199, true},
                                                                   {29, kBudgetPrevYearObj, 28, false},
                                                                   {28, kBudgetPrevYearObj, 28, true}}) {
         r.year = from;

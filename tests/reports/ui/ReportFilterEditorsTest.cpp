@@ -374,9 +374,9 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     programtest::turn();
     EXPECT_FALSE(dates->lowField()->calendarIsOpen());
     // A date the books cannot hold is refused with a message and the stored date stays.
-    EXPECT_FALSE(dates->setHighDate(QDateTime(QDate(2031, 1, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_FALSE(dates->setHighDate(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)));
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("1928")));
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("12/31/2099")));
     alerts.shown.clear();
     EXPECT_EQ(e.dateRange.to.Get(), today.Get());
     // Custom again with dates set keeps them; a named period overwrites them; all dates clears them.
