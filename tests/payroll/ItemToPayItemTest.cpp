@@ -9,11 +9,14 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "purchases/PurchaseForm.h"
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "support/ProgramCompany.h"
+#include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "transactions/TransServices.h"
 
@@ -134,6 +137,22 @@ TEST_F(ItemToPayItemTest, TimeEntryRemembersTheChoiceAndTheCloseWritesIt) {
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT ZSERVICEITEMRECNUM || '|' || ZRELATEDPAYITEM FROM ZITEMTOPAYITEMS;")),
         QStringLiteral("%1|9").arg(design));
+}
+
+} // namespace
+
+namespace {
+
+// The program's start-up connects payroll's answers to the areas below it that ask them.
+TEST_F(ItemToPayItemTest, PayrollAnswersAreConnectedAtStartUp) {
+    EXPECT_TRUE(NameHooks().vendorUsedInPayItem);
+    EXPECT_TRUE(NameHooks().changeVendorInPayItem);
+    EXPECT_TRUE(TimeActivityHooks().defaultWagePayrollItem);
+    EXPECT_TRUE(PurchPayrollHooks().calculatePaycheckSummary);
+    EXPECT_TRUE(companyShellHooks().itemToPayItemTerm);
+    // No payroll items yet: no agency is in use and there is no default wage item.
+    EXPECT_FALSE(NameHooks().vendorUsedInPayItem(nullptr, 1));
+    EXPECT_EQ(TimeActivityHooks().defaultWagePayrollItem(), 0);
 }
 
 } // namespace
