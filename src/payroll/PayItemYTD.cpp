@@ -286,6 +286,10 @@ bool DeletePayItemYTD(PayItemYTDList& list, int16_t item, int16_t into) {
 
 bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, const Target& line,
                          DateType date, bool add) {
+    // A year without a slot holds no figures to take away.
+    if (!add && YTDRecordId(date) == 0) {
+        return true;
+    }
     auto list = GetYTDList(connection, employee, date, true);
     if (!list) {
         WarnMsg(QStringLiteral("The company keeps year-to-date payroll figures for ten years, and all ten "
@@ -298,7 +302,14 @@ bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, 
     } else {
         DecreasePayItemYTD(*list, line.payItem, line.amount, line.wageBase);
     }
-    return WritePayItemYTDList(connection, *list);
+    if (!WritePayItemYTDList(connection, *list)) {
+        DebugPrint(QStringLiteral("%1:%2: the year-to-date list of employee %3 was not stored")
+                       .arg(QLatin1String(__FILE__))
+                       .arg(__LINE__)
+                       .arg(employee));
+        return false;
+    }
+    return true;
 }
 
 int TFPCompareYTDEmpBal(store::TFCoreDataAccess& connection, DateType date, const PayYTD* entries,

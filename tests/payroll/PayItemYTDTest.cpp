@@ -254,3 +254,30 @@ TEST_F(PayItemYTDEngineTest, RecordingAndDeletingAPaycheckAdjustTheEmployeesList
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayItemYTDEngineTest, WithTenOtherYearsKeptARecordingIsRefusedAndStoresNothing) {
+    const int16_t robin = addEmployee("Robin Park");
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t expense = addAccount("Payroll Expenses", 13);
+    const int16_t liability = addAccount("Payroll Liabilities", 7);
+    for (int k = 0; k < kYTDYearSlots; ++k) {
+        PrefGetPref()->YTDRefs()[size_t(k)] = {int16_t(100 + k), int16_t(60 + k)};
+    }
+    const int64_t lines =
+        CountRecords(connection(), QStringLiteral("targs"), store::Predicate::truePredicate());
+    auto edit = paycheck(robin, bank, expense, liability);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    edit->connection = c;
+    alerts.shown.clear();
+    EXPECT_LE(RecordTrans(*c, *edit, false), 0);
+    programtest::turn();
+    ASSERT_GE(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("ten years")));
+    EXPECT_EQ(CountRecords(connection(), QStringLiteral("targs"), store::Predicate::truePredicate()), lines);
+    EXPECT_EQ(lists(robin), 0);
+}
+
+} // namespace
