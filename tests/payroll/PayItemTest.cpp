@@ -2,6 +2,7 @@
 // payroll items list in memory.
 
 #include "payroll/PayItem.h"
+#include "payroll/PayrollHooks.h"
 
 #include "lists/EdListDocument.h"
 #include "lists/EdListMemoryStore.h"

@@ -62,7 +62,7 @@
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
 #include "payroll/ItemToPayItem.h"
-#include "payroll/PayItem.h"
+#include "payroll/PayrollHooks.h"
 #include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
