@@ -9,6 +9,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "support/ProgramCompany.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransVoid.h"
 
@@ -278,6 +279,44 @@ TEST_F(PayItemYTDEngineTest, WithTenOtherYearsKeptARecordingIsRefusedAndStoresNo
         (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("ten years")));
     EXPECT_EQ(CountRecords(connection(), QStringLiteral("targs"), store::Predicate::truePredicate()), lines);
     EXPECT_EQ(lists(robin), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PayItemYTDEngineTest, PaychecksOfAYearAndTheW2sProcessedBeforeCondensing) {
+    const int16_t robin = addEmployee("Robin Park");
+    const int16_t sam = addEmployee("Sam Lee");
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t expense = addAccount("Payroll Expenses", 13);
+    const int16_t liability = addAccount("Payroll Liabilities", 7);
+    EXPECT_TRUE(ProcessedAllW2s(connection(), june2026)) << "nobody paid";
+    auto edit = paycheck(robin, bank, expense, liability);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    edit->connection = c;
+    ASSERT_GT(RecordTrans(*c, *edit, false), 0);
+    programtest::turn();
+    EXPECT_TRUE(TFPHasPayChecksThisYear(connection(), robin, DateType(1, 1, 126)));
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), robin, DateType(1, 1, 125)));
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), sam, june2026));
+
+    EXPECT_FALSE(ProcessedAllW2s(connection(), DateType(31, 12, 126))) << "2026's W-2s not processed";
+    EXPECT_TRUE(ProcessedAllW2s(connection(), DateType(31, 12, 125))) << "a year before the paycheck";
+    auto list = ReadPayItemYTDList(connection(), YTDRecordId(june2026), robin);
+    ASSERT_TRUE(list);
+    list->header.bits |= kYTDW2Processed;
+    ASSERT_TRUE(WritePayItemYTDList(connection(), *list));
+    EXPECT_TRUE(ProcessedAllW2s(connection(), DateType(31, 12, 126)));
+
+    // A voided paycheck is no paycheck of the year.
+    auto opened = NewTEditType();
+    ASSERT_TRUE(FillTEditBuffer(*c, uint32_t(edit->newT->targs[0].master), *opened, 1, false));
+    opened->connection = c;
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *opened));
+    ASSERT_GT(RecordTrans(*c, *opened, false), 0);
+    programtest::turn();
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), robin, june2026));
 }
 
 } // namespace
