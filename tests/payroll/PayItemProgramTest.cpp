@@ -12,6 +12,7 @@
 #include "lists/NameRules.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "timejobs/TimeActivity.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -181,6 +182,17 @@ TEST_F(PayItemProgramTest, AStoredPaycheckShowsItsSummary) {
         EXPECT_TRUE(testsupport::SaveScreenshot(
             w->widget(), {}, folder + QStringLiteral("/payroll_paycheck_summary.png"), true));
     }
+}
+
+// Time entered for anyone starts on the company's salary item.
+TEST_F(PayItemProgramTest, ANewTimeActivityCarriesTheDefaultWageItem) {
+    addPayItem("Hourly Wage", 1, 0);
+    const int16_t salary = addPayItem("Salary", 0, 0, 7);
+    loadPayItems();
+    TimeActivity activity(store::TFCoreDataAccessHelper::newEditConnection());
+    activity.SetGetDataInfo(DateType(15, 6, 126), 0); // a new activity
+    activity.GetData();
+    EXPECT_EQ(activity.current().pItem, salary);
 }
 
 } // namespace
