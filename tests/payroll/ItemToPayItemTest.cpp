@@ -120,6 +120,29 @@ TEST_F(ItemToPayItemTest, AServiceItemDeletedAndItsNumberUsedAgainLosesItsMappin
     EXPECT_EQ(stored(), 1);
 }
 
+TEST_F(ItemToPayItemTest, AWriteTheStoreRefusesLeavesTheMapToTheClose) {
+    CItemToPayItem* map = ItemToPayItemSingleton(connection());
+    map->SetPayItemForItem(12, 4);
+    // Another program holds the company file locked while the map is written.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {companyFile()});
+    if (!holder.waitForStarted(5000)) {
+        GTEST_SKIP() << "no sqlite3 program";
+    }
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    EXPECT_FALSE(map->Write());
+    EXPECT_TRUE(map->IsDirty());
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    programtest::turn();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZSERVICEITEMRECNUM || '|' || ZRELATEDPAYITEM FROM ZITEMTOPAYITEMS;")),
+        QStringLiteral("12|4"));
+}
+
 TEST_F(ItemToPayItemTest, TimeEntryRemembersTheChoiceAndTheCloseWritesIt) {
     Name worker(kNameEmployee);
     worker.name = QStringLiteral("Robin Park");
