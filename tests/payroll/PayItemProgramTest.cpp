@@ -39,6 +39,9 @@ public:
 
 class PayItemProgramTest : public programtest::ProgramCompanyBase {
 protected:
+    // The paychecks are dated in 2026, whatever the day the tests run on.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
+
     void SetUp() override {
         ProgramCompanyBase::SetUp();
         if (!HasFatalFailure()) {

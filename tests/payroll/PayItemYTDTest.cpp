@@ -25,6 +25,9 @@ BalType Money(int64_t cents) {
 
 class PayItemYTDTest : public programtest::ProgramCompanyBase {
 protected:
+    // The paychecks are dated in 2026, whatever the day the tests run on.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
+
     void SetUp() override {
         ProgramCompanyBase::SetUp();
         PrefGetPref()->YTDRefs().fill({});
