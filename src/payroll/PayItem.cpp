@@ -6,14 +6,9 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
-#include "lists/NameHooks.h"
 #include "payroll/PayItemCrit.h"
-#include "payroll/PayItemYTD.h"
 #include "payroll/TaxTable.h"
-#include "purchases/PurchaseForm.h"
-#include "timejobs/TimeActivity.h"
 #include "transactions/AccntTypeGroups.h"
-#include "transactions/ListServices.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -401,17 +396,4 @@ bool GetPayItemLimitFromTable(int16_t kind, int16_t state, bool employeePaid, Ba
         }
     }
     return table->GetTaxLimit(info.law, limit);
-}
-
-void InstallPayItemHooks() {
-    NameHookTable& names = NameHooks();
-    names.vendorUsedInPayItem = [](EdListConnection*, int16_t vendor) {
-        return VendorNameUsedInPayItem(vendor);
-    };
-    names.changeVendorInPayItem = [](EdListConnection* c, int16_t from, int16_t to) {
-        return ChangeVendorNameInPayItem(c, from, to);
-    };
-    TimeActivityHooks().defaultWagePayrollItem = DefaultWagePayrollItem;
-    PurchPayrollHooks().calculatePaycheckSummary = TFPCalculatePaycheckSummary;
-    SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
 }

@@ -119,7 +119,3 @@ int16_t DefaultWagePayrollItem();
 // The wage limit the tax table gives a state's unemployment (kind 9) or disability (kind 8) tax, for the
 // employee's or the company's share; false when the table has none.
 bool GetPayItemLimitFromTable(int16_t kind, int16_t state, bool employeePaid, BalType* limit);
-
-// Connects the payroll items to the names list's vendor rules, time entry's default wage item, the
-// check form's paycheck summary and the transaction engine's year-to-date figures.
-void InstallPayItemHooks();

@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
 #include "payroll/PayItem.h"
 #include "payroll/TaxTable.h"
@@ -13,6 +14,8 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "transactions/TransRecordConvert.h"
+#include "transactions/TransVoid.h"
 
 #include <QtEndian>
 
@@ -21,6 +24,7 @@ namespace {
 constexpr qsizetype kHeaderBytes = 16;
 constexpr qsizetype kEntryBytes = 16;
 constexpr int32_t kWarnNoLiabilityAccount = 13;
+constexpr int16_t kEmployeesView = 3;
 
 class Reader {
 public:
@@ -286,6 +290,10 @@ bool DeletePayItemYTD(PayItemYTDList& list, int16_t item, int16_t into) {
 
 bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, const Target& line,
                          DateType date, bool add) {
+    // A year without a slot holds no figures to take away.
+    if (!add && YTDRecordId(date) == 0) {
+        return true;
+    }
     auto list = GetYTDList(connection, employee, date, true);
     if (!list) {
         WarnMsg(QStringLiteral("The company keeps year-to-date payroll figures for ten years, and all ten "
@@ -298,7 +306,14 @@ bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, 
     } else {
         DecreasePayItemYTD(*list, line.payItem, line.amount, line.wageBase);
     }
-    return WritePayItemYTDList(connection, *list);
+    if (!WritePayItemYTDList(connection, *list)) {
+        DebugPrint(QStringLiteral("%1:%2: the year-to-date list of employee %3 was not stored")
+                       .arg(QLatin1String(__FILE__))
+                       .arg(__LINE__)
+                       .arg(employee));
+        return false;
+    }
+    return true;
 }
 
 int TFPCompareYTDEmpBal(store::TFCoreDataAccess& connection, DateType date, const PayYTD* entries,
@@ -374,4 +389,97 @@ int16_t TFPCheckLiabilityAccnt(int16_t item) {
         WarnMsg(kPayrollWarnings, kWarnNoLiabilityAccount);
     }
     return account;
+}
+
+// ---- Paychecks of a year and the W-2 marks ----
+
+namespace {
+
+// Whether a stored line's memo carries the mark voiding puts in front of it (compared without its last
+// character, as voiding's other readers do).
+bool voidMemo(const QString& memo) {
+    QString prefix = VoidMemoMarker();
+    if (prefix.size() > 1) {
+        prefix.chop(1);
+    }
+    return !prefix.isEmpty() && memo.startsWith(prefix);
+}
+
+// A voided paycheck carries the mark on its source line: any line of the header will do.
+bool transactionIsVoid(store::Context& context, const store::ObjectPtr& line) {
+    const store::ObjectPtr master = line->toOne(u"masterMO");
+    if (!master) {
+        return false;
+    }
+    store::Error error;
+    const auto lines =
+        context.fetch(store::FetchRequest(QStringLiteral("targs"),
+                                          store::Predicate::format(QStringLiteral("masterMO.recNum == %d"),
+                                                                   {master->value(u"recNum").toLongLong()})),
+                      &error);
+    logStoreError(error, __LINE__);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const store::ObjectPtr& l) { return l && voidMemo(l->value(u"memo").toString()); });
+}
+
+} // namespace
+
+// A paycheck's item lines name the employee as the source line's name (their sibling name).
+bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context || employee <= 0 || date.IsZero()) {
+        return false;
+    }
+    const int year = date.GetYear();
+    store::Error error;
+    const auto lines = context->fetch(
+        store::FetchRequest(
+            QStringLiteral("targs"),
+            store::Predicate::format(
+                QStringLiteral("(nameMO.recNum == %d || siblingNameMO.recNum == %d) && payItem > 0 && "
+                               "date >= %@ && date <= %@"),
+                {qint64(employee), qint64(employee), DateToStore(DateType(1, 1, year)),
+                 DateToStore(DateType(31, 12, year))})),
+        &error);
+    logStoreError(error, __LINE__);
+    return std::any_of(lines.begin(), lines.end(), [&](const store::ObjectPtr& line) {
+        return line && !transactionIsVoid(*context, line);
+    });
+}
+
+bool ReadPayItemYTDHeader(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,
+                          PayItemYTDHdr* header) {
+    const auto list = ReadPayItemYTDList(connection, recId, employee);
+    if (list && header) {
+        *header = list->header;
+    }
+    return list.has_value();
+}
+
+bool ProcessedAllW2s(store::TFCoreDataAccess& connection, DateType date) {
+    const Prefs* prefs = PrefGetPref();
+    EdListType* names = gpNameList();
+    if (!prefs || !names || date.IsZero()) {
+        return true;
+    }
+    for (int32_t r = 1; r <= names->HighestUsedRecNum(); ++r) {
+        const auto employee = int16_t(r);
+        const EdListItemHdrType* entry = names->GetElement(employee);
+        if (!entry || !EdListItemInView(names, kEmployeesView, employee, entry->GetDelCount())) {
+            continue;
+        }
+        for (int k = 0; k < kYTDYearSlots; ++k) {
+            const ExtraDataRef& slot = prefs->YTDRefs()[size_t(k)];
+            if (slot.year == 0 || slot.year > date.GetYear() ||
+                !TFPHasPayChecksThisYear(connection, employee, DateType(1, 6, slot.year))) {
+                continue;
+            }
+            PayItemYTDHdr header;
+            if (!ReadPayItemYTDHeader(connection, slot.recNum, employee, &header) ||
+                (header.bits & kYTDW2Processed) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }

@@ -80,5 +80,14 @@ int TFPCompareYTDEmpBal(store::TFCoreDataAccess& connection, DateType date, cons
 // Deletes every employee's lists and W-2 adjustments of the years up to the purge year (the date's year
 // on December 31, else the year before) and frees their slots; the caller writes the preferences.
 int TFPPurgeOldYTD(store::TFCoreDataAccess& connection, DateType date);
+// Whether every employee of the names list with paychecks in a slot's year up to the date's year has that
+// year's list marked as W-2 processed; a list that is missing or cannot be read is not processed.
+bool ProcessedAllW2s(store::TFCoreDataAccess& connection, DateType date);
+// Whether a line of the employee that carries a payroll item lies in the date's full year, its
+// transaction not void.
+bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date);
+// The stored list's header; false when there is none.
+bool ReadPayItemYTDHeader(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,
+                          PayItemYTDHdr* header);
 // The item's liability account; without one, payroll warning 10200/13 and 0.
 int16_t TFPCheckLiabilityAccnt(int16_t item);

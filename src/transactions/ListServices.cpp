@@ -241,12 +241,10 @@ void SetPayItemYTDAdjuster(PayItemYTDAdjuster adjuster) {
     payItemYTDAdjuster() = std::move(adjuster);
 }
 
-void CompanyListServices::adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line,
+bool CompanyListServices::adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line,
                                            DateType date, bool in) {
-    // The engine's ripple cannot refuse yet: a list that was not stored is logged by the adjuster.
-    if (const PayItemYTDAdjuster& adjust = payItemYTDAdjuster()) {
-        adjust(connection, int16_t(line.siblingName), line, date, in);
-    }
+    const PayItemYTDAdjuster& adjust = payItemYTDAdjuster();
+    return !adjust || adjust(connection, int16_t(line.siblingName), line, date, in);
 }
 
 void InstallCompanyListServices() {

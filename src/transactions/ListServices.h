@@ -47,7 +47,7 @@ public:
     bool calendarHasEvent(int32_t transNum) override;
     void deleteCalendarEvent(int32_t transNum) override;
     // Through payroll's year-to-date lists when they have registered (see SetPayItemYTDAdjuster).
-    void adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
+    bool adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
                           bool in) override;
 };
 

@@ -345,7 +345,7 @@ private:
     bool prepareLines();
     bool writeLine(int16_t i);
     void setLineFlags(Target& w, int16_t i, const Target* old) const;
-    void afterLineWritten(int16_t i, const Target& w, const Target* old);
+    bool afterLineWritten(int16_t i, const Target& w, const Target* old);
     bool writeMaster();
     bool writeLinesAndMaster();
     void rememberForNext();
@@ -564,8 +564,9 @@ void Recording::setLineFlags(Target& w, int16_t i, const Target* old) const {
     }
 }
 
-// Balances moved by a written line: ripple, the account's last document number, name balances.
-void Recording::afterLineWritten(int16_t i, const Target& w, const Target* old) {
+// Balances moved by a written line: ripple, the account's last document number, name balances. False
+// when a paycheck line's year-to-date figures could not be stored.
+bool Recording::afterLineWritten(int16_t i, const Target& w, const Target* old) {
     if (old && old->accnt != 0) {
         RippleOutMemTarg(m_connection, *old);
     }
@@ -581,10 +582,11 @@ void Recording::afterLineWritten(int16_t i, const Target& w, const Target* old) 
             }
         }
     }
+    bool ok = true;
     if (old) {
-        TargAffectNameBal(m_connection, *old, m_o.date, false);
+        ok = TargAffectNameBal(m_connection, *old, m_o.date, false);
     }
-    TargAffectNameBal(m_connection, w, m_t.date, true);
+    ok = TargAffectNameBal(m_connection, w, m_t.date, true) && ok;
     if (m_singleUser && w.name != 0 && !w.paid) {
         if (Name* name = TransName(m_connection, w.name)) {
             if (name->firstOpenDate.IsZero() || name->firstOpenDate > m_t.date) {
@@ -593,6 +595,7 @@ void Recording::afterLineWritten(int16_t i, const Target& w, const Target* old) 
             }
         }
     }
+    return ok;
 }
 
 // One line written in its chain (the following line's number is given out first) and rippled.
@@ -629,11 +632,11 @@ bool Recording::writeLine(int16_t i) {
     }
     w = stored;
     w.thisTarg = int32_t(written);
-    afterLineWritten(i, w, old);
+    const bool rippled = afterLineWritten(i, w, old);
     TargOwnRecNum(w) = int32_t(written);
     m_t.targs[size_t(i)] = w;
     Percent(1);
-    return true;
+    return rippled;
 }
 
 // The header, written after its lines, then the links re-created.

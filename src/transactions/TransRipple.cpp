@@ -107,7 +107,7 @@ bool AffectsNameBalance(TFConnection& connection, int16_t nameType, int16_t accn
     return false;
 }
 
-void TargAffectNameBal(TFConnection& connection, const Target& line, DateType date, bool in) {
+bool TargAffectNameBal(TFConnection& connection, const Target& line, DateType date, bool in) {
     if (!TransServices().isMultiUser() && line.name > 0) {
         if (Name* name = TransName(connection, line.name)) {
             BalType amount;
@@ -124,8 +124,9 @@ void TargAffectNameBal(TFConnection& connection, const Target& line, DateType da
     if ((line.view == 20 || line.view == 22) && !line.isSource && line.siblingName > 0 &&
         TransNameType(connection, line.siblingName) == std::optional<int16_t>(2) && !line.minorPayItem &&
         line.payItem > 0) {
-        TransServices().adjustPayItemYTD(connection, line, date, in);
+        return TransServices().adjustPayItemYTD(connection, line, date, in);
     }
+    return true;
 }
 
 bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAccnt, int16_t oldAccnt,

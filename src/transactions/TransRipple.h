@@ -19,8 +19,9 @@ void RippleOutMemTarg(TFConnection& connection, const Target& line);
 // Customers follow accounts receivable; vendors accounts payable and the accounts whose lines need a
 // vendor; other names no account.
 bool AffectsNameBalance(TFConnection& connection, int16_t nameType, int16_t accnt);
-// The line's effect on its name's balance (and, on paychecks, on the payroll item's year-to-date).
-void TargAffectNameBal(TFConnection& connection, const Target& line, DateType date, bool in);
+// The line's effect on its name's balance (and, on paychecks, on the payroll item's year-to-date); false
+// when the year-to-date figures could not be stored.
+bool TargAffectNameBal(TFConnection& connection, const Target& line, DateType date, bool in);
 
 // Which side of an item changed for TransUpdateItemAccnt.
 enum : int16_t {

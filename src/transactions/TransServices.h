@@ -132,9 +132,12 @@ public:
     virtual bool itemHistTransUpdate(store::TFCoreDataAccess& connection, TEditType& edit,
                                      const store::ObjectPtr& header);
     virtual void itemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans);
-    // Payroll year-to-date figures of a paycheck line, added (in) or removed as of the date.
-    virtual void adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
-                                  bool in) {}
+    // Payroll year-to-date figures of a paycheck line, added (in) or removed as of the date; false when
+    // they could not be stored, which fails the recording.
+    virtual bool adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
+                                  bool in) {
+        return true;
+    }
     // The calendar: hands a reminder event over (false when it was not taken), and the events already
     // held for a transaction number.
     virtual bool handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess& connection) {

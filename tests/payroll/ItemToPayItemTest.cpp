@@ -9,11 +9,14 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "purchases/PurchaseForm.h"
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "support/ProgramCompany.h"
+#include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "transactions/TransServices.h"
 
@@ -117,6 +120,29 @@ TEST_F(ItemToPayItemTest, AServiceItemDeletedAndItsNumberUsedAgainLosesItsMappin
     EXPECT_EQ(stored(), 1);
 }
 
+TEST_F(ItemToPayItemTest, AWriteTheStoreRefusesLeavesTheMapToTheClose) {
+    CItemToPayItem* map = ItemToPayItemSingleton(connection());
+    map->SetPayItemForItem(12, 4);
+    // Another program holds the company file locked while the map is written.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {companyFile()});
+    if (!holder.waitForStarted(5000)) {
+        GTEST_SKIP() << "no sqlite3 program";
+    }
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    EXPECT_FALSE(map->Write());
+    EXPECT_TRUE(map->IsDirty());
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    programtest::turn();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZSERVICEITEMRECNUM || '|' || ZRELATEDPAYITEM FROM ZITEMTOPAYITEMS;")),
+        QStringLiteral("12|4"));
+}
+
 TEST_F(ItemToPayItemTest, TimeEntryRemembersTheChoiceAndTheCloseWritesIt) {
     Name worker(kNameEmployee);
     worker.name = QStringLiteral("Robin Park");
@@ -134,6 +160,22 @@ TEST_F(ItemToPayItemTest, TimeEntryRemembersTheChoiceAndTheCloseWritesIt) {
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT ZSERVICEITEMRECNUM || '|' || ZRELATEDPAYITEM FROM ZITEMTOPAYITEMS;")),
         QStringLiteral("%1|9").arg(design));
+}
+
+} // namespace
+
+namespace {
+
+// The program's start-up connects payroll's answers to the areas below it that ask them.
+TEST_F(ItemToPayItemTest, PayrollAnswersAreConnectedAtStartUp) {
+    EXPECT_TRUE(NameHooks().vendorUsedInPayItem);
+    EXPECT_TRUE(NameHooks().changeVendorInPayItem);
+    EXPECT_TRUE(TimeActivityHooks().defaultWagePayrollItem);
+    EXPECT_TRUE(PurchPayrollHooks().calculatePaycheckSummary);
+    EXPECT_TRUE(companyShellHooks().itemToPayItemTerm);
+    // No payroll items yet: no agency is in use and there is no default wage item.
+    EXPECT_FALSE(NameHooks().vendorUsedInPayItem(nullptr, 1));
+    EXPECT_EQ(TimeActivityHooks().defaultWagePayrollItem(), 0);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // payroll items list in memory.
 
 #include "payroll/PayItem.h"
+#include "payroll/PayItemYTD.h"
+#include "payroll/PayrollHooks.h"
 
+#include "core/AlertService.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListMemoryStore.h"
 #include "lists/EdListNamed.h"
@@ -221,6 +224,17 @@ TEST_F(PayItemTest, AgenciesAndTheSpecialItems) {
     EXPECT_EQ(CPayItem::GetTaxAuthority(kStateTax), 43);
     EXPECT_EQ(CPayItem::GetTaxAuthority(kAddition), 41);
     EXPECT_FALSE(VendorNameUsedInPayItem(40));
+}
+
+TEST_F(PayItemTest, ALiabilityAccountIsAskedOfAnItemThatHasNone) {
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped(&alerts);
+    EXPECT_EQ(TFPCheckLiabilityAccnt(kStateTax), 3);
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(TFPCheckLiabilityAccnt(kSalary), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("liability")));
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "support/ProgramCompany.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransVoid.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 namespace {
 
@@ -21,6 +25,9 @@ BalType Money(int64_t cents) {
 
 class PayItemYTDTest : public programtest::ProgramCompanyBase {
 protected:
+    // The paychecks are dated in 2026, whatever the day the tests run on.
+    programtest::ClockFrom clock{programtest::booksYearNow()};
+
     void SetUp() override {
         ProgramCompanyBase::SetUp();
         PrefGetPref()->YTDRefs().fill({});
@@ -47,6 +54,12 @@ protected:
     int32_t lists(int16_t employee) {
         return CountRecords(connection(), cPayItemYTDBLOBsTableID,
                             store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(employee)}));
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     const DateType june2026 = DateType(15, 6, 126);
 };
@@ -176,6 +189,137 @@ TEST_F(PayItemYTDTest, PurgingTheYearsUpToTheDate) {
         DBDeleteRecords(connection(), cPayItemYTDBLOBsTableID, store::Predicate::truePredicate());
         DBDeleteRecords(connection(), cW2AdjustBLOBsTableID, store::Predicate::truePredicate());
     }
+}
+
+} // namespace
+
+namespace {
+
+class PayItemYTDEngineTest : public PayItemYTDTest {
+protected:
+    // A paycheck of the employee paid from the bank: wages on an expense, withholding on a liability.
+    std::unique_ptr<TEditType> paycheck(int16_t employee, int16_t bank, int16_t expense, int16_t liability) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 20;
+        TransType& t = *e->newT;
+        t.date = june2026;
+        EXPECT_TRUE(t.SetTotTargets(2));
+        const struct {
+            int16_t accnt;
+            int64_t cents;
+            int16_t item;
+        } lines[] = {{bank, -90000, 0}, {expense, 100000, 3}, {liability, -10000, 4}};
+        for (size_t i = 0; i < 3; ++i) {
+            Target& l = t.targs[i];
+            l.accnt = lines[i].accnt;
+            l.amount = Money(lines[i].cents);
+            l.payItem = lines[i].item;
+            l.name = i == 0 ? employee : int16_t(0);
+            l.siblingName = employee;
+            l.wageBase = Money(i == 0 ? 0 : 100000);
+        }
+        t.targs[0].isSource = true;
+        t.numAccntTargs = 2;
+        return e;
+    }
+};
+
+TEST_F(PayItemYTDEngineTest, RecordingAndDeletingAPaycheckAdjustTheEmployeesList) {
+    const int16_t robin = addEmployee("Robin Park");
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t expense = addAccount("Payroll Expenses", 13);
+    const int16_t liability = addAccount("Payroll Liabilities", 7);
+    ASSERT_TRUE(robin > 0 && bank > 0 && expense > 0 && liability > 0);
+    auto edit = paycheck(robin, bank, expense, liability);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    edit->connection = c;
+    const int32_t master = RecordTrans(*c, *edit, false);
+    ASSERT_GT(master, 0);
+    programtest::turn();
+    auto list = ReadPayItemYTDList(connection(), YTDRecordId(june2026), robin);
+    ASSERT_TRUE(list) << "the recording made the employee's list";
+    ASSERT_GE(list->items.size(), 2u);
+    EXPECT_EQ(list->items[0].payItem, 3);
+    EXPECT_EQ(BalCompare(list->items[0].amount, Money(100000)), 0);
+    EXPECT_EQ(list->items[1].payItem, 4);
+    EXPECT_EQ(BalCompare(list->items[1].amount, Money(-10000)), 0);
+    // The stored value: the byte-order tag 1, then the block of 16 + 16 x 15 bytes.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT length(ZBLOBDATA) || ' ' || hex(substr(ZBLOBDATA, 1, 3)) FROM "
+                                    "ZPAYITEMYTDBLOBS WHERE ZRECNUM = %1;")
+                         .arg(robin)),
+              QStringLiteral("257 010F00"));
+
+    ASSERT_TRUE(DeleteTrans(*c, *edit, true, nullptr));
+    programtest::turn();
+    list = ReadPayItemYTDList(connection(), YTDRecordId(june2026), robin);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(BalCompare(list->items[0].amount, Money(0)), 0) << "taken away again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PayItemYTDEngineTest, WithTenOtherYearsKeptARecordingIsRefusedAndStoresNothing) {
+    const int16_t robin = addEmployee("Robin Park");
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t expense = addAccount("Payroll Expenses", 13);
+    const int16_t liability = addAccount("Payroll Liabilities", 7);
+    for (int k = 0; k < kYTDYearSlots; ++k) {
+        PrefGetPref()->YTDRefs()[size_t(k)] = {int16_t(100 + k), int16_t(60 + k)};
+    }
+    const int64_t lines =
+        CountRecords(connection(), QStringLiteral("targs"), store::Predicate::truePredicate());
+    auto edit = paycheck(robin, bank, expense, liability);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    edit->connection = c;
+    alerts.shown.clear();
+    EXPECT_LE(RecordTrans(*c, *edit, false), 0);
+    programtest::turn();
+    ASSERT_GE(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("ten years")));
+    EXPECT_EQ(CountRecords(connection(), QStringLiteral("targs"), store::Predicate::truePredicate()), lines);
+    EXPECT_EQ(lists(robin), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PayItemYTDEngineTest, PaychecksOfAYearAndTheW2sProcessedBeforeCondensing) {
+    const int16_t robin = addEmployee("Robin Park");
+    const int16_t sam = addEmployee("Sam Lee");
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t expense = addAccount("Payroll Expenses", 13);
+    const int16_t liability = addAccount("Payroll Liabilities", 7);
+    EXPECT_TRUE(ProcessedAllW2s(connection(), june2026)) << "nobody paid";
+    auto edit = paycheck(robin, bank, expense, liability);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    edit->connection = c;
+    ASSERT_GT(RecordTrans(*c, *edit, false), 0);
+    programtest::turn();
+    EXPECT_TRUE(TFPHasPayChecksThisYear(connection(), robin, DateType(1, 1, 126)));
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), robin, DateType(1, 1, 125)));
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), sam, june2026));
+
+    EXPECT_FALSE(ProcessedAllW2s(connection(), DateType(31, 12, 126))) << "2026's W-2s not processed";
+    EXPECT_TRUE(ProcessedAllW2s(connection(), DateType(31, 12, 125))) << "a year before the paycheck";
+    auto list = ReadPayItemYTDList(connection(), YTDRecordId(june2026), robin);
+    ASSERT_TRUE(list);
+    list->header.bits |= kYTDW2Processed;
+    ASSERT_TRUE(WritePayItemYTDList(connection(), *list));
+    EXPECT_TRUE(ProcessedAllW2s(connection(), DateType(31, 12, 126)));
+
+    // A voided paycheck is no paycheck of the year.
+    auto opened = NewTEditType();
+    ASSERT_TRUE(FillTEditBuffer(*c, uint32_t(edit->newT->targs[0].master), *opened, 1, false));
+    opened->connection = c;
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *opened));
+    ASSERT_GT(RecordTrans(*c, *opened, false), 0);
+    programtest::turn();
+    EXPECT_FALSE(TFPHasPayChecksThisYear(connection(), robin, june2026));
 }
 
 } // namespace
