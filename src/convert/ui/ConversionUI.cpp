@@ -2,6 +2,7 @@
 
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
+#include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
 
@@ -10,6 +11,7 @@
 namespace convert {
 
 void InstallConversionUI() {
+    RegisterModelMigrator();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {
