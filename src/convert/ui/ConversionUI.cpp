@@ -2,6 +2,7 @@
 
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
+#include "convert/BackupUnpacker.h"
 #include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
@@ -11,6 +12,7 @@
 namespace convert {
 
 void InstallConversionUI() {
+    RegisterBackupUnpacker();
     RegisterModelMigrator();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
