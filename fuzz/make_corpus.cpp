@@ -426,6 +426,21 @@ void classify() {
     write("classify", "empty", Bytes());
 }
 
+// ---- schema: stored table statements of the kind older company files hold
+
+void schema() {
+    const char* statements[] = {
+        "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)",
+        "CREATE TABLE items (recNum INTEGER, desc0 TEXT, desc1 TEXT, desc2 TEXT, qty REAL DEFAULT -1.5)",
+        "CREATE TABLE t (\"a; ATTACH 'x' AS y\" TEXT)",
+    };
+    int n = 0;
+    for (const char* statement : statements) {
+        const std::string text(statement);
+        write("schema", ("table-" + std::to_string(++n)).c_str(), Bytes(text.begin(), text.end()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -444,5 +459,6 @@ int main(int argc, char** argv) {
     company();
     memrpt();
     classify();
+    schema();
     return 0;
 }
