@@ -365,4 +365,73 @@ bool SchemaConnection::dropBreadCrumb(const QString& key) {
     return w == SQLITE_DONE ? true : fail(QStringLiteral("Writing companySettings"));
 }
 
+bool SchemaConnection::endBitfield(const QString& table, const QString& packed) {
+    m_bitShifter = 0;
+    return dropColumns(table, {packed});
+}
+
+bool SchemaConnection::selectIntegers(const QString& sql, QList<qint64>* out) {
+    if (failed())
+        return false;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return fail(sql);
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        *out << sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? true : fail(sql);
+}
+
+bool SchemaConnection::prepend(const QString& prefix, const QString& column, const QString& table) {
+    static const QRegularExpression tag(QStringLiteral("^[A-Z]$"));
+    if (!tag.match(prefix).hasMatch() || !isPlainIdentifier(column) || !isPlainIdentifier(table)) {
+        m_error = QStringLiteral("Unexpected tag %1 for %2.%3").arg(prefix, table, column);
+        return false;
+    }
+    return exec(QStringLiteral("UPDATE %1 SET %2 = '%3' || %2 WHERE %2 IS NOT NULL")
+                    .arg(quoted(table), quoted(column), prefix));
+}
+
+bool SchemaConnection::resetTraits(const QString& table, const QString& column, const QString& traits,
+                                   bool addDocumentNum) {
+    TableDescription d;
+    if (!isAcceptedTraits(traits) || !tableDescription(table, &d) || !d.columnNames.contains(column)) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("No column %1 in %2").arg(column, table);
+        return false;
+    }
+    const QStringList old = d.columnNames;
+    d.columnTraits.insert(column, traits);
+    if (addDocumentNum && !d.columnNames.contains(QStringLiteral("documentNum"))) {
+        d.columnNames.insert(d.columnNames.indexOf(column), QStringLiteral("documentNum"));
+        d.columnTraits.insert(QStringLiteral("documentNum"), QStringLiteral("INTEGER"));
+    }
+    return rebuild(d, old, old);
+}
+
+bool SchemaConnection::createTable(const QString& table, const QStringList& columns, bool dropFirst) {
+    QStringList checked;
+    for (const QString& column : columns) {
+        const qsizetype space = column.indexOf(QLatin1Char(' '));
+        if (space < 0 || !isPlainIdentifier(column.left(space)) || !isAcceptedTraits(column.mid(space + 1))) {
+            m_error = QStringLiteral("Unexpected column %1").arg(column);
+            return false;
+        }
+        checked << quoted(column.left(space)) + column.mid(space);
+    }
+    const bool ok =
+        isPlainIdentifier(table) && begin() &&
+        (!dropFirst || execSchema(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(table)))) &&
+        execSchema(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), checked.join(QLatin1Char(',')))) &&
+        commit();
+    if (!ok)
+        rollback();
+    return ok;
+}
+
 } // namespace convert

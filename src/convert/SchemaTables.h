@@ -69,8 +69,20 @@ public:
     void startBitfield() { m_bitShifter = 0; }
     void skipBits(int n) { m_bitShifter += n; }
     bool addBitColumn(const QString& table, const QString& name, int bits, const QString& packed);
+    // Drops the packed column once its fields are split out.
+    bool endBitfield(const QString& table, const QString& packed);
     // Sets a breadcrumb of companySettings to 1 (one row per key).
     bool dropBreadCrumb(const QString& key);
+    // One statement's integer first column, row by row.
+    bool selectIntegers(const QString& sql, QList<qint64>* out);
+    // A one-character tag put in front of every value of the column.
+    bool prepend(const QString& prefix, const QString& column, const QString& table);
+    // Replaces a column's traits by a rebuild; with documentNum set, an INTEGER column of that name goes
+    // just before it.
+    bool resetTraits(const QString& table, const QString& column, const QString& traits, bool addDocumentNum);
+    // Creates a table of the given columns ("name traits" each) in one transaction, dropping one of the
+    // name first when asked.
+    bool createTable(const QString& table, const QStringList& columns, bool dropFirst);
 
     sqlite3* handle() const { return m_db; }
 

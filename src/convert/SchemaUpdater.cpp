@@ -76,6 +76,20 @@ bool SchemaUpdater::updateSchemaVersion() {
             .arg(now));
 }
 
+bool SchemaUpdater::runStepsInPlace(int first, int last, QString* error) {
+    m_database = SchemaConnection::open(destination(), error);
+    if (!m_database)
+        return false;
+    for (auto& [n, step] : updateSteps())
+        if (n >= first && n <= last && !m_database->failed())
+            step();
+    const bool ok = !m_database->failed();
+    if (!ok && error)
+        *error = m_database->error();
+    m_database.reset();
+    return ok;
+}
+
 void SchemaUpdater::convertContents() {
     Percent(0, QStringLiteral("Making a copy"));
     if (!createDestinationFile())

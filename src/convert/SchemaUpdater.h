@@ -35,9 +35,16 @@ public:
     // Destination permissions can be checked by tests; the default asks the file system.
     static std::function<bool(const QString& path)>& writableCheck();
 
+    // Runs the steps numbered first to last on the destination as it is (no copy, no history row): the
+    // steps one by one, for tests. False with the connection's error.
+    bool runStepsInPlace(int first, int last, QString* error);
+    // Record numbers above 50,000,000 in the transaction tables renumbered above the highest valid one,
+    // with every reference to them.
+    bool repairTxnNumbers();
+
 protected:
     // The version steps by number ("UpdateSchemaTo<n>"), each run on the copy's connection.
-    virtual std::map<int, Step> updateSteps() { return {}; }
+    virtual std::map<int, Step> updateSteps();
 
 private:
     int m_fromSchemaNumber = 0;
