@@ -4,6 +4,7 @@
 #include "support/ConvertFixtures.h"
 
 #include "convert/SchemaUpdater.h"
+#include "support/TestPaths.h"
 
 #include <QTemporaryDir>
 
@@ -159,6 +160,71 @@ TEST_F(SchemaSteps, MemorizedWindowsAreShiftedUpByOne) {
     ASSERT_TRUE(db->exec("UPDATE memorizedWindows SET recNum=recNum - 199999"));
     db.reset();
     EXPECT_EQ(rows(f, "SELECT recNum FROM memorizedWindows ORDER BY recNum"), QStringList({"2", "3", "4"}));
+}
+
+} // namespace
+
+namespace {
+
+// The authored schema-60 file, upgraded through every step to 199.
+TEST(SchemaChain, AFileOfSchema60RunsEveryStepTo199) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Acme.tf2006"));
+    {
+        QFile script(testsupport::BesideTest(QStringLiteral("schema-60.sql")));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+        sql(db, script.readAll().constData());
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(classifyDocument(source), kOlderSchemaFile);
+    const FileState before = stateOf(source);
+    const QString copy = dir.filePath(QStringLiteral("copy"));
+    SchemaUpdater updater(source, copy);
+    updater.run();
+    ASSERT_FALSE(updater.isCancelled()) << updater.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(stateOf(source), before);
+    EXPECT_EQ(classifyDocument(copy), kSchema199File);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    auto rows = [db](const char* query) {
+        QStringList out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &s, nullptr), SQLITE_OK) << query << sqlite3_errmsg(db);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(rows("PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(rows("SELECT group_concat(name) FROM pragma_table_info('accounts')"),
+              QStringList{"recNum,name,type,special,subLevel,isReimb,isOneLine,tfdeleted,fiSettingsRecNum"});
+    EXPECT_EQ(rows("SELECT type || ',' || special || ',' || subLevel FROM accounts WHERE recNum = 1"),
+              QStringList{"21,15,0"});
+    EXPECT_EQ(rows("SELECT replace(desc, char(10), '|') FROM items"), QStringList{"a|b|c"});
+    // The header above the limit follows the highest valid number of all six tables (line 3).
+    EXPECT_EQ(rows("SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "4"}));
+    EXPECT_EQ(rows("SELECT mOne FROM links"), QStringList{"4"});
+    EXPECT_EQ(rows("SELECT master FROM targs WHERE recNum = 3"), QStringList{"4"});
+    EXPECT_EQ(rows("SELECT documentNum FROM targs ORDER BY recNum"), QStringList({"42", "0", "7"}));
+    EXPECT_EQ(rows("SELECT tfdeleted FROM payItems"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT recNum FROM memorizedWindows ORDER BY recNum"), QStringList({"2", "3", "4"}));
+    EXPECT_EQ(rows("SELECT hex(commandBlob) FROM memorizedWindows ORDER BY recNum").value(0), "4201");
+    EXPECT_EQ(rows("SELECT doNotMatch || '/' || fiAccountType FROM masters WHERE recNum = 1"),
+              QStringList{"1/"});
+    EXPECT_EQ(rows("SELECT notePad FROM names"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT key FROM companySettings ORDER BY key"),
+              QStringList({"cAppPackageContainsNewTemplates", "cDidAddTemplateRecNumToMastersTable",
+                           "cDidUpdatePreviousVersionSchemaKey", "cEstimateTemplatesNeedFixing",
+                           "cFormTemplatesNeedResaving", "cSalesReceiptTemplatesNeedFixing"}));
+    EXPECT_TRUE(rows("SELECT name FROM pragma_table_info('names') WHERE name = 'updateCount'").isEmpty());
+    EXPECT_EQ(rows("SELECT group_concat(name) FROM pragma_table_info('formTemplate')"),
+              QStringList{"recNum,templateType,templateName,xmlData,PDFImage"});
+    EXPECT_EQ(rows("SELECT count(*) FROM payItemYTDBLOBs WHERE recNum = 0"), QStringList{"0"});
+    sqlite3_close(db);
 }
 
 } // namespace
