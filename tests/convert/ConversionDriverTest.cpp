@@ -229,6 +229,18 @@ TEST_F(Driver, FailuresLeaveTheSourceAndNoFilesBehind) {
     }
 }
 
+TEST_F(Driver, AChainThatGoesRoundEndsAfterSixSteps) {
+    fakes.add(kOlderSchemaFile, FakeStep{.writes = kSchema199File});
+    fakes.add(kSchema199File, FakeStep{.writes = kOlderSchemaFile});
+    const QString acme = olderFile();
+    const FileState before = stateOf(acme);
+    EXPECT_FALSE(open(acme));
+    EXPECT_TRUE(error.localizedFailureReason().contains("more conversion steps"));
+    EXPECT_EQ(fakes.log.size(), 2 * kMaxConversionSteps);
+    EXPECT_EQ(names(), QStringList{"Acme.tf2009"});
+    EXPECT_EQ(stateOf(acme), before);
+}
+
 TEST_F(Driver, AKindWithoutAConverterOrADeclinedQuestionChangesNothing) {
     const QString acme = olderFile();
     const FileState before = stateOf(acme);
