@@ -500,6 +500,21 @@ void designerSeeds() {
     write("designer_template", "statement", bytesOf(statement.documentDataForSaving()));
 }
 
+// ---- schema: stored table statements of the kind older company files hold
+
+void schema() {
+    const char* statements[] = {
+        "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)",
+        "CREATE TABLE items (recNum INTEGER, desc0 TEXT, desc1 TEXT, desc2 TEXT, qty REAL DEFAULT -1.5)",
+        "CREATE TABLE t (\"a; ATTACH 'x' AS y\" TEXT)",
+    };
+    int n = 0;
+    for (const char* statement : statements) {
+        const std::string text(statement);
+        write("schema", ("table-" + std::to_string(++n)).c_str(), Bytes(text.begin(), text.end()));
+    }
+}
+
 } // namespace
 
 // The archive reader's seeds: our writer's archive, and hand-made ones of the other byte order, of an
@@ -561,5 +576,6 @@ int main(int argc, char** argv) {
     archives();
     classify();
     designerSeeds();
+    schema();
     return 0;
 }

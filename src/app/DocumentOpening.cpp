@@ -68,18 +68,23 @@ QString TFAppDelegate::typeForContentsOfURL(const QString& path, TFError* error)
 
 namespace {
 
+// A file named as today's company files that the store cannot read is a bad file, not an old one: the
+// store's own checks say what is wrong with it. False when the store reads it.
+bool unreadableStoreError(const QString& path, TFError* error) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("tf2012"), Qt::CaseInsensitive) != 0)
+        return false;
+    QVariantMap metadata;
+    store::Error storeError;
+    if (store::Store::readMetadata(path, &metadata, &storeError))
+        return false;
+    setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
+    return true;
+}
+
 // Why an older company file, or a bad file named as a company file, does not open.
 void olderFileError(const QString& path, TFError* error) {
-    // A file named as today's company files that the store cannot read is a bad file, not an old one:
-    // the store's own checks say what is wrong with it.
-    if (QFileInfo(path).suffix().compare(QLatin1String("tf2012"), Qt::CaseInsensitive) == 0) {
-        QVariantMap metadata;
-        store::Error storeError;
-        if (!store::Store::readMetadata(path, &metadata, &storeError)) {
-            setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
-            return;
-        }
-    }
+    if (unreadableStoreError(path, error))
+        return;
     // Older and foreign company files need the conversion, which this version does not have: nothing is
     // written to them.
     if (TFAppDelegate::typeForContentsOfURL(path, error).isEmpty())
@@ -114,13 +119,14 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
         if (kind == kBackupArchiveFile || TFCompanyFileDoc::isBackupFile(path) ||
             TFCompanyFileDoc::isEncryptedBackupFile(path))
             return TFBackupDoc::openDocument(path, error);
-        // With the classifier in place its own error says why a file is no company file.
-        if (documentKindHooks().classifyDocument) {
-            setError(error, TFError::errorWithDescription(loc("FileUnrecognizableError"),
-                                                          loc("FileUnrecognizableDescription")));
+        // A file named as a store says what the store's checks found; a file of no company kind says so;
+        // any other is a company file the classifier does not recognise.
+        if (documentKindHooks().classifyDocument && unreadableStoreError(path, error))
             return false;
-        }
-        typeForContentsOfURL(path, error);
+        if (typeForContentsOfURL(path, error).isEmpty() || !documentKindHooks().classifyDocument)
+            return false;
+        setError(error, TFError::errorWithDescription(loc("FileUnrecognizableError"),
+                                                      loc("FileUnrecognizableDescription")));
         return false;
     }
     if (kind == kCurrentCompanyStore) {

@@ -75,12 +75,24 @@ bool queryFirstInt(sqlite3* db, const char* sql, int* first, bool* hadRow) {
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
+// A model version in both forms a store of it may have been written with: as authored, and with the types
+// older stores of it hold (the 2010 versions' text amounts).
+struct ModelForms {
+    std::shared_ptr<const store::Model> authored;
+    std::shared_ptr<const store::Model> old;
+    bool fits(const QVariantMap& metadata) const {
+        const QString configuration = QString::fromLatin1(kStoreConfiguration);
+        return (authored && authored->isCompatible(metadata, configuration)) ||
+               (old && old->isCompatible(metadata, configuration));
+    }
+};
+
 // Loaded models by path, kept while the file stays the same: a folder is classified against over and over.
-std::shared_ptr<const store::Model> oldModel(const QString& path) {
+ModelForms modelForms(const QString& path) {
     struct Entry {
         QDateTime modified;
         qint64 size = 0;
-        std::shared_ptr<const store::Model> model;
+        ModelForms forms;
     };
     static QMutex mutex;
     static QHash<QString, Entry> cache;
@@ -88,15 +100,14 @@ std::shared_ptr<const store::Model> oldModel(const QString& path) {
     QMutexLocker lock(&mutex);
     auto it = cache.find(path);
     if (it != cache.end() && it->modified == info.lastModified() && it->size == info.size())
-        return it->model;
+        return it->forms;
     store::Error error;
-    // As authored: the types an older store is read with do not change the hashes it was written with.
-    std::shared_ptr<const store::Model> model =
-        store::CoreDataSimpleDocument::modelForURL(path, false, &error);
-    if (!model)
+    ModelForms forms{store::CoreDataSimpleDocument::modelForURL(path, false, &error),
+                     store::CoreDataSimpleDocument::modelForURL(path, true, &error)};
+    if (!forms.authored)
         ConsoleLog(QStringLiteral("The model %1 cannot be read: %2").arg(path, error.description()));
-    cache.insert(path, Entry{info.lastModified(), info.size(), model});
-    return model;
+    cache.insert(path, Entry{info.lastModified(), info.size(), forms});
+    return forms;
 }
 
 } // namespace
@@ -150,8 +161,7 @@ QString coreDataModelURL(const QString& path, const QString& modelFolder) {
         models << dir.filePath(name);
     std::sort(models.begin(), models.end(), std::greater<QString>());
     for (const QString& model : models) {
-        const std::shared_ptr<const store::Model> m = oldModel(model);
-        if (m && m->isCompatible(metadata, QString::fromLatin1(kStoreConfiguration)))
+        if (modelForms(model).fits(metadata))
             return model;
     }
     return QString();

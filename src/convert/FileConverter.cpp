@@ -112,6 +112,36 @@ void TFEntityInfo::dropRelationships() {
     m_hasBuffer = false;
 }
 
+bool CheckTf2009Annotations(const store::Model& model, QString* problem) {
+    for (const store::EntityDesc& e : model.entities())
+        for (const store::PropertyDesc& p : e.properties) {
+            if (!p.userInfo.contains(kTf2009Key))
+                continue;
+            bool fits = p.isToOne();
+            if (p.isAttribute()) {
+                switch (p.type) {
+                case store::AttrType::Int16:
+                case store::AttrType::Int32:
+                case store::AttrType::Decimal:
+                case store::AttrType::String:
+                case store::AttrType::Bool:
+                case store::AttrType::Date:
+                case store::AttrType::Value:
+                    fits = !p.transient || e.name == QLatin1String("notePads");
+                    break;
+                default:
+                    fits = false;
+                }
+            }
+            if (!fits) {
+                if (problem)
+                    *problem = QStringLiteral("%1.%2").arg(e.name, p.name);
+                return false;
+            }
+        }
+    return true;
+}
+
 // ---- ValidationDefaultOff
 
 ValidationDefaultOff::ValidationDefaultOff() {

@@ -69,6 +69,11 @@ private:
     std::vector<quint32> m_recNums;
 };
 
+// Whether the model's old-layout names ("tf2009" in the user info) stand only where the conversions can
+// read them: on attributes of the types 16- and 32-bit integer, decimal, text, flag, date and binary value,
+// on to-ones, and on a transient attribute only in "notePads". False names the first that does not.
+bool CheckTf2009Annotations(const store::Model& model, QString* problem);
+
 // Sets the user default that makes saves validate to off for the scope and puts the previous value (or
 // its absence) back when the scope ends, also when the save in it throws.
 class ValidationDefaultOff {

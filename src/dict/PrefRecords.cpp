@@ -6,6 +6,8 @@
 #include "records/ByteOrder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 std::unique_ptr<DataDictInfo> PrefRecordLayout(int16_t recordId, qsizetype storedLength) {
     switch (recordId) {
@@ -56,4 +58,17 @@ bool PrefRecordFromBLOB(int16_t recordId, const BLOB& value, void* record) {
     const auto n = static_cast<int16_t>(std::min<qsizetype>(value.length(), layout->diskSize()));
     layout->DiskToMem(order, kHostByteOrder, record, value.bytes(), n, 0, false);
     return true;
+}
+
+void CopyGlueDiskFontInfo(GlueDiskFontInfo* destination, const GlueDiskFontInfo& source, bool scale) {
+    const int height = std::abs(int(source.height));
+    destination->height = int16_t(scale ? (height * 4 + 1) / 3 : height);
+    destination->weight = int16_t(std::abs(int(source.weight)));
+    std::memset(destination->faceName, 0, sizeof destination->faceName);
+    std::memcpy(destination->faceName, source.faceName, strnlen(source.faceName, sizeof source.faceName - 1));
+    destination->pitchFamily = source.pitchFamily;
+    destination->red = source.red;
+    destination->green = source.green;
+    destination->blue = source.blue;
+    destination->flgs = source.flgs;
 }

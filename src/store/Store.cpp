@@ -837,15 +837,12 @@ bool Store::holdsEntity(int entityIndex) const {
     return entityIndex >= 0 && size_t(entityIndex) < m_holds.size() && m_holds[size_t(entityIndex)];
 }
 
-bool Store::createSchema(Error* error) {
-    QByteArray sql =
-        "BEGIN IMMEDIATE;"
-        "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
-        "Z_MAX INTEGER);"
-        "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
+QByteArray Store::schemaSql(const Model& model, const QString& configuration) {
+    QByteArray sql = "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
+                     "Z_MAX INTEGER);";
     QSet<QByteArray> joins;
-    for (const QString& name : m_model->configuration(m_options.configuration)) {
-        const EntityDesc* e = m_model->entity(name);
+    for (const QString& name : model.configuration(configuration)) {
+        const EntityDesc* e = model.entity(name);
         if (!e)
             continue;
         QByteArray cols = "Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER";
@@ -903,6 +900,35 @@ bool Store::createSchema(Error* error) {
                    " (" + p.joinOtherColumn + ");";
         }
     }
+    return sql;
+}
+
+bool Store::readMetadataOn(sqlite3* db, const QString& path, QVariantMap* metadata, Error* error) {
+    QString uuid;
+    if (!readMetadataRow(db, path, &uuid, metadata, error))
+        return false;
+    metadata->remove(kCleanCloseKey);
+    if (!metadata->contains(kMetaStoreUUID))
+        metadata->insert(kMetaStoreUUID, uuid);
+    return true;
+}
+
+bool Store::writeMetadataOn(sqlite3* db, const QVariantMap& metadata, Error* error) {
+    QVariantMap m = metadata;
+    m.remove(kCleanCloseKey);
+    const int rc = writeMetadataRow(db, true, m.value(kMetaStoreUUID).toString(), m);
+    if (rc != SQLITE_OK) {
+        setError(error, sqlError(db, rc, QStringLiteral("Writing the store metadata")));
+        return false;
+    }
+    return true;
+}
+
+bool Store::createSchema(Error* error) {
+    QByteArray sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);" +
+        schemaSql(*m_model, m_options.configuration);
     if (!execSql(m_db, sql.constData(), error)) {
         rollBack(m_db, error);
         return false;

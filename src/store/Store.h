@@ -186,6 +186,12 @@ public:
     // Metadata of a closed file, without a model; the file is checked as open() does.
     static bool readMetadata(const QString& path, QVariantMap* out, Error* error);
     static bool writeMetadata(const QString& path, const QVariantMap& metadata, Error* error);
+    // The statements that make a model's tables, indexes and key rows (the metadata table not included).
+    static QByteArray schemaSql(const Model& model, const QString& configuration);
+    // The metadata row on a connection of the caller's, inside its transaction: read (without the clean-close
+    // mark), and replaced whole (the mark dropped, so the next open checks the file).
+    static bool readMetadataOn(sqlite3* db, const QString& path, QVariantMap* metadata, Error* error);
+    static bool writeMetadataOn(sqlite3* db, const QVariantMap& metadata, Error* error);
 
     const QString& path() const { return m_path; }
     const Model& model() const { return *m_model; }

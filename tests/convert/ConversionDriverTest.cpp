@@ -9,8 +9,10 @@
 #include "convert/DocConversion.h"
 #include "core/AlertService.h"
 #include "core/Keychain.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -104,6 +106,11 @@ TEST_F(Driver, AnOlderFileIsUpdatedBesideItAndMovedAside) {
     EXPECT_TRUE(notice->explanation.contains("Tallyfold 2009 file"));
     EXPECT_EQ(notice->destFileName, at("Acme.tf2012"));
     EXPECT_TRUE(panels.isEmpty());
+    // The legacy document closes itself on the next turn.
+    EXPECT_EQ(TFLegacyDoc::heldCount(), 1);
+    QCoreApplication::processEvents();
+    RunLoop::drainDeferred();
+    EXPECT_EQ(TFLegacyDoc::heldCount(), 0);
 
     // Both names taken: the next free ones, the version suffix never doubled.
     const QString again = olderFile();
@@ -220,6 +227,18 @@ TEST_F(Driver, FailuresLeaveTheSourceAndNoFilesBehind) {
         EXPECT_EQ(TFLegacyDoc::heldCount(), 0);
         TFWorking::sharedInstance().resetUserAborted();
     }
+}
+
+TEST_F(Driver, AChainThatGoesRoundEndsAfterSixSteps) {
+    fakes.add(kOlderSchemaFile, FakeStep{.writes = kSchema199File});
+    fakes.add(kSchema199File, FakeStep{.writes = kOlderSchemaFile});
+    const QString acme = olderFile();
+    const FileState before = stateOf(acme);
+    EXPECT_FALSE(open(acme));
+    EXPECT_TRUE(error.localizedFailureReason().contains("more conversion steps"));
+    EXPECT_EQ(fakes.log.size(), 2 * kMaxConversionSteps);
+    EXPECT_EQ(names(), QStringList{"Acme.tf2009"});
+    EXPECT_EQ(stateOf(acme), before);
 }
 
 TEST_F(Driver, AKindWithoutAConverterOrADeclinedQuestionChangesNothing) {

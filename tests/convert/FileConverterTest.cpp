@@ -66,6 +66,37 @@ TEST(EntityInfo, FromTheModelsAnnotations) {
     EXPECT_FALSE(histories.hasRecNumMap());
 }
 
+TEST(EntityInfo, OldLayoutNamesOnlyWhereTheyCanBeRead) {
+    QString problem;
+    EXPECT_TRUE(CheckTf2009Annotations(*tinyModel(), &problem));
+    EXPECT_TRUE(CheckTf2009Annotations(*store::CoreDataSimpleDocument::currentModel(), &problem));
+    const struct {
+        const char* line;
+        bool fits;
+    } rows[] = {
+        {"    extra double tf2009=x", false},
+        {"    extra int64 tf2009=x", false},
+        {"    extra string transient tf2009=x", false},
+        {"    extra blob tf2009=x", true},
+        {"    extra bool tf2009=x", true},
+    };
+    for (const auto& row : rows) {
+        QString text = QString::fromLatin1(kTinyModel);
+        text.replace(QStringLiteral("    memo string\n"),
+                     QStringLiteral("    memo string\n") + row.line + "\n");
+        const auto model = parseModel(text, QStringLiteral("Tiny"));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(CheckTf2009Annotations(*model, &problem), row.fits) << row.line;
+        if (!row.fits) {
+            EXPECT_EQ(problem, "lines.extra");
+        }
+    }
+    // A transient one is read only in the note pads.
+    QString pads =
+        QString::fromLatin1(kTinyModel) + "entity notePads PadMO\n    text string transient tf2009=t\nend\n";
+    EXPECT_TRUE(CheckTf2009Annotations(*parseModel(pads, QStringLiteral("Tiny")), &problem));
+}
+
 // Records what the progress window is told.
 class RecordedProgress {
 public:

@@ -2,14 +2,27 @@
 
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
+#include "convert/BackupUnpacker.h"
+#include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
+#include "core/Exceptions.h"
+#include "store/CoreDataSimpleDocument.h"
 
 #include <QFileInfo>
 
 namespace convert {
 
 void InstallConversionUI() {
+    // The conversions read values by the model's old-layout names: a name where no value can be read
+    // would shift what they read.
+    QString problem;
+    if (const auto model = store::CoreDataSimpleDocument::currentModel();
+        model && !CheckTf2009Annotations(*model, &problem))
+        ThrowRuntimeError(
+            QStringLiteral("The data model names an old-layout field it cannot read: %1").arg(problem));
+    RegisterBackupUnpacker();
+    RegisterModelMigrator();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {

@@ -1,0 +1,230 @@
+// Upgrade steps over small files holding the tables each step touches: descriptions joined, packed
+// fields split, record numbers repaired, record numbers shifted, documentNum recomputed only when due.
+
+#include "support/ConvertFixtures.h"
+
+#include "convert/SchemaUpdater.h"
+#include "support/TestPaths.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace converttest;
+using namespace convert;
+
+namespace {
+
+class SchemaSteps : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // A file of the version with the tables given as statements.
+    QString file(int version, const char* statements) {
+        const QString path = dir.filePath(QStringLiteral("steps%1.tf2009").arg(++files));
+        writeSchemaFile(path, {{version, QStringLiteral("2009-01-01T00:00:00+0000")}});
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sql(db, statements);
+        sqlite3_close(db);
+        return path;
+    }
+    bool run(const QString& path, int first, int last) {
+        SchemaUpdater updater(path, path);
+        QString error;
+        const bool ok = updater.runStepsInPlace(first, last, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+    QStringList rows(const QString& path, const char* query) {
+        QStringList out;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &s, nullptr), SQLITE_OK) << query << sqlite3_errmsg(db);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+TEST_F(SchemaSteps, DescriptionLinesAreJoined) {
+    const QString f =
+        file(73, "CREATE TABLE items (recNum INTEGER PRIMARY KEY, desc0 TEXT, desc1 TEXT, desc2 TEXT, "
+                 "purchaseDesc0 TEXT, purchaseDesc1 TEXT, purchaseDesc2 TEXT);"
+                 "INSERT INTO items VALUES (1, 'a', 'b', 'c', 'p', '', ''), (2, 'a', 'b', '', 'p', 'q', ''),"
+                 "(3, 'a', '', '', '', '', ''), (4, 'a', '', 'c', 'p', NULL, 'r')");
+    ASSERT_TRUE(run(f, 74, 74));
+    EXPECT_EQ(
+        rows(f,
+             "SELECT replace(desc, char(10), '|') || '/' || replace(purchaseDesc, char(10), '|') FROM items "
+             "ORDER BY recNum"),
+        QStringList({"a|b|c/p", "a|b/p|q", "a/", "a||c/p||r"}));
+    EXPECT_EQ(rows(f, "SELECT group_concat(name) FROM pragma_table_info('items')"),
+              QStringList{"recNum,desc,purchaseDesc"});
+}
+
+TEST_F(SchemaSteps, PackedFieldsAreSplit) {
+    const QString f = file(66, "DROP TABLE accounts; CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, bits "
+                               "INTEGER, updateCount INTEGER);"
+                               "INSERT INTO accounts VALUES (1, 501, 0), (2, 16384 + 32768 + 65536, 0)");
+    ASSERT_TRUE(run(f, 67, 67));
+    EXPECT_EQ(rows(f, "SELECT type || ',' || special || ',' || subLevel || ',' || isReimb || ',' || "
+                      "isOneLine || ',' || "
+                      "deleted FROM accounts ORDER BY recNum"),
+              QStringList({"21,15,0,0,0,0", "0,0,0,1,1,1"}));
+    EXPECT_TRUE(rows(f, "SELECT name FROM pragma_table_info('accounts') WHERE name = 'bits'").isEmpty());
+
+    const QString pay = file(92, "CREATE TABLE payItems (recNum INTEGER PRIMARY KEY, bits INTEGER);"
+                                 "INSERT INTO payItems VALUES (1, 536870912), (2, 8190)");
+    SchemaUpdater updater(pay, pay);
+    QString error;
+    // The payroll items' split alone, as step 199 makes it.
+    ASSERT_TRUE(updater.runStepsInPlace(0, 0, &error));
+    auto db = SchemaConnection::open(pay, &error);
+    ASSERT_TRUE(db);
+    db->startBitfield();
+    for (const auto& [name, bits] : std::initializer_list<std::pair<const char*, int>>{{"adjustGross", 1},
+                                                                                       {"taxEffects", 12},
+                                                                                       {"basedOnQuantity", 1},
+                                                                                       {"FUTA_credit", 1},
+                                                                                       {"limitIsAnnual", 1},
+                                                                                       {"special", 8},
+                                                                                       {"isEmployeeRec", 1},
+                                                                                       {"isStateRec", 1},
+                                                                                       {"paidByCompany", 1},
+                                                                                       {"paidByEmployee", 1},
+                                                                                       {"isLocalTax", 1},
+                                                                                       {"tfdeleted", 1}})
+        ASSERT_TRUE(db->addBitColumn("payItems", name, bits, "bits"));
+    db.reset();
+    EXPECT_EQ(rows(pay, "SELECT tfdeleted || ',' || taxEffects FROM payItems ORDER BY recNum"),
+              QStringList({"1,0", "0,4095"}));
+}
+
+TEST_F(SchemaSteps, RecordNumbersAboveTheLimitAreRenumberedWithTheirReferences) {
+    const char* tables =
+        "CREATE TABLE masters (recNum INTEGER, firstTarg INTEGER);"
+        "CREATE TABLE targs (recNum INTEGER, master INTEGER, thisTarg INTEGER, nextTarg INTEGER);"
+        "CREATE TABLE memTxnMasters (recNum INTEGER, firstTarg INTEGER);"
+        "CREATE TABLE memTxnTargs (recNum INTEGER, master INTEGER, thisTarg INTEGER, nextTarg INTEGER);"
+        "CREATE TABLE links (recNum INTEGER, mOne INTEGER, mTwo INTEGER, tOne INTEGER, tTwo INTEGER, "
+        "sibling INTEGER);"
+        "CREATE TABLE activities (recNum INTEGER);";
+    const QString f =
+        file(90, (QByteArray(tables) + "INSERT INTO masters VALUES (1, 0), (2, 0), (60000000, 0);"
+                                       "INSERT INTO links VALUES (1, 60000000, 2, 0, 0, 0);")
+                     .constData());
+    ASSERT_TRUE(run(f, 91, 91));
+    EXPECT_EQ(rows(f, "SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(rows(f, "SELECT mOne || ',' || mTwo FROM links"), QStringList{"3,2"});
+
+    const QString clean =
+        file(90, (QByteArray(tables) + "INSERT INTO masters VALUES (1, 0), (2, 0);").constData());
+    const FileState before = stateOf(clean);
+    ASSERT_TRUE(run(clean, 91, 91));
+    EXPECT_EQ(rows(clean, "SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "2"}));
+    EXPECT_EQ(stateOf(clean).digest, before.digest);
+}
+
+TEST_F(SchemaSteps, DocumentNumbersAreRecomputedOnlyWhenDue) {
+    const char* tables =
+        "CREATE TABLE targs (recNum INTEGER, document TEXT, documentNum INTEGER);"
+        "CREATE TABLE memTxnTargs (recNum INTEGER, document TEXT, documentNum INTEGER);"
+        "CREATE TABLE fiAccountSettings (bankOrg TEXT, recNum INTEGER PRIMARY KEY);"
+        "CREATE TABLE formTemplate (recNum INTEGER PRIMARY KEY, locked INTEGER, useCount INTEGER);"
+        "INSERT INTO targs VALUES (1, 'INV-0042', 0)";
+    for (const int version : {84, 86, 87}) {
+        SCOPED_TRACE(version);
+        const QString f = file(version, tables);
+        SchemaUpdater updater(f, f);
+        QString error;
+        ASSERT_TRUE(updater.runStepsInPlace(87, 87, &error)) << error.toStdString();
+        EXPECT_EQ(rows(f, "SELECT documentNum FROM targs"), QStringList{version == 86 ? "42" : "0"});
+    }
+}
+
+TEST_F(SchemaSteps, MemorizedWindowsAreShiftedUpByOne) {
+    const QString f = file(92, "CREATE TABLE memorizedWindows (recNum INTEGER PRIMARY KEY, commandBlob BLOB);"
+                               "INSERT INTO memorizedWindows VALUES (1, NULL), (2, NULL), (3, NULL)");
+    auto db = [&] {
+        QString error;
+        return SchemaConnection::open(f, &error);
+    }();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("UPDATE memorizedWindows SET recNum=recNum + 200000"));
+    ASSERT_TRUE(db->exec("UPDATE memorizedWindows SET recNum=recNum - 199999"));
+    db.reset();
+    EXPECT_EQ(rows(f, "SELECT recNum FROM memorizedWindows ORDER BY recNum"), QStringList({"2", "3", "4"}));
+}
+
+} // namespace
+
+namespace {
+
+// The authored schema-60 file, upgraded through every step to 199.
+TEST(SchemaChain, AFileOfSchema60RunsEveryStepTo199) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Acme.tf2006"));
+    {
+        QFile script(testsupport::BesideTest(QStringLiteral("schema-60.sql")));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+        sql(db, script.readAll().constData());
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(classifyDocument(source), kOlderSchemaFile);
+    const FileState before = stateOf(source);
+    const QString copy = dir.filePath(QStringLiteral("copy"));
+    SchemaUpdater updater(source, copy);
+    updater.run();
+    ASSERT_FALSE(updater.isCancelled()) << updater.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(stateOf(source), before);
+    EXPECT_EQ(classifyDocument(copy), kSchema199File);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    auto rows = [db](const char* query) {
+        QStringList out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &s, nullptr), SQLITE_OK) << query << sqlite3_errmsg(db);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    EXPECT_EQ(rows("PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(rows("SELECT group_concat(name) FROM pragma_table_info('accounts')"),
+              QStringList{"recNum,name,type,special,subLevel,isReimb,isOneLine,tfdeleted,fiSettingsRecNum"});
+    EXPECT_EQ(rows("SELECT type || ',' || special || ',' || subLevel FROM accounts WHERE recNum = 1"),
+              QStringList{"21,15,0"});
+    EXPECT_EQ(rows("SELECT replace(desc, char(10), '|') FROM items"), QStringList{"a|b|c"});
+    // The header above the limit follows the highest valid number of all six tables (line 3).
+    EXPECT_EQ(rows("SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "4"}));
+    EXPECT_EQ(rows("SELECT mOne FROM links"), QStringList{"4"});
+    EXPECT_EQ(rows("SELECT master FROM targs WHERE recNum = 3"), QStringList{"4"});
+    EXPECT_EQ(rows("SELECT documentNum FROM targs ORDER BY recNum"), QStringList({"42", "0", "7"}));
+    EXPECT_EQ(rows("SELECT tfdeleted FROM payItems"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT recNum FROM memorizedWindows ORDER BY recNum"), QStringList({"2", "3", "4"}));
+    EXPECT_EQ(rows("SELECT hex(commandBlob) FROM memorizedWindows ORDER BY recNum").value(0), "4201");
+    EXPECT_EQ(rows("SELECT doNotMatch || '/' || fiAccountType FROM masters WHERE recNum = 1"),
+              QStringList{"1/"});
+    EXPECT_EQ(rows("SELECT notePad FROM names"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT key FROM companySettings ORDER BY key"),
+              QStringList({"cAppPackageContainsNewTemplates", "cDidAddTemplateRecNumToMastersTable",
+                           "cDidUpdatePreviousVersionSchemaKey", "cEstimateTemplatesNeedFixing",
+                           "cFormTemplatesNeedResaving", "cSalesReceiptTemplatesNeedFixing"}));
+    EXPECT_TRUE(rows("SELECT name FROM pragma_table_info('names') WHERE name = 'updateCount'").isEmpty());
+    EXPECT_EQ(rows("SELECT group_concat(name) FROM pragma_table_info('formTemplate')"),
+              QStringList{"recNum,templateType,templateName,xmlData,PDFImage"});
+    EXPECT_EQ(rows("SELECT count(*) FROM payItemYTDBLOBs WHERE recNum = 0"), QStringList{"0"});
+    sqlite3_close(db);
+}
+
+} // namespace

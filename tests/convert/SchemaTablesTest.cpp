@@ -1,0 +1,161 @@
+// The table toolkit of the schema upgrades: rebuilds that keep rows and roll back whole, the bit-field
+// split, breadcrumbs, docNum, and the checks that keep a crafted file's names and statements out.
+
+#include "support/ConvertFixtures.h"
+
+#include "convert/SchemaTables.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace converttest;
+using namespace convert;
+
+namespace {
+
+class SchemaTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("copy.tf2009"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sql(db, "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)");
+        sql(db, "CREATE INDEX accounts_name ON accounts (name)");
+        sql(db, "INSERT INTO accounts VALUES (1, 'Checking', 501), (2, 'Sales', 0)");
+        sql(db, "CREATE TABLE companySettings (key TEXT, value INTEGER)");
+        sqlite3_close(db);
+        QString reason;
+        c = SchemaConnection::open(path, &reason);
+        ASSERT_TRUE(c) << reason.toStdString();
+    }
+    QVariantList column(const char* query) {
+        QVariantList out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(c->handle(), query, -1, &s, nullptr), SQLITE_OK) << query;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << (sqlite3_column_type(s, 0) == SQLITE_NULL
+                        ? QVariant()
+                        : QVariant(
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))));
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<SchemaConnection> c;
+};
+
+TEST_F(SchemaTables, DocNumIsTheLastRunOfDigits) {
+    const struct {
+        const char* text; // null: SQL NULL
+        const char* value;
+    } rows[] = {{"7", "7"},
+                {"ABC", "0"},
+                {"2011-0042", "42"},
+                {"INV-00123", "123"},
+                {"12A", "12"},
+                {"A5B", "5"},
+                {"X99999999999", "-1"},
+                {nullptr, "0"},
+                {"", "0"},
+                {"N-2147483648", "-2147483648"}};
+    for (const auto& row : rows) {
+        const QByteArray query =
+            row.text ? QByteArray("SELECT docNum('") + row.text + "')" : "SELECT docNum(NULL)";
+        EXPECT_EQ(column(query.constData()), QVariantList{QString::fromLatin1(row.value)})
+            << query.constData();
+    }
+}
+
+TEST_F(SchemaTables, RebuildsKeepRowsAndTheFirstPartAndDropTheIndexes) {
+    ASSERT_TRUE(c->addColumn("accounts", "desc0", "TEXT", "''", "name")) << c->error().toStdString();
+    ASSERT_TRUE(c->addColumn("accounts", "hidden", "BOOL", "1", "")) << c->error().toStdString();
+    TableDescription d;
+    ASSERT_TRUE(c->tableDescription("accounts", &d));
+    EXPECT_EQ(d.columnNames, QStringList({"recNum", "desc0", "name", "bits", "hidden"}));
+    EXPECT_EQ(d.firstPart.trimmed(), "CREATE TABLE \"accounts\"");
+    EXPECT_EQ(column("SELECT name || '/' || desc0 || '/' || hidden FROM accounts ORDER BY recNum"),
+              QVariantList({"Checking//1", "Sales//1"}));
+    EXPECT_TRUE(
+        column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'accounts'").isEmpty());
+
+    ASSERT_TRUE(c->renameColumn("accounts", "name", "title"));
+    ASSERT_TRUE(c->dropColumns("accounts", {"desc0"}));
+    EXPECT_EQ(column("SELECT title FROM accounts ORDER BY recNum"), QVariantList({"Checking", "Sales"}));
+}
+
+TEST_F(SchemaTables, AFailingStatementInARebuildRollsItBackWhole) {
+    // The new name is taken: the create fails after the table was renamed aside.
+    EXPECT_FALSE(c->renameColumn("accounts", "name", "bits"));
+    EXPECT_FALSE(c->error().isEmpty());
+    EXPECT_TRUE(column("SELECT name FROM sqlite_master WHERE name = 'tempTableCopy'").isEmpty());
+    EXPECT_EQ(column("SELECT name FROM accounts ORDER BY recNum"), QVariantList({"Checking", "Sales"}));
+    EXPECT_EQ(column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"), QVariantList{"1"});
+    // The first failure stays: nothing runs after it.
+    EXPECT_FALSE(c->exec("UPDATE accounts SET name = 'x'"));
+    EXPECT_EQ(column("SELECT name FROM accounts ORDER BY recNum"), QVariantList({"Checking", "Sales"}));
+}
+
+TEST_F(SchemaTables, BitFieldsAndBreadcrumbs) {
+    c->startBitfield();
+    ASSERT_TRUE(c->addBitColumn("accounts", "a", 5, "bits"));
+    ASSERT_TRUE(c->addBitColumn("accounts", "b", 5, "bits"));
+    ASSERT_TRUE(c->addBitColumn("accounts", "c", 4, "bits"));
+    EXPECT_EQ(column("SELECT a || ',' || b || ',' || c FROM accounts WHERE recNum = 1"),
+              QVariantList{"21,15,0"});
+    ASSERT_TRUE(c->dropBreadCrumb("cDidUpdatePreviousVersionSchemaKey"));
+    ASSERT_TRUE(c->dropBreadCrumb("cDidUpdatePreviousVersionSchemaKey"));
+    EXPECT_EQ(column("SELECT key || '=' || value FROM companySettings"),
+              QVariantList{"cDidUpdatePreviousVersionSchemaKey=1"});
+}
+
+TEST_F(SchemaTables, CraftedNamesAndStatementsAreRefused) {
+    const struct {
+        const char* what;
+        const char* sql;
+    } refused[] = {
+        {"a quoted name with a statement", "CREATE TABLE t (\"a; ATTACH 'x' AS y\" TEXT)"},
+        {"a name with a quote", "CREATE TABLE t (a\"b TEXT)"},
+        {"traits outside the list", "CREATE TABLE t (a TEXT REFERENCES other)"},
+        {"an expression default", "CREATE TABLE t (a TEXT DEFAULT (random()))"},
+        {"no traits", "CREATE TABLE t (a)"},
+        {"a temporary table", "CREATE TEMP TABLE t (a TEXT)"},
+        {"something after the list", "CREATE TABLE t (a TEXT) WITHOUT ROWID"},
+    };
+    for (const auto& row : refused) {
+        TableDescription d;
+        QString reason;
+        EXPECT_FALSE(parseTableSql(QString::fromLatin1(row.sql), &d, &reason)) << row.what;
+        EXPECT_FALSE(reason.isEmpty()) << row.what;
+    }
+    TableDescription d;
+    EXPECT_TRUE(
+        parseTableSql("CREATE TABLE items (recNum INTEGER PRIMARY KEY NOT NULL, qty REAL DEFAULT -1.5, "
+                      "note TEXT DEFAULT 'none')",
+                      &d, nullptr));
+    EXPECT_EQ(d.columnTraits.value("qty"), "REAL DEFAULT -1.5");
+    EXPECT_FALSE(c->addColumn("accounts", "x\"y", "TEXT", "", ""));
+
+    // The connection runs one statement at a time, and no schema change but the toolkit's own.
+    QString reason;
+    auto fresh = [&] { return SchemaConnection::open(path, &reason); };
+    EXPECT_FALSE(fresh()->exec("UPDATE accounts SET name = 'x'; DROP TABLE accounts"));
+    EXPECT_FALSE(fresh()->exec("ATTACH DATABASE '/tmp/elsewhere.db' AS other"));
+    EXPECT_FALSE(fresh()->exec("CREATE TABLE sneaky (a TEXT)"));
+    EXPECT_FALSE(QFileInfo::exists("/tmp/elsewhere.db"));
+    EXPECT_EQ(column("SELECT count(*) FROM accounts"), QVariantList{"2"});
+
+    // A file with a trigger or a view is not taken at all.
+    c.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sql(db, "CREATE VIEW v AS SELECT * FROM accounts");
+    sqlite3_close(db);
+    EXPECT_FALSE(fresh());
+    EXPECT_TRUE(reason.contains("triggers or views"));
+}
+
+} // namespace
