@@ -197,25 +197,91 @@ void TFDownloadSession::updateFinancialInstitutionInDB(const QString& bid, const
     DBWriteRecord(*m_connection, cFinancialInstitutionsTableID, record, same);
 }
 
+std::vector<Accnt> TFDownloadSession::accounts() {
+    store::Context& context = *m_connection->managedObjectContext();
+    store::FetchRequest request(cAccountsTableID, Predicate::format(QStringLiteral("tfdeleted == NO")));
+    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+    std::vector<Accnt> out;
+    for (const store::ObjectPtr& object : context.fetch(request)) {
+        out.emplace_back();
+        Entity2Object(*object, out.back());
+    }
+    return out;
+}
+
+std::vector<QVariantMap> TFDownloadSession::listOfAccounts() {
+    std::vector<QVariantMap> out;
+    for (const Accnt& account : accounts())
+        out.push_back({{QStringLiteral("FIAccountNumber"), account.fiAccountNumber},
+                       {QStringLiteral("FIAccountType"), account.GetfiAccountType()},
+                       {QStringLiteral("FIBID"), account.fiBID},
+                       {QStringLiteral("ClientAccountType"), int(account.type)},
+                       {QStringLiteral("ClientAccountName"), account.name},
+                       {QStringLiteral("FIDownloadMethod"), account.fiDownloadMethod}});
+    return out;
+}
+
 QString TFDownloadSession::tfAccountName(const QString& bid, const QString& type,
                                          const QString& accountNumber) {
-    store::Context& context = *m_connection->managedObjectContext();
-    store::FetchRequest request(
-        cAccountsTableID, Predicate::format(QStringLiteral("tfdeleted == NO AND fiDownloadMethod != 0")));
-    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
-    store::Error error;
-    for (const store::ObjectPtr& object : context.fetch(request, &error)) {
-        Accnt account;
-        Entity2Object(*object, account);
-        if (account.fiBID != bid || account.fiAccountNumber != accountNumber)
+    for (const QVariantMap& account : listOfAccounts()) {
+        if (account.value(QStringLiteral("FIDownloadMethod")).toInt() == 0 ||
+            account.value(QStringLiteral("FIBID")).toString() != bid ||
+            account.value(QStringLiteral("FIAccountNumber")).toString() != accountNumber)
             continue;
+        const int kind = account.value(QStringLiteral("ClientAccountType")).toInt();
         // Savings and money-market statements find no account, as the association has always done.
-        if ((type.compare(QLatin1String("CREDITCARD"), Qt::CaseInsensitive) == 0 && account.type == 6) ||
-            (type.compare(QLatin1String("CREDITLINE"), Qt::CaseInsensitive) == 0 && account.type == 7) ||
-            (type.compare(QLatin1String("CHECKING"), Qt::CaseInsensitive) == 0 && account.type == 0))
-            return account.name;
+        if ((type.compare(QLatin1String("CREDITCARD"), Qt::CaseInsensitive) == 0 && kind == 6) ||
+            (type.compare(QLatin1String("CREDITLINE"), Qt::CaseInsensitive) == 0 && kind == 7) ||
+            (type.compare(QLatin1String("CHECKING"), Qt::CaseInsensitive) == 0 && kind == 0))
+            return account.value(QStringLiteral("ClientAccountName")).toString();
     }
     return QString();
+}
+
+bool TFDownloadSession::isAccountAssociatedByAccountNumber(const QString& number, const QString& type,
+                                                           const QString& bid) {
+    const QString normalised = QString::number(OFXText::intValue(bid));
+    auto isCredit = [](const QString& t) {
+        return t.compare(QLatin1String("CREDIT"), Qt::CaseInsensitive) == 0 ||
+               t.compare(QLatin1String("CreditCard"), Qt::CaseInsensitive) == 0;
+    };
+    for (const Accnt& account : accounts()) {
+        if (account.fiDownloadMethod == 0 || account.fiAccountNumber != number || account.fiBID != normalised)
+            continue;
+        const QString own = account.GetfiAccountType();
+        if (isCredit(type) ? isCredit(own) : own.compare(type, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::vector<QVariantMap> keepTypes(const std::vector<QVariantMap>& accounts, const QStringList& types) {
+    std::vector<QVariantMap> out;
+    for (const QVariantMap& account : accounts)
+        if (types.contains(account.value(QStringLiteral("accountType")).toString()))
+            out.push_back(account);
+    return out;
+}
+
+} // namespace
+
+std::vector<QVariantMap>
+TFDownloadSession::filterAccountsArrayForBanking(const std::vector<QVariantMap>& accounts) {
+    return keepTypes(accounts, {QStringLiteral("CHECKING"), QStringLiteral("SAVINGS"),
+                                QStringLiteral("CREDITLINE"), QStringLiteral("MONEYMRKT")});
+}
+
+std::vector<QVariantMap>
+TFDownloadSession::filterAccountsArrayForCreditCard(const std::vector<QVariantMap>& accounts) {
+    return keepTypes(accounts, {QStringLiteral("CREDITCARD")});
+}
+
+std::vector<QVariantMap>
+TFDownloadSession::filterAccountsArrayForInvestments(const std::vector<QVariantMap>& accounts) {
+    return keepTypes(accounts, {QStringLiteral("401K"), QStringLiteral("IRA"), QStringLiteral("NORMAL"),
+                                QStringLiteral("OTHER")});
 }
 
 // ---- Settings ----

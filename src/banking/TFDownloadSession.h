@@ -8,6 +8,7 @@
 // connection; a statement is stored whole in one store transaction or not at all.
 
 #include "banking/OFXModel.h"
+#include "records/AccountRecords.h"
 #include "records/StoreRecordKinds.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -60,6 +61,19 @@ public:
     void postProcessStatements(const std::vector<OFXStatementBasePtr>&, const QString&, bool) override {}
     QString tfAccountName(const QString& bid, const QString& type, const QString& accountNumber) override;
 
+    // ---- The company's accounts (by record number, hidden ones included) ----
+    // One dictionary per account: "FIAccountNumber", "FIAccountType", "FIBID", "ClientAccountType",
+    // "ClientAccountName", "FIDownloadMethod".
+    std::vector<QVariantMap> listOfAccounts();
+    // Whether an account set up for downloads has this number, institution (as a number) and type.
+    bool isAccountAssociatedByAccountNumber(const QString& number, const QString& type, const QString& bid);
+    // The dictionaries whose "accountType" is of banking, credit cards or investments.
+    static std::vector<QVariantMap> filterAccountsArrayForBanking(const std::vector<QVariantMap>& accounts);
+    static std::vector<QVariantMap>
+    filterAccountsArrayForCreditCard(const std::vector<QVariantMap>& accounts);
+    static std::vector<QVariantMap>
+    filterAccountsArrayForInvestments(const std::vector<QVariantMap>& accounts);
+
     // ---- Settings ----
     // Stores the settings under the record of that account (a new record number when it has none);
     // answers the record number, or none when the store failed.
@@ -86,6 +100,7 @@ private:
     std::optional<bool> knownFITID(const QString& fitid, const QString& type, const QString& number,
                                    const QString& bid);
     int fail(const QString& reason);
+    std::vector<Accnt> accounts();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> m_connection;
     QString m_bid;

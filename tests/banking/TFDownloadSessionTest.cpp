@@ -169,6 +169,22 @@ TEST_F(TFDownloadSessionTest, AccountsSettingsAndTheClientId) {
         m_session->tfAccountName(QStringLiteral("1234"), QStringLiteral("CHECKING"), QStringLiteral("500")),
         QString());
 
+    EXPECT_TRUE(m_session->isAccountAssociatedByAccountNumber(QStringLiteral("400"), QStringLiteral("credit"),
+                                                              QStringLiteral("001234")));
+    EXPECT_TRUE(m_session->isAccountAssociatedByAccountNumber(
+        QStringLiteral("100"), QStringLiteral("creditcard"), QStringLiteral("1234")));
+    EXPECT_FALSE(m_session->isAccountAssociatedByAccountNumber(
+        QStringLiteral("500"), QStringLiteral("CREDITCARD"), QStringLiteral("1234")));
+    ASSERT_EQ(m_session->listOfAccounts().size(), 4u);
+    EXPECT_EQ(m_session->listOfAccounts()[1].value(QStringLiteral("ClientAccountType")).toInt(), 6);
+    const std::vector<QVariantMap> offered{{{QStringLiteral("accountType"), QStringLiteral("SAVINGS")}},
+                                           {{QStringLiteral("accountType"), QStringLiteral("CREDITCARD")}},
+                                           {{QStringLiteral("accountType"), QStringLiteral("IRA")}},
+                                           {{QStringLiteral("accountType"), QStringLiteral("checking")}}};
+    EXPECT_EQ(TFDownloadSession::filterAccountsArrayForBanking(offered).size(), 1u);
+    EXPECT_EQ(TFDownloadSession::filterAccountsArrayForCreditCard(offered).size(), 1u);
+    EXPECT_EQ(TFDownloadSession::filterAccountsArrayForInvestments(offered).size(), 1u);
+
     // Settings: a new record number per account, the same one again for the same account.
     FIAccountSettings settings;
     settings.bankBID = QStringLiteral("1234");
