@@ -1,16 +1,17 @@
 #include "banking/FidirModel.h"
 
 #include "banking/FIDownloadController.h"
+#include "banking/OFXRootController.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/Folders.h"
 #include "core/NotificationBus.h"
-#include "core/StringExt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <unicode/ucnv.h>
 
@@ -256,15 +257,26 @@ FIBluePrintModel& FidirModel::bluePrints() const {
 
 // ---- Reading ----
 
+namespace {
+
+// The general byte-to-text conversion: UTF-8, else the byte conversion of the OFX reader.
+QString fallback(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? OFXRootController::byteFallback(bytes) : text;
+}
+
+} // namespace
+
 QString FidirModel::decodeDirectory(const QByteArray& bytes) {
     // Bytes that Windows-1252 leaves undefined mean another encoding.
     for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
         if (bytes.contains(undefined))
-            return StringExt::stringWithCharString(bytes.constData(), size_t(bytes.size()));
+            return fallback(bytes);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open("windows-1252", &status);
     if (U_FAILURE(status))
-        return StringExt::stringWithCharString(bytes.constData(), size_t(bytes.size()));
+        return fallback(bytes);
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     QString text(bytes.size(), Qt::Uninitialized);
     const int32_t length =
@@ -272,7 +284,7 @@ QString FidirModel::decodeDirectory(const QByteArray& bytes) {
                       bytes.constData(), int32_t(bytes.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status))
-        return StringExt::stringWithCharString(bytes.constData(), size_t(bytes.size()));
+        return fallback(bytes);
     text.truncate(length);
     return text;
 }

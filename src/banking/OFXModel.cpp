@@ -420,14 +420,22 @@ int OFXRoot::storeStatementUsingOnlineSessionObject(OFXStatementStore& session) 
     const std::vector<OFXStatementBasePtr> all = allStatements();
     session.preProcessStatements(all, bid, org, userID, directConnect);
     int stored = 0;
-    for (const OFXStatementPtr& statement : statements)
-        stored += session.storeStatement(*statement, *this);
-    for (const auto& statement : invStatements)
-        stored += session.storeInvStatement(*statement, *this);
+    bool failed = false;
+    // A statement the store could not take stops the storing; those stored before it stay stored.
+    for (const OFXStatementPtr& statement : statements) {
+        const int count = session.storeStatement(*statement, *this);
+        if (count < 0) {
+            failed = true;
+            break;
+        }
+        stored += count;
+    }
+    for (size_t i = 0; !failed && i < invStatements.size(); ++i)
+        stored += std::max(0, session.storeInvStatement(*invStatements[i], *this));
     if (stored > 0)
         session.updateFinancialInstitutionInDB(bid, org);
     session.postProcessStatements(all, bid, directConnect);
-    return stored;
+    return failed ? -1 : stored;
 }
 
 void OFXRegisterModelClasses() {

@@ -165,7 +165,8 @@ public:
     virtual void preProcessStatements(const std::vector<OFXStatementBasePtr>& statements, const QString& bid,
                                       const QString& org, const QString& customerID,
                                       bool isDirectConnect) = 0;
-    // Each answers the number of lines stored.
+    // Each answers the number of lines stored, or -1 when the store failed and nothing of the statement
+    // was stored.
     virtual int storeStatement(const OFXStatement& statement, const OFXRoot& root) = 0;
     virtual int storeInvStatement(const OFXInvStatement& statement, const OFXRoot& root) = 0;
     virtual void updateFinancialInstitutionInDB(const QString& bid, const QString& fiName) = 0;
@@ -227,6 +228,7 @@ public:
 
     // Every statement, then every investment statement.
     std::vector<OFXStatementBasePtr> allStatements() const;
+    // The number of lines stored; -1 when a statement could not be stored (the session says why).
     int storeStatementUsingOnlineSessionObject(OFXStatementStore& session) const;
 
 private:

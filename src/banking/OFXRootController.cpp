@@ -31,7 +31,15 @@ QString OFXRootController::decodeText(const QByteArray& bytes) {
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return StringExt::stringWithCharString(bytes.constData(), size_t(bytes.size()));
+    return byteFallback(bytes);
+}
+
+QString OFXRootController::byteFallback(const QByteArray& bytes) {
+    // The general byte conversion once UTF-8 has failed: Mac Roman, which reads every byte (so ASCII and
+    // Latin-1 never come to it); without its interning, which would keep every document read.
+    if (bytes.isEmpty() || bytes.front() == '\0')
+        return QStringLiteral("");
+    return StringExt::fromMacRoman(bytes.constData(), size_t(bytes.size()));
 }
 
 QByteArray OFXRootController::mappingFileData() {

@@ -56,6 +56,8 @@ public:
     static QString restoreStandardXMLEntities(const QString& text);
     // The file's text: a byte-order mark or valid UTF-8 decides, else the byte fallback.
     static QString decodeText(const QByteArray& bytes);
+    // The general byte-to-text conversion of bytes that are not UTF-8.
+    static QString byteFallback(const QByteArray& bytes);
     // The shipped mapping file.
     static QByteArray mappingFileData();
 

@@ -1,7 +1,6 @@
 #include "banking/OfxConvert.h"
 
 #include "core/DebugLog.h"
-#include "core/StringExt.h"
 
 #include <boost/regex.hpp>
 #include <unicode/regex.h>
@@ -185,7 +184,8 @@ void OfxConvert::setText(const QString& text) {
 }
 
 QString OfxConvert::text() const {
-    return m_isAscii ? StringExt::stringWithCharString(m_ascii.c_str()) : m_text;
+    // The bytes are 7-bit ASCII, which every decoding reads alike; a whole document is not worth interning.
+    return m_isAscii ? QString::fromLatin1(m_ascii.data(), qsizetype(m_ascii.size())) : m_text;
 }
 
 std::string& OfxConvert::ascii() {

@@ -28,6 +28,11 @@ XMLElementPtr XMLKeyValueElement::elementWithData(const QByteArray& data, QStrin
             else
                 open.back()->adopt(element);
             open.push_back(element);
+            // The tree is walked and freed recursively: a document nested deeper than any real one is
+            // refused.
+            if (open.size() > kMaximumDepth)
+                reader.raiseError(
+                    QStringLiteral("The document is nested more than %1 levels deep.").arg(kMaximumDepth));
             break;
         }
         case QXmlStreamReader::EndElement:

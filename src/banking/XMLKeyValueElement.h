@@ -19,6 +19,8 @@ using XMLElementPtr = std::shared_ptr<XMLKeyValueElement>;
 class XMLKeyValueElement : public std::enable_shared_from_this<XMLKeyValueElement> {
 public:
     enum class Kind { Element, Text, Cdata, Comment, ProcessingInstruction };
+    // Documents nested deeper than this are refused.
+    static constexpr size_t kMaximumDepth = 512;
     // How a key path is walked: find only; make what is missing; append a new last element; append a deep
     // copy of the last element found.
     enum class PathMode { Find, Create, Add, Duplicate };

@@ -69,6 +69,12 @@ TEST(XMLKeyValueElementTest, KeyPathsFindElementsTextAndAttributes) {
     ASSERT_TRUE(first && first->nextTwin());
     EXPECT_EQ(first->nextTwin()->valueForKeyPath(QStringLiteral("NAME")), QStringLiteral("b"));
     EXPECT_FALSE(XMLKeyValueElement::elementWithData("<A><B></A>"));
+    // Nesting past the limit is refused; up to it is read.
+    auto nested = [](size_t depth) {
+        return QByteArray("<a>").repeated(qsizetype(depth)) + QByteArray("</a>").repeated(qsizetype(depth));
+    };
+    EXPECT_TRUE(XMLKeyValueElement::elementWithData(nested(XMLKeyValueElement::kMaximumDepth)));
+    EXPECT_FALSE(XMLKeyValueElement::elementWithData(nested(100000)));
 }
 
 const char* kMapping = R"(<Mappings>
