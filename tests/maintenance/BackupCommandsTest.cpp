@@ -5,6 +5,7 @@
 
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
+#include "core/Progress.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Squash.h"
@@ -245,10 +246,10 @@ TEST_F(BackupCommands, FailedBackupsKeepTheOlderArchive) {
               0);
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
 
-    // The user cancels the progress window at the first read.
+    // The user cancels the progress window before the first read.
     SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
         if (op == kSqRead && data.squashing)
-            return 1;
+            TFWorking::sharedInstance().setUserAborted();
         return SquashProc(op, data, a1, a2);
     });
     const QString fresh = archive("Fresh.tfmb");

@@ -105,6 +105,17 @@ TEST_F(OnlineBackup, BackUpOnlineSendsTheArchiveOnce) {
     EXPECT_EQ(utility.received.size(), 2u);
 }
 
+TEST_F(OnlineBackup, ArchiveIsNamedUpToTheFirstDot) {
+    const QString open = CurDataURL();
+    SetCurDataURL(dir.filePath(QStringLiteral("Acme.Books.tf2012")));
+    const QString path = TFMobileMeController::sharedInstance().createPathForBackupFile();
+    SetCurDataURL(open);
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Acme.tfmb"));
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              0);
+    QDir(QFileInfo(path).absolutePath()).removeRecursively();
+}
+
 TEST_F(OnlineBackup, FailedBackupSendsNothing) {
     SetBackupCallback([](int16_t op, SquashData& data, intptr_t a1, intptr_t a2) -> int64_t {
         return op == kSqWrite && data.squashing ? 1 : SquashProc(op, data, a1, a2);

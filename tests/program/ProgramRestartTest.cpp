@@ -11,6 +11,7 @@
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
+#include "app/ui/SavePanel.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "centers/NameListLogic.h"
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -599,15 +601,22 @@ TEST_F(ProgramRestart, WithNoCompanyOpenTheStartWindowIsAlwaysThere) {
             10000);
     };
     ASSERT_TRUE(main.isVisible());
-    // File ▸ Restore from Backup is not built: it says so, and the company stays open.
+    // File ▸ Restore from Backup closes the company first and asks for the archive; cancelled, nothing
+    // is restored and nothing is said. The company is opened again for what follows.
     QAction* restore = walk::menuAction(main, QStringLiteral("restoreFileFromDisk"));
     ASSERT_TRUE(restore);
-    TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
     alerts.shown.clear();
+    TFSavePanelHelper::setRunObserver([](QFileDialog& panel) { panel.reject(); });
     restore->trigger();
     turn();
-    EXPECT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), open);
+    TFSavePanelHelper::setRunObserver({});
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    main.show();
     alerts.shown.clear();
 
     // A second start with no file, the company open: its window comes to the front.
