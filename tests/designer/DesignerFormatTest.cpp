@@ -98,8 +98,22 @@ TEST(DesignerFormat, WrittenThenReadGivesTheSameDocument) {
     EXPECT_FALSE(read.fieldWithNumber(7)->print());
     EXPECT_FALSE(read.isDocumentEdited());
     EXPECT_EQ(read.insertLocation(), QPointF(100, 40));
-    // The same text again: the print list and the screen lists are rebuilt alike.
-    EXPECT_EQ(Plist(read).value("PrintGraphicsList"), plist.value("PrintGraphicsList"));
+    // The same text again: the print list is rebuilt alike (a picture's PDF carries the time it was made).
+    auto entries = [](const QVariantMap& p) {
+        QVariantList list =
+            UnarchivedObjectWith(p.value("PrintGraphicsList").toByteArray(), CocoaValueClasses()).toList();
+        for (QVariant& e : list) {
+            QVariantMap m = e.toMap();
+            EXPECT_TRUE(!m.contains("Image") || m.value("Image").toByteArray().startsWith("%PDF"));
+            m.remove("Image");
+            e = m;
+        }
+        return list;
+    };
+    const QVariantList written = entries(plist);
+    EXPECT_EQ(written.size(),
+              1 + 3 * 2 + 1 + 1 + 2 + 1); // form type, three fields, table, logo, shapes, group
+    EXPECT_EQ(entries(Plist(read)), written);
 }
 
 TEST(DesignerFormat, MissingKeysReadAsTheirDefaults) {
