@@ -210,6 +210,26 @@ TEST(DesignerFormat, ADamagedArchiveIsAMissingOne) {
     EXPECT_FALSE(read.formFields().empty()); // rebuilt from the form type's list
 }
 
+TEST(DesignerFormat, AnotherReaderListsTheArchivesClassesAndKeys) {
+    SKTDrawDocument doc(kInvoice);
+    FillPage(doc);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("template.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(doc.documentDataForSaving());
+    file.close();
+    QProcess list;
+    list.start(QStringLiteral("python3"),
+               {QStringLiteral(TF_SOURCE_DIR "/tools/templatelist/templatelist.py"), file.fileName()});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(list.readAllStandardOutput());
+    for (const char* shown : {"GraphicsList: archive", "PrintedField: Bounds", "Table: BodyArray",
+                              "SKTImage:", "Group:", "SKTTextArea:", "DataField: MyView, myDataDict",
+                              "NSPrintInfo: NSAttributes"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(shown))) << shown << "\n" << out.toStdString();
+}
+
 TEST(DesignerFormat, OurTemplatesAreWellFormedXml) {
     SKTDrawDocument doc(kInvoice);
     FillPage(doc);
