@@ -204,6 +204,18 @@ protected:
     // Registers the inverse of a change with the document's undo; nothing without a document.
     void registerUndo(const QString& actionKey, std::function<void()> undo, std::function<void()> redo,
                       bool literalName = false);
+    // The undo of a setter: undo sets the old value again, redo the new one.
+    template <class G, class V, class Arg>
+    void registerSetterUndo(const QString& actionKey, void (G::*setter)(Arg), V old, V now,
+                            bool literalName = false) {
+        std::weak_ptr<SKTGraphic> self = weak_from_this();
+        auto call = [self, setter](const V& v) {
+            if (auto g = std::static_pointer_cast<G>(self.lock()))
+                ((*g).*setter)(v);
+        };
+        registerUndo(
+            actionKey, [call, old] { call(old); }, [call, now] { call(now); }, literalName);
+    }
     void copyInto(SKTGraphic& copy) const;
     void setBoundsField(const QRectF& bounds) { m_bounds = bounds; }
 
