@@ -608,6 +608,13 @@ QStringList GraphicClassNames() {
     return Makers().keys();
 }
 
+GraphicArchiver::~GraphicArchiver() {
+    for (auto& [graphic, record] : m_done) {
+        record->objects.clear();
+        record->values.clear();
+    }
+}
+
 QVariant GraphicArchiver::ref(const SKTGraphic* graphic) {
     if (!graphic)
         return QVariant();

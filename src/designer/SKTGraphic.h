@@ -243,9 +243,15 @@ void RegisterGraphicClass(const QString& className, GraphicMaker maker);
 GraphicPtr MakeGraphic(const QString& className);
 QStringList GraphicClassNames();
 
-// Writes graphics as classed archive objects, each graphic once.
+// Writes graphics as classed archive objects, each graphic once. A member's record names its composite and
+// the composite's names the member, so the records refer to each other: they are emptied when the archiver
+// goes, and the values it gives are for archiving while it lives.
 class GraphicArchiver {
 public:
+    GraphicArchiver() = default;
+    ~GraphicArchiver();
+    GraphicArchiver(const GraphicArchiver&) = delete;
+    GraphicArchiver& operator=(const GraphicArchiver&) = delete;
     // The archive value of a graphic (a reference when written before); null for none.
     QVariant ref(const SKTGraphic* graphic);
     // The archive value of a whole graphic list.
