@@ -128,17 +128,8 @@ void PrintedField::setBounds(const QRectF& n) {
     const QRectF o = bounds();
     if (n == o)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Object Bounds"),
-        [self, o] {
-            if (auto g = self.lock())
-                g->setBounds(o);
-        },
-        [self, n] {
-            if (auto g = self.lock())
-                g->setBounds(n);
-        });
+    registerSetterUndo(QStringLiteral("Change Object Bounds"),
+                       static_cast<void (SKTGraphic::*)(const QRectF&)>(&SKTGraphic::setBounds), o, n);
     setBoundsField(n);
     if (m_inResizeCall)
         return;

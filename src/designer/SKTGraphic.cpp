@@ -87,17 +87,7 @@ void SKTGraphic::setBounds(const QRectF& bounds, const QString& actionName) {
 void SKTGraphic::setDrawsFill(bool on) {
     if (on == m_drawsFill)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Draw Fill"),
-        [self, v = m_drawsFill] {
-            if (auto g = self.lock())
-                g->setDrawsFill(v);
-        },
-        [self, on] {
-            if (auto g = self.lock())
-                g->setDrawsFill(on);
-        });
+    registerSetterUndo(QStringLiteral("Change Draw Fill"), &SKTGraphic::setDrawsFill, m_drawsFill, on);
     m_drawsFill = on;
     didChange();
 }
@@ -105,17 +95,7 @@ void SKTGraphic::setDrawsFill(bool on) {
 void SKTGraphic::setFillColor(const QColor& colour) {
     if (SameColour(colour, m_fillColor))
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Fill Color"),
-        [self, v = m_fillColor] {
-            if (auto g = self.lock())
-                g->setFillColor(v);
-        },
-        [self, colour] {
-            if (auto g = self.lock())
-                g->setFillColor(colour);
-        });
+    registerSetterUndo(QStringLiteral("Change Fill Color"), &SKTGraphic::setFillColor, m_fillColor, colour);
     m_fillColor = colour;
     didChange();
 }
@@ -129,17 +109,8 @@ void SKTGraphic::setDrawsStroke(bool on) {
 
 void SKTGraphic::setStrokeColor(const QColor& colour) {
     if (!SameColour(colour, m_strokeColor)) {
-        std::weak_ptr<SKTGraphic> self = weak_from_this();
-        registerUndo(
-            QStringLiteral("Change Line Color"),
-            [self, v = m_strokeColor] {
-                if (auto g = self.lock())
-                    g->setStrokeColor(v);
-            },
-            [self, colour] {
-                if (auto g = self.lock())
-                    g->setStrokeColor(colour);
-            });
+        registerSetterUndo(QStringLiteral("Change Line Color"), &SKTGraphic::setStrokeColor, m_strokeColor,
+                           colour);
         m_strokeColor = colour;
         didChange();
     }
@@ -149,17 +120,7 @@ void SKTGraphic::setStrokeColor(const QColor& colour) {
 void SKTGraphic::setLineWidth(double width) {
     if (width == m_lineWidth)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Line Width"),
-        [self, v = m_lineWidth] {
-            if (auto g = self.lock())
-                g->setLineWidth(v);
-        },
-        [self, width] {
-            if (auto g = self.lock())
-                g->setLineWidth(width);
-        });
+    registerSetterUndo(QStringLiteral("Change Line Width"), &SKTGraphic::setLineWidth, m_lineWidth, width);
     m_lineWidth = width >= 0 ? width : 0;
     setDrawsStroke(width >= 0);
     didChange();
@@ -169,17 +130,7 @@ void SKTGraphic::setLineWidth(double width) {
     void SKTGraphic::Name(bool on) {                                                                         \
         if (on == field)                                                                                     \
             return;                                                                                          \
-        std::weak_ptr<SKTGraphic> self = weak_from_this();                                                   \
-        registerUndo(                                                                                        \
-            QStringLiteral(key),                                                                             \
-            [self, v = field] {                                                                              \
-                if (auto g = self.lock())                                                                    \
-                    g->Name(v);                                                                              \
-            },                                                                                               \
-            [self, on] {                                                                                     \
-                if (auto g = self.lock())                                                                    \
-                    g->Name(on);                                                                             \
-            });                                                                                              \
+        registerSetterUndo(QStringLiteral(key), &SKTGraphic::Name, field, on);                               \
         field = on;                                                                                          \
         didChange();                                                                                         \
     }
@@ -655,6 +606,13 @@ GraphicPtr MakeGraphic(const QString& className) {
 
 QStringList GraphicClassNames() {
     return Makers().keys();
+}
+
+GraphicArchiver::~GraphicArchiver() {
+    for (auto& [graphic, record] : m_done) {
+        record->objects.clear();
+        record->values.clear();
+    }
 }
 
 QVariant GraphicArchiver::ref(const SKTGraphic* graphic) {

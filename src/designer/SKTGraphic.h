@@ -204,6 +204,18 @@ protected:
     // Registers the inverse of a change with the document's undo; nothing without a document.
     void registerUndo(const QString& actionKey, std::function<void()> undo, std::function<void()> redo,
                       bool literalName = false);
+    // The undo of a setter: undo sets the old value again, redo the new one.
+    template <class G, class V, class Arg>
+    void registerSetterUndo(const QString& actionKey, void (G::*setter)(Arg), V old, V now,
+                            bool literalName = false) {
+        std::weak_ptr<SKTGraphic> self = weak_from_this();
+        auto call = [self, setter](const V& v) {
+            if (auto g = std::static_pointer_cast<G>(self.lock()))
+                ((*g).*setter)(v);
+        };
+        registerUndo(
+            actionKey, [call, old] { call(old); }, [call, now] { call(now); }, literalName);
+    }
     void copyInto(SKTGraphic& copy) const;
     void setBoundsField(const QRectF& bounds) { m_bounds = bounds; }
 
@@ -231,9 +243,15 @@ void RegisterGraphicClass(const QString& className, GraphicMaker maker);
 GraphicPtr MakeGraphic(const QString& className);
 QStringList GraphicClassNames();
 
-// Writes graphics as classed archive objects, each graphic once.
+// Writes graphics as classed archive objects, each graphic once. A member's record names its composite and
+// the composite's names the member, so the records refer to each other: they are emptied when the archiver
+// goes, and the values it gives are for archiving while it lives.
 class GraphicArchiver {
 public:
+    GraphicArchiver() = default;
+    ~GraphicArchiver();
+    GraphicArchiver(const GraphicArchiver&) = delete;
+    GraphicArchiver& operator=(const GraphicArchiver&) = delete;
     // The archive value of a graphic (a reference when written before); null for none.
     QVariant ref(const SKTGraphic* graphic);
     // The archive value of a whole graphic list.

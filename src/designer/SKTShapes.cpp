@@ -88,18 +88,7 @@ GraphicPtr SKTLine::copy() const {
 void SKTLine::setStartsAtLowerLeft(bool on) {
     if (on == m_startsAtLowerLeft)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QString(),
-        [self, on] {
-            if (auto l = std::static_pointer_cast<SKTLine>(self.lock()))
-                l->setStartsAtLowerLeft(!on);
-        },
-        [self, on] {
-            if (auto l = std::static_pointer_cast<SKTLine>(self.lock()))
-                l->setStartsAtLowerLeft(on);
-        },
-        true);
+    registerSetterUndo(QString(), &SKTLine::setStartsAtLowerLeft, !on, on, true);
     m_startsAtLowerLeft = on;
     didChange();
 }
@@ -222,18 +211,7 @@ GraphicPtr SKTImage::copy() const {
 void SKTImage::setImage(ImagePtr image) {
     if (image == m_image)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QString(),
-        [self, old = m_image] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setImage(old);
-        },
-        [self, image] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setImage(image);
-        },
-        true);
+    registerSetterUndo(QString(), &SKTImage::setImage, m_image, image, true);
     m_image = std::move(image);
     didChange();
 }
@@ -241,18 +219,7 @@ void SKTImage::setImage(ImagePtr image) {
 void SKTImage::setFlippedHorizontally(bool on) {
     if (on == m_flippedHorizontally)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QString(),
-        [self, on] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setFlippedHorizontally(!on);
-        },
-        [self, on] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setFlippedHorizontally(on);
-        },
-        true);
+    registerSetterUndo(QString(), &SKTImage::setFlippedHorizontally, !on, on, true);
     m_flippedHorizontally = on;
     didChange();
 }
@@ -260,18 +227,7 @@ void SKTImage::setFlippedHorizontally(bool on) {
 void SKTImage::setFlippedVertically(bool on) {
     if (on == m_flippedVertically)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QString(),
-        [self, on] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setFlippedVertically(!on);
-        },
-        [self, on] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setFlippedVertically(on);
-        },
-        true);
+    registerSetterUndo(QString(), &SKTImage::setFlippedVertically, !on, on, true);
     m_flippedVertically = on;
     didChange();
 }
@@ -369,38 +325,29 @@ bool SKTImage::cropNondestructiveToRect(const QRectF& c) {
         DesignerBeep();
         return false;
     }
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Crop Image"),
-        [self, old = m_image, b] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setCroppedImage(old, b);
-        },
-        [self, cropped, area] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setCroppedImage(cropped, area);
-        });
+    registerCropUndo(m_image, b, cropped, area);
     m_image = cropped;
     setBoundsField(area);
     didChange();
     return true;
 }
 
+void SKTImage::registerCropUndo(ImagePtr oldImage, QRectF oldBounds, ImagePtr newImage, QRectF newBounds) {
+    std::weak_ptr<SKTGraphic> self = weak_from_this();
+    auto set = [self](const ImagePtr& image, const QRectF& r) {
+        if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
+            i->setCroppedImage(image, r);
+    };
+    registerUndo(
+        QStringLiteral("Crop Image"), [set, oldImage, oldBounds] { set(oldImage, oldBounds); },
+        [set, newImage, newBounds] { set(newImage, newBounds); });
+}
+
 void SKTImage::setCroppedImage(ImagePtr image, const QRectF& r) {
     if (image == m_image && r == bounds())
         return;
     didChange();
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Crop Image"),
-        [self, old = m_image, b = bounds()] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setCroppedImage(old, b);
-        },
-        [self, image, r] {
-            if (auto i = std::static_pointer_cast<SKTImage>(self.lock()))
-                i->setCroppedImage(image, r);
-        });
+    registerCropUndo(m_image, bounds(), image, r);
     setBoundsField(r);
     m_image = std::move(image);
     didChange();

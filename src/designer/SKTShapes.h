@@ -94,6 +94,7 @@ public:
 
 private:
     void drawPicture(QPainter& painter, bool upright) const;
+    void registerCropUndo(ImagePtr oldImage, QRectF oldBounds, ImagePtr newImage, QRectF newBounds);
     ImagePtr m_image;
     bool m_flippedHorizontally = false;
     bool m_flippedVertically = false;

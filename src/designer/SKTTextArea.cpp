@@ -192,28 +192,30 @@ TextAttributes SKTTextArea::effectiveAttributes() const {
     return m_attributes.value_or(m_saved.value_or(TextAttributes{}));
 }
 
-void SKTTextArea::setContents(const QString& plain) {
-    if (m_attributes == std::nullopt && plain == m_text && plain.isEmpty())
-        return;
+void SKTTextArea::registerContentsUndo(std::function<void(SKTTextArea&)> redo) {
     std::weak_ptr<SKTGraphic> self = weak_from_this();
     const QString oldText = m_text;
     const std::optional<TextAttributes> oldAttributes = m_attributes;
-    auto restore = [self, oldText, oldAttributes] {
-        auto t = std::static_pointer_cast<SKTTextArea>(self.lock());
-        if (!t)
-            return;
-        if (oldAttributes)
-            t->setContents(AttributedText{oldText, *oldAttributes});
-        else
-            t->setContents(oldText);
-    };
     registerUndo(
-        QString(), restore,
-        [self, plain] {
+        QString(),
+        [self, oldText, oldAttributes] {
+            auto t = std::static_pointer_cast<SKTTextArea>(self.lock());
+            if (t && oldAttributes)
+                t->setContents(AttributedText{oldText, *oldAttributes});
+            else if (t)
+                t->setContents(oldText);
+        },
+        [self, redo] {
             if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setContents(plain);
+                redo(*t);
         },
         true);
+}
+
+void SKTTextArea::setContents(const QString& plain) {
+    if (m_attributes == std::nullopt && plain == m_text && plain.isEmpty())
+        return;
+    registerContentsUndo([plain](SKTTextArea& t) { t.setContents(plain); });
     const bool wasEmpty = m_text.isEmpty();
     if (plain.isEmpty() && !wasEmpty)
         m_saved = m_attributes;
@@ -226,31 +228,12 @@ void SKTTextArea::setContents(const QString& plain) {
 }
 
 void SKTTextArea::setContents(const AttributedText& attributed) {
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    const QString oldText = m_text;
-    const std::optional<TextAttributes> oldAttributes = m_attributes;
-    registerUndo(
-        QString(),
-        [self, oldText, oldAttributes] {
-            auto t = std::static_pointer_cast<SKTTextArea>(self.lock());
-            if (!t)
-                return;
-            if (oldAttributes)
-                t->setContents(AttributedText{oldText, *oldAttributes});
-            else
-                t->setContents(oldText);
-        },
-        [self, attributed] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setContents(attributed);
-        },
-        true);
+    registerContentsUndo([attributed](SKTTextArea& t) { t.setContents(attributed); });
     m_text = attributed.text;
-    if (m_text.isEmpty()) {
+    if (m_text.isEmpty())
         m_attributes.reset();
-    } else {
+    else
         m_attributes = attributed.attributes;
-    }
     didChange();
 }
 
@@ -270,17 +253,8 @@ void SKTTextArea::setisALabel(bool on) {
 void SKTTextArea::setHorizontalAlignment(int alignment) {
     if (alignment == m_hAlign)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Font Horizontal Alignment"),
-        [self, v = m_hAlign] {
-            if (auto g = self.lock())
-                g->setHorizontalAlignment(v);
-        },
-        [self, alignment] {
-            if (auto g = self.lock())
-                g->setHorizontalAlignment(alignment);
-        });
+    registerSetterUndo(QStringLiteral("Change Font Horizontal Alignment"),
+                       &SKTTextArea::setHorizontalAlignment, m_hAlign, alignment);
     m_hAlign = alignment;
     if (alignment >= 0 && alignment <= 2 && m_attributes) {
         TextAttributes a = *m_attributes;
@@ -293,17 +267,8 @@ void SKTTextArea::setHorizontalAlignment(int alignment) {
 void SKTTextArea::setVerticalAlignment(unsigned alignment) {
     if (alignment == m_vAlign)
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Font Vertical Alignment"),
-        [self, v = m_vAlign] {
-            if (auto g = self.lock())
-                g->setVerticalAlignment(v);
-        },
-        [self, alignment] {
-            if (auto g = self.lock())
-                g->setVerticalAlignment(alignment);
-        });
+    registerSetterUndo(QStringLiteral("Change Font Vertical Alignment"), &SKTTextArea::setVerticalAlignment,
+                       m_vAlign, alignment);
     m_vAlign = alignment;
     didChange();
 }
@@ -311,17 +276,7 @@ void SKTTextArea::setVerticalAlignment(unsigned alignment) {
 void SKTTextArea::setTextColor(const QColor& colour) {
     if (colour.isValid() == m_textColor.isValid() && colour.rgba64() == m_textColor.rgba64())
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Font Color"),
-        [self, v = m_textColor] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setTextColor(v);
-        },
-        [self, colour] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setTextColor(colour);
-        });
+    registerSetterUndo(QStringLiteral("Change Font Color"), &SKTTextArea::setTextColor, m_textColor, colour);
     m_textColor = colour;
     if (m_attributes && colour.isValid()) {
         TextAttributes a = *m_attributes;
@@ -340,17 +295,7 @@ std::optional<std::pair<QString, double>> SKTTextArea::getFont() const {
 void SKTTextArea::setFont(const std::optional<std::pair<QString, double>>& font) {
     if (!font || font == getFont())
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Change Font"),
-        [self, v = getFont()] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setFont(v);
-        },
-        [self, font] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setFont(font);
-        });
+    registerSetterUndo(QStringLiteral("Change Font"), &SKTTextArea::setFont, getFont(), font);
     if (m_attributes) {
         TextAttributes a = *m_attributes;
         a.fontName = font->first;
@@ -370,32 +315,13 @@ int SKTTextArea::kernAmount() const {
 void SKTTextArea::setKernAmount(int amount) {
     if (amount == kernAmount())
         return;
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        QStringLiteral("Set Kerning"),
-        [self, v = kernAmount()] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setKernAmount(v);
-        },
-        [self, amount] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->setKernAmount(amount);
-        });
+    registerSetterUndo(QStringLiteral("Set Kerning"), &SKTTextArea::setKernAmount, kernAmount(), amount);
     doSetKernAmount(amount);
 }
 
 void SKTTextArea::kernStepped(bool up) {
-    std::weak_ptr<SKTGraphic> self = weak_from_this();
-    registerUndo(
-        up ? QStringLiteral("Increase Kerning") : QStringLiteral("Decrease Kerning"),
-        [self, up] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->kernStepped(!up);
-        },
-        [self, up] {
-            if (auto t = std::static_pointer_cast<SKTTextArea>(self.lock()))
-                t->kernStepped(up);
-        });
+    registerSetterUndo(up ? QStringLiteral("Increase Kerning") : QStringLiteral("Decrease Kerning"),
+                       &SKTTextArea::kernStepped, !up, up);
     doSetKernAmount(kernAmount() + (up ? 5 : -5));
 }
 

@@ -126,6 +126,7 @@ public:
     static std::optional<AttributedText> ContentsFromArchive(const QVariantMap& keys);
 
 private:
+    void registerContentsUndo(std::function<void(SKTTextArea&)> redo);
     TextAttributes effectiveAttributes() const;
     void applyAttributes(const TextAttributes& attributes);
     void setAttributesDirect(const std::optional<TextAttributes>& attributes) { m_attributes = attributes; }

@@ -98,8 +98,22 @@ TEST(DesignerFormat, WrittenThenReadGivesTheSameDocument) {
     EXPECT_FALSE(read.fieldWithNumber(7)->print());
     EXPECT_FALSE(read.isDocumentEdited());
     EXPECT_EQ(read.insertLocation(), QPointF(100, 40));
-    // The same text again: the print list and the screen lists are rebuilt alike.
-    EXPECT_EQ(Plist(read).value("PrintGraphicsList"), plist.value("PrintGraphicsList"));
+    // The same text again: the print list is rebuilt alike (a picture's PDF carries the time it was made).
+    auto entries = [](const QVariantMap& p) {
+        QVariantList list =
+            UnarchivedObjectWith(p.value("PrintGraphicsList").toByteArray(), CocoaValueClasses()).toList();
+        for (QVariant& e : list) {
+            QVariantMap m = e.toMap();
+            EXPECT_TRUE(!m.contains("Image") || m.value("Image").toByteArray().startsWith("%PDF"));
+            m.remove("Image");
+            e = m;
+        }
+        return list;
+    };
+    const QVariantList written = entries(plist);
+    EXPECT_EQ(written.size(),
+              1 + 3 * 2 + 1 + 1 + 2 + 1); // form type, three fields, table, logo, shapes, group
+    EXPECT_EQ(entries(Plist(read)), written);
 }
 
 TEST(DesignerFormat, MissingKeysReadAsTheirDefaults) {
@@ -194,6 +208,26 @@ TEST(DesignerFormat, ADamagedArchiveIsAMissingOne) {
     ASSERT_TRUE(read.readFromData(WritePropertyList(plist)));
     EXPECT_TRUE(read.graphics().empty());
     EXPECT_FALSE(read.formFields().empty()); // rebuilt from the form type's list
+}
+
+TEST(DesignerFormat, AnotherReaderListsTheArchivesClassesAndKeys) {
+    SKTDrawDocument doc(kInvoice);
+    FillPage(doc);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("template.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(doc.documentDataForSaving());
+    file.close();
+    QProcess list;
+    list.start(QStringLiteral("python3"),
+               {QStringLiteral(TF_SOURCE_DIR "/tools/templatelist/templatelist.py"), file.fileName()});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(list.readAllStandardOutput());
+    for (const char* shown : {"GraphicsList: archive", "PrintedField: Bounds", "Table: BodyArray",
+                              "SKTImage:", "Group:", "SKTTextArea:", "DataField: MyView, myDataDict",
+                              "NSPrintInfo: NSAttributes"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(shown))) << shown << "\n" << out.toStdString();
 }
 
 TEST(DesignerFormat, OurTemplatesAreWellFormedXml) {

@@ -207,6 +207,7 @@ TEST(DesignerArchive, DamagedGraphicArchivesAreRefused) {
     GraphicUnarchiver cyclic;
     EXPECT_FALSE(cyclic.graphic(cyclic.reader().readRoot(ArchivedData(ArchiveValue(loop)))));
     EXPECT_TRUE(cyclic.failed());
+    loop->objects.clear(); // the test's own cycle
 
     for (const char* bad : {"{{1, 2}, {3}}", "{{nan, 2}, {3, 4}}", "{{1e9, 2}, {3, 4}}", ""})
         EXPECT_FALSE(RectFromText(QString::fromLatin1(bad))) << bad;

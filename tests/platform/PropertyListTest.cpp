@@ -245,12 +245,16 @@ TEST(PropertyList, ClassedObjectsKeepIdentityAndReadOnlyTheKeysAskedFor) {
     const ArchiveObjectRef first = ArchiveObjectOf(members[0]);
     EXPECT_EQ(first, ArchiveObjectOf(members[1])); // one object, not two copies
     // The back reference to the object being decoded is allowed and gives that object.
-    EXPECT_EQ(ArchiveObjectOf(reader.value(first, "ParentView", KeyedArchiveReader::Key::BackReference)), root);
+    EXPECT_EQ(ArchiveObjectOf(reader.value(first, "ParentView", KeyedArchiveReader::Key::BackReference)),
+              root);
     EXPECT_FALSE(reader.failed()) << reader.error().toStdString();
     // The same key read as owning leads back into the object being decoded: refused.
     reader.value(first, "ParentView");
     EXPECT_TRUE(reader.failed());
     reader.endDecoding(root);
+    // The written objects refer to each other: let them go.
+    parent->objects.clear();
+    member->objects.clear();
 }
 
 TEST(PropertyList, ValueClassesReadAsKeyMapsAndOtherClassesFail) {

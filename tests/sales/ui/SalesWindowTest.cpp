@@ -289,6 +289,20 @@ protected:
         if (!rate.isEmpty())
             typeCell(InvoiceColumn::kRate, rate);
     }
+    // Picks a template in the form's template list as the user would.
+    void chooseTemplate(const QString& name) {
+        FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+        auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+        if (!combo && pickObj)
+            combo = qobject_cast<QComboBox*>(pickObj->viewer());
+        ASSERT_NE(combo, nullptr);
+        const int pick = combo->findText(name);
+        ASSERT_GE(pick, 0) << name.toStdString();
+        combo->setFocus();
+        combo->setCurrentIndex(pick);
+        combo->activated(pick);
+        turn();
+    }
     void chooseTax(const QString& name) {
         PeloraTable* t = grid();
         ASSERT_NE(t, nullptr);
@@ -1155,17 +1169,7 @@ TEST_F(SalesWindowTest, ChoosingAUserTemplateConvertsItIntoTheStoredStyle) {
     typeField(603, QStringLiteral("Harbour Cafe"));
     typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
     chooseTax(QStringLiteral("State Tax"));
-    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
-    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
-    if (!combo && pickObj)
-        combo = qobject_cast<QComboBox*>(pickObj->viewer());
-    ASSERT_NE(combo, nullptr);
-    const int pick = combo->findText(QStringLiteral("Harbour Invoice"));
-    ASSERT_GE(pick, 0);
-    combo->setFocus();
-    combo->setCurrentIndex(pick);
-    combo->activated(pick);
-    turn();
+    chooseTemplate(QStringLiteral("Harbour Invoice"));
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT && edit->formStyle);
     ASSERT_EQ(edit->newT->template_, mine);
@@ -1260,17 +1264,7 @@ TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
     typeField(603, QStringLiteral("Harbour Cafe"));
     typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
     chooseTax(QStringLiteral("State Tax"));
-    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
-    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
-    if (!combo && pickObj)
-        combo = qobject_cast<QComboBox*>(pickObj->viewer());
-    ASSERT_NE(combo, nullptr);
-    const int pick = combo->findText(QStringLiteral("Designed Invoice"));
-    ASSERT_GE(pick, 0);
-    combo->setFocus();
-    combo->setCurrentIndex(pick);
-    combo->activated(pick);
-    turn();
+    chooseTemplate(QStringLiteral("Designed Invoice"));
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     ASSERT_EQ(edit->newT->template_, mine);
