@@ -4,6 +4,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "convert/BackupArchive.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 
@@ -37,4 +38,16 @@ void InstallBackupCommands() {
     shell.remindBackup = [](const QString& companyFile) {
         TFAutoBackupMgr::GetAutoBackupMgr().PoseRemindBackupDialog(companyFile);
     };
+
+    // Conversion knows an archive by its content and extracts it through the archive's reader; an archive
+    // that stores no name gives none, and the unpacker proposes its own.
+    convert::BackupArchiveHooks& archives = convert::backupArchiveHooks();
+    archives.isArchive = ArchiveIsBackup;
+    archives.storedFileName = [](const QString& archive, QString* storedName) {
+        const bool ok = ::ArchiveStoredFileName(archive, storedName);
+        if (ok && storedName && *storedName == QLatin1String("no-name-supplied"))
+            storedName->clear();
+        return ok;
+    };
+    archives.extract = ExtractArchiveTo;
 }
