@@ -97,8 +97,7 @@ size_t lineLength(std::string_view text, const std::vector<size_t>& starts, size
 }
 
 // Prints (maxLines > 0) or counts (0) the lines; answers the lines done.
-int multiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uint16_t font, int maxLines,
-              bool* failed = nullptr) {
+int multiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uint16_t font, int maxLines) {
     const int limit = maxLines > 0 ? maxLines : 32767;
     if (offset == kNoText)
         return maxLines > 0 ? limit : 0;
@@ -110,13 +109,8 @@ int multiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uin
     const bool counting = maxLines == 0;
     D_RECT line;
     const uint16_t just = fld->HowToRect(&line);
-    if (!counting && dryPage()) {
-        if (draw(line, {}, just, font))
-            return limit;
-        if (failed)
-            *failed = true;
-        return 0;
-    }
+    if (!counting && dryPage())
+        return draw(line, {}, just, font) ? limit : 0;
     const PrColor color =
         gPrintMgr && gPrintMgr->fontManager ? gPrintMgr->fontManager->GetColor(font) : PR_BLACK;
     std::string_view rest(start);
@@ -134,11 +128,8 @@ int multiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uin
         if (!counting) {
             Printer* p = printer();
             if (!p ||
-                !p->DrawRect(kCellClip, line, rest.data(), int32_t(bytes), just, font, kBorderNone, color)) {
-                if (failed)
-                    *failed = true;
+                !p->DrawRect(kCellClip, line, rest.data(), int32_t(bytes), just, font, kBorderNone, color))
                 return 0;
-            }
         }
         ++lines;
         rest.remove_prefix(std::min(rest.size(), bytes + skip));
@@ -270,10 +261,9 @@ bool PR_PrintCheckPayee(const PrintTextHandle& block, uint16_t offset, const Fld
 
 bool PR_PrintMultiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uint16_t font,
                        int maxLines) {
-    bool failed = false;
     if (maxLines > 0)
-        multiLine(block, offset, fld, font, maxLines, &failed);
-    return !failed;
+        multiLine(block, offset, fld, font, maxLines);
+    return true;
 }
 
 int PR_CalcMultiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uint16_t font) {

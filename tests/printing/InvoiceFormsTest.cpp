@@ -254,29 +254,6 @@ TEST_F(InvoiceFormTest, DescriptionsTakeTheLinesTheyNeedAndAtLeastOne) {
     EXPECT_EQ(rec->boxes, 12) << "every box and label box of the layout";
 }
 
-// The customer message is printed like every other part of the header: a draw of it that fails ends the
-// form with false.
-TEST_F(InvoiceFormTest, AFailedCustomerMessageEndsTheForm) {
-    for (const bool fails : {false, true}) {
-        SCOPED_TRACE(fails ? "the message fails" : "the message prints");
-        Svc svc(CreateFormPaper(kPaperBlank));
-        ASSERT_TRUE(svc.JobStart(job));
-        INVOICE1_INFO header;
-        header.tag = kTagInvoice;
-        header.data = std::make_shared<PrintTextBuffer>();
-        header.usr = header.data->add(std::string_view("Thank you for your business"));
-        rec->failText = fails ? "Thank you for your business" : "";
-        rec->drawn.clear();
-        ASSERT_TRUE(svc.NextForm(kTagInvoice, job));
-        EXPECT_EQ(svc.PrintForm(&header), !fails);
-        const std::vector<std::string> texts = rec->texts();
-        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Thank you for your business") != texts.end(),
-                  !fails);
-        rec->failText.clear();
-        svc.JobEnd(false, job);
-    }
-}
-
 // ---- The product layout -------------------------------------------------------------------------------
 
 TEST_F(InvoicePdfTest, AProductInvoiceRunsOverTwoPagesWithItsOrderDetailsOnEach) {

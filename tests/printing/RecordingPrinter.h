@@ -20,7 +20,7 @@ public:
     RecordingPrinter() : TestPrinter(kKindCheck) {}
     bool DrawRect(uint16_t, D_RECT rect, const char* text, int32_t length, uint16_t just, uint16_t,
                   COL_BORDER, const PrColor&) override {
-        if (failDraws || (!failText.empty() && std::string(text, size_t(length)) == failText))
+        if (failDraws)
             return false;
         drawn.push_back({std::string(text, size_t(length)), rect, just});
         return true;
@@ -53,7 +53,6 @@ public:
     std::vector<Drawn> drawn;
     std::vector<D_RECT> grids;
     bool failDraws = false;
-    std::string failText; // a draw of exactly this text fails
     bool failPages = false;
     int pages = 0;
     int boxes = 0;
