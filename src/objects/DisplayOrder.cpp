@@ -70,6 +70,12 @@ QString DisplayOrder::uriDisplayOrderAppID(const DisplayOrderSettings& s) {
     return s.applicationIdentifier() + QStringLiteral(".ListOrder");
 }
 
+QString DisplayOrder::companyDisplayOrderDomain(const DisplayOrderSettings& s,
+                                                const QString& storeIdentifier) {
+    return storeIdentifier.isEmpty() ? uriDisplayOrderAppID(s)
+                                     : uriDisplayOrderAppID(s) + QLatin1Char('.') + storeIdentifier.toLower();
+}
+
 QString DisplayOrder::displayOrderNameAttributeKeyForEdListEntity(const store::EntityDesc& entity,
                                                                   const DisplayOrderSettings& s) {
     if (!entity.hasProperty(kName))
@@ -91,8 +97,15 @@ void DisplayOrder::setInFactorySortOrderMode(bool on, const store::EntityDesc& e
 
 QVariantMap DisplayOrder::uriOrderingForEntity(const store::EntityDesc& entity, const store::Context& context,
                                                const DisplayOrderSettings& s) {
-    const QVariantMap byUser = s.value(uriDisplayOrderAppID(s), orderingKey(entity)).toMap();
-    const QVariantMap ordering = byUser.value(s.currentUserUUID()).toMap();
+    // Each company's orders live apart; an order kept before that, in the one shared file, is still read.
+    QVariantMap ordering =
+        s.value(companyDisplayOrderDomain(s, context.store().identifier()), orderingKey(entity))
+            .toMap()
+            .value(s.currentUserUUID())
+            .toMap();
+    if (ordering.isEmpty())
+        ordering =
+            s.value(uriDisplayOrderAppID(s), orderingKey(entity)).toMap().value(s.currentUserUUID()).toMap();
     if (ordering.isEmpty())
         return {};
     // One key tells which company file the ordering was made for.
@@ -105,6 +118,7 @@ QVariantMap DisplayOrder::uriOrderingForEntity(const store::EntityDesc& entity, 
 bool DisplayOrder::saveDisplayOrderMap(const DisplayOrderMap& map, const store::EntityDesc& entity,
                                        DisplayOrderSettings& s) {
     QVariantMap ordering;
+    QString storeIdentifier;
     for (const auto& [key, list] : map) {
         uint i = 0;
         for (const auto& child : list) {
@@ -115,10 +129,12 @@ bool DisplayOrder::saveDisplayOrderMap(const DisplayOrderMap& map, const store::
             const QString uri = uriOf(*child);
             if (!uri.isEmpty())
                 ordering.insert(uri, i);
+            if (storeIdentifier.isEmpty() && child->context())
+                storeIdentifier = child->context()->store().identifier();
             ++i;
         }
     }
-    const QString domain = uriDisplayOrderAppID(s);
+    const QString domain = companyDisplayOrderDomain(s, storeIdentifier);
     QVariantMap byUser = s.value(domain, orderingKey(entity)).toMap();
     byUser.insert(s.currentUserUUID(), ordering);
     s.setValue(domain, orderingKey(entity), byUser);

@@ -69,6 +69,8 @@ public:
     static inline const QString kNameWithNumberKey = QStringLiteral("displayOrderNameWithNumberPrefix");
 
     static QString uriDisplayOrderAppID(const DisplayOrderSettings& s);
+    // The domain of one company file's orders (the shared domain when the file is not known).
+    static QString companyDisplayOrderDomain(const DisplayOrderSettings& s, const QString& storeIdentifier);
     // The attribute a list sorts by alphabetically; empty when the entity has no name.
     static QString displayOrderNameAttributeKeyForEdListEntity(const store::EntityDesc& entity,
                                                                const DisplayOrderSettings& s);

@@ -169,8 +169,10 @@ bool Invoice::PrintForm(COMMON_FORM_HDR* record) {
         !PR_PrintAmt(header->total, flds->Find(TAG_INV_TOTAL), amountFormat(true), dataFont))
         return false;
     const int maxLines = lineHeight > 0 ? kMessageHeight / lineHeight : 0;
-    if (const Fld* message = flds->Find(TAG_INV_MESSAGE))
-        PR_PrintMultiLine(header->data, header->usr, message, userFont(kUserFontFooter), maxLines);
+    if (const Fld* message = flds->Find(TAG_INV_MESSAGE);
+        message &&
+        !PR_PrintMultiLine(header->data, header->usr, message, userFont(kUserFontFooter), maxLines))
+        return false;
     return PrintInvoiceAddr(*header, true) && MultiPagePrintCoNameAndLogo(7);
 }
 

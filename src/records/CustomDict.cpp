@@ -146,7 +146,10 @@ bool CustomDictChangeLabel(store::TFCoreDataAccess& connection, int16_t listId, 
     BeginTransaction(connection);
     CustomDictFieldOnForm(connection, listId, entry, -1, stored);
     if (!same) {
-        CustomFieldsDict changed = *dictionary();
+        // The record as this store transaction holds it: an earlier rename of the same transaction is kept.
+        CustomFieldsDict changed;
+        if (DBReadRecord(connection, cCustomFieldsDictsTableID, kDictRecNum, &changed, kRecNum) != kReadFound)
+            changed = *dictionary();
         changed.entry[size_t(entry)].label = stored;
         if (DBWriteRecord(connection, cCustomFieldsDictsTableID, kDictRecNum, changed, kRecNum) != 1) {
             EndTransaction(connection, true);

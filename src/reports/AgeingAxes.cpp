@@ -114,7 +114,8 @@ bool SetZTAgeingAxis(TCritEditType* crit, NodeTreeType* tree, long index) {
     range.from = n.fromDate;
     range.to = n.toDate;
     if (report && report->ageFromTxDate) {
-        crit->tactDateRange = range;
+        // Aged from transaction dates: the column's range is a range of transaction dates.
+        crit->dateRange = range;
     } else {
         if (report)
             crit->dateRange = report->dateCrit;

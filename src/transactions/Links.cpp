@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFManagedObject.h"
@@ -140,7 +141,12 @@ std::shared_ptr<Link> LinkRead(store::TFCoreDataAccess& connection, uint32_t rec
     return link;
 }
 
-bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link) {
+namespace {
+
+// Location code of a new link whose number a stored link already has.
+constexpr int16_t kErrLinkNumberTaken = 267;
+
+bool writeLink(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link, bool mustBeNew) {
     store::Context* context = connection.managedObjectContext();
     if (!context || recNum == 0) {
         return false;
@@ -148,6 +154,12 @@ bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link&
     store::FetchRequest request(kLinks, recNumIs(recNum));
     request.limit = 1;
     std::vector<store::ObjectPtr> found = context->fetch(request);
+    if (mustBeNew && !found.empty()) {
+        // A number just taken from the pool that a stored link already has: the pool is behind the file,
+        // and writing would replace that link.
+        TF_ERROR(kErrLinkNumberTaken, int32_t(recNum), 1);
+        return false;
+    }
     store::ObjectPtr object = found.empty() ? context->insert(kLinks) : found.front();
     if (!object) {
         return false;
@@ -160,6 +172,16 @@ bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link&
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link) {
+    return writeLink(connection, recNum, link, false);
+}
+
+bool LinkWriteNew(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link) {
+    return writeLink(connection, recNum, link, true);
 }
 
 bool LinkDelete(store::TFCoreDataAccess& connection, uint32_t recNum) {

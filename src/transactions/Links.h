@@ -76,6 +76,9 @@ bool LinkTypeCompare(const std::shared_ptr<Link>& a, const std::shared_ptr<Link>
 std::shared_ptr<Link> LinkRead(store::TFCoreDataAccess& connection, uint32_t recNum);
 // Writes the link under the number (inserting the record when missing); false when the commit fails.
 bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link);
+// The same for a new link under a number just taken from the pool: refused (nothing written) when a stored
+// link already has the number.
+bool LinkWriteNew(store::TFCoreDataAccess& connection, uint32_t recNum, const Link& link);
 bool LinkDelete(store::TFCoreDataAccess& connection, uint32_t recNum);
 // Deletes the link's record and its mirror (each when numbered) and marks the link deleted.
 void RemoveLink(store::TFCoreDataAccess& connection, Link& link);

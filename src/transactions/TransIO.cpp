@@ -688,7 +688,7 @@ bool RecordLinks(TFConnection& connection, LinkList& links) {
         link->recNum = int32_t(a);
         link->sibling = b;
         link->tOneIsSource = true;
-        if (!LinkWrite(connection, a, *link)) {
+        if (!LinkWriteNew(connection, a, *link)) {
             return fail();
         }
         std::shared_ptr<Link> mirror = link->copy();
@@ -696,7 +696,7 @@ bool RecordLinks(TFConnection& connection, LinkList& links) {
         std::swap(mirror->mOne, mirror->mTwo);
         mirror->sibling = a;
         mirror->tOneIsSource = false;
-        if (!LinkWrite(connection, b, *mirror)) {
+        if (!LinkWriteNew(connection, b, *mirror)) {
             return fail();
         }
     }

@@ -671,20 +671,21 @@ bool Recording::writeLinesAndMaster() {
 }
 
 // What is remembered for the next transaction follows only once the store holds this one: at the commit
-// of the outermost store transaction, which a caller's own may hold open past this recording.
+// of the outermost store transaction, which a caller's own may hold open past this recording. The
+// finance-charge number moves at once: the next charge of the same batch takes the next one, and the
+// batch puts it back when its commit fails.
 void Recording::rememberForNext() {
     if (!m_isNew) {
         return;
     }
-    m_connection.afterCommit([date = m_t.date, view = m_edit.view, source = m_t.targs[0],
-                              finChrg = m_source0.isFinChrg, &services = m_services] {
-        services.setNewTransDate(date);
+    if (m_source0.isFinChrg) {
+        m_services.finChrgIncDoc();
+    }
+    m_connection.afterCommit([date = m_t.date, view = m_edit.view, source = m_t.targs[0]] {
+        TransServices().setNewTransDate(date);
         rememberDefaults(view, source);
         if (view == 5) {
             PrefGetPref()->setLastCashSaleDocNo(source.document);
-        }
-        if (finChrg) {
-            services.finChrgIncDoc();
         }
     });
 }

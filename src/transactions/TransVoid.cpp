@@ -115,7 +115,10 @@ void PropagateVoidMemo(TransType& trans, int16_t last, const QString& marker) {
     for (int16_t i = 0; i <= last && i <= trans.lastTarg; ++i) {
         Target& t = trans.targs[size_t(i)];
         if (!startsWithMarker(t.memo, marker)) {
-            t.memo = marker + t.memo;
+            // The stored marker stays as it is (voided lines are found by it); a memo reads after a blank.
+            const bool blank =
+                !t.memo.isEmpty() && !marker.endsWith(QLatin1Char(' ')) && !t.memo.front().isSpace();
+            t.memo = marker + (blank ? QStringLiteral(" ") : QString()) + t.memo;
         }
     }
 }

@@ -106,7 +106,8 @@ TEST_F(DisplayOrderTest, SavedOrderSurvivesReopenAndForeignOrderingsAreIgnored) 
     ASSERT_EQ(names(map[DisplayOrderKey::of(top)]), (QStringList{"Alpha", "Zed"}));
     DisplayOrder::moveEdListObject(kid1, top, 1, top, 0, map);
     ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(map, accounts(), settings));
-    EXPECT_EQ(settings.flushed, QStringList{"com.example.tf.ListOrder"});
+    EXPECT_EQ(settings.flushed,
+              QStringList{DisplayOrder::companyDisplayOrderDomain(settings, store->identifier())});
 
     // Reopen: a new store and context over the same file.
     ctx.reset();
@@ -141,10 +142,37 @@ TEST_F(DisplayOrderTest, SavedOrderSurvivesReopenAndForeignOrderingsAreIgnored) 
     otherUser.user = "U2";
     EXPECT_TRUE(DisplayOrder::uriOrderingForEntity(accounts(), *ctx, otherUser).isEmpty());
     // An ordering made for another company file.
-    FakeSettings otherFile = settings;
+    FakeSettings otherFile;
     QVariantMap byUser{{"U1", QVariantMap{{"x-tfstore://ANOTHER-STORE/accounts/p1", 0u}}}};
     otherFile.values.insert("com.example.tf.ListOrder|kURIDisplayOrder:accounts", byUser);
     EXPECT_TRUE(DisplayOrder::uriOrderingForEntity(accounts(), *ctx, otherFile).isEmpty());
+}
+
+// Each company file's orders are kept in a domain of its own, so that saving one company's order writes
+// none of the others'; an order kept in the one shared domain before is still read for its company.
+TEST_F(DisplayOrderTest, EachCompanysOrderIsKeptApart) {
+    auto top = acct(1, "Top");
+    acct(2, "Zed", 0, top);
+    acct(3, "Alpha", 0, top);
+    ASSERT_TRUE(ctx->save());
+    const QString own = DisplayOrder::companyDisplayOrderDomain(settings, store->identifier());
+    const QString shared = DisplayOrder::uriDisplayOrderAppID(settings);
+    ASSERT_NE(own, shared);
+    EXPECT_NE(own, DisplayOrder::companyDisplayOrderDomain(settings, QStringLiteral("ANOTHER-STORE")));
+
+    auto map = DisplayOrder::displayOrderForObjects(all, {}, false, settings);
+    FakeSettings before = settings;
+    ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(map, accounts(), settings));
+    EXPECT_EQ(settings.flushed, QStringList{own});
+    for (auto it = settings.values.cbegin(); it != settings.values.cend(); ++it)
+        EXPECT_TRUE(it.key().startsWith(own + QLatin1Char('|'))) << it.key().toStdString();
+    EXPECT_EQ(DisplayOrder::uriOrderingForEntity(accounts(), *ctx, settings).size(), 3);
+
+    // The order as the shared domain kept it, before orders were kept apart.
+    const QVariantMap ordering = settings.values.value(own + "|kURIDisplayOrder:accounts").toMap();
+    ASSERT_FALSE(ordering.isEmpty());
+    before.values.insert(shared + "|kURIDisplayOrder:accounts", ordering);
+    EXPECT_EQ(DisplayOrder::uriOrderingForEntity(accounts(), *ctx, before).size(), 3);
 }
 
 TEST_F(DisplayOrderTest, LegacyIndexIsPreOrderWithGapsAndReadsBackFromABlob) {

@@ -55,6 +55,14 @@ TEST_F(CustomDictTest, MadeOnceWithEmptyLabelsAndFoundAgain) {
         << "nothing before the commit";
     store::EndTransaction(*conn, false);
     EXPECT_EQ(CustomDictGetLabelDirectIndex(17), QStringLiteral("Size && colour"));
+    // Two renames in one committed transaction both reach memory and the file.
+    store::BeginTransaction(*conn);
+    EXPECT_TRUE(CustomDictChangeLabel(*conn, kItemListID, QStringLiteral("Weight"), 2));
+    EXPECT_TRUE(CustomDictChangeLabel(*conn, kItemListID, QStringLiteral("Grade"), 3));
+    EXPECT_FALSE(store::EndTransaction(*conn, true).isSet());
+    EXPECT_EQ(CustomDictGetLabel(kItemListID, 2), QStringLiteral("Weight"));
+    EXPECT_EQ(CustomDictGetLabel(kItemListID, 3), QStringLiteral("Grade"));
+    ASSERT_TRUE(CustomDictChangeLabel(*conn, kItemListID, QStringLiteral("Size & colour"), 2));
     CustomDictTermMod();
 
     auto fresh = connection();

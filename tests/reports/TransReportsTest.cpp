@@ -418,6 +418,28 @@ TEST(AgeingAxisTest, ColumnsAndWhereLinesFall) {
     EXPECT_EQ(FindTxInAgeingAxis(&f.tree, 0, &none, 0, nullptr, &again), 1);
 }
 
+// A column's drill-down: aged from due dates it asks the column's due dates within the report's dates;
+// aged from transaction dates it asks the column's range of transaction dates.
+TEST(AgeingAxisTest, AColumnsDrillDownAsksItsRangeOfTheDatesItAgesBy) {
+    for (const bool fromTxDate : {false, true}) {
+        SCOPED_TRACE(fromTxDate ? "from transaction dates" : "from due dates");
+        AgeingFixture f(0, 90);
+        ASSERT_TRUE(CreateAgeingAxis(&f.tree, &f.axis));
+        f.def.ageFromTxDate = fromTxDate;
+        const Node& column = f.tree.nodes[3];
+        TCritEditType crit;
+        ASSERT_TRUE(SetZTAgeingAxis(&crit, &f.tree, 3));
+        const DateCritType& asked = fromTxDate ? crit.dateRange : crit.dueRange;
+        EXPECT_EQ(asked.from, column.fromDate);
+        EXPECT_EQ(asked.to, column.toDate);
+        EXPECT_EQ(crit.dueDateFallback, !fromTxDate);
+        EXPECT_EQ(crit.tactDateRange.from, DateType()) << "the time-activity dates are another filter";
+        if (!fromTxDate) {
+            EXPECT_EQ(crit.dateRange.to, f.def.dateCrit.to);
+        }
+    }
+}
+
 TEST(AgeingAxisTest, TypedExtremesMakeABoundedAxis) {
     for (const auto& [interval, through] :
          {std::pair<int16_t, int16_t>{1, 32767}, {32767, 32767}, {-5, 32767}, {1, -1}}) {

@@ -34,7 +34,7 @@ TEST(SalesTemplates, ThePickList) {
                                   {QStringLiteral("Invoice a"), 1002},
                                   {QStringLiteral("Legacy"), 5},
                                   {QStringLiteral("Other legacy"), 4},
-                                  {QStringLiteral("Intuitive"), 22}},
+                                  {QStringLiteral("Classic"), 22}},
                                  5);
     EXPECT_EQ(values(pick), (std::vector<int32_t>{1002, 1001, 0, 22, 5, 21, 0, kNewTemplateValue}));
     EXPECT_EQ(pick[0].text, QStringLiteral("Invoice a"));

@@ -90,6 +90,28 @@ protected:
     }
 };
 
+// A number the pool gives that a stored link already has (the pool behind the file): the batch is refused
+// and the stored link stays as it was, never written over.
+TEST_F(TransStoreTest, ALinkNumberTheFileAlreadyHasIsRefused) {
+    TFConnection& c = doc->connection();
+    std::vector<uint32_t> lines;
+    const uint32_t master = writeInvoice(c, &lines);
+    const uint32_t taken = GetNextRecNum();
+    auto stored = newLink(lines[1], lines[0], master, kLinkPOReceipt, Qty(3));
+    store::BeginTransaction(c);
+    ASSERT_TRUE(LinkWrite(c, taken + 1, *stored));
+    ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped(&alerts);
+    LinkList links = {newLink(lines[2], lines[1], master, kLinkCreditLine, Money(500))};
+    EXPECT_FALSE(RecordLinks(c, links));
+    EXPECT_EQ(links[0]->recNum, 0) << "unstored again";
+    const std::vector<store::ObjectPtr> records = linkRecords(*freshConnection());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->value(u"recNum").toUInt(), taken + 1);
+    EXPECT_EQ(records[0]->value(u"type").toInt(), kLinkPOReceipt);
+}
+
 TEST_F(TransStoreTest, HeaderLinesAndLinksReadBackFromAFreshConnection) {
     TFConnection& c = doc->connection();
     std::vector<uint32_t> lines;

@@ -108,7 +108,9 @@ TEST_F(TransVoidTest, VoidingMarksTheBufferAndTheRecordingStoresIt) {
         const TransType after = stored(uint32_t(master));
         ASSERT_EQ(after.lastTarg, int16_t(c.lines.size() - 1)) << c.what;
         EXPECT_TRUE(SourceTargIsVoid(after.targs[0])) << c.what;
-        EXPECT_EQ(after.targs[1].memo, (c.marked[1] ? marker : QString()) + QStringLiteral("fuel")) << c.what;
+        EXPECT_EQ(after.targs[1].memo,
+                  (c.marked[1] ? marker + QLatin1Char(' ') : QString()) + QStringLiteral("fuel"))
+            << c.what;
         EXPECT_EQ(after.targs[2].cleared, 2) << c.what;
         EXPECT_EQ(storedBalance(QStringLiteral("accounts"), c.lines[1].accnt), Money(0)) << c.what;
     }
@@ -138,6 +140,22 @@ TEST_F(TransVoidTest, VoidedLinesKeepTheirMarkOnceAndPayrollFigures) {
     Target live = t.targs[0];
     live.amount = Money(1);
     EXPECT_FALSE(SourceTargIsVoid(live));
+}
+
+// The mark goes before a memo with a blank between them; an empty memo is the mark alone, and both are
+// found again as voided.
+TEST_F(TransVoidTest, AVoidedMemoReadsAfterABlank) {
+    auto e = buffer(18, {{6, -3000}, {7, 3000}});
+    TransType& t = *e->newT;
+    t.targs[0].memo = QStringLiteral("January rent");
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *e));
+    EXPECT_EQ(t.targs[0].memo, VoidMemoMarker() + QStringLiteral(" January rent"));
+    EXPECT_EQ(t.targs[1].memo, VoidMemoMarker()) << "an empty memo";
+    t.targs[0].amount = Money(0);
+    t.targs[0].cleared = 2;
+    EXPECT_TRUE(SourceTargIsVoid(t.targs[0]));
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *e));
+    EXPECT_EQ(t.targs[0].memo, VoidMemoMarker() + QStringLiteral(" January rent")) << "marked once";
 }
 
 TEST_F(TransVoidTest, DeletingAsksAndRemovesWhatWasConfirmed) {

@@ -159,6 +159,7 @@ protected:
         EXPECT_EQ(two.keyTrans, second);
         EXPECT_NE(one.headerLabel.kind, 0); // only the first linked row has the header
         EXPECT_EQ(two.headerLabel.kind, 0);
+        EXPECT_EQ(NodeLabelText(&rows, one.headerLabel), QString()) << "a blank line, not a total's text";
         // Each payment's row shows what it paid of the invoice; the group totals them.
         EXPECT_EQ(Cents(lineOf(r, in[1], 0).cells[56].bal), 6000);
         EXPECT_EQ(Cents(lineOf(r, in[2], 0).cells[56].bal), 3000);

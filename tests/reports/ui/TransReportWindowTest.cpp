@@ -178,6 +178,28 @@ TEST_F(TransReportWindowTest, TheGeneralLedgerListsEveryLineWithRunningBalancesT
     EXPECT_EQ(sums().at(checking), bankBefore + 7500);
 }
 
+// The general ledger shows each line with its account's sign as stored: on the bank account a deposit
+// adds (positive) and a check takes away (negative); the running balance follows.
+TEST_F(TransReportWindowTest, TheGeneralLedgerShowsDepositsPositiveAndChecksNegativeOnTheBank) {
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    const int32_t bank = report->rowTree->index[size_t(checking)];
+    std::vector<int64_t> amounts;
+    for (const Shown& s : linesOf(report))
+        if (s.node == bank)
+            amounts.push_back(s.amount);
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (std::vector<int64_t>{-80000, -4599, 20000, 123456, 500000}));
+    const int32_t rentNode = report->rowTree->index[size_t(rent)];
+    for (const Shown& s : linesOf(report)) {
+        if (s.node == rentNode) {
+            EXPECT_EQ(s.amount, 80000) << "the expense side of the check";
+        }
+    }
+}
+
 TEST_F(TransReportWindowTest, AProfitAndLossAmountDrillsDownToItsTransactionsAndTheirCheck) {
     TFWindowRef window = open(172);
     ReportDefType* pl = reportOf(window);
