@@ -468,7 +468,7 @@ std::string FormatDate(const QDate& date) {
 }
 
 std::string FormatCurrDate() {
-    return FormatDate(AppServices::now().date());
+    return FormatDate(AppServices::now().toLocalTime().date());
 }
 
 // ---- Amounts in words

@@ -39,7 +39,7 @@ inline void HoldClock(std::optional<QDateTime> start = std::nullopt) {
     }
     QElapsedTimer run;
     run.start();
-    AppServices::setClock([from = *start, run] { return from.addMSecs(run.elapsed()); });
+    AppServices::setClock([from = *start, run] { return from.addMSecs(run.elapsed()).toLocalTime(); });
 }
 
 } // namespace programtest

@@ -67,8 +67,10 @@ inline QDateTime booksYearNow() {
 class ProgramCompanyBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The program starts on the day the fixture chose, else on the run's own day.
-        HoldClock(clockStart);
+        // The program starts on the day the fixture chose; else the clock stays as the run (or a held clock
+        // of the fixture's) set it.
+        if (clockStart)
+            HoldClock(clockStart);
         ASSERT_TRUE(dir.isValid());
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
         ASSERT_TRUE(program.start());
@@ -90,7 +92,8 @@ protected:
         turn();
         program.terminate();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
-        HoldClock();
+        if (clockStart)
+            HoldClock();
     }
     // Shows the main window at the given size and waits until it is the active window.
     void showMain(int width, int height) {

@@ -61,7 +61,7 @@ void PrintableView::prepareForPrinting(const QPageLayout& layout, double scale) 
 }
 
 QString PrintableView::pageHeader() {
-    return QLocale().toString(AppServices::now().date(), QLocale::ShortFormat);
+    return QLocale().toString(AppServices::now().toLocalTime().date(), QLocale::ShortFormat);
 }
 
 QString PrintableView::printJobTitle() {

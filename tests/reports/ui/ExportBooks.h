@@ -41,7 +41,7 @@ inline void RecordBankTransaction(int16_t view, int16_t bank, int16_t other, int
     e->recMode = 0;
     e->view = e->oldView = view;
     TransType& t = *e->newT;
-    const QDate today = AppServices::now().date();
+    const QDate today = AppServices::now().toLocalTime().date();
     t.date = DateType(1, today.month(), today.year() - 1900);
     ASSERT_TRUE(t.SetTotTargets(1));
     const int64_t amount = view == 3 ? -cents : cents;
