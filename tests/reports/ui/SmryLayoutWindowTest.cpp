@@ -394,7 +394,8 @@ TEST_F(SmryLayoutWindowTest, TheDialogsShowTheObjectsOfTheirReport) {
             ASSERT_NE(pick, nullptr);
             const int16_t at = pick->pickList()->IDToItem(kDTCritThisYear);
             EXPECT_EQ(pick->pickList()->GetNthItemText(at), GetIndNSString(12301, kDTCritThisYear));
-            EXPECT_EQ(edit.dateCrit.from, DateType(1, 1, AppServices::now().toLocalTime().date().year() - 1900));
+            EXPECT_EQ(edit.dateCrit.from,
+                      DateType(1, 1, AppServices::now().toLocalTime().date().year() - 1900));
             click(form, 52);
         }));
 }
