@@ -1,5 +1,6 @@
 #include "objects/StoreSaveBridge.h"
 
+#include "core/AppServices.h"
 #include "core/DateExt.h"
 #include "core/NotificationBus.h"
 #include "objects/EdListProxyUpdate.h"
@@ -398,7 +399,7 @@ void StoreSaveBridge::handleContextWillSave(Context& c) {
                                              master->value(u"timeStamp").toLongLong(), QTimeZone::utc()));
     }
     if (!m_document.isMultiUser() && m_modOnWrite) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = AppServices::now().toUTC();
         for (const ObjectPtr& o : inserted)
             if (o->hasProperty(u"tfModDate"))
                 o->setValue(u"tfModDate", now);

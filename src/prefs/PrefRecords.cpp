@@ -11,6 +11,7 @@
 
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -175,6 +176,69 @@ T readRecord(int16_t recordId, const BLOB* blob) {
     return rec;
 }
 
+// The records' date fields hold 16-bit packed dates, which end on 12/31/2027. A later date rides in a
+// trailer after the record ("TFWD", the count of the record's date fields, then each field's date word,
+// little-endian, in the order below) and its field keeps the null date, so that a reader of the record
+// alone sees no date rather than one wrapped into another century. A record without later dates is
+// written as before, without a trailer.
+constexpr char kWideDatesMagic[4] = {'T', 'F', 'W', 'D'};
+
+template <class R, size_t N>
+using DateFields = std::array<DateType R::*, N>;
+
+constexpr DateFields<Pref1DiskType40, 3> kPref1Dates = {
+    &Pref1DiskType40::lastStmtDate, &Pref1DiskType40::datePswdDate, &Pref1DiskType40::startDate};
+constexpr DateFields<Pref3DiskType40, 4> kPref3Dates = {
+    &Pref3DiskType40::hireDate, &Pref3DiskType40::releaseDate, &Pref3DiskType40::lastCheckDate,
+    &Pref3DiskType40::ytdEndDate};
+
+template <class R, size_t N>
+BLOB recordBLOBWithDates(int16_t recordId, R rec, const DateFields<R, N>& dates) {
+    std::array<uint32_t, N> words{};
+    bool later = false;
+    for (size_t i = 0; i < N; ++i) {
+        words[i] = (rec.*dates[i]).Get();
+        if (!(rec.*dates[i]).ToPacked16()) {
+            later = true;
+            rec.*dates[i] = NullDate();
+        }
+    }
+    BLOB blob = recordBLOB(recordId, &rec);
+    if (!later || blob.length() == 0)
+        return blob;
+    QByteArray bytes = blob.data();
+    bytes.append(kWideDatesMagic, sizeof kWideDatesMagic);
+    bytes.append(char(N));
+    for (uint32_t word : words) {
+        char le[4];
+        qToLittleEndian<uint32_t>(word, le);
+        bytes.append(le, 4);
+    }
+    blob.setData(bytes);
+    return blob;
+}
+
+// The trailer's dates back into the fields it stands for; a damaged or foreign trailer changes nothing.
+template <class R, size_t N>
+void readLaterDates(R& rec, int16_t recordId, const BLOB* blob, const DateFields<R, N>& dates) {
+    const auto layout = PrefRecordLayout(recordId);
+    if (!blob || !layout)
+        return;
+    const qsizetype at = layout->diskSize();
+    if (blob->length() < at + qsizetype(sizeof kWideDatesMagic) + 1 + qsizetype(4 * N))
+        return;
+    const char* trailer = blob->bytes() + at;
+    if (std::memcmp(trailer, kWideDatesMagic, sizeof kWideDatesMagic) != 0 ||
+        size_t(uint8_t(trailer[4])) != N)
+        return;
+    for (size_t i = 0; i < N; ++i) {
+        DateType date;
+        date.Set(qFromLittleEndian<uint32_t>(trailer + 5 + 4 * i));
+        if ((rec.*dates[i]).IsZero() && LegalDate(date, true))
+            rec.*dates[i] = date;
+    }
+}
+
 // The last backup file is one image of its own in record 3: drive name, two zero bytes, the folder number
 // little-endian whatever the record's byte order, the file name. It is taken from and put into the stored
 // bytes directly, as no layout conversion may touch it.
@@ -230,7 +294,8 @@ std::optional<BLOB> Pref1DefaultStore() {
 }
 
 void Pref1ReadFromStore(Prefs& p, const BLOB* blob) {
-    const auto rec = readRecord<Pref1DiskType40>(kPrefRecordGeneral, blob);
+    auto rec = readRecord<Pref1DiskType40>(kPrefRecordGeneral, blob);
+    readLaterDates(rec, kPrefRecordGeneral, blob, kPref1Dates);
     unpackBits(kBits1, rec.bits, p);
     unpackBits(kBits2, rec.bits2, p);
     unpackBits(kStartupBits, uint16_t(rec.startupBits), p);
@@ -389,7 +454,7 @@ BLOB Pref1SaveToStore(PrefsCompanyConnection* connection, const Prefs& p) {
     if (connection)
         connection->writeSetting(QString::fromLatin1(kCompanyNameKey),
                                  p.companyName().isNull() ? QString(QLatin1String("")) : p.companyName());
-    BLOB blob = recordBLOB(kPrefRecordGeneral, &rec);
+    BLOB blob = recordBLOBWithDates(kPrefRecordGeneral, rec, kPref1Dates);
     putBackupInRecord(blob, p.backupFile());
     return blob;
 }
@@ -527,7 +592,8 @@ std::optional<BLOB> Pref3DiskDefault() {
 }
 
 void Pref3ReadFromStore(Prefs& p, const BLOB* blob) {
-    const auto rec = readRecord<Pref3DiskType40>(kPrefRecordPayroll, blob);
+    auto rec = readRecord<Pref3DiskType40>(kPrefRecordPayroll, blob);
+    readLaterDates(rec, kPrefRecordPayroll, blob, kPref3Dates);
     p.setPayrollState(rec.payrollState);
     p.setPayrollAccnt(rec.payrollAccnt);
     unpackBits(kPayrollBits, rec.tfpbits, p);
@@ -553,7 +619,7 @@ BLOB Pref3SaveToStore(PrefsCompanyConnection*, const Prefs& p) {
     }
     p.empTemplate().PutToPref3DiskStructure(rec);
     rec.ytdEndDate = p.ytdEndDate();
-    return recordBLOB(kPrefRecordPayroll, &rec);
+    return recordBLOBWithDates(kPrefRecordPayroll, rec, kPref3Dates);
 }
 
 // ---- Record 9 ---------------------------------------------------------------------------------------

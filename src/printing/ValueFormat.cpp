@@ -1,5 +1,6 @@
 #include "printing/ValueFormat.h"
 
+#include "core/AppServices.h"
 #include "printing/PrintFonts.h"
 #include "printing/PrintMgr.h"
 
@@ -467,7 +468,7 @@ std::string FormatDate(const QDate& date) {
 }
 
 std::string FormatCurrDate() {
-    return FormatDate(QDate::currentDate());
+    return FormatDate(AppServices::now().toLocalTime().date());
 }
 
 // ---- Amounts in words

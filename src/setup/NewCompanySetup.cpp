@@ -277,7 +277,7 @@ std::function<bool()>& NewCompanySetupController::failCommitForTesting() {
 }
 
 NewCompanySetupController::NewCompanySetupController()
-    : newCompanyStartDate(QDate(QDate::currentDate().year(), 1, 1)) {}
+    : newCompanyStartDate(QDate(AppServices::now().toLocalTime().date().year(), 1, 1)) {}
 
 NewCompanySetupController::~NewCompanySetupController() = default;
 

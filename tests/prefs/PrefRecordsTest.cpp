@@ -303,3 +303,30 @@ TEST_F(PrefRecordsTest, TheClosingDateAndItsPasswordStayWithTheCompanyPreference
     EXPECT_EQ(users.closingDate(), QDate(2011, 12, 31));
     users.detachCompany();
 }
+
+// The records' date fields hold 16-bit dates: a later start, closing or statement date, and a payroll
+// year end, ride in the trailer after the record, and their fields keep no date rather than a wrapped one.
+TEST_F(PrefRecordsTest, DatesAfter2027StayWithTheCompanyPreferences) {
+    PrefsReadAll(kPrefReadCompany);
+    p().setStartDate(DateType(1, 1, 130));
+    p().setDatePswdDate(DateType(31, 12, 128));
+    p().setLastStmtDate(DateType(31, 1, 128));
+    p().setYtdEndDate(DateType(31, 12, 129));
+    writeAndReopen();
+    EXPECT_EQ(p().startDate(), DateType(1, 1, 130));
+    EXPECT_EQ(p().datePswdDate(), DateType(31, 12, 128));
+    EXPECT_EQ(p().lastStmtDate(), DateType(31, 1, 128));
+    EXPECT_EQ(p().ytdEndDate(), DateType(31, 12, 129));
+    EXPECT_EQ(disk_.blobs.at(kPrefRecordGeneral).length(), 1658 + 4 + 1 + 3 * 4);
+    EXPECT_TRUE(stored<Pref1DiskType40>(kPrefRecordGeneral).startDate.IsZero()) << "not wrapped";
+
+    // Back before 2028: the record alone, as before.
+    p().setStartDate(DateType(1, 1, 126));
+    p().setDatePswdDate(DateType(31, 12, 125));
+    p().setLastStmtDate(DateType(31, 1, 126));
+    writeAndReopen();
+    EXPECT_EQ(disk_.blobs.at(kPrefRecordGeneral).length(), 1658);
+    EXPECT_EQ(stored<Pref1DiskType40>(kPrefRecordGeneral).startDate, DateType(1, 1, 126));
+    EXPECT_EQ(p().startDate(), DateType(1, 1, 126));
+    EXPECT_EQ(p().ytdEndDate(), DateType(31, 12, 129));
+}

@@ -1,5 +1,6 @@
 #include "printing/ValueFormat.h"
 #include "PrintEngineFixture.h"
+#include "core/AppServices.h"
 
 #include <QDate>
 
@@ -264,7 +265,8 @@ TEST_F(ValueFormatTest, Dates) {
     EXPECT_EQ(FormatDate(date(9, 9, 1999)), "09.09.1999 X");
     // Today is the user's calendar date, whatever the process's zone.
     std::strcpy(conv().dateFmt, "yyyy-mm-dd");
-    EXPECT_EQ(FormatCurrDate(), QDate::currentDate().toString(u"yyyy-MM-dd").toStdString());
+    EXPECT_EQ(FormatCurrDate(),
+              AppServices::now().toLocalTime().date().toString(u"yyyy-MM-dd").toStdString());
 }
 
 TEST_F(ValueFormatTest, Ellipsis) {

@@ -657,3 +657,26 @@ TEST_F(PayBillTest, WithoutTheRightToPayNothingIsRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+// Credits go to the oldest of bills of the same amount: a bill of 12/20/2027 before one of 1/10/2028.
+TEST_F(PayBillTest, ACreditGoesToTheOlderOfEqualBillsAcross2027And2028) {
+    const uint32_t later = bill(kZed, 3000, DateType(10, 1, 128));
+    const uint32_t older = bill(kZed, 3000, DateType(20, 12, 127));
+    credit(kZed, 3000);
+    auto state = open();
+    PayBillSelectAll(*state);
+    ASSERT_EQ(PayBillSave(*state), 0) << said();
+    // The links name the transactions by their numbers: the credit's (type 8) is with the older bill.
+    const QString credited =
+        sqlite(QStringLiteral("SELECT DISTINCT CASE WHEN ZMONE IN (%1, %2) THEN ZMONE ELSE "
+                              "ZMTWO END FROM ZLINKS WHERE ZTYPE = 8 AND (ZMONE IN (%1, %2) "
+                              "OR ZMTWO IN (%1, %2));")
+                   .arg(later)
+                   .arg(older));
+    EXPECT_QSTR(credited, QString::number(older));
+    expectBooksBalance();
+}
+
+} // namespace

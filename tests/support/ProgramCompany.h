@@ -24,6 +24,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ConfirmedReportPrefs.h"
 #include "support/FormEngineUI.h"
+#include "support/HeldClock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,19 +49,14 @@ inline void turn() {
 }
 
 // The computer's clock, for a test's life, running from a fixed instant: for tests whose books and
-// questions are dated in one year, whatever the day they run on.
+// questions are dated in one year, whatever the day they run on. Afterwards the run's own clock runs
+// again (the environment's held one, or the real one).
 class ClockFrom {
 public:
-    explicit ClockFrom(const QDateTime& start) {
-        m_run.start();
-        AppServices::setClock([start, this] { return start.addMSecs(m_run.elapsed()); });
-    }
-    ~ClockFrom() { AppServices::setClock({}); }
+    explicit ClockFrom(const QDateTime& start) { HoldClock(start); }
+    ~ClockFrom() { HoldClock(); }
     ClockFrom(const ClockFrom&) = delete;
     ClockFrom& operator=(const ClockFrom&) = delete;
-
-private:
-    QElapsedTimer m_run;
 };
 
 // Late in December 2026, when the tests that hold the clock were written against the real one.
@@ -71,6 +67,10 @@ inline QDateTime booksYearNow() {
 class ProgramCompanyBase : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program starts on the day the fixture chose; else the clock stays as the run (or a held clock
+        // of the fixture's) set it.
+        if (clockStart)
+            HoldClock(clockStart);
         ASSERT_TRUE(dir.isValid());
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
         ASSERT_TRUE(program.start());
@@ -92,6 +92,8 @@ protected:
         turn();
         program.terminate();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
+        if (clockStart)
+            HoldClock();
     }
     // Shows the main window at the given size and waits until it is the active window.
     void showMain(int width, int height) {
@@ -186,6 +188,8 @@ protected:
         alerts.shown.clear();
     }
 
+    // Set before SetUp (in a fixture's constructor) to start the whole program run on that day.
+    std::optional<QDateTime> clockStart;
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scopedAlerts{&alerts};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DeferredIsolation.h"
+#include "HeldClock.h"
 
 #include "core/UserDefaults.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The list orders are kept per process too: parallel runs of one test program would queue on one file.
     UserDefaults::standardUserDefaults().setSettingsFolder(settings.path());
+    // A run in another year holds the clock there from the start (TF_TEST_CLOCK).
+    programtest::HoldClock();
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::InstallDeferredIsolation();
     const int result = RUN_ALL_TESTS();

@@ -432,7 +432,7 @@ void RemindersListWindowController::printTo(QPrinter& printer) const {
         p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter, company);
         p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignHCenter | Qt::AlignVCenter, heading);
         p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                   ReminderDateText(QDateTime::currentDateTimeUtc()));
+                   ReminderDateText(AppServices::now().toUTC()));
         p.drawText(QRect(0, area.height() - rowHeight, area.width(), rowHeight), Qt::AlignCenter,
                    loc("Page %1").arg(pageNo));
         y = 2 * rowHeight;

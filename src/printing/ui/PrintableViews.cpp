@@ -1,5 +1,7 @@
 #include "printing/ui/PrintableViews.h"
 
+#include "core/AppServices.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
@@ -59,7 +61,7 @@ void PrintableView::prepareForPrinting(const QPageLayout& layout, double scale) 
 }
 
 QString PrintableView::pageHeader() {
-    return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return QLocale().toString(AppServices::now().toLocalTime().date(), QLocale::ShortFormat);
 }
 
 QString PrintableView::printJobTitle() {

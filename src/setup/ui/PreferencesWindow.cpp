@@ -1066,7 +1066,7 @@ QWidget* PreferencesWindowController::buildPasswordsPane() {
     m_closingDate = new QDateEdit(pane);
     m_closingDate->setObjectName(QStringLiteral("closingDate"));
     m_closingDate->setCalendarPopup(true);
-    m_closingDate->setDate(m_passwords->shownClosingDate(QDate::currentDate()));
+    m_closingDate->setDate(m_passwords->shownClosingDate(AppServices::now().toLocalTime().date()));
     const auto update = [this, apply, applyDate] {
         apply->setEnabled(m_passwords->applyEnabled());
         applyDate->setEnabled(m_passwords->applyDateEnabled());

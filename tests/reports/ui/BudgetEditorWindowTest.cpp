@@ -191,7 +191,7 @@ TEST_F(BudgetEditorWindowTest, SetUpBudgetsByTheKeyboardAdjustAndStoreTheYear) {
         testsupport::SaveScreenshot(w, {}, screenshotPath("budget_editor.png"), true);
     click(form, kBudgetSaveObj);
     failShown();
-    const int year = QDate::currentDate().year() - 1900;
+    const int year = AppServices::now().toLocalTime().date().year() - 1900;
     EXPECT_EQ(
         sql(QStringLiteral(
                 "SELECT ZYEAR, ZACCOUNT, ZNAMERID, ZCLASSRID, ZJAN, ZFEB, ZMAR, ZAPR, ZDEC FROM ZBUDGETS;"))

@@ -3,6 +3,7 @@
 // What the export and XML window tests share: turning the event loop and recording bank transactions as a
 // register does, on an edit connection whose save reaches the open lists.
 
+#include "core/AppServices.h"
 #include "core/BalType.h"
 #include "core/RunLoop.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -40,7 +41,7 @@ inline void RecordBankTransaction(int16_t view, int16_t bank, int16_t other, int
     e->recMode = 0;
     e->view = e->oldView = view;
     TransType& t = *e->newT;
-    const QDate today = QDate::currentDate();
+    const QDate today = AppServices::now().toLocalTime().date();
     t.date = DateType(1, today.month(), today.year() - 1900);
     ASSERT_TRUE(t.SetTotTargets(1));
     const int64_t amount = view == 3 ? -cents : cents;

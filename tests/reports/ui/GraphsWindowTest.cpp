@@ -222,7 +222,8 @@ TEST_F(GraphsWindowTest, TheDatesDialogRegeneratesTheReportAndClosesZooms) {
     turn();
     ASSERT_EQ(graphWindows().size(), 2u);
     // Only the month of the books, chosen through the toolbar's dialog.
-    const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    const QDate first =
+        AppServices::now().toLocalTime().date().addDays(1 - AppServices::now().toLocalTime().date().day());
     const DateType from(1, first.month(), first.year() - 1900);
     const QDate end = first.addMonths(1).addDays(-1);
     const DateType to(end.day(), end.month(), end.year() - 1900);

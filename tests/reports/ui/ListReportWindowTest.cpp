@@ -409,7 +409,7 @@ TEST_F(ListReportWindowTest, TheLedgersFiltersSetByKeysNarrowItsLines) {
         e->recMode = 0;
         e->view = e->oldView = 3;
         TransType& t = *e->newT;
-        const QDate earlier = QDate::currentDate().addMonths(-4);
+        const QDate earlier = AppServices::now().toLocalTime().date().addMonths(-4);
         t.date = DateType(1, uint8_t(earlier.month()), uint8_t(earlier.year() - 1900));
         ASSERT_TRUE(t.SetTotTargets(1));
         t.targs[0].accnt = checking;

@@ -159,7 +159,7 @@ TEST_F(MemRptWindowTest, MemorizeAProfitAndLossThenReplayItFromTheMemorizedRepor
     EXPECT_EQ(replayed->reportDefType, id);
     EXPECT_TRUE(replayed->isCollapsed);
     EXPECT_EQ(replayed->dateCrit.code, kDTCritLastMonth);
-    const QDate today = QDate::currentDate();
+    const QDate today = AppServices::now().toLocalTime().date();
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
     EXPECT_EQ(replayed->dateCrit.from, DateType(1, first.month(), first.year() - 1900));
     EXPECT_GT(replayed->memRptRec, 0);

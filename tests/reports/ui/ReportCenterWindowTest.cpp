@@ -155,7 +155,7 @@ TEST_F(ReportCenterWindowTest, SearchChooseDatesAndDisplayFromTheMenu) {
     ASSERT_GE(lastMonth, 0);
     c->dateChoice()->setCurrentIndex(lastMonth);
     Q_EMIT c->dateChoice()->activated(lastMonth);
-    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate today = AppServices::now().toUTC().date();
     const QDate firstOfLastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
     EXPECT_EQ(c->startDatePicker()->date().date(), firstOfLastMonth);
 

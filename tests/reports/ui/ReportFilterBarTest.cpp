@@ -110,7 +110,7 @@ TEST_F(ReportFilterBarTest, TheProfitAndLossBarRegeneratesOnceForARangeAndAtOnce
     choose(report, 1, kDTCritLastMonth);
     EXPECT_EQ(regenerations, 1);
     EXPECT_EQ(report->dateCrit.code, kDTCritLastMonth);
-    const QDate today = QDate::currentDate();
+    const QDate today = AppServices::now().toLocalTime().date();
     const QDate first = today.addDays(1 - today.day()).addMonths(-1);
     EXPECT_EQ(report->dateCrit.from, DateType(1, first.month(), first.year() - 1900));
     EXPECT_EQ(testsupport::LineEditOf(object(report, 2))->text(), DateToNSString(report->dateCrit.from));
@@ -189,7 +189,7 @@ TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateWaitsForTheFocusToLeave) {
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(report->toolbar);
     countRegenerations(report);
-    const DateType asOf(15, 1, QDate::currentDate().year() - 1900);
+    const DateType asOf(15, 1, AppServices::now().toLocalTime().date().year() - 1900);
     typeDate(report, 15, asOf);
     EXPECT_EQ(regenerations, 0);
     EXPECT_TRUE(report->regenOnFocusExit);

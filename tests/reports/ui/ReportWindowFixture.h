@@ -130,9 +130,10 @@ protected:
         ASSERT_GT(RecordTrans(*connection, *e, false), 0);
         turn();
     }
+    // The program's today: the clock a run holds, not the computer's.
     static DateType firstOfMonth() {
-        const QDate today = QDate::currentDate();
-        return DateType(1, today.month(), today.year() - 1900);
+        const DateType today = GetSystemDate();
+        return DateType(1, today.GetMonth(), today.GetYear());
     }
     void makeBooks() {
         checking = account("Checking", 0);

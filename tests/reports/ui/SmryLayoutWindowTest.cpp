@@ -157,7 +157,7 @@ TEST_F(SmryLayoutWindowTest, TheColumnBoxesFollowTheDatesAndTheirColumn) {
         EXPECT_FALSE(edit.prevPeriod || edit.ytd || edit.prevYear);
         // A named range rewrites both dates; typing a date makes the range custom.
         choose(form, kSmryDatesPopObj, kDTCritLastMonth);
-        const QDate today = QDate::currentDate();
+        const QDate today = AppServices::now().toLocalTime().date();
         const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
         EXPECT_EQ(edit.dateCrit.from, DateType(1, first.month(), first.year() - 1900));
         EXPECT_EQ(field(form, kSmryFromObj)->text().isEmpty(), false);
@@ -394,7 +394,8 @@ TEST_F(SmryLayoutWindowTest, TheDialogsShowTheObjectsOfTheirReport) {
             ASSERT_NE(pick, nullptr);
             const int16_t at = pick->pickList()->IDToItem(kDTCritThisYear);
             EXPECT_EQ(pick->pickList()->GetNthItemText(at), GetIndNSString(12301, kDTCritThisYear));
-            EXPECT_EQ(edit.dateCrit.from, DateType(1, 1, QDate::currentDate().year() - 1900));
+            EXPECT_EQ(edit.dateCrit.from,
+                      DateType(1, 1, AppServices::now().toLocalTime().date().year() - 1900));
             click(form, 52);
         }));
 }

@@ -114,7 +114,7 @@ Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, i
     e->recMode = 0;
     e->view = e->oldView = 8;
     TransType& t = *e->newT;
-    const QDate today = QDate::currentDate();
+    const QDate today = AppServices::now().toLocalTime().date();
     t.date = DateType(uint8_t(today.day()), uint8_t(today.month()), uint8_t(today.year() - 1900));
     EXPECT_TRUE(t.SetTotTargets(1));
     t.targs[0].accnt = r.account;
@@ -456,7 +456,7 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
     ASSERT_TRUE(live);
     std::mt19937 random(83);
     std::vector<int32_t> recorded, owed;
-    const int today = QDate::currentDate().day();
+    const int today = AppServices::now().toLocalTime().date().day();
     for (int burst = 0; burst < 6; ++burst) {
         // The ledger's list stays the one it was made with: its lines move in place.
         const QString listID = live->txLists[1] ? live->txLists[1]->uuid : QString();
