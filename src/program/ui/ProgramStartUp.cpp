@@ -58,6 +58,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
+#include "maintenance/Verify.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
@@ -164,6 +165,8 @@ bool Program::start() {
     // The inventory adjustment form, the price window and the inventory menu validator.
     ItemUpdInitMod();
     InstallPayrollLineTestHooks();
+    // File > Verify Company Data and File > Rebuild Company Data.
+    maintenance::InstallVerifyCommands();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
     InstallSampleFileWarning();

@@ -1,0 +1,89 @@
+#pragma once
+
+// Verify and rebuild: one run reads the whole company file for damage; a rebuild also mends what has a
+// defined correction. Findings go to the debug log, "** Corrected **" after each correction.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace store {
+class Context;
+class Store;
+class TFCoreDataAccess;
+} // namespace store
+
+class TFCompanyFileDoc;
+
+namespace maintenance {
+
+// What the backup before a rebuild answers.
+struct BackupOutcome {
+    bool written = false;   // an archive was written
+    bool cancelled = false; // the user cancelled the file dialog
+};
+
+// The services above this area that a run uses; the program fills them in at start-up, tests their own.
+struct VerifyServices {
+    // The Back Up command, with its file dialog (no preset file, default options).
+    std::function<BackupOutcome()> backup;
+    // The year-to-date balances of the employees; true when one was wrong (and, with fix, mended).
+    std::function<bool(store::TFCoreDataAccess& connection, bool fix)> compareYTDEmpBal;
+};
+VerifyServices& verifyServices();
+
+class TFVerify {
+public:
+    TFVerify() = default;
+    TFVerify(const TFVerify&) = delete;
+    TFVerify& operator=(const TFVerify&) = delete;
+
+    // The Verify Data command.
+    void DoVerify(bool fix, bool quiet);
+    // The Rebuild Data command.
+    void DoVerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet);
+    // A rebuild with the backup question and the version-history entry.
+    bool VerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet,
+                       const QString& titleKey = QString());
+    // The worker: true when the run was neither refused nor cancelled and found nothing at the end.
+    bool VerifyData(bool fix, bool quiet, const QString& titleKey = QString());
+    bool OkayToRebuild(bool askForBackup);
+
+    void setActivityMsg(const QString& message, bool noStep, uint32_t count);
+    // Highest record number of the entity; 0 when it has none.
+    uint32_t GetMaxRecNum(const QString& entity) const;
+
+    // The checks; each answers whether it found damage (in a rebuild, as its own comment says).
+    bool FindBrokenRelationships(bool fix);
+    bool RepairTargetsBeforeItems(bool fix);
+    bool VerifyPrefs();
+    bool VerifyCINextRecord(bool fix);
+
+    // The reason the last rebuild's store transaction did not commit; empty when it did.
+    const QString& commitFailure() const { return m_commitFailure; }
+
+    store::TFCoreDataAccess& connection() const { return *m_connection; }
+    store::Context& context() const;
+    store::Store& storeOf() const;
+
+private:
+    bool runChecks(bool fix);
+    bool endStoreTransaction(bool fix);
+    void showOutcome(bool fix, bool quiet, bool* problem);
+
+    QString m_activity;
+    TFCompanyFileDoc* m_doc = nullptr;
+    store::TFCoreDataAccess* m_connection = nullptr;
+    QString m_commitFailure;
+};
+
+// Registers the two menu handlers ("TFVerify", "TFVerifyFix").
+void InstallVerifyCommands();
+
+// Whether a run is going on (a nested call answers false at once).
+bool VerifyIsRunning();
+
+} // namespace maintenance
