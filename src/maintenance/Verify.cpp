@@ -245,6 +245,10 @@ bool TFVerify::runChecks(bool fix) {
             return true;
         store::BeginTransaction(*m_connection);
     }
+    // The headers are checked even after a cancel.
+    problem |= VerifyMasters(fix);
+    if (!skip())
+        problem |= VerifyTargets(fix);
     if (!skip())
         VerifyPrefs();
     setActivityMsg(localized("WS_VerifyWrapUp"), false, 0);

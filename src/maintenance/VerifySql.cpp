@@ -54,6 +54,22 @@ bool scanRelationship(store::Store& st, const store::EntityDesc& e, const store:
 
 } // namespace
 
+TableSql::TableSql(store::Store& st, const QString& entity) : desc(heldEntity(st, entity)) {}
+
+QByteArray TableSql::table() const {
+    return desc ? desc->table : QByteArray();
+}
+
+QByteArray TableSql::column(const char* property) const {
+    const store::PropertyDesc* p = desc ? desc->property(QString::fromLatin1(property)) : nullptr;
+    return p && p->isStored() ? p->column : QByteArray();
+}
+
+QByteArray TableSql::recNum() const {
+    return desc && desc->recNumProp >= 0 ? desc->properties[size_t(desc->recNumProp)].column
+                                         : QByteArray("0");
+}
+
 qint64 CountRows(store::Store& st, const QString& entity) {
     const store::EntityDesc* e = heldEntity(st, entity);
     return e ? scalar(st, "SELECT COUNT(*) FROM " + e->table) : 0;

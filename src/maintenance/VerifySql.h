@@ -3,6 +3,7 @@
 // Plain reads of the store's tables for the verify run: counts, highest record numbers and the to-one
 // references that name a row that is not there. Identifiers come from the store's model; values are bound.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,18 @@ struct PropertyDesc;
 } // namespace store
 
 namespace maintenance {
+
+// The entity's table and columns as SQL identifiers, from the model; an entity or property the store does
+// not hold gives an empty table or column.
+struct TableSql {
+    TableSql(store::Store& st, const QString& entity);
+    bool isValid() const { return desc != nullptr; }
+    QByteArray table() const;
+    QByteArray column(const char* property) const;
+    // The record-number column ("0" when none).
+    QByteArray recNum() const;
+    const store::EntityDesc* desc = nullptr;
+};
 
 // Rows of the entity's table; 0 when the store holds no such entity.
 qint64 CountRows(store::Store& st, const QString& entity);

@@ -5,6 +5,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/SystemMetrics.h"
+#include "prefs/Prefs.h"
 #include "store/Model.h"
 #include "store/Store.h"
 #include "support/ProgramCompany.h"
@@ -91,6 +92,28 @@ protected:
     void runMenu(const char* handler, int32_t argument = 0) {
         ASSERT_TRUE(MenuCommandHandlers::shared().run(QString::fromLatin1(handler), argument)) << handler;
         programtest::turn();
+    }
+
+    // A header or line made by hand under a fresh record number; its number.
+    uint32_t insertRow(const char* table, const char* entity, const QByteArray& columns,
+                       const QByteArray& values) {
+        const uint32_t rec = PeekNextRecNum();
+        SetNextRecNum(rec + 1);
+        const QByteArray sql = QByteArray("INSERT INTO ") + table + " (Z_ENT, Z_OPT, ZRECNUM" + columns +
+                               ") VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '" + entity +
+                               "'), 1, " + QByteArray::number(rec) + values + ");";
+        return damage(sql) ? rec : 0;
+    }
+    uint32_t insertHeader(uint32_t transNum) {
+        return insertRow("ZMASTERS", "masters", ", ZTRANSNUM", ", " + QByteArray::number(transNum));
+    }
+    std::vector<qint64> transNumbers() {
+        std::vector<qint64> numbers;
+        store::Error error;
+        store::Store::Stmt s = st().prepare("SELECT ZTRANSNUM FROM ZMASTERS ORDER BY ZRECNUM", &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            numbers.push_back(sqlite3_column_int64(s.get(), 0));
+        return numbers;
     }
 
     int backups = 0;
@@ -263,34 +286,89 @@ TEST_F(VerifyTest, ANestedRunAnswersFalseAndChangesNothing) {
 }
 
 TEST_F(VerifyTest, AnUndatedItemAdjustmentLineGetsTodayOnLineAndHeader) {
-    // A header and an adjustment line made by hand: only the undated line of view 18 is changed.
-    const qint64 next = PeekNextRecNum();
-    const QByteArray n = QByteArray::number(next);
-    const QByteArray n1 = QByteArray::number(next + 1);
-    const QByteArray n2 = QByteArray::number(next + 2);
-    ASSERT_TRUE(
-        damage("INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY "
-               "WHERE Z_NAME = 'masters'), 1, " +
-               n +
-               ");"
-               "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZVIEW, ZMASTERMO) VALUES ((SELECT Z_ENT FROM "
-               "Z_PRIMARYKEY WHERE Z_NAME = 'targs'), 1, " +
-               n1 +
-               ", 18, (SELECT Z_PK FROM ZMASTERS "
-               "WHERE ZRECNUM = " +
-               n +
-               "));"
-               "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZVIEW) VALUES ((SELECT Z_ENT FROM "
-               "Z_PRIMARYKEY WHERE Z_NAME = 'targs'), 1, " +
-               n2 + ", 5);"));
-    SetNextRecNum(uint32_t(next + 3));
+    // A header with an undated adjustment line and an undated line of another view, made by hand: only the
+    // adjustment line and its header are dated.
+    const uint32_t header = insertHeader(1);
+    const QByteArray ofHeader =
+        ", (SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + QByteArray::number(header) + ")";
+    const uint32_t adjustment = insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO", ", 18" + ofHeader);
+    const uint32_t other = insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO", ", 5" + ofHeader);
+    ASSERT_TRUE(header && adjustment && other);
+    PrefGetPref()->setTransNum(1);
+    auto dated = [&](const char* table, uint32_t rec) {
+        return scalar(QByteArray("SELECT COUNT(*) FROM ") + table +
+                      " WHERE ZRECNUM = " + QByteArray::number(rec) + " AND ZDATE IS NOT NULL") == 1;
+    };
+    TFVerify verify;
+    verify.VerifyData(false, true);
+    EXPECT_FALSE(dated("ZTARGS", adjustment));
+
     TFVerify rebuild;
     // A quiet rebuild that dated a line counts it as a find.
     EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), true));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + n1 + " AND ZDATE IS NOT NULL"), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMASTERS WHERE ZRECNUM = " + n + " AND ZDATE IS NOT NULL"), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + n2 + " AND ZDATE IS NULL"), 1);
-    EXPECT_TRUE(debugLog().contains(QStringLiteral("Item adjustment line %1 has no date").arg(next + 1)));
+    EXPECT_TRUE(dated("ZTARGS", adjustment));
+    EXPECT_TRUE(dated("ZMASTERS", header));
+    EXPECT_FALSE(dated("ZTARGS", other));
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Item adjustment line %1 has no date").arg(adjustment)));
+}
+
+TEST_F(VerifyTest, RepeatedAndWildTransactionNumbersAreGivenNewOnes) {
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM ZMASTERS"), 0);
+    struct Case {
+        const char* what;
+        std::vector<qint64> numbers;
+        uint32_t preference;
+        std::vector<qint64> mended;
+        uint32_t preferenceAfter;
+    };
+    const Case cases[] = {
+        {"a repeated number", {1, 2, 2}, 2, {1, 2, 3}, 3},
+        {"a number past twice the highest", {1000}, 10, {11}, 11},
+        {"a number above the highest but not wild", {15}, 10, {15}, 15},
+        {"sound numbers", {1, 2}, 2, {1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(damage("DELETE FROM ZMASTERS;"));
+        for (qint64 n : c.numbers)
+            ASSERT_NE(insertHeader(uint32_t(n)), 0u);
+        PrefGetPref()->setTransNum(c.preference);
+        const qsizetype logged = debugLog().size();
+        TFVerify verify;
+        verify.VerifyData(false, true);
+        // A verify reports and changes nothing.
+        EXPECT_EQ(transNumbers(), c.numbers);
+        const bool reported = debugLog().mid(logged).contains(QStringLiteral("Transaction"));
+        EXPECT_EQ(reported, c.numbers != c.mended || c.preference != c.preferenceAfter);
+
+        TFVerify rebuild;
+        rebuild.VerifyFixData(false, 0, QString(), true);
+        EXPECT_EQ(transNumbers(), c.mended);
+        EXPECT_EQ(PrefGetPref()->transNum(), c.preferenceAfter);
+        shownTexts();
+    }
+}
+
+TEST_F(VerifyTest, ALineWithoutHeaderIsReportedAndDeletedOnce) {
+    const uint32_t line = insertRow("ZTARGS", "targs", ", ZDOCUMENT, ZAMOUNT", ", 'LOST-7', '12.50'");
+    ASSERT_NE(line, 0u);
+    const QString report = QStringLiteral("Line %1 has no transaction").arg(line);
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    EXPECT_EQ(debugLog().count(report), 1);
+
+    TFVerify rebuild;
+    EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), true));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + QByteArray::number(line)), 0);
+    const QString log = debugLog();
+    EXPECT_EQ(log.count(report), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Removed line:")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("LOST-7")));
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
 }
 
 } // namespace
