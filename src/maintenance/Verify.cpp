@@ -245,6 +245,10 @@ bool TFVerify::runChecks(bool fix) {
             return true;
         store::BeginTransaction(*m_connection);
     }
+    if (!skip())
+        problem |= VerifyNames(fix);
+    if (!skip())
+        problem |= VerifyItems(fix);
     // The headers are checked even after a cancel.
     problem |= VerifyMasters(fix);
     if (!skip())

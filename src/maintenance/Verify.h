@@ -59,6 +59,8 @@ public:
     // The checks; each answers whether it found damage (in a rebuild, as its own comment says).
     bool FindBrokenRelationships(bool fix);
     bool RepairTargetsBeforeItems(bool fix);
+    bool VerifyNames(bool fix);
+    bool VerifyItems(bool fix);
     bool VerifyMasters(bool fix);
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();

@@ -5,6 +5,8 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/SystemMetrics.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "store/Model.h"
 #include "store/Store.h"
@@ -114,6 +116,38 @@ protected:
         while (s && sqlite3_step(s.get()) == SQLITE_ROW)
             numbers.push_back(sqlite3_column_int64(s.get(), 0));
         return numbers;
+    }
+
+    // Closes the company, damages its file with SQL the way a hand with sqlite3 would, and opens it again.
+    bool damageClosedFile(const QByteArray& sql) {
+        if (!QueryCloseSystem(false, false, false))
+            return false;
+        programtest::turn();
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                  SQLITE_OK;
+        char* message = nullptr;
+        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK;
+        EXPECT_TRUE(ok) << (message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        sqlite3_close(db);
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            programtest::turn();
+        return ok && TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+    }
+    static int16_t addName(const char* name, int16_t type, const char* initials = "") {
+        Name n(type);
+        n.name = QString::fromLatin1(name);
+        n.initials = QString::fromLatin1(initials);
+        return write(gpNameList(), type == 2 ? 3 : 0, n);
+    }
+    QString text(const QByteArray& sql) {
+        store::Error error;
+        store::Store::Stmt s = st().prepare(sql, &error);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
     }
 
     int backups = 0;
@@ -366,6 +400,41 @@ TEST_F(VerifyTest, ALineWithoutHeaderIsReportedAndDeletedOnce) {
     EXPECT_EQ(log.count(QStringLiteral("Removed line:")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("LOST-7")));
     EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
+TEST_F(VerifyTest, NamesAndItemsDamagedByHandAreReportedAndMended) {
+    const int16_t odd = addName("Odd Type", 0);
+    const int16_t first = addName("Ann Able", 0, "AA");
+    const int16_t second = addName("Art Ames", 1, "AB");
+    Item group;
+    group.name = QStringLiteral("Kit");
+    const int16_t kit = write(gpItemList(), 0, group);
+    ASSERT_TRUE(odd && first && second && kit);
+    auto rec = [](int16_t r) { return QByteArray::number(r); };
+    ASSERT_TRUE(damageClosedFile("UPDATE ZNAMES SET ZTYPE = 7 WHERE ZRECNUM = " + rec(odd) +
+                                 "; UPDATE ZNAMES SET ZINITIALS = 'AA' WHERE ZRECNUM = " + rec(second) +
+                                 "; UPDATE ZITEMS SET ZSUBCOUNT = 25 WHERE ZRECNUM = " + rec(kit) + ";"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Name %1: its type is not").arg(odd)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Name %1: the initials").arg(second)));
+    EXPECT_FALSE(log.contains(QStringLiteral("Name %1: the initials").arg(first)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Item %1: it has more sub-items").arg(kit)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_EQ(scalar("SELECT ZTYPE FROM ZNAMES WHERE ZRECNUM = " + rec(odd)), 0);
+    EXPECT_EQ(text("SELECT ZINITIALS FROM ZNAMES WHERE ZRECNUM = " + rec(first)), QStringLiteral("AA"));
+    const QString mended = text("SELECT ZINITIALS FROM ZNAMES WHERE ZRECNUM = " + rec(second));
+    EXPECT_FALSE(mended.isEmpty());
+    EXPECT_NE(mended, QStringLiteral("AA"));
+    EXPECT_EQ(scalar("SELECT ZSUBCOUNT FROM ZITEMS WHERE ZRECNUM = " + rec(kit)), 0);
+    shownTexts();
 
     TFVerify again;
     EXPECT_TRUE(again.VerifyData(false, true));
