@@ -229,6 +229,7 @@ bool TFVerify::endStoreTransaction(bool fix) {
 }
 
 bool TFVerify::runChecks(bool fix) {
+    m_totals.reset();
     auto skip = [] { return UserAborted(); };
     if (fix)
         store::BeginTransaction(*m_connection);
@@ -255,6 +256,10 @@ bool TFVerify::runChecks(bool fix) {
         problem |= VerifyTargets(fix);
     if (!skip())
         VerifyPrefs();
+    if (!skip())
+        problem |= VerifyAccntBals(fix);
+    if (!skip())
+        problem |= VerifyNameBals(fix);
     setActivityMsg(localized("WS_VerifyWrapUp"), false, 0);
     problem |= VerifyCINextRecord(fix);
     if (!endStoreTransaction(fix))

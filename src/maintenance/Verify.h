@@ -64,6 +64,8 @@ public:
     bool VerifyMasters(bool fix);
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
+    bool VerifyAccntBals(bool fix);
+    bool VerifyNameBals(bool fix);
     bool VerifyCINextRecord(bool fix);
 
     // The reason the last rebuild's store transaction did not commit; empty when it did.
@@ -78,6 +80,9 @@ private:
     bool endStoreTransaction(bool fix);
     void showOutcome(bool fix, bool quiet, bool* problem);
 
+    // The line sums of one run, shared by the account and name checks.
+    struct BalanceTotals;
+    std::shared_ptr<BalanceTotals> m_totals;
     QString m_activity;
     TFCompanyFileDoc* m_doc = nullptr;
     store::TFCoreDataAccess* m_connection = nullptr;

@@ -440,4 +440,71 @@ TEST_F(VerifyTest, NamesAndItemsDamagedByHandAreReportedAndMended) {
     EXPECT_TRUE(again.VerifyData(false, true));
 }
 
+TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t receivable = addAccount("Receivable", 1);
+    const int16_t stock = addAccount("Stock", 2);
+    const int16_t cost = addAccount("Cost of Goods", 13);
+    const int16_t cafe = addName("Cafe", 0);
+    const int16_t idle = addName("Idle", 0);
+    Item part;
+    part.name = QStringLiteral("Beans");
+    part.type = 1;
+    part.invAccnt = stock;
+    part.cogsAccnt = cost;
+    const int16_t beans = write(gpItemList(), 0, part);
+    ASSERT_TRUE(bank && receivable && stock && cost && cafe && idle && beans);
+    const uint32_t next = PeekNextRecNum();
+    auto num = [](qint64 n) { return QByteArray::number(n); };
+    auto pk = [&](const char* table, qint64 rec) {
+        return QByteArray("(SELECT Z_PK FROM ") + table + " WHERE ZRECNUM = " + num(rec) + ")";
+    };
+    auto line = [&](uint32_t rec, int16_t accnt, const char* amount,
+                    const QByteArray& more = ", NULL, NULL, 0") {
+        return "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZNAMEMO, ZITEMMO, "
+               "ZNOPOST, ZCOGSAMOUNT) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'targs'), 1, " +
+               num(rec) + ", " + pk("ZMASTERS", next) + ", " + pk("ZACCOUNTS", accnt) + ", '" + amount + "'" +
+               more + ", '30');";
+    };
+    QByteArray sql = "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM) VALUES ((SELECT Z_ENT FROM "
+                     "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
+                     num(next) + ", 1);";
+    sql += line(next + 1, receivable, "40", ", " + pk("ZNAMES", cafe) + ", NULL, 0");
+    sql += line(next + 2, bank, "-40");
+    // Not posting: counts nowhere.
+    sql += line(next + 3, bank, "25", ", " + pk("ZNAMES", cafe) + ", NULL, 1");
+    // An inventory part's line moves its cost from the asset account to the cost of goods.
+    sql += line(next + 4, bank, "0", ", NULL, " + pk("ZITEMS", beans) + ", 0");
+    sql += "UPDATE ZACCOUNTS SET ZENDINGBAL = '999' WHERE ZRECNUM = " + num(bank) + ";";
+    sql += "UPDATE ZNAMES SET ZENDINGBAL = '70' WHERE ZRECNUM = " + num(idle) + ";";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(next + 5);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Account Checking (%1): its lines add up to -40").arg(bank)))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Name Idle (%1): its lines add up to 0, its balance is 70").arg(idle)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    auto balance = [&](const char* table, int16_t rec) {
+        return scalar(QByteArray("SELECT CAST(ZENDINGBAL AS INTEGER) FROM ") + table +
+                      " WHERE ZRECNUM = " + num(rec));
+    };
+    EXPECT_EQ(balance("ZACCOUNTS", bank), -40);
+    EXPECT_EQ(balance("ZACCOUNTS", receivable), 40);
+    EXPECT_EQ(balance("ZACCOUNTS", stock), 30);
+    EXPECT_EQ(balance("ZACCOUNTS", cost), -30);
+    EXPECT_EQ(balance("ZNAMES", cafe), 40);
+    EXPECT_EQ(balance("ZNAMES", idle), 0);
+    shownTexts();
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("add up to")));
+}
+
 } // namespace
