@@ -12,6 +12,7 @@
 
 namespace store {
 class Context;
+class Decimal;
 class Store;
 class TFCoreDataAccess;
 } // namespace store
@@ -64,6 +65,9 @@ public:
     bool VerifyMasters(bool fix);
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
+    bool VerifyTrans(bool fix);
+    // Records one line for the difference on the special account; true when it was recorded.
+    bool VerifyBalanceTrans(uint32_t header, const store::Decimal& difference);
     bool VerifyAccntBals(bool fix);
     bool VerifyNameBals(bool fix);
     bool VerifyCINextRecord(bool fix);
@@ -82,6 +86,8 @@ private:
 
     // The line sums of one run, shared by the account and name checks.
     struct BalanceTotals;
+    struct ChainWalk;
+    void sumBalances();
     std::shared_ptr<BalanceTotals> m_totals;
     QString m_activity;
     TFCompanyFileDoc* m_doc = nullptr;

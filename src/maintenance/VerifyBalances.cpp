@@ -14,8 +14,11 @@
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
 #include "records/RecordObjects.h"
+#include "store/Context.h"
+#include "store/Object.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransRipple.h"
 #include "transactions/TransServices.h"
 
@@ -113,6 +116,69 @@ LineTotals sumLines(store::Store& st, store::TFCoreDataAccess& connection, const
     return totals;
 }
 
+// The run's own changes to lines not yet committed (lines made, mended or deleted by the checks before):
+// each changed line's share as stored is taken out and its share as it now stands put in.
+class PendingLines {
+public:
+    PendingLines(store::Context& context, store::TFCoreDataAccess& connection, const QSet<int32_t>& accounts)
+        : m_context(context), m_connection(connection), m_accounts(accounts) {}
+
+    void adjust(LineTotals& totals) {
+        const auto changes = store::TFCoreDataAccessHelper::changedObjectsInContext(m_context);
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            store::ObjectPtr line = m_context.objectWithId(it.key());
+            if (!line || line->entityName() != u"targs")
+                continue;
+            if (it.value() != store::ChangeKind::Inserted)
+                share(totals, *line, true, -1);
+            if (it.value() != store::ChangeKind::Deleted)
+                share(totals, *line, false, 1);
+        }
+    }
+
+private:
+    QVariant get(const store::Object& o, const char* key, bool committed) const {
+        const int prop = o.entity().propertyIndex(QString::fromLatin1(key));
+        return prop < 0 ? QVariant() : committed ? o.committedValue(prop) : o.value(prop);
+    }
+    store::ObjectPtr target(const QVariant& v) {
+        return v.canConvert<store::ObjectId>() ? m_context.objectWithId(v.value<store::ObjectId>()) : nullptr;
+    }
+    static int32_t recNumOf(const store::ObjectPtr& o) { return o ? o->value(u"recNum").toInt() : 0; }
+    static store::Decimal amountOf(const QVariant& v) {
+        const store::Decimal d =
+            v.canConvert<store::Decimal>() ? v.value<store::Decimal>() : store::Decimal();
+        return d.isNaN() ? store::Decimal::fromInt(0) : d;
+    }
+    void share(LineTotals& totals, const store::Object& line, bool committed, int sign) {
+        if (!get(line, "masterMO", committed).isValid() || get(line, "noPost", committed).toBool())
+            return;
+        const int32_t accnt = recNumOf(target(get(line, "accntMO", committed)));
+        if (!m_accounts.contains(accnt))
+            return;
+        auto signed_ = [sign](const store::Decimal& d) { return sign < 0 ? d.negated() : d; };
+        const store::Decimal amount = signed_(amountOf(get(line, "amount", committed)));
+        add(totals.accounts, accnt, amount);
+        if (store::ObjectPtr item = target(get(line, "itemMO", committed));
+            item && item->value(u"type").toInt() == kItemTypeInventory) {
+            const int32_t inv = recNumOf(item->toOne(u"invAccntMO"));
+            const int32_t cogs = recNumOf(item->toOne(u"cogsAccntMO"));
+            if (m_accounts.contains(inv) && m_accounts.contains(cogs)) {
+                const store::Decimal cost = signed_(amountOf(get(line, "cogsAmount", committed)));
+                add(totals.accounts, inv, cost);
+                add(totals.accounts, cogs, cost.negated());
+            }
+        }
+        store::ObjectPtr name = target(get(line, "nameMO", committed));
+        if (name && AffectsNameBalance(m_connection, int16_t(name->value(u"type").toInt()), int16_t(accnt)))
+            add(totals.names, recNumOf(name), amount);
+    }
+
+    store::Context& m_context;
+    store::TFCoreDataAccess& m_connection;
+    const QSet<int32_t>& m_accounts;
+};
+
 struct StoredBalance {
     int32_t recNum = 0;
     QString name;
@@ -165,13 +231,18 @@ bool storeBalance(int16_t listId, int32_t recNum, const store::Decimal& total) {
 
 struct TFVerify::BalanceTotals : LineTotals {};
 
+void TFVerify::sumBalances() {
+    const QSet<int32_t> accounts = soundAccounts(storedBalances(storeOf(), "accounts"));
+    m_totals = std::make_shared<BalanceTotals>();
+    static_cast<LineTotals&>(*m_totals) = sumLines(storeOf(), connection(), accounts);
+    PendingLines(context(), connection(), accounts).adjust(*m_totals);
+}
+
 bool TFVerify::VerifyAccntBals(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyAccntBals")), false, 0);
     const std::vector<StoredBalance> accounts = storedBalances(storeOf(), "accounts");
-    if (!m_totals) {
-        m_totals = std::make_shared<BalanceTotals>();
-        static_cast<LineTotals&>(*m_totals) = sumLines(storeOf(), connection(), soundAccounts(accounts));
-    }
+    if (!m_totals)
+        sumBalances();
     bool found = false;
     for (const StoredBalance& a : accounts) {
         if (UserAborted())
@@ -192,11 +263,8 @@ bool TFVerify::VerifyAccntBals(bool fix) {
 
 bool TFVerify::VerifyNameBals(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyNameBals")), false, 0);
-    if (!m_totals) {
-        m_totals = std::make_shared<BalanceTotals>();
-        static_cast<LineTotals&>(*m_totals) =
-            sumLines(storeOf(), connection(), soundAccounts(storedBalances(storeOf(), "accounts")));
-    }
+    if (!m_totals)
+        sumBalances();
     bool found = false;
     for (const StoredBalance& n : storedBalances(storeOf(), "names")) {
         if (UserAborted())

@@ -106,8 +106,22 @@ protected:
                                "'), 1, " + QByteArray::number(rec) + values + ");";
         return damage(sql) ? rec : 0;
     }
-    uint32_t insertHeader(uint32_t transNum) {
-        return insertRow("ZMASTERS", "masters", ", ZTRANSNUM", ", " + QByteArray::number(transNum));
+    // A header and its chain of lines (views given), each line of no amount; the header's number.
+    uint32_t insertTransaction(uint32_t transNum, std::vector<int16_t> views = {5}) {
+        const uint32_t header =
+            insertRow("ZMASTERS", "masters", ", ZTRANSNUM", ", " + QByteArray::number(transNum));
+        const QByteArray ofHeader =
+            "(SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + QByteArray::number(header) + ")";
+        const uint32_t first = PeekNextRecNum();
+        for (size_t i = 0; i < views.size(); ++i) {
+            const uint32_t next = i + 1 < views.size() ? first + uint32_t(i) + 1 : 0;
+            insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT",
+                      ", " + QByteArray::number(views[i]) + ", " + ofHeader + ", " + (i == 0 ? "1" : "0") +
+                          ", " + QByteArray::number(next) + ", '0'");
+        }
+        damage("UPDATE ZMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " +
+               QByteArray::number(first) + ") WHERE ZRECNUM = " + QByteArray::number(header) + ";");
+        return header;
     }
     std::vector<qint64> transNumbers() {
         std::vector<qint64> numbers;
@@ -320,14 +334,12 @@ TEST_F(VerifyTest, ANestedRunAnswersFalseAndChangesNothing) {
 }
 
 TEST_F(VerifyTest, AnUndatedItemAdjustmentLineGetsTodayOnLineAndHeader) {
-    // A header with an undated adjustment line and an undated line of another view, made by hand: only the
-    // adjustment line and its header are dated.
-    const uint32_t header = insertHeader(1);
-    const QByteArray ofHeader =
-        ", (SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + QByteArray::number(header) + ")";
-    const uint32_t adjustment = insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO", ", 18" + ofHeader);
-    const uint32_t other = insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO", ", 5" + ofHeader);
-    ASSERT_TRUE(header && adjustment && other);
+    // A transaction with an undated adjustment line and an undated line of another view, made by hand: the
+    // adjustment line and its header are dated, and the other line then takes its header's date.
+    const uint32_t header = insertTransaction(1, {18, 5});
+    const uint32_t adjustment = header + 1;
+    const uint32_t other = header + 2;
+    ASSERT_NE(header, 0u);
     PrefGetPref()->setTransNum(1);
     auto dated = [&](const char* table, uint32_t rec) {
         return scalar(QByteArray("SELECT COUNT(*) FROM ") + table +
@@ -342,7 +354,7 @@ TEST_F(VerifyTest, AnUndatedItemAdjustmentLineGetsTodayOnLineAndHeader) {
     EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), true));
     EXPECT_TRUE(dated("ZTARGS", adjustment));
     EXPECT_TRUE(dated("ZMASTERS", header));
-    EXPECT_FALSE(dated("ZTARGS", other));
+    EXPECT_TRUE(dated("ZTARGS", other));
     EXPECT_TRUE(debugLog().contains(QStringLiteral("Item adjustment line %1 has no date").arg(adjustment)));
 }
 
@@ -363,9 +375,9 @@ TEST_F(VerifyTest, RepeatedAndWildTransactionNumbersAreGivenNewOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(damage("DELETE FROM ZMASTERS;"));
+        ASSERT_TRUE(damage("DELETE FROM ZTARGS; DELETE FROM ZMASTERS;"));
         for (qint64 n : c.numbers)
-            ASSERT_NE(insertHeader(uint32_t(n)), 0u);
+            ASSERT_NE(insertTransaction(uint32_t(n)), 0u);
         PrefGetPref()->setTransNum(c.preference);
         const qsizetype logged = debugLog().size();
         TFVerify verify;
@@ -459,22 +471,24 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     auto pk = [&](const char* table, qint64 rec) {
         return QByteArray("(SELECT Z_PK FROM ") + table + " WHERE ZRECNUM = " + num(rec) + ")";
     };
-    auto line = [&](uint32_t rec, int16_t accnt, const char* amount,
-                    const QByteArray& more = ", NULL, NULL, 0") {
-        return "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZNAMEMO, ZITEMMO, "
-               "ZNOPOST, ZCOGSAMOUNT) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'targs'), 1, " +
-               num(rec) + ", " + pk("ZMASTERS", next) + ", " + pk("ZACCOUNTS", accnt) + ", '" + amount + "'" +
-               more + ", '30');";
-    };
+    const uint32_t h = next;
     QByteArray sql = "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM) VALUES ((SELECT Z_ENT FROM "
                      "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
-                     num(next) + ", 1);";
-    sql += line(next + 1, receivable, "40", ", " + pk("ZNAMES", cafe) + ", NULL, 0");
-    sql += line(next + 2, bank, "-40");
-    // Not posting: counts nowhere.
-    sql += line(next + 3, bank, "25", ", " + pk("ZNAMES", cafe) + ", NULL, 1");
+                     num(h) + ", 1);";
+    auto chained = [&](uint32_t rec, int16_t accnt, const char* amount, const QByteArray& more, bool last) {
+        return "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZNAMEMO, ZITEMMO, "
+               "ZNOPOST, ZCOGSAMOUNT, ZISSOURCE, ZNEXTTARG) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE "
+               "Z_NAME = 'targs'), 1, " +
+               num(rec) + ", " + pk("ZMASTERS", h) + ", " + pk("ZACCOUNTS", accnt) + ", '" + amount + "'" +
+               more + ", '30', " + (rec == h + 1 ? "1" : "0") + ", " + num(last ? 0 : rec + 1) + ");";
+    };
+    sql += chained(h + 1, receivable, "40", ", " + pk("ZNAMES", cafe) + ", NULL, 0", false);
+    sql += chained(h + 2, bank, "-65", ", NULL, NULL, 0", false);
+    // Not posting: counts toward no account and no name.
+    sql += chained(h + 3, bank, "25", ", " + pk("ZNAMES", cafe) + ", NULL, 1", false);
     // An inventory part's line moves its cost from the asset account to the cost of goods.
-    sql += line(next + 4, bank, "0", ", NULL, " + pk("ZITEMS", beans) + ", 0");
+    sql += chained(h + 4, bank, "0", ", NULL, " + pk("ZITEMS", beans) + ", 0", true);
+    sql += "UPDATE ZMASTERS SET ZFIRSTTARGMO = " + pk("ZTARGS", h + 1) + " WHERE ZRECNUM = " + num(h) + ";";
     sql += "UPDATE ZACCOUNTS SET ZENDINGBAL = '999' WHERE ZRECNUM = " + num(bank) + ";";
     sql += "UPDATE ZNAMES SET ZENDINGBAL = '70' WHERE ZRECNUM = " + num(idle) + ";";
     ASSERT_TRUE(damageClosedFile(sql));
@@ -483,7 +497,7 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     TFVerify verify;
     EXPECT_FALSE(verify.VerifyData(false, true));
     const QString log = debugLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("Account Checking (%1): its lines add up to -40").arg(bank)))
+    EXPECT_TRUE(log.contains(QStringLiteral("Account Checking (%1): its lines add up to -65").arg(bank)))
         << log.toStdString();
     EXPECT_TRUE(
         log.contains(QStringLiteral("Name Idle (%1): its lines add up to 0, its balance is 70").arg(idle)));
@@ -494,7 +508,7 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
         return scalar(QByteArray("SELECT CAST(ZENDINGBAL AS INTEGER) FROM ") + table +
                       " WHERE ZRECNUM = " + num(rec));
     };
-    EXPECT_EQ(balance("ZACCOUNTS", bank), -40);
+    EXPECT_EQ(balance("ZACCOUNTS", bank), -65);
     EXPECT_EQ(balance("ZACCOUNTS", receivable), 40);
     EXPECT_EQ(balance("ZACCOUNTS", stock), 30);
     EXPECT_EQ(balance("ZACCOUNTS", cost), -30);
