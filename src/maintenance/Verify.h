@@ -88,6 +88,7 @@ private:
     struct BalanceTotals;
     struct ChainWalk;
     void sumBalances();
+    std::vector<struct StoredBalance> balancesOf(const char* entity);
     std::shared_ptr<BalanceTotals> m_totals;
     QString m_activity;
     TFCompanyFileDoc* m_doc = nullptr;

@@ -28,6 +28,13 @@
 
 namespace maintenance {
 
+struct StoredBalance {
+    int32_t recNum = 0;
+    QString name;
+    store::Decimal balance;
+    bool deleted = false;
+};
+
 namespace {
 
 store::Decimal decimalColumn(sqlite3_stmt* s, int i) {
@@ -179,13 +186,6 @@ private:
     const QSet<int32_t>& m_accounts;
 };
 
-struct StoredBalance {
-    int32_t recNum = 0;
-    QString name;
-    store::Decimal balance;
-    bool deleted = false;
-};
-
 std::vector<StoredBalance> storedBalances(store::Store& st, const char* entity) {
     std::vector<StoredBalance> rows;
     const TableSql l(st, QString::fromLatin1(entity));
@@ -202,6 +202,29 @@ std::vector<StoredBalance> storedBalances(store::Store& st, const char* entity) 
                         decimalColumn(s.get(), 2), sqlite3_column_int(s.get(), 3) != 0});
     }
     return rows;
+}
+
+// Adds the entries the run made and has not committed yet (a special account made for a balancing line).
+void addPendingEntries(store::Context& context, const QString& entity, std::vector<StoredBalance>& rows) {
+    QSet<int32_t> known;
+    for (const StoredBalance& r : rows)
+        known.insert(r.recNum);
+    const auto changes = store::TFCoreDataAccessHelper::changedObjectsInContext(context);
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value() != store::ChangeKind::Inserted)
+            continue;
+        store::ObjectPtr o = context.objectWithId(it.key());
+        if (!o || o->entityName() != entity)
+            continue;
+        const int32_t recNum = o->value(u"recNum").toInt();
+        if (recNum <= 0 || known.contains(recNum))
+            continue;
+        const QVariant balance = o->value(u"endingBal");
+        const store::Decimal d =
+            balance.canConvert<store::Decimal>() ? balance.value<store::Decimal>() : store::Decimal();
+        rows.push_back({recNum, o->value(u"name").toString(), d.isNaN() ? store::Decimal::fromInt(0) : d,
+                        o->value(u"tfdeleted").toBool()});
+    }
 }
 
 QSet<int32_t> soundAccounts(const std::vector<StoredBalance>& accounts) {
@@ -231,8 +254,14 @@ bool storeBalance(int16_t listId, int32_t recNum, const store::Decimal& total) {
 
 struct TFVerify::BalanceTotals : LineTotals {};
 
+std::vector<StoredBalance> TFVerify::balancesOf(const char* entity) {
+    std::vector<StoredBalance> rows = storedBalances(storeOf(), entity);
+    addPendingEntries(context(), QString::fromLatin1(entity), rows);
+    return rows;
+}
+
 void TFVerify::sumBalances() {
-    const QSet<int32_t> accounts = soundAccounts(storedBalances(storeOf(), "accounts"));
+    const QSet<int32_t> accounts = soundAccounts(balancesOf("accounts"));
     m_totals = std::make_shared<BalanceTotals>();
     static_cast<LineTotals&>(*m_totals) = sumLines(storeOf(), connection(), accounts);
     PendingLines(context(), connection(), accounts).adjust(*m_totals);
@@ -240,7 +269,7 @@ void TFVerify::sumBalances() {
 
 bool TFVerify::VerifyAccntBals(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyAccntBals")), false, 0);
-    const std::vector<StoredBalance> accounts = storedBalances(storeOf(), "accounts");
+    const std::vector<StoredBalance> accounts = balancesOf("accounts");
     if (!m_totals)
         sumBalances();
     bool found = false;
@@ -266,7 +295,7 @@ bool TFVerify::VerifyNameBals(bool fix) {
     if (!m_totals)
         sumBalances();
     bool found = false;
-    for (const StoredBalance& n : storedBalances(storeOf(), "names")) {
+    for (const StoredBalance& n : balancesOf("names")) {
         if (UserAborted())
             break;
         setActivityMsg(QString(), true, uint32_t(n.recNum));

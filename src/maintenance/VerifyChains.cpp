@@ -43,7 +43,7 @@ struct ChainLine {
     uint32_t recNum = 0;
     uint32_t master = 0; // record number of the header it names; 0 for none
     uint32_t next = 0;
-    QVariant date; // the stored seconds, or none
+    DateType date;
     store::Decimal amount;
     bool amountNone = true;
     int16_t item = 0;
@@ -59,7 +59,7 @@ struct ChainLine {
 struct ChainHeader {
     uint32_t recNum = 0;
     uint32_t first = 0;
-    QVariant date;
+    DateType date;
     bool condensed = false;
 };
 
@@ -70,8 +70,11 @@ QByteArray recNumOf(const TableSql& list, const QByteArray& column) {
            "), 0)";
 }
 
-QVariant dateOf(sqlite3_stmt* s, int i) {
-    return sqlite3_column_type(s, i) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_column_double(s, i));
+// The calendar day of a stored date; lines and headers agree by day.
+DateType dateOf(sqlite3_stmt* s, int i) {
+    return sqlite3_column_type(s, i) == SQLITE_NULL
+               ? NullDate()
+               : RecordEntity::DayFromStoreSeconds(sqlite3_column_double(s, i));
 }
 
 // Every line in one read, by record number.

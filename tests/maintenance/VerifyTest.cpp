@@ -521,4 +521,83 @@ TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("add up to")));
 }
 
+// A transaction written by hand: lines (account, amount, next line) chained from the first.
+struct HandLine {
+    int16_t accnt;
+    const char* amount;
+    bool paid = false;
+    const char* open = nullptr;
+    int64_t next = -1; // -1: the following line (or the end)
+};
+
+TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalance) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t savings = addAccount("Savings", 0);
+    ASSERT_TRUE(bank && savings);
+    auto num = [](qint64 n) { return QByteArray::number(n); };
+    QByteArray sql;
+    uint32_t rec = PeekNextRecNum();
+    auto transaction = [&](std::vector<HandLine> lines) {
+        const uint32_t header = rec++;
+        sql += "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM, ZDATE) VALUES ((SELECT Z_ENT FROM "
+               "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
+               num(header) + ", 0, 800000000);";
+        const uint32_t first = rec;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const HandLine& l = lines[i];
+            const qint64 next = l.next >= 0 ? l.next : i + 1 < lines.size() ? qint64(rec) + 1 : 0;
+            sql += "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZISSOURCE, "
+                   "ZNEXTTARG, "
+                   "ZDATE, ZPAID, ZOPENBALANCE) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+                   "'targs'), 1, " +
+                   num(rec) + ", (SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + num(header) +
+                   "), (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + num(l.accnt) + "), '" + l.amount +
+                   "', " + (i == 0 ? "1" : "0") + ", " + num(next) + ", 800000000, " + (l.paid ? "1" : "0") +
+                   ", " + (l.open ? "'" + QByteArray(l.open) + "'" : QByteArray("NULL")) + ");";
+            ++rec;
+        }
+        sql += "UPDATE ZMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " + num(first) +
+               ") WHERE ZRECNUM = " + num(header) + ";";
+        return header;
+    };
+    const uint32_t missing = rec + 1000;
+    const uint32_t broken = transaction({{bank, "40", false, nullptr, missing}});
+    const uint32_t unbalanced = transaction({{bank, "30"}, {savings, "-20"}});
+    const uint32_t paid = transaction({{bank, "5"}, {savings, "-5", true, "5.00"}});
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(missing + 1);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("names line %1, which is not there").arg(missing)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Transaction %1: its lines add up to 10").arg(unbalanced)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Line %1 is marked paid").arg(paid + 2)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    shownTexts();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + num(missing) +
+                     " AND CAST(ZAMOUNT AS REAL) = -40"),
+              1);
+    EXPECT_EQ(scalar("SELECT ZPAID FROM ZTARGS WHERE ZRECNUM = " + num(paid + 2)), 0);
+    // Every transaction's lines sum to zero, and every account's balance is the sum of its posting lines.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                     "HAVING abs(sum(CAST(ZAMOUNT AS REAL))) > 0.001)"),
+              0);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ZACCOUNTS a WHERE abs(ifnull(CAST(a.ZENDINGBAL AS REAL), 0) - "
+               "ifnull((SELECT sum(CAST(t.ZAMOUNT AS REAL)) FROM ZTARGS t WHERE t.ZACCNTMO = a.Z_PK AND "
+               "ifnull(t.ZNOPOST, 0) = 0), 0)) > 0.001"),
+        0);
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(pragma("foreign_key_check"), QString());
+    (void)broken;
+
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
+}
+
 } // namespace
