@@ -11,8 +11,13 @@
 #include "store/Model.h"
 #include "store/Store.h"
 #include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <sqlite3.h>
 
@@ -598,6 +603,76 @@ TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalan
     const qsizetype before = debugLog().size();
     TFVerify again;
     EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
+}
+
+// The pictures go where the screenshot run asks; elsewhere nowhere.
+QString screenshotPath(const char* name) {
+    const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QString::fromLatin1(name));
+}
+
+QWidget* progressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == AppServices::localizedString(QStringLiteral("WS_VERIFY")))
+            return w;
+    return nullptr;
+}
+
+// The user's road: File > Verify Company Data on a damaged file warns; File > Rebuild Company Data backs the
+// file up first, mends it, and a second verify finds nothing.
+TEST_F(VerifyTest, TheFileMenuVerifiesADamagedFileAndRebuildsItAfterABackup) {
+    ASSERT_NE(addAccount("Savings", 0), 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZACCOUNTS SET ZPARENTMO = 900001;"));
+    showMain(1000, 700);
+    QAction* verifyItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command408"));
+    QAction* rebuildItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command235"));
+    ASSERT_TRUE(verifyItem && rebuildItem);
+    for (QAction* a : {verifyItem, rebuildItem}) {
+        if (QMenu* menu = qobject_cast<QMenu*>(a->parent()))
+            Q_EMIT menu->aboutToShow();
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+
+    // The progress window, seen while the run goes on: a find is logged inside it.
+    bool seenRunning = false;
+    const QString picture = screenshotPath("verify-progress.png");
+    ConsoleSink previous = SetConsoleSink([&](const QString&) {
+        QWidget* w = progressWindow();
+        if (!w || seenRunning)
+            return;
+        seenRunning = true;
+        if (!picture.isEmpty()) {
+            EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, picture, true));
+        }
+    });
+    verifyItem->trigger();
+    programtest::turn();
+    SetConsoleSink(std::move(previous));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    EXPECT_TRUE(seenRunning);
+
+    const QString archive = dir.filePath(QStringLiteral("Acme backup.tfmb"));
+    maintenance::verifyServices().backup = [&] {
+        ++backups;
+        // Stands in for the Back Up panel answered with a file: the archive is the file as it was.
+        return BackupOutcome{QFile::copy(companyFile(), archive), false};
+    };
+    rebuildItem->trigger();
+    programtest::turn();
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(shows(texts, 5100, 12));
+    EXPECT_TRUE(shows(texts, 5100, 22));
+    EXPECT_EQ(danglingParents(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZFILEHISTORY WHERE ZVERSION = 'Rebuilt data'"), 1);
+
+    verifyItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 16));
 }
 
 } // namespace
