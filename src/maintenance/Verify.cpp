@@ -255,6 +255,8 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         problem |= VerifyTargets(fix);
     if (!skip())
+        problem |= VerifyLinks(fix);
+    if (!skip())
         problem |= VerifyTrans(fix);
     if (!skip())
         VerifyPrefs();

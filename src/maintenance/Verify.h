@@ -17,6 +17,7 @@ class Store;
 class TFCoreDataAccess;
 } // namespace store
 
+class BalType;
 class TFCompanyFileDoc;
 
 namespace maintenance {
@@ -65,6 +66,10 @@ public:
     bool VerifyMasters(bool fix);
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
+    bool VerifyLinks(bool fix);
+    // Give a link's amount back to the open balances of a line's source line and of the line itself.
+    void VerifyFixupSrcTargOpenBalance(uint32_t line, const BalType& amount, int16_t type);
+    void VerifyFixupTargOpenBalance(uint32_t line, const BalType& amount, int16_t type);
     bool VerifyTrans(bool fix);
     // Records one line for the difference on the special account; true when it was recorded.
     bool VerifyBalanceTrans(uint32_t header, const store::Decimal& difference);
@@ -87,6 +92,8 @@ private:
     // The line sums of one run, shared by the account and name checks.
     struct BalanceTotals;
     struct ChainWalk;
+    struct LinkLog;
+    void repairLink(const struct LinkRow& row);
     void sumBalances();
     std::vector<struct StoredBalance> balancesOf(const char* entity);
     std::shared_ptr<BalanceTotals> m_totals;

@@ -535,14 +535,13 @@ struct HandLine {
     int64_t next = -1; // -1: the following line (or the end)
 };
 
-TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalance) {
-    const int16_t bank = addAccount("Checking", 0);
-    const int16_t savings = addAccount("Savings", 0);
-    ASSERT_TRUE(bank && savings);
-    auto num = [](qint64 n) { return QByteArray::number(n); };
+// Transactions written by hand as SQL, under record numbers from `rec` on; every date the same instant.
+struct HandBook {
+    uint32_t rec;
     QByteArray sql;
-    uint32_t rec = PeekNextRecNum();
-    auto transaction = [&](std::vector<HandLine> lines) {
+
+    static QByteArray num(qint64 n) { return QByteArray::number(n); }
+    uint32_t transaction(const std::vector<HandLine>& lines) {
         const uint32_t header = rec++;
         sql += "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM, ZDATE) VALUES ((SELECT Z_ENT FROM "
                "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
@@ -564,7 +563,31 @@ TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalan
         sql += "UPDATE ZMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " + num(first) +
                ") WHERE ZRECNUM = " + num(header) + ";";
         return header;
-    };
+    }
+    // One half of a link pair; a line of 0 is none.
+    void link(uint32_t recNum, int16_t type, uint32_t mOne, uint32_t mTwo, uint32_t tOne, uint32_t tTwo,
+              uint32_t sibling, bool oneIsSource) {
+        auto line = [&](uint32_t r) {
+            return r ? "(SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " + num(r) + ")" : QByteArray("NULL");
+        };
+        sql += "INSERT INTO ZLINKS (Z_ENT, Z_OPT, ZRECNUM, ZTYPE, ZMONE, ZMTWO, ZTONEMO, ZTTWOMO, ZSIBLING, "
+               "ZTONEISSOURCE, ZDATE, ZAMOUNT) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+               "'links'), 1, " +
+               num(recNum) + ", " + num(type) + ", " + num(mOne) + ", " + num(mTwo) + ", " + line(tOne) +
+               ", " + line(tTwo) + ", " + num(sibling) + ", " + (oneIsSource ? "1" : "0") +
+               ", 800000000, '5');";
+    }
+};
+
+TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalance) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t savings = addAccount("Savings", 0);
+    ASSERT_TRUE(bank && savings);
+    auto num = [](qint64 n) { return QByteArray::number(n); };
+    HandBook book{PeekNextRecNum(), {}};
+    uint32_t& rec = book.rec;
+    QByteArray& sql = book.sql;
+    auto transaction = [&](std::vector<HandLine> lines) { return book.transaction(std::move(lines)); };
     const uint32_t missing = rec + 1000;
     const uint32_t broken = transaction({{bank, "40", false, nullptr, missing}});
     const uint32_t unbalanced = transaction({{bank, "30"}, {savings, "-20"}});
@@ -673,6 +696,49 @@ TEST_F(VerifyTest, TheFileMenuVerifiesADamagedFileAndRebuildsItAfterABackup) {
     verifyItem->trigger();
     programtest::turn();
     EXPECT_TRUE(shows(shownTexts(), 5100, 16));
+}
+
+TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsRemoved) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t savings = addAccount("Savings", 0);
+    ASSERT_TRUE(bank && savings);
+    HandBook book{PeekNextRecNum(), {}};
+    const uint32_t invoice = book.transaction({{bank, "5"}, {savings, "-5"}});
+    const uint32_t payment = book.transaction({{bank, "-5"}, {savings, "5"}});
+    const uint32_t deposit = book.transaction({{bank, "5"}, {savings, "-5"}});
+    const uint32_t pairOne = book.rec++;
+    const uint32_t pairTwo = book.rec++;
+    const uint32_t depositLink = book.rec++;
+    book.link(pairOne, 1, invoice, payment, invoice + 1, payment + 1, pairTwo, true);
+    book.link(pairTwo, 1, payment, invoice, payment + 1, invoice + 1, pairOne, false);
+    // The payment line it deposited is gone.
+    book.link(depositLink, 9, deposit, payment, deposit + 2, 0, 0, false);
+    book.sql +=
+        "UPDATE ZTARGS SET ZCLEARED = 1, ZISDEPOSITED = 1 WHERE ZRECNUM = " + HandBook::num(deposit + 2) +
+        ";";
+    ASSERT_TRUE(damageClosedFile(book.sql));
+    SetNextRecNum(book.rec);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    QString log = debugLog();
+    EXPECT_EQ(log.count(QStringLiteral("!Link Error Code:00200(HEX)")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Link %1: the twin link is missing").arg(depositLink)));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), false);
+    shownTexts();
+    auto count = [&](const QByteArray& where) {
+        return scalar("SELECT COUNT(*) FROM ZLINKS WHERE " + where);
+    };
+    EXPECT_EQ(count("ZRECNUM = " + HandBook::num(depositLink)), 0);
+    EXPECT_EQ(count("ZRECNUM IN (" + HandBook::num(pairOne) + ", " + HandBook::num(pairTwo) + ")"), 2);
+    EXPECT_EQ(scalar("SELECT ZCLEARED + 2 * ZISDEPOSITED FROM ZTARGS WHERE ZRECNUM = " +
+                     HandBook::num(deposit + 2)),
+              0);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Removed link %1").arg(depositLink)));
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
 }
 
 } // namespace
