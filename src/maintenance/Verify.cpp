@@ -264,6 +264,8 @@ bool TFVerify::runChecks(bool fix) {
         problem |= VerifyAccntBals(fix);
     if (!skip())
         problem |= VerifyNameBals(fix);
+    if (!skip())
+        problem |= VerifyMileageRecords(fix);
     setActivityMsg(localized("WS_VerifyWrapUp"), false, 0);
     problem |= VerifyCINextRecord(fix);
     if (!endStoreTransaction(fix))

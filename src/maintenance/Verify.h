@@ -3,6 +3,7 @@
 // Verify and rebuild: one run reads the whole company file for damage; a rebuild also mends what has a
 // defined correction. Findings go to the debug log, "** Corrected **" after each correction.
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class TFCoreDataAccess;
 } // namespace store
 
 class BalType;
+class VehicleTrip;
 class TFCompanyFileDoc;
 
 namespace maintenance {
@@ -34,6 +36,10 @@ struct VerifyServices {
     std::function<BackupOutcome()> backup;
     // The year-to-date balances of the employees; true when one was wrong (and, with fix, mended).
     std::function<bool(store::TFCoreDataAccess& connection, bool fix)> compareYTDEmpBal;
+    // The trips' own write (VehicleTripDBWrite), dated by the trip's end; without it trips are only reported.
+    std::function<bool(store::TFCoreDataAccess& connection, const VehicleTrip& trip,
+                       const QDateTime& endDate)>
+        writeTrip;
 };
 VerifyServices& verifyServices();
 
@@ -75,6 +81,7 @@ public:
     bool VerifyBalanceTrans(uint32_t header, const store::Decimal& difference);
     bool VerifyAccntBals(bool fix);
     bool VerifyNameBals(bool fix);
+    bool VerifyMileageRecords(bool fix);
     bool VerifyCINextRecord(bool fix);
 
     // The reason the last rebuild's store transaction did not commit; empty when it did.

@@ -8,6 +8,8 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
+#include "records/RecordIO.h"
+#include "records/SettingsRecords.h"
 #include "store/Model.h"
 #include "store/Store.h"
 #include "support/ProgramCompany.h"
@@ -739,6 +741,53 @@ TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsR
               0);
     EXPECT_TRUE(debugLog().contains(QStringLiteral("Removed link %1").arg(depositLink)));
     EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(VerifyTest, ATripsReadingsDatesAndBillingAreMendedThroughTheTripsWrite) {
+    const int16_t cafe = addName("Cafe", 0);
+    ASSERT_NE(cafe, 0);
+    int writes = 0;
+    // Stands in for the trips' own write until that area exists.
+    maintenance::verifyServices().writeTrip = [&](store::TFCoreDataAccess& c, const VehicleTrip& trip,
+                                                  const QDateTime&) {
+        ++writes;
+        return DBWriteRecord(c, QStringLiteral("vehicleTrips"), uint32_t(trip.recNum), trip,
+                             QStringLiteral("recNum")) == 1;
+    };
+    ASSERT_TRUE(
+        damageClosedFile("INSERT INTO ZVEHICLETRIPS (Z_ENT, Z_OPT, ZRECNUM, ZCUSTOMER, ZITEM, ZSTARTDATE, "
+                         "ZENDDATE, ZODOMSTART, ZODOMEND, ZTOTALMILES, ZBILLINGSTATUS) VALUES ((SELECT Z_ENT "
+                         "FROM Z_PRIMARYKEY WHERE Z_NAME = 'vehicleTrips'), 1, 1, " +
+                         QByteArray::number(cafe) + ", 0, 800086400, 800000000, '1200', '1000', '0', 2);"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Trip 1: its odometer readings")));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), false);
+    shownTexts();
+    EXPECT_EQ(writes, 1);
+    auto value = [&](const char* column) {
+        return text(QByteArray("SELECT ") + column + " FROM ZVEHICLETRIPS WHERE ZRECNUM = 1");
+    };
+    // Readings are stored as amount texts: the number, then the kind's mark.
+    auto reading = [&](const char* column) {
+        QString t = value(column);
+        while (!t.isEmpty() && !t.back().isDigit())
+            t.chop(1);
+        return t.toDouble();
+    };
+    EXPECT_EQ(reading("ZODOMSTART"), 1000) << value("ZODOMSTART").toStdString();
+    EXPECT_EQ(reading("ZODOMEND"), 1200);
+    EXPECT_EQ(reading("ZTOTALMILES"), 200);
+    EXPECT_EQ(value("ZBILLINGSTATUS"), QStringLiteral("1"));
+    EXPECT_EQ(value("ZSTARTDATE"), value("ZENDDATE"));
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Trip 1")));
 }
 
 } // namespace
