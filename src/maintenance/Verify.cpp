@@ -265,6 +265,8 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         problem |= VerifyNameBals(fix);
     if (!skip())
+        problem |= VerifyTimeRecords(fix);
+    if (!skip())
         problem |= VerifyMileageRecords(fix);
     setActivityMsg(localized("WS_VerifyWrapUp"), false, 0);
     problem |= VerifyCINextRecord(fix);

@@ -19,6 +19,7 @@ class TFCoreDataAccess;
 } // namespace store
 
 class BalType;
+class FTimeActivityFType;
 class VehicleTrip;
 class TFCompanyFileDoc;
 
@@ -81,6 +82,8 @@ public:
     bool VerifyBalanceTrans(uint32_t header, const store::Decimal& difference);
     bool VerifyAccntBals(bool fix);
     bool VerifyNameBals(bool fix);
+    // The time activities, all of them; true when one had a problem (the billing status aside).
+    bool VerifyTimeRecords(bool fix);
     bool VerifyMileageRecords(bool fix);
     bool VerifyCINextRecord(bool fix);
 
@@ -100,6 +103,9 @@ private:
     struct BalanceTotals;
     struct ChainWalk;
     struct LinkLog;
+    struct TimeVisit;
+    int TimeRecVisitVerify(store::TFCoreDataAccess& connection, int32_t recNum, FTimeActivityFType& activity,
+                           TimeVisit& visit);
     void repairLink(const struct LinkRow& row);
     void sumBalances();
     std::vector<struct StoredBalance> balancesOf(const char* entity);

@@ -3,6 +3,7 @@
 
 #include "maintenance/Verify.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/SystemMetrics.h"
 #include "lists/EdListItems.h"
@@ -14,6 +15,7 @@
 #include "store/Store.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "timejobs/TimeActivityRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -788,6 +790,32 @@ TEST_F(VerifyTest, ATripsReadingsDatesAndBillingAreMendedThroughTheTripsWrite) {
     TFVerify again;
     again.VerifyData(false, true);
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Trip 1")));
+}
+
+TEST_F(VerifyTest, BillableTimeOfAVendorIsMadeNotBillableWithoutCountingAsAProblem) {
+    const int16_t vendor = addName("Contractor", 1);
+    const int16_t cafe = addName("Cafe", 0);
+    ASSERT_TRUE(vendor && cafe);
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    FTimeActivityFType activity;
+    activity.employee = vendor;
+    activity.job = cafe;
+    activity.date = GetSystemDate();
+    TActSetStatus(activity.bits, kTActBillable);
+    store::BeginTransaction(c);
+    const int32_t rec = FTimeActWrite(c, 0, activity);
+    ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+    ASSERT_GT(rec, 0);
+
+    TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true));
+    EXPECT_TRUE(debugLog().contains(
+        QStringLiteral("Time activity %1 is billable, but its worker is a vendor").arg(rec)));
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
+    FTimeActivityFType after;
+    ASSERT_TRUE(FTimeActRead(c, activity.date, rec, after));
+    EXPECT_EQ(TActStatus(after.bits), kTActNotBillable);
 }
 
 } // namespace
