@@ -5,6 +5,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
+#include "core/Progress.h"
 #include "core/SystemMetrics.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -816,6 +817,57 @@ TEST_F(VerifyTest, BillableTimeOfAVendorIsMadeNotBillableWithoutCountingAsAProbl
     FTimeActivityFType after;
     ASSERT_TRUE(FTimeActRead(c, activity.date, rec, after));
     EXPECT_EQ(TActStatus(after.bits), kTActNotBillable);
+}
+
+// A progress window whose Cancel the user clicks as soon as it shows the activity.
+class CancellingView : public WorkingView {
+public:
+    explicit CancellingView(QString at) : m_at(std::move(at)) {}
+    void setShowCancelButton(bool) override {}
+    void setIndeterminate() override {}
+    void restoreFrame(const QString&) override {}
+    void centre() override {}
+    void setTitle(const QString&) override {}
+    void setProgressText(const QString& text) override { cancelAt(text); }
+    void setBarText(const QString& text) override { cancelAt(text); }
+    void setBarPercent(int) override {}
+    void showWindow() override {}
+    bool runModalSessionOnce() override { return true; }
+    void closeWindow() override {}
+
+private:
+    void cancelAt(const QString& text) {
+        if (text.startsWith(m_at))
+            TFWorking::sharedInstance().setUserAborted();
+    }
+    QString m_at;
+};
+
+TEST_F(VerifyTest, ACancelledVerifySkipsTheChecksLeftButTheHeadersAndShowsNothing) {
+    // A wild transaction number (the headers' check, which meets the cancel after its first header) and a
+    // line without header (the lines' check).
+    ASSERT_NE(insertTransaction(1000), 0u);
+    const uint32_t orphan = insertRow("ZTARGS", "targs", "", "");
+    PrefGetPref()->setTransNum(1);
+    const WorkingViewFactory previous = TFWorking::setViewFactory([] {
+        return std::make_unique<CancellingView>(
+            AppServices::localizedString(QStringLiteral("WS_VerifyNames")));
+    });
+    TFWorking::setTickSource([tick = uint32_t(0)]() mutable { return tick += 1000; });
+    TFVerify verify;
+    const bool result = verify.VerifyData(false, false);
+    TFWorking::setViewFactory(previous);
+    TFWorking::setTickSource({});
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Transaction number 1000 is above"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Line %1 has no transaction").arg(orphan)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Verify Completed")));
+    // The next run is not cancelled.
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Line %1 has no transaction").arg(orphan)));
 }
 
 } // namespace
