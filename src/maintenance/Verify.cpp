@@ -250,6 +250,8 @@ bool TFVerify::runChecks(bool fix) {
         problem |= VerifyNames(fix);
     if (!skip())
         problem |= VerifyItems(fix);
+    if (!skip())
+        problem |= VerifyMemorizedTransactions(fix);
     // The headers are checked even after a cancel.
     problem |= VerifyMasters(fix);
     if (!skip())

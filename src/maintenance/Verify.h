@@ -4,6 +4,7 @@
 // defined correction. Findings go to the debug log, "** Corrected **" after each correction.
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -70,6 +71,8 @@ public:
     bool RepairTargetsBeforeItems(bool fix);
     bool VerifyNames(bool fix);
     bool VerifyItems(bool fix);
+    bool VerifyMemorizedTransactions(bool fix);
+    bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
     bool VerifyMasters(bool fix);
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();

@@ -870,4 +870,49 @@ TEST_F(VerifyTest, ACancelledVerifySkipsTheChecksLeftButTheHeadersAndShowsNothin
     EXPECT_TRUE(debugLog().contains(QStringLiteral("Line %1 has no transaction").arg(orphan)));
 }
 
+TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo) {
+    const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
+    const QByteArray h = QByteArray::number(base);
+    auto ent = [](const char* name) {
+        return QByteArray("(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '") + name + "')";
+    };
+    QByteArray sql = "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") +
+                     ", 1, " + h + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO) VALUES (" + ent("memTxnTargs") +
+           ", 1, " + QByteArray::number(base + 1) +
+           ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + h + "));";
+    // A memorized line whose header is gone.
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnTargs") + ", 1, " +
+           QByteArray::number(base + 2) + ");";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + "), (" + ent("memTrans") +
+           ", 1, 2, 'Monthly', 0, 0), (" + ent("memTrans") + ", 1, 5, 'Group', 1, 0);";
+    sql +=
+        "UPDATE ZMEMTRANS SET ZPARENTMO = (SELECT Z_PK FROM ZMEMTRANS WHERE ZRECNUM = 5) WHERE ZRECNUM = 2;";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(base + 3);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Memorized transaction 5 leaves a gap")));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(text("SELECT group_concat(ZRECNUM) FROM (SELECT ZRECNUM FROM ZMEMTRANS ORDER BY 1)"),
+              QStringLiteral("1,2,3"));
+    // The group keeps its member under its new number.
+    EXPECT_EQ(
+        scalar(
+            "SELECT p.ZRECNUM FROM ZMEMTRANS c JOIN ZMEMTRANS p ON p.Z_PK = c.ZPARENTMO WHERE c.ZRECNUM = 2"),
+        3);
+    EXPECT_EQ(text("SELECT group_concat(ZRECNUM) FROM ZMEMTXNTARGS"), QString::number(base + 1));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 1);
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
+}
+
 } // namespace
