@@ -260,6 +260,9 @@ bool TFVerify::runChecks(bool fix) {
         problem |= VerifyLinks(fix);
     if (!skip())
         problem |= VerifyTrans(fix);
+    // The employees' year-to-date balances belong to payroll, which fills this in.
+    if (!skip() && verifyServices().compareYTDEmpBal && verifyServices().compareYTDEmpBal(*m_connection, fix))
+        problem |= !fix;
     if (!skip())
         VerifyPrefs();
     if (!skip())

@@ -36,7 +36,8 @@ struct BackupOutcome {
 struct VerifyServices {
     // The Back Up command, with its file dialog (no preset file, default options).
     std::function<BackupOutcome()> backup;
-    // The year-to-date balances of the employees; true when one was wrong (and, with fix, mended).
+    // The year-to-date balances of the employees against their paychecks (TFPCompareYTDEmpBal); true when
+    // one was wrong (and, with fix, mended). A difference counts as a problem of a verify only.
     std::function<bool(store::TFCoreDataAccess& connection, bool fix)> compareYTDEmpBal;
     // The trips' own write (VehicleTripDBWrite), dated by the trip's end; without it trips are only reported.
     std::function<bool(store::TFCoreDataAccess& connection, const VehicleTrip& trip,

@@ -915,4 +915,19 @@ TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo)
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
 }
 
+TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
+    std::vector<bool> calls;
+    maintenance::verifyServices().compareYTDEmpBal = [&](store::TFCoreDataAccess&, bool fix) {
+        calls.push_back(fix);
+        return true;
+    };
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    TFVerify rebuild;
+    // The rebuild brought the stored lists in line: nothing left to count against it.
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+}
+
 } // namespace
