@@ -249,7 +249,13 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         problem |= VerifyNames(fix);
     if (!skip())
+        problem |= VerifyAccnts(fix);
+    if (!skip())
         problem |= VerifyItems(fix);
+    if (!skip())
+        problem |= VerifyProjs(fix);
+    if (!skip())
+        problem |= VerifyNTypes(fix);
     if (!skip())
         problem |= VerifyMemorizedTransactions(fix);
     // The headers are checked even after a cancel.

@@ -71,7 +71,10 @@ public:
     bool FindBrokenRelationships(bool fix);
     bool RepairTargetsBeforeItems(bool fix);
     bool VerifyNames(bool fix);
+    bool VerifyAccnts(bool fix);
     bool VerifyItems(bool fix);
+    bool VerifyProjs(bool fix);
+    bool VerifyNTypes(bool fix);
     bool VerifyMemorizedTransactions(bool fix);
     bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
     bool VerifyMasters(bool fix);

@@ -427,6 +427,22 @@ TEST_F(VerifyTest, ALineWithoutHeaderIsReportedAndDeletedOnce) {
     EXPECT_TRUE(again.VerifyData(false, true));
 }
 
+TEST_F(VerifyTest, AccountsClassesAndCustomerTypesAreOnlyReported) {
+    const int16_t account = addAccount("Checking", 0);
+    ASSERT_NE(account, 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZACCOUNTS SET ZTYPE = 40, ZNUMBER = '123456789' WHERE ZRECNUM = " +
+                                 QByteArray::number(account) + ";"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Account %1: its type is not known").arg(account)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Account %1: the number is too long").arg(account)));
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    EXPECT_EQ(scalar("SELECT ZTYPE FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(account)), 40);
+    shownTexts();
+}
+
 TEST_F(VerifyTest, NamesAndItemsDamagedByHandAreReportedAndMended) {
     const int16_t odd = addName("Odd Type", 0);
     const int16_t first = addName("Ann Able", 0, "AA");
