@@ -253,9 +253,20 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         problem |= VerifyItems(fix);
     if (!skip())
+        problem |= VerifyPayItems(fix);
+    if (!skip())
         problem |= VerifyProjs(fix);
     if (!skip())
+        progressOnly(localized("WS_VerifyShips"), "shipTypes");
+    if (!skip())
         problem |= VerifyNTypes(fix);
+    for (const auto& [key, entity] :
+         {std::pair{"WS_VerifyTerms", "paymentTerms"}, std::pair{"WS_VerifyMemos", "memos"},
+          std::pair{"WS_VerifyPayMeths", "payMethods"}})
+        if (!skip())
+            progressOnly(localized(key), entity);
+    if (!skip())
+        progressOnly(QStringLiteral("Verifying Vehicles"), "vehicles");
     if (!skip())
         problem |= VerifyMemorizedTransactions(fix);
     // The headers are checked even after a cancel.

@@ -73,6 +73,7 @@ public:
     bool VerifyNames(bool fix);
     bool VerifyAccnts(bool fix);
     bool VerifyItems(bool fix);
+    bool VerifyPayItems(bool fix);
     bool VerifyProjs(bool fix);
     bool VerifyNTypes(bool fix);
     bool VerifyMemorizedTransactions(bool fix);
@@ -109,6 +110,7 @@ private:
     // The line sums of one run, shared by the account and name checks.
     struct BalanceTotals;
     struct ChainWalk;
+    void progressOnly(const QString& activity, const char* entity);
     struct LinkLog;
     struct TimeVisit;
     int TimeRecVisitVerify(store::TFCoreDataAccess& connection, int32_t recNum, FTimeActivityFType& activity,

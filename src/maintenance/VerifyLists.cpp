@@ -14,6 +14,7 @@
 #include "maintenance/VerifySql.h"
 #include "objects/TFName.h"
 #include "records/AccountRecords.h"
+#include "records/ListRecords.h"
 #include "store/Model.h"
 #include "store/Store.h"
 
@@ -251,6 +252,61 @@ bool TFVerify::VerifyItems(bool fix) {
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
     }
     return found;
+}
+
+bool TFVerify::VerifyPayItems(bool fix) {
+    setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyPayItems")), false, 0);
+    EdListType* list = EdListTypeToList(kPayItemsListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!list || !lists)
+        return false;
+    EdListConnection& c = lists->utilityConnection();
+    const ValidEntries accounts(storeOf(), "accounts");
+    const ValidEntries names(storeOf(), "names");
+    bool found = false;
+    for (int32_t rec : storedRecNums(storeOf(), "payItems")) {
+        if (UserAborted())
+            return false;
+        PayItemType item;
+        if (!c.readRecord(*list, rec, item))
+            continue;
+        setActivityMsg(QString(), true, uint32_t(rec));
+        auto log = [&](int16_t line) {
+            DebugRPrint(8400, line, rec);
+            found = true;
+        };
+        bool changed = false;
+        if (item.name.size() > 31) {
+            if (fix) {
+                item.name.truncate(31);
+                changed = true;
+            } else {
+                log(126);
+            }
+        }
+        BalType balance = item.balance;
+        if (!ValidateAmount(&balance))
+            log(128);
+        if (!accounts.valid(item.expenseAccount))
+            log(129);
+        if (!accounts.valid(item.liabilityAccount))
+            log(130);
+        if (!names.valid(item.taxAuthority))
+            log(131);
+        if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
+            DebugNSPrint(QStringLiteral("** Corrected **\n"));
+    }
+    return found;
+}
+
+// Passes over lists that have nothing to check here: they move the progress bar by their entries.
+void TFVerify::progressOnly(const QString& activity, const char* entity) {
+    setActivityMsg(activity, false, 0);
+    const uint32_t highest = GetMaxRecNum(QString::fromLatin1(entity));
+    for (uint32_t n = 1; n <= highest && !UserAborted(); ++n) {
+        setActivityMsg(QString(), true, n);
+        Percent(1);
+    }
 }
 
 } // namespace maintenance
