@@ -7,6 +7,7 @@
 #include "convert/BackupArchive.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
+#include "maintenance/Verify.h"
 
 void InstallBackupCommands() {
     MenuCommandHandlers::shared().setHandler(QStringLiteral("DoBackup"), [](int32_t) {
@@ -50,4 +51,13 @@ void InstallBackupCommands() {
         return ok;
     };
     archives.extract = ExtractArchiveTo;
+
+    // A rebuild backs the file up first, through the Back Up command and its panel.
+    maintenance::verifyServices().backup = [] {
+        bool cancelled = false;
+        maintenance::BackupOutcome outcome;
+        outcome.written = DoBackup(false, &cancelled, true, QString(), 0, false, false, QString());
+        outcome.cancelled = cancelled;
+        return outcome;
+    };
 }

@@ -43,12 +43,7 @@ private:
 };
 
 bool countsInBalance(TFConnection& connection, const Target& line) {
-    if (line.item <= 0) {
-        return true;
-    }
-    const int16_t type = TransItemType(connection, line.item);
-    return !TransItemIsGroup(connection, line.item) && type != kItemTypeSubtotal &&
-           type != kItemTypeEndOfGroup;
+    return ItemAffectsTransBalance(connection, line);
 }
 
 bool nameIs(TFConnection& connection, int16_t name, int16_t type) {
@@ -205,6 +200,15 @@ bool reconciledLinesKept(TEditType& edit) {
 }
 
 } // namespace
+
+bool ItemAffectsTransBalance(TFConnection& connection, const Target& line) {
+    if (line.item <= 0) {
+        return true;
+    }
+    const int16_t type = TransItemType(connection, line.item);
+    return !TransItemIsGroup(connection, line.item) && type != kItemTypeSubtotal &&
+           type != kItemTypeEndOfGroup;
+}
 
 bool TransBooksBalance(TFConnection& connection, const TransType& t, QString* why) {
     BalType sum;

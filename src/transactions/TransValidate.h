@@ -7,6 +7,8 @@
 #include "transactions/TransIO.h"
 
 bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn);
+// Whether the line's amount counts toward its transaction's balance: not a group, subtotal or end of group.
+bool ItemAffectsTransBalance(TFConnection& connection, const Target& line);
 // The recording's last guard, whatever path a transaction came by: every line with an amount names an
 // account and the lines sum to zero. Otherwise false with the reason in `why`.
 bool TransBooksBalance(TFConnection& connection, const TransType& t, QString* why);

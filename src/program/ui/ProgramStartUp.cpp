@@ -64,6 +64,7 @@
 #include "maintenance/BackupInstall.h"
 #include "maintenance/OnlineBackup.h"
 #include "maintenance/ui/BackupPanels.h"
+#include "maintenance/Verify.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/EmpPayItemsForm.h"
@@ -176,6 +177,8 @@ bool Program::start() {
     InstallItemToPayItemHooks();
     // Payroll items in the vendor rules, time entry's default wage item and the paycheck summary.
     InstallPayItemHooks();
+    // File > Verify Company Data and File > Rebuild Company Data.
+    maintenance::InstallVerifyCommands();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
     InstallSampleFileWarning();

@@ -1,0 +1,335 @@
+#include "maintenance/Verify.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "core/SystemMetrics.h"
+#include "core/WindowGlue.h"
+#include "maintenance/VerifySql.h"
+#include "store/Context.h"
+#include "store/Store.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "users/UsersMgr.h"
+
+#include <algorithm>
+
+namespace maintenance {
+
+namespace {
+
+// Lives for the whole process: a nested run answers false at once.
+bool gVerifyRunning = false;
+// Reset to 5000 whenever a new activity message is set.
+uint32_t gProgressCounter = 5000;
+
+constexpr int32_t kVerifyFlags = 25;  // shown at once, with a Cancel button
+constexpr int32_t kRebuildFlags = 17; // shown at once, no Cancel button
+
+QString localized(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+// Sets the utility-connection flag for the run and puts the old value back at every exit.
+class UtilityConnectionScope {
+public:
+    explicit UtilityConnectionScope(TFCompanyFileDoc* doc) : m_doc(doc) {
+        if (m_doc) {
+            m_was = m_doc->isUtilityConnection();
+            m_doc->setIsUtilityConnection(true);
+        }
+    }
+    ~UtilityConnectionScope() {
+        if (m_doc)
+            m_doc->setIsUtilityConnection(m_was);
+    }
+    UtilityConnectionScope(const UtilityConnectionScope&) = delete;
+    UtilityConnectionScope& operator=(const UtilityConnectionScope&) = delete;
+
+private:
+    TFCompanyFileDoc* m_doc;
+    bool m_was = false;
+};
+
+class RunningScope {
+public:
+    RunningScope() { gVerifyRunning = true; }
+    ~RunningScope() { gVerifyRunning = false; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+// Mending every record asks the right to edit transactions; a single user always has it.
+bool userMayMaintain() {
+    const UsersMgr& users = UsersMgr::sharedInstance();
+    return !users.currentUser() || users.currentUserMay(RightArea::TransactionAction, kTransActionEdit);
+}
+
+qint64 progressTotal(store::Store& st) {
+    const qint64 m = CountRows(st, QStringLiteral("masters"));
+    const qint64 t = CountRows(st, QStringLiteral("targs"));
+    const qint64 l = CountRows(st, QStringLiteral("links"));
+    const qint64 i = CountRows(st, QStringLiteral("items"));
+    const qint64 a = CountRows(st, QStringLiteral("accounts"));
+    const qint64 n = CountRows(st, QStringLiteral("names"));
+    const qint64 s = CountRows(st, QStringLiteral("activities"));
+    const qint64 x = m;
+    return 2 * m + 4 * t + 3 * l + 2 * i + 4 * a + n + 3 * x + 2 * s +
+           MaxRecNum(st, QStringLiteral("names")) + MaxRecNum(st, QStringLiteral("memTrans"));
+}
+
+} // namespace
+
+VerifyServices& verifyServices() {
+    static VerifyServices services;
+    return services;
+}
+
+bool VerifyIsRunning() {
+    return gVerifyRunning;
+}
+
+store::Context& TFVerify::context() const {
+    return *m_connection->managedObjectContext();
+}
+
+store::Store& TFVerify::storeOf() const {
+    return context().store();
+}
+
+void TFVerify::DoVerify(bool fix, bool quiet) {
+    if (Util::AnyWindowsOpen())
+        TFWarnMsg(701);
+    if (!CloseAllWindows(true, true, false)) {
+        TFWarnMsg(704);
+        return;
+    }
+    VerifyData(fix, quiet);
+}
+
+void TFVerify::DoVerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet) {
+    if (Util::AnyWindowsOpen())
+        TFWarnMsg(702);
+    if (!CloseAllWindows(true, true, false)) {
+        TFWarnMsg(704);
+        return;
+    }
+    VerifyFixData(askForBackup, messageIndex, note, quiet);
+}
+
+bool TFVerify::VerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet,
+                             const QString& titleKey) {
+    if (!OkayToRebuild(askForBackup))
+        return false;
+    const bool result = VerifyData(true, quiet, titleKey.isNull() ? QStringLiteral("WS_REBUILD") : titleKey);
+    if (result && messageIndex != 0 && m_connection) {
+        const QString text = GetIndNSString(9200, uint16_t(messageIndex));
+        if (!AddToVersionHistory(*m_connection, text, note))
+            ConsoleLog(QStringLiteral("The version history of the rebuild could not be written."));
+        DebugOpen();
+        DebugRPrint(8000, 139, text.toUtf8().constData());
+        DebugClose();
+    }
+    return result;
+}
+
+bool TFVerify::OkayToRebuild(bool askForBackup) {
+    if (!askForBackup)
+        return true;
+    if (KeyboardOverride(3, false))
+        return TFConfirmMsg(42, 43);
+    TFInfoMsg(12);
+    const BackupOutcome backup = verifyServices().backup ? verifyServices().backup() : BackupOutcome{};
+    if (backup.written)
+        return true;
+    if (backup.cancelled)
+        return false;
+    return YesNoMsg(4900, 71, 79, false);
+}
+
+void TFVerify::setActivityMsg(const QString& message, bool noStep, uint32_t count) {
+    if (message.isNull() || message == m_activity) {
+        if (gProgressCounter >= count)
+            return;
+    } else {
+        m_activity = message;
+        gProgressCounter = 5000;
+    }
+    const QString text =
+        count == 0 ? m_activity : QStringLiteral("%1 (%2)").arg(m_activity).arg(qulonglong(gProgressCounter));
+    Percent(noStep ? 0 : 1, text);
+    gProgressCounter += 5000;
+}
+
+uint32_t TFVerify::GetMaxRecNum(const QString& entity) const {
+    return uint32_t(MaxRecNum(storeOf(), entity));
+}
+
+bool TFVerify::VerifyData(bool fix, bool quiet, const QString& titleKey) {
+    m_doc = TFCompanyFileDoc::currentCompanyDoc();
+    UtilityConnectionScope utility(m_doc);
+    if (gVerifyRunning)
+        return false;
+    RunningScope running;
+    if (!SystemIsOpen() || !m_doc || !m_doc->store() || !userMayMaintain())
+        return false;
+    m_connection = &m_doc->connection();
+    m_commitFailure.clear();
+
+    const QString title =
+        AppServices::localizedString(titleKey.isNull() ? QStringLiteral("WS_VERIFY") : titleKey);
+    DoWorking(progressTotal(storeOf()), fix ? kRebuildFlags : kVerifyFlags, title);
+    DebugOpen();
+    bool problem = runChecks(fix);
+    DebugPrint(QStringLiteral("Verify Completed\n"));
+    DebugClose();
+    const bool cancelled = UserAborted();
+    EndWorking();
+
+    if (fix && !m_commitFailure.isEmpty()) {
+        // Nothing was mended: say why, and never report the rebuild as done.
+        TFWarnMsg(m_commitFailure);
+        problem = true;
+    } else if (!cancelled) {
+        showOutcome(fix, quiet, &problem);
+    }
+    if (TFWorking::hasSharedInstance())
+        TFWorking::sharedInstance().resetUserAborted();
+    return !cancelled && !problem;
+}
+
+void TFVerify::showOutcome(bool fix, bool quiet, bool* problem) {
+    if (quiet && (fix || !*problem))
+        return;
+    if (fix) {
+        TFInfoMsg(22);
+        *problem = false;
+    } else if (*problem) {
+        TFWarnMsg(171);
+    } else {
+        TFInfoMsg(16);
+    }
+}
+
+// Ends one of the rebuild's store transactions; false (and the store's reason kept) when it did not commit.
+bool TFVerify::endStoreTransaction(bool fix) {
+    if (!fix)
+        return true;
+    const store::Error failed = store::EndTransaction(*m_connection, true);
+    if (!failed.isSet())
+        return true;
+    if (m_commitFailure.isEmpty())
+        m_commitFailure = failed.description();
+    return false;
+}
+
+bool TFVerify::runChecks(bool fix) {
+    m_totals.reset();
+    auto skip = [] { return UserAborted(); };
+    if (fix)
+        store::BeginTransaction(*m_connection);
+    bool problem = !skip() && FindBrokenRelationships(fix);
+    if (!endStoreTransaction(fix))
+        return true;
+    // A verify reads nothing through a broken relationship.
+    if (!fix && problem)
+        return problem;
+    if (fix) {
+        store::BeginTransaction(*m_connection);
+        problem |= !skip() && RepairTargetsBeforeItems(fix);
+        if (!endStoreTransaction(fix))
+            return true;
+        store::BeginTransaction(*m_connection);
+    }
+    if (!skip())
+        problem |= VerifyNames(fix);
+    if (!skip())
+        problem |= VerifyAccnts(fix);
+    if (!skip())
+        problem |= VerifyItems(fix);
+    if (!skip())
+        problem |= VerifyPayItems(fix);
+    if (!skip())
+        problem |= VerifyProjs(fix);
+    if (!skip())
+        progressOnly(localized("WS_VerifyShips"), "shipTypes");
+    if (!skip())
+        problem |= VerifyNTypes(fix);
+    for (const auto& [key, entity] :
+         {std::pair{"WS_VerifyTerms", "paymentTerms"}, std::pair{"WS_VerifyMemos", "memos"},
+          std::pair{"WS_VerifyPayMeths", "payMethods"}})
+        if (!skip())
+            progressOnly(localized(key), entity);
+    if (!skip())
+        progressOnly(QStringLiteral("Verifying Vehicles"), "vehicles");
+    if (!skip())
+        problem |= VerifyMemorizedTransactions(fix);
+    // The headers are checked even after a cancel.
+    problem |= VerifyMasters(fix);
+    if (!skip())
+        problem |= VerifyTargets(fix);
+    if (!skip())
+        problem |= VerifyLinks(fix);
+    if (!skip())
+        problem |= VerifyTrans(fix);
+    // The employees' year-to-date balances belong to payroll, which fills this in.
+    if (!skip() && verifyServices().compareYTDEmpBal && verifyServices().compareYTDEmpBal(*m_connection, fix))
+        problem |= !fix;
+    if (!skip())
+        VerifyPrefs();
+    if (!skip())
+        problem |= VerifyAccntBals(fix);
+    if (!skip())
+        problem |= VerifyNameBals(fix);
+    if (!skip())
+        problem |= VerifyTimeRecords(fix);
+    if (!skip())
+        problem |= VerifyMileageRecords(fix);
+    setActivityMsg(localized("WS_VerifyWrapUp"), false, 0);
+    problem |= VerifyCINextRecord(fix);
+    if (!endStoreTransaction(fix))
+        return true;
+    return problem;
+}
+
+bool TFVerify::VerifyPrefs() {
+    setActivityMsg(localized("WS_VerifyPrefs"), false, 0);
+    return false;
+}
+
+bool TFVerify::VerifyCINextRecord(bool fix) {
+    if (UserAborted())
+        return false;
+    uint32_t max = 0;
+    for (const char* entity : {"links", "masters", "targs", "memTxnMasters", "memTxnTargs"})
+        max = std::max(max, GetMaxRecNum(QString::fromLatin1(entity)));
+    const uint32_t next = PeekNextRecNum();
+    // The next number is the one handed out next: equal to one in use would collide.
+    if (next > max)
+        return false;
+    DebugRPrint(8000, 167, int32_t(next), int32_t(max));
+    if (!fix)
+        return true;
+    SetNextRecNum(max + 1);
+    DebugNSPrint(QStringLiteral("** Corrected **\n"));
+    return false;
+}
+
+void InstallVerifyCommands() {
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    handlers.setHandler(QStringLiteral("TFVerify"), [](int32_t) {
+        TFVerify verify;
+        verify.DoVerify(false, false);
+    });
+    handlers.setHandler(QStringLiteral("TFVerifyFix"), [](int32_t argument) {
+        TFVerify verify;
+        verify.DoVerifyFixData(true, int16_t(argument), QString(), false);
+    });
+}
+
+} // namespace maintenance

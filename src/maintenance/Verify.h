@@ -1,0 +1,134 @@
+#pragma once
+
+// Verify and rebuild: one run reads the whole company file for damage; a rebuild also mends what has a
+// defined correction. Findings go to the debug log, "** Corrected **" after each correction.
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace store {
+class Context;
+class Decimal;
+class Store;
+class TFCoreDataAccess;
+} // namespace store
+
+class BalType;
+class FTimeActivityFType;
+class VehicleTrip;
+class TFCompanyFileDoc;
+
+namespace maintenance {
+
+// What the backup before a rebuild answers.
+struct BackupOutcome {
+    bool written = false;   // an archive was written
+    bool cancelled = false; // the user cancelled the file dialog
+};
+
+// The services above this area that a run uses; the program fills them in at start-up, tests their own.
+struct VerifyServices {
+    // The Back Up command, with its file dialog (no preset file, default options).
+    std::function<BackupOutcome()> backup;
+    // The year-to-date balances of the employees against their paychecks (TFPCompareYTDEmpBal); true when
+    // one was wrong (and, with fix, mended). A difference counts as a problem of a verify only.
+    std::function<bool(store::TFCoreDataAccess& connection, bool fix)> compareYTDEmpBal;
+    // The trips' own write (VehicleTripDBWrite), dated by the trip's end; without it trips are only reported.
+    std::function<bool(store::TFCoreDataAccess& connection, const VehicleTrip& trip,
+                       const QDateTime& endDate)>
+        writeTrip;
+};
+VerifyServices& verifyServices();
+
+class TFVerify {
+public:
+    TFVerify() = default;
+    TFVerify(const TFVerify&) = delete;
+    TFVerify& operator=(const TFVerify&) = delete;
+
+    // The Verify Data command.
+    void DoVerify(bool fix, bool quiet);
+    // The Rebuild Data command.
+    void DoVerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet);
+    // A rebuild with the backup question and the version-history entry.
+    bool VerifyFixData(bool askForBackup, int16_t messageIndex, const QString& note, bool quiet,
+                       const QString& titleKey = QString());
+    // The worker: true when the run was neither refused nor cancelled and found nothing at the end.
+    bool VerifyData(bool fix, bool quiet, const QString& titleKey = QString());
+    bool OkayToRebuild(bool askForBackup);
+
+    void setActivityMsg(const QString& message, bool noStep, uint32_t count);
+    // Highest record number of the entity; 0 when it has none.
+    uint32_t GetMaxRecNum(const QString& entity) const;
+
+    // The checks; each answers whether it found damage (in a rebuild, as its own comment says).
+    bool FindBrokenRelationships(bool fix);
+    bool RepairTargetsBeforeItems(bool fix);
+    bool VerifyNames(bool fix);
+    bool VerifyAccnts(bool fix);
+    bool VerifyItems(bool fix);
+    bool VerifyPayItems(bool fix);
+    bool VerifyProjs(bool fix);
+    bool VerifyNTypes(bool fix);
+    bool VerifyMemorizedTransactions(bool fix);
+    bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
+    bool VerifyMasters(bool fix);
+    bool VerifyTargets(bool fix);
+    bool VerifyPrefs();
+    bool VerifyLinks(bool fix);
+    // Give a link's amount back to the open balances of a line's source line and of the line itself.
+    void VerifyFixupSrcTargOpenBalance(uint32_t line, const BalType& amount, int16_t type);
+    void VerifyFixupTargOpenBalance(uint32_t line, const BalType& amount, int16_t type);
+    bool VerifyTrans(bool fix);
+    // Records one line for the difference on the special account; true when it was recorded.
+    bool VerifyBalanceTrans(uint32_t header, const store::Decimal& difference);
+    bool VerifyAccntBals(bool fix);
+    bool VerifyNameBals(bool fix);
+    // The time activities, all of them; true when one had a problem (the billing status aside).
+    bool VerifyTimeRecords(bool fix);
+    bool VerifyMileageRecords(bool fix);
+    bool VerifyCINextRecord(bool fix);
+
+    // The reason the last rebuild's store transaction did not commit; empty when it did.
+    const QString& commitFailure() const { return m_commitFailure; }
+
+    store::TFCoreDataAccess& connection() const { return *m_connection; }
+    store::Context& context() const;
+    store::Store& storeOf() const;
+
+private:
+    bool runChecks(bool fix);
+    bool endStoreTransaction(bool fix);
+    void showOutcome(bool fix, bool quiet, bool* problem);
+
+    // The line sums of one run, shared by the account and name checks.
+    struct BalanceTotals;
+    struct ChainWalk;
+    void progressOnly(const QString& activity, const char* entity);
+    struct LinkLog;
+    struct TimeVisit;
+    int TimeRecVisitVerify(store::TFCoreDataAccess& connection, int32_t recNum, FTimeActivityFType& activity,
+                           TimeVisit& visit);
+    void repairLink(const struct LinkRow& row);
+    void sumBalances();
+    std::vector<struct StoredBalance> balancesOf(const char* entity);
+    std::shared_ptr<BalanceTotals> m_totals;
+    QString m_activity;
+    TFCompanyFileDoc* m_doc = nullptr;
+    store::TFCoreDataAccess* m_connection = nullptr;
+    QString m_commitFailure;
+};
+
+// Registers the two menu handlers ("TFVerify", "TFVerifyFix").
+void InstallVerifyCommands();
+
+// Whether a run is going on (a nested call answers false at once).
+bool VerifyIsRunning();
+
+} // namespace maintenance

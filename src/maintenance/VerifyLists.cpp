@@ -1,0 +1,312 @@
+// The checks of the names and items lists: field lengths, references into other lists, name types,
+// initials and sub-item counts.
+
+#include "core/AppServices.h"
+#include "core/BalType.h"
+#include "core/BalValue.h"
+#include "core/DebugLog.h"
+#include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "maintenance/Verify.h"
+#include "maintenance/VerifySql.h"
+#include "objects/TFName.h"
+#include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "store/Model.h"
+#include "store/Store.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <optional>
+
+namespace maintenance {
+
+namespace {
+
+// Whether a stored amount is normal, read on a copy so that the shared value stays as it is.
+bool amountIsNormal(const TFBalTypeRef& amount) {
+    if (!amount)
+        return true;
+    BalType b = amount->bal();
+    return ValidateAmount(&b);
+}
+
+constexpr int16_t kHighestNameType = 3;
+constexpr int kMostSubItems = 20;
+
+// The record numbers of a list's entries that are not marked deleted; none for a list the file lacks,
+// whose references all count as valid.
+class ValidEntries {
+public:
+    ValidEntries(store::Store& st, const char* entity) {
+        const TableSql t(st, QString::fromLatin1(entity));
+        if (!t.isValid())
+            return;
+        m_set.emplace();
+        const QByteArray deleted = t.column("tfdeleted");
+        const QByteArray sql = "SELECT " + t.recNum() + " FROM " + t.table() +
+                               (deleted.isEmpty() ? "" : " WHERE " + deleted + " = 0");
+        store::Error error;
+        store::Store::Stmt s = st.prepare(sql, &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            m_set->insert(int32_t(sqlite3_column_int64(s.get(), 0)));
+    }
+    bool valid(int32_t recNum) const { return !m_set || recNum == 0 || m_set->contains(recNum); }
+
+private:
+    std::optional<QSet<int32_t>> m_set;
+};
+
+// Record numbers of a list's stored entries, in order.
+std::vector<int32_t> storedRecNums(store::Store& st, const char* entity) {
+    std::vector<int32_t> recs;
+    const TableSql t(st, QString::fromLatin1(entity));
+    if (!t.isValid())
+        return recs;
+    store::Error error;
+    store::Store::Stmt s = st.prepare("SELECT " + t.recNum() + " FROM " + t.table() + " ORDER BY 1", &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        recs.push_back(int32_t(sqlite3_column_int64(s.get(), 0)));
+    return recs;
+}
+
+// One text rule: the field, its limit and its log line. A verify logs, a rebuild cuts.
+struct TextRule {
+    QString* field;
+    int limit;
+    int16_t line;
+};
+
+struct NameCheck {
+    bool fix;
+    bool found = false;   // a verify's finding, or a rebuild's uncorrected one
+    bool changed = false; // a rebuild mended the record
+
+    void fail(int16_t line, int32_t recNum) {
+        if (fix) {
+            changed = true;
+        } else {
+            DebugRPrint(8000, line, recNum);
+            found = true;
+        }
+    }
+    void texts(const std::vector<TextRule>& rules, int32_t recNum) {
+        for (const TextRule& r : rules) {
+            if (r.field->size() <= r.limit)
+                continue;
+            fail(r.line, recNum);
+            if (fix)
+                r.field->truncate(r.limit);
+        }
+    }
+};
+
+std::vector<TextRule> nameTexts(Name& n) {
+    std::vector<TextRule> rules = {
+        {&n.name, 41, 23}, {&n.first, 25, 183}, {&n.mi, 5, 184}, {&n.last, 25, 185}};
+    for (QString& a : n.addr)
+        rules.push_back({&a, 41, 24});
+    for (QString& a : n.shipTo)
+        rules.push_back({&a, 41, 25});
+    rules.push_back({&n.tel1, 21, 26});
+    rules.push_back({&n.tel2, 21, 27});
+    return rules;
+}
+
+std::vector<TextRule> nameLaterTexts(Name& n) {
+    return {{&n.faxNum, 21, 29}, {&n.contact1, 41, 30},  {&n.contact2, 41, 31},
+            {&n.taxID, 15, 32},  {&n.resaleNum, 15, 33}, {&n.note, 72, 34}};
+}
+
+struct NameLists {
+    ValidEntries terms;
+    ValidEntries names;
+    ValidEntries customerTypes;
+    ValidEntries vendorTypes;
+};
+
+void checkNameReferences(Name& n, int32_t rec, const NameLists& lists, NameCheck& c) {
+    if (!lists.terms.valid(n.terms)) {
+        c.fail(35, rec);
+        if (c.fix)
+            n.terms = 0;
+    }
+    if (!lists.names.valid(n.parent)) {
+        c.fail(84, rec);
+        if (c.fix)
+            n.parent = 0;
+    }
+    const bool typeValid = n.type == 0   ? lists.customerTypes.valid(n.nameType)
+                           : n.type == 1 ? lists.vendorTypes.valid(n.nameType)
+                                         : n.nameType == 0;
+    if (!typeValid) {
+        c.fail(n.type == 0 ? 36 : n.type == 1 ? 37 : 38, rec);
+        if (c.fix)
+            n.nameType = 0;
+    }
+}
+
+} // namespace
+
+bool TFVerify::VerifyNames(bool fix) {
+    setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyNames")), false, 0);
+    EdListType* list = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!list || !lists)
+        return false;
+    EdListConnection& c = lists->utilityConnection();
+    const NameLists refs{ValidEntries(storeOf(), "paymentTerms"), ValidEntries(storeOf(), "names"),
+                         ValidEntries(storeOf(), "customerTypes"), ValidEntries(storeOf(), "vendorTypes")};
+    QSet<QString> initials;
+    initials.reserve(256);
+    bool found = false;
+    for (int32_t rec : storedRecNums(storeOf(), "names")) {
+        if (UserAborted())
+            return false;
+        Name n;
+        if (!c.readRecord(*list, rec, n))
+            continue;
+        setActivityMsg(QString(), true, uint32_t(rec));
+        NameCheck check{fix};
+        if (n.type < 0 || n.type > kHighestNameType) {
+            check.fail(22, rec);
+            if (fix)
+                n.type = 0;
+        }
+        check.texts(nameTexts(n), rec);
+        if (n.initials.size() > 3 || (!n.initials.isEmpty() && initials.contains(n.initials))) {
+            check.fail(28, rec);
+            if (fix)
+                n.initials = objects::TFName::uniqueInitialsFor(n.initials.left(3), initials);
+        }
+        if (!n.initials.isEmpty())
+            initials.insert(n.initials);
+        check.texts(nameLaterTexts(n), rec);
+        checkNameReferences(n, rec, refs, check);
+        if (!amountIsNormal(n.endingBal)) {
+            DebugRPrint(8000, 39, rec);
+            check.found = true;
+        }
+        if (check.changed && EdListSimpleWrite(&c, list, rec, n) > 0)
+            DebugNSPrint(QStringLiteral("** Corrected **\n"));
+        found |= check.found;
+        Percent(1);
+    }
+    return found;
+}
+
+bool TFVerify::VerifyItems(bool fix) {
+    setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyItems")), false, 0);
+    EdListType* list = EdListTypeToList(kItemsListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!list || !lists)
+        return false;
+    EdListConnection& c = lists->utilityConnection();
+    const ValidEntries items(storeOf(), "items");
+    const ValidEntries accounts(storeOf(), "accounts");
+    const ValidEntries payMethods(storeOf(), "payMethods");
+    const ValidEntries names(storeOf(), "names");
+    bool found = false;
+    for (int32_t rec : storedRecNums(storeOf(), "items")) {
+        if (UserAborted())
+            break;
+        Item item;
+        if (!c.readRecord(*list, rec, item))
+            continue;
+        setActivityMsg(QString(), true, uint32_t(rec));
+        auto log = [&](int16_t line) {
+            DebugRPrint(8000, line, rec);
+            found = true;
+        };
+        if (item.name.size() > 31)
+            log(47);
+        if (item.desc.size() > 4095)
+            log(48);
+        if (item.taxDistrict.size() > 31)
+            log(49);
+        if (item.type < 0 || item.type > 11)
+            log(50);
+        if (!amountIsNormal(item.salesPrice))
+            log(51);
+        if (!accounts.valid(item.postAccnt))
+            log(52);
+        if (!payMethods.valid(item.paymentMethod))
+            log(53);
+        if (!names.valid(item.taxAgency))
+            log(54);
+        bool changed = false;
+        if (item.subCount < 0 || item.subCount > kMostSubItems) {
+            log(55);
+            item.subCount = 0;
+            changed = fix;
+        }
+        for (int i = 0; i < item.subCount; ++i)
+            if (!items.valid(item.subItems[size_t(i)]))
+                log(56);
+        if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
+            DebugNSPrint(QStringLiteral("** Corrected **\n"));
+    }
+    return found;
+}
+
+bool TFVerify::VerifyPayItems(bool fix) {
+    setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyPayItems")), false, 0);
+    EdListType* list = EdListTypeToList(kPayItemsListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    if (!list || !lists)
+        return false;
+    EdListConnection& c = lists->utilityConnection();
+    const ValidEntries accounts(storeOf(), "accounts");
+    const ValidEntries names(storeOf(), "names");
+    bool found = false;
+    for (int32_t rec : storedRecNums(storeOf(), "payItems")) {
+        if (UserAborted())
+            return false;
+        PayItemType item;
+        if (!c.readRecord(*list, rec, item))
+            continue;
+        setActivityMsg(QString(), true, uint32_t(rec));
+        auto log = [&](int16_t line) {
+            DebugRPrint(8400, line, rec);
+            found = true;
+        };
+        bool changed = false;
+        if (item.name.size() > 31) {
+            if (fix) {
+                item.name.truncate(31);
+                changed = true;
+            } else {
+                log(126);
+            }
+        }
+        BalType balance = item.balance;
+        if (!ValidateAmount(&balance))
+            log(128);
+        if (!accounts.valid(item.expenseAccount))
+            log(129);
+        if (!accounts.valid(item.liabilityAccount))
+            log(130);
+        if (!names.valid(item.taxAuthority))
+            log(131);
+        if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
+            DebugNSPrint(QStringLiteral("** Corrected **\n"));
+    }
+    return found;
+}
+
+// Passes over lists that have nothing to check here: they move the progress bar by their entries.
+void TFVerify::progressOnly(const QString& activity, const char* entity) {
+    setActivityMsg(activity, false, 0);
+    const uint32_t highest = GetMaxRecNum(QString::fromLatin1(entity));
+    for (uint32_t n = 1; n <= highest && !UserAborted(); ++n) {
+        setActivityMsg(QString(), true, n);
+        Percent(1);
+    }
+}
+
+} // namespace maintenance

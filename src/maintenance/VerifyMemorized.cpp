@@ -1,0 +1,138 @@
+// The memorized transactions: record numbers without gaps, and memorized headers and lines that no
+// memorized transaction uses.
+
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/Progress.h"
+#include "maintenance/Verify.h"
+#include "maintenance/VerifySql.h"
+#include "store/Context.h"
+#include "store/Object.h"
+#include "store/Store.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+namespace maintenance {
+
+namespace {
+
+const QString kCorrected = QStringLiteral("** Corrected **\n");
+
+struct MemorizedRow {
+    qint64 pk = 0;
+    uint32_t recNum = 0;
+    uint32_t masterRec = 0;
+    bool deleted = false;
+    bool isGroup = false;
+};
+
+std::vector<MemorizedRow> memorizedRows(store::Store& st) {
+    std::vector<MemorizedRow> rows;
+    const TableSql t(st, QStringLiteral("memTrans"));
+    if (!t.isValid())
+        return rows;
+    const QByteArray sql = "SELECT Z_PK, " + t.recNum() + ", " + t.column("masterRec") + ", " +
+                           t.column("tfdeleted") + ", " + t.column("isGroup") + " FROM " + t.table() +
+                           " ORDER BY 2";
+    store::Error error;
+    store::Store::Stmt s = st.prepare(sql, &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(s.get(), 0), uint32_t(sqlite3_column_int64(s.get(), 1)),
+                        uint32_t(sqlite3_column_int64(s.get(), 2)), sqlite3_column_int(s.get(), 3) != 0,
+                        sqlite3_column_int(s.get(), 4) != 0});
+    return rows;
+}
+
+// (key, record number, record number of its header or 0) of every row of a memorized entity.
+std::vector<std::array<qint64, 3>> rowsOf(store::Store& st, const char* entity, const char* header) {
+    std::vector<std::array<qint64, 3>> rows;
+    const TableSql t(st, QString::fromLatin1(entity));
+    const TableSql m(st, QStringLiteral("memTxnMasters"));
+    if (!t.isValid() || !m.isValid())
+        return rows;
+    const QByteArray h = header ? t.column(header) : QByteArray();
+    const QByteArray headerRec = h.isEmpty() ? QByteArray("0")
+                                             : "ifnull((SELECT x." + m.recNum() + " FROM " + m.table() +
+                                                   " x WHERE x.Z_PK = t." + h + "), 0)";
+    store::Error error;
+    store::Store::Stmt s = st.prepare(
+        "SELECT t.Z_PK, t." + t.recNum() + ", " + headerRec + " FROM " + t.table() + " t ORDER BY 2", &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1),
+                        sqlite3_column_int64(s.get(), 2)});
+    return rows;
+}
+
+} // namespace
+
+bool TFVerify::VerifyMemorizedTransactions(bool fix) {
+    setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyMemorizedTransactions")), false, 0);
+    const store::EntityDesc* memTrans = storeOf().model().entity(u"memTrans");
+    if (!memTrans || !storeOf().holdsEntity(memTrans->index))
+        return false;
+    bool found = false;
+    QSet<uint32_t> goodHeaders;
+    uint32_t p = 0;
+    for (const MemorizedRow& row : memorizedRows(storeOf())) {
+        if (UserAborted())
+            return false;
+        ++p;
+        setActivityMsg(QString(), true, row.recNum);
+        uint32_t r = row.recNum;
+        if (p < r) {
+            DebugRPrint(8000, 89, int32_t(r));
+            if (fix) {
+                // Renumbered in place: the entry keeps its store row, so the group parents and the
+                // memorized lines that name it still do.
+                store::ObjectPtr o = context().objectWithId(store::ObjectId{memTrans->number, row.pk});
+                if (o && o->setValue(u"recNum", qint64(p)))
+                    DebugNSPrint(kCorrected);
+                r = p;
+            } else {
+                found = true;
+                p = r;
+            }
+        }
+        if (!row.deleted && !row.isGroup && row.masterRec != 0)
+            goodHeaders.insert(row.masterRec);
+        Percent(1);
+    }
+    return VerifyOrphanedMemTxs(goodHeaders, fix) || found;
+}
+
+bool TFVerify::VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix) {
+    bool found = false;
+    auto remove = [&](const char* entity, const std::array<qint64, 3>& row) {
+        const store::EntityDesc* e = storeOf().model().entity(QString::fromLatin1(entity));
+        store::ObjectPtr o = e ? context().objectWithId(store::ObjectId{e->number, row[0]}) : nullptr;
+        if (!o)
+            return;
+        context().deleteObject(o);
+        DebugRPrint(8000, 155, int32_t(row[1]));
+    };
+    for (const auto& header : rowsOf(storeOf(), "memTxnMasters", nullptr)) {
+        if (UserAborted())
+            return found;
+        if (goodHeaders.contains(uint32_t(header[1])))
+            continue;
+        DebugRPrint(8000, 173, int32_t(header[1]));
+        found = true;
+        if (fix)
+            remove("memTxnMasters", header);
+    }
+    for (const auto& line : rowsOf(storeOf(), "memTxnTargs", "masterMO")) {
+        if (UserAborted())
+            return found;
+        if (line[2] != 0 && goodHeaders.contains(uint32_t(line[2])))
+            continue;
+        DebugRPrint(8000, 174, int32_t(line[1]));
+        found = true;
+        if (fix)
+            remove("memTxnTargs", line);
+    }
+    return found;
+}
+
+} // namespace maintenance

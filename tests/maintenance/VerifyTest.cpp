@@ -1,0 +1,949 @@
+// Verify Data and Rebuild Data on a company made by the program's own start-up, damaged by hand with SQL
+// on its file, and run from the File menu's two commands.
+
+#include "maintenance/Verify.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
+#include "core/DebugLog.h"
+#include "core/Progress.h"
+#include "core/SystemMetrics.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "prefs/Prefs.h"
+#include "records/RecordIO.h"
+#include "records/SettingsRecords.h"
+#include "store/Model.h"
+#include "store/Store.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+#include "timejobs/TimeActivityRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <sqlite3.h>
+
+namespace {
+
+using maintenance::BackupOutcome;
+using maintenance::TFVerify;
+
+class VerifyTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        DebugSetLogsFolder(dir.filePath(QStringLiteral("logs")));
+        maintenance::verifyServices().backup = [this] {
+            ++backups;
+            return backupAnswer;
+        };
+    }
+    void TearDown() override {
+        maintenance::verifyServices() = {};
+        SetModifierSource({});
+        ProgramCompanyBase::TearDown();
+    }
+
+    store::Store& st() { return *TFCompanyFileDoc::currentCompanyDoc()->store(); }
+    // Runs SQL on the company file as a hand would; false when it failed.
+    bool damage(const QByteArray& sql) {
+        store::Error error;
+        const bool ok = st().exec(sql, &error);
+        EXPECT_TRUE(ok) << error.description().toStdString();
+        return ok;
+    }
+    qint64 scalar(const QByteArray& sql) {
+        store::Error error;
+        store::Store::Stmt s = st().prepare(sql, &error);
+        EXPECT_TRUE(bool(s)) << error.description().toStdString();
+        return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+    }
+    QString pragma(const char* name) {
+        store::Error error;
+        store::Store::Stmt s = st().prepare(QByteArray("PRAGMA ") + name, &error);
+        QStringList rows;
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        return rows.join(QLatin1Char('\n'));
+    }
+    // Two accounts whose parent names a row that is not there.
+    void breakTwoAccounts() {
+        ASSERT_NE(addAccount("Savings", 0), 0);
+        ASSERT_GE(scalar("SELECT COUNT(*) FROM ZACCOUNTS"), 2);
+        ASSERT_TRUE(damage(
+            "UPDATE ZACCOUNTS SET ZPARENTMO = 900001 WHERE Z_PK = (SELECT MIN(Z_PK) FROM ZACCOUNTS);"
+            "UPDATE ZACCOUNTS SET ZPARENTMO = 900002 WHERE Z_PK = (SELECT MAX(Z_PK) FROM ZACCOUNTS);"));
+    }
+    qint64 danglingParents() {
+        return scalar("SELECT COUNT(*) FROM ZACCOUNTS WHERE ZPARENTMO IS NOT NULL AND ZPARENTMO NOT IN "
+                      "(SELECT Z_PK FROM ZACCOUNTS)");
+    }
+    qint64 versionEntries() { return scalar("SELECT COUNT(*) FROM ZFILEHISTORY"); }
+    QString debugLog() {
+        QFile f(DebugLogPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // The texts of the alerts shown since the last call.
+    QStringList shownTexts() {
+        QStringList texts;
+        for (const AlertRequest& a : alerts.shown)
+            texts << a.message + QLatin1Char('|') + a.informativeText;
+        alerts.shown.clear();
+        return texts;
+    }
+    static bool shows(const QStringList& texts, int16_t group, uint16_t index) {
+        const QString wanted = GetIndNSString(group, index);
+        for (const QString& t : texts)
+            if (t.contains(wanted))
+                return true;
+        return false;
+    }
+    void runMenu(const char* handler, int32_t argument = 0) {
+        ASSERT_TRUE(MenuCommandHandlers::shared().run(QString::fromLatin1(handler), argument)) << handler;
+        programtest::turn();
+    }
+
+    // A header or line made by hand under a fresh record number; its number.
+    uint32_t insertRow(const char* table, const char* entity, const QByteArray& columns,
+                       const QByteArray& values) {
+        const uint32_t rec = PeekNextRecNum();
+        SetNextRecNum(rec + 1);
+        const QByteArray sql = QByteArray("INSERT INTO ") + table + " (Z_ENT, Z_OPT, ZRECNUM" + columns +
+                               ") VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '" + entity +
+                               "'), 1, " + QByteArray::number(rec) + values + ");";
+        return damage(sql) ? rec : 0;
+    }
+    // A header and its chain of lines (views given), each line of no amount; the header's number.
+    uint32_t insertTransaction(uint32_t transNum, std::vector<int16_t> views = {5}) {
+        const uint32_t header =
+            insertRow("ZMASTERS", "masters", ", ZTRANSNUM", ", " + QByteArray::number(transNum));
+        const QByteArray ofHeader =
+            "(SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + QByteArray::number(header) + ")";
+        const uint32_t first = PeekNextRecNum();
+        for (size_t i = 0; i < views.size(); ++i) {
+            const uint32_t next = i + 1 < views.size() ? first + uint32_t(i) + 1 : 0;
+            insertRow("ZTARGS", "targs", ", ZVIEW, ZMASTERMO, ZISSOURCE, ZNEXTTARG, ZAMOUNT",
+                      ", " + QByteArray::number(views[i]) + ", " + ofHeader + ", " + (i == 0 ? "1" : "0") +
+                          ", " + QByteArray::number(next) + ", '0'");
+        }
+        damage("UPDATE ZMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " +
+               QByteArray::number(first) + ") WHERE ZRECNUM = " + QByteArray::number(header) + ";");
+        return header;
+    }
+    std::vector<qint64> transNumbers() {
+        std::vector<qint64> numbers;
+        store::Error error;
+        store::Store::Stmt s = st().prepare("SELECT ZTRANSNUM FROM ZMASTERS ORDER BY ZRECNUM", &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            numbers.push_back(sqlite3_column_int64(s.get(), 0));
+        return numbers;
+    }
+
+    // Closes the company, damages its file with SQL the way a hand with sqlite3 would, and opens it again.
+    bool damageClosedFile(const QByteArray& sql) {
+        if (!QueryCloseSystem(false, false, false))
+            return false;
+        programtest::turn();
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                  SQLITE_OK;
+        char* message = nullptr;
+        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK;
+        EXPECT_TRUE(ok) << (message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        sqlite3_close(db);
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            programtest::turn();
+        return ok && TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+    }
+    static int16_t addName(const char* name, int16_t type, const char* initials = "") {
+        Name n(type);
+        n.name = QString::fromLatin1(name);
+        n.initials = QString::fromLatin1(initials);
+        return write(gpNameList(), type == 2 ? 3 : 0, n);
+    }
+    QString text(const QByteArray& sql) {
+        store::Error error;
+        store::Store::Stmt s = st().prepare(sql, &error);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW
+                   ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))
+                   : QString();
+    }
+
+    int backups = 0;
+    BackupOutcome backupAnswer{true, false};
+};
+
+TEST_F(VerifyTest, BothCommandsRunFromTheMenuOnASoundFile) {
+    runMenu("TFVerify");
+    QStringList texts = shownTexts();
+    EXPECT_TRUE(shows(texts, 5100, 16)) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(shows(texts, 2000, 171));
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Verify Completed")));
+
+    const qint64 before = versionEntries();
+    runMenu("TFVerifyFix", 7);
+    texts = shownTexts();
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(shows(texts, 5100, 12));
+    EXPECT_TRUE(shows(texts, 5100, 22));
+    EXPECT_EQ(versionEntries(), before + 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZFILEHISTORY WHERE ZVERSION = 'Rebuilt data'"), 1);
+}
+
+TEST_F(VerifyTest, ABrokenRelationshipStopsAVerifyAndARebuildCutsBoth) {
+    breakTwoAccounts();
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, false));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    const QString log = debugLog();
+    EXPECT_EQ(log.count(QStringLiteral("broken relationship from accounts")), 1) << log.toStdString();
+    // No other check ran.
+    EXPECT_FALSE(log.contains(GetIndNSString(32000, 25003).section(QLatin1Char('='), 1)));
+    EXPECT_EQ(danglingParents(), 2);
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_TRUE(shows(shownTexts(), 5100, 22));
+    EXPECT_EQ(danglingParents(), 0);
+    const QString after = debugLog().mid(log.size());
+    EXPECT_EQ(after.count(QStringLiteral("broken relationship from accounts")), 2);
+    EXPECT_EQ(after.count(QStringLiteral("** Corrected **")), 2);
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(pragma("foreign_key_check"), QString());
+
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+TEST_F(VerifyTest, QuietRunsShowOnlyAVerifysProblem) {
+    const qint64 before = versionEntries();
+    {
+        TFVerify quiet;
+        EXPECT_TRUE(quiet.VerifyData(false, true));
+        EXPECT_TRUE(shownTexts().isEmpty());
+    }
+    breakTwoAccounts();
+    {
+        TFVerify quiet;
+        EXPECT_FALSE(quiet.VerifyData(false, true));
+        EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    }
+    {
+        // A quiet rebuild that mended something answers false and writes no version history.
+        TFVerify condenseRebuild;
+        EXPECT_FALSE(condenseRebuild.VerifyFixData(false, 9, QStringLiteral("note"), true,
+                                                   QStringLiteral("WS_FINISHCONDENSE")));
+        EXPECT_TRUE(shownTexts().isEmpty());
+        EXPECT_EQ(danglingParents(), 0);
+        EXPECT_EQ(versionEntries(), before);
+    }
+    {
+        // Nothing left to mend: the quiet rebuild answers true and writes its entry with the note.
+        TFVerify condenseRebuild;
+        EXPECT_TRUE(condenseRebuild.VerifyFixData(false, 9, QStringLiteral("note"), true));
+        EXPECT_EQ(versionEntries(), before + 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZFILEHISTORY WHERE ZEXPLANATION = 'note'"), 1);
+    }
+}
+
+// Next free number equal to the highest in use would hand that number out twice.
+TEST_F(VerifyTest, NextRecordNumberEqualToTheHighestIsDamage) {
+    const uint32_t next = PeekNextRecNum();
+    ASSERT_GT(next, 0u);
+    ASSERT_TRUE(damage("INSERT INTO ZLINKS (Z_ENT, Z_OPT, ZRECNUM) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY "
+                       "WHERE Z_NAME = 'links'), 1, " +
+                       QByteArray::number(next) + ");"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("The next free record number %1").arg(next)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_EQ(PeekNextRecNum(), next + 1);
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
+TEST_F(VerifyTest, TheBackupQuestionDecidesWhetherARebuildRuns) {
+    breakTwoAccounts();
+    const qint64 before = versionEntries();
+    {
+        // The user cancelled the backup's file dialog: nothing runs.
+        backupAnswer = {false, true};
+        TFVerify rebuild;
+        EXPECT_FALSE(rebuild.VerifyFixData(true, 7, QString(), false));
+        EXPECT_EQ(danglingParents(), 2);
+        EXPECT_FALSE(shows(shownTexts(), 5100, 22));
+    }
+    {
+        // The backup failed and the user says No to rebuilding anyway.
+        backupAnswer = {false, false};
+        alerts.answer(1); // information 12
+        alerts.answer(2); // No
+        TFVerify rebuild;
+        EXPECT_FALSE(rebuild.VerifyFixData(true, 7, QString(), false));
+        EXPECT_TRUE(shows(shownTexts(), 4900, 79));
+        EXPECT_EQ(danglingParents(), 2);
+    }
+    {
+        // Option held: the confirmation replaces the backup.
+        SetModifierSource([](bool) {
+            ModifierState m;
+            m.option = true;
+            return m;
+        });
+        const int backupsBefore = backups;
+        TFVerify rebuild;
+        EXPECT_TRUE(rebuild.VerifyFixData(true, 0, QString(), false));
+        const QStringList texts = shownTexts();
+        EXPECT_TRUE(shows(texts, 4700, 43));
+        EXPECT_EQ(backups, backupsBefore);
+        EXPECT_EQ(danglingParents(), 0);
+        // Message index 0: no entry.
+        EXPECT_EQ(versionEntries(), before);
+    }
+}
+
+// An alert shown while a run goes on starts another run: it answers false and changes nothing.
+class NestingPresenter : public ScriptedAlertPresenter {
+public:
+    AlertResponse present(const AlertRequest& request) override {
+        if (!tried) {
+            tried = true;
+            TFVerify nested;
+            nestedResult = nested.VerifyFixData(false, 7, QString(), true);
+            runningDuring = maintenance::VerifyIsRunning();
+        }
+        return ScriptedAlertPresenter::present(request);
+    }
+    bool tried = false;
+    bool nestedResult = true;
+    bool runningDuring = false;
+};
+
+TEST_F(VerifyTest, ANestedRunAnswersFalseAndChangesNothing) {
+    breakTwoAccounts();
+    NestingPresenter nesting;
+    ScopedAlertPresenter scoped(&nesting);
+    const qint64 before = versionEntries();
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, false));
+    EXPECT_TRUE(nesting.tried);
+    EXPECT_TRUE(nesting.runningDuring);
+    EXPECT_FALSE(nesting.nestedResult);
+    EXPECT_EQ(danglingParents(), 2);
+    EXPECT_EQ(versionEntries(), before);
+    EXPECT_FALSE(maintenance::VerifyIsRunning());
+}
+
+TEST_F(VerifyTest, AnUndatedItemAdjustmentLineGetsTodayOnLineAndHeader) {
+    // A transaction with an undated adjustment line and an undated line of another view, made by hand: the
+    // adjustment line and its header are dated, and the other line then takes its header's date.
+    const uint32_t header = insertTransaction(1, {18, 5});
+    const uint32_t adjustment = header + 1;
+    const uint32_t other = header + 2;
+    ASSERT_NE(header, 0u);
+    PrefGetPref()->setTransNum(1);
+    auto dated = [&](const char* table, uint32_t rec) {
+        return scalar(QByteArray("SELECT COUNT(*) FROM ") + table +
+                      " WHERE ZRECNUM = " + QByteArray::number(rec) + " AND ZDATE IS NOT NULL") == 1;
+    };
+    TFVerify verify;
+    verify.VerifyData(false, true);
+    EXPECT_FALSE(dated("ZTARGS", adjustment));
+
+    TFVerify rebuild;
+    // A quiet rebuild that dated a line counts it as a find.
+    EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), true));
+    EXPECT_TRUE(dated("ZTARGS", adjustment));
+    EXPECT_TRUE(dated("ZMASTERS", header));
+    EXPECT_TRUE(dated("ZTARGS", other));
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Item adjustment line %1 has no date").arg(adjustment)));
+}
+
+TEST_F(VerifyTest, RepeatedAndWildTransactionNumbersAreGivenNewOnes) {
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM ZMASTERS"), 0);
+    struct Case {
+        const char* what;
+        std::vector<qint64> numbers;
+        uint32_t preference;
+        std::vector<qint64> mended;
+        uint32_t preferenceAfter;
+    };
+    const Case cases[] = {
+        {"a repeated number", {1, 2, 2}, 2, {1, 2, 3}, 3},
+        {"a number past twice the highest", {1000}, 10, {11}, 11},
+        {"a number above the highest but not wild", {15}, 10, {15}, 15},
+        {"sound numbers", {1, 2}, 2, {1, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(damage("DELETE FROM ZTARGS; DELETE FROM ZMASTERS;"));
+        for (qint64 n : c.numbers)
+            ASSERT_NE(insertTransaction(uint32_t(n)), 0u);
+        PrefGetPref()->setTransNum(c.preference);
+        const qsizetype logged = debugLog().size();
+        TFVerify verify;
+        verify.VerifyData(false, true);
+        // A verify reports and changes nothing.
+        EXPECT_EQ(transNumbers(), c.numbers);
+        const bool reported = debugLog().mid(logged).contains(QStringLiteral("Transaction"));
+        EXPECT_EQ(reported, c.numbers != c.mended || c.preference != c.preferenceAfter);
+
+        TFVerify rebuild;
+        rebuild.VerifyFixData(false, 0, QString(), true);
+        EXPECT_EQ(transNumbers(), c.mended);
+        EXPECT_EQ(PrefGetPref()->transNum(), c.preferenceAfter);
+        shownTexts();
+    }
+}
+
+TEST_F(VerifyTest, ALineWithoutHeaderIsReportedAndDeletedOnce) {
+    const uint32_t line = insertRow("ZTARGS", "targs", ", ZDOCUMENT, ZAMOUNT", ", 'LOST-7', '12.50'");
+    ASSERT_NE(line, 0u);
+    const QString report = QStringLiteral("Line %1 has no transaction").arg(line);
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    EXPECT_EQ(debugLog().count(report), 1);
+
+    TFVerify rebuild;
+    EXPECT_FALSE(rebuild.VerifyFixData(false, 0, QString(), true));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + QByteArray::number(line)), 0);
+    const QString log = debugLog();
+    EXPECT_EQ(log.count(report), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Removed line:")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("LOST-7")));
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
+TEST_F(VerifyTest, AccountsClassesAndCustomerTypesAreOnlyReported) {
+    const int16_t account = addAccount("Checking", 0);
+    ASSERT_NE(account, 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZACCOUNTS SET ZTYPE = 40, ZNUMBER = '123456789' WHERE ZRECNUM = " +
+                                 QByteArray::number(account) + ";"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Account %1: its type is not known").arg(account)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Account %1: the number is too long").arg(account)));
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    EXPECT_EQ(scalar("SELECT ZTYPE FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(account)), 40);
+    shownTexts();
+}
+
+TEST_F(VerifyTest, NamesAndItemsDamagedByHandAreReportedAndMended) {
+    const int16_t odd = addName("Odd Type", 0);
+    const int16_t first = addName("Ann Able", 0, "AA");
+    const int16_t second = addName("Art Ames", 1, "AB");
+    Item group;
+    group.name = QStringLiteral("Kit");
+    const int16_t kit = write(gpItemList(), 0, group);
+    ASSERT_TRUE(odd && first && second && kit);
+    auto rec = [](int16_t r) { return QByteArray::number(r); };
+    ASSERT_TRUE(damageClosedFile("UPDATE ZNAMES SET ZTYPE = 7 WHERE ZRECNUM = " + rec(odd) +
+                                 "; UPDATE ZNAMES SET ZINITIALS = 'AA' WHERE ZRECNUM = " + rec(second) +
+                                 "; UPDATE ZITEMS SET ZSUBCOUNT = 25 WHERE ZRECNUM = " + rec(kit) + ";"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Name %1: its type is not").arg(odd)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Name %1: the initials").arg(second)));
+    EXPECT_FALSE(log.contains(QStringLiteral("Name %1: the initials").arg(first)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Item %1: it has more sub-items").arg(kit)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    EXPECT_EQ(scalar("SELECT ZTYPE FROM ZNAMES WHERE ZRECNUM = " + rec(odd)), 0);
+    EXPECT_EQ(text("SELECT ZINITIALS FROM ZNAMES WHERE ZRECNUM = " + rec(first)), QStringLiteral("AA"));
+    const QString mended = text("SELECT ZINITIALS FROM ZNAMES WHERE ZRECNUM = " + rec(second));
+    EXPECT_FALSE(mended.isEmpty());
+    EXPECT_NE(mended, QStringLiteral("AA"));
+    EXPECT_EQ(scalar("SELECT ZSUBCOUNT FROM ZITEMS WHERE ZRECNUM = " + rec(kit)), 0);
+    shownTexts();
+
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
+TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t receivable = addAccount("Receivable", 1);
+    const int16_t stock = addAccount("Stock", 2);
+    const int16_t cost = addAccount("Cost of Goods", 13);
+    const int16_t cafe = addName("Cafe", 0);
+    const int16_t idle = addName("Idle", 0);
+    Item part;
+    part.name = QStringLiteral("Beans");
+    part.type = 1;
+    part.invAccnt = stock;
+    part.cogsAccnt = cost;
+    const int16_t beans = write(gpItemList(), 0, part);
+    ASSERT_TRUE(bank && receivable && stock && cost && cafe && idle && beans);
+    const uint32_t next = PeekNextRecNum();
+    auto num = [](qint64 n) { return QByteArray::number(n); };
+    auto pk = [&](const char* table, qint64 rec) {
+        return QByteArray("(SELECT Z_PK FROM ") + table + " WHERE ZRECNUM = " + num(rec) + ")";
+    };
+    const uint32_t h = next;
+    QByteArray sql = "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM) VALUES ((SELECT Z_ENT FROM "
+                     "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
+                     num(h) + ", 1);";
+    auto chained = [&](uint32_t rec, int16_t accnt, const char* amount, const QByteArray& more, bool last) {
+        return "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZNAMEMO, ZITEMMO, "
+               "ZNOPOST, ZCOGSAMOUNT, ZISSOURCE, ZNEXTTARG) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE "
+               "Z_NAME = 'targs'), 1, " +
+               num(rec) + ", " + pk("ZMASTERS", h) + ", " + pk("ZACCOUNTS", accnt) + ", '" + amount + "'" +
+               more + ", '30', " + (rec == h + 1 ? "1" : "0") + ", " + num(last ? 0 : rec + 1) + ");";
+    };
+    sql += chained(h + 1, receivable, "40", ", " + pk("ZNAMES", cafe) + ", NULL, 0", false);
+    sql += chained(h + 2, bank, "-65", ", NULL, NULL, 0", false);
+    // Not posting: counts toward no account and no name.
+    sql += chained(h + 3, bank, "25", ", " + pk("ZNAMES", cafe) + ", NULL, 1", false);
+    // An inventory part's line moves its cost from the asset account to the cost of goods.
+    sql += chained(h + 4, bank, "0", ", NULL, " + pk("ZITEMS", beans) + ", 0", true);
+    sql += "UPDATE ZMASTERS SET ZFIRSTTARGMO = " + pk("ZTARGS", h + 1) + " WHERE ZRECNUM = " + num(h) + ";";
+    sql += "UPDATE ZACCOUNTS SET ZENDINGBAL = '999' WHERE ZRECNUM = " + num(bank) + ";";
+    sql += "UPDATE ZNAMES SET ZENDINGBAL = '70' WHERE ZRECNUM = " + num(idle) + ";";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(next + 5);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Account Checking (%1): its lines add up to -65").arg(bank)))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Name Idle (%1): its lines add up to 0, its balance is 70").arg(idle)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    auto balance = [&](const char* table, int16_t rec) {
+        return scalar(QByteArray("SELECT CAST(ZENDINGBAL AS INTEGER) FROM ") + table +
+                      " WHERE ZRECNUM = " + num(rec));
+    };
+    EXPECT_EQ(balance("ZACCOUNTS", bank), -65);
+    EXPECT_EQ(balance("ZACCOUNTS", receivable), 40);
+    EXPECT_EQ(balance("ZACCOUNTS", stock), 30);
+    EXPECT_EQ(balance("ZACCOUNTS", cost), -30);
+    EXPECT_EQ(balance("ZNAMES", cafe), 40);
+    EXPECT_EQ(balance("ZNAMES", idle), 0);
+    shownTexts();
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("add up to")));
+}
+
+// A transaction written by hand: lines (account, amount, next line) chained from the first.
+struct HandLine {
+    int16_t accnt;
+    const char* amount;
+    bool paid = false;
+    const char* open = nullptr;
+    int64_t next = -1; // -1: the following line (or the end)
+};
+
+// Transactions written by hand as SQL, under record numbers from `rec` on; every date the same instant.
+struct HandBook {
+    uint32_t rec;
+    QByteArray sql;
+
+    static QByteArray num(qint64 n) { return QByteArray::number(n); }
+    uint32_t transaction(const std::vector<HandLine>& lines) {
+        const uint32_t header = rec++;
+        sql += "INSERT INTO ZMASTERS (Z_ENT, Z_OPT, ZRECNUM, ZTRANSNUM, ZDATE) VALUES ((SELECT Z_ENT FROM "
+               "Z_PRIMARYKEY WHERE Z_NAME = 'masters'), 1, " +
+               num(header) + ", 0, 800000000);";
+        const uint32_t first = rec;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const HandLine& l = lines[i];
+            const qint64 next = l.next >= 0 ? l.next : i + 1 < lines.size() ? qint64(rec) + 1 : 0;
+            sql += "INSERT INTO ZTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO, ZACCNTMO, ZAMOUNT, ZISSOURCE, "
+                   "ZNEXTTARG, "
+                   "ZDATE, ZPAID, ZOPENBALANCE) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+                   "'targs'), 1, " +
+                   num(rec) + ", (SELECT Z_PK FROM ZMASTERS WHERE ZRECNUM = " + num(header) +
+                   "), (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + num(l.accnt) + "), '" + l.amount +
+                   "', " + (i == 0 ? "1" : "0") + ", " + num(next) + ", 800000000, " + (l.paid ? "1" : "0") +
+                   ", " + (l.open ? "'" + QByteArray(l.open) + "'" : QByteArray("NULL")) + ");";
+            ++rec;
+        }
+        sql += "UPDATE ZMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " + num(first) +
+               ") WHERE ZRECNUM = " + num(header) + ";";
+        return header;
+    }
+    // One half of a link pair; a line of 0 is none.
+    void link(uint32_t recNum, int16_t type, uint32_t mOne, uint32_t mTwo, uint32_t tOne, uint32_t tTwo,
+              uint32_t sibling, bool oneIsSource) {
+        auto line = [&](uint32_t r) {
+            return r ? "(SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = " + num(r) + ")" : QByteArray("NULL");
+        };
+        sql += "INSERT INTO ZLINKS (Z_ENT, Z_OPT, ZRECNUM, ZTYPE, ZMONE, ZMTWO, ZTONEMO, ZTTWOMO, ZSIBLING, "
+               "ZTONEISSOURCE, ZDATE, ZAMOUNT) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+               "'links'), 1, " +
+               num(recNum) + ", " + num(type) + ", " + num(mOne) + ", " + num(mTwo) + ", " + line(tOne) +
+               ", " + line(tTwo) + ", " + num(sibling) + ", " + (oneIsSource ? "1" : "0") +
+               ", 800000000, '5');";
+    }
+};
+
+TEST_F(VerifyTest, BrokenChainsAndUnbalancedTransactionsAreMendedSoTheBooksBalance) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t savings = addAccount("Savings", 0);
+    ASSERT_TRUE(bank && savings);
+    auto num = [](qint64 n) { return QByteArray::number(n); };
+    HandBook book{PeekNextRecNum(), {}};
+    uint32_t& rec = book.rec;
+    QByteArray& sql = book.sql;
+    auto transaction = [&](std::vector<HandLine> lines) { return book.transaction(std::move(lines)); };
+    const uint32_t missing = rec + 1000;
+    const uint32_t broken = transaction({{bank, "40", false, nullptr, missing}});
+    const uint32_t unbalanced = transaction({{bank, "30"}, {savings, "-20"}});
+    const uint32_t paid = transaction({{bank, "5"}, {savings, "-5", true, "5.00"}});
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(missing + 1);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("names line %1, which is not there").arg(missing)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Transaction %1: its lines add up to 10").arg(unbalanced)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Line %1 is marked paid").arg(paid + 2)));
+
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    shownTexts();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZTARGS WHERE ZRECNUM = " + num(missing) +
+                     " AND CAST(ZAMOUNT AS REAL) = -40"),
+              1);
+    EXPECT_EQ(scalar("SELECT ZPAID FROM ZTARGS WHERE ZRECNUM = " + num(paid + 2)), 0);
+    // Every transaction's lines sum to zero, and every account's balance is the sum of its posting lines.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                     "HAVING abs(sum(CAST(ZAMOUNT AS REAL))) > 0.001)"),
+              0);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM ZACCOUNTS a WHERE abs(ifnull(CAST(a.ZENDINGBAL AS REAL), 0) - "
+               "ifnull((SELECT sum(CAST(t.ZAMOUNT AS REAL)) FROM ZTARGS t WHERE t.ZACCNTMO = a.Z_PK AND "
+               "ifnull(t.ZNOPOST, 0) = 0), 0)) > 0.001"),
+        0);
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(pragma("foreign_key_check"), QString());
+    (void)broken;
+
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
+}
+
+// The pictures go where the screenshot run asks; elsewhere nowhere.
+QString screenshotPath(const char* name) {
+    const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QString::fromLatin1(name));
+}
+
+QWidget* progressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == AppServices::localizedString(QStringLiteral("WS_VERIFY")))
+            return w;
+    return nullptr;
+}
+
+// The user's road: File > Verify Company Data on a damaged file warns; File > Rebuild Company Data backs the
+// file up first, mends it, and a second verify finds nothing.
+TEST_F(VerifyTest, TheFileMenuVerifiesADamagedFileAndRebuildsItAfterABackup) {
+    ASSERT_NE(addAccount("Savings", 0), 0);
+    ASSERT_TRUE(damageClosedFile("UPDATE ZACCOUNTS SET ZPARENTMO = 900001;"));
+    showMain(1000, 700);
+    QAction* verifyItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command408"));
+    QAction* rebuildItem = main().menuBar()->findChild<QAction*>(QStringLiteral("command235"));
+    ASSERT_TRUE(verifyItem && rebuildItem);
+    for (QAction* a : {verifyItem, rebuildItem}) {
+        if (QMenu* menu = qobject_cast<QMenu*>(a->parent()))
+            Q_EMIT menu->aboutToShow();
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+
+    // The progress window, seen while the run goes on: a find is logged inside it.
+    bool seenRunning = false;
+    const QString picture = screenshotPath("verify-progress.png");
+    ConsoleSink previous = SetConsoleSink([&](const QString&) {
+        QWidget* w = progressWindow();
+        if (!w || seenRunning)
+            return;
+        seenRunning = true;
+        if (!picture.isEmpty()) {
+            EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, picture, true));
+        }
+    });
+    verifyItem->trigger();
+    programtest::turn();
+    SetConsoleSink(std::move(previous));
+    EXPECT_TRUE(shows(shownTexts(), 2000, 171));
+    EXPECT_TRUE(seenRunning);
+
+    const QString archive = dir.filePath(QStringLiteral("Acme backup.tfmb"));
+    maintenance::verifyServices().backup = [&] {
+        ++backups;
+        // Stands in for the Back Up panel answered with a file: the archive is the file as it was.
+        return BackupOutcome{QFile::copy(companyFile(), archive), false};
+    };
+    rebuildItem->trigger();
+    programtest::turn();
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(shows(texts, 5100, 12));
+    EXPECT_TRUE(shows(texts, 5100, 22));
+    EXPECT_EQ(danglingParents(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZFILEHISTORY WHERE ZVERSION = 'Rebuilt data'"), 1);
+
+    verifyItem->trigger();
+    programtest::turn();
+    EXPECT_TRUE(shows(shownTexts(), 5100, 16));
+}
+
+TEST_F(VerifyTest, LinksOfABadTypeAreReportedAndADepositLinkWithoutItsPaymentIsRemoved) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t savings = addAccount("Savings", 0);
+    ASSERT_TRUE(bank && savings);
+    HandBook book{PeekNextRecNum(), {}};
+    const uint32_t invoice = book.transaction({{bank, "5"}, {savings, "-5"}});
+    const uint32_t payment = book.transaction({{bank, "-5"}, {savings, "5"}});
+    const uint32_t deposit = book.transaction({{bank, "5"}, {savings, "-5"}});
+    const uint32_t pairOne = book.rec++;
+    const uint32_t pairTwo = book.rec++;
+    const uint32_t depositLink = book.rec++;
+    book.link(pairOne, 1, invoice, payment, invoice + 1, payment + 1, pairTwo, true);
+    book.link(pairTwo, 1, payment, invoice, payment + 1, invoice + 1, pairOne, false);
+    // The payment line it deposited is gone.
+    book.link(depositLink, 9, deposit, payment, deposit + 2, 0, 0, false);
+    book.sql +=
+        "UPDATE ZTARGS SET ZCLEARED = 1, ZISDEPOSITED = 1 WHERE ZRECNUM = " + HandBook::num(deposit + 2) +
+        ";";
+    ASSERT_TRUE(damageClosedFile(book.sql));
+    SetNextRecNum(book.rec);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    QString log = debugLog();
+    EXPECT_EQ(log.count(QStringLiteral("!Link Error Code:00200(HEX)")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Link %1: the twin link is missing").arg(depositLink)));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), false);
+    shownTexts();
+    auto count = [&](const QByteArray& where) {
+        return scalar("SELECT COUNT(*) FROM ZLINKS WHERE " + where);
+    };
+    EXPECT_EQ(count("ZRECNUM = " + HandBook::num(depositLink)), 0);
+    EXPECT_EQ(count("ZRECNUM IN (" + HandBook::num(pairOne) + ", " + HandBook::num(pairTwo) + ")"), 2);
+    EXPECT_EQ(scalar("SELECT ZCLEARED + 2 * ZISDEPOSITED FROM ZTARGS WHERE ZRECNUM = " +
+                     HandBook::num(deposit + 2)),
+              0);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Removed link %1").arg(depositLink)));
+    EXPECT_EQ(pragma("integrity_check"), QStringLiteral("ok"));
+}
+
+TEST_F(VerifyTest, ATripsReadingsDatesAndBillingAreMendedThroughTheTripsWrite) {
+    const int16_t cafe = addName("Cafe", 0);
+    ASSERT_NE(cafe, 0);
+    int writes = 0;
+    // Stands in for the trips' own write until that area exists.
+    maintenance::verifyServices().writeTrip = [&](store::TFCoreDataAccess& c, const VehicleTrip& trip,
+                                                  const QDateTime&) {
+        ++writes;
+        return DBWriteRecord(c, QStringLiteral("vehicleTrips"), uint32_t(trip.recNum), trip,
+                             QStringLiteral("recNum")) == 1;
+    };
+    ASSERT_TRUE(
+        damageClosedFile("INSERT INTO ZVEHICLETRIPS (Z_ENT, Z_OPT, ZRECNUM, ZCUSTOMER, ZITEM, ZSTARTDATE, "
+                         "ZENDDATE, ZODOMSTART, ZODOMEND, ZTOTALMILES, ZBILLINGSTATUS) VALUES ((SELECT Z_ENT "
+                         "FROM Z_PRIMARYKEY WHERE Z_NAME = 'vehicleTrips'), 1, 1, " +
+                         QByteArray::number(cafe) + ", 0, 800086400, 800000000, '1200', '1000', '0', 2);"));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Trip 1: its odometer readings")));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), false);
+    shownTexts();
+    EXPECT_EQ(writes, 1);
+    auto value = [&](const char* column) {
+        return text(QByteArray("SELECT ") + column + " FROM ZVEHICLETRIPS WHERE ZRECNUM = 1");
+    };
+    // Readings are stored as amount texts: the number, then the kind's mark.
+    auto reading = [&](const char* column) {
+        QString t = value(column);
+        while (!t.isEmpty() && !t.back().isDigit())
+            t.chop(1);
+        return t.toDouble();
+    };
+    EXPECT_EQ(reading("ZODOMSTART"), 1000) << value("ZODOMSTART").toStdString();
+    EXPECT_EQ(reading("ZODOMEND"), 1200);
+    EXPECT_EQ(reading("ZTOTALMILES"), 200);
+    EXPECT_EQ(value("ZBILLINGSTATUS"), QStringLiteral("1"));
+    EXPECT_EQ(value("ZSTARTDATE"), value("ZENDDATE"));
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Trip 1")));
+}
+
+TEST_F(VerifyTest, BillableTimeOfAVendorIsMadeNotBillableWithoutCountingAsAProblem) {
+    const int16_t vendor = addName("Contractor", 1);
+    const int16_t cafe = addName("Cafe", 0);
+    ASSERT_TRUE(vendor && cafe);
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    FTimeActivityFType activity;
+    activity.employee = vendor;
+    activity.job = cafe;
+    activity.date = GetSystemDate();
+    TActSetStatus(activity.bits, kTActBillable);
+    store::BeginTransaction(c);
+    const int32_t rec = FTimeActWrite(c, 0, activity);
+    ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+    ASSERT_GT(rec, 0);
+
+    TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true));
+    EXPECT_TRUE(debugLog().contains(
+        QStringLiteral("Time activity %1 is billable, but its worker is a vendor").arg(rec)));
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
+    FTimeActivityFType after;
+    ASSERT_TRUE(FTimeActRead(c, activity.date, rec, after));
+    EXPECT_EQ(TActStatus(after.bits), kTActNotBillable);
+}
+
+// A progress window whose Cancel the user clicks as soon as it shows the activity.
+class CancellingView : public WorkingView {
+public:
+    explicit CancellingView(QString at) : m_at(std::move(at)) {}
+    void setShowCancelButton(bool) override {}
+    void setIndeterminate() override {}
+    void restoreFrame(const QString&) override {}
+    void centre() override {}
+    void setTitle(const QString&) override {}
+    void setProgressText(const QString& text) override { cancelAt(text); }
+    void setBarText(const QString& text) override { cancelAt(text); }
+    void setBarPercent(int) override {}
+    void showWindow() override {}
+    bool runModalSessionOnce() override { return true; }
+    void closeWindow() override {}
+
+private:
+    void cancelAt(const QString& text) {
+        if (text.startsWith(m_at))
+            TFWorking::sharedInstance().setUserAborted();
+    }
+    QString m_at;
+};
+
+TEST_F(VerifyTest, ACancelledVerifySkipsTheChecksLeftButTheHeadersAndShowsNothing) {
+    // A wild transaction number (the headers' check, which meets the cancel after its first header) and a
+    // line without header (the lines' check).
+    ASSERT_NE(insertTransaction(1000), 0u);
+    const uint32_t orphan = insertRow("ZTARGS", "targs", "", "");
+    PrefGetPref()->setTransNum(1);
+    const WorkingViewFactory previous = TFWorking::setViewFactory([] {
+        return std::make_unique<CancellingView>(
+            AppServices::localizedString(QStringLiteral("WS_VerifyNames")));
+    });
+    TFWorking::setTickSource([tick = uint32_t(0)]() mutable { return tick += 1000; });
+    TFVerify verify;
+    const bool result = verify.VerifyData(false, false);
+    TFWorking::setViewFactory(previous);
+    TFWorking::setTickSource({});
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Transaction number 1000 is above"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Line %1 has no transaction").arg(orphan)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Verify Completed")));
+    // The next run is not cancelled.
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Line %1 has no transaction").arg(orphan)));
+}
+
+TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo) {
+    const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
+    const QByteArray h = QByteArray::number(base);
+    auto ent = [](const char* name) {
+        return QByteArray("(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '") + name + "')";
+    };
+    QByteArray sql = "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") +
+                     ", 1, " + h + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZMASTERMO) VALUES (" + ent("memTxnTargs") +
+           ", 1, " + QByteArray::number(base + 1) +
+           ", (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + h + "));";
+    // A memorized line whose header is gone.
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnTargs") + ", 1, " +
+           QByteArray::number(base + 2) + ");";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + "), (" + ent("memTrans") +
+           ", 1, 2, 'Monthly', 0, 0), (" + ent("memTrans") + ", 1, 5, 'Group', 1, 0);";
+    sql +=
+        "UPDATE ZMEMTRANS SET ZPARENTMO = (SELECT Z_PK FROM ZMEMTRANS WHERE ZRECNUM = 5) WHERE ZRECNUM = 2;";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(base + 3);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_TRUE(debugLog().contains(QStringLiteral("Memorized transaction 5 leaves a gap")));
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(text("SELECT group_concat(ZRECNUM) FROM (SELECT ZRECNUM FROM ZMEMTRANS ORDER BY 1)"),
+              QStringLiteral("1,2,3"));
+    // The group keeps its member under its new number.
+    EXPECT_EQ(
+        scalar(
+            "SELECT p.ZRECNUM FROM ZMEMTRANS c JOIN ZMEMTRANS p ON p.Z_PK = c.ZPARENTMO WHERE c.ZRECNUM = 2"),
+        3);
+    EXPECT_EQ(text("SELECT group_concat(ZRECNUM) FROM ZMEMTXNTARGS"), QString::number(base + 1));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 1);
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
+}
+
+TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
+    std::vector<bool> calls;
+    maintenance::verifyServices().compareYTDEmpBal = [&](store::TFCoreDataAccess&, bool fix) {
+        calls.push_back(fix);
+        return true;
+    };
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    TFVerify rebuild;
+    // The rebuild brought the stored lists in line: nothing left to count against it.
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+}
+
+} // namespace
