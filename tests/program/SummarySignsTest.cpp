@@ -165,4 +165,25 @@ TEST_F(SummarySignsTest, EverySummaryKindShowsTheNamesFiguresPositive) {
     failShown();
 }
 
+// The ageing summaries age by 30 days through 90: Current, 1 - 30, 31 - 60, 61 - 90, over 90, and the total.
+TEST_F(SummarySignsTest, TheAgeingSummariesShowTheirFiveIntervals) {
+    for (const int16_t id : {int16_t(12), int16_t(15)}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(DoMenuCommand(commandOf(id), nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        ASSERT_TRUE(window);
+        auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+        ASSERT_TRUE(report && RptStabalize(report));
+        const Report* r = static_cast<const Report*>(report->tree->view);
+        ASSERT_TRUE(r);
+        int shown = 0;
+        for (const ColEntry& c : r->cols)
+            shown += c.shown && c.kind != kEntryHeading;
+        EXPECT_EQ(shown, 6);
+        WinClose(window);
+        turn();
+    }
+}
+
 } // namespace
