@@ -18,6 +18,9 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <map>
 
 namespace {
@@ -184,6 +187,23 @@ TEST_F(SummarySignsTest, TheAgeingSummariesShowTheirFiveIntervals) {
         WinClose(window);
         turn();
     }
+}
+
+// A report whose name holds "&" is listed by it in the Window menu: the "&" is no mnemonic.
+TEST_F(SummarySignsTest, TheWindowMenuShowsAReportsAmpersand) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    auto* menu = main().menuBar()->findChild<QMenu*>(QStringLiteral("windowMenu"));
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToShow();
+    bool listed = false;
+    for (QAction* item : menu->actions())
+        if (item->property("tfWindowItem").toBool() && !item->isSeparator()) {
+            const QString shown = QAction(item->text()).iconText();
+            listed = listed || shown.contains(QStringLiteral("Profit & Loss"));
+        }
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
