@@ -550,3 +550,24 @@ TEST_F(KeyboardWalkTest, RandomDepositsLeaveTheBooksBalanced) {
 }
 
 } // namespace
+
+namespace {
+
+// New Account with no name: OK says what is missing and the window stays with the type chosen.
+TEST_F(KeyboardWalkTest, ANewAccountWithoutANameIsRefusedWithTheReason) {
+    FormWinType* form = newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    chooseTypeByKeys(form, QStringLiteral("B"));
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    const int16_t before = gpAccntList() ? gpAccntList()->count : 0;
+    press(Qt::Key_Return);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "OK says why";
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("name"), Qt::CaseInsensitive)) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(openForm(), form) << "the window stays";
+    EXPECT_EQ(gpAccntList()->count, before);
+}
+
+} // namespace
