@@ -14,9 +14,6 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
-#include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -27,65 +24,18 @@ namespace {
 
 using namespace usertest;
 
-BalType money(int64_t cents) {
-    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
-                     unsigned(magnitude % 100));
-}
-
 class SummarySignsTest : public UserBooks {
 protected:
     void SetUp() override {
         UserBooks::SetUp();
         if (HasFatalFailure())
             return;
-        Item i;
-        i.type = 0;
-        i.name = QStringLiteral("Consulting");
-        i.postAccnt = income;
-        service = write(gpItemList(), 0, i);
+        service = addService();
         ASSERT_GT(service, 0);
         // A sale on an invoice, a bill and a check to the vendor.
         record(4, receivables, customer, {{income, customer, service, -356000}});
         record(9, payables, vendor, {{expense, vendor, 0, 30000}});
         record(3, bank, vendor, {{expense, vendor, 0, 7500}});
-    }
-    struct Line {
-        int16_t account, name, item;
-        int64_t cents;
-    };
-    // A transaction of the view whose source line on `source` balances the lines.
-    void record(int16_t view, int16_t source, int16_t name, const std::vector<Line>& lines) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->recMode = 0;
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        t.date = DateType(15, 12, 126);
-        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
-        int64_t sum = 0;
-        int16_t items = 0;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            Target& l = t.targs[k + 1];
-            l.accnt = lines[k].account;
-            l.name = lines[k].name;
-            l.item = lines[k].item;
-            l.amount = money(lines[k].cents);
-            if (l.item) {
-                l.quantity = QntyCreate(kBalPositive, 1, 0, false);
-                l.unitPrice = money(-lines[k].cents);
-                ++items;
-            }
-            sum += lines[k].cents;
-        }
-        t.targs[0].accnt = source;
-        t.targs[0].name = name;
-        t.targs[0].amount = money(-sum);
-        t.numItemTargs = items;
-        t.numAccntTargs = int16_t(lines.size()) - items;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(connection);
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
     }
     // The menu command that opens the report kind.
     static int32_t commandOf(int16_t reportId) {
