@@ -156,4 +156,22 @@ TEST_F(SummarySignsTest, TheWindowMenuShowsAReportsAmpersand) {
     EXPECT_TRUE(listed);
 }
 
+// The balance sheet is titled as of its date, its one column too: no range from the year's start.
+TEST_F(SummarySignsTest, TheBalanceSheetIsTitledAsOfItsDate) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(5), nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->format());
+    const QString subtitle = r->format()->texts[ReportFormat::kDefaultSubtitleText];
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("through"))) << subtitle.toStdString();
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("January 1"))) << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("2026"))) << subtitle.toStdString();
+    const Node& column = report->colTree->nodes[0];
+    EXPECT_EQ(column.headerLabel.from, column.headerLabel.to);
+}
+
 } // namespace
