@@ -174,4 +174,22 @@ TEST_F(SummarySignsTest, TheBalanceSheetIsTitledAsOfItsDate) {
     EXPECT_EQ(column.headerLabel.from, column.headerLabel.to);
 }
 
+// With a report in front every File menu item has its title ("Print Report to File..." among them).
+TEST_F(SummarySignsTest, TheFileMenuTitlesEveryItemWithAReportInFront) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    auto* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(file);
+    Q_EMIT file->aboutToShow();
+    bool toFile = false;
+    for (QAction* item : file->actions()) {
+        if (item->isSeparator() || !item->isVisible() || item->menu())
+            continue;
+        EXPECT_FALSE(item->text().trimmed().isEmpty()) << item->objectName().toStdString();
+        toFile = toFile || item->text().contains(QStringLiteral("to File"));
+    }
+    EXPECT_TRUE(toFile);
+}
+
 } // namespace
