@@ -81,7 +81,7 @@ TEST_F(BooksScreenshotsTest, TheBookkeepersWindows) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saved).center());
     turn();
     EXPECT_EQ(line(bill, PurchObj::kAmount)->text(), QStringLiteral("300.00"));
-    QTest::qWait(300);
+    QTest::qWait(900); // the form slides in from the list
     turn();
     CompanyWindowArea::frameOf(bill->widget())->resize(1040, 600);
     shoot("saved_bill.png");
