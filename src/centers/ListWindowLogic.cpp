@@ -752,18 +752,25 @@ void ListWindowLogic::deleteObject() {
     if (m_selected.empty())
         return;
     const EdListItemPtr entry = m_selected.front();
+    // The neighbour takes the selection once the entry is gone; while the question names the entry the
+    // highlight stays on it.
+    EdListItemPtr neighbour;
     if (ObjectFilterProxy* node = nodeFor(entry.get())) {
         const std::vector<ObjectFilterProxy*> rows = visibleRows();
         const auto it = std::find(rows.begin(), rows.end(), node);
         if (rows.size() >= 2 && it != rows.end()) {
             const size_t row = size_t(it - rows.begin());
-            m_selected = {rows[row == 0 ? 1 : row - 1]->representedObject()};
-            updateSelection();
+            neighbour = rows[row == 0 ? 1 : row - 1]->representedObject();
         }
     }
     const std::optional<QString> error = doDelete(entry);
-    if (!error)
+    if (!error) {
+        if (neighbour && nodeFor(neighbour.get())) {
+            m_selected = {neighbour};
+            updateSelection();
+        }
         return;
+    }
     if (error->isEmpty()) {
         // Nothing was deleted: the entry stays the selection.
         m_selected = {entry};

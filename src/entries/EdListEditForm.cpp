@@ -25,6 +25,8 @@ constexpr int16_t kNextButtonID = 54;
 // Object command answers: save and close; save and restart with a new entry.
 constexpr FormWord kSaveAndClose = -3;
 constexpr FormWord kSaveAndNew = -65540;
+// An object command answer that leaves the window as it is.
+constexpr FormWord kKeepWindow = 1;
 // The restart value that keeps the window's connection as it is.
 constexpr FormWord kKeepConnection = -5;
 
@@ -154,6 +156,11 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
     case kFMObjCommand: {
         const intptr_t answer = ask(*ref, kEdProcFormCommand, window, id, ref->value);
         if (id == kOKButtonID) {
+            // OK on a new entry left as it opened is checked as a save would be: the list says what is
+            // missing (a name) and the window stays.
+            if (v && v->editRecNum == 0 && ref->list->ItemsAreEqual(v->editItem, v->editItemAsRead) &&
+                ask(*ref, kEdProcValidateEdit, window, word(v->editItem), word(ref->connection.get())) == 0)
+                return kKeepWindow;
             return kSaveAndClose;
         }
         if (id == kNextButtonID) {

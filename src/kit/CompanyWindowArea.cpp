@@ -330,7 +330,9 @@ void CompanyWindowArea::fillWindowMenu(QMenu* menu) {
     separator->setProperty("tfWindowItem", true);
     for (qsizetype i = 0; i < open.size(); ++i) {
         QMdiSubWindow* sub = open[i];
-        const QString title = sub->widget()->windowTitle();
+        // A window's own "&" ("Profit & Loss") is text, not a mnemonic.
+        QString title = sub->widget()->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* item = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
         item->setProperty("tfWindowItem", true);
         item->setObjectName(QStringLiteral("windowItem%1").arg(i + 1));

@@ -195,7 +195,15 @@ std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
     if (formsBase_) {
         // Measured as laid out now: a hidden window's views keep their default sizes until laid out.
         LayOutWindowDownTo(window_.get(), formsBase_);
-        room = window_->size() - formsBase_->size();
+        QLayout* layout = window_->layout();
+        if (layout && layout->count() == 1 && layout->itemAt(0)->widget() == formsBase_) {
+            // The form fills the window: the room around it is the layout's margins, whatever the two
+            // sizes are now (a form that keeps its size would otherwise grow the window at every pass).
+            const QMargins m = layout->contentsMargins();
+            room = QSize(m.left() + m.right(), m.top() + m.bottom());
+        } else {
+            room = (window_->size() - formsBase_->size()).expandedTo(QSize(0, 0));
+        }
     }
     return {minSize.toSize() + room, maxSize.toSize() + room};
 }

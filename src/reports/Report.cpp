@@ -441,8 +441,11 @@ bool BuildSpreadsheet(Report* r) {
         if (IsDateEmpty(t.dates.from) && IsDateEmpty(t.dates.to)) {
             subtitle = GetIndNSString(kLabelStringList, 1);
         } else {
+            // A balance report is as of its end date: its range's start does not title it.
+            const bool asOf = t.report && t.report->balanceReport && !IsDateEmpty(t.dates.to);
             char buffer[256] = {};
-            DateRangeFormat(buffer, sizeof buffer, t.dates.from, t.dates.to, uint32_t(r->subTitleFormat));
+            DateRangeFormat(buffer, sizeof buffer, asOf ? t.dates.to : t.dates.from, t.dates.to,
+                            uint32_t(r->subTitleFormat));
             subtitle = CutToChars(QString::fromUtf8(buffer), 79);
         }
         f->texts[ReportFormat::kDefaultSubtitleText] = subtitle;

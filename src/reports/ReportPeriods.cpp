@@ -292,7 +292,17 @@ void settleRange(const ReportDefType* report, DateType& s, DateType& e) {
 
 bool CreateSummaryAxis(NodeTreeType* tree, AxisDef* def) {
     resetFlags(tree);
-    return AllocDateRangeNode(tree, -1, -1, 0, 0, 1, def->fromDate, def->toDate, def->dateKind) >= 0;
+    const int32_t total =
+        AllocDateRangeNode(tree, -1, -1, 0, 0, 1, def->fromDate, def->toDate, def->dateKind);
+    if (total < 0)
+        return false;
+    // The one column of a balance report is titled by the date its balances are as of; the node keeps
+    // the range for the report behind a cell.
+    if (def->report && def->report->balanceReport && !def->toDate.IsZero()) {
+        Node& node = tree->nodes[size_t(total)];
+        node.headerLabel.from = node.totalLabel.from = def->toDate;
+    }
+    return true;
 }
 
 int32_t FindTxInSummaryAxis(NodeTreeType*, long zero, const Target*, unsigned long, const Master*,

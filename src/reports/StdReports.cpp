@@ -49,10 +49,10 @@ const std::vector<StdKindSettings> kKinds = {
      .flags = kfQty | kfCogs | kfAvgPrice | kfAvgCogs | kfGrossMargin | kfPctOfSales | kfGrossMarginPct |
               kfItemsNonBlank | kfOnlyRealTargsWithoutInventory,
      .saleOrPurchase = 2},
-    {.id = 12, .rows = 13, .cols = 35, .dates = 1, .basis = kAccrual, .zoom = 74, .colPick = 0, .accounts = 7,
+    {.id = 12, .rows = 13, .cols = 35, .colInclude = 0, .dates = 1, .basis = kAccrual, .zoom = 74, .colPick = 0, .accounts = 7,
      .names = 3, .flags = kfBalanceReport | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2},
-    {.id = 15, .rows = 15, .cols = 37, .dates = 1, .basis = kAccrual, .zoom = 75, .colPick = 0, .accounts = 14,
+    {.id = 15, .rows = 15, .cols = 37, .colInclude = 0, .dates = 1, .basis = kAccrual, .zoom = 75, .colPick = 0, .accounts = 14,
      .names = 4, .flags = kfBalanceReport | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2},
     {.id = 17, .rows = 45, .cols = 46, .basis = KindBasis::FromTaxMethod, .colPick = 1507, .names = 4,

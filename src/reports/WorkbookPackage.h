@@ -23,6 +23,8 @@ class TFOpenXMLExport : public std::enable_shared_from_this<TFOpenXMLExport> {
 public:
     explicit TFOpenXMLExport(const QUrl& targetURL);
     ~TFOpenXMLExport();
+    // The workbook written.
+    const QUrl& targetURL() const { return target_; }
     TFOpenXMLExport(const TFOpenXMLExport&) = delete;
     TFOpenXMLExport& operator=(const TFOpenXMLExport&) = delete;
 

@@ -154,9 +154,19 @@ void CReportDrawOpenXML::XMLExportDoneWithStatus(int status) {
         EndWorking();
         progress = false;
     }
-    if (status == -986)
-        WarnMsg(kExportStrings, kNotOpened);
+    if (status == -986) {
+        const auto& offer = WorkbookWithoutProgram();
+        if (offer && writer_ && writer_->targetURL().isLocalFile())
+            offer(writer_->targetURL().toLocalFile());
+        else
+            WarnMsg(kExportStrings, kNotOpened);
+    }
     SetOpenXMLExport(nullptr);
+}
+
+std::function<void(const QString& workbook)>& WorkbookWithoutProgram() {
+    static std::function<void(const QString&)> offer;
+    return offer;
 }
 
 void ReportXMLExportDoneWithStatus(int status, CReportDrawOpenXML* destination) {

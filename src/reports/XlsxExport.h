@@ -6,6 +6,8 @@
 
 #include "reports/SpreadsheetExportDraw.h"
 
+#include <QString>
+#include <functional>
 #include <memory>
 
 class TFOpenXMLExport;
@@ -50,3 +52,6 @@ private:
 bool RepDoOpenXMLReport(Report* report, std::shared_ptr<TFOpenXMLExport> writer);
 // How the writer reports the end to its destination.
 void ReportXMLExportDoneWithStatus(int status, CReportDrawOpenXML* destination);
+// What the user is offered when no program on the computer opens the workbook written (its path): the
+// report windows offer to save it elsewhere. Without it the user hears that the workbook was not opened.
+std::function<void(const QString& workbook)>& WorkbookWithoutProgram();

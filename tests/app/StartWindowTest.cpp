@@ -44,6 +44,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,6 +201,34 @@ TEST_F(StartWindowTest, OpensARecentCompanyAndComesBackAfterTheClose) {
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Tallyfold"));
     EXPECT_FALSE(QFileInfo::exists(TFExclusiveFileOpener::lockFilePathFor(path)));
     EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+// By keys: Tab goes from the files to Open before it reaches Quit, and Return on a recent file opens it.
+TEST_F(StartWindowTest, ReturnOnARecentFileOpensItAndTabReachesOpenBeforeQuit) {
+    const QString path = makeCompany(QStringLiteral("Acme Keys"));
+    DispatchWindowController& start = TheStartWindow();
+    ASSERT_TRUE(start.isVisible());
+    start.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
+    start.outline()->setFocus(Qt::TabFocusReason);
+    start.outline()->setCurrentIndex(start.indexOfFile(path));
+    QList<QWidget*> stops;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    auto* quit = start.findChild<QPushButton*>(QStringLiteral("quit"));
+    ASSERT_TRUE(quit && stops.contains(quit) && stops.contains(start.openButton()));
+    EXPECT_LT(stops.indexOf(start.openButton()), stops.indexOf(quit));
+    EXPECT_EQ(stops.value(0), start.openButton()) << "Open comes right after the files";
+    // Back in the files, Return opens the selected one.
+    start.outline()->setFocus(Qt::TabFocusReason);
+    start.outline()->setCurrentIndex(start.indexOfFile(path));
+    QTest::keyClick(start.outline(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(QFileInfo(TFCompanyFileDoc::currentCompanyDoc()->fileURL()).absoluteFilePath(),
+              QFileInfo(path).absoluteFilePath());
 }
 
 TEST_F(StartWindowTest, ASavedFormWindowKeepsWhereItsFormSatOnTheScreen) {

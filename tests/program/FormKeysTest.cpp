@@ -16,12 +16,7 @@ protected:
         UserBooks::SetUp();
         if (HasFatalFailure())
             return;
-        Item i;
-        i.type = 0;
-        i.name = QStringLiteral("Consulting");
-        i.postAccnt = income;
-        i.salesPrice = RecordAmounts::make(DollarType(150, 0, true));
-        ASSERT_GT(write(gpItemList(), 0, i), 0);
+        ASSERT_GT(addService(), 0);
     }
     static QWidget* focused() { return QApplication::focusWidget(); }
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -550,3 +550,74 @@ TEST_F(KeyboardWalkTest, RandomDepositsLeaveTheBooksBalanced) {
 }
 
 } // namespace
+
+namespace {
+
+// New Account with no name: OK says what is missing and the window stays with the type chosen.
+TEST_F(KeyboardWalkTest, ANewAccountWithoutANameIsRefusedWithTheReason) {
+    FormWinType* form = newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    chooseTypeByKeys(form, QStringLiteral("B"));
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    const int16_t before = gpAccntList() ? gpAccntList()->count : 0;
+    press(Qt::Key_Return);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "OK says why";
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("name"), Qt::CaseInsensitive)) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(openForm(), form) << "the window stays";
+    EXPECT_EQ(gpAccntList()->count, before);
+}
+
+} // namespace
+
+namespace {
+
+// Records the account the chart has selected at the moment its delete question shows, then answers No.
+class SelectionAtQuestion : public ScriptedAlertPresenter {
+public:
+    explicit SelectionAtQuestion(centers::ChartOfAccountsWindowController& chart) : chart_(chart) {}
+    AlertResponse present(const AlertRequest& request) override {
+        const std::vector<entries::TFAccount> selected = chart_.chartLogic().selectedAccounts();
+        selectedAtQuestion = selected.empty() ? int16_t(0) : int16_t(selected.front().itemID());
+        shown.push_back(request);
+        return {2, false};
+    }
+    int16_t selectedAtQuestion = -1;
+
+private:
+    centers::ChartOfAccountsWindowController& chart_;
+};
+
+// Edit > Delete Account on the chosen account: the highlight stays on it while the question names it, and
+// stays there when the user keeps it.
+TEST_F(KeyboardWalkTest, TheDeleteQuestionKeepsTheChosenAccountHighlighted) {
+    const int16_t first = addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    const int16_t second = addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Savings"));
+    ASSERT_TRUE(first && second);
+    failOnAlerts();
+    centers::ObjectFilterProxy* node = chart->nodeForAccount(second);
+    ASSERT_TRUE(node);
+    const QModelIndex index = chart->model()->indexForNode(node, 0);
+    chart->outline()->setCurrentIndex(index);
+    turn();
+    SelectionAtQuestion asking(*chart);
+    {
+        ScopedAlertPresenter scoped(&asking);
+        SetAlertPresenter(&asking);
+        chart->chartLogic().handleMenuCommand(centers::ListCmd::Delete);
+        turn();
+        SetAlertPresenter(&alerts);
+    }
+    ASSERT_EQ(asking.shown.size(), 1);
+    EXPECT_TRUE(
+        (asking.shown[0].message + asking.shown[0].informativeText).contains(QStringLiteral("Savings")))
+        << asking.shown[0].message.toStdString();
+    EXPECT_EQ(asking.selectedAtQuestion, second) << "the highlight stayed on the account asked about";
+    const std::vector<entries::TFAccount> after = chart->chartLogic().selectedAccounts();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front().itemID(), second);
+}
+
+} // namespace

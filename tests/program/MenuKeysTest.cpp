@@ -113,4 +113,19 @@ TEST_F(MenuKeysTest, CtrlAInAReportsDateFieldSelectsItsText) {
     }
 }
 
+// Help > Help for This Window with no help book installed says so plainly, naming no setting.
+TEST_F(MenuKeysTest, HelpWithoutAHelpBookSaysWhatIsMissing) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    alerts.shown.clear();
+    ASSERT_TRUE(DoMenuCommand(149, nullptr));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("help"), Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("TFHelpBookURL")) || said.contains(QStringLiteral(".ini")))
+        << said.toStdString();
+    alerts.shown.clear();
+}
+
 } // namespace

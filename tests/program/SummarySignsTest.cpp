@@ -14,9 +14,9 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
-#include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransRecord.h"
-#include "transactions/TransType.h"
+
+#include <QMenu>
+#include <QMenuBar>
 
 #include <map>
 
@@ -24,65 +24,18 @@ namespace {
 
 using namespace usertest;
 
-BalType money(int64_t cents) {
-    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
-                     unsigned(magnitude % 100));
-}
-
 class SummarySignsTest : public UserBooks {
 protected:
     void SetUp() override {
         UserBooks::SetUp();
         if (HasFatalFailure())
             return;
-        Item i;
-        i.type = 0;
-        i.name = QStringLiteral("Consulting");
-        i.postAccnt = income;
-        service = write(gpItemList(), 0, i);
+        service = addService();
         ASSERT_GT(service, 0);
         // A sale on an invoice, a bill and a check to the vendor.
         record(4, receivables, customer, {{income, customer, service, -356000}});
         record(9, payables, vendor, {{expense, vendor, 0, 30000}});
         record(3, bank, vendor, {{expense, vendor, 0, 7500}});
-    }
-    struct Line {
-        int16_t account, name, item;
-        int64_t cents;
-    };
-    // A transaction of the view whose source line on `source` balances the lines.
-    void record(int16_t view, int16_t source, int16_t name, const std::vector<Line>& lines) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->recMode = 0;
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        t.date = DateType(15, 12, 126);
-        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
-        int64_t sum = 0;
-        int16_t items = 0;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            Target& l = t.targs[k + 1];
-            l.accnt = lines[k].account;
-            l.name = lines[k].name;
-            l.item = lines[k].item;
-            l.amount = money(lines[k].cents);
-            if (l.item) {
-                l.quantity = QntyCreate(kBalPositive, 1, 0, false);
-                l.unitPrice = money(-lines[k].cents);
-                ++items;
-            }
-            sum += lines[k].cents;
-        }
-        t.targs[0].accnt = source;
-        t.targs[0].name = name;
-        t.targs[0].amount = money(-sum);
-        t.numItemTargs = items;
-        t.numAccntTargs = int16_t(lines.size()) - items;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(connection);
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
     }
     // The menu command that opens the report kind.
     static int32_t commandOf(int16_t reportId) {
@@ -163,6 +116,80 @@ TEST_F(SummarySignsTest, EverySummaryKindShowsTheNamesFiguresPositive) {
         turn();
     }
     failShown();
+}
+
+// The ageing summaries age by 30 days through 90: Current, 1 - 30, 31 - 60, 61 - 90, over 90, and the total.
+TEST_F(SummarySignsTest, TheAgeingSummariesShowTheirFiveIntervals) {
+    for (const int16_t id : {int16_t(12), int16_t(15)}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(DoMenuCommand(commandOf(id), nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        ASSERT_TRUE(window);
+        auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+        ASSERT_TRUE(report && RptStabalize(report));
+        const Report* r = static_cast<const Report*>(report->tree->view);
+        ASSERT_TRUE(r);
+        int shown = 0;
+        for (const ColEntry& c : r->cols)
+            shown += c.shown && c.kind != kEntryHeading;
+        EXPECT_EQ(shown, 6);
+        WinClose(window);
+        turn();
+    }
+}
+
+// A report whose name holds "&" is listed by it in the Window menu: the "&" is no mnemonic.
+TEST_F(SummarySignsTest, TheWindowMenuShowsAReportsAmpersand) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    auto* menu = main().menuBar()->findChild<QMenu*>(QStringLiteral("windowMenu"));
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToShow();
+    bool listed = false;
+    for (QAction* item : menu->actions())
+        if (item->property("tfWindowItem").toBool() && !item->isSeparator()) {
+            const QString shown = QAction(item->text()).iconText();
+            listed = listed || shown.contains(QStringLiteral("Profit & Loss"));
+        }
+    EXPECT_TRUE(listed);
+}
+
+// The balance sheet is titled as of its date, its one column too: no range from the year's start.
+TEST_F(SummarySignsTest, TheBalanceSheetIsTitledAsOfItsDate) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(5), nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->format());
+    const QString subtitle = r->format()->texts[ReportFormat::kDefaultSubtitleText];
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("through"))) << subtitle.toStdString();
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("January 1"))) << subtitle.toStdString();
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("2026"))) << subtitle.toStdString();
+    const Node& column = report->colTree->nodes[0];
+    EXPECT_EQ(column.headerLabel.from, column.headerLabel.to);
+}
+
+// With a report in front every File menu item has its title ("Print Report to File..." among them).
+TEST_F(SummarySignsTest, TheFileMenuTitlesEveryItemWithAReportInFront) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    auto* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(file);
+    Q_EMIT file->aboutToShow();
+    bool toFile = false;
+    for (QAction* item : file->actions()) {
+        if (item->isSeparator() || !item->isVisible() || item->menu())
+            continue;
+        EXPECT_FALSE(item->text().trimmed().isEmpty()) << item->objectName().toStdString();
+        toFile = toFile || item->text().contains(QStringLiteral("to File"));
+    }
+    EXPECT_TRUE(toFile);
 }
 
 } // namespace

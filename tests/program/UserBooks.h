@@ -20,6 +20,9 @@
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchaseForm.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -62,6 +65,59 @@ protected:
         n.addr = {n.name, QString::fromLatin1(street), QStringLiteral("Burlington, VT 05401"), QString(),
                   QString()};
         return write(gpNameList(), 0, n);
+    }
+
+    static BalType money(int64_t cents) {
+        const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+        return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                         unsigned(magnitude % 100));
+    }
+    // A service item selling to the income account.
+    int16_t addService() {
+        Item i;
+        i.type = 0;
+        i.name = QStringLiteral("Consulting");
+        i.postAccnt = income;
+        i.salesPrice = RecordAmounts::make(DollarType(150, 0, true));
+        return write(gpItemList(), 0, i);
+    }
+    struct Line {
+        int16_t account, name, item;
+        int64_t cents;
+    };
+    // A transaction of the view, dated 15 December 2026, whose source line on `source` balances the lines;
+    // recorded as a window records it.
+    void record(int16_t view, int16_t source, int16_t name, const std::vector<Line>& lines) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = DateType(15, 12, 126);
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
+        int64_t sum = 0;
+        int16_t items = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            Target& l = t.targs[k + 1];
+            l.accnt = lines[k].account;
+            l.name = lines[k].name;
+            l.item = lines[k].item;
+            l.amount = money(lines[k].cents);
+            if (l.item) {
+                l.quantity = QntyCreate(kBalPositive, 1, 0, false);
+                l.unitPrice = money(-lines[k].cents);
+                ++items;
+            }
+            sum += lines[k].cents;
+        }
+        t.targs[0].accnt = source;
+        t.targs[0].name = name;
+        t.targs[0].amount = money(-sum);
+        t.numItemTargs = items;
+        t.numAccntTargs = int16_t(lines.size()) - items;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
     }
 
     TransWindowController* open(int32_t command, TransKind kind) {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
@@ -80,10 +81,17 @@ DispatchWindowController::DispatchWindowController() : QWidget(nullptr, Qt::Wind
     buttons->addWidget(m_open);
     layout->addLayout(buttons);
     resize(620, 420);
+    // By keys: from the files to Open, then the other choices, Quit last.
+    setTabOrder(m_outline, m_open);
+    setTabOrder(m_open, m_choose);
+    setTabOrder(m_choose, m_new);
+    setTabOrder(m_new, m_quit);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { clickColumnHeader(column); });
     connect(m_outline, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { openIndex(index); });
+    // Return on a file opens it, as the default button would in a dialog.
+    m_outline->installEventFilter(this);
     connect(m_outline->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateOpenButton(); });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { updateOpenButton(); });
@@ -181,6 +189,18 @@ void DispatchWindowController::openIndex(const QModelIndex& index) {
         else
             TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(path), nullptr, nullptr);
     });
+}
+
+bool DispatchWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_outline && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !m_model.urlForItem(m_outline->currentIndex()).isEmpty()) {
+            openSelectedFile();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DispatchWindowController::openSelectedFile() {

@@ -52,6 +52,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // With no company open this is the program's only window: closing it quits, as Quit does.
     void closeEvent(QCloseEvent* event) override;
 

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -239,6 +240,10 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     if (!w)
         return;
     QWidget* parent = widgetOf(sheetParent);
+    // The window that opened the dialog: the dialog stands over it and gives the keyboard back to it.
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    if (opener == w)
+        opener = nullptr;
     if (parent) {
         if (w->parentWidget() != parent)
             w->setParent(parent, w->windowFlags() | Qt::Dialog);
@@ -246,6 +251,7 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     } else {
         w->setWindowModality(Qt::ApplicationModal);
     }
+    keepOverOpener(w, parent ? parent->window() : opener.data());
     QEventLoop loop;
     modalLoops_.insert(window, &loop);
     RunLoop::ModalSession session;
@@ -257,6 +263,26 @@ void QtFormWindowHost::runModal(TFWindowRef window, TFWindowRef sheetParent) {
     // A sheet is closed and ordered out; a window of its own is left to its owner.
     if (parent && w)
         w->hide();
+    // Without a window manager nothing hands the keyboard back.
+    if (opener && opener->isVisible() && (!QApplication::activeWindow() || QApplication::activeWindow() == w))
+        opener->activateWindow();
+}
+
+void QtFormWindowHost::keepOverOpener(QWidget* dialog, QWidget* opener) {
+    if (!dialog || !opener || !dialog->isWindow() || opener == dialog)
+        return;
+    // A window manager keeps a dialog over the window it belongs to.
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle(); handle && opener->windowHandle())
+        handle->setTransientParent(opener->windowHandle());
+    // It opens centred over that window, not where its layout's rectangle or the screen's corner puts it;
+    // once placed, it stays where the user moves it.
+    if (!dialog->property("tfCentredOverOpener").toBool()) {
+        dialog->setProperty("tfCentredOverOpener", true);
+        QRect frame = dialog->frameGeometry();
+        frame.moveCenter(opener->frameGeometry().center());
+        dialog->move(frame.topLeft());
+    }
 }
 
 void QtFormWindowHost::endModal(TFWindowRef window) {

@@ -65,6 +65,8 @@ public:
     void setCursorShape(TFWindowRef window, const QCursor& cursor) override;
 
 private:
+    // Makes the dialog stay over the window that opened it and, unplaced, open centred over it.
+    static void keepOverOpener(QWidget* dialog, QWidget* opener);
     QHash<QObject*, QEventLoop*> modalLoops_;
 };
 

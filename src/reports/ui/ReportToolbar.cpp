@@ -9,11 +9,11 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportUtil.h"
 #include "reports/SpreadsheetExport.h"
-#include "transactions/TCrit.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportInspectors.h"
+#include "transactions/TCrit.h"
 
 #include <QAction>
 #include <QIcon>
@@ -324,10 +324,11 @@ void ReportToolbar::openClassifyCashPrefs() {
         ShowPreferencesInTab(5, 1);
 }
 
+// As File > Print does: the report's own print command (the report manager's only opens reports).
 void ReportToolbar::repPrint() {
     EndRepInspectorEditing();
     if (ReportDefType* r = settledReport())
-        RptMgrDoCommand(kPrintCommand, r->window);
+        ReportObeyCommand(r, kPrintCommand);
 }
 
 void ReportToolbar::openReportHelp() {

@@ -5,6 +5,8 @@
 
 #include "app/MenuCommands.h"
 #include "app/ReportMenus.h"
+#include "app/ui/SavePanel.h"
+#include "core/AlertService.h"
 #include "core/DateRanges.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
@@ -21,12 +23,15 @@
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
+#include "reports/XlsxExport.h"
 #include "reports/ui/ReportDesktop.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportInspectors.h"
 #include "reports/ui/ReportToolbar.h"
 #include "reports/ui/ReportView.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -260,6 +265,36 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
 }
 
 // The Reports menu's entries run as the report center's entries do.
+// No program on the computer opens workbooks: said plainly, with the offer to keep the workbook where the
+// user chooses (it was written to the program's private temporary folder).
+void offerToSaveWorkbook(const QString& workbook) {
+    AlertRequest alert;
+    alert.kind = 2;
+    alert.message = QStringLiteral("No program on this computer opens workbooks.");
+    alert.informativeText = QStringLiteral("Save the workbook to open it later with a spreadsheet program.");
+    alert.hasInformativeText = true;
+    alert.buttons = {QStringLiteral("Save\u2026"), QStringLiteral("Cancel")};
+    alert.escapeButton = 2;
+    if (TFAlertPresenter().present(alert).button != 1)
+        return;
+    const std::unique_ptr<TFSavePanelHelper> panel =
+        TFSavePanelHelper::savePanel(QStringLiteral("Save Workbook"), QString(),
+                                     QFileInfo(workbook).fileName(), 0, QStringLiteral("xlsx"), false);
+    const QString chosen = panel ? panel->doOnceAndReturnURL() : QString();
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(chosen) && QFileInfo(chosen) != QFileInfo(workbook))
+        QFile::remove(chosen);
+    if (QFileInfo(chosen) != QFileInfo(workbook) && !QFile::copy(workbook, chosen)) {
+        AlertRequest failed;
+        failed.kind = 0;
+        failed.style = AlertRequest::Style::Critical;
+        failed.message = QStringLiteral("The workbook could not be saved as %1.").arg(chosen);
+        failed.buttons = {QStringLiteral("OK")};
+        TFAlertPresenter().present(failed);
+    }
+}
+
 void openReportElement(int32_t) {
     RunReportElement(ReportToOpen());
 }
@@ -409,6 +444,7 @@ void InstallReportWindows() {
         return RptMgrDoCommand(command, window);
     };
     handlers.rptMgrValidate = [](TFMenuItem& item) { return RptMgrValidate(item); };
+    WorkbookWithoutProgram() = &offerToSaveWorkbook;
     handlers.setHandler(QString::fromLatin1(kReportOpenerHandler), &openReportElement);
     InstallReportPrinting();
     reports::InstallReportFilterWindows();

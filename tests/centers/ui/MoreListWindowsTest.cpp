@@ -8,6 +8,7 @@
 #include "../../support/Screenshot.h"
 #include "../../support/TestPaths.h"
 #include "OutlineRows.h"
+#include <QPushButton>
 
 #include "app/AppDelegate.h"
 #include "app/SavedDesktop.h"
@@ -522,6 +523,57 @@ TEST_F(ItemListTest, EditOpensTheItemForm) {
         << formWindow->windowTitle().toStdString();
     FormWinAbort(form);
     turn();
+}
+
+// New Item and Edit Item from the item list open at their layout's size, inside the window area, with
+// every button of the window on the screen.
+TEST_F(ItemListTest, TheItemWindowsOpenInsideTheAreaWithTheirButtonsShown) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    QStringList warned;
+    static QStringList* seen = nullptr;
+    seen = &warned;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && seen)
+                *seen << text;
+        });
+    for (const int command : {ListCmd::New, ListCmd::Edit}) {
+        SCOPED_TRACE(command == ListCmd::New ? "New Item" : "Edit Item");
+        if (command == ListCmd::Edit)
+            clickRows(w, {"Consulting"});
+        w->logic().handleMenuCommand(command);
+        turn();
+        FormWinType* form = openForm();
+        ASSERT_NE(form, nullptr);
+        auto* formWindow = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        ASSERT_NE(formWindow, nullptr);
+        QWidget* frame = CompanyWindowArea::frameOf(formWindow);
+        if (frame != formWindow) {
+            const QRect area(QPoint(0, 0), frame->parentWidget()->size());
+            EXPECT_TRUE(area.contains(frame->geometry()))
+                << frame->geometry().width() << "x" << frame->geometry().height();
+        }
+        EXPECT_GE(formWindow->height(), 200);
+        const QRect shown = formWindow->rect();
+        int buttons = 0;
+        for (QPushButton* b : formWindow->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(formWindow) || b->text().isEmpty())
+                continue;
+            ++buttons;
+            const QRect at(b->mapTo(formWindow, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(shown.contains(at)) << b->text().toStdString();
+        }
+        EXPECT_GE(buttons, 2);
+        FormWinAbort(form);
+        turn();
+    }
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    for (const QString& text : warned) {
+        EXPECT_FALSE(text.contains(QStringLiteral("Negative sizes"))) << text.toStdString();
+    }
 }
 
 TEST_F(ItemListTest, Screenshot) {

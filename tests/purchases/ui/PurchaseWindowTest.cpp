@@ -1248,19 +1248,26 @@ TEST_F(PurchaseWindowTest, ReceiveItemsListsTheVendorsOpenOrderAndReceivesIt) {
     ASSERT_TRUE(w && form(w));
     int32_t listed = -1;
     alerts.answer(1); // yes to receiving against the open orders
-    const bool chooser =
-        withModalForm([&] { typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
-                      [&](FormWinType* dialog) {
-                          const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
-                          ASSERT_TRUE(edit);
-                          turn();
-                          listed = FOTxlGetItemCount(edit->list.txl.get());
-                          if (listed > 0)
-                              toggleOrder(dialog, 0);
-                          click(dialog, kOKButtonID);
-                      });
+    const bool chooser = withModalForm(
+        [&] { typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply")); },
+        [&](FormWinType* dialog) {
+            const auto* edit = static_cast<const PoSelEdit*>(FormWinGetRefCon(dialog));
+            ASSERT_TRUE(edit);
+            turn();
+            // The chooser stands centred over the window that opened it.
+            if (auto* shown = qobject_cast<QWidget*>(FormWinGetWindow(dialog))) {
+                const QPoint offCentre =
+                    shown->window()->frameGeometry().center() - program.mainWindow().frameGeometry().center();
+                EXPECT_LT(offCentre.manhattanLength(), 80) << offCentre.x() << "," << offCentre.y();
+            }
+            listed = FOTxlGetItemCount(edit->list.txl.get());
+            if (listed > 0)
+                toggleOrder(dialog, 0);
+            click(dialog, kOKButtonID);
+        });
     ASSERT_TRUE(chooser) << alertTexts().toStdString();
     EXPECT_EQ(listed, 1);
+    EXPECT_EQ(QApplication::activeWindow(), &program.mainWindow()) << "the keyboard goes back to the window";
     turn();
     clickSave(w);
     EXPECT_EQ(

@@ -7,6 +7,7 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "app/ui/SavePanel.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/AlertService.h"
 #include "core/Keychain.h"
@@ -24,10 +25,14 @@
 #include "transactions/TransType.h"
 
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -182,6 +187,38 @@ TEST_F(ReportExportWindowTest, ExportWritesAWorkbookWithTheFiguresAndTotalsAsFor
     qobject_cast<QWidget*>(window)->repaint();
     turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_export_window.png"), true);
+}
+
+// With no program to open workbooks the user hears so plainly and may save the workbook where they choose.
+TEST_F(ReportExportWindowTest, WithNoSpreadsheetProgramTheWorkbookIsOfferedForSaving) {
+    openerAnswer = false;
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_TRUE(window);
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("profit.xlsx"));
+    bool asked = false;
+    TFSavePanelHelper::setRunObserver([&](QFileDialog& panel) {
+        asked = true;
+        auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        panel.setDirectory(out.path());
+        field->setText(QFileInfo(chosen).fileName());
+        auto* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(box && box->button(QDialogButtonBox::Save));
+        box->button(QDialogButtonBox::Save)->click();
+    });
+    alerts.answer(1); // Save...
+    clickExport(window);
+    turn();
+    TFSavePanelHelper::setRunObserver({});
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("No program on this computer opens workbooks."));
+    EXPECT_TRUE(asked) << "the save panel came up";
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    QProcess test;
+    test.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), chosen});
+    ASSERT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0);
 }
 
 TEST_F(ReportExportWindowTest, WithExportReportAsOneTheReportOpensAsACompleteSylkFile) {

@@ -62,6 +62,8 @@
 #include "purchases/T1099.h"
 #include "reports/MissingChecks.h"
 
+#include <QToolButton>
+
 namespace {
 
 TEST_F(ReportWindowTest, TheProfitAndLossFromTheMenuShowsTheBooksFigures) {
@@ -438,6 +440,32 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
         QStringLiteral(R"([A-Z][a-z]{2} 1 - \d+, '\d\d|[A-Z][a-z]{2} 1, '\d\d|[A-Z][a-z]{2} '\d\d)"));
     EXPECT_TRUE(printed.contains(columnTitle)) << printed.toStdString();
     // The job is over: a second print may start.
+    EXPECT_EQ(gPrintMgr->printView, nullptr);
+}
+
+// The report window's own Print button prints as File > Print does.
+TEST_F(ReportWindowTest, ThePrintButtonPrintsTheReportToAPdf) {
+    SavingPanel panel;
+    panel.path = dir.filePath(QStringLiteral("button.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    auto* button =
+        qobject_cast<QWidget*>(window)->findChild<QToolButton*>(QStringLiteral("printReportButton"));
+    ASSERT_TRUE(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    SetPrintPanel(programs);
+    ASSERT_EQ(panel.runs, 1);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"Loss", "Sales", "1,434.56", "Rent", "Net Income"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << printed.toStdString();
     EXPECT_EQ(gPrintMgr->printView, nullptr);
 }
 
