@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t periods = c.u16() % 400;
     const int32_t allowances = c.byte() % 16 - 1;
     const int32_t mode = c.byte() % 10;
-    const std::string text(reinterpret_cast<const char*>(c.take(12).data()), 12);
+    // The box text: up to 12 bytes, fewer when the input is shorter.
+    const auto textBytes = c.take(12);
+    const std::string text(reinterpret_cast<const char*>(textBytes.data()), textBytes.size());
     const std::string box = text.substr(0, text.find('\0'));
 
     // A crafted count may be 65535; a bounded number of laws keeps each input fast.
