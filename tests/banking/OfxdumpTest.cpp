@@ -167,7 +167,7 @@ TEST_F(OfxdumpTest, LibofxSamplesTheReaderAcceptsReadAlike) {
             continue;
         }
         if (!controller.isOfxRootValid()) {
-            // The SGML comments of the specification's examples stop the reader; the reason is logged.
+            // The SGML comments of the OFX standard's sample files stop the reader; the reason is logged.
             QFile log(DebugLogPath());
             log.open(QIODevice::ReadOnly);
             const QString last = QString::fromUtf8(log.readAll()).trimmed().section(QLatin1Char('\n'), -1);
