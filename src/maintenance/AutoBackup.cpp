@@ -193,10 +193,10 @@ bool TFAutoBackupMgr::DoAutoBackup(const QString& companyFile) {
     return DoBackup(false, nullptr, true, QString(), 0, true, false, QString());
 }
 
-bool TFAutoBackupMgr::GetBackupFSSpec(QString* spec) const {
-    if (!spec || !m_prepared)
+bool TFAutoBackupMgr::GetBackupLocation(QString* location) const {
+    if (!location || !m_prepared)
         return false;
-    *spec = m_location;
+    *location = m_location;
     return true;
 }
 

@@ -35,7 +35,7 @@ public:
     // Backs the closed company file up into the folder; true when the archive was written.
     bool DoAutoBackup(const QString& companyFile);
     // The prepared archive place; false when none was prepared.
-    bool GetBackupFSSpec(QString* spec) const;
+    bool GetBackupLocation(QString* location) const;
     // Offers a backup of the closed company file; true when the user chose it and it was written.
     bool PoseRemindBackupDialog(const QString& companyFile);
 

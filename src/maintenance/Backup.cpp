@@ -222,10 +222,10 @@ int16_t BuildFileInfo(SquashData& data) {
     return 1;
 }
 
-bool GetBackupName(QString* spec, const QString& extension, bool automatic) {
+bool GetBackupName(QString* location, const QString& extension, bool automatic) {
     if (automatic)
         return TFAutoBackupMgr::AutoBackupMangerExists() &&
-               TFAutoBackupMgr::GetAutoBackupMgr().GetBackupFSSpec(spec);
+               TFAutoBackupMgr::GetAutoBackupMgr().GetBackupLocation(location);
     const Prefs& p = *PrefGetPref();
     const QString company = SystemIsOpen() ? CurDataURL() : ClosedCompanyFile();
     QString proposal;
@@ -240,7 +240,7 @@ bool GetBackupName(QString* spec, const QString& extension, bool automatic) {
     proposal =
         withExtension(proposal, extension.isEmpty() ? QString::fromLatin1(Str_TFMAC_BACKUP) : extension);
     if (TFScripting::isExecuting()) {
-        *spec = proposal;
+        *location = proposal;
         return true;
     }
     if (!backupPanels().save)
@@ -254,8 +254,8 @@ bool GetBackupName(QString* spec, const QString& extension, bool automatic) {
     request.requiredExtension = QString::fromLatin1(Str_TFMAC_BACKUP);
     request.allowOtherExtensions = false;
     request.check = IsFileOkForBackup;
-    *spec = backupPanels().save(request);
-    return !spec->isEmpty();
+    *location = backupPanels().save(request);
+    return !location->isEmpty();
 }
 
 bool DoBackup(bool quiet, bool* userCancelled, bool restoreDesktop, const QString& extension,

@@ -55,7 +55,7 @@ void SetClosedCompanyFile(const QString& path);
 QString ClosedCompanyFile();
 
 // The archive's place: proposed from the last backup, asked in the backup panel unless a script runs.
-bool GetBackupName(QString* spec, const QString& extension, bool automatic);
+bool GetBackupName(QString* location, const QString& extension, bool automatic);
 // The save panel's check: replacing an existing file on the startup volume before any backup was recorded
 // asks first.
 bool IsFileOkForBackup(const QString& path);

@@ -64,9 +64,9 @@ int64_t createVolume(SquashData& data, int32_t* handle) {
     }
     data.temporaryArchive = QFile::decodeName(pattern);
     const int16_t tag = data.creatingWinBackup ? kFileTypeBackupArchive : kFileTypeBF;
-    const GlueFSSpec spec(data.temporaryArchive);
-    spec.SetFileHFSType(FileTypeTypeToOSType(tag));
-    spec.SetFileHFSCreator(FileTypeCreator(tag));
+    const GlueFSSpec location(data.temporaryArchive);
+    location.SetFileHFSType(FileTypeTypeToOSType(tag));
+    location.SetFileHFSCreator(FileTypeCreator(tag));
     *handle = fd;
     return kResultOK;
 }
@@ -138,9 +138,9 @@ int64_t createExtracted(SquashData& data, SquashFileInfo* info, int32_t* handle)
         TFWarnMsg(481);
         return kResultFailed;
     }
-    const GlueFSSpec spec(target);
-    spec.SetFileHFSType(FileTypeTypeToOSType(kFileTypeBackup));
-    spec.SetFileHFSCreator(FileTypeCreator(kFileTypeBackup));
+    const GlueFSSpec location(target);
+    location.SetFileHFSType(FileTypeTypeToOSType(kFileTypeBackup));
+    location.SetFileHFSCreator(FileTypeCreator(kFileTypeBackup));
     *handle = fd;
     return kResultOK;
 }
