@@ -280,7 +280,7 @@ int SKTImage::constrainResizeWithKnob(int knob, QPointF p) {
     return knob;
 }
 
-void SKTImage::drawPicture(QPainter& p, bool) const {
+void SKTImage::drawPicture(QPainter& p) const {
     if (!m_image || m_image->isNull())
         return;
     const QRectF b = bounds();
@@ -300,7 +300,7 @@ void SKTImage::drawPicture(QPainter& p, bool) const {
 void SKTImage::drawInView(const DrawContext& context, bool selected) const {
     if (drawsFill())
         context.painter->fillRect(bounds(), fillColor());
-    drawPicture(*context.painter, true);
+    drawPicture(*context.painter);
     SKTGraphic::drawInView(context, selected);
 }
 

@@ -93,7 +93,7 @@ public:
     void initWithCoder(const ArchiveObjectRef& record, GraphicUnarchiver& coder) override;
 
 private:
-    void drawPicture(QPainter& painter, bool upright) const;
+    void drawPicture(QPainter& painter) const;
     void registerCropUndo(ImagePtr oldImage, QRectF oldBounds, ImagePtr newImage, QRectF newBounds);
     ImagePtr m_image;
     bool m_flippedHorizontally = false;

@@ -237,13 +237,6 @@ void SKTTextArea::setContents(const AttributedText& attributed) {
     didChange();
 }
 
-void SKTTextArea::applyAttributes(const TextAttributes& a) {
-    if (m_text.isEmpty())
-        m_saved = a;
-    else
-        m_attributes = a;
-}
-
 void SKTTextArea::setisALabel(bool on) {
     m_isALabel = on;
     if (on)

@@ -128,7 +128,6 @@ public:
 private:
     void registerContentsUndo(std::function<void(SKTTextArea&)> redo);
     TextAttributes effectiveAttributes() const;
-    void applyAttributes(const TextAttributes& attributes);
     void setAttributesDirect(const std::optional<TextAttributes>& attributes) { m_attributes = attributes; }
 
     QString m_text;
