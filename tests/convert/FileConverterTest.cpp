@@ -97,6 +97,28 @@ TEST(EntityInfo, OldLayoutNamesOnlyWhereTheyCanBeRead) {
     EXPECT_TRUE(CheckTf2009Annotations(*parseModel(pads, QStringLiteral("Tiny")), &problem));
 }
 
+// The current model names the columns of the last SQLite layout: the lines of a transaction by their
+// header, accounts and names, a flag the layout spells in capitals, and no double or binary value.
+TEST(EntityInfo, TheCurrentModelNamesTheLastSqliteColumns) {
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    const TFEntityInfo targs(*model->entity(u"targs"), 0);
+    EXPECT_TRUE(targs.moHasRecNum());
+    EXPECT_EQ(targs.tf2009attributeNames().front(), "recNum");
+    EXPECT_TRUE(targs.tf2009attributeNames().contains("ISLCB"));
+    EXPECT_EQ(targs.tf2009relationshipNames(), QStringList({"master", "accnt", "siblingAccnt", "name",
+                                                            "siblingName", "item", "payMeth", "lastEditBy"}));
+    const TFEntityInfo masters(*model->entity(u"masters"), 0);
+    EXPECT_TRUE(masters.tf2009relationshipNames().contains("templateRecNum"));
+    for (const store::EntityDesc& e : model->entities()) {
+        for (const store::PropertyDesc& p : e.properties) {
+            if (p.isAttribute() && (p.type == store::AttrType::Binary || p.type == store::AttrType::Double)) {
+                EXPECT_FALSE(p.userInfo.contains(QStringLiteral("tf2009")))
+                    << qPrintable(e.name + '.' + p.name);
+            }
+        }
+    }
+}
+
 // Records what the progress window is told.
 class RecordedProgress {
 public:

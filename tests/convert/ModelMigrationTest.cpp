@@ -219,8 +219,9 @@ TEST_F(ModelMigration, RefusalsEndTheChain) {
 TEST_F(ModelMigration, ARenamedAttributeKeepsItsValues) {
     // The current version names the older "name" of accounts "title", saying so.
     QString now = currentModelText();
-    now.replace(QStringLiteral("\n    name                   string\n    number"),
-                QStringLiteral("\n    title                  string renamingIdentifier=name\n    number"));
+    now.replace(QStringLiteral("\n    name                   string tf2009=name\n    number"),
+                QStringLiteral(
+                    "\n    title                  string renamingIdentifier=name tf2009=name\n    number"));
     writeModelFolder(models, {{"TF2012", now}}, "TF2012");
     const QString copy = migrate(storeOf("TF2011"));
     ASSERT_FALSE(copy.isEmpty());
