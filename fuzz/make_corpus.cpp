@@ -3,8 +3,8 @@
 // records, stored batch commands, a company file and memorized reports. Usage: fuzz_make_corpus CORPUS_FOLDER
 
 #include "MemoryArchive.h"
-#include "support/LegacyFileBuilder.h"
 #include "ResourceForkFixture.h"
+#include "support/LegacyFileBuilder.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
@@ -566,7 +566,8 @@ void legacyFile() {
         int order;
         const char* name;
     };
-    for (const Seed& s : {Seed{43, 2, "mac-43"}, Seed{469, 2, "other-469-big"}, Seed{39, 2, "mac-39-old-header"}}) {
+    for (const Seed& s :
+         {Seed{43, 2, "mac-43"}, Seed{469, 2, "other-469-big"}, Seed{39, 2, "mac-39-old-header"}}) {
         const QString path = dir.filePath(QString::fromLatin1(s.name));
         legacytest::LegacyFileBuilder builder(path, s.version, s.order);
         if (s.version == 469)
@@ -586,7 +587,8 @@ void legacyFile() {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         const QByteArray bytes = f.readAll();
-        write("legacyfile", s.name, Bytes{3, 30, 0, 0, 0, 0x12, 0x34, 0x56, 0x78} + Bytes(bytes.begin(), bytes.end()));
+        write("legacyfile", s.name,
+              Bytes{3, 30, 0, 0, 0, 0x12, 0x34, 0x56, 0x78} + Bytes(bytes.begin(), bytes.end()));
     }
     convert::PDataFile().Clear();
 }
