@@ -2,19 +2,24 @@
 
 #include "convert/FileClassification.h"
 #include "core/AppServices.h"
+#include "core/BalType.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
+#include "core/FileGlue.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "dict/DataDictTypes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -53,7 +58,8 @@ FreeSpaceFunction& freeSpaceFunction() {
 int64_t freeSpace(const QString& path) {
     if (const auto& f = freeSpaceFunction())
         return f(path);
-    return QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable();
+    const uint64_t free = GlueDiskFreeSpace(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return int64_t(std::min<uint64_t>(free, uint64_t(INT64_MAX)));
 }
 
 char modeLetter(int mode) {
@@ -255,6 +261,42 @@ bool moveIndexData(CFILE& file, int32_t version, const std::vector<IndexMove>& m
     return flushCachedNodes(file, version) == kCiFound;
 }
 
+// The program's orders of amount, time and document-number keys (six-byte keys in machine order).
+void installComparisons(CFILE& file) {
+    SetBalCompare(file, [](const void* a, const void* b) {
+        auto amount = [](const void* p) {
+            uint16_t flags = 0;
+            uint32_t magnitude = 0;
+            std::memcpy(&flags, p, 2);
+            std::memcpy(&magnitude, static_cast<const char*>(p) + 2, 4);
+            BalType v;
+            v.SetRaw(flags, magnitude);
+            return v;
+        };
+        return BalCompare(amount(a), amount(b));
+    });
+    SetTimeType70Compare(file, [](const void* a, const void* b) {
+        auto time = [](const void* p) {
+            TimeType70 t;
+            std::memcpy(&t.seconds, p, 4);
+            std::memcpy(&t.flags, static_cast<const char*>(p) + 4, 2);
+            return t;
+        };
+        return TimeType70::Compare(time(a), time(b));
+    });
+    // Document numbers: all digits by their value, before any other text; other texts byte by byte.
+    SetDocCompare(file, [](const void* a, const void* b) {
+        const QByteArray x(static_cast<const char*>(a)), y(static_cast<const char*>(b));
+        bool xNum = false, yNum = false;
+        const qulonglong xv = x.toULongLong(&xNum), yv = y.toULongLong(&yNum);
+        if (xNum && yNum)
+            return xv < yv ? -1 : xv > yv ? 1 : 0;
+        if (xNum != yNum)
+            return xNum ? -1 : 1;
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+}
+
 void closeSilently(CFILE& file) {
     if (file.isOpen())
         cidclose(file);
@@ -268,6 +310,7 @@ void InitDiskIO() {
         if (cipspsize(kCFileSize) != 0)
             TF_ERROR(kErrCreate, kCFileSize, 1);
         cibufnum(500, *handleSlot());
+        installComparisons(*handleSlot());
     }
 }
 
@@ -481,6 +524,8 @@ bool CINewFile(const QString& path, int flag, int32_t version, int32_t major, in
         return false;
     }
     bool ok = true;
+    TFWorking& working = TFWorking::sharedInstance();
+    working.doWorkingWithTotalIn(int(std::size(CI_IndexToRoot)) + 4, 0, QString());
     for (int index = 0; index < 34; ++index) {
         if (CI_IndexToRoot[index] == 0)
             continue;
@@ -488,10 +533,13 @@ bool CINewFile(const QString& path, int flag, int32_t version, int32_t major, in
             TF_ERROR(kErrAddRoot, rc, 1);
             ok = false;
         }
+        working.percentWithInc(1, QString());
     }
     ok = UpdateSetVersion(version, major, release, flavor) && ok;
     ok = SetDBHeaderFlag(file, kLegacyStateMarkOffset, 0) && ok;
     ok = cidclose(file) == kCiFound && ok;
+    working.percentWithInc(4, QString());
+    working.endWorking();
     return ok;
 }
 

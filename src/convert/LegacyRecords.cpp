@@ -1,6 +1,7 @@
 #include "convert/LegacyRecords.h"
 
 #include "convert/LegacyFileAccess.h"
+#include "core/CString.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "records/ByteOrder.h"
@@ -622,27 +623,12 @@ void LegacyDataList::ConvertStringFields(int direction) {
         if (item.typeLetter != 'S' || item.size <= 0 || int64_t(item.address) + item.size > imageSize())
             continue;
         char* field = reinterpret_cast<char*>(m_image.data() + item.address);
-        const size_t n = strnlen(field, size_t(item.size));
-        std::string text(field, n);
-        std::string out;
-        out.reserve(n * 2);
-        if (direction == 1) {
-            for (size_t i = 0; i < n; ++i) {
-                out.push_back(text[i]);
-                if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-                    ++i;
-            }
-        } else {
-            for (char c : text) {
-                out.push_back(c);
-                if (c == '\r')
-                    out.push_back('\n');
-            }
-            if (out.size() + 1 > size_t(item.size))
-                continue; // the grown text does not fit: left as it is
-        }
-        std::memset(field, 0, size_t(item.size));
-        std::memcpy(field, out.data(), std::min(out.size(), size_t(item.size) - 1));
+        if (strnlen(field, size_t(item.size)) >= size_t(item.size))
+            continue;
+        if (direction == 1)
+            StrDOSToMac(field);
+        else
+            StrMacToDOS(field, size_t(item.size)); // left as it is when the longer text does not fit
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 using namespace convert;
@@ -329,6 +332,36 @@ TEST_F(LegacyFile, HostileFilesFailCleanly) {
         EXPECT_GT(refused, 0) << c.what << " reads " << reads;
         CICloseDataFile();
     }
+}
+
+// Keys of the amount, time and document-number types follow the program's comparisons.
+TEST_F(LegacyFile, InstalledComparisonsOrderTheirKeys) {
+    const uint8_t list[] = {5, 1, kKeyDocument, 80, 0, 0, 6, 1, kKeyAmount, 6, 0, 0, 0xFF};
+    CFILE& f = PDataFile();
+    std::vector<uint8_t> buffer(kLegacyMaxRecord);
+    ASSERT_EQ(dbcreate(f, QFile::encodeName(path("keys.tfw")).constData(), buffer.data(), kLegacyMaxRecord,
+                       'E', 1, list),
+              kCiFound);
+    for (const char* doc : {"10", "B", "9", "A"})
+        ASSERT_EQ(csave(f, 5, doc, 1, doc, 1), kCiFound);
+    auto amount = [](uint16_t flags, uint32_t magnitude) {
+        std::array<uint8_t, 6> key{};
+        std::memcpy(key.data(), &flags, 2);
+        std::memcpy(key.data() + 2, &magnitude, 4);
+        return key;
+    };
+    const std::array<uint8_t, 6> amounts[] = {amount(0, 500), amount(0, 7), amount(0, 60)};
+    for (uint32_t r = 0; r < 3; ++r)
+        ASSERT_EQ(csave(f, 6, amounts[r].data(), r, "x", 1), kCiFound);
+    QStringList docs;
+    for (int rc = cfirst(f, 5, nullptr, 0); rc == kCiFound; rc = cnext(f, 5, nullptr, 0))
+        docs << QString::fromStdString(f.position(5)->text);
+    EXPECT_EQ(docs, QStringList({"9", "10", "A", "B"}));
+    QList<uint32_t> byAmount;
+    for (int rc = cfirst(f, 6, nullptr, 0); rc == kCiFound; rc = cnext(f, 6, nullptr, 0))
+        byAmount << f.position(6)->recNum;
+    EXPECT_EQ(byAmount, QList<uint32_t>({1, 2, 0}));
+    cidclose(f);
 }
 
 TEST_F(LegacyFile, ClassifierFindsLegacyFilesSilently) {
