@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
 #include <cstring>
 
 namespace {
@@ -143,6 +145,18 @@ TEST(LegacyLayouts, EveryPlainLayoutHasItsRecordName) {
     }
 }
 
+// A byte of the edition's encoding through ICU's converter of that name.
+QString icuText(const char* converterName, char byte) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* c = ucnv_open(converterName, &status);
+    if (U_FAILURE(status))
+        return QStringLiteral("<no converter>");
+    UChar out[8];
+    const int32_t n = ucnv_toUChars(c, out, 8, &byte, 1, &status);
+    ucnv_close(c);
+    return U_FAILURE(status) ? QStringLiteral("<failed>") : QString(reinterpret_cast<const QChar*>(out), n);
+}
+
 // The bytes 1 to 255 (without the line end that separates them) as the command reads them.
 QStringList iconvTexts(const char* encoding, const std::vector<int>& bytes) {
     QByteArray input;
@@ -164,10 +178,12 @@ QStringList iconvTexts(const char* encoding, const std::vector<int>& bytes) {
 TEST(LegacyLayouts, RecordTextsOfBothEditionsMatchIconv) {
     const struct {
         const char* iconvName;
+        const char* icuName;
         int32_t encoding;
         std::vector<int> undefined;
-    } encodings[] = {{"MACINTOSH", kTextEncodingMacRoman, {}},
-                     {"WINDOWS-1252", kTextEncodingWindowsLatin1, {0x81, 0x8D, 0x8F, 0x90, 0x9D}}};
+    } encodings[] = {
+        {"MACINTOSH", "macintosh", kTextEncodingMacRoman, {}},
+        {"WINDOWS-1252", "windows-1252", kTextEncodingWindowsLatin1, {0x81, 0x8D, 0x8F, 0x90, 0x9D}}};
     for (const auto& e : encodings) {
         std::vector<int> bytes;
         for (int b = 1; b < 256; ++b) {
@@ -183,6 +199,14 @@ TEST(LegacyLayouts, RecordTextsOfBothEditionsMatchIconv) {
             const QString ours =
                 QString::fromUtf8(DBBuf::TranscodeCString(text, e.encoding, kTextEncodingUTF8));
             EXPECT_EQ(ours, expected[qsizetype(k)]) << e.iconvName << " byte " << bytes[k];
+            // ICU's Mac Roman table is a later revision: the increment sign for 0xC6, the private-use
+            // logo for 0xF0. The records read and write through the first table, as iconv does.
+            if (e.encoding == kTextEncodingMacRoman && (bytes[k] == 0xC6 || bytes[k] == 0xF0))
+                EXPECT_EQ(icuText(e.icuName, text[0]),
+                          bytes[k] == 0xC6 ? QString(QChar(0x2206)) : QString(QChar(0xF8FF)));
+            else
+                EXPECT_EQ(icuText(e.icuName, text[0]), expected[qsizetype(k)])
+                    << e.icuName << " byte " << bytes[k];
             // And back into the edition's bytes.
             const QByteArray utf8 = ours.toUtf8();
             EXPECT_EQ(DBBuf::TranscodeCString(utf8.constData(), kTextEncodingUTF8, e.encoding),
