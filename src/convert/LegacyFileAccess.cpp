@@ -207,12 +207,9 @@ bool moveNodeEntries(CFILE& file, const std::vector<IndexMove>& moves, uint32_t 
         }
         bool changed = false;
         if (n[kNodeKind] == kNodeEntry) {
-            const uint16_t used = NodeUsedLength(n.data());
-            for (int e = kNodeEntries; e < used; e += n[size_t(e)] + 1) {
-                if (e + 1 >= used) {
-                    ok = false;
-                    break;
-                }
+            const int used = std::min<int>(NodeUsedLength(n.data()), nodeSize);
+            int e = kNodeEntries;
+            for (; ok && e + 1 < used; e += n[size_t(e)] + 1) {
                 for (const IndexMove& m : moves) {
                     if (n[size_t(e) + 1] == m.from) {
                         n[size_t(e) + 1] = uint8_t(m.to);
@@ -221,6 +218,9 @@ bool moveNodeEntries(CFILE& file, const std::vector<IndexMove>& moves, uint32_t 
                     }
                 }
             }
+            // The entries must end exactly at the used length.
+            if (e != used)
+                ok = false;
         }
         if (ok && changed && (!nodetointel(n.data(), order) || !pwriteAll(file.fd, n.data(), nodeSize, at)))
             ok = false;

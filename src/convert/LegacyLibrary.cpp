@@ -1043,7 +1043,8 @@ void swap32(uint8_t* p) {
     std::swap(p[1], p[2]);
 }
 
-// Swaps the numbers of the entries; `used` in machine order.
+// Swaps the numbers of the entries; `used` in machine order. False, before anything is swapped past it, for
+// an entry that does not fit its node.
 bool swapEntries(uint8_t* n, int used) {
     if (used < kNodeEntries || used > kLegacyNodeSize)
         return false;
@@ -1052,22 +1053,28 @@ bool swapEntries(uint8_t* n, int used) {
         const int L = e[0];
         if (L < 3 || at + L + 1 > used)
             return false;
-        int k = 3;
         const uint8_t type = e[2];
-        if (isTextType(type))
-            k += 1 + e[3];
-        else if (type == kKeyAmount || type == kKeyTime)
-            k += 6;
-        else if (isShortType(type))
-            swap16(e + k), k += 2;
-        else
-            swap32(e + k), k += 4;
-        if (k + 14 != L + 1)
+        const int keySize = isTextType(type)                           ? 1 + e[3]
+                            : (type == kKeyAmount || type == kKeyTime) ? 6
+                            : isShortType(type)                        ? 2
+                            : type == kKeyLong                         ? 4
+                                                                       : -1;
+        if (keySize < 0 || 3 + keySize + 14 != L + 1)
             return false;
+        const int k = 3 + keySize;
+        if (isShortType(type))
+            swap16(e + 3);
+        else if (type == kKeyLong)
+            swap32(e + 3);
         swap32(e + k), swap32(e + k + 4), swap16(e + k + 8), swap32(e + k + 10);
         at += L + 1;
     }
     return true;
+}
+
+bool entryNodeSound(const uint8_t* n) {
+    const uint16_t used = NodeUsedLength(n);
+    return used >= kNodeEntries && used <= kLegacyNodeSize;
 }
 
 } // namespace
@@ -1076,7 +1083,7 @@ bool nodetonative(uint8_t* n, int byteOrder) {
     if (n == nullptr)
         return false;
     if (byteOrder == 1)
-        return true;
+        return n[kNodeKind] != kNodeEntry || entryNodeSound(n);
     swap16(n + kNodeUsed);
     swap32(n + kNodeNext);
     return n[kNodeKind] != kNodeEntry || swapEntries(n, NodeUsedLength(n));
