@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -316,7 +317,7 @@ std::vector<uint8_t> generatedDisk(const DataDictInfo& info, std::mt19937& rando
         if (item.typeLetter == 'S') {
             const int n = int(random() % uint32_t(item.size));
             for (int i = 0; i < n; ++i)
-                p[i] = uint8_t('a' + random() % 26);
+                p[i] = uint8_t(i % 9 == 8 ? '\r' : 'a' + random() % 26);
         } else if (item.size == 2) {
             LegacyStore16(p, uint16_t(random() % 2000), order);
         } else if (item.size == 4) {
@@ -344,9 +345,11 @@ bool isRoundTripLayout(const DataDictLayout& l) {
 // byte orders and read back: the field maps are equal.
 TEST_F(LegacyRecords, EveryLayoutRoundTripsInBothByteOrders) {
     int layouts = 0;
-    for (int order : {1, 2}) {
-        std::mt19937 random(uint32_t(17 + order));
-        CFILE& f = open(469, order);
+    // A Mac file of version 43 keeps CR in its texts, an other-edition file of version 469 CR LF.
+    for (const auto& [version, order] :
+         {std::pair{43, 1}, std::pair{43, 2}, std::pair{469, 1}, std::pair{469, 2}}) {
+        std::mt19937 random(uint32_t(17 + order + version));
+        CFILE& f = open(version, order);
         std::vector<QVariantMap> expected;
         std::vector<const DataDictLayout*> written;
         for (const DataDictLayout& l : DataDictCatalogue()) {
@@ -367,7 +370,7 @@ TEST_F(LegacyRecords, EveryLayoutRoundTripsInBothByteOrders) {
             l.freeRecord(record);
             written.push_back(&l);
         }
-        CFILE& g = reopen(469);
+        CFILE& g = reopen(version);
         for (size_t k = 0; k < written.size(); ++k) {
             LegacyDataList list(std::make_unique<DataListInfo>(written[k]->wrapper()));
             CompressedRecordBuffer in(list, nullptr, g);
