@@ -558,6 +558,7 @@ FreeSpaceFunction SetLegacyFreeSpaceFunction(FreeSpaceFunction function) {
 }
 
 void InstallLegacyFileClassification() {
+    InitDiskIO();
     legacyFileVersionHook() = [](const QString& path) { return versionIfCindex(path, true); };
 }
 

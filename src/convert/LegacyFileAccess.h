@@ -71,7 +71,8 @@ bool UpgradeLegacyFileCopy(const QString& copy, int32_t version);
 using FreeSpaceFunction = std::function<int64_t(const QString& path)>;
 FreeSpaceFunction SetLegacyFreeSpaceFunction(FreeSpaceFunction function);
 
-// Fills the classifier's legacy-file hook with the silent header check.
+// At start-up: makes the program-wide handle and fills the classifier's legacy-file hook with the silent
+// header check.
 void InstallLegacyFileClassification();
 
 } // namespace convert
