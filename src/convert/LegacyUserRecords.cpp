@@ -99,7 +99,9 @@ bool APrefUserCallback::CallBeforeWrite(void* record, uint32_t length) {
     if (record == nullptr || length < 2)
         return true;
     uint8_t* body = static_cast<uint8_t*>(record) + 1;
-    PrepareToEncryptOrDecrypt(0);
+    // Without the cipher the record would go out readable: it is not written.
+    if (!PrepareToEncryptOrDecrypt(0))
+        return false;
     Bias(body, length - 1);
     Transform(body, length - 1, true);
     return true;
@@ -109,7 +111,8 @@ bool APrefUserCallback::CallAfterRead(void* record, uint32_t length) {
     auto* bytes = static_cast<uint8_t*>(record);
     if (bytes == nullptr || length < 2 || bytes[0] < 5)
         return true;
-    PrepareToEncryptOrDecrypt(1);
+    if (!PrepareToEncryptOrDecrypt(1))
+        return false;
     Transform(bytes + 1, length - 1, true);
     Bias(bytes + 1, length - 1);
     return true;

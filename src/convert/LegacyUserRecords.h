@@ -23,7 +23,8 @@ bool PrepareToEncryptOrDecrypt(int mode);
 // block are complemented.
 void Transform(uint8_t* data, size_t length, bool complement);
 
-// On the user records (index 1, key 30): the stored record after its version byte.
+// On the user records (index 1, key 30): the stored record after its version byte. Both answer false only
+// when the cipher cannot be set up, so that no user record is written or read unciphered.
 class APrefUserCallback : public DBCallback {
 public:
     static void Bias(uint8_t* data, size_t length);
