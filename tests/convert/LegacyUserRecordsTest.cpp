@@ -151,3 +151,24 @@ TEST(LegacyUserRecords, PasswordDigestIsTheMarkerAndSha1) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the old cipher (its provider missing) no user record goes out or comes in readable.
+TEST(LegacyUserRecords, NothingPassesWithoutTheCipher) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("OPENSSL_MODULES", "/nonexistent-provider-folder", 1);
+            convert::SetCreateTime(42, 1);
+            QByteArray record(20, 'u');
+            record[0] = 5;
+            convert::APrefUserCallback callback;
+            const bool wrote = callback.CallBeforeWrite(record.data(), uint32_t(record.size()));
+            const bool read = callback.CallAfterRead(record.data(), uint32_t(record.size()));
+            std::exit(!wrote && !read && record == QByteArray(20, 'u').replace(0, 1, "\x05") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
