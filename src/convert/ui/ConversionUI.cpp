@@ -6,6 +6,7 @@
 #include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
+#include "convert/LegacyFileAccess.h"
 #include "core/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
 
@@ -23,6 +24,7 @@ void InstallConversionUI() {
             QStringLiteral("The data model names an old-layout field it cannot read: %1").arg(problem));
     RegisterBackupUnpacker();
     RegisterModelMigrator();
+    InstallLegacyFileClassification();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {
