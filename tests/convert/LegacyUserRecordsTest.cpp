@@ -166,7 +166,9 @@ TEST(LegacyUserRecords, NothingPassesWithoutTheCipher) {
             convert::APrefUserCallback callback;
             const bool wrote = callback.CallBeforeWrite(record.data(), uint32_t(record.size()));
             const bool read = callback.CallAfterRead(record.data(), uint32_t(record.size()));
-            std::exit(!wrote && !read && record == QByteArray(20, 'u').replace(0, 1, "\x05") ? 0 : 1);
+            // _Exit: the child skips the exit handlers, where the cipher library's failed provider load
+            // would be reported as leaked.
+            std::_Exit(!wrote && !read && record == QByteArray(20, 'u').replace(0, 1, "\x05") ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
