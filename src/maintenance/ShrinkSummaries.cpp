@@ -211,6 +211,7 @@ std::unique_ptr<TEditType> MonthlyTransArray::summaryOf(store::TFCoreDataAccess&
     t.targs[0].view = kJournalView;
     t.targs[0].date = t.date;
     t.targs[0].memo = GetIndNSString(kSummaryMemoGroup, kSummaryMemoIndex);
+    t.targs[0].amount = DollarType(0, 0, true);
     int16_t n = 1;
     accountLines(connection, t, n, m);
     payrollLines(*edit, n, m);
