@@ -50,6 +50,12 @@ Target& newLine(TransType& t, int16_t& n) {
     return line;
 }
 
+MonthlyTransArray::PayItemCell zeroCell() {
+    MonthlyTransArray::PayItemCell cell;
+    cell.fill(DollarType(0, 0, true));
+    return cell;
+}
+
 } // namespace
 
 bool MonthlyTransArray::prepare(DateType earliest, DateType cutOff, int32_t highestAccount,
@@ -63,9 +69,7 @@ bool MonthlyTransArray::prepare(DateType earliest, DateType cutOff, int32_t high
     vendorCount_ = 20;
     array_.assign(size_t(range_) * size_t(highestAccount_ + 1), DollarType());
     vendorArray_.assign(size_t(range_) * size_t(vendorCount_), VendorEntry());
-    payItemArray_.assign(size_t(range_) * size_t(highestPayItem_ + 1), PayItemCell{});
-    for (PayItemCell& cell : payItemArray_)
-        cell.fill(DollarType(0, 0, true));
+    payItemArray_.assign(size_t(range_) * size_t(highestPayItem_ + 1), zeroCell());
     return true;
 }
 
@@ -93,10 +97,19 @@ void MonthlyTransArray::addLine(const Target& line, DateType date) {
     ++lCount_;
     if (needsVendor(line.accnt))
         addVendorLine(line, m);
-    else if (line.payItem == 0 && line.accnt > 0 && line.accnt <= highestAccount_)
-        addTo(array_[size_t(m) + size_t(line.accnt - 1) * size_t(range_)], line.amount);
-    else
-        addPayItemLine(line, m);
+    else if (line.payItem <= 0 || !addPayItemLine(line, m))
+        addAccountLine(line, m);
+}
+
+void MonthlyTransArray::addAccountLine(const Target& line, int32_t m) {
+    if (line.accnt <= 0)
+        return;
+    if (line.accnt > highestAccount_) {
+        // An account above the list's highest (added since the run began): room for it.
+        array_.resize(size_t(line.accnt) * size_t(range_), DollarType());
+        highestAccount_ = line.accnt;
+    }
+    addTo(array_[size_t(m) + size_t(line.accnt - 1) * size_t(range_)], line.amount);
 }
 
 void MonthlyTransArray::addVendorLine(const Target& line, int32_t m) {
@@ -121,19 +134,29 @@ void MonthlyTransArray::addVendorLine(const Target& line, int32_t m) {
     addTo(e.amount, line.amount);
 }
 
-void MonthlyTransArray::addPayItemLine(const Target& line, int32_t m) {
-    const int32_t p = std::clamp<int32_t>(line.payItem, 0, highestPayItem_);
-    if (p != line.payItem)
-        return;
+bool MonthlyTransArray::addPayItemLine(const Target& line, int32_t m) {
     const PayItemType* item = payItemOf(line.payItem);
     const int16_t expense = item ? item->expenseAccount : int16_t(0);
+    const int16_t liability = item ? item->liabilityAccount : int16_t(0);
     int sum = line.majorPayItem       ? kMajor
               : line.minorPayItem     ? kMinor
               : line.accnt != expense ? kOther
                                       : kExpense;
-    if (line.accnt == 0)
+    if (line.accnt == 0) {
         sum += kNoAccount;
-    addTo(payItemArray_[size_t(m) + size_t(p) * size_t(range_)][size_t(sum)], line.amount);
+    } else {
+        // The summary writes each sum on the item's expense or liability account: a line on another
+        // account keeps its account's balance only as an account line.
+        const int16_t writtenOn = sum == kMajor || sum == kExpense ? expense : liability;
+        if (writtenOn != line.accnt)
+            return false;
+    }
+    if (line.payItem > highestPayItem_) {
+        payItemArray_.resize(size_t(line.payItem + 1) * size_t(range_), zeroCell());
+        highestPayItem_ = line.payItem;
+    }
+    addTo(payItemArray_[size_t(m) + size_t(line.payItem) * size_t(range_)][size_t(sum)], line.amount);
+    return true;
 }
 
 void AddPayItemTarget(TEditType& edit, int16_t& n, const BalType& amount, int16_t payItem, int16_t account,
@@ -154,7 +177,7 @@ void MonthlyTransArray::accountLines(store::TFCoreDataAccess& connection, TransT
                                      int32_t m) const {
     int32_t adjust = PrefGetPref() ? PrefGetPref()->inventoryAdjustAccnt() : 0;
     if (adjust == 0)
-        adjust = FindSpecialAccnt(connection, kSpecialInventoryAdjust, false);
+        adjust = SpecialAccntExists(connection, kSpecialInventoryAdjust);
     for (int32_t r = 1; r <= highestAccount_; ++r) {
         if (needsVendor(int16_t(r))) {
             for (int32_t v = 0; v < nextAvailVendor_; ++v) {

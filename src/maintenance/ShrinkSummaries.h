@@ -54,7 +54,9 @@ public:
 private:
     int32_t monthIndex(DateType date) const;
     void addVendorLine(const Target& line, int32_t m);
-    void addPayItemLine(const Target& line, int32_t m);
+    // False when the line belongs with the account lines.
+    bool addPayItemLine(const Target& line, int32_t m);
+    void addAccountLine(const Target& line, int32_t m);
     void accountLines(store::TFCoreDataAccess& connection, TransType& t, int16_t& n, int32_t m) const;
     void payrollLines(TEditType& edit, int16_t& n, int32_t m) const;
 

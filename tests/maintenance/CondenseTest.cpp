@@ -11,9 +11,12 @@
 #include "maintenance/ShrinkOptions.h"
 #include "maintenance/Verify.h"
 #include "support/Screenshot.h"
+#include "transactions/TransIO.h"
 
+#include "core/DebugLog.h"
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +43,7 @@ protected:
         CondenseFixture::SetUp();
         if (HasFatalFailure())
             return;
+        DebugSetLogsFolder(dir.filePath(QStringLiteral("logs")));
         savedPanels = backupPanels();
         backupPanels().save = [this](const BackupPanelRequest&) {
             ++backupsAsked;
@@ -63,7 +67,8 @@ protected:
     QString balancesAt(DateType day) {
         return sqlite(
             QStringLiteral("SELECT ZACCNTMO, printf('%.2f', SUM(ZAMOUNT)) FROM ZTARGS WHERE ZNOPOST = 0 "
-                           "AND ZACCNTMO IS NOT NULL AND ZDATE < %1 GROUP BY ZACCNTMO ORDER BY ZACCNTMO")
+                           "AND ZACCNTMO IS NOT NULL AND ZDATE < %1 GROUP BY ZACCNTMO HAVING "
+                           "ROUND(SUM(ZAMOUNT), 2) <> 0 ORDER BY ZACCNTMO")
                 .arg(storeDayEnd(day)));
     }
     // The checks after every condense: balanced transactions, a sound file and a verify that finds nothing.
@@ -73,7 +78,11 @@ protected:
                   QString());
         EXPECT_EQ(sqlite(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         maintenance::TFVerify verify;
-        EXPECT_TRUE(verify.VerifyData(false, true));
+        EXPECT_TRUE(verify.VerifyData(false, true)) << [] {
+            QFile f(DebugLogPath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll().right(1500).toStdString();
+        }();
     }
     qint64 headers() { return count(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS")); }
     qint64 summaries() { return count(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS WHERE ZCONDENSED = 1")); }
@@ -123,6 +132,54 @@ protected:
         }
         alerts.shown.clear();
         return out;
+    }
+
+    // Changes the closed company file with sqlite3, as a hand would, and opens it again.
+    void damageClosed(const QString& sql) {
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        turn();
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), sql});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    // The line record numbers of a transaction, source line first.
+    std::vector<uint32_t> linesOf(uint32_t master) {
+        std::vector<uint32_t> out;
+        for (const QString& n :
+             sqlite(QStringLiteral("SELECT ZRECNUM FROM ZTARGS WHERE ZMASTERMO = (SELECT Z_PK FROM "
+                                   "ZMASTERS WHERE ZRECNUM = %1) ORDER BY ZRECNUM")
+                        .arg(master))
+                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out.push_back(n.toUInt());
+        return out;
+    }
+    bool exists(uint32_t master) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS WHERE ZRECNUM = %1").arg(master)) == 1;
+    }
+    // A condense from the menu with nothing ticked, checked as every condense is: the same balances at every
+    // month end of the year, balanced transactions, a sound file.
+    void condenseKeepingBalances(DateType cutOff, int year) {
+        const QString before = balances(year);
+        ASSERT_TRUE(condense(cutOff));
+        turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        EXPECT_EQ(balances(year), before);
+        expectSoundFile();
+    }
+    // The summaries' lines (account and amount) of the month ending on the day, account order.
+    QString summaryLines(DateType monthEnd) {
+        return sqlite(
+            QStringLiteral("SELECT ZACCNTMO, printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE ZMASTERMO IN (SELECT "
+                           "Z_PK FROM ZMASTERS WHERE ZCONDENSED = 1 AND ZDATE < %1 AND ZDATE >= %2) AND "
+                           "ZAMOUNT IS NOT NULL AND ZRECNUM NOT IN (SELECT ZRECNUM FROM ZTARGS WHERE "
+                           "ZISSOURCE = 1) ORDER BY ZRECNUM")
+                .arg(storeDayEnd(monthEnd))
+                .arg(storeDayEnd(monthEnd) - 86400));
     }
 
     BackupPanels savedPanels;
@@ -194,6 +251,158 @@ TEST_F(CondenseTest, CancelLeavesTheFileAndMakesNoBackup) {
     EXPECT_EQ(backupsAsked, 0);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT * FROM ZMASTERS; SELECT * FROM ZTARGS;")), before);
     EXPECT_EQ(shownOtherThan({{2000, 703}}), QStringList());
+}
+
+TEST_F(CondenseTest, WithoutTransactionsTheListsArePurgedAndTheFileRebuilt) {
+    const int16_t unused = addAccount("Old Deposits", 0);
+    ASSERT_GT(unused, 0);
+    const qint64 history = count(QStringLiteral("SELECT COUNT(*) FROM ZFILEHISTORY"));
+    ASSERT_TRUE(condense(DateType(31, 12, 125), [&](FormWinType* form) { tick(form, kAccountsBox); }));
+    turn();
+    // Nothing to condense is asked first (and confirmed); no summary is written.
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}, {5100, 15}}), QStringList{GetIndNSString(4700, 49)});
+    EXPECT_EQ(headers(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZACCOUNTS WHERE ZRECNUM = %1").arg(unused)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZFILEHISTORY")), history + 1);
+    expectSoundFile();
+}
+
+TEST_F(CondenseTest, TheLaterOfTwoHeadersWithOneNumberIsRenumberedAndTheCounterWithIt) {
+    const uint32_t first = record(3, DateType(5, 2, 126), bank, vendor, {{expense, 0, 0, 700}});
+    const uint32_t second = record(3, DateType(6, 2, 126), bank, vendor, {{expense, 0, 0, 800}});
+    ASSERT_TRUE(first && second);
+    damageClosed(
+        QStringLiteral("UPDATE ZMASTERS SET ZTRANSNUM = (SELECT ZTRANSNUM FROM ZMASTERS WHERE ZRECNUM = %1) "
+                       "WHERE ZRECNUM = %2;")
+            .arg(first)
+            .arg(second));
+    // Opening the file takes the counter from the numbers it holds.
+    const qint64 counter = PrefGetPref()->transNum();
+    condenseKeepingBalances(DateType(31, 12, 125), 2026);
+    EXPECT_EQ(count(QStringLiteral("SELECT ZTRANSNUM FROM ZMASTERS WHERE ZRECNUM = %1").arg(second)),
+              counter + 1);
+    EXPECT_EQ(qint64(PrefGetPref()->transNum()), counter + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ZTRANSNUM) FROM ZMASTERS WHERE ZCONDENSED = 0")),
+              2);
+}
+
+TEST_F(CondenseTest, WhatIsSettledGoesAndWhatIsOpenOrLinkedToItStays) {
+    // A reconciled check goes, the same check unreconciled stays.
+    const uint32_t reconciled = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 10000}}, 2);
+    const uint32_t open = record(3, DateType(11, 3, 125), bank, vendor, {{expense, 0, 0, 10000}});
+    // An invoice of last year, paid this year: both stay, linked as the payment links them.
+    const uint32_t invoice =
+        record(4, DateType(5, 5, 125), receivables, customer, {{income, customer, 0, -30000}});
+    const uint32_t payment =
+        record(7, DateType(10, 1, 126), bank, customer, {{receivables, customer, 0, -30000}}, 2);
+    // The same invoice paid last year (nothing links it to this year) goes.
+    const uint32_t settled =
+        record(4, DateType(6, 5, 125), receivables, customer, {{income, customer, 0, -100}});
+    ASSERT_TRUE(reconciled && open && invoice && payment && settled);
+    {
+        const std::vector<uint32_t> invoiceLines = linesOf(invoice), paymentLines = linesOf(payment);
+        ASSERT_EQ(invoiceLines.size(), 2u);
+        ASSERT_EQ(paymentLines.size(), 2u);
+        auto link = std::make_shared<Link>();
+        link->type = 2;
+        link->mOne = invoice;
+        link->tOne = invoiceLines[0];
+        link->mTwo = payment;
+        link->tTwo = paymentLines[1];
+        link->amount = RecordAmounts::make(money(30000));
+        link->date = DateToStore(DateType(10, 1, 126));
+        link->isDirty = true;
+        LinkList links{link};
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        ASSERT_TRUE(RecordLinks(*c, links));
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+        damageClosed(
+            QStringLiteral("UPDATE ZTARGS SET ZPAID = 1, ZOPENBALANCE = NULL WHERE ZRECNUM IN (%1, %2, %3);")
+                .arg(invoiceLines[0])
+                .arg(paymentLines[1])
+                .arg(linesOf(settled)[0]));
+    }
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLINKS")), 2);
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    EXPECT_FALSE(exists(reconciled));
+    EXPECT_TRUE(exists(open));
+    EXPECT_TRUE(exists(invoice));
+    EXPECT_TRUE(exists(payment));
+    EXPECT_FALSE(exists(settled));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ZLINKS")), 2);
+}
+
+TEST_F(CondenseTest, ANonPostingLineDoesNotStopTheLinesAfterItFromBeingSummed) {
+    const int16_t postage = addAccount("Postage", 12);
+    const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor,
+                                  {{expense, 0, 0, 6000}, {expense, 0, 0, 0}, {postage, 0, 0, 4000}}, 2);
+    ASSERT_GT(check, 0u);
+    damageClosed(QStringLiteral("UPDATE ZTARGS SET ZNOPOST = 1 WHERE ZRECNUM = %1;").arg(linesOf(check)[2]));
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    EXPECT_FALSE(exists(check));
+    EXPECT_EQ(summaryLines(DateType(31, 3, 125)).count(u'|'), 3);
+}
+
+TEST_F(CondenseTest, AnUnbalancedSummaryStopsTheRunBeforeAnythingIsRemoved) {
+    const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    ASSERT_GT(check, 0u);
+    // The source line no longer posts: the month's summary would be a single line of 60.00.
+    damageClosed(QStringLiteral("UPDATE ZTARGS SET ZNOPOST = 1 WHERE ZRECNUM = %1;").arg(linesOf(check)[0]));
+    PrefGetPref()->setRemindOnStart(true);
+    ASSERT_TRUE(PrefsWriteAll(0));
+    ASSERT_TRUE(condense(DateType(31, 12, 125)));
+    turn();
+    EXPECT_TRUE(exists(check));
+    EXPECT_EQ(summaries(), 0);
+    const QStringList shown = shownOtherThan({{2000, 703}, {5100, 13}});
+    EXPECT_TRUE(shown.contains(GetIndNSString(5100, 23))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(PrefGetPref()->remindOnStart());
+}
+
+TEST_F(CondenseTest, AnInventoryLineKeepsItsTransactionAndTheEndSaysSo) {
+    Item part;
+    part.type = 1;
+    part.name = QStringLiteral("Toner Cartridge");
+    const int16_t item = write(gpItemList(), 0, part);
+    ASSERT_GT(item, 0);
+    const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, item, 6000}}, 2);
+    const uint32_t other = record(3, DateType(12, 3, 125), bank, vendor, {{expense, 0, 0, 500}}, 2);
+    ASSERT_TRUE(check && other);
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    EXPECT_TRUE(exists(check));
+    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 26)});
+}
+
+TEST_F(CondenseTest, ABalancedPairOnOneAccountGivesAZeroLineAndItsPartner) {
+    const uint32_t entry = record(8, DateType(10, 3, 125), expense, 0, {{expense, 0, 0, 5000}});
+    ASSERT_GT(entry, 0u);
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    EXPECT_FALSE(exists(entry));
+    const QStringList lines = summaryLines(DateType(31, 3, 125)).split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join(u' ').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1String("|0.00")));
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String("|0.00")));
+    EXPECT_NE(lines[0], lines[1]);
+}
+
+TEST_F(CondenseTest, DeletingASummaryAsksFirstAndCancelKeepsIt) {
+    record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    const qint64 summary =
+        count(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS WHERE ZCONDENSED = 1 ORDER BY ZDATE LIMIT 1"));
+    ASSERT_GT(summary, 0);
+    alerts.shown.clear();
+    alerts.answer(2);
+    EXPECT_FALSE(remove(uint32_t(summary), false));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message + alerts.shown[0].informativeText,
+              GetIndNSString(4700, 12) + GetIndNSString(4700, 44));
+    EXPECT_TRUE(exists(uint32_t(summary)));
+    alerts.shown.clear();
+    EXPECT_TRUE(remove(uint32_t(summary), false));
+    EXPECT_FALSE(exists(uint32_t(summary)));
 }
 
 } // namespace
