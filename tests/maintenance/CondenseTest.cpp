@@ -6,11 +6,14 @@
 #include "CondenseFixture.h"
 
 #include "core/DateRanges.h"
+#include "core/SystemMetrics.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Shrink.h"
 #include "maintenance/ShrinkOptions.h"
 #include "maintenance/Verify.h"
+#include "records/SpecialAccounts.h"
 #include "support/Screenshot.h"
+#include "timejobs/TimeActivityRecords.h"
 #include "transactions/TransIO.h"
 
 #include "core/DebugLog.h"
@@ -403,6 +406,195 @@ TEST_F(CondenseTest, DeletingASummaryAsksFirstAndCancelKeepsIt) {
     alerts.shown.clear();
     EXPECT_TRUE(remove(uint32_t(summary), false));
     EXPECT_FALSE(exists(uint32_t(summary)));
+}
+
+// ---- The options form's checks
+
+TEST_F(CondenseTest, ACutOffAfterTheClosingDateIsRefusedAndOneOnItPasses) {
+    record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    PrefGetPref()->setDatePswdDate(DateType(30, 6, 125));
+    ASSERT_TRUE(PrefsWriteAll(0));
+    const DateType closing(30, 6, 125), dayAfter(1, 7, 125);
+    ASSERT_TRUE(condense(dayAfter, [&](FormWinType* form) {
+        click(form, 51);
+        EXPECT_EQ(modalForm(), form);
+        EXPECT_EQ(shownOtherThan({{2000, 703}}),
+                  QStringList{GetIndNSString(2000, 705).arg(DateToNSString(closing), DateToNSString(dayAfter),
+                                                            DateToNSString(dayAfter))});
+        type(form, kCutOffField, DateToNSString(closing));
+    }));
+    turn();
+    EXPECT_EQ(backupsAsked, 1);
+    EXPECT_EQ(shownOtherThan({{5100, 13}}), QStringList{GetIndNSString(5100, 15)});
+}
+
+TEST_F(CondenseTest, NothingToCondenseIsAskedUnlessTimeDataLiesBeforeTheCutOff) {
+    // No transactions: declining the question keeps the form with what was typed.
+    const DateType cutOff(31, 12, 124);
+    ASSERT_TRUE(condense(
+        cutOff,
+        [&](FormWinType* form) {
+            tick(form, kAccountsBox);
+            alerts.answer(2);
+            click(form, 51);
+            EXPECT_EQ(modalForm(), form);
+            EXPECT_EQ(field(form, kCutOffField)->text(), DateToNSString(cutOff));
+            EXPECT_EQ(shownOtherThan({{2000, 703}}), QStringList{GetIndNSString(4700, 49)});
+        },
+        false));
+    EXPECT_EQ(backupsAsked, 0);
+    // An activity before the cut-off is something to condense: no question.
+    FTimeActivityFType a;
+    a.employee = vendor;
+    a.date = DateType(3, 3, 124);
+    a.duration = QntyCreate(kBalPositive, 2, 0, false);
+    ASSERT_NE(FTimeActWrite(TFCompanyFileDoc::currentCompanyDoc()->connection(), 0, a), 0);
+    turn();
+    ASSERT_TRUE(condense(cutOff));
+    turn();
+    EXPECT_EQ(backupsAsked, 1);
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 15)});
+}
+
+// ---- Backup and room on the disk
+
+TEST_F(CondenseTest, TooLittleRoomOrADeclinedBackupChangesNothing) {
+    const uint32_t check = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}}, 2);
+    shrinkServices().freeSpace = [](const QString&) { return uint64_t(1000); };
+    ASSERT_TRUE(condense(DateType(31, 12, 125)));
+    turn();
+    EXPECT_EQ(shownOtherThan({{2000, 703}}), QStringList{GetIndNSString(2000, 303)});
+    EXPECT_EQ(backupsAsked, 0);
+    shrinkServices().freeSpace = {};
+
+    // Option held: condensing without a backup is asked instead, and declined.
+    SetModifierSource([](bool) {
+        ModifierState m;
+        m.option = true;
+        return m;
+    });
+    alerts.responses.clear();
+    ASSERT_TRUE(condense(DateType(31, 12, 125), [&](FormWinType*) { alerts.answer(2); }));
+    SetModifierSource({});
+    turn();
+    EXPECT_EQ(shownOtherThan({{2000, 703}}), QStringList{GetIndNSString(4700, 48)});
+    EXPECT_EQ(backupsAsked, 0);
+
+    // A backup cancelled in its panel stops without a word; one that failed asks whether to go on.
+    bool cancel = true;
+    shrinkServices().backup = [&](bool* cancelled) {
+        ++backupsAsked;
+        *cancelled = cancel;
+        return false;
+    };
+    ASSERT_TRUE(condense(DateType(31, 12, 125)));
+    turn();
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList());
+    cancel = false;
+    ASSERT_TRUE(condense(DateType(31, 12, 125), [&](FormWinType*) {
+        alerts.answer(1); // 5100/13
+        alerts.answer(2); // 4900/72
+    }));
+    turn();
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(4900, 70)});
+    EXPECT_EQ(backupsAsked, 2);
+    EXPECT_TRUE(exists(check));
+    EXPECT_EQ(summaries(), 0);
+}
+
+// ---- Paychecks, sales tax
+
+TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
+    const int16_t employee = addName(2, "Robin Park");
+    const int16_t wages = addAccount("Payroll Expenses", 13);
+    const int16_t owed = addAccount("Payroll Liabilities", 7);
+    ASSERT_TRUE(employee > 0 && wages > 0 && owed > 0);
+    const auto paycheck = [&](DateType date) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 20;
+        TransType& t = *e->newT;
+        t.date = date;
+        EXPECT_TRUE(t.SetTotTargets(2));
+        const std::array<std::tuple<int16_t, int64_t, int16_t>, 3> lines = {
+            {{bank, -90000, 0}, {wages, 100000, 3}, {owed, -10000, 4}}};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target& l = t.targs[i];
+            l.accnt = std::get<0>(lines[i]);
+            l.amount = money(std::get<1>(lines[i]));
+            l.payItem = std::get<2>(lines[i]);
+            l.name = i == 0 ? employee : int16_t(0);
+            l.siblingName = employee;
+            l.wageBase = money(i == 0 ? 0 : 100000);
+        }
+        t.targs[0].isSource = true;
+        t.targs[0].cleared = 2;
+        t.numAccntTargs = 2;
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        e->connection = c;
+        const int32_t master = RecordTrans(*c, *e, false);
+        turn();
+        return master > 0 ? uint32_t(master) : 0u;
+    };
+    const uint32_t lastYear = paycheck(DateType(15, 3, 125));
+    const uint32_t thisYear = paycheck(DateType(15, 3, 126));
+    ASSERT_TRUE(lastYear && thisYear);
+    condenseKeepingBalances(DateType(30, 6, 126), 2026);
+    EXPECT_FALSE(exists(lastYear));
+    EXPECT_TRUE(exists(thisYear));
+    // A cut-off on December 31 takes that year's too; its W-2s are not processed, which is asked first.
+    condenseKeepingBalances(DateType(31, 12, 126), 2026);
+    EXPECT_FALSE(exists(thisYear));
+    EXPECT_TRUE(shownOtherThan({{2000, 703}, {5100, 13}, {5100, 15}}).contains(GetIndNSString(4800, 64)));
+}
+
+TEST_F(CondenseTest, SalesTaxLinesOfOneAgencyAndItemInAMonthGiveOneLine) {
+    int16_t tax = 0;
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        tax = int16_t(FindSpecialAccnt(*c, 4, false));
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+        turn();
+    }
+    ASSERT_GT(tax, 0);
+    Item rate;
+    rate.type = 10;
+    rate.name = QStringLiteral("State Tax");
+    const int16_t item = write(gpItemList(), 0, rate);
+    ASSERT_GT(item, 0);
+    const auto sale = [&](DateType date, int16_t agency) {
+        return record(2, date, bank, customer, {{income, customer, 0, -10000}, {tax, agency, item, -800}}, 2);
+    };
+    // Two sales in March owe the same agency the same tax.
+    ASSERT_TRUE(sale(DateType(10, 3, 125), vendor) && sale(DateType(20, 3, 125), vendor));
+    // April owes 21 agencies: more than the 20 slots made at first.
+    std::vector<int16_t> agencies;
+    for (int k = 0; k < 21; ++k) {
+        agencies.push_back(addName(1, QStringLiteral("Tax Agency %1").arg(k).toLatin1().constData()));
+        ASSERT_TRUE(sale(DateType(int16_t(1 + k), 4, 125), agencies.back()));
+    }
+    condenseKeepingBalances(DateType(31, 12, 125), 2025);
+    const QString taxLines =
+        QStringLiteral(
+            "SELECT COUNT(*), printf('%.2f', SUM(ZAMOUNT)) FROM ZTARGS WHERE ZACCNTMO = (SELECT Z_PK FROM "
+            "ZACCOUNTS WHERE ZRECNUM = %1) AND ZMASTERMO IN (SELECT Z_PK FROM ZMASTERS WHERE ZCONDENSED = 1 "
+            "AND ZDATE < %2 AND ZDATE >= %3)")
+            .arg(tax);
+    EXPECT_EQ(
+        sqlite(
+            taxLines.arg(storeDayEnd(DateType(31, 3, 125))).arg(storeDayEnd(DateType(31, 3, 125)) - 86400)),
+        QStringLiteral("1|-16.00"));
+    EXPECT_EQ(
+        sqlite(
+            taxLines.arg(storeDayEnd(DateType(30, 4, 125))).arg(storeDayEnd(DateType(30, 4, 125)) - 86400)),
+        QStringLiteral("21|-168.00"));
+    // Each agency keeps what it is owed.
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(DISTINCT ZNAMEMO) FROM ZTARGS WHERE ZACCNTMO = (SELECT Z_PK FROM "
+                             "ZACCOUNTS WHERE ZRECNUM = %1)")
+                  .arg(tax)),
+        22);
 }
 
 } // namespace
