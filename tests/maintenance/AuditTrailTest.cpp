@@ -5,13 +5,22 @@
 #include "CondenseFixture.h"
 
 #include "app/AuditDict.h"
+#include "app/WinGlue.h"
+#include "core/AmountText.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
 #include "maintenance/Audit.h"
 #include "reports/AuditLines.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportUtil.h"
 #include "store/Store.h"
 
 namespace {
 
 using condensetest::CondenseFixture;
+using programtest::turn;
 
 class AuditTrailTest : public CondenseFixture {
 protected:
@@ -130,6 +139,51 @@ TEST_F(AuditTrailTest, ACopyThatCannotBeStoredFailsTheRecordingAndStoresNothingO
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->exec("DROP TRIGGER refuse;", &error));
     ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Ink"); }), 0);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZRECNUM FROM ZAUDITMASTERS")), QStringLiteral("1"));
+    failShown();
+}
+
+TEST_F(AuditTrailTest, TheAuditTrailReportShowsTheEarlierStates) {
+    setAudit(true);
+    const uint32_t check =
+        record(3, GetSystemDate(), bank, vendor, {{expense, 0, 0, 2500, QStringLiteral("Paper")}});
+    ASSERT_GT(check, 0u);
+    ASSERT_GT(
+        change(check,
+               [&](TransType& t) { t.targs[1].amount = money(3000), t.targs[0].amount = money(-3000); }),
+        0);
+    ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Toner"); }), 0);
+
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    TFWindowRef window = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            window = w;
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    // The report's rows of earlier states, drawn from the stored copies: the oldest shows 25.00 and "Paper",
+    // the next 30.00 and "Paper"; the current state shows "Toner".
+    ASSERT_TRUE(report->rowTree);
+    QStringList states;
+    for (const Node& node : report->rowTree->nodes) {
+        if (!node.auditHistory)
+            continue;
+        TransLine line;
+        if (!FillInAuditHistoryLine(*report, node, 1, line))
+            continue;
+        const TransCell* amount = line.cell(30);
+        const TransCell* memo = line.cell(8);
+        TransLine first;
+        ASSERT_TRUE(FillInAuditHistoryLine(*report, node, 0, first));
+        states << first.cell(37)->text + u' ' + (memo ? memo->text : QString()) + u' ' +
+                      (amount ? Money2NSString(amount->bal, 0) : QString());
+    }
+    states.sort();
+    EXPECT_EQ(states, (QStringList{QStringLiteral("Prior Paper 25.00"), QStringLiteral("Prior Paper 30.00")}))
+        << states.join(u'|').toStdString();
+    WinClose(window);
+    turn();
     failShown();
 }
 
