@@ -100,12 +100,14 @@ struct Stop {
 class ShrinkRun {
 public:
     void run();
+    bool runGiven(const ShrinkOptions& options);
 
 private:
     bool prepare();
+    bool prepareMonths();
     bool backUp();
     bool roomFor(int16_t warning) const;
-    void protectedRun();
+    void protectedRun(bool rebuildAndTell);
     bool loadFile();
     bool renumberDuplicates();
     bool select();
@@ -167,8 +169,10 @@ bool ShrinkRun::prepare() {
     SameDayLastYear(lastYear);
     options_ = ShrinkOptions();
     options_.critDate = EndOfYear(lastYear, 1);
-    if (!RunShrinkOptions(options_, addons_))
-        return false;
+    return RunShrinkOptions(options_, addons_) && prepareMonths();
+}
+
+bool ShrinkRun::prepareMonths() {
     DateType earliest;
     if (!GetEarliestTransDate(earliest))
         earliest = options_.critDate;
@@ -547,7 +551,20 @@ bool ShrinkRun::rebuild() {
     return true;
 }
 
-void ShrinkRun::protectedRun() {
+bool ShrinkRun::runGiven(const ShrinkOptions& options) {
+    TFCompanyFileDoc* d = doc();
+    if (!d || !TEJShrinkInit(d->connection(), addons_))
+        return false;
+    options_ = options;
+    if (!prepareMonths())
+        return false;
+    ItemHistEnable();
+    protectedRun(false);
+    ItemHistEnable();
+    return !stopped_;
+}
+
+void ShrinkRun::protectedRun(bool rebuildAndTell) {
     connection_ = store::TFCoreDataAccessHelper::newEditConnection();
     if (!loadFile()) {
         stop("WS_CONDENSE_SCAN_MASTERS", false);
@@ -567,7 +584,7 @@ void ShrinkRun::protectedRun() {
         return;
     connection_.reset();
     lines_.clear();
-    if (!purges() || !rebuild())
+    if (!purges() || !rebuildAndTell || !rebuild())
         return;
     InfoMsg(kInfos, inventoryRetained_ ? kCondensedWithInventory : kCondensed);
 }
@@ -618,7 +635,7 @@ void ShrinkRun::run() {
         });
         defaults.setObject(store::kShouldDoCoreDataValidationDefault, false);
         d->setIsUtilityConnection(true);
-        protectedRun();
+        protectedRun(true);
     }
     if (stopped_ && !stopped_->step.isEmpty())
         InfoMsg(kInfos, GetIndNSString(kInfos, kStopped)
@@ -649,6 +666,11 @@ void DoShrink() {
     ShrinkRun run;
     run.run();
     running = false;
+}
+
+bool CondenseWithOptions(const ShrinkOptions& options) {
+    ShrinkRun run;
+    return run.runGiven(options);
 }
 
 void InstallCondense() {

@@ -15,6 +15,11 @@
 // The command (File > Condense Data...).
 void DoShrink();
 
+struct ShrinkOptions;
+// The run itself with the options given, as far as the purges: no options window, no backup, no rebuild
+// and no closing message (the benchmark measures it so). False when it stopped.
+bool CondenseWithOptions(const ShrinkOptions& options);
+
 // What the command asks of its neighbours; tests replace them.
 struct ShrinkServices {
     // The backup before condensing: true when an archive was written; cancelled tells a user's cancel.
