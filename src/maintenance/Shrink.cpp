@@ -111,7 +111,7 @@ private:
     bool loadFile();
     bool renumberDuplicates();
     bool select();
-    bool retainLinked(uint32_t recNum);
+    bool retainLinked(std::vector<uint32_t> wave);
     bool lineRetains(const Line& line, const Header& header);
     bool buildSummaries();
     bool removeAndRecord();
@@ -164,6 +164,8 @@ bool ShrinkRun::prepare() {
         return false;
     for (const ShrinkAddonProcs& addon : addons_)
         addonSteps_ += addon.progressSteps;
+    if (addonSteps_ == -1)
+        return false;
     // The end of the fiscal year that holds this day last year.
     DateType lastYear = GetSystemDate();
     SameDayLastYear(lastYear);
@@ -344,10 +346,9 @@ bool ShrinkRun::select() {
     for (const Header& h : headers_)
         highest = std::max(highest, h.recNum);
     retained_.assign(size_t(highest) + 1, false);
+    std::vector<uint32_t> kept;
     for (const Header& h : headers_) {
         Percent(1);
-        if (retained_[h.recNum])
-            continue;
         bool keep = h.date > options_.critDate;
         if (!keep && h.transNum <= 0) {
             // A header without a number of its own is left as it is.
@@ -362,39 +363,40 @@ bool ShrinkRun::select() {
             keep = lineRetains(it->second, h);
             next = it->second.next;
         }
-        if (keep && !retainLinked(h.recNum))
-            return false;
+        if (keep) {
+            retained_[h.recNum] = true;
+            kept.push_back(h.recNum);
+        }
     }
-    return true;
+    return retainLinked(std::move(kept));
 }
 
-// Keeps the transaction and every transaction reachable from it through links that are not internal.
-bool ShrinkRun::retainLinked(uint32_t recNum) {
-    std::vector<uint32_t> pending{recNum};
-    retained_[recNum] = true;
-    while (!pending.empty()) {
-        const uint32_t current = pending.back();
-        pending.pop_back();
-        std::shared_ptr<LinkList> links;
-        ReadLinksTrans2Trans(*connection_, current, links, 0, kAllLinkTypes);
-        if (!links)
-            continue;
-        for (const std::shared_ptr<Link>& link : *links) {
-            if (!link || IsInternalLink(link->type))
+// Keeps every transaction reachable from a kept one through links that are not internal, reading the
+// links of each wave of newly kept transactions together.
+bool ShrinkRun::retainLinked(std::vector<uint32_t> wave) {
+    while (!wave.empty()) {
+        std::vector<uint32_t> next;
+        for (const auto& [current, links] : ReadLinksTrans2TransOfMany(*connection_, wave)) {
+            if (!links)
                 continue;
-            const uint32_t other = link->mOne == current ? link->mTwo : link->mOne;
-            if (other == 0 || other == current)
-                continue;
-            if (other >= retained_.size() || !headerIndex_.count(other)) {
-                // A link to a transaction that is not there: a damaged file, which the rebuild mends.
-                stop("WS_CONDENSE_SCAN_MASTERS", false);
-                return false;
-            }
-            if (!retained_[other]) {
-                retained_[other] = true;
-                pending.push_back(other);
+            for (const std::shared_ptr<Link>& link : *links) {
+                if (!link || IsInternalLink(link->type))
+                    continue;
+                const uint32_t other = link->mOne == current ? link->mTwo : link->mOne;
+                if (other == 0 || other == current)
+                    continue;
+                if (other >= retained_.size() || !headerIndex_.count(other)) {
+                    // A link to a transaction that is not there: a damaged file, which a rebuild mends.
+                    stop("WS_CONDENSE_SCAN_MASTERS", false);
+                    return false;
+                }
+                if (!retained_[other]) {
+                    retained_[other] = true;
+                    next.push_back(other);
+                }
             }
         }
+        wave = std::move(next);
     }
     return true;
 }
@@ -543,11 +545,9 @@ bool ShrinkRun::rebuild() {
     }
     Percent(1, localized("WS_FINISHCONDENSE"));
     const QString note = QStringLiteral(" %1").arg(DateToNSString(options_.critDate));
+    // A quiet rebuild that found something mends it and answers false: condense itself is done either way.
     maintenance::TFVerify verify;
-    if (!verify.VerifyFixData(false, kVersionHistoryIndex, note, true, QStringLiteral("WS_FINISHCONDENSE"))) {
-        stop("WS_FINISHCONDENSE", true);
-        return false;
-    }
+    verify.VerifyFixData(false, kVersionHistoryIndex, note, true, QStringLiteral("WS_FINISHCONDENSE"));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CondenseFixture.h"
 
+#include "core/AppServices.h"
 #include "core/DateRanges.h"
 #include "core/SystemMetrics.h"
 #include "maintenance/Backup.h"
@@ -516,8 +517,10 @@ TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
         TransType& t = *e->newT;
         t.date = date;
         EXPECT_TRUE(t.SetTotTargets(2));
-        const std::array<std::tuple<int16_t, int64_t, int16_t>, 3> lines = {
-            {{bank, -90000, 0}, {wages, 100000, 3}, {owed, -10000, 4}}};
+        // The wages, the withholding owed, and a contribution kept without accounts.
+        const std::array<std::tuple<int16_t, int64_t, int16_t>, 5> lines = {
+            {{bank, -90000, 0}, {wages, 100000, 3}, {owed, -10000, 4}, {0, 5000, 5}, {0, -5000, 5}}};
+        EXPECT_TRUE(t.SetTotTargets(4));
         for (size_t i = 0; i < lines.size(); ++i) {
             Target& l = t.targs[i];
             l.accnt = std::get<0>(lines[i]);
@@ -526,10 +529,12 @@ TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
             l.name = i == 0 ? employee : int16_t(0);
             l.siblingName = employee;
             l.wageBase = money(i == 0 ? 0 : 100000);
+            l.isBeginBal = l.accnt == 0;
+            l.minorPayItem = i == 4;
         }
         t.targs[0].isSource = true;
         t.targs[0].cleared = 2;
-        t.numAccntTargs = 2;
+        t.numAccntTargs = 4;
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
         e->connection = c;
         const int32_t master = RecordTrans(*c, *e, false);
@@ -542,6 +547,12 @@ TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
     condenseKeepingBalances(DateType(30, 6, 126), 2026);
     EXPECT_FALSE(exists(lastYear));
     EXPECT_TRUE(exists(thisYear));
+    // March's summary keeps the contribution as two lines without an account, marked as such.
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT printf('%.2f', ZAMOUNT), ZISBEGINBAL FROM ZTARGS WHERE ZACCNTMO IS NULL "
+                  "AND ZAMOUNT <> 0 AND ZMASTERMO IN (SELECT Z_PK FROM ZMASTERS WHERE ZCONDENSED = "
+                  "1) ORDER BY ZAMOUNT")),
+              QStringLiteral("-50.00|1\n50.00|1"));
     // A cut-off on December 31 takes that year's too; its W-2s are not processed, which is asked first.
     condenseKeepingBalances(DateType(31, 12, 126), 2026);
     EXPECT_FALSE(exists(thisYear));
@@ -595,6 +606,27 @@ TEST_F(CondenseTest, SalesTaxLinesOfOneAgencyAndItemInAMonthGiveOneLine) {
                              "ZACCOUNTS WHERE ZRECNUM = %1)")
                   .arg(tax)),
         22);
+}
+
+TEST_F(CondenseTest, ALinkToATransactionThatIsNotThereStopsTheRunAndSaysWhere) {
+    const uint32_t open = record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 6000}});
+    const uint32_t gone = record(3, DateType(11, 3, 125), bank, vendor, {{expense, 0, 0, 500}}, 2);
+    ASSERT_TRUE(open && gone);
+    damageClosed(QStringLiteral(
+                     "INSERT INTO ZLINKS (Z_ENT, Z_OPT, ZRECNUM, ZTYPE, ZMONE, ZMTWO, ZTONEMO, ZDATE, "
+                     "ZAMOUNT, ZSECONDARY, ZSIBLING) VALUES ((SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+                     "'links'), 1, 90001, 2, %1, 99999, (SELECT Z_PK FROM ZTARGS WHERE ZRECNUM = %2), "
+                     "765000000, '5', 0, 90002);")
+                     .arg(open)
+                     .arg(linesOf(open)[0]));
+    ASSERT_TRUE(condense(DateType(31, 12, 125)));
+    turn();
+    EXPECT_TRUE(exists(gone));
+    EXPECT_EQ(summaries(), 0);
+    EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}),
+              QStringList{GetIndNSString(5100, 27).arg(
+                  AppServices::localizedString(QStringLiteral("WS_CONDENSE_SCAN_MASTERS")),
+                  GetIndNSString(5100, 29))});
 }
 
 } // namespace
