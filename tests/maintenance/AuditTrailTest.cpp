@@ -184,6 +184,31 @@ TEST_F(AuditTrailTest, TheAuditTrailReportShowsTheEarlierStates) {
         << states.join(u'|').toStdString();
     WinClose(window);
     turn();
+
+    // Copies that name lines and texts the file does not hold give empty history lines, never a crash.
+    damageClosed(
+        QStringLiteral("UPDATE ZAUDITMASTERS SET ZFIRSTTARG = 99999, ZNUMTARGETS = 500, ZREFDOC = 88888; "
+                       "UPDATE ZAUDITTARGETS SET ZACCNT = 77777, ZMEMO = 77778;"));
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    window = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            window = w;
+    ASSERT_TRUE(window);
+    report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    for (const Node& node : report->rowTree->nodes) {
+        if (!node.auditHistory)
+            continue;
+        for (int32_t offset = 0; offset < 3; ++offset) {
+            TransLine line;
+            EXPECT_FALSE(FillInAuditHistoryLine(*report, node, offset, line));
+        }
+    }
+    EXPECT_FALSE(AuditRecords().text(77777));
+    WinClose(window);
+    turn();
     failShown();
 }
 

@@ -124,6 +124,19 @@ protected:
         return DateToStore(day).toSecsSinceEpoch() - 978307200 + 86400;
     }
 
+    // Changes the closed company file with sqlite3, as a hand would, and opens it again.
+    void damageClosed(const QString& sql) {
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        turn();
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), sql});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
     int16_t bank = 0, receivables = 0, income = 0, expense = 0, customer = 0, vendor = 0;
 };
 

@@ -138,19 +138,6 @@ protected:
         return out;
     }
 
-    // Changes the closed company file with sqlite3, as a hand would, and opens it again.
-    void damageClosed(const QString& sql) {
-        ASSERT_TRUE(QueryCloseSystem(false, false, false));
-        turn();
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {companyFile(), sql});
-        ASSERT_TRUE(p.waitForFinished(20000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        program.delegate().applicationOpenFile(companyFile());
-        for (int i = 0; i < 4; ++i)
-            turn();
-        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-    }
     // The line record numbers of a transaction, source line first.
     std::vector<uint32_t> linesOf(uint32_t master) {
         std::vector<uint32_t> out;
