@@ -1028,4 +1028,38 @@ TEST_F(VerifyTest, SalesTaxLinesThatNameNoVendorAreGivenOne) {
     shownTexts();
 }
 
+TEST_F(VerifyTest, AReceiptLinkWhosePurchaseOrderSideIsTheReceiptIsTurnedRound) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t orders = addAccount("Purchase Orders", 15);
+    ASSERT_TRUE(bank && orders);
+    HandBook book{PeekNextRecNum(), {}};
+    const uint32_t order = book.transaction({{orders, "0"}, {orders, "0"}});
+    const uint32_t receipt = book.transaction({{bank, "-5"}, {bank, "5"}});
+    const uint32_t pairOne = book.rec++;
+    const uint32_t pairTwo = book.rec++;
+    book.link(pairOne, 15, order, receipt, order + 2, receipt + 2, pairTwo, false);
+    book.link(pairTwo, 15, receipt, order, receipt + 2, order + 2, pairOne, false);
+    // The order's line is marked as the receipt, the receipt's line is not.
+    book.sql +=
+        "UPDATE ZTARGS SET ZVIEW = 17, ZISRECEIPT = 1 WHERE ZRECNUM = " + HandBook::num(order + 2) +
+        "; UPDATE ZTARGS SET ZVIEW = 19, ZISRECEIPT = 0 WHERE ZRECNUM = " + HandBook::num(receipt + 2) + ";";
+    ASSERT_TRUE(damageClosedFile(book.sql));
+    SetNextRecNum(book.rec);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_EQ(debugLog().count(QStringLiteral("have their receipt marks the wrong way round")), 2);
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(scalar("SELECT ZISRECEIPT FROM ZTARGS WHERE ZRECNUM = " + HandBook::num(order + 2)), 0);
+    EXPECT_EQ(scalar("SELECT ZISRECEIPT FROM ZTARGS WHERE ZRECNUM = " + HandBook::num(receipt + 2)), 1);
+    const qint64 before = debugLog().count(QStringLiteral("have their receipt marks the wrong way round"));
+    TFVerify again;
+    again.VerifyData(false, true);
+    shownTexts();
+    EXPECT_EQ(debugLog().count(QStringLiteral("have their receipt marks the wrong way round")), before);
+}
+
 } // namespace
