@@ -152,6 +152,9 @@ TEST_F(AuditTrailTest, TheAuditTrailReportShowsTheEarlierStates) {
                [&](TransType& t) { t.targs[1].amount = money(3000), t.targs[0].amount = money(-3000); }),
         0);
     ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Toner"); }), 0);
+    const uint32_t deposit =
+        record(2, GetSystemDate(), bank, customer, {{income, customer, 0, -12000, QStringLiteral("Fees")}});
+    ASSERT_TRUE(deposit && remove(deposit));
 
     ASSERT_TRUE(DoMenuCommand(270, nullptr));
     turn();
@@ -162,8 +165,8 @@ TEST_F(AuditTrailTest, TheAuditTrailReportShowsTheEarlierStates) {
     ASSERT_TRUE(window);
     auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
     ASSERT_TRUE(report && RptStabalize(report));
-    // The report's rows of earlier states, drawn from the stored copies: the oldest shows 25.00 and "Paper",
-    // the next 30.00 and "Paper"; the current state shows "Toner".
+    // The report's rows of earlier states, drawn from the stored copies: the check's oldest shows 25.00 and
+    // "Paper", the next 30.00 and "Paper" (its current state shows "Toner"); the deposit as it was deleted.
     ASSERT_TRUE(report->rowTree);
     QStringList states;
     for (const Node& node : report->rowTree->nodes) {
@@ -180,7 +183,8 @@ TEST_F(AuditTrailTest, TheAuditTrailReportShowsTheEarlierStates) {
                       (amount ? Money2NSString(amount->bal, 0) : QString());
     }
     states.sort();
-    EXPECT_EQ(states, (QStringList{QStringLiteral("Prior Paper 25.00"), QStringLiteral("Prior Paper 30.00")}))
+    EXPECT_EQ(states, (QStringList{QStringLiteral("Deleted Fees -120.00"),
+                                   QStringLiteral("Prior Paper 25.00"), QStringLiteral("Prior Paper 30.00")}))
         << states.join(u'|').toStdString();
     WinClose(window);
     turn();
