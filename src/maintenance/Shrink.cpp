@@ -32,6 +32,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "purchases/ItemHist.h"
+#include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TimeCondense.h"
@@ -107,6 +108,7 @@ private:
     bool prepareMonths();
     bool backUp();
     bool roomFor(int16_t warning) const;
+    qint64 progressTotal() const;
     void protectedRun(bool rebuildAndTell);
     bool loadFile();
     bool renumberDuplicates();
@@ -137,6 +139,25 @@ private:
     bool startUpSwitched_ = false;
     std::optional<Stop> stopped_;
 };
+
+qint64 ShrinkRun::progressTotal() const {
+    TFCompanyFileDoc* d = doc();
+    if (!d)
+        return 0;
+    const auto all = store::Predicate::truePredicate();
+    const qint64 transactions = CountRecords(d->connection(), QStringLiteral("masters"), all);
+    const qint64 lines = CountRecords(d->connection(), QStringLiteral("targs"), all);
+    qint64 highest = 0, lists = 0;
+    for (int16_t id : {kAccntsListID, kPayItemsListID, kCustomStylesListID, kEmployeesListID})
+        if (EdListType* list = EdListTypeToList(id))
+            highest += std::max<int32_t>(0, list->HighestUsedRecNum());
+    for (int16_t id = 1; id < kEdListTableSize; ++id)
+        lists += EdListTypeToList(id) ? 1 : 0;
+    EdListType* memorized = EdListTypeToList(kMemTransListID);
+    const qint64 memorizedCount = memorized ? std::max<int32_t>(0, memorized->HighestUsedRecNum()) : 0;
+    return 5 * transactions + months_.range() + highest + addonSteps_ +
+           CountAllEdListRecords(EdListCurrentStore()) + 12 * lists + memorizedCount + transactions + lines;
+}
 
 void ShrinkRun::stop(const char* stepKey, bool changed) {
     if (!stopped_)
@@ -616,9 +637,7 @@ void ShrinkRun::run() {
     if (!doc())
         return;
     switchStartUpChoices(true);
-    const qint64 steps = qint64(headers_.size()) * 6 + months_.range() + addonSteps_ +
-                         CountAllEdListRecords(EdListCurrentStore()) + 12 * kEdListTableSize;
-    DoWorking(std::max<qint64>(steps, 1), kProgressShownNoCancel, localized("WS_CONDENSINGDATA"));
+    DoWorking(std::max<qint64>(progressTotal(), 1), kProgressShownNoCancel, localized("WS_CONDENSINGDATA"));
     Percent(0, localized("WS_CONDENSINGDATA"));
     {
         TFCompanyFileDoc* d = doc();
