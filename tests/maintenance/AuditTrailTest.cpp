@@ -96,8 +96,14 @@ TEST_F(AuditTrailTest, OffItWritesNothingAndAPurgeEmptiesBothRecordsAndTheDictio
 
     setAudit(true);
     ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Toner"); }), 0);
-    ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Ink"); }), 0);
+    // A new date: the copy keeps the date the transaction had.
+    ASSERT_GT(change(check, [&](TransType& t) { t.date = DateType(12, 3, 126); }), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT MAX(ZRECNUM) FROM ZAUDITMASTERS")), 2);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZDATE) FROM ZAUDITMASTERS")), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT ZDATE FROM ZAUDITMASTERS WHERE ZRECNUM = 2")),
+              count(QStringLiteral("SELECT ZDATE FROM ZAUDITMASTERS WHERE ZRECNUM = 1")));
+    EXPECT_NE(count(QStringLiteral("SELECT ZDATE FROM ZMASTERS")),
+              count(QStringLiteral("SELECT ZDATE FROM ZAUDITMASTERS WHERE ZRECNUM = 2")));
 
     ASSERT_TRUE(AuditPurgeAll(connection()));
     ASSERT_TRUE(CompanyAuditDict()->purge(connection()));
@@ -109,7 +115,7 @@ TEST_F(AuditTrailTest, OffItWritesNothingAndAPurgeEmptiesBothRecordsAndTheDictio
     ASSERT_GT(change(check, [&](TransType& t) { t.targs[1].memo = QStringLiteral("Pens"); }), 0);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZRECNUM FROM ZAUDITMASTERS")), QStringLiteral("1"));
     EXPECT_EQ(text(count(QStringLiteral("SELECT ZMEMO FROM ZAUDITTARGETS WHERE ZMEMO <> 0"))),
-              QStringLiteral("Ink"));
+              QStringLiteral("Toner"));
     failShown();
 }
 
