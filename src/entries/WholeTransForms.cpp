@@ -24,9 +24,18 @@ private:
     const TEditType& edit_;
 };
 
-// The paycheck, condense and purchase-order answers stay the defaults until those areas give theirs.
+std::function<bool(TFWindowRef)>& condenseDeleteConfirmation() {
+    static std::function<bool(TFWindowRef)> confirm;
+    return confirm;
+}
+
+// The paycheck and purchase-order answers stay the defaults until those areas give theirs.
 class FormNeighbours : public WholeTransNeighbours {
 public:
+    bool confirmCondenseDelete(TFWindowRef window) override {
+        const std::function<bool(TFWindowRef)>& confirm = condenseDeleteConfirmation();
+        return !confirm || confirm(window);
+    }
     bool formWinRefresh(TFWindowRef window) override {
         FormWinType* form = window ? GetFormWinType(window) : nullptr;
         return !form || FormWinRefresh(form);
@@ -59,6 +68,10 @@ private:
 };
 
 } // namespace
+
+void SetCondenseDeleteConfirmation(std::function<bool(TFWindowRef window)> confirm) {
+    condenseDeleteConfirmation() = std::move(confirm);
+}
 
 void WholeTransFormsInstall() {
     static FormNeighbours neighbours;

@@ -4,5 +4,13 @@
 // transactions list: a voided transaction's form redraws, and memorizing finds, adds or replaces the
 // memorized transaction of the transaction's name through the list and its edit form.
 
+#include "core/AlertService.h"
+
+#include <functional>
+
+// Whether the user confirms deleting a summary written by condense; the maintenance area registers it at
+// start-up (until then every delete goes on).
+void SetCondenseDeleteConfirmation(std::function<bool(TFWindowRef window)> confirm);
+
 // Registers those answers with the transaction engine (done at start-up).
 void WholeTransFormsInstall();

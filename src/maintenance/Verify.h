@@ -79,6 +79,9 @@ public:
     bool VerifyMemorizedTransactions(bool fix);
     bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
     bool VerifyMasters(bool fix);
+    // The default sales-tax vendor's record number, made when the names list has none; -1 when it cannot
+    // be had.
+    int32_t RebuildSalesTaxVendorName();
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
     bool VerifyLinks(bool fix);
@@ -123,6 +126,8 @@ private:
     TFCompanyFileDoc* m_doc = nullptr;
     store::TFCoreDataAccess* m_connection = nullptr;
     QString m_commitFailure;
+    // The default sales-tax vendor once this run found or made it.
+    int32_t m_salesTaxVendor = 0;
 };
 
 // Registers the two menu handlers ("TFVerify", "TFVerifyFix").

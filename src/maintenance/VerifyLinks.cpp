@@ -29,6 +29,8 @@ struct LinkSide {
     QVariant date;
     bool paid = false;
     bool openIsNumber = false;
+    int16_t view = 0;
+    bool isReceipt = false;
 };
 
 struct LinkRow {
@@ -49,6 +51,14 @@ namespace {
 
 constexpr int16_t kDepositPaymentLink = 9;
 constexpr int16_t kReceiptLink = 15;
+constexpr int16_t kPurchaseOrderView = 17;
+
+// A receipt link whose purchase-order side is marked as the receipt.
+bool receiptSidesSwapped(const LinkRow& l) {
+    return l.type == kReceiptLink && l.one.exists && l.two.exists &&
+           ((l.one.view == kPurchaseOrderView && l.one.isReceipt) ||
+            (l.two.view == kPurchaseOrderView && l.two.isReceipt));
+}
 
 QString linkTypeName(int16_t type) {
     switch (type) {
@@ -93,7 +103,8 @@ QByteArray sideColumns(const TableSql& t, const TableSql& m, const QByteArray& a
     return ", " + alias + ".Z_PK, " + alias + "." + t.recNum() + ", ifnull((SELECT x." + m.recNum() +
            " FROM " + m.table() + " x WHERE x.Z_PK = " + alias + "." + t.column("masterMO") + "), 0), " +
            alias + "." + t.column("date") + ", " + alias + "." + t.column("paid") + ", " + alias + "." +
-           t.column("openBalance");
+           t.column("openBalance") + ", ifnull(" + alias + "." + t.column("view") + ", 0), ifnull(" + alias +
+           "." + t.column("isReceipt") + ", 0)";
 }
 
 LinkSide sideOf(sqlite3_stmt* s, int at) {
@@ -109,6 +120,8 @@ LinkSide sideOf(sqlite3_stmt* s, int at) {
         open &&
         !store::Decimal::fromString(QString::fromUtf8(reinterpret_cast<const char*>(open)), &ok).isNaN() &&
         ok;
+    side.view = int16_t(sqlite3_column_int(s, at + 6));
+    side.isReceipt = sqlite3_column_int(s, at + 7) != 0;
     return side;
 }
 
@@ -148,7 +161,7 @@ std::vector<LinkRow> readLinks(store::Store& st) {
             amount ? store::Decimal::fromString(QString::fromUtf8(reinterpret_cast<const char*>(amount)))
                    : store::Decimal();
         row.one = sideOf(r, 9);
-        row.two = sideOf(r, 15);
+        row.two = sideOf(r, 17);
         rows.push_back(row);
     }
     return rows;
@@ -319,6 +332,21 @@ bool TFVerify::VerifyLinks(bool fix) {
         }
         if (!Percent(1))
             return false;
+    }
+    for (const LinkRow& l : links) {
+        if (!receiptSidesSwapped(l))
+            continue;
+        DebugRPrint(8000, 134, int32_t(l.one.recNum), int32_t(l.two.recNum), int32_t(l.recNum));
+        found = true;
+        Target one, two;
+        if (!fix || !TargetForRecNum(connection(), l.one.recNum, one, true) ||
+            !TargetForRecNum(connection(), l.two.recNum, two, true))
+            continue;
+        // The purchase order's side is never the receipt; the other side is.
+        one.isReceipt = l.one.view != kPurchaseOrderView;
+        two.isReceipt = !one.isReceipt;
+        if (TargWrite(connection(), l.one.recNum, one) && TargWrite(connection(), l.two.recNum, two))
+            DebugNSPrint(QStringLiteral("** Corrected **\n"));
     }
     if (sourceSide != otherSide) {
         DebugRPrint(8000, 143, int32_t(sourceSide), int32_t(otherSide));

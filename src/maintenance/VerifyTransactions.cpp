@@ -1,9 +1,17 @@
 // The checks of transaction headers (texts, references, transaction numbers) and of lines on their own.
 
 #include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/EdListSearch.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "prefs/PrefGroups.h"
@@ -24,6 +32,10 @@ namespace maintenance {
 namespace {
 
 const QString kCorrected = QStringLiteral("** Corrected **\n");
+// The default sales-tax vendor's name (string 1) and the location code of a vendor that cannot be had.
+constexpr int16_t kSalesTaxVendorNames = 11150;
+constexpr int16_t kErrNoSalesTaxVendor = 280;
+constexpr int16_t kJournalView = 8;
 
 struct TextLimit {
     const char* property;
@@ -246,7 +258,70 @@ std::vector<std::pair<uint32_t, uint32_t>> misplacedSourceLines(store::Store& st
     return found;
 }
 
+// A line (not a source line) on a sales-tax account whose name is not a vendor, with the vendor its
+// sibling names (0 when none) and its view.
+struct TaxLineName {
+    uint32_t recNum = 0;
+    int32_t siblingVendor = 0;
+    int16_t view = 0;
+};
+
+std::vector<TaxLineName> taxLinesWithoutVendor(store::Store& st) {
+    std::vector<TaxLineName> found;
+    const TableSql t(st, QStringLiteral("targs"));
+    const TableSql a(st, QStringLiteral("accounts"));
+    const TableSql n(st, QStringLiteral("names"));
+    const QByteArray account = t.column("accntMO"), name = t.column("nameMO"),
+                     sibling = t.column("siblingNameMO");
+    if (!t.isValid() || !a.isValid() || !n.isValid() || account.isEmpty() || name.isEmpty() ||
+        a.column("special").isEmpty() || n.column("type").isEmpty())
+        return found;
+    const QByteArray siblingVendor = sibling.isEmpty() ? QByteArray("0")
+                                                       : "ifnull((SELECT s." + n.recNum() + " FROM " +
+                                                             n.table() + " s WHERE s.Z_PK = t." + sibling +
+                                                             " AND s." + n.column("type") + " = 1), 0)";
+    const QByteArray view =
+        t.column("view").isEmpty() ? QByteArray("0") : "ifnull(t." + t.column("view") + ", 0)";
+    const QByteArray source =
+        t.column("isSource").isEmpty() ? QByteArray("0") : "ifnull(t." + t.column("isSource") + ", 0)";
+    const QByteArray sql = "SELECT t." + t.recNum() + ", " + siblingVendor + ", " + view + " FROM " +
+                           t.table() + " t JOIN " + a.table() + " a ON a.Z_PK = t." + account + " JOIN " +
+                           n.table() + " n ON n.Z_PK = t." + name + " WHERE a." + a.column("special") +
+                           " = 4 AND " + source + " = 0 AND ifnull(n." + n.column("type") +
+                           ", 0) != 1 ORDER BY t." + t.recNum();
+    store::Error error;
+    store::Store::Stmt s = st.prepare(sql, &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        found.push_back({uint32_t(sqlite3_column_int64(s.get(), 0)),
+                         int32_t(sqlite3_column_int64(s.get(), 1)),
+                         int16_t(sqlite3_column_int64(s.get(), 2))});
+    return found;
+}
+
 } // namespace
+
+int32_t TFVerify::RebuildSalesTaxVendorName() {
+    if (m_salesTaxVendor > 0)
+        return m_salesTaxVendor;
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* lists = EdListCurrentStore();
+    const QString text = GetIndNSString(kSalesTaxVendorNames, 1);
+    if (!names || !lists || text.isEmpty()) {
+        TF_ERROR(kErrNoSalesTaxVendor, 944, 1);
+        return -1;
+    }
+    if (const int16_t found = EdListStringToItem(names, 0, text, 0); found > 0)
+        return m_salesTaxVendor = found;
+    Name vendor(kNameVendor);
+    vendor.type = kNameVendor;
+    vendor.name = text;
+    const int32_t made = EdListSimpleWrite(&lists->utilityConnection(), names, 0, vendor);
+    if (made <= 0) {
+        TF_ERROR(kErrNoSalesTaxVendor, 944, 1);
+        return -1;
+    }
+    return m_salesTaxVendor = made;
+}
 
 bool TFVerify::VerifyTargets(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyTargets")), false, 0);
@@ -279,6 +354,22 @@ bool TFVerify::VerifyTargets(bool fix) {
             if (MasterWrite(connection(), header, m))
                 DebugNSPrint(kCorrected);
         }
+    }
+    for (const TaxLineName& line : taxLinesWithoutVendor(storeOf())) {
+        if (UserAborted())
+            return found;
+        DebugRPrint(8000, 94, int32_t(line.recNum));
+        found = true;
+        Target target;
+        if (!fix || !TargetForRecNum(connection(), line.recNum, target, true))
+            continue;
+        // The vendor of the sibling line, but for a journal entry, where the sibling is any line.
+        const int32_t vendor = line.siblingVendor > 0 && line.view != kJournalView
+                                   ? line.siblingVendor
+                                   : RebuildSalesTaxVendorName();
+        target.name = int16_t(vendor > 0 ? vendor : 0);
+        if (TargWrite(connection(), line.recNum, target))
+            DebugNSPrint(kCorrected);
     }
     return found;
 }

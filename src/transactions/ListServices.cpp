@@ -247,6 +247,24 @@ bool CompanyListServices::adjustPayItemYTD(store::TFCoreDataAccess& connection, 
     return !adjust || adjust(connection, int16_t(line.siblingName), line, date, in);
 }
 
+namespace {
+TransAuditRecorder& transAuditRecorder() {
+    static TransAuditRecorder recorder;
+    return recorder;
+}
+} // namespace
+
+void SetTransAuditRecorder(TransAuditRecorder recorder) {
+    transAuditRecorder() = std::move(recorder);
+}
+
+bool CompanyListServices::auditRecordTransaction(store::TFCoreDataAccess& connection,
+                                                 const store::ObjectPtr& header, const TransType& trans,
+                                                 bool deleting) {
+    const TransAuditRecorder& record = transAuditRecorder();
+    return !record || record(connection, header, trans, deleting);
+}
+
 void InstallCompanyListServices() {
     static CompanyListServices services;
     SetTransServices(&services);

@@ -49,7 +49,17 @@ public:
     // Through payroll's year-to-date lists when they have registered (see SetPayItemYTDAdjuster).
     bool adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
                           bool in) override;
+    // Through the audit trail when it has registered (see SetTransAuditRecorder).
+    bool auditRecordTransaction(store::TFCoreDataAccess& connection, const store::ObjectPtr& header,
+                                const TransType& trans, bool deleting) override;
 };
+
+// How a changed or deleted transaction leaves its copy in the audit trail (false fails the recording or
+// removal); the maintenance area registers it at start-up.
+using TransAuditRecorder =
+    std::function<bool(store::TFCoreDataAccess& connection, const store::ObjectPtr& header,
+                       const TransType& trans, bool deleting)>;
+void SetTransAuditRecorder(TransAuditRecorder recorder);
 
 // How a paycheck line reaches its employee's year-to-date list (the employee, the line, the date, added
 // or taken); false when the list was not stored. Payroll registers it at start-up.

@@ -12,11 +12,14 @@
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
+#include "records/SpecialAccounts.h"
 #include "store/Model.h"
 #include "store/Store.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
 
 #include <QDir>
 #include <QFile>
@@ -944,6 +947,119 @@ TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
     // The rebuild brought the stored lists in line: nothing left to count against it.
     EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+}
+
+TEST_F(VerifyTest, SalesTaxLinesThatNameNoVendorAreGivenOne) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t income = addAccount("Sales", 10);
+    ASSERT_TRUE(bank && income);
+    const auto addName = [](int16_t type, const char* text) {
+        Name n(type);
+        n.type = type;
+        n.name = QString::fromLatin1(text);
+        return write(gpNameList(), 0, n);
+    };
+    const int16_t customer = addName(0, "Greenway Dental PC");
+    const int16_t agency = addName(1, "State Board of Revenue");
+    ASSERT_TRUE(customer && agency);
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    store::BeginTransaction(*c);
+    const auto tax = int16_t(FindSpecialAccnt(*c, 4, false));
+    ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+    ASSERT_GT(tax, 0);
+    // A deposit whose tax line names the customer, its sibling the agency; a journal entry's tax line
+    // names the customer.
+    const auto record = [&](int16_t view, int16_t source, int16_t sibling) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = DateType(10, 3, 126);
+        EXPECT_TRUE(t.SetTotTargets(2));
+        const int64_t cents[] = {10800, -10000, -800};
+        const int16_t accounts[] = {source, income, tax};
+        for (int i = 0; i < 3; ++i) {
+            t.targs[size_t(i)].accnt = accounts[i];
+            t.targs[size_t(i)].amount = BalCreate(cents[i] < 0 ? kBalNegative : kBalPositive,
+                                                  uint32_t((cents[i] < 0 ? -cents[i] : cents[i]) / 100), 0);
+        }
+        t.targs[2].name = customer;
+        t.targs[2].siblingName = sibling;
+        t.numAccntTargs = 2;
+        return RecordTrans(*c, *e, false);
+    };
+    ASSERT_GT(record(2, bank, agency), 0);
+    ASSERT_GT(record(8, income, agency), 0);
+    programtest::turn();
+    // The names the tax lines hold, in line order.
+    const auto taxNames = [&] {
+        store::Error error;
+        store::Store::Stmt s = st().prepare("SELECT n.ZNAME FROM ZTARGS t JOIN ZNAMES n ON n.Z_PK = "
+                                            "t.ZNAMEMO WHERE t.ZACCNTMO = (SELECT Z_PK FROM "
+                                            "ZACCOUNTS WHERE ZRECNUM = " +
+                                                QByteArray::number(tax) + ") ORDER BY t.ZRECNUM",
+                                            &error);
+        QStringList names;
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        return names;
+    };
+    ASSERT_EQ(taxNames(),
+              (QStringList{QStringLiteral("Greenway Dental PC"), QStringLiteral("Greenway Dental PC")}));
+    // Both lines' siblings name the agency, as a hand could have left them.
+    ASSERT_TRUE(damage(
+        "UPDATE ZTARGS SET ZSIBLINGNAMEMO = (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = " +
+        QByteArray::number(agency) +
+        ") WHERE ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(tax) + ");"));
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_EQ(
+        debugLog().count(QStringLiteral("is on the sales tax account with a name that is not a vendor")), 2);
+    EXPECT_EQ(taxNames().size(), 2);
+
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    // The deposit's line takes its sibling's vendor; the journal entry's the default sales-tax vendor.
+    EXPECT_EQ(taxNames(), (QStringList{QStringLiteral("State Board of Revenue"), GetIndNSString(11150, 1)}));
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+    shownTexts();
+}
+
+TEST_F(VerifyTest, AReceiptLinkWhosePurchaseOrderSideIsTheReceiptIsTurnedRound) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t orders = addAccount("Purchase Orders", 15);
+    ASSERT_TRUE(bank && orders);
+    HandBook book{PeekNextRecNum(), {}};
+    const uint32_t order = book.transaction({{orders, "0"}, {orders, "0"}});
+    const uint32_t receipt = book.transaction({{bank, "-5"}, {bank, "5"}});
+    const uint32_t pairOne = book.rec++;
+    const uint32_t pairTwo = book.rec++;
+    book.link(pairOne, 15, order, receipt, order + 2, receipt + 2, pairTwo, false);
+    book.link(pairTwo, 15, receipt, order, receipt + 2, order + 2, pairOne, false);
+    // The order's line is marked as the receipt, the receipt's line is not.
+    book.sql +=
+        "UPDATE ZTARGS SET ZVIEW = 17, ZISRECEIPT = 1 WHERE ZRECNUM = " + HandBook::num(order + 2) +
+        "; UPDATE ZTARGS SET ZVIEW = 19, ZISRECEIPT = 0 WHERE ZRECNUM = " + HandBook::num(receipt + 2) + ";";
+    ASSERT_TRUE(damageClosedFile(book.sql));
+    SetNextRecNum(book.rec);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_EQ(debugLog().count(QStringLiteral("have their receipt marks the wrong way round")), 2);
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(scalar("SELECT ZISRECEIPT FROM ZTARGS WHERE ZRECNUM = " + HandBook::num(order + 2)), 0);
+    EXPECT_EQ(scalar("SELECT ZISRECEIPT FROM ZTARGS WHERE ZRECNUM = " + HandBook::num(receipt + 2)), 1);
+    const qint64 before = debugLog().count(QStringLiteral("have their receipt marks the wrong way round"));
+    TFVerify again;
+    again.VerifyData(false, true);
+    shownTexts();
+    EXPECT_EQ(debugLog().count(QStringLiteral("have their receipt marks the wrong way round")), before);
 }
 
 } // namespace

@@ -63,6 +63,7 @@
 #include "kit/ToolbarWindow.h"
 #include "maintenance/BackupInstall.h"
 #include "maintenance/OnlineBackup.h"
+#include "maintenance/Shrink.h"
 #include "maintenance/ui/BackupPanels.h"
 #include "maintenance/Verify.h"
 #include "objects/NameObjectHooks.h"
@@ -333,6 +334,9 @@ bool Program::start() {
     InstallBackupPanels();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
+    // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a
+    // condense summary is deleted.
+    InstallCondense();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
