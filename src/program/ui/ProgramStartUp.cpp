@@ -57,6 +57,7 @@
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
+#include "home/ui/GuideMeWindows.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
@@ -333,6 +334,8 @@ bool Program::start() {
     InstallBackupPanels();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
+    // Help > Guide Me and the help panels beside the windows of new users.
+    home::ui::InstallGuideMe();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
