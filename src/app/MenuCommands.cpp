@@ -2,8 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
-#include "app/DocActions.h"
 #include "app/CompanyOpenClose.h"
+#include "app/DocActions.h"
 #include "app/FeatureLocks.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"

@@ -55,7 +55,8 @@ double ApplyTiming(Timing timing, double t) {
     return bezier(0.25, 0.1, 0.25, 1, t);
 }
 
-std::unique_ptr<Animation> Animation::basic(const QString& keyPath, const QVariant& from, const QVariant& to) {
+std::unique_ptr<Animation> Animation::basic(const QString& keyPath, const QVariant& from,
+                                            const QVariant& to) {
     std::unique_ptr<Animation> a(new Animation(Kind::Basic));
     a->m_keyPath = keyPath;
     a->m_from = from;
@@ -111,7 +112,8 @@ void Animation::applyBasic(LayerPresentation& shown, const LayerPresentation& mo
         const QMatrix4x4 to = m_to.isValid() ? m_to.value<QMatrix4x4>() : model.transform;
         shown.transform = lerp(from, to, t);
     } else if (k.startsWith(QLatin1String("transform."))) {
-        const double from = m_from.isValid() ? m_from.toDouble() : (k.endsWith(QLatin1String("scale")) ? 1 : 0);
+        const double from =
+            m_from.isValid() ? m_from.toDouble() : (k.endsWith(QLatin1String("scale")) ? 1 : 0);
         const double to = m_to.isValid() ? m_to.toDouble() : from;
         const double v = lerp(from, to, t);
         QMatrix4x4 change;

@@ -6,6 +6,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +44,8 @@ AssetLayer::AssetLayer() {
 
 std::unique_ptr<Animation> AssetLayer::zoomAnimation(const char* id, qreal scale, Timing timing) {
     std::vector<std::unique_ptr<Animation>> parts;
-    std::unique_ptr<Animation> grow =
-        Animation::basic(QStringLiteral("transform"), QVariant(), QVariant::fromValue(ScaleTransform(scale, scale)));
+    std::unique_ptr<Animation> grow = Animation::basic(QStringLiteral("transform"), QVariant(),
+                                                       QVariant::fromValue(ScaleTransform(scale, scale)));
     grow->setDuration(0.3);
     grow->setTiming(timing);
     grow->setFillMode(Animation::FillMode::Forwards);
@@ -66,7 +67,8 @@ void AssetLayer::setIconAtLocation(const QPointF& p, qreal z, const QPointF&, co
     setFrame(QRectF(p.x(), p.y(), f.width(), f.height()));
     const QRectF b = bounds();
     m_event = add(EventLayer::withRect(b.adjusted(-5, -5, 5, 5), objectName));
-    m_image = static_cast<ImageLayer*>(insertSublayerBelow(ImageLayer::withImageNamed(imageName, b), m_event));
+    m_image =
+        static_cast<ImageLayer*>(insertSublayerBelow(ImageLayer::withImageNamed(imageName, b), m_event));
     m_selection = insertSublayerBelow(SelectionLayer::withRect(b), m_image);
     m_text = add(TextLayer::withText(iconText, b));
     m_badge = static_cast<BadgeLayer*>(insertSublayerAbove(BadgeLayer::withRect(b), m_image));
@@ -96,7 +98,8 @@ void AssetLayer::setMouseRectWithFrame(const QRectF& frame) {
     }
     m_event = add(EventLayer::withRect(b, objectName));
     if (imageName.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0) {
-        m_image = static_cast<ImageLayer*>(insertSublayerBelow(ImageLayer::withImageNamed(imageName, b), m_event));
+        m_image =
+            static_cast<ImageLayer*>(insertSublayerBelow(ImageLayer::withImageNamed(imageName, b), m_event));
         setName(objectName);
         auto highlight = ImageLayer::withImageNamed(QStringLiteral("%1_sImg").arg(imageName), b);
         highlight->setHidden(true);
@@ -192,7 +195,7 @@ void AssetLayer::loadHiRezImage() {
     auto hiRez = ImageLayer::withImageNamed(placard->iconImageName(), bounds());
     hiRez->setHidden(true);
     m_hiRez = static_cast<ImageLayer*>(m_image ? insertSublayerAbove(std::move(hiRez), m_image)
-                                                : addSublayer(std::move(hiRez)));
+                                               : addSublayer(std::move(hiRez)));
 }
 
 void AssetLayer::registerAsObserverFor(Layer& layer) {
@@ -205,6 +208,14 @@ void AssetLayer::unregisterForChangeNotification(Layer& layer) {
 
 void AssetLayer::observedHiddenChanged(Layer&, bool hidden) {
     setHidden(hidden);
+}
+
+void AssetLayer::followControllers(const Layer& scene) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const QString& name : controllerNames.split(space, Qt::SkipEmptyParts))
+        if (auto* element = dynamic_cast<AssetLayer*>(scene.sublayerNamed(name)))
+            if (Layer* highlight = element->theSelectionLayer())
+                registerAsObserverFor(*highlight);
 }
 
 std::unique_ptr<Layer> AssetLayer::copyLayer() const {
@@ -370,13 +381,15 @@ void AnimationController::doIntro(std::vector<AssetLayer*> icons) {
     double delay = 0.0;
     for (AssetLayer* icon : icons) {
         const LayerRef ref(icon);
-        clock.performAfterDelay(icon, QStringLiteral("hideLayer:"), delay, [ref] { HideLayer(*ref.get(), false); });
+        clock.performAfterDelay(icon, QStringLiteral("hideLayer:"), delay,
+                                [ref] { HideLayer(*ref.get(), false); });
         delay += 0.01;
     }
     if (BackgroundLayer* bg = theBG()) {
         for (Layer* plane : {bg->theGrayArrowLayer(), bg->theArrowLayer()}) {
             const LayerRef ref(plane);
-            clock.performAfterDelay(plane, QStringLiteral("hideLayer:"), delay, [ref] { HideLayer(*ref.get(), false); });
+            clock.performAfterDelay(plane, QStringLiteral("hideLayer:"), delay,
+                                    [ref] { HideLayer(*ref.get(), false); });
         }
     }
 }
@@ -399,7 +412,8 @@ double AnimationController::flyAwayObjects(double interval, std::vector<AssetLay
     }
     if (bg) {
         const LayerRef ref(bg);
-        clock.performAfterDelay(bg, QStringLiteral("hideLayer:"), delay, [ref] { HideLayer(*ref.get(), true); });
+        clock.performAfterDelay(bg, QStringLiteral("hideLayer:"), delay,
+                                [ref] { HideLayer(*ref.get(), true); });
     }
     return delay;
 }

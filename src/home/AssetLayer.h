@@ -59,6 +59,8 @@ public:
     void registerAsObserverFor(Layer& layer);
     void unregisterForChangeNotification(Layer& layer);
     void observedHiddenChanged(Layer& observed, bool hidden) override;
+    // An arrow: follows the highlights of the scene's elements named in controllerNames.
+    void followControllers(const Layer& scene);
 
     // A copy with the background colour and the six settings, without sublayers or observations.
     std::unique_ptr<Layer> copyLayer() const override;

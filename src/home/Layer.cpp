@@ -445,7 +445,8 @@ QMatrix4x4 Layer::sublayerMatrix(const LayerPresentation& shown) const {
         return QMatrix4x4();
     const QRectF& b = shown.bounds;
     const QPointF anchor(b.x() + m_anchorPoint.x() * b.width(), b.y() + m_anchorPoint.y() * b.height());
-    return translation(anchor.x(), anchor.y(), 0) * m_sublayerTransform * translation(-anchor.x(), -anchor.y(), 0);
+    return translation(anchor.x(), anchor.y(), 0) * m_sublayerTransform *
+           translation(-anchor.x(), -anchor.y(), 0);
 }
 
 QMatrix4x4 Layer::matrixToRoot() const {
@@ -469,7 +470,8 @@ Layer* Layer::hitTest(const QPointF& rootPoint) {
     return hitTestTree(rootPoint, matrixToRoot());
 }
 
-QMatrix4x4 Layer::childToRoot(const QMatrix4x4& toRoot, const LayerPresentation& shown, const Layer& child) const {
+QMatrix4x4 Layer::childToRoot(const QMatrix4x4& toRoot, const LayerPresentation& shown,
+                              const Layer& child) const {
     return toRoot * flattened(sublayerMatrix(shown) * child.localMatrix(child.presentation()));
 }
 

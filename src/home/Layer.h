@@ -211,7 +211,8 @@ private:
     void drawSelf(QPainter& painter, const LayerPresentation& shown);
     void drawBlurred(QPainter& painter, const LayerPresentation& shown);
     void drawSublayers(QPainter& painter, const QMatrix4x4& toRoot, const LayerPresentation& shown);
-    QMatrix4x4 childToRoot(const QMatrix4x4& toRoot, const LayerPresentation& shown, const Layer& child) const;
+    QMatrix4x4 childToRoot(const QMatrix4x4& toRoot, const LayerPresentation& shown,
+                           const Layer& child) const;
     std::vector<Layer*> sublayersInDrawingOrder() const;
     Layer* hitTestTree(const QPointF& rootPoint, const QMatrix4x4& toRoot);
     qreal constraintValue(const LayerConstraint& c) const;

@@ -67,7 +67,8 @@ void SceneClock::advance(double seconds) {
         double animationEnd = 0;
         Layer* layer = nullptr;
         QString key;
-        const bool animationDue = nextAnimationEnd(animationEnd, layer, key) && animationEnd <= target + kSlack;
+        const bool animationDue =
+            nextAnimationEnd(animationEnd, layer, key) && animationEnd <= target + kSlack;
         const auto call = std::min_element(m_calls.begin(), m_calls.end(), [](const Call& a, const Call& b) {
             return a.time < b.time || (a.time == b.time && a.order < b.order);
         });
@@ -88,14 +89,14 @@ void SceneClock::advance(double seconds) {
     m_now = target;
 }
 
-void SceneClock::performAfterDelay(Layer* target, const QString& key, double delay, std::function<void()> call) {
+void SceneClock::performAfterDelay(Layer* target, const QString& key, double delay,
+                                   std::function<void()> call) {
     m_calls.push_back(Call{m_now + std::max(0.0, delay), m_order++, LayerRef(target), key, std::move(call)});
 }
 
 void SceneClock::cancelPreviousRequests(const Layer* target, const QString& key) {
-    std::erase_if(m_calls, [&](const Call& c) {
-        return c.target.get() == target && (key.isEmpty() || c.key == key);
-    });
+    std::erase_if(m_calls,
+                  [&](const Call& c) { return c.target.get() == target && (key.isEmpty() || c.key == key); });
 }
 
 std::vector<double> SceneClock::pendingCallTimes() const {

@@ -120,8 +120,8 @@ std::unique_ptr<ImageLayer> ImageLayer::withImageNamed(const QString& name, cons
     return layer;
 }
 
-std::unique_ptr<ImageLayer> ImageLayer::arrow(const QRectF& rect, const QString& arrowType, const QColor& color,
-                                              bool highlight) {
+std::unique_ptr<ImageLayer> ImageLayer::arrow(const QRectF& rect, const QString& arrowType,
+                                              const QColor& color, bool highlight) {
     auto layer = std::make_unique<ImageLayer>();
     layer->setFrame(rect);
     layer->setName(QStringLiteral("imageLayer"));
@@ -158,7 +158,8 @@ ImageLayer::ArrowDrawing ImageLayer::arrowDrawing() const {
         const qreal half = m_sinTheta * h / 2;
         d.head = std::array<QPointF, 3>{QPointF(w, h / 2), QPointF(w - along, h / 2 + half),
                                         QPointF(w - along, h / 2 - half)};
-    } else if (t == QLatin1String("verticalArrowBlackHeadTop") || t == QLatin1String("verticalArrowGrayHeadTop")) {
+    } else if (t == QLatin1String("verticalArrowBlackHeadTop") ||
+               t == QLatin1String("verticalArrowGrayHeadTop")) {
         d.dashed = t == QLatin1String("verticalArrowGrayHeadTop");
         line({w / 2, 0}, {w / 2, h - 2});
         const qreal half = m_sinTheta * w / 2;
@@ -168,7 +169,8 @@ ImageLayer::ArrowDrawing ImageLayer::arrowDrawing() const {
         d.dashed = true;
         line({w / 2, 0}, {w / 2, h - 2});
         const qreal half = m_sinTheta * w / 2;
-        d.head = std::array<QPointF, 3>{QPointF(w / 2, 0), QPointF(w / 2 - half, along), QPointF(w / 2 + half, along)};
+        d.head = std::array<QPointF, 3>{QPointF(w / 2, 0), QPointF(w / 2 - half, along),
+                                        QPointF(w / 2 + half, along)};
     } else if (t == QLatin1String("verticalLineGray")) {
         d.dashed = true;
         line({w / 2, 0}, {w / 2, h});

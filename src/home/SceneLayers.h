@@ -48,8 +48,8 @@ void MoveZPosition(Layer& layer, qreal z);
 class ImageLayer : public Layer {
 public:
     static std::unique_ptr<ImageLayer> withImageNamed(const QString& name, const QRectF& rect);
-    static std::unique_ptr<ImageLayer> arrow(const QRectF& rect, const QString& arrowType, const QColor& color,
-                                             bool highlight);
+    static std::unique_ptr<ImageLayer> arrow(const QRectF& rect, const QString& arrowType,
+                                             const QColor& color, bool highlight);
 
     // What a drawn kind strokes and fills, in the layer's coordinates; no stem for a kind not known.
     struct ArrowDrawing {

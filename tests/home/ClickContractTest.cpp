@@ -35,8 +35,11 @@ class RecordingSink : public ActionTarget {
 public:
     bool respondsToAction(const QString& action) const override { return !refused.contains(action); }
     bool performAction(const QString& action, TFMenuItem* sender) override {
-        received << QStringLiteral("%1 %2%3").arg(action).arg(sender ? sender->tag() : -1).arg(
-                        IsHomePageSender(sender) ? QString() : QStringLiteral(" (not from the home page)"));
+        received << QStringLiteral("%1 %2%3")
+                        .arg(action)
+                        .arg(sender ? sender->tag() : -1)
+                        .arg(IsHomePageSender(sender) ? QString()
+                                                      : QStringLiteral(" (not from the home page)"));
         return true;
     }
     int8_t validateItem(TFMenuItem&) override { return 1; }
@@ -67,9 +70,9 @@ protected:
         };
         CommandRouter::shared().keyWindowTarget = [this] { return &sink; };
         TFError error;
-        ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")), true,
-                                                                  false, QStringLiteral("Acme"), false, nullptr,
-                                                                  &error),
+        ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")),
+                                                                  true, false, QStringLiteral("Acme"), false,
+                                                                  nullptr, &error),
                   1);
         SceneClock::shared().reset();
     }
@@ -194,9 +197,12 @@ TEST_F(ClickContractTest, TheMerchantPagesOpenOnlyTheirHttpsSettings) {
     EXPECT_TRUE(sink.received.isEmpty()) << "no action goes with these tags";
 
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(QStringLiteral("TFSetupMASHomePageUrl"), QStringLiteral("https://setup.example/merchant"));
-    defaults.setObject(QStringLiteral("TFMerchantServiceCenterUrl"), QStringLiteral("http://center.example/"));
-    defaults.setObject(QStringLiteral("TFMerchantServiceCenterUrl_ptc"), QStringLiteral("https://partner.example/"));
+    defaults.setObject(QStringLiteral("TFSetupMASHomePageUrl"),
+                       QStringLiteral("https://setup.example/merchant"));
+    defaults.setObject(QStringLiteral("TFMerchantServiceCenterUrl"),
+                       QStringLiteral("http://center.example/"));
+    defaults.setObject(QStringLiteral("TFMerchantServiceCenterUrl_ptc"),
+                       QStringLiteral("https://partner.example/"));
     click(QStringLiteral("750905"));
     click(QStringLiteral("750906"));
     EXPECT_EQ(opened, QStringList{"https://setup.example/merchant"})
@@ -214,12 +220,8 @@ TEST_F(ClickContractTest, InactiveAndSwitchedOffElementsIgnoreTheMouse) {
         qreal opacity;
         bool ignores;
     } rows[] = {
-        {false, false, 0.4, true},
-        {true, false, 1.0, false},
-        {true, true, 0.0, true},
-        {false, true, 0.0, true},
-        {false, false, 0.4, true},
-        {true, false, 1.0, false},
+        {false, false, 0.4, true}, {true, false, 1.0, false}, {true, true, 0.0, true},
+        {false, true, 0.0, true},  {false, false, 0.4, true}, {true, false, 1.0, false},
     };
     for (const auto& row : rows) {
         element.setActive(row.active);

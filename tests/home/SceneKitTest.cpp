@@ -224,7 +224,8 @@ TEST_F(SceneKitTest, DelayedCallsRunInTimeOrderAndCancelByTargetAndKey) {
 
 TEST_F(SceneKitTest, TheBouncePathSettlesInSmallerHops) {
     const std::vector<QPointF> path = AnimationController::buildBouncePath(QPointF(10, 20), 1.0f);
-    const double heights[] = {100, 4.742, 44.483, 6.349, 19.386, 4.691, 8.266, 2.892, 3.440, 1.626, 1.391, 0.862};
+    const double heights[] = {100,   4.742, 44.483, 6.349, 19.386, 4.691,
+                              8.266, 2.892, 3.440,  1.626, 1.391,  0.862};
     ASSERT_EQ(path.size(), 13u);
     EXPECT_EQ(path.front(), QPointF(10, 20));
     for (int i = 0; i < 12; ++i) {

@@ -40,7 +40,8 @@ constexpr int kDelayMs = int(kGuideMeDelay * 1000 + 0.5);
 // The header: the picture tiled from the view's origin, the caption over it.
 class GuideMeHeader : public QWidget {
 public:
-    explicit GuideMeHeader(QWidget* parent) : QWidget(parent), m_image(ScenePicture(QStringLiteral("guideme_head_mezzo"))) {
+    explicit GuideMeHeader(QWidget* parent)
+        : QWidget(parent), m_image(ScenePicture(QStringLiteral("guideme_head_mezzo"))) {
         setFixedHeight(28);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 0, 10, 0);
@@ -162,8 +163,8 @@ void GuideMePanel::paintEvent(QPaintEvent*) {
 
 // ---- The panel's controller ----------------------------------------------------------------------------
 
-GuideMeWindowController::GuideMeWindowController(QWidget* parentWindow, const QString& content, int32_t helpID,
-                                                 QObject* owner)
+GuideMeWindowController::GuideMeWindowController(QWidget* parentWindow, const QString& content,
+                                                 int32_t helpID, QObject* owner)
     : QObject(owner), m_parent(parentWindow), m_content(content), m_helpID(helpID) {
     QWidget* panelParent = parentWindow;
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
@@ -350,7 +351,8 @@ void GuideMeMgr::startWatching() {
     stopWatching();
     m_watching.push_back(connect(qApp, &QApplication::focusChanged, this, [this] { windowBecameKey(); }));
     if (QMdiArea* area = CompanyWindowArea::area())
-        m_watching.push_back(connect(area, &QMdiArea::subWindowActivated, this, [this] { windowBecameKey(); }));
+        m_watching.push_back(
+            connect(area, &QMdiArea::subWindowActivated, this, [this] { windowBecameKey(); }));
 }
 
 void GuideMeMgr::stopWatching() {
@@ -369,7 +371,20 @@ void GuideMeMgr::windowBecameKey() {
         maybeAddGuideMe(key);
 }
 
+namespace {
+GuideMeMgr::ContentLookup& contentLookup() {
+    static GuideMeMgr::ContentLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void GuideMeMgr::setContentLookup(ContentLookup lookup) {
+    contentLookup() = std::move(lookup);
+}
+
 std::optional<std::pair<QString, int32_t>> GuideMeMgr::contentFor(QWidget* window) {
+    if (contentLookup())
+        return contentLookup()(window);
     const std::optional<GuideMePage> page = GuideMePageFor(GuideMeWindowOf(window));
     if (!page)
         return std::nullopt;

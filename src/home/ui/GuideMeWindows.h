@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     GuideMeWindowController* getGuideMeWindowCntrl(QWidget* window) const;
     // The page's path and help ID for the window; none when it gets no panel.
     static std::optional<std::pair<QString, int32_t>> contentFor(QWidget* window);
+    // Tests change what a window's page is; an empty function restores the table.
+    using ContentLookup = std::function<std::optional<std::pair<QString, int32_t>>(QWidget*)>;
+    static void setContentLookup(ContentLookup lookup);
     const std::vector<GuideMeWindowController*>& controllers() const { return m_controllers; }
 
 private:
