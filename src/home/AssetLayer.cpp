@@ -230,6 +230,57 @@ std::unique_ptr<Layer> AssetLayer::copyLayer() const {
     return copy;
 }
 
+// ---- The layout's placeholders -------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kSettingKeys[] = {"iconText", "imageName",       "objectName",
+                                        "iconType", "controllerNames", "TFTag"};
+} // namespace
+
+QVariantMap AssetContainer::archive() const {
+    const QString* values[] = {&iconText, &imageName, &objectName, &iconType, &controllerNames, &TFTag};
+    QVariantMap layer;
+    for (std::size_t i = 0; i < std::size(kSettingKeys); ++i)
+        layer.insert(QString::fromLatin1(kSettingKeys[i]), *values[i]);
+    return {{QStringLiteral("theAssetLayer"), layer},         {QStringLiteral("badgeVal"), badgeVal},
+            {QStringLiteral("thePlacard"), thePlacard},       {QStringLiteral("active"), active},
+            {QStringLiteral("tfPermissions"), tfPermissions}, {QStringLiteral("tfMultiUser"), tfMultiUser}};
+}
+
+AssetContainer AssetContainer::fromArchive(const QVariantMap& archive) {
+    AssetContainer c;
+    QString* values[] = {&c.iconText, &c.imageName, &c.objectName, &c.iconType, &c.controllerNames, &c.TFTag};
+    const QVariantMap layer = archive.value(QStringLiteral("theAssetLayer")).toMap();
+    for (std::size_t i = 0; i < std::size(kSettingKeys); ++i) {
+        const QVariant v = layer.value(QString::fromLatin1(kSettingKeys[i]));
+        if (v.typeId() == QMetaType::QString)
+            *values[i] = v.toString();
+    }
+    auto text = [&archive](const char* key, QString& into) {
+        const QVariant v = archive.value(QString::fromLatin1(key));
+        if (v.typeId() == QMetaType::QString)
+            into = v.toString();
+    };
+    text("badgeVal", c.badgeVal);
+    text("thePlacard", c.thePlacard);
+    if (const QVariant a = archive.value(QStringLiteral("active")); a.typeId() == QMetaType::Bool)
+        c.active = a.toBool();
+    c.tfPermissions = archive.value(QStringLiteral("tfPermissions")).toMap();
+    c.tfMultiUser = archive.value(QStringLiteral("tfMultiUser")).toMap();
+    return c;
+}
+
+std::unique_ptr<AssetLayer> AssetContainer::makeElement() const {
+    auto element = std::make_unique<AssetLayer>();
+    element->iconText = iconText;
+    element->imageName = imageName;
+    element->objectName = objectName;
+    element->iconType = iconType;
+    element->controllerNames = controllerNames;
+    element->TFTag = TFTag;
+    return element;
+}
+
 // ---- Orderings -----------------------------------------------------------------------------------------
 
 int CompareYPosition(const Layer& a, const Layer& b) {

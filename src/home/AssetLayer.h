@@ -10,6 +10,7 @@
 #include "home/SceneLayers.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -98,6 +99,31 @@ private:
     std::weak_ptr<AssetPlacard> m_placard;
     bool m_active = true;
     bool m_off = false;
+};
+
+// The placeholder from which the scene's layout builds an element: the element's settings as laid out, its
+// badge value, its placard's name, whether it is active, and the permission and multi-user dictionaries
+// the scene copies onto the element. Archived under "theAssetLayer" (the six settings), "badgeVal",
+// "thePlacard" and "active".
+struct AssetContainer {
+    QString iconText, imageName, objectName, iconType, controllerNames, TFTag;
+    QString badgeVal;
+    QString thePlacard;
+    bool active = true;
+    QVariantMap tfPermissions;
+    QVariantMap tfMultiUser;
+
+    QVariantMap archive() const;
+    // Missing keys keep their defaults; values of the wrong kind are ignored.
+    static AssetContainer fromArchive(const QVariantMap& archive);
+    // A fresh element with the container's six settings.
+    std::unique_ptr<AssetLayer> makeElement() const;
+};
+
+// A tagged box of the scene's layout; loaded, it takes the tag 110373.
+struct ProxyBox {
+    int32_t tag = 0;
+    static ProxyBox loaded() { return ProxyBox{110373}; }
 };
 
 // Orderings of the scene's effects: by depth, then x, then y (highest first); negative, 0 or positive.

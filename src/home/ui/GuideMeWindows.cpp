@@ -18,13 +18,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -328,8 +331,21 @@ GuideMeMgr* GuideMeMgr::current() {
     return currentManager().get();
 }
 
+int GuideMeMgr::observeState(std::function<void(bool)> observer) {
+    const int token = m_nextToken++;
+    m_observers.emplace_back(token, std::move(observer));
+    return token;
+}
+
+void GuideMeMgr::stopObservingState(int token) {
+    std::erase_if(m_observers, [token](const auto& o) { return o.first == token; });
+}
+
 void GuideMeMgr::setGuideMeState(bool on) {
     m_state = on;
+    const auto observers = m_observers;
+    for (const auto& o : observers)
+        o.second(on);
     if (on) {
         for (QWidget* w : windowsInOrder())
             maybeAddGuideMe(w);
@@ -397,7 +413,11 @@ QWidget* GuideMeMgr::handleSheet(QWidget* window) {
         const bool sheet = w->isWindow() && w->windowModality() == Qt::WindowModal && w->parentWidget();
         if (!sheet)
             break;
-        w = w->parentWidget()->window();
+        // The window the sheet hangs on: a window of the company area, or a top-level one.
+        QWidget* owner = w->parentWidget();
+        while (owner && !owner->isWindow() && !CompanyWindowArea::subWindowOf(owner))
+            owner = owner->parentWidget();
+        w = owner;
     }
     return w ? w : window;
 }
@@ -455,6 +475,41 @@ void GuideMeMgr::handleParentWindowClose(QWidget* window) {
     std::erase(m_controllers, c);
     c->closeNow();
 }
+
+// ---- The switch ----------------------------------------------------------------------------------------
+
+GuideMeSwitchView::GuideMeSwitchView(QWidget* parent) : LayerHostView(parent) {
+    auto root = GuideMeRootLayer::withFrame(QRectF(0, 0, 64, 24));
+    m_switch = root.get();
+    setRootLayer(std::move(root));
+    setFixedSize(64, 24);
+    m_manager = GuideMeMgr::current();
+    if (m_manager) {
+        m_switch->setGuideMeState(m_manager->guideMeState());
+        m_token = m_manager->observeState([this](bool on) {
+            m_switch->setGuideMeState(on);
+            update();
+        });
+    }
+}
+
+GuideMeSwitchView::~GuideMeSwitchView() {
+    if (m_manager)
+        m_manager->stopObservingState(m_token);
+}
+
+void GuideMeSwitchView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second press of a double click counts 2: it does nothing.
+    const bool second = m_lastPress.isValid() &&
+                        m_lastPress.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_lastPress.start();
+    if (!second && m_manager)
+        m_manager->setGuideMeState(!m_manager->guideMeState());
+}
+
+void GuideMeSwitchView::mouseDoubleClickEvent(QMouseEvent*) {}
 
 // ---- Start-up ------------------------------------------------------------------------------------------
 

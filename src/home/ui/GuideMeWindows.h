@@ -9,7 +9,10 @@
 // tool window over it.
 
 #include "home/GuideMe.h"
+#include "home/SceneLayers.h"
+#include "home/ui/LayerHostView.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -96,6 +99,9 @@ public:
     static GuideMeMgr* current();
 
     bool guideMeState() const { return m_state; }
+    // Observers of the state (the home page's switch and overlay) hear every change; the token ends it.
+    int observeState(std::function<void(bool on)> observer);
+    void stopObservingState(int token);
     // On: every window is offered, and each window that becomes key from then on. Off: every panel
     // slides back and the list is emptied.
     void setGuideMeState(bool on);
@@ -121,7 +127,28 @@ private:
 
     bool m_state = false;
     std::vector<GuideMeWindowController*> m_controllers;
+    std::vector<std::pair<int, std::function<void(bool)>>> m_observers;
+    int m_nextToken = 1;
     std::vector<QMetaObject::Connection> m_watching;
+};
+
+// The home page's Guide Me switch: its picture follows the open company's state, and a click (not a
+// double click) turns Guide Me the other way.
+class GuideMeSwitchView : public LayerHostView {
+public:
+    explicit GuideMeSwitchView(QWidget* parent = nullptr);
+    ~GuideMeSwitchView() override;
+    GuideMeRootLayer* switchLayer() const { return m_switch; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    GuideMeRootLayer* m_switch = nullptr;
+    QPointer<GuideMeMgr> m_manager;
+    int m_token = 0;
+    QElapsedTimer m_lastPress;
 };
 
 // Makes a manager for each company as it opens (dropped when it closes), and gives the menus the

@@ -15,12 +15,15 @@
 #include "home/ui/GuideMeWindows.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTextBrowser>
 
 using namespace home;
@@ -184,6 +187,24 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
     EXPECT_TRUE(invoicePanel->page()->toPlainText().contains(QStringLiteral("sales receipt")));
     GuideMeMgr::setContentLookup({});
 
+    // A sheet's page goes beside the window it belongs to.
+    QDialog sheet(invoice);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    programtest::turn();
+    GuideMeMgr::setContentLookup([&sheet](QWidget* w) -> std::optional<std::pair<QString, int32_t>> {
+        if (w == &sheet)
+            return std::make_pair(QStringLiteral(":/bundle/GuideMe/guideme_newcust.htm"), 101040);
+        return std::nullopt;
+    });
+    EXPECT_EQ(GuideMeMgr::handleSheet(&sheet), invoice);
+    manager().maybeAddGuideMe(&sheet);
+    EXPECT_FALSE(manager().getGuideMeWindowCntrl(&sheet));
+    EXPECT_EQ(manager().getGuideMeWindowCntrl(invoice)->guideMeContent(),
+              QStringLiteral(":/bundle/GuideMe/guideme_newcust.htm"));
+    sheet.close();
+    GuideMeMgr::setContentLookup({});
+
     // Closing the parent closes its panel at once.
     const QPointer<GuideMePanel> customerPanel(forCustomer->panel());
     CompanyWindowArea::frameOf(customer)->close();
@@ -201,6 +222,26 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
     EXPECT_EQ(watched->geometry(), open) << "still open before 0.2 s";
     wait(700);
     EXPECT_FALSE(watched);
+}
+
+TEST_F(GuideMeWindowTest, TheHomePagesSwitchFollowsTheStateAndAClickTurnsItOver) {
+    GuideMeSwitchView view;
+    view.setFollowsRealTime(false);
+    view.show();
+    GuideMeRootLayer* layer = view.switchLayer();
+    EXPECT_EQ(layer->switchLayer()->frame().x(), 0) << "off: the knob at the left";
+    manager().setGuideMeState(true);
+    EXPECT_EQ(layer->switchLayer()->frame().right(), 64) << "on: at the right end";
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(manager().guideMeState());
+    EXPECT_EQ(layer->switchLayer()->frame().x(), 0);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // A double click: two presses within the interval, the second with its double-click event.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(manager().guideMeState()) << "the double click's second press does nothing";
+    manager().setGuideMeState(false);
 }
 
 } // namespace

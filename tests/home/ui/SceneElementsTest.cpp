@@ -284,6 +284,31 @@ TEST_F(SceneElementsTest, AnArrowFollowsTheHighlightThatChangedLastAndACopyKeeps
     EXPECT_TRUE(copy->isHidden()) << "a copy does not observe";
 }
 
+TEST_F(SceneElementsTest, ALayoutContainerKeepsTheElementsSettingsThroughItsArchive) {
+    AssetContainer c;
+    c.iconText = QStringLiteral("Write\\nChecks");
+    c.imageName = QStringLiteral("nav_WriteChecks");
+    c.objectName = QStringLiteral("checks");
+    c.iconType = QStringLiteral("Icon");
+    c.TFTag = QStringLiteral("138");
+    c.badgeVal = QStringLiteral("document.openChecks");
+    c.active = false;
+    c.tfPermissions = {{QStringLiteral("checkingAndCC"), true}};
+    const AssetContainer back = AssetContainer::fromArchive(c.archive());
+    EXPECT_EQ(back.archive(), c.archive());
+    EXPECT_FALSE(back.active);
+    // Values of the wrong kind are ignored; missing ones keep their defaults.
+    const AssetContainer odd = AssetContainer::fromArchive(
+        {{QStringLiteral("theAssetLayer"), QVariantMap{{QStringLiteral("TFTag"), 138}}},
+         {QStringLiteral("active"), 1}});
+    EXPECT_TRUE(odd.TFTag.isEmpty());
+    EXPECT_TRUE(odd.active);
+    std::unique_ptr<AssetLayer> element = back.makeElement();
+    EXPECT_EQ(element->TFTag, QStringLiteral("138"));
+    EXPECT_EQ(element->imageName, QStringLiteral("nav_WriteChecks"));
+    EXPECT_EQ(ProxyBox::loaded().tag, 110373);
+}
+
 // The mouse moved over the view (sent, so that a real display's cursor does not matter).
 void moveMouse(QWidget& view, const QPoint& at) {
     QMouseEvent move(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton,
