@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace home::ui {
 
@@ -93,7 +94,11 @@ void LayerHostView::mousePressEvent(QMouseEvent* event) {
         return;
     if (EventLayer* hit = hitLayerAt(event->position())) {
         hit->setEntered(false);
+        // The command may close the window this view is in.
+        const QPointer<LayerHostView> self(this);
         hit->mouseDown();
+        if (!self)
+            return;
     }
     update();
 }
