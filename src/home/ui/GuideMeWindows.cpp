@@ -101,6 +101,11 @@ const void*& managerDocument() {
 
 } // namespace
 
+bool GuideMeLinkMayOpen(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
 GuideMeWindow GuideMeWindowOf(QWidget* window) {
     GuideMeWindow found;
     if (!window)
@@ -146,7 +151,7 @@ GuideMePanel::GuideMePanel(QWidget* parent, Qt::WindowFlags flags) : QWidget(par
     m_page->setOpenLinks(false);
     m_page->setOpenExternalLinks(false);
     connect(m_page, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        if (GuideMeLinkMayOpen(url))
             QDesktopServices::openUrl(url);
     });
     layout->addWidget(m_page, 1);

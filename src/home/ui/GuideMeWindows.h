@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,9 @@ class QPushButton;
 class QTextBrowser;
 
 namespace home::ui {
+
+// Whether a page's link may open: web addresses only (http and https).
+bool GuideMeLinkMayOpen(const QUrl& url);
 
 // The window's row of the page table.
 GuideMeWindow GuideMeWindowOf(QWidget* window);

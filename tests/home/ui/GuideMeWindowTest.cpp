@@ -224,6 +224,15 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
     EXPECT_FALSE(watched);
 }
 
+TEST(GuideMeLinksTest, APagesLinkOpensOnlyAWebAddress) {
+    EXPECT_TRUE(GuideMeLinkMayOpen(QUrl(QStringLiteral("https://help.example/invoices"))));
+    EXPECT_TRUE(GuideMeLinkMayOpen(QUrl(QStringLiteral("http://help.example/"))));
+    for (const char* refused :
+         {"file:///etc/passwd", "qrc:/bundle/GuideMe/guideme_bill.htm", "javascript:alert(1)",
+          "guideme_bill.htm", "mailto:someone@example.com", "https:///nohost"})
+        EXPECT_FALSE(GuideMeLinkMayOpen(QUrl(QString::fromLatin1(refused)))) << refused;
+}
+
 TEST_F(GuideMeWindowTest, TheHomePagesSwitchFollowsTheStateAndAClickTurnsItOver) {
     GuideMeSwitchView view;
     view.setFollowsRealTime(false);

@@ -307,6 +307,14 @@ TEST_F(SceneElementsTest, ALayoutContainerKeepsTheElementsSettingsThroughItsArch
     EXPECT_EQ(element->TFTag, QStringLiteral("138"));
     EXPECT_EQ(element->imageName, QStringLiteral("nav_WriteChecks"));
     EXPECT_EQ(ProxyBox::loaded().tag, 110373);
+
+    // Guide Me's overlay and switch show their pictures.
+    auto overlay = GuideMeOverlayLayer::withRect(QRectF(100, 100, 320, 72));
+    EXPECT_EQ(overlay->name(), QStringLiteral("Guide Me Layer"));
+    EXPECT_FALSE(overlay->contents().isNull());
+    auto guideSwitch = GuideMeRootLayer::withFrame(QRectF(0, 0, 64, 24));
+    EXPECT_FALSE(guideSwitch->onOffLayer()->contents().isNull());
+    EXPECT_EQ(guideSwitch->whiteRuleLayer()->frame(), QRectF(0, 0, 64, 2));
 }
 
 // The mouse moved over the view (sent, so that a real display's cursor does not matter).
