@@ -299,6 +299,15 @@ bool GuideMeWindowController::eventFilter(QObject* watched, QEvent* event) {
             if (m_shown && !m_closing)
                 setWindowLocation(false);
             break;
+        case QEvent::Hide:
+            // A top-level window that goes takes its panel with it; a hosted one is watched by its
+            // controller.
+            if (watched == m_parent && !CompanyWindowArea::subWindowOf(m_parent) && parentClosed) {
+                const std::function<void()> closed = parentClosed;
+                closed();
+                return false;
+            }
+            break;
         case QEvent::ZOrderChange:
             if (m_panel && m_parent)
                 if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(m_parent))
@@ -459,6 +468,7 @@ void GuideMeMgr::maybeAddGuideMe(QWidget* window) {
     if (auto* windowController = TFWindowController::controllerOf(parent))
         connect(windowController, &TFWindowController::windowWillClose, controller,
                 [this, watched] { handleParentWindowClose(watched.data()); });
+    controller->parentClosed = [this, watched] { handleParentWindowClose(watched.data()); };
     m_controllers.push_back(controller);
     controller->showGuideMe();
 }

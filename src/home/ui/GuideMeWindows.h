@@ -73,6 +73,8 @@ public:
     // The parent closes: the panel goes now.
     void closeNow();
     void handleHelpButton();
+    // Told when a top-level parent closes (is hidden).
+    std::function<void()> parentClosed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

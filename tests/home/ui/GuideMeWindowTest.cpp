@@ -224,6 +224,41 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
     EXPECT_FALSE(watched);
 }
 
+TEST_F(GuideMeWindowTest, ATopLevelWindowsPanelIsAFramelessToolWindowOverIt) {
+    QDialog dialog(&main());
+    dialog.setGeometry(200, 150, 500, 300);
+    dialog.show();
+    programtest::turn();
+    GuideMeMgr::setContentLookup([&dialog](QWidget* w) -> std::optional<std::pair<QString, int32_t>> {
+        if (w == &dialog)
+            return std::make_pair(GuideMePagePath(QStringLiteral("guideme_newitemstart")), 43050);
+        return std::nullopt;
+    });
+    manager().setGuideMeState(true);
+    GuideMeWindowController* controller = manager().getGuideMeWindowCntrl(&dialog);
+    ASSERT_TRUE(controller);
+    const QPointer<GuideMePanel> panel(controller->panel());
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(panel->windowType(), Qt::Tool);
+    EXPECT_EQ(panel->parentWidget(), &dialog);
+    EXPECT_EQ(panel->geometry(), GuideMeTuckedRect(dialog.frameGeometry(), GuideMeWindowController::kWidth));
+    wait(450);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), GuideMeOpenRect(dialog.frameGeometry(), GuideMeWindowController::kWidth));
+    EXPECT_TRUE(panel->page()->toPlainText().contains(QStringLiteral("Adding an item")));
+    dialog.move(260, 180);
+    programtest::turn();
+    EXPECT_EQ(panel->geometry(), GuideMeOpenRect(dialog.frameGeometry(), GuideMeWindowController::kWidth));
+    // Closed with its window, at once.
+    dialog.close();
+    programtest::turn();
+    EXPECT_FALSE(panel);
+    EXPECT_TRUE(manager().controllers().empty());
+    manager().setGuideMeState(false);
+}
+
 TEST(GuideMeLinksTest, APagesLinkOpensOnlyAWebAddress) {
     EXPECT_TRUE(GuideMeLinkMayOpen(QUrl(QStringLiteral("https://help.example/invoices"))));
     EXPECT_TRUE(GuideMeLinkMayOpen(QUrl(QStringLiteral("http://help.example/"))));
