@@ -18,6 +18,11 @@ void SceneClock::reset() {
     m_animated.clear();
 }
 
+bool SceneClock::hasWork() {
+    pruneLayers();
+    return !m_animated.empty() || !m_calls.empty();
+}
+
 void SceneClock::animationAdded(Layer* layer) {
     for (const LayerRef& known : m_animated)
         if (known.get() == layer)

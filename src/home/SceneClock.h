@@ -22,6 +22,8 @@ public:
     // Moves time on, running every delayed call and ending every animation that falls due, in the
     // order of their times (calls due at the same time in the order they were made).
     void advance(double seconds);
+    // Whether an animation runs or a call waits (a view need not repaint otherwise).
+    bool hasWork();
     // Forgets every call and animation and starts again at 0.
     void reset();
 

@@ -215,9 +215,11 @@ TEST_F(SceneKitTest, DelayedCallsRunInTimeOrderAndCancelByTargetAndKey) {
         clock().performAfterDelay(&gone, QStringLiteral("x"), 0.05, [&] { ran << "gone"; });
     }
     clock().cancelPreviousRequests(&b);
+    EXPECT_TRUE(clock().hasWork());
     clock().advance(1);
     EXPECT_EQ(ran.size(), 2) << "a call of a layer that is gone is dropped; b's were cancelled";
     EXPECT_EQ(clock().pendingCalls(), 0u);
+    EXPECT_FALSE(clock().hasWork()) << "a still scene";
 }
 
 // ---- Effects

@@ -124,8 +124,12 @@ void LayerHostView::hideEvent(QHideEvent*) {
 
 void LayerHostView::tick() {
     const double seconds = double(m_elapsed.restart()) / 1000.0;
-    SceneClock::shared().advance(seconds);
-    update();
+    SceneClock& clock = SceneClock::shared();
+    // A still scene is not painted again.
+    const bool moving = clock.hasWork();
+    clock.advance(seconds);
+    if (moving)
+        update();
 }
 
 } // namespace home::ui
