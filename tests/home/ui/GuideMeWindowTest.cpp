@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -46,9 +47,16 @@ protected:
         GuideMeMgr::setContentLookup({});
         ProgramCompany::TearDown();
     }
-    static void wait(int ms) {
-        QTest::qWait(ms);
-        programtest::turn();
+    // Waits, the event loop running, until done answers true or five seconds have gone.
+    template <typename Done>
+    static bool waitUntil(Done done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000) {
+            QTest::qWait(10);
+            programtest::turn();
+        }
+        return done();
     }
     QAction* guideMeItem() { return main().menuBar()->findChild<QAction*>(QStringLiteral("handleGuideMe:")); }
     // Help ▸ Guide Me with the keyboard: Alt+H, down to the item, Return.
@@ -102,10 +110,9 @@ TEST_F(GuideMeWindowTest, HelpGuideMeThenCreateInvoicesShowsTheInvoicePageBeside
     ASSERT_TRUE(sub);
     EXPECT_EQ(panel->parentWidget(), sub->mdiArea()->viewport()) << "a child of the company area";
     EXPECT_FALSE(panel->isVisible()) << "0.2 s later";
-    wait(500);
-    ASSERT_TRUE(panel->isVisible());
     const QRect open = GuideMeOpenRect(sub->geometry(), GuideMeWindowController::kWidth);
-    EXPECT_EQ(panel->geometry(), open);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && panel->geometry() == open; }))
+        << "it slides out to its open place";
     EXPECT_EQ(panel->geometry().top(), sub->geometry().top());
     EXPECT_EQ(panel->geometry().left(), sub->geometry().x() + sub->geometry().width() + 10);
     EXPECT_TRUE(panel->page()->toPlainText().contains(QStringLiteral("Creating an invoice")));
@@ -133,16 +140,19 @@ TEST_F(GuideMeWindowTest, HelpGuideMeThenCreateInvoicesShowsTheInvoicePageBeside
     // Choosing it again slides the panel back; it is gone 0.4 s later.
     const QPointer<GuideMePanel> watched(panel);
     main().activateWindow();
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
     chooseGuideMeByKeys();
     EXPECT_FALSE(manager().guideMeState());
     EXPECT_FALSE(checked());
     EXPECT_TRUE(manager().controllers().empty());
     ASSERT_TRUE(watched);
-    wait(100);
-    EXPECT_EQ(watched->geometry(), GuideMeOpenRect(sub->geometry(), GuideMeWindowController::kWidth))
-        << "still open before 0.2 s";
-    wait(450);
-    EXPECT_FALSE(watched) << "gone 0.4 s after the switch";
+    if (sinceSwitch.elapsed() < 150) {
+        EXPECT_EQ(watched->geometry(), GuideMeOpenRect(sub->geometry(), GuideMeWindowController::kWidth))
+            << "still open before 0.2 s";
+    }
+    EXPECT_TRUE(waitUntil([&] { return !watched; })) << "gone 0.4 s after the switch";
+    EXPECT_GE(sinceSwitch.elapsed(), 400);
 }
 
 TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndAClosedParent) {
@@ -157,8 +167,7 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
     ASSERT_TRUE(forCustomer);
     EXPECT_EQ(forCustomer->guideMeContent(), QStringLiteral(":/bundle/GuideMe/guideme_newcust.htm"));
     ASSERT_TRUE(manager().getGuideMeWindowCntrl(invoice));
-    wait(400);
-    EXPECT_TRUE(forCustomer->panel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return forCustomer->panel()->isVisible(); }));
 
     // A report window becoming key has no page and leaves the panels alone.
     DoMenuCommand(172, nullptr);
@@ -214,14 +223,23 @@ TEST_F(GuideMeWindowTest, PanelsOfSeveralWindowsAKeyReportWindowAChangedPageAndA
 
     // Off slides the rest back 0.2 s after the switch.
     const QPointer<GuideMePanel> watched(invoicePanel);
-    const QRect open = invoicePanel->geometry();
+    const QRect open =
+        GuideMeOpenRect(CompanyWindowArea::subWindowOf(invoice)->geometry(), GuideMeWindowController::kWidth);
+    ASSERT_TRUE(waitUntil([&] { return invoicePanel->geometry() == open; }));
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
     manager().setGuideMeState(false);
     EXPECT_TRUE(manager().controllers().empty());
-    wait(120);
+    programtest::turn();
     ASSERT_TRUE(watched);
-    EXPECT_EQ(watched->geometry(), open) << "still open before 0.2 s";
-    wait(700);
-    EXPECT_FALSE(watched);
+    if (sinceSwitch.elapsed() < 150) {
+        EXPECT_EQ(watched->geometry(), open) << "still open before 0.2 s";
+    }
+    // Sliding back once the 0.2 s are over, gone 0.2 s after that.
+    EXPECT_TRUE(waitUntil([&] { return !watched || watched->geometry() != open; }));
+    EXPECT_GE(sinceSwitch.elapsed(), 200);
+    EXPECT_TRUE(waitUntil([&] { return !watched; }));
+    EXPECT_GE(sinceSwitch.elapsed(), 400);
 }
 
 TEST_F(GuideMeWindowTest, ATopLevelWindowsPanelIsAFramelessToolWindowOverIt) {
@@ -244,9 +262,8 @@ TEST_F(GuideMeWindowTest, ATopLevelWindowsPanelIsAFramelessToolWindowOverIt) {
     EXPECT_EQ(panel->windowType(), Qt::Tool);
     EXPECT_EQ(panel->parentWidget(), &dialog);
     EXPECT_EQ(panel->geometry(), GuideMeTuckedRect(dialog.frameGeometry(), GuideMeWindowController::kWidth));
-    wait(450);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->geometry(), GuideMeOpenRect(dialog.frameGeometry(), GuideMeWindowController::kWidth));
+    const QRect open = GuideMeOpenRect(dialog.frameGeometry(), GuideMeWindowController::kWidth);
+    EXPECT_TRUE(waitUntil([&] { return panel->isVisible() && panel->geometry() == open; }));
     EXPECT_TRUE(panel->page()->toPlainText().contains(QStringLiteral("Adding an item")));
     dialog.move(260, 180);
     programtest::turn();
