@@ -3,20 +3,75 @@
 #include "home/AssetLayer.h"
 #include "home/SceneClock.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace home::ui {
+
+namespace {
+
+// The one timer that moves the scene clock on with real time, whatever the number of views shown: each
+// view that follows real time joins while it is shown, and all of them repaint while the scene moves.
+class RealTimeDriver {
+public:
+    static RealTimeDriver& shared() {
+        static RealTimeDriver driver;
+        return driver;
+    }
+    void join(LayerHostView* view) {
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            return;
+        m_views.push_back(view);
+        if (!m_timer) {
+            m_timer = new QTimer(qApp);
+            m_timer->setInterval(1000 / 60);
+            QObject::connect(m_timer, &QTimer::timeout, [this] { tick(); });
+        }
+        if (!m_timer->isActive()) {
+            m_elapsed.start();
+            m_timer->start();
+        }
+    }
+    void leave(LayerHostView* view) {
+        std::erase(m_views, view);
+        if (m_views.empty() && m_timer)
+            m_timer->stop();
+    }
+
+private:
+    void tick() {
+        const double seconds = double(m_elapsed.restart()) / 1000.0;
+        SceneClock& clock = SceneClock::shared();
+        // A still scene is not painted again.
+        const bool moving = clock.hasWork();
+        clock.advance(seconds);
+        if (moving)
+            for (LayerHostView* view : std::vector<LayerHostView*>(m_views))
+                view->update();
+    }
+
+    QPointer<QTimer> m_timer;
+    QElapsedTimer m_elapsed;
+    std::vector<LayerHostView*> m_views;
+};
+
+} // namespace
 
 LayerHostView::LayerHostView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_timer.setInterval(1000 / 60);
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-LayerHostView::~LayerHostView() = default;
+LayerHostView::~LayerHostView() {
+    RealTimeDriver::shared().leave(this);
+}
 
 void LayerHostView::setRootLayer(std::unique_ptr<Layer> root) {
     m_root = std::move(root);
@@ -27,9 +82,9 @@ void LayerHostView::setRootLayer(std::unique_ptr<Layer> root) {
 void LayerHostView::setFollowsRealTime(bool on) {
     m_followsRealTime = on;
     if (!on)
-        m_timer.stop();
+        RealTimeDriver::shared().leave(this);
     else if (isVisible())
-        m_timer.start();
+        RealTimeDriver::shared().join(this);
 }
 
 QTransform LayerHostView::sceneToView() const {
@@ -113,23 +168,12 @@ void LayerHostView::leaveEvent(QEvent*) {
 }
 
 void LayerHostView::showEvent(QShowEvent*) {
-    m_elapsed.start();
     if (m_followsRealTime)
-        m_timer.start();
+        RealTimeDriver::shared().join(this);
 }
 
 void LayerHostView::hideEvent(QHideEvent*) {
-    m_timer.stop();
-}
-
-void LayerHostView::tick() {
-    const double seconds = double(m_elapsed.restart()) / 1000.0;
-    SceneClock& clock = SceneClock::shared();
-    // A still scene is not painted again.
-    const bool moving = clock.hasWork();
-    clock.advance(seconds);
-    if (moving)
-        update();
+    RealTimeDriver::shared().leave(this);
 }
 
 } // namespace home::ui

@@ -2,12 +2,10 @@
 
 // The one widget that shows a layer tree of the home page: it flips the scene's y-up coordinates once,
 // paints the tree with QPainter, follows the mouse over the hit layers (entered, exited, clicked) and,
-// while shown, moves the scene clock on with real time at 60 Hz.
+// while shown, moves the scene clock on with real time at 60 Hz (one timer for all the views shown).
 
 #include "home/Layer.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -45,12 +43,9 @@ private:
     QTransform sceneToView() const;
     EventLayer* hitLayerAt(const QPointF& viewPoint) const;
     void track(const QPointF& viewPoint);
-    void tick();
 
     std::unique_ptr<Layer> m_root;
     LayerRef m_entered;
-    QTimer m_timer;
-    QElapsedTimer m_elapsed;
     bool m_followsRealTime = true;
 };
 

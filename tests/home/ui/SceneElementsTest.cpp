@@ -9,6 +9,7 @@
 #include "home/SceneClock.h"
 #include "home/ui/LayerHostView.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QTest>
@@ -315,6 +316,25 @@ TEST_F(SceneElementsTest, ALayoutContainerKeepsTheElementsSettingsThroughItsArch
     auto guideSwitch = GuideMeRootLayer::withFrame(QRectF(0, 0, 64, 24));
     EXPECT_FALSE(guideSwitch->onOffLayer()->contents().isNull());
     EXPECT_EQ(guideSwitch->whiteRuleLayer()->frame(), QRectF(0, 0, 64, 2));
+}
+
+TEST_F(SceneElementsTest, ViewsShownTogetherMoveTheSceneClockOnWithRealTimeOnce) {
+    ui::LayerHostView first, second;
+    first.resize(100, 100);
+    second.resize(100, 100);
+    QElapsedTimer real;
+    real.start();
+    first.show();
+    second.show();
+    QTest::qWait(300);
+    const double seconds = double(real.elapsed()) / 1000.0;
+    EXPECT_GT(SceneClock::shared().now(), 0.0);
+    EXPECT_LE(SceneClock::shared().now(), seconds + 0.02) << "not once per view";
+    first.hide();
+    second.hide();
+    const double stopped = SceneClock::shared().now();
+    QTest::qWait(50);
+    EXPECT_EQ(SceneClock::shared().now(), stopped) << "no view shown, no time";
 }
 
 // The mouse moved over the view (sent, so that a real display's cursor does not matter).
