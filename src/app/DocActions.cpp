@@ -172,10 +172,24 @@ bool DocumentActionIsAvailable(const QString& action) {
     return true;
 }
 
+static TFMenuItem*& runningSender() {
+    static TFMenuItem* sender = nullptr;
+    return sender;
+}
+
+TFMenuItem* DocumentActionSender() {
+    return runningSender();
+}
+
 bool PerformDocumentAction(const QString& action, TFMenuItem* sender) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!doc || !DocumentRespondsToAction(action))
         return false;
+    struct Running {
+        TFMenuItem* outer;
+        explicit Running(TFMenuItem* sender) : outer(runningSender()) { runningSender() = sender; }
+        ~Running() { runningSender() = outer; }
+    } running(sender);
     if (handlerActions().contains(action)) {
         if (action == QLatin1String("handleGuideMe:") || action == QLatin1String("multiUser:"))
             return runHandler(action);

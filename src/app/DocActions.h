@@ -22,6 +22,9 @@ bool DocumentRespondsToAction(const QString& action);
 bool DocumentActionIsAvailable(const QString& action);
 // Runs the action; false when the document has no such action or it could not run.
 bool PerformDocumentAction(const QString& action, TFMenuItem* sender);
+// The sender of the document action running now (a handler asks it where it was launched from, see
+// IsHomePageSender); nullptr outside one.
+TFMenuItem* DocumentActionSender();
 // The document as the router's target; nullptr while no company is open.
 ActionTarget* DocumentActionTarget();
 

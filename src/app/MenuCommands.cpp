@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
 #include "app/CompanyOpenClose.h"
+#include "app/DocActions.h"
 #include "app/FeatureLocks.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
@@ -385,14 +386,97 @@ void PostCommand(int32_t command, TFWindowRef window) {
 }
 
 void HandleMenuCommand(int32_t senderTag) {
+    // The lowest tag has no absolute value: no command.
+    if (senderTag == INT32_MIN)
+        return;
     DoMenuCommand(senderTag < 0 ? -senderTag : senderTag, nullptr);
 }
 
-void HandleSuperNavMsg(int32_t tag) {
-    if (tag == 730311)
-        MenuCommandHandlers::shared().run(QStringLiteral("wageloopWebWindow:"), tag);
-    else
-        DoMenuCommand(tag, nullptr);
+bool IsHomePageSender(const TFMenuItem* sender) {
+    return dynamic_cast<const SuperNavMsg*>(sender) != nullptr;
+}
+
+int32_t SuperNavTagFromText(const QString& text) {
+    bool ok = false;
+    const int32_t tag = text.trimmed().toInt(&ok);
+    return ok ? tag : 0;
+}
+
+SuperNavRoute SuperNavRouteFor(int32_t tag) {
+    SuperNavRoute route;
+    auto action = [&route](const char* name) {
+        route.kind = SuperNavRoute::Kind::Action;
+        route.action = QString::fromLatin1(name);
+    };
+    switch (tag) {
+    case 730311:
+        action("wageloopWebWindow:");
+        break;
+    case 680914:
+    case 310631:
+        action("customerCenter:");
+        break;
+    case 740923:
+        action("vendorCenter:");
+        break;
+    case 480624:
+        action("transactionCenter:");
+        break;
+    case 910818:
+        action("companySnapshot:");
+        break;
+    case 930409:
+        action("showDLTWindow:");
+        break;
+    case 111222:
+    case 333444:
+    case 555666:
+        action("handlePayrollFromNav:");
+        break;
+    case 777888:
+        action("handleEventLayerClickRegister:");
+        route.senderIsHitLayer = true;
+        break;
+    case 750905:
+        route.kind = SuperNavRoute::Kind::WebAddress;
+        route.url = SecureSettingURL(QStringLiteral("TFSetupMASHomePageUrl"));
+        break;
+    case 750906:
+        route.kind = SuperNavRoute::Kind::WebAddress;
+        // The partner's centre when the program carries the partner's marker.
+        route.url = SecureSettingURL(QFileInfo::exists(QStringLiteral(":/bundle/masptc.zak"))
+                                         ? QStringLiteral("TFMerchantServiceCenterUrl_ptc")
+                                         : QStringLiteral("TFMerchantServiceCenterUrl"));
+        break;
+    case INT32_MIN:
+        // No command has that number, and its absolute value does not exist.
+        break;
+    default:
+        action(kHandleMenuCommandAction);
+        break;
+    }
+    return route;
+}
+
+bool HandleSuperNavMsg(SuperNavMsg& msg, TFMenuItem* hitLayerSender) {
+    const SuperNavRoute route = SuperNavRouteFor(msg.tag());
+    if (route.kind == SuperNavRoute::Kind::WebAddress)
+        return route.url.isValid() && menuCommandServices().openURL(route.url);
+    if (route.kind != SuperNavRoute::Kind::Action)
+        return false;
+    msg.setAction(route.action);
+    TFMenuItem* sender = route.senderIsHitLayer && hitLayerSender ? hitLayerSender : &msg;
+    // The key window's controller first, then the company document.
+    const CommandRouter& router = CommandRouter::shared();
+    if (ActionTarget* key = router.keyWindowTarget ? router.keyWindowTarget() : nullptr;
+        key && key->respondsToAction(route.action))
+        return key->performAction(route.action, sender);
+    return PerformDocumentAction(route.action, sender);
+}
+
+bool HandleSuperNavMsg(int32_t tag) {
+    SuperNavMsg msg(tag);
+    return HandleSuperNavMsg(msg);
 }
 
 void ExecuteStoredCommand(StoredCommand& command) {

@@ -6,6 +6,7 @@
 // not built here call a handler registered under the row's name; validation disables such a row while no
 // handler is registered, so that no item silently does nothing. Main thread only.
 
+#include "app/MenuModel.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "dict/BatchCommand.h"
@@ -20,8 +21,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-
-class TFMenuItem;
 
 // Commands this area refers to by number.
 namespace MenuCmd {
@@ -121,8 +120,45 @@ bool DoMenuCommand(int32_t command, TFWindowRef window);
 void PostCommand(int32_t command, TFWindowRef window);
 // The action of numbered menu items: the absolute value of the tag, no window.
 void HandleMenuCommand(int32_t senderTag);
-// A home-page notice: tag 730311 opens the payroll web window, any other tag runs as a command.
-void HandleSuperNavMsg(int32_t tag);
+// The message of a click on the home page: the sender of the action that carries the click out. It
+// carries the element's tag and says that it comes from the home page (the payroll launcher reads that).
+class SuperNavMsg : public TFMenuItem {
+public:
+    explicit SuperNavMsg(int32_t tag) : m_tag(tag) {}
+    int tag() const override { return m_tag; }
+    void setTag(int32_t tag) { m_tag = tag; }
+    // The action it is sent with.
+    QString action() const override { return m_action; }
+    void setAction(const QString& action) { m_action = action; }
+
+private:
+    int32_t m_tag;
+    QString m_action;
+};
+
+// Whether the sender of an action is a home-page click.
+bool IsHomePageSender(const TFMenuItem* sender);
+
+// How a home-page tag is carried out: a named action (to the key window, then the company document), a
+// web address from a setting, or nothing.
+struct SuperNavRoute {
+    enum class Kind { Action, WebAddress, Nothing };
+    Kind kind = Kind::Nothing;
+    QString action;
+    // The https address to open (invalid: the setting is unset).
+    QUrl url;
+    // 777888: the hit layer that was clicked is the sender, not the message.
+    bool senderIsHitLayer = false;
+};
+// The click contract's row for the tag; any tag without a row of its own runs as the menu command of its
+// absolute value, except INT_MIN, which has none.
+SuperNavRoute SuperNavRouteFor(int32_t tag);
+// The integer value of an element's tag text; 0 when it is not a number.
+int32_t SuperNavTagFromText(const QString& text);
+// Carries a click out; hitLayerSender (a message that names the hit layer) goes with 777888. False when
+// nothing took it.
+bool HandleSuperNavMsg(SuperNavMsg& msg, TFMenuItem* hitLayerSender = nullptr);
+bool HandleSuperNavMsg(int32_t tag);
 
 // Runs a stored command of the toolbar or the desktop, or tells the user that it cannot run now.
 void ExecuteStoredCommand(StoredCommand& command);

@@ -344,6 +344,7 @@ MenuModel MainMenuModel() {
                        {
                            E::named(QStringLiteral("showHelp:"), QStringLiteral("Tallyfold Help"), 147),
                            E::command(149, QStringLiteral("Help for This Window")),
+                           E::named(QStringLiteral("handleGuideMe:"), QStringLiteral("Guide Me")),
                            E::separator(),
                            E::named(QStringLiteral("showTechSupport:"), QStringLiteral("Technical Support")),
                        }));

@@ -316,11 +316,12 @@ TEST_F(MenuCommandsTest, StoredCommandsThatCannotRunSayWhyAndQueuedCommandsNeedA
     TFAction::processAllPending();
     EXPECT_TRUE(log.isEmpty());
 
+    // Without a company a home-page click reaches no one.
     int payroll = 0;
     MenuCommandHandlers::shared().setHandler(QStringLiteral("wageloopWebWindow:"),
                                              [&](int32_t) { ++payroll; });
-    HandleSuperNavMsg(730311);
-    EXPECT_EQ(payroll, 1);
+    EXPECT_FALSE(HandleSuperNavMsg(730311));
+    EXPECT_EQ(payroll, 0);
 }
 
 TEST_F(MenuCommandsTest, TheWindowSaverKeepsOneEntryPerControllerAndForgetsClosedOnes) {

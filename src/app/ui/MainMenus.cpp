@@ -217,7 +217,14 @@ bool TriggerMenuAction(QAction* action) {
     // A shortcut can fire before its menu was ever shown: the item is validated again first.
     if (!CommandRouter::shared().validate(item))
         return false;
-    return CommandRouter::shared().sendAction(item.action(), &item);
+    const QPointer<QAction> sent(action);
+    const bool done = CommandRouter::shared().sendAction(item.action(), &item);
+    // A check mark follows what the command turned on or off at once, not at the next opening.
+    if (sent && sent->isCheckable()) {
+        QtMenuItem after(sent);
+        CommandRouter::shared().validate(after);
+    }
+    return done;
 }
 
 namespace {

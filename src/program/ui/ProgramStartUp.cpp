@@ -57,6 +57,7 @@
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
+#include "home/ui/GuideMeWindows.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
@@ -337,6 +338,8 @@ bool Program::start() {
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a
     // condense summary is deleted.
     InstallCondense();
+    // Help > Guide Me and the help panels beside the windows of new users.
+    home::ui::InstallGuideMe();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
