@@ -110,8 +110,15 @@ public:
 
 private:
     friend class TFDocConversion;
+    friend void releaseLegacyDoc(TFLegacyDoc* doc);
+    // Reads the file and lets the document go once nothing waits for it.
+    static bool readHeld(TFLegacyDoc* doc, const QString& path, const QString& type, TFError* error);
     QString m_presuppliedDestination;
     bool m_silent = false;
+    // While its read runs the document stays, even when its delayed close comes in a nested event loop
+    // (a window the opened company shows); the close is then done when the read returns.
+    bool m_reading = false;
+    bool m_closeAsked = false;
     std::unique_ptr<TFDocConversion> m_conversion;
 };
 
