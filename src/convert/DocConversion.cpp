@@ -455,6 +455,27 @@ void TFDocConversion::initiateDelayedClose() {
     NotifyAll(false, u"delayedClose");
 }
 
+bool ConvertFileTo(const QString& source, const QString& destination, TFError* error) {
+    TFDocConversion conversion(nullptr, true);
+    conversion.setJustConvert(true);
+    conversion.setPresuppliedDestination(destination);
+    bool cancelled = false;
+    TFError own;
+    // The run's own progress level, which the chain ends when it succeeds and this ends otherwise.
+    const int32_t outer = gIsWorking;
+    DoWorking(0, kWorkingIndeterminate, loc("Converting file"));
+    TFWorking::sharedInstance().setIgnoreNestedCount(true);
+    const bool converted = !conversion.SHAREDreadFromFile(source, &cancelled, &own).isEmpty();
+    TFWorking::sharedInstance().setIgnoreNestedCount(false);
+    if (gIsWorking > outer)
+        EndWorking();
+    if (!converted && error)
+        *error = errorIsSet(own) ? own
+                                 : TFError::errorWithReason(loc("Error converting the file."),
+                                                            loc("Error converting the file."));
+    return converted;
+}
+
 // ---- The legacy document
 
 bool TFLegacyDoc::readFromURL(const QString& path, const QString&, TFError* error) {

@@ -91,6 +91,11 @@ private:
     QString m_presuppliedDestination;
 };
 
+// Converts an older company file, a backup archive among them, into exactly the destination (replacing what
+// is there) through the whole chain, without a question, without moving the source and without opening the
+// result: the restore's way in once it has asked its own questions. False with the error.
+bool ConvertFileTo(const QString& source, const QString& destination, TFError* error);
+
 // The document of an older company file: it never shows a window, converts in its read and closes itself
 // on the next turn of the event loop after a conversion.
 class TFLegacyDoc {
