@@ -179,7 +179,8 @@ void CoreDataBootstrapper::createDestinationFile() {
 }
 
 bool CoreDataBootstrapper::openSource() {
-    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, false);
+    // A large file is read without the big page cache, so that memory stays flat in the file's size.
+    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile());
     if (!db) {
         TF_CONVERT_ERROR(*this, QStringLiteral("The company file cannot be opened."));
         return false;
