@@ -4,6 +4,7 @@
 
 #include "MemoryArchive.h"
 #include "ResourceForkFixture.h"
+#include "support/LegacyFileBuilder.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
@@ -570,6 +571,43 @@ void archives() {
     }
 }
 
+// ---- older record files, written by the record layer: a version-43 Mac file, a big-endian version-469
+// file, a version-39 file before its upgrade; each behind a layout pick, a key and a creation time.
+
+void legacyFile() {
+    QTemporaryDir dir;
+    struct Seed {
+        int32_t version;
+        int order;
+        const char* name;
+    };
+    for (const Seed& s :
+         {Seed{43, 2, "mac-43"}, Seed{469, 2, "other-469-big"}, Seed{39, 2, "mac-39-old-header"}}) {
+        const QString path = dir.filePath(QString::fromLatin1(s.name));
+        legacytest::LegacyFileBuilder builder(path, s.version, s.order);
+        if (s.version == 469)
+            builder.setWriter(15, 7, 101);
+        std::vector<legacytest::RawRecord> records;
+        for (uint32_t r = 1; r <= 6; ++r) {
+            legacytest::RawRecord rec;
+            rec.index = r % 2 ? 1 : int16_t(s.version < 43 ? 19 : 49);
+            rec.key = r % 2 ? 30 : 0;
+            rec.recNum = r;
+            rec.bytes.assign(40 + r * 10, uint8_t('a' + r));
+            rec.bytes[0] = 5; // a user record of version 5 under key 30
+            records.push_back(rec);
+        }
+        if (!builder.write(records))
+            std::abort();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        write("legacyfile", s.name,
+              Bytes{3, 30, 0, 0, 0, 0x12, 0x34, 0x56, 0x78} + Bytes(bytes.begin(), bytes.end()));
+    }
+    convert::PDataFile().Clear();
+}
+
 int main(int argc, char** argv) {
     // The designer's templates carry a thumbnail, drawn with fonts: a GUI application, with no display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -592,5 +630,6 @@ int main(int argc, char** argv) {
     classify();
     designerSeeds();
     schema();
+    legacyFile();
     return 0;
 }

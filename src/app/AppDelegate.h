@@ -18,6 +18,7 @@ struct TFError;
 class ErrorRecoveryAttempter;
 class TFBundleProtocol;
 class TFBundles;
+class UserLoginClient;
 
 // Classes of files (classifyDocument): not a company file, a backup archive, an older or foreign company
 // file (kinds 2 to 5; the stand-in answers kOlderCompanyFile for all of them), a current company store.
@@ -72,6 +73,9 @@ struct ShellHooks {
     std::function<bool()> companyIsShared;
 
     // ---- Opening documents
+    // The login window over the file's users, run modally: non-zero when a user logged in (the client
+    // then holds the user), 0 when the login was cancelled or failed (the client's error says which).
+    std::function<int(UserLoginClient& client)> runUserLogin;
     // Opens a current company store as the open company; false with the error when it did not open.
     std::function<bool(const QString& path, TFError* error)> openCompanyStore;
     // The company document: none, still opening, or open (finished opening).
@@ -158,6 +162,9 @@ public:
     void beep();
 
     // ---- Opening documents
+    // The login window over the file's users, run modally: non-zero when a user logged in (the client
+    // then holds the user), 0 when the login was cancelled or failed (the client's error says which).
+    std::function<int(UserLoginClient& client)> runUserLogin;
     static int classifyDocument(const QString& path);
     // Opens the file as its class asks; false (with the error unless the user cancelled) when it did not.
     bool openDocumentWithContentsOfURL(const QString& path, bool display, TFError* error);

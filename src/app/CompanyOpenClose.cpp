@@ -770,13 +770,15 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     UsersMgr& users = UsersMgr::sharedInstance();
     state.usersAttached = true;
     users.attachCompany(&state.usersStore);
-    if (!prefs.ownerPswd().isEmpty() && !users.hasUsers() && !ownerLogin(prefs.ownerPswd())) {
+    // A user who logged in through the login window has been checked already.
+    std::shared_ptr<TFUserMO> loggedIn = users.takeLoggedInUser();
+    if (!loggedIn && !prefs.ownerPswd().isEmpty() && !users.hasUsers() && !ownerLogin(prefs.ownerPswd())) {
         failInitSystem();
         return 0;
     }
     // 3. The current user.
-    std::shared_ptr<TFUserMO> user = users.phantomUser();
-    if (std::shared_ptr<TFUserMO> migrated = users.migrateExistingData())
+    std::shared_ptr<TFUserMO> user = loggedIn ? loggedIn : users.phantomUser();
+    if (std::shared_ptr<TFUserMO> migrated = users.migrateExistingData(); migrated && !loggedIn)
         user = migrated;
     if (!user) {
         failInitSystem();
@@ -1068,8 +1070,9 @@ bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting) {
         }
     }
     const QString companyFile = CurDataURL();
-    const QString onlineArchive =
-        prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup ? hooks.prepareOnlineBackup() : QString();
+    const QString onlineArchive = prefs.autoBackupDotMacOnClose() && hooks.prepareOnlineBackup
+                                      ? hooks.prepareOnlineBackup()
+                                      : QString();
     if (!QueryCloseSystem(ask, allowWrite, quitting))
         return false;
     // The count of the last backup moves only for a backup that was written, or a reminder that was shown.

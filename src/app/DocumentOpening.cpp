@@ -13,6 +13,8 @@
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Model.h"
 #include "store/Store.h"
+#include "users/UserLogin.h"
+#include "users/UsersMgr.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -99,8 +101,18 @@ void olderFileError(const QString& path, TFError* error) {
 bool TFAppDelegate::runLoginWithFileMetaData(const QVariantList& users, TFError* error) {
     if (users.isEmpty())
         return true;
-    // There is no login window yet: a file with users is refused rather than opened without one.
-    setError(error, TFError::errorWithDescription(loc("FileHasUsersError"), loc("FileHasUsersRecovery")));
+    // Without a login window (a headless run) a file with users is refused rather than opened unchecked.
+    if (!hooks_.runUserLogin) {
+        setError(error, TFError::errorWithDescription(loc("FileHasUsersError"), loc("FileHasUsersRecovery")));
+        return false;
+    }
+    UserLoginClient client(users);
+    if (hooks_.runUserLogin(client) != 0 && client.user()) {
+        UsersMgr::sharedInstance().setLoggedInUser(client.user());
+        return true;
+    }
+    if (client.error())
+        setError(error, *client.error());
     return false;
 }
 
@@ -145,6 +157,7 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
         const bool opened = hooks_.openCompanyStore ? hooks_.openCompanyStore(path, &openError)
                                                     : TFCompanyFileDoc::readFromURL(path, &openError);
         loginUserID_.clear();
+        UsersMgr::sharedInstance().takeLoggedInUser(); // a login serves the one open it was made for
         if (!opened)
             setError(error, openError);
         return opened;

@@ -405,8 +405,15 @@ QRectF Table::insertionLine(QPointF p) const {
 void Table::finishColumnDrag() {
     if (m_draggingColumnNum < 0)
         return;
-    const int t = findColumn(m_lastDragPoint.x());
-    int from = m_draggingColumnNum;
+    moveColumn(m_draggingColumnNum, findColumn(m_lastDragPoint.x()));
+    m_draggingColumnNum = -1;
+    m_dragging = false;
+    didChange();
+}
+
+void Table::moveColumn(int from, int t) {
+    if (from < 0 || from >= numberOfColumns())
+        return;
     auto heading = m_labels[size_t(from)];
     auto body = m_bodies[size_t(from)];
     const size_t at = size_t(std::clamp(t, 0, numberOfColumns()));
@@ -423,9 +430,6 @@ void Table::finishColumnDrag() {
         m_bodies[i]->setBounds(QRectF(x, bounds().y() + m_headerHeight, bb.width(), bb.height()));
         x += bb.width();
     }
-    m_draggingColumnNum = -1;
-    m_dragging = false;
-    didChange();
 }
 
 int Table::knobUnderPoint(QPointF p) const {

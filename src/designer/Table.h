@@ -54,6 +54,9 @@ public:
     void setBoundsToOriginal();
     bool isDraggingColumn() const { return m_dragging; }
     void finishColumnDrag();
+    // The column at from moves to stand before the column at index to (after the last when to is the
+    // count); the columns are laid edge to edge again.
+    void moveColumn(int from, int to);
     // The insertion line of a column drag at a point.
     QRectF insertionLine(QPointF point) const;
 

@@ -22,6 +22,9 @@ QVariant ReadPropertyListFile(const QString& path, QString* error = nullptr);
 // (UID) reads as a dictionary of one key "CF$UID" holding the index, as the XML form writes it. Offsets,
 // sizes, reference indexes and nesting are checked; a cycle or anything out of range gives no value.
 QVariant ReadBinaryPropertyList(const QByteArray& data, QString* error = nullptr);
+// The binary form of a value built of the types below; a dictionary of the one key "CF$UID" is written as
+// a reference. Empty, with the error, when the value holds a type a property list cannot carry.
+QByteArray WriteBinaryPropertyList(const QVariant& value, QString* error = nullptr);
 // Either form, told apart by the binary form's magic.
 QVariant ReadAnyPropertyList(const QByteArray& data, QString* error = nullptr);
 

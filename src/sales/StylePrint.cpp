@@ -592,9 +592,12 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
 StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line,
                                       int16_t lineNum) {
     StyleDataBuffer out;
+    // A template numbers 90 and 91 as the company e-mail's label and value and prints its own title text,
+    // so only the style's own layout takes the title there.
+    const bool onTemplate = gPrintMgr && gPrintMgr->templateBasedJob;
     for (int16_t i = 0; i < style.mPrintIDLimit; i += 2) {
         // The company and balance identifiers; the form title among them is asked for itself.
-        if (i >= 82 && i <= 107 && (line || i != 2 * StyleField::kTitle))
+        if (i >= 82 && i <= 107 && (line || onTemplate || i != 2 * StyleField::kTitle))
             continue;
         style.BuildFormDataToPrint(edit, line, i, out, lineNum);
     }

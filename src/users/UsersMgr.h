@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Transaction views that the rights checks know by number.
 enum : int {
@@ -93,6 +94,11 @@ public:
     bool hasUsers() const;
     // The administrator of a company without users; the same object until the company changes.
     std::shared_ptr<TFUserMO> phantomUser();
+    // The user who logged in to the company file about to open (the login window); the open makes that
+    // user the current one. Taken once.
+    void setLoggedInUser(std::shared_ptr<TFUserMO> user) { m_loggedIn = std::move(user); }
+    std::shared_ptr<TFUserMO> takeLoggedInUser() { return std::exchange(m_loggedIn, nullptr); }
+    bool hasLoggedInUser() const { return bool(m_loggedIn); }
     // The user that the passwords of an older file turn into; none, as older passwords make no users here.
     std::shared_ptr<TFUserMO> migrateExistingData() { return nullptr; }
     // Finishes the migration after the open; nothing to finish without migrated users.
@@ -163,6 +169,7 @@ private:
     UsersCompanyStore* m_store = nullptr;
     std::shared_ptr<TFUserMO> m_phantom;
     std::shared_ptr<TFUserMO> m_currentUser;
+    std::shared_ptr<TFUserMO> m_loggedIn;
     RightsTable m_rights = RightsTable::standard();
     ClosingDatePasswordPrompter* m_prompter = nullptr;
     int m_promptsOff = 0;

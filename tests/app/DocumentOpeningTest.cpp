@@ -13,6 +13,8 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "store/Store.h"
+#include "users/UserLogin.h"
+#include "users/UsersMgr.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,52 @@ TEST_F(DocumentOpening, AFileWithUsersIsRefusedAndLeftAsItWas) {
     EXPECT_FALSE(error.localizedDescription().isEmpty());
     EXPECT_EQ(opened, QStringList{plain});
     EXPECT_EQ(digest(withUsers), before);
+}
+
+// With the login window: a user who logs in opens the file as that user; a cancel opens nothing and says
+// nothing; three wrong tries open nothing, pass the login's error on and leave the file as it was.
+TEST_F(DocumentOpening, AFileWithUsersOpensOnlyAfterALogin) {
+    TFUserMO maria;
+    maria.userUUID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    maria.userID = QStringLiteral("Maria");
+    const QString path =
+        companyStore(QStringLiteral("Users.tf2012"),
+                     {LoginUserEntry(maria, QStringLiteral("harbour-7"), PasswordVerifier::kMinIterations)});
+    const QByteArray before = digest(path);
+    QStringList tries;
+    std::shared_ptr<TFUserMO> atOpen;
+    duringOpen = [&] {
+        atOpen = UsersMgr::sharedInstance().hasLoggedInUser() ? std::make_shared<TFUserMO>() : nullptr;
+    };
+    delegate.hooks().runUserLogin = [&](UserLoginClient& client) {
+        for (const QString& password : tries)
+            if (client.logIn(QStringLiteral("maria"), password))
+                return 1;
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        QStringList tries;
+        bool opens;
+        bool error;
+    };
+    const Case cases[] = {{"cancelled", {}, false, false},
+                          {"three wrong tries", {"a", "b", "c"}, false, true},
+                          {"the right password after a wrong one", {"a", "harbour-7"}, true, false}};
+    for (const Case& c : cases) {
+        tries = c.tries;
+        opened.clear();
+        atOpen.reset();
+        state = CompanyDocumentState::None;
+        TFError error;
+        EXPECT_EQ(delegate.openDocumentWithContentsOfURL(path, true, &error), c.opens) << c.what;
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.what;
+        EXPECT_EQ(!error.userInfo.isEmpty(), c.error) << c.what;
+        EXPECT_EQ(bool(atOpen), c.opens) << c.what << ": the open sees who logged in";
+        EXPECT_FALSE(UsersMgr::sharedInstance().hasLoggedInUser()) << c.what << ": a login serves one open";
+        EXPECT_EQ(digest(path), before) << c.what;
+    }
+    delegate.hooks().runUserLogin = nullptr;
 }
 
 TEST_F(DocumentOpening, ASecondFileWhileACompanyIsOpen) {

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -354,12 +355,14 @@ TEST_F(FormwrightServerTest, BuiltInTemplatesComeFromTheBundle) {
         ASSERT_FALSE(plist.isEmpty()) << recNum;
         const int type = server->getTemplate(recNum)->value(u"templateType").toInt();
         EXPECT_EQ(plist.value(QStringLiteral("FormType")).toInt(), type) << recNum;
-        EXPECT_FALSE(UnarchivedObject(plist.value(QStringLiteral("PrintGraphicsList")).toByteArray())
+        EXPECT_FALSE(UnarchivedObjectWith(plist.value(QStringLiteral("PrintGraphicsList")).toByteArray(),
+                                          CocoaValueClasses())
                          .toList()
                          .isEmpty())
             << recNum;
         EXPECT_TRUE(server->getTemplate(recNum)->value(u"xml").toString().isEmpty()) << recNum;
-        EXPECT_TRUE(server->thumbnailForRecNum(recNum).isEmpty()) << recNum;
+        // The bundle's page picture, made with the layout.
+        EXPECT_FALSE(QImage::fromData(server->thumbnailForRecNum(recNum)).isNull()) << recNum;
     }
     // A change saved on another connection reaches the link's cached record.
     ASSERT_TRUE(server->getTemplate(20));

@@ -163,6 +163,36 @@ TEST(PropertyList, WritesXmlThatReadsBack) {
     EXPECT_TRUE(WritePropertyList(QVariant(QPoint(1, 2)), &error).isEmpty());
 }
 
+// Sizes past the marker's nibble, integers of every width, texts beyond ASCII, shared values and
+// keyed-archive references all read back as written.
+TEST(PropertyList, WritesBinaryThatReadsBack) {
+    QVariantList many;
+    for (int i = 0; i < 300; ++i)
+        many << qint64(i % 7);
+    const QVariantMap value{
+        {"name", QStringLiteral("Café & ümlauts")},
+        {"long", QStringLiteral("a text of more than fifteen characters")},
+        {"ints",
+         QVariantList{qint64(0), qint64(255), qint64(256), qint64(70000), qint64(5000000000), qint64(-7)}},
+        {"r", 0.1},
+        {"on", true},
+        {"off", false},
+        {"when", QDateTime(QDate(2013, 12, 15), QTime(10, 0), QTimeZone::utc())},
+        {"bytes", QByteArray("\0\xff", 2)},
+        {"bigBytes", QByteArray(40, 'x')},
+        {"ref", QVariantMap{{"CF$UID", qint64(300)}}},
+        {"many", many},
+        {"nested", QVariantList{QVariantMap{}, QVariantList{}, QStringLiteral("x")}},
+    };
+    QString error;
+    const QByteArray binary = WriteBinaryPropertyList(value, &error);
+    ASSERT_TRUE(binary.startsWith("bplist00")) << error.toStdString();
+    EXPECT_EQ(ReadBinaryPropertyList(binary, &error), QVariant(value)) << error.toStdString();
+    EXPECT_LT(binary.size(), WritePropertyList(value).size() / 4) << "shared values are written once";
+    EXPECT_TRUE(WriteBinaryPropertyList(QVariant(QPoint(1, 2)), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(KeyedArchive, RoundTripsEveryKind) {
     const QVariantMap value{
         {"identifiers", QVariantList{QStringLiteral("custom_1"), QStringLiteral("invoice")}},

@@ -4,6 +4,7 @@
 #include "printing/PrintGeneric.h"
 
 #include "core/AlertService.h"
+#include "designer/BuiltInTemplates.h"
 #include "platform/PropertyList.h"
 #include "printing/CustomFields.h"
 #include "printing/PageFormat.h"
@@ -416,6 +417,46 @@ TEST(PrintGenericTest, ABuiltInTemplateRegistersItsFieldsAndTable) {
     ASSERT_EQ(at<int32_t>(registrar.record, 16), 1);
     const int tableAt = at<int16_t>(registrar.record, 20);
     EXPECT_EQ(at<int32_t>(registrar.record, tableAt + 32), 5);
+}
+
+// Every built-in printed from its template: each field of its layout where the layout puts it, the
+// table's columns in the layout's order and edge to edge.
+TEST(PrintGenericTest, EveryBuiltInTemplatePrintsItsLayoutsFieldsInPlace) {
+    constexpr int kUnitsPerPoint = 500;
+    Registrar registrar;
+    for (const auto& [recNum, layout] : designer::BuiltInRecords()) {
+        if (recNum <= 15)
+            continue; // the oldest numbers print from the print-layout resource
+        SCOPED_TRACE(recNum);
+        QFile file(QStringLiteral(":/bundle/templates/") + layout.fileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        PrintGeneric::TemplateSource() = [&](int32_t) { return xml; };
+        PrintGeneric form;
+        ASSERT_TRUE(form.RegisterForm(recNum));
+        const CustomPrintRecord& record = *form.lastRecord();
+        ASSERT_EQ(record.tables.size(), 1u);
+        const CFTable& table = record.tables[0];
+        int column = 0;
+        for (const designer::PlacedField& placed : designer::BuiltInPlacedFields(layout)) {
+            SCOPED_TRACE(placed.fieldID);
+            const auto it = std::find_if(record.fields.begin(), record.fields.end(), [&](const CFField& f) {
+                return f.fieldID == placed.fieldID && f.type != 6;
+            });
+            if (it != record.fields.end()) {
+                EXPECT_EQ(it->x, int32_t(placed.place.x() * kUnitsPerPoint));
+                EXPECT_EQ(it->y, int32_t(placed.place.y() * kUnitsPerPoint));
+                EXPECT_EQ(it->width, int32_t(placed.place.width() * kUnitsPerPoint));
+                continue;
+            }
+            ASSERT_LT(column, table.columns) << "neither a field nor a column";
+            const CFField& data = record.pairs[size_t(table.firstPair + column)].second;
+            EXPECT_EQ(data.fieldID, placed.fieldID);
+            EXPECT_EQ(data.width, int32_t(placed.place.width() * kUnitsPerPoint));
+            ++column;
+        }
+        EXPECT_EQ(column, table.columns);
+    }
 }
 
 namespace {

@@ -32,7 +32,7 @@ def main(path):
         template = plistlib.load(f)
     for key in sorted(template):
         value = template[key]
-        if isinstance(value, bytes) and value.startswith(b"<?xml"):
+        if isinstance(value, bytes) and value.startswith((b"<?xml", b"bplist00")):
             print(f"{key}: archive")
             for cls, keys in sorted(archive_classes(value).items()):
                 print(f"  {cls}: {', '.join(sorted(keys))}")

@@ -6,6 +6,7 @@
 #include "app/GatedAlertPresenter.h"
 #include "app/MenuCommands.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/UserLoginWindow.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "core/UserDefaults.h"
 #include "core/ui/QtAlertPresenter.h"
@@ -26,6 +27,10 @@ void InstallAppShellUI(TFAppDelegate& delegate) {
     hooks.modalWindowIsUp = [] { return QApplication::activeModalWidget() != nullptr; };
     hooks.beep = [] { QApplication::beep(); };
     hooks.applicationIsHidden = [] { return QGuiApplication::applicationState() == Qt::ApplicationHidden; };
+    hooks.runUserLogin = [](UserLoginClient& client) {
+        UserLoginWindowController window(client, QApplication::activeWindow());
+        return window.exec();
+    };
 }
 
 QMenu* InstallBundlesMenu(QMenuBar* bar, const std::vector<TFBundleProtocol*>& bundles) {

@@ -8,6 +8,7 @@
 #include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
+#include "convert/LegacyFileAccess.h"
 #include "convert/SchemaUpdater.h"
 #include "core/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -28,6 +29,7 @@ void InstallConversionUI() {
     ConverterRegistry::shared().registerConverter(kOlderSchemaFile, &SchemaUpdater::converterWithDB);
     RegisterCoreDataBootstrapper();
     RegisterModelMigrator();
+    InstallLegacyFileClassification();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {

@@ -1197,6 +1197,54 @@ TEST_F(PurchaseWindowTest, ALiabilityCheckBalancesOnItsLiabilityLineAndIsFollowe
     PurchPayrollHooks() = {};
 }
 
+// A bill opened by Edit Transaction and closed: a list entry saved afterwards reaches no part of it.
+TEST_F(PurchaseWindowTest, ABillOpenedByEditTransactionAndClosedHearsNoLaterListSave) {
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("40.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    clickSave(w);
+    alerts.shown.clear();
+    const uint32_t bill =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 9;"))
+            .toUInt();
+    ASSERT_GT(bill, 0u);
+    for (const int way : {0, 1, 2}) {
+        const bool byController = way == 1;
+        SCOPED_TRACE(way == 0       ? "into the open window"
+                     : byController ? "closed by its controller"
+                                    : "closed by its close box");
+        if (QPointer<TransWindowController> open = TransWindowController::windowOfKind(doc, TransKind::Bill);
+            open && way != 0) {
+            open->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            turn();
+        }
+        EditTrans(bill, 0, 9, nullptr, 0, 0, nullptr);
+        turn();
+        QPointer<TransWindowController> edited = TransWindowController::windowOfKind(doc, TransKind::Bill);
+        ASSERT_TRUE(edited && form(edited));
+        if (byController)
+            edited->close();
+        else
+            edited->widget()->close();
+        turn();
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Vendor %1").arg(way);
+        EXPECT_GT(write(EdListTypeToList(kNamesListID), 2, n), 0);
+        Accnt a;
+        a.name = QStringLiteral("Expense %1").arg(way);
+        a.type = 12;
+        EXPECT_GT(write(gpAccntList(), 0, a), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turn();
+        EXPECT_FALSE(edited);
+    }
+}
+
 // A transaction window closed by its close box or by its controller (as its form's own close does) and
 // then deleted takes its form and the form's tables down while the window's buffer still lives.
 TEST_F(PurchaseWindowTest, AClosedTransactionWindowGoesWithItsFormBeforeItsBuffer) {

@@ -50,6 +50,7 @@
 #include "lists/FormStyles.h"
 #include "payroll/EmpData.h"
 #include "platform/PropertyList.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
 #include "printing/ui/MultipleFormsWindow.h"
@@ -1055,7 +1056,8 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoicePrintedThroughThePrintView) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     };
     expectShown(printed(QStringLiteral("template.pdf")),
-                {"Harbour Cafe", "1 Quay Street", "1042", "Design work", "150.00", "156.00", "Total"});
+                {"Harbour Cafe", "1 Quay Street", "1042", "Design work", "150.00", "156.00", "Total",
+                 "Thank you for your business."});
 
     edit->newT->template_ = 0;
     const QString own = printed(QStringLiteral("own-layout.pdf"));
@@ -1231,12 +1233,14 @@ TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
     TFFormwrightServer* server = doc->formwrightServer();
     ASSERT_NE(server, nullptr);
     SKTDrawDocument page(kInvoice);
-    for (int32_t n : {1, 3, 5})
+    for (int32_t n : {1, 3, 5, 91, 93, 75})
         page.fieldWithNumber(n)->setPrint(true);
     for (int32_t n : {42, 44, 60, 70})
         page.fieldWithNumber(n)->setPrint(true);
     // Laid out as a user would: the header fields apart, the table below them.
-    const std::pair<int32_t, QPointF> places[] = {{1, {26, 40}}, {3, {140, 40}}, {5, {26, 100}}};
+    // The company's e-mail and web site and the customer message print each under its own number.
+    const std::pair<int32_t, QPointF> places[] = {{1, {26, 40}},    {3, {140, 40}},   {5, {26, 100}},
+                                                  {91, {300, 100}}, {93, {300, 150}}, {75, {26, 640}}};
     for (const auto& [number, at] : places)
         for (const GraphicPtr& g : page.graphics())
             if (g->fieldNumber() == number)
@@ -1259,6 +1263,15 @@ TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
     const int32_t mine = server->saveFormObjects(QStringLiteral("Designed Invoice"), 1, text);
     ASSERT_GE(mine, kFirstUserTemplate);
 
+    PrefsCurrentConnection()->setPreferencesValue(QStringLiteral("emailAddress"),
+                                                  QStringLiteral("desk@harbour.test"));
+    PrefsCurrentConnection()->setPreferencesValue(QStringLiteral("companyWebSite"),
+                                                  QStringLiteral("harbour.test"));
+    Memo thanks;
+    thanks.name = QStringLiteral("Thank you for your business.");
+    const int16_t message = write(EdListTypeToList(kMemosListID), thanks);
+    ASSERT_GT(message, 0);
+
     TransWindowController* window = open(132, TransKind::Invoice);
     ASSERT_TRUE(window);
     typeField(603, QStringLiteral("Harbour Cafe"));
@@ -1268,6 +1281,7 @@ TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     ASSERT_EQ(edit->newT->template_, mine);
+    edit->newT->dunningMemo = message;
     edit->newT->targs[0].document = QStringLiteral("2044");
     testsupport::PdfPanel panel;
     panel.path = folder.filePath(QStringLiteral("designed-template.pdf"));
@@ -1287,7 +1301,8 @@ TEST_F(SalesWindowTest, AnInvoicePrintsOnATemplateMadeInTheDesigner) {
     ASSERT_TRUE(pdfText.waitForFinished(10000));
     const QString printed = QString::fromUtf8(pdfText.readAllStandardOutput());
     for (const char* shown : {"Date", "Invoice #", "Bill To", "Item", "Description", "Quantity", "Amount",
-                              "Harbour Cafe", "2044", "Design", "150.00"})
+                              "Harbour Cafe", "2044", "Design", "150.00", "E-mail", "desk@harbour.test",
+                              "Web Site", "harbour.test", "Customer Message", "Thank you for your business."})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
     // The logo where it was placed: the page at 72 dots an inch has its green at (490, 60).
     QTemporaryDir pictures;

@@ -1,0 +1,1104 @@
+#include "convert/LegacyLibrary.h"
+
+#include <QtEndian>
+
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace convert {
+
+// Machine order is little-endian here; a file of the other order is swapped.
+static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+
+// ---------------------------------------------------------------- index lists
+
+#define TF_IX(index, type) index, 1, type, uint8_t((type) == kKeyText ? 80 : (type) == kKeyLong ? 4 : 2), 0, 0
+// Indexes 0 to 15 are the same in every list.
+#define TF_IX_BASE                                                                                           \
+    TF_IX(0, kKeyShortAlt), TF_IX(1, kKeyShortAlt), TF_IX(2, kKeyShort), TF_IX(3, kKeyShortAlt),             \
+        TF_IX(4, kKeyShortAlt), TF_IX(5, kKeyShortAlt), TF_IX(6, kKeyShortAlt), TF_IX(7, kKeyLong),          \
+        TF_IX(8, kKeyShortAlt), TF_IX(9, kKeyLong), TF_IX(10, kKeyShortAlt), TF_IX(11, kKeyShort),           \
+        TF_IX(12, kKeyShortAlt), TF_IX(13, kKeyShortAlt), TF_IX(14, kKeyLong), TF_IX(15, kKeyShortAlt)
+// The transaction-line indexes: 16 to 20 in the oldest files, 46 to 50 since; 49 has the empty text key.
+#define TF_IX_LINES(a, b, c, d, e)                                                                           \
+    TF_IX(a, kKeyShortAlt), TF_IX(b, kKeyShortAlt), TF_IX(c, kKeyShortAlt), TF_IX(d, kKeyText),              \
+        TF_IX(e, kKeyShortAlt)
+#define TF_IX_CURRENT                                                                                        \
+    TF_IX_BASE, TF_IX(16, kKeyShortAlt), TF_IX(17, kKeyShortAlt), TF_IX(18, kKeyShortAlt),                   \
+        TF_IX(19, kKeyShortAlt), TF_IX(20, kKeyShortAlt), TF_IX(21, kKeyShortAlt), TF_IX(22, kKeyShortAlt),  \
+        TF_IX(23, kKeyShortAlt), TF_IX(24, kKeyShortAlt), TF_IX(25, kKeyLong), TF_IX(26, kKeyShortAlt),      \
+        TF_IX(27, kKeyShortAlt), TF_IX(28, kKeyShortAlt), TF_IX(29, kKeyShortAlt), TF_IX(30, kKeyShortAlt),  \
+        TF_IX(31, kKeyShortAlt), TF_IX(32, kKeyShortAlt), TF_IX(33, kKeyShortAlt),                           \
+        TF_IX_LINES(46, 47, 48, 49, 50), 0xFF
+
+const uint8_t IndexListVer39[] = {TF_IX_BASE, TF_IX_LINES(16, 17, 18, 19, 20), 0xFF};
+const uint8_t IndexListVer43[] = {TF_IX_CURRENT};
+const uint8_t IndexList332[] = {TF_IX_CURRENT};
+const uint8_t IndexList393[] = {TF_IX_CURRENT};
+const uint8_t IndexList395[] = {TF_IX_CURRENT};
+const uint8_t IndexList400[] = {TF_IX_CURRENT};
+const uint8_t IndexList403[] = {TF_IX_CURRENT};
+const uint8_t IndexList455[] = {TF_IX_CURRENT};
+const uint8_t IndexList462[] = {TF_IX_CURRENT};
+const uint8_t IndexList463[] = {TF_IX_CURRENT};
+const uint8_t IndexList32001[] = {TF_IX_CURRENT};
+
+#undef TF_IX_CURRENT
+#undef TF_IX_LINES
+#undef TF_IX_BASE
+#undef TF_IX
+
+int IndexListKeyType(LegacyIndexList list, int index) {
+    if (list == nullptr)
+        return -1;
+    for (const uint8_t* p = list; *p != 0xFF; p += 6) {
+        if (p[0] == index)
+            return p[2];
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- byte order
+
+uint16_t LegacyLoad16(const uint8_t* p, int byteOrder) {
+    return byteOrder == 1 ? qFromLittleEndian<uint16_t>(p) : qFromBigEndian<uint16_t>(p);
+}
+uint32_t LegacyLoad32(const uint8_t* p, int byteOrder) {
+    return byteOrder == 1 ? qFromLittleEndian<uint32_t>(p) : qFromBigEndian<uint32_t>(p);
+}
+void LegacyStore16(uint8_t* p, uint16_t v, int byteOrder) {
+    byteOrder == 1 ? qToLittleEndian(v, p) : qToBigEndian(v, p);
+}
+void LegacyStore32(uint8_t* p, uint32_t v, int byteOrder) {
+    byteOrder == 1 ? qToLittleEndian(v, p) : qToBigEndian(v, p);
+}
+
+namespace {
+
+constexpr uint32_t kNoNode = 0xFFFFFFFF;
+constexpr uint8_t kMagic[4] = {'T', 'F', 'R', 'F'};
+
+bool isTextType(int type) {
+    return type == kKeyText || type == kKeyDocument;
+}
+bool isShortType(int type) {
+    return type == kKeyShort || type == kKeyShortAlt;
+}
+// The entry address of a call's key argument.
+int makeId(const CFILE& f, int index, const void* key, uint32_t recNum, LegacyEntryId* id) {
+    if (index < 0 || index >= kLegacyIndexCount)
+        return kCiBadIndex;
+    const int type = IndexListKeyType(f.indexList, index);
+    if (type < 0)
+        return kCiBadIndex;
+    id->index = uint8_t(index);
+    id->type = uint8_t(type);
+    id->recNum = recNum;
+    id->number = 0;
+    id->text.clear();
+    if (isTextType(type)) {
+        if (key != nullptr)
+            id->text.assign(static_cast<const char*>(key),
+                            strnlen(static_cast<const char*>(key), kLegacyMaxTextKey));
+    } else if (type == kKeyAmount || type == kKeyTime) {
+        if (key != nullptr)
+            id->text.assign(static_cast<const char*>(key), 6);
+    } else if (isShortType(type)) {
+        int16_t v = 0;
+        if (key != nullptr)
+            std::memcpy(&v, key, 2);
+        id->number = v;
+    } else {
+        if (key != nullptr)
+            std::memcpy(&id->number, key, 4);
+    }
+    return kCiFound;
+}
+
+bool sameKey(const LegacyEntryId& a, const LegacyEntryId& b) {
+    return a.index == b.index && a.type == b.type && a.number == b.number && a.text == b.text;
+}
+
+bool preadAll(int fd, uint8_t* out, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, out, n, at);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        out += got, n -= size_t(got), at += got;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, in, n, at);
+        if (put <= 0) {
+            if (put < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        in += put, n -= size_t(put), at += put;
+    }
+    return true;
+}
+
+uint8_t* nodeAt(CFILE& f, uint32_t n) {
+    return f.image.data() + kLegacyFirstNodeOffset + size_t(n) * kLegacyNodeSize;
+}
+const uint8_t* nodeAt(const CFILE& f, uint32_t n) {
+    return f.image.data() + kLegacyFirstNodeOffset + size_t(n) * kLegacyNodeSize;
+}
+
+uint32_t appendNode(CFILE& f, uint8_t kind) {
+    f.image.resize(f.image.size() + kLegacyNodeSize, 0);
+    const uint32_t n = f.nodeCount++;
+    uint8_t* p = nodeAt(f, n);
+    p[kNodeKind] = kind;
+    LegacyStore16(p + kNodeUsed, kNodeEntries, f.byteOrder);
+    LegacyStore32(p + kNodeNext, kNoNode, f.byteOrder);
+    return n;
+}
+
+// --- parsing an opened file
+
+// One entry of an entry node at p (machine or file order as `order` says); false when it is damaged.
+bool parseEntry(const uint8_t* p, int avail, int order, LegacyEntryId* id, LegacyDataRef* ref) {
+    const int L = p[0];
+    if (L + 1 > avail || L < 3)
+        return false;
+    id->index = p[1];
+    id->type = p[2];
+    int at = 3;
+    const int end = L + 1;
+    id->text.clear();
+    id->number = 0;
+    if (isTextType(id->type)) {
+        const int n = p[at];
+        if (n > kLegacyMaxTextKey || at + 1 + n > end)
+            return false;
+        id->text.assign(reinterpret_cast<const char*>(p + at + 1), size_t(n));
+        at += 1 + n;
+    } else if (id->type == kKeyAmount || id->type == kKeyTime) {
+        if (at + 6 > end)
+            return false;
+        id->text.assign(reinterpret_cast<const char*>(p + at), 6);
+        at += 6;
+    } else if (isShortType(id->type)) {
+        if (at + 2 > end)
+            return false;
+        id->number = int16_t(LegacyLoad16(p + at, order));
+        at += 2;
+    } else if (id->type == kKeyLong) {
+        if (at + 4 > end)
+            return false;
+        id->number = int32_t(LegacyLoad32(p + at, order));
+        at += 4;
+    } else {
+        return false;
+    }
+    if (at + 14 != end || id->index >= kLegacyIndexCount)
+        return false;
+    id->recNum = LegacyLoad32(p + at, order);
+    ref->node = LegacyLoad32(p + at + 4, order);
+    ref->offset = LegacyLoad16(p + at + 8, order);
+    ref->length = LegacyLoad32(p + at + 10, order);
+    return true;
+}
+
+int encodeEntry(uint8_t* p, const LegacyEntryId& id, const LegacyDataRef& ref, int order) {
+    int at = 3;
+    p[1] = id.index;
+    p[2] = id.type;
+    if (isTextType(id.type)) {
+        p[at] = uint8_t(id.text.size());
+        std::memcpy(p + at + 1, id.text.data(), id.text.size());
+        at += 1 + int(id.text.size());
+    } else if (id.type == kKeyAmount || id.type == kKeyTime) {
+        std::memcpy(p + at, id.text.data(), 6);
+        at += 6;
+    } else if (isShortType(id.type)) {
+        LegacyStore16(p + at, uint16_t(id.number), order);
+        at += 2;
+    } else {
+        LegacyStore32(p + at, uint32_t(id.number), order);
+        at += 4;
+    }
+    LegacyStore32(p + at, id.recNum, order);
+    LegacyStore32(p + at + 4, ref.node, order);
+    LegacyStore16(p + at + 8, ref.offset, order);
+    LegacyStore32(p + at + 10, ref.length, order);
+    p[0] = uint8_t(at + 14 - 1);
+    return at + 14;
+}
+
+bool dataRefSound(const CFILE& f, const LegacyDataRef& ref) {
+    if (ref.length > uint32_t(kLegacyMaxRecord))
+        return false;
+    if (ref.length == 0)
+        return true;
+    return ref.node < f.nodeCount && ref.offset >= kNodeEntries && ref.offset < kLegacyNodeSize &&
+           ref.length <= f.image.size();
+}
+
+int loadHeader(CFILE& f, bool whole) {
+    const uint8_t* h = f.image.data();
+    if (f.image.size() < size_t(kLegacyFirstNodeOffset) || std::memcmp(h, kMagic, 4) != 0)
+        return kCiNotHeader;
+    f.byteOrder = qFromLittleEndian<uint32_t>(h + kHdrByteOrder) == 1 ? 1 : 2;
+    f.customLength = LegacyLoad32(h + kHdrCustomLength, f.byteOrder);
+    if (f.customLength > uint32_t(kLegacyCustomMax))
+        return kCiNotHeader;
+    std::memcpy(f.custom, h + kHdrCustom, kLegacyCustomMax);
+    f.storedVersion = 0;
+    if (f.customLength >= 4)
+        std::memcpy(&f.storedVersion, f.custom, 4);
+    if (!whole)
+        return kCiFound;
+    f.indexCount = h[kHdrIndexCount];
+    const uint32_t nodeSize = LegacyLoad32(h + kHdrNodeSize, f.byteOrder);
+    // The upgrade writes the node size in machine order, so either order is taken.
+    if (f.indexCount == 0 ||
+        (nodeSize != 0 && nodeSize != kLegacyNodeSize && qbswap(nodeSize) != kLegacyNodeSize) ||
+        LegacyLoad32(h + kHdrFirstNode, f.byteOrder) != kLegacyFirstNodeOffset)
+        return kCiNotRecordFile;
+    f.recordCounter = LegacyLoad32(h + kHdrRecordCounter, f.byteOrder);
+    f.nextRecord = LegacyLoad32(h + kHdrNextRecord, f.byteOrder);
+    f.dataTail = LegacyLoad32(h + kHdrDataTail, f.byteOrder);
+    f.nodeCount = LegacyLoad32(h + kHdrNodeCount, f.byteOrder);
+    const size_t room = (f.image.size() - kLegacyFirstNodeOffset) / kLegacyNodeSize;
+    if (f.nodeCount > room)
+        return kCiDamaged;
+    if (f.dataTail != kNoNode && f.dataTail >= f.nodeCount)
+        return kCiDamaged;
+    for (int i = 0; i < kLegacyIndexCount; ++i) {
+        f.keyTypeTable[size_t(i)] = h[kHdrKeyTypes + i];
+        f.rootTable[size_t(i)] = h[kHdrRoots + i];
+    }
+    return kCiFound;
+}
+
+int loadEntries(CFILE& f) {
+    LegacyEntryId id;
+    LegacyDataRef ref;
+    for (uint32_t n = 0; n < f.nodeCount; ++n) {
+        const uint8_t* p = nodeAt(f, n);
+        if (p[kNodeKind] != kNodeEntry)
+            continue;
+        const uint16_t used = LegacyLoad16(p + kNodeUsed, f.byteOrder);
+        if (used < kNodeEntries || used > kLegacyNodeSize)
+            return kCiDamaged;
+        for (int at = kNodeEntries; at < used;) {
+            if (!parseEntry(p + at, used - at, f.byteOrder, &id, &ref) || !dataRefSound(f, ref))
+                return kCiDamaged;
+            at += p[at] + 1;
+            f.entries.insert_or_assign(id, ref);
+        }
+    }
+    return kCiFound;
+}
+
+// Reads a record's bytes by its chain; false for a chain that leaves the file, loops or ends short.
+bool readData(const CFILE& f, const LegacyDataRef& ref, uint8_t* out, uint32_t want) {
+    uint32_t node = ref.node, offset = ref.offset, done = 0, steps = 0;
+    while (done < want) {
+        if (node >= f.nodeCount || ++steps > f.nodeCount)
+            return false;
+        const uint8_t* p = nodeAt(f, node);
+        if (p[kNodeKind] != kNodeData)
+            return false;
+        const uint16_t used = LegacyLoad16(p + kNodeUsed, f.byteOrder);
+        if (used > kLegacyNodeSize || offset > used || offset < kNodeEntries)
+            return false;
+        const uint32_t take = std::min<uint32_t>(used - offset, want - done);
+        if (out != nullptr)
+            std::memcpy(out + done, p + offset, take);
+        done += take;
+        node = LegacyLoad32(p + kNodeNext, f.byteOrder);
+        offset = kNodeEntries;
+    }
+    return true;
+}
+
+LegacyDataRef appendData(CFILE& f, const uint8_t* data, uint32_t length) {
+    LegacyDataRef ref{0, 0, length};
+    if (length == 0)
+        return ref;
+    uint32_t node = f.dataTail;
+    if (node == kNoNode || LegacyLoad16(nodeAt(f, node) + kNodeUsed, f.byteOrder) >= kLegacyNodeSize) {
+        const uint32_t fresh = appendNode(f, kNodeData);
+        if (node != kNoNode)
+            LegacyStore32(nodeAt(f, node) + kNodeNext, fresh, f.byteOrder);
+        node = fresh;
+    }
+    ref.node = node;
+    ref.offset = LegacyLoad16(nodeAt(f, node) + kNodeUsed, f.byteOrder);
+    uint32_t done = 0;
+    while (true) {
+        uint8_t* p = nodeAt(f, node);
+        const uint16_t used = LegacyLoad16(p + kNodeUsed, f.byteOrder);
+        const uint32_t take = std::min<uint32_t>(kLegacyNodeSize - used, length - done);
+        std::memcpy(p + used, data + done, take);
+        LegacyStore16(p + kNodeUsed, uint16_t(used + take), f.byteOrder);
+        done += take;
+        if (done == length)
+            break;
+        const uint32_t fresh = appendNode(f, kNodeData);
+        LegacyStore32(nodeAt(f, node) + kNodeNext, fresh, f.byteOrder);
+        node = fresh;
+    }
+    f.dataTail = node;
+    return ref;
+}
+
+// Puts the entries into entry nodes (the old entry nodes reused first) and the header into the image.
+void storeEntries(CFILE& f) {
+    std::vector<uint32_t> slots;
+    for (uint32_t n = 0; n < f.nodeCount; ++n) {
+        uint8_t* p = nodeAt(f, n);
+        if (p[kNodeKind] == kNodeEntry || p[kNodeKind] == kNodeFree) {
+            std::memset(p, 0, kLegacyNodeSize);
+            slots.push_back(n);
+        }
+    }
+    size_t next = 0;
+    auto take = [&]() {
+        if (next < slots.size()) {
+            uint8_t* p = nodeAt(f, slots[next++]);
+            p[kNodeKind] = kNodeEntry;
+            LegacyStore32(p + kNodeNext, kNoNode, f.byteOrder);
+            return p;
+        }
+        return nodeAt(f, appendNode(f, kNodeEntry));
+    };
+    uint8_t* p = nullptr;
+    int used = kLegacyNodeSize;
+    uint8_t scratch[256];
+    for (const auto& [id, ref] : f.entries) {
+        const int n = encodeEntry(scratch, id, ref, f.byteOrder);
+        if (used + n > kLegacyNodeSize) {
+            if (p != nullptr)
+                LegacyStore16(p + kNodeUsed, uint16_t(used), f.byteOrder);
+            p = take();
+            used = kNodeEntries;
+        }
+        std::memcpy(p + used, scratch, size_t(n));
+        used += n;
+    }
+    if (p != nullptr)
+        LegacyStore16(p + kNodeUsed, uint16_t(used), f.byteOrder);
+    for (; next < slots.size(); ++next) // left free
+        LegacyStore16(nodeAt(f, slots[next]) + kNodeUsed, kNodeEntries, f.byteOrder);
+}
+
+void storeHeader(CFILE& f) {
+    uint8_t* h = f.image.data();
+    std::memcpy(h, kMagic, 4);
+    LegacyStore32(h + 4, 1, f.byteOrder);
+    LegacyStore32(h + kHdrByteOrder, 1, f.byteOrder);
+    LegacyStore32(h + kHdrRecordCounter, f.recordCounter, f.byteOrder);
+    LegacyStore32(h + kHdrNextRecord, f.nextRecord, f.byteOrder);
+    LegacyStore32(h + kHdrDataTail, f.dataTail, f.byteOrder);
+    LegacyStore32(h + kHdrEntryCount, uint32_t(f.entries.size()), f.byteOrder);
+    LegacyStore32(h + kHdrNodeCount, f.nodeCount, f.byteOrder);
+    LegacyStore32(h + kHdrFirstNode, kLegacyFirstNodeOffset, f.byteOrder);
+    LegacyStore32(h + kHdrCustomLength, f.customLength, f.byteOrder);
+    std::memcpy(h + kHdrCustom, f.custom, kLegacyCustomMax);
+    for (int i = 0; i < kLegacyIndexCount; ++i) {
+        h[kHdrKeyTypes + i] = f.keyTypeTable[size_t(i)];
+        h[kHdrRoots + i] = f.rootTable[size_t(i)];
+    }
+    h[kHdrIndexCount] = f.indexCount;
+    LegacyStore32(h + kHdrNodeSize, kLegacyNodeSize, f.byteOrder);
+}
+
+int flush(CFILE& f) {
+    if (!f.isOpen() || !f.dirty)
+        return kCiFound;
+    storeEntries(f);
+    storeHeader(f);
+    // Only the header area up to the state mark and the nodes: the state mark belongs to the caller.
+    if (!pwriteAll(f.fd, f.image.data(), kLegacyStateMarkOffset, 0) ||
+        !pwriteAll(f.fd, f.image.data() + kLegacyFirstNodeOffset, f.image.size() - kLegacyFirstNodeOffset,
+                   kLegacyFirstNodeOffset) ||
+        ::ftruncate(f.fd, off_t(f.image.size())) != 0 || ::fsync(f.fd) != 0)
+        return kCiIOError;
+    f.dirty = false;
+    return kCiFound;
+}
+
+int openFile(CFILE& f, const char* path, bool forWrite, bool whole) {
+    f.Clear();
+    if (path == nullptr)
+        return kCiBadCall;
+    f.fd = ::open(path, (forWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (f.fd < 0 && forWrite && (errno == EACCES || errno == EROFS)) {
+        forWrite = false;
+        f.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (f.fd < 0)
+        return kCiNone;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        f.Clear();
+        return kCiNone;
+    }
+    f.path = path;
+    f.writable = forWrite;
+    // A header open reads only the header area; the file's own length bounds every allocation.
+    const size_t want =
+        whole ? size_t(st.st_size) : std::min<size_t>(size_t(st.st_size), kLegacyFirstNodeOffset);
+    f.image.assign(want, 0);
+    if (!preadAll(f.fd, f.image.data(), want, 0)) {
+        f.Clear();
+        return kCiIOError;
+    }
+    if (want < kLegacyFirstNodeOffset) {
+        f.Clear();
+        return kCiNotHeader;
+    }
+    return kCiFound;
+}
+
+// Copies a reached record out; the handle then holds it as its current entry.
+int reach(CFILE& f, int index, const LegacyEntryId& id, const LegacyDataRef& ref, void* buffer, int size,
+          bool partial, int code) {
+    f.positions[size_t(index)] = id;
+    f.currentIndex = int16_t(index);
+    f.dataLength = ref.length;
+    f.lengthReturned = 0;
+    if (buffer == nullptr || size <= 0)
+        return code;
+    if (ref.length > uint32_t(size) && !partial)
+        return kCiTooLong;
+    const uint32_t n = std::min<uint32_t>(ref.length, uint32_t(size));
+    if (!readData(f, ref, static_cast<uint8_t*>(buffer), n))
+        return kCiDamaged;
+    f.lengthReturned = n;
+    return code;
+}
+
+int findImpl(CFILE& f, int index, const void* key, uint32_t recNum, void* buffer, int size, bool partial) {
+    if (!f.isOpen() || f.headerOnly)
+        return kCiBadCall;
+    LegacyEntryId id;
+    if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    auto it = f.entries.lower_bound(id);
+    if (it == f.entries.end() || it->first.index != index) {
+        f.positions[size_t(index)] = id; // a later step back starts from here
+        f.currentIndex = int16_t(index);
+        return kCiNone;
+    }
+    const int code = it->first.recNum == recNum && sameKey(it->first, id) ? kCiFound
+                     : sameKey(it->first, id)                             ? kCiSameKeyNext
+                                                                          : kCiNextKey;
+    return reach(f, index, it->first, it->second, buffer, size, partial, code);
+}
+
+int checkWrite(const CFILE& f) {
+    if (!f.isOpen() || f.headerOnly)
+        return kCiBadCall;
+    return f.writable ? kCiFound : kCiReadOnly;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ordering
+
+bool LegacyEntryOrder::operator()(const LegacyEntryId& a, const LegacyEntryId& b) const {
+    if (a.index != b.index)
+        return a.index < b.index;
+    if (a.type != b.type)
+        return a.type < b.type;
+    int c = 0;
+    if (a.type == kKeyAmount && file != nullptr && file->balCompare)
+        c = file->balCompare(a.text.data(), b.text.data());
+    else if (a.type == kKeyTime && file != nullptr && file->timeCompare)
+        c = file->timeCompare(a.text.data(), b.text.data());
+    else if (a.type == kKeyDocument && file != nullptr && file->docCompare)
+        c = file->docCompare(a.text.c_str(), b.text.c_str());
+    else if (isTextType(a.type) || a.type == kKeyAmount || a.type == kKeyTime)
+        c = a.text.compare(b.text) < 0 ? -1 : a.text == b.text ? 0 : 1;
+    else
+        c = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    if (c != 0)
+        return c < 0;
+    return a.recNum < b.recNum;
+}
+
+// ---------------------------------------------------------------- handle
+
+CFILE::~CFILE() {
+    Clear();
+}
+
+void CFILE::Clear() {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    byteOrder = 1;
+    storedVersion = 0;
+    openMode = 0;
+    afterOpen = 0;
+    currentIndex = -1;
+    dataLength = lengthReturned = 0;
+    buffer = nullptr;
+    bufferSize = 0;
+    keyTypeTable.fill(0);
+    rootTable.fill(0);
+    path.clear();
+    writable = dirty = headerOnly = false;
+    indexList = nullptr;
+    image.clear();
+    image.shrink_to_fit();
+    entries.clear();
+    for (auto& p : positions)
+        p.reset();
+    nodeCount = recordCounter = 0;
+    nextRecord = 1;
+    dataTail = kNoNode;
+    std::memset(custom, 0, sizeof custom);
+    customLength = 0;
+    indexCount = 0;
+    hasPending = false;
+    pendingRec = 0;
+    deferred.clear();
+}
+
+int32_t CFILE::version() const {
+    if (storedVersion == 43 || byteOrder == 1)
+        return storedVersion;
+    return int32_t(qbswap(uint32_t(storedVersion)));
+}
+
+const LegacyEntryId* CFILE::position(int index) const {
+    if (index < 0 || index >= kLegacyIndexCount || !positions[size_t(index)])
+        return nullptr;
+    return &*positions[size_t(index)];
+}
+
+int cipspsize(int size) {
+    return size != kCFileSize;
+}
+void cibufnum(int count, CFILE& file) {
+    file.buffers = count;
+}
+void SetBalCompare(CFILE& file, LegacyKeyCompare compare) {
+    file.balCompare = std::move(compare);
+}
+void SetTimeType70Compare(CFILE& file, LegacyKeyCompare compare) {
+    file.timeCompare = std::move(compare);
+}
+void SetDocCompare(CFILE& file, LegacyKeyCompare compare) {
+    file.docCompare = std::move(compare);
+}
+void endbcb(CFILE& file) {
+    file.buffers = 0;
+}
+int SetCIndexNodeSize(int size, CFILE&) {
+    return size == kLegacyNodeSize ? kCiFound : kCiBadCall;
+}
+void GetCIndexConstants(const CFILE&, uint16_t* nodeSize, uint32_t* firstNodeOffset) {
+    if (nodeSize != nullptr)
+        *nodeSize = kLegacyNodeSize;
+    if (firstNodeOffset != nullptr)
+        *firstNodeOffset = kLegacyFirstNodeOffset;
+}
+
+// ---------------------------------------------------------------- files
+
+int dbcreate(CFILE& f, const char* path, uint8_t* buffer, int size, char mode, int flag,
+             LegacyIndexList list) {
+    f.Clear();
+    if (path == nullptr || list == nullptr)
+        return kCiBadCall;
+    f.fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (f.fd < 0)
+        return kCiIOError;
+    f.path = path;
+    f.writable = true;
+    f.byteOrder = flag == 2 ? 2 : 1;
+    f.indexList = list;
+    f.buffer = buffer;
+    f.bufferSize = size;
+    f.openMode = mode;
+    f.image.assign(kLegacyFirstNodeOffset, 0);
+    int count = 0;
+    for (const uint8_t* p = list; *p != 0xFF; p += 6, ++count) {
+        if (p[0] < kLegacyIndexCount)
+            f.keyTypeTable[p[0]] = p[2];
+    }
+    f.indexCount = uint8_t(count);
+    f.dirty = true;
+    if (const int rc = flush(f); rc != kCiFound) {
+        ::unlink(path);
+        f.Clear();
+        return rc;
+    }
+    f.openMode = 'O';
+    return kCiFound;
+}
+
+int TFdbopen(CFILE& f, const char* path, uint8_t* buffer, int size, char mode, int flag,
+             LegacyIndexList list) {
+    (void)flag;
+    if (list == nullptr)
+        return kCiBadCall;
+    if (const int rc = openFile(f, path, mode != 'R', true); rc != kCiFound)
+        return rc == kCiNotHeader ? kCiNotRecordFile : rc;
+    int rc = loadHeader(f, true);
+    if (rc == kCiFound)
+        rc = loadEntries(f);
+    if (rc != kCiFound) {
+        f.Clear();
+        return rc == kCiNotHeader ? kCiNotRecordFile : rc;
+    }
+    f.indexList = list;
+    f.buffer = buffer;
+    f.bufferSize = size;
+    f.openMode = 'O';
+    return kCiFound;
+}
+
+int _bopen(CFILE& f, const char* path, char mode, int flag) {
+    (void)mode, (void)flag; // a header open only reads
+    if (const int rc = openFile(f, path, false, false); rc != kCiFound)
+        return rc == kCiIOError ? kCiNone : rc;
+    if (const int rc = loadHeader(f, false); rc != kCiFound) {
+        f.Clear();
+        return rc;
+    }
+    f.headerOnly = true;
+    f.openMode = 'H';
+    return kCiFound;
+}
+
+int mclose(CFILE& f) {
+    if (!f.isOpen())
+        return kCiBadCall;
+    const int rc = flush(f);
+    f.Clear();
+    return rc;
+}
+
+int cidclose(CFILE& f) {
+    return mclose(f);
+}
+
+int strtwrit(CFILE& f) {
+    return checkWrite(f);
+}
+
+int endwrit(CFILE& f) {
+    if (!f.isOpen())
+        return kCiBadCall;
+    return flush(f);
+}
+
+int csetfile(CFILE& f, int how) {
+    if (!f.isOpen())
+        return kCiBadCall;
+    (void)how; // 4 after opening to read, 0 after creating; both keep the file as it was opened
+    return kCiFound;
+}
+
+int cchgndx(CFILE& f, LegacyIndexList list) {
+    if (!f.isOpen() || list == nullptr)
+        return kCiBadCall;
+    // Every filed entry must keep its key type under the new list.
+    for (const auto& [id, ref] : f.entries) {
+        if (IndexListKeyType(list, id.index) != id.type)
+            return kCiBadIndex;
+    }
+    f.indexList = list;
+    for (auto& p : f.positions)
+        p.reset();
+    return kCiFound;
+}
+
+int addroot(CFILE& f, int index, int root) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (index < 0 || index >= kLegacyIndexCount || root < 0 || root > 255)
+        return kCiBadIndex;
+    f.rootTable[size_t(index)] = uint8_t(root);
+    if (const int type = IndexListKeyType(f.indexList, index); type >= 0)
+        f.keyTypeTable[size_t(index)] = uint8_t(type);
+    f.dirty = true;
+    return kCiFound;
+}
+
+int csetcust(CFILE& f, const void* record, int length) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (record == nullptr || length < 0 || length > kLegacyCustomMax)
+        return kCiBadCall;
+    std::memset(f.custom, 0, sizeof f.custom);
+    std::memcpy(f.custom, record, size_t(length));
+    f.customLength = uint32_t(length);
+    f.storedVersion = 0;
+    if (length >= 4)
+        std::memcpy(&f.storedVersion, f.custom, 4);
+    f.dirty = true;
+    return kCiFound;
+}
+
+int cgetcust(CFILE& f, void* record, int size) {
+    if (!f.isOpen() || record == nullptr || size < 0)
+        return kCiBadCall;
+    const int n = std::min<int>(size, int(f.customLength));
+    std::memcpy(record, f.custom, size_t(n));
+    return n;
+}
+
+// ---------------------------------------------------------------- records
+
+int cfind(CFILE& f, int index, const void* key, uint32_t recNum, void* buffer, int size) {
+    return findImpl(f, index, key, recNum, buffer, size, false);
+}
+
+int cfindpart(CFILE& f, int index, const void* key, uint32_t recNum, void* buffer, int size) {
+    return findImpl(f, index, key, recNum, buffer, size, true);
+}
+
+int cfirst(CFILE& f, int index, void* buffer, int size) {
+    if (!f.isOpen() || f.headerOnly)
+        return kCiBadCall;
+    if (IndexListKeyType(f.indexList, index) < 0)
+        return kCiBadIndex;
+    LegacyEntryId low;
+    low.index = uint8_t(index);
+    low.type = 0;
+    low.number = INT32_MIN;
+    auto it = f.entries.lower_bound(low);
+    if (it == f.entries.end() || it->first.index != index)
+        return kCiNone;
+    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+}
+
+int clast(CFILE& f, int index, void* buffer, int size) {
+    if (!f.isOpen() || f.headerOnly)
+        return kCiBadCall;
+    if (IndexListKeyType(f.indexList, index) < 0)
+        return kCiBadIndex;
+    LegacyEntryId high;
+    high.index = uint8_t(index + 1);
+    auto it = f.entries.lower_bound(high);
+    if (it == f.entries.begin())
+        return kCiNone;
+    --it;
+    if (it->first.index != index)
+        return kCiNone;
+    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+}
+
+int cnext(CFILE& f, int index, void* buffer, int size) {
+    if (!f.isOpen() || f.headerOnly || index < 0 || index >= kLegacyIndexCount)
+        return kCiBadCall;
+    const LegacyEntryId* at = f.position(index);
+    if (at == nullptr)
+        return kCiBadCall;
+    auto it = f.entries.upper_bound(*at);
+    if (it == f.entries.end() || it->first.index != index)
+        return kCiNone;
+    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+}
+
+int cprev(CFILE& f, int index, void* buffer, int size) {
+    if (!f.isOpen() || f.headerOnly || index < 0 || index >= kLegacyIndexCount)
+        return kCiBadCall;
+    const LegacyEntryId* at = f.position(index);
+    if (at == nullptr)
+        return kCiBadCall;
+    auto it = f.entries.lower_bound(*at);
+    if (it == f.entries.begin())
+        return kCiNone;
+    --it;
+    if (it->first.index != index)
+        return kCiNone;
+    return reach(f, index, it->first, it->second, buffer, size, false, kCiFound);
+}
+
+int csave(CFILE& f, int index, const void* key, uint32_t recNum, const void* data, int length) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (length < 0 || length > kLegacyMaxRecord || (length > 0 && data == nullptr))
+        return kCiTooLong;
+    LegacyEntryId id;
+    if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    const LegacyDataRef ref = appendData(f, static_cast<const uint8_t*>(data), uint32_t(length));
+    f.entries.insert_or_assign(id, ref);
+    f.dirty = true;
+    return reach(f, index, id, ref, nullptr, 0, false, kCiFound);
+}
+
+int cdelete(CFILE& f, int index, const void* key, uint32_t recNum) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    LegacyEntryId id;
+    if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    if (f.entries.erase(id) == 0)
+        return kCiNone;
+    f.dirty = true;
+    return kCiFound;
+}
+
+int cdelcur(CFILE& f, int index) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    const LegacyEntryId* at = f.position(index);
+    if (at == nullptr)
+        return kCiBadCall;
+    if (f.entries.erase(*at) == 0)
+        return kCiNone;
+    f.dirty = true;
+    return kCiFound;
+}
+
+int cputrec(CFILE& f, const void* data, int length, uint32_t* recNum) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (recNum == nullptr || length < 0 || length > kLegacyMaxRecord || (length > 0 && data == nullptr))
+        return kCiBadCall;
+    *recNum = f.nextRecord++;
+    // The record's bytes wait in the handle for their keys.
+    f.pendingRef = appendData(f, static_cast<const uint8_t*>(data), uint32_t(length));
+    f.pendingRec = *recNum;
+    f.hasPending = true;
+    f.dirty = true;
+    return kCiFound;
+}
+
+int addkeys(CFILE& f, uint32_t recNum, const LegacyKeyRef* keys, int count) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (!f.hasPending || f.pendingRec != recNum || (count > 0 && keys == nullptr))
+        return kCiBadCall;
+    for (int k = 0; k < count; ++k) {
+        LegacyEntryId id;
+        if (const int rc = makeId(f, keys[k].index, keys[k].key, recNum, &id); rc != kCiFound)
+            return rc;
+        f.entries.insert_or_assign(id, f.pendingRef);
+    }
+    return kCiFound;
+}
+
+int cdupadd(CFILE& f, int index, const void* key, uint32_t recNum) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    // Another key for the record last reached.
+    const LegacyEntryId* at = f.position(f.currentIndex);
+    if (at == nullptr)
+        return kCiBadCall;
+    auto it = f.entries.find(*at);
+    if (it == f.entries.end())
+        return kCiNone;
+    const LegacyDataRef ref = it->second;
+    LegacyEntryId id;
+    if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    f.entries.insert_or_assign(id, ref);
+    f.dirty = true;
+    return kCiFound;
+}
+
+int delkeylist(CFILE& f, uint32_t recNum, const LegacyKeyRef* keys, int count) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    int missing = 0;
+    for (int k = 0; k < count && keys != nullptr; ++k) {
+        LegacyEntryId id;
+        if (const int rc = makeId(f, keys[k].index, keys[k].key, recNum, &id); rc != kCiFound)
+            return rc;
+        missing += f.entries.erase(id) == 0;
+    }
+    f.dirty = true;
+    return missing == 0 ? kCiFound : kCiNone;
+}
+
+int dextend(CFILE& f, int nodes) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (nodes < 0 || nodes > 1 << 20)
+        return kCiBadCall;
+    f.image.reserve(f.image.size() + size_t(nodes) * kLegacyNodeSize);
+    return kCiFound;
+}
+
+uint32_t cgetcnt(const CFILE& f) {
+    return f.recordCounter;
+}
+
+int csetcnt(CFILE& f, uint32_t count) {
+    if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    f.recordCounter = count;
+    f.dirty = true;
+    return kCiFound;
+}
+
+// ---------------------------------------------------------------- packing
+
+// Texts are packed up to their NUL; every other field as its bytes. Key-only fields hold no bytes.
+int builddrec(CFILE*, uint8_t* out, const std::vector<DataListItem>& list, const uint8_t* image,
+              int imageSize, int outSize) {
+    if (out == nullptr || image == nullptr)
+        return 0x8000;
+    int at = 0;
+    for (const DataListItem& item : list) {
+        if (item.typeLetter == 'E')
+            break;
+        if (item.typeLetter == 'X')
+            continue;
+        if (item.size <= 0 || int64_t(item.address) + item.size > imageSize)
+            return 0x8000;
+        const uint8_t* field = image + item.address;
+        const int n = item.typeLetter == 'S'
+                          ? int(strnlen(reinterpret_cast<const char*>(field), size_t(item.size)))
+                          : item.size;
+        const int put = item.typeLetter == 'S' ? n + 1 : n;
+        if (at + put > outSize || at + put > 0x7FFF)
+            return 0x8000;
+        std::memcpy(out + at, field, size_t(n));
+        if (item.typeLetter == 'S')
+            out[at + n] = 0;
+        at += put;
+    }
+    return at;
+}
+
+int putdrec(const uint8_t* in, const std::vector<DataListItem>& list, uint8_t* image, int imageSize,
+            int length, int* consumed) {
+    if (in == nullptr || image == nullptr || length < 0)
+        return kCiBadCall;
+    int at = 0;
+    struct Report {
+        int* out;
+        const int& at;
+        ~Report() {
+            if (out != nullptr)
+                *out = at;
+        }
+    } report{consumed, at};
+    for (const DataListItem& item : list) {
+        if (item.typeLetter == 'E')
+            break;
+        if (item.typeLetter == 'X')
+            continue;
+        if (item.size <= 0 || int64_t(item.address) + item.size > imageSize)
+            return kCiBadCall;
+        uint8_t* field = image + item.address;
+        if (at >= length)
+            return kCiFound; // a shorter record leaves its later fields zero
+        if (item.typeLetter == 'S') {
+            const void* nul = std::memchr(in + at, 0, size_t(length - at));
+            if (nul == nullptr)
+                return kCiDamaged;
+            const int n = int(static_cast<const uint8_t*>(nul) - (in + at));
+            if (n >= item.size)
+                return kCiDamaged;
+            std::memcpy(field, in + at, size_t(n));
+            field[n] = 0;
+            at += n + 1;
+        } else {
+            if (at + item.size > length)
+                return kCiDamaged;
+            std::memcpy(field, in + at, size_t(item.size));
+            at += item.size;
+        }
+    }
+    return kCiFound;
+}
+
+// ---------------------------------------------------------------- nodes
+
+std::vector<uint8_t> node(int size) {
+    return std::vector<uint8_t>(size_t(size > 0 ? size : 0), 0);
+}
+
+uint16_t NodeUsedLength(const uint8_t* n) {
+    uint16_t v;
+    std::memcpy(&v, n + kNodeUsed, 2);
+    return v;
+}
+
+namespace {
+
+void swap16(uint8_t* p) {
+    std::swap(p[0], p[1]);
+}
+void swap32(uint8_t* p) {
+    std::swap(p[0], p[3]);
+    std::swap(p[1], p[2]);
+}
+
+// Swaps the numbers of the entries; `used` in machine order. False, before anything is swapped past it, for
+// an entry that does not fit its node.
+bool swapEntries(uint8_t* n, int used) {
+    if (used < kNodeEntries || used > kLegacyNodeSize)
+        return false;
+    for (int at = kNodeEntries; at < used;) {
+        uint8_t* e = n + at;
+        const int L = e[0];
+        if (L < 3 || at + L + 1 > used)
+            return false;
+        const uint8_t type = e[2];
+        const int keySize = isTextType(type)                           ? 1 + e[3]
+                            : (type == kKeyAmount || type == kKeyTime) ? 6
+                            : isShortType(type)                        ? 2
+                            : type == kKeyLong                         ? 4
+                                                                       : -1;
+        if (keySize < 0 || 3 + keySize + 14 != L + 1)
+            return false;
+        const int k = 3 + keySize;
+        if (isShortType(type))
+            swap16(e + 3);
+        else if (type == kKeyLong)
+            swap32(e + 3);
+        swap32(e + k), swap32(e + k + 4), swap16(e + k + 8), swap32(e + k + 10);
+        at += L + 1;
+    }
+    return true;
+}
+
+bool entryNodeSound(const uint8_t* n) {
+    const uint16_t used = NodeUsedLength(n);
+    return used >= kNodeEntries && used <= kLegacyNodeSize;
+}
+
+} // namespace
+
+bool nodetonative(uint8_t* n, int byteOrder) {
+    if (n == nullptr)
+        return false;
+    if (byteOrder == 1)
+        return n[kNodeKind] != kNodeEntry || entryNodeSound(n);
+    swap16(n + kNodeUsed);
+    swap32(n + kNodeNext);
+    return n[kNodeKind] != kNodeEntry || swapEntries(n, NodeUsedLength(n));
+}
+
+bool nodetointel(uint8_t* n, int byteOrder) {
+    if (n == nullptr)
+        return false;
+    if (byteOrder == 1)
+        return true;
+    if (n[kNodeKind] == kNodeEntry && !swapEntries(n, NodeUsedLength(n)))
+        return false;
+    swap16(n + kNodeUsed);
+    swap32(n + kNodeNext);
+    return true;
+}
+
+} // namespace convert
