@@ -43,7 +43,8 @@ bool storeStatement(const QString& path, const char* table, const QByteArray& cr
     sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     const bool ok =
-        sqlite3_prepare_v2(db, "UPDATE sqlite_master SET sql = ? WHERE name = ?", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "UPDATE sqlite_master SET sql = ? WHERE name = ?", -1, &s, nullptr) ==
+            SQLITE_OK &&
         sqlite3_bind_text(s, 1, create.constData(), int(create.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
         sqlite3_bind_text(s, 2, table, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(s) == SQLITE_DONE;
     sqlite3_finalize(s);

@@ -14,7 +14,6 @@
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTTextArea.h"
 #include "dict/BatchCommand.h"
-#include "support/SchemaFixture.h"
 #include "dict/DataDictCatalogue.h"
 #include "dict/DataDictRecordBuffer.h"
 #include "dict/OtherEditionRecords.h"
@@ -27,6 +26,7 @@
 #include "reports/RptMemFormat.h"
 #include "store/Context.h"
 #include "store/Object.h"
+#include "support/SchemaFixture.h"
 #include "transactions/TCrit.h"
 
 #include <QCborValue>
@@ -528,7 +528,8 @@ void schema() {
     };
     int n = 0;
     for (const auto& [mode, text] : statements)
-        write("schema", ("table-" + std::to_string(++n)).c_str(), Bytes{mode} + Bytes(text.begin(), text.end()));
+        write("schema", ("table-" + std::to_string(++n)).c_str(),
+              Bytes{mode} + Bytes(text.begin(), text.end()));
 }
 
 } // namespace
