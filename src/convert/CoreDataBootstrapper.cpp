@@ -38,6 +38,12 @@ QString loc(const char* key) {
     return AppServices::localizedString(QString::fromLatin1(key));
 }
 
+// The steps' activities are only logged: the progress window keeps the step's own text.
+void activity(const char* name, const char* phase) {
+    ConsoleLog(
+        QStringLiteral("Conversion: %1 %2").arg(QString::fromLatin1(phase), QString::fromLatin1(name)));
+}
+
 QString quoted(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -136,23 +142,23 @@ void CoreDataBootstrapper::convertContents() {
     struct CloseAtEnd {
         CoreDataBootstrapper* self;
         ~CloseAtEnd() {
-            self->startActivity(QStringLiteral("connection close"));
+            activity("connection close", "start");
             self->setDatabase(nullptr);
         }
     } closeAtEnd{this};
     try {
-        startActivity(QStringLiteral("createDestinationFile"));
+        activity("createDestinationFile", "start");
         createDestinationFile();
-        stopActivity(QStringLiteral("createDestinationFile"));
+        activity("createDestinationFile", "end");
         if (isCancelled() || !openSource())
             return;
         Percent(0, QStringLiteral("Updating"));
         const auto step = [this](const char* name, void (CoreDataBootstrapper::*work)()) {
             return [this, name, work] {
                 Percent(0, QStringLiteral("Migrating database to Core Data"));
-                startActivity(QString::fromLatin1(name));
+                activity(name, "start");
                 (this->*work)();
-                stopActivity(QString::fromLatin1(name));
+                activity(name, "end");
             };
         };
         performUpdateSteps({{1, step("MigrateCoreData1", &CoreDataBootstrapper::migrateCoreData1)},
