@@ -300,6 +300,30 @@ TEST_F(Bootstrap, PreferenceRecordsAreRewrittenAndPasswordsBecomeVerifiers) {
     }
 }
 
+// A stored record shorter than its layout: what it holds is read, the rest stays zero, never read past.
+TEST_F(Bootstrap, AShortPreferenceRecordKeepsItsFirstFieldsAndZeroesTheRest) {
+    const QString source = fixture(QStringLiteral("short.tf2009"), 199);
+    execute(source, QStringLiteral("UPDATE blobs SET blobData = substr(blobData, 1, 20) WHERE recNum = 3;"));
+    const QString result = bootstrapped(source);
+    ASSERT_FALSE(result.isEmpty());
+    auto s = open(result);
+    ASSERT_TRUE(s);
+    store::Context c(s);
+    const auto general = fetch(c, "blobs", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(general.size(), 1u);
+    const store::Blob v = general[0]->value(u"blobData").value<store::Blob>();
+    const BLOB value(v.byteOrder(), v.data());
+    EXPECT_EQ(value.byteOrder(), kByteOrderLittle);
+    EXPECT_EQ(value.length(), PrefRecordLayout(3)->diskSize());
+    auto record = std::make_unique<Pref1DiskType40>();
+    ASSERT_TRUE(PrefRecordFromBLOB(3, value, record.get()));
+    EXPECT_EQ(record->fiscalBegin, schemafixture::kGeneralFiscalBegin);
+    EXPECT_EQ(record->ownerPswd[0], 0);
+    EXPECT_EQ(record->companyName[0], 0);
+    for (const store::ObjectPtr& setting : fetch(c, "companySettings"))
+        EXPECT_NE(setting->value(u"key").toString(), QLatin1String(kOwnerPswdKey));
+}
+
 TEST_F(Bootstrap, TheLargeFileRuleWeighsSizeMemoryAndTheUserDefault) {
     const int64_t gib = int64_t(1) << 30;
     const struct {
