@@ -26,6 +26,7 @@
 #include "reports/RptMemFormat.h"
 #include "store/Context.h"
 #include "store/Object.h"
+#include "support/SchemaFixture.h"
 #include "transactions/TCrit.h"
 
 #include <QCborValue>
@@ -501,19 +502,34 @@ void designerSeeds() {
     write("designer_template", "statement", bytesOf(statement.documentDataForSaving()));
 }
 
-// ---- schema: stored table statements of the kind older company files hold
+// ---- schema: stored table statements of the kind older company files hold, behind the byte that picks the
+// run (0 the toolkit, 1 the upgrade from schema 84 with the statement as `targs`, 2 the bootstrapper with it
+// as `accounts`); the company files' own statements come from the tests' schema fixture.
+
+std::string createOf(const schemafixture::Layout& layout, const char* table) {
+    std::string text = std::string("CREATE TABLE ") + table + " (";
+    bool first = true;
+    for (const schemafixture::Column& c : layout.tables.at(QString::fromLatin1(table))) {
+        text += (first ? "" : ", ") + ('"' + c.name.toStdString() + "\" ") + c.traits.toStdString();
+        first = false;
+    }
+    return text + ")";
+}
 
 void schema() {
-    const char* statements[] = {
-        "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)",
-        "CREATE TABLE items (recNum INTEGER, desc0 TEXT, desc1 TEXT, desc2 TEXT, qty REAL DEFAULT -1.5)",
-        "CREATE TABLE t (\"a; ATTACH 'x' AS y\" TEXT)",
+    const std::pair<uint8_t, std::string> statements[] = {
+        {0, "CREATE TABLE accounts (recNum INTEGER PRIMARY KEY, name TEXT, bits INTEGER DEFAULT 0)"},
+        {0, "CREATE TABLE items (recNum INTEGER, desc0 TEXT, desc1 TEXT, desc2 TEXT, qty REAL DEFAULT -1.5)"},
+        {0, "CREATE TABLE t (\"a; ATTACH 'x' AS y\" TEXT)"},
+        {1, createOf(schemafixture::layoutAt(84), "targs")},
+        {1, "CREATE TABLE targs (recNum INTEGER PRIMARY KEY, master INTEGER, \"document\" TEXT)"},
+        {2, createOf(schemafixture::layoutAt(199), "accounts")},
+        {2, "CREATE TABLE accounts (recNum INTEGER, name TEXT)"},
     };
     int n = 0;
-    for (const char* statement : statements) {
-        const std::string text(statement);
-        write("schema", ("table-" + std::to_string(++n)).c_str(), Bytes(text.begin(), text.end()));
-    }
+    for (const auto& [mode, text] : statements)
+        write("schema", ("table-" + std::to_string(++n)).c_str(),
+              Bytes{mode} + Bytes(text.begin(), text.end()));
 }
 
 } // namespace

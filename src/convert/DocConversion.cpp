@@ -69,7 +69,15 @@ std::vector<std::unique_ptr<TFLegacyDoc>>& heldDocs() {
     return docs;
 }
 
-void releaseDoc(TFLegacyDoc* doc) {
+const QString kCompanyExtension = QStringLiteral("tf2012");
+
+} // namespace
+
+void releaseLegacyDoc(TFLegacyDoc* doc) {
+    if (doc->m_reading) {
+        doc->m_closeAsked = true;
+        return;
+    }
     auto& docs = heldDocs();
     for (auto it = docs.begin(); it != docs.end(); ++it)
         if (it->get() == doc) {
@@ -77,10 +85,6 @@ void releaseDoc(TFLegacyDoc* doc) {
             return;
         }
 }
-
-const QString kCompanyExtension = QStringLiteral("tf2012");
-
-} // namespace
 
 ConversionServices& conversionServices() {
     static ConversionServices services;
@@ -446,9 +450,30 @@ void TFDocConversion::initiateDelayedClose() {
     auto token = std::make_shared<NotificationCenter::Token>(0);
     *token = NotificationCenter::defaultCenter().addObserver(u"delayedClose", [doc, token](const TFNotice&) {
         NotificationCenter::defaultCenter().removeObserver(*token);
-        releaseDoc(doc);
+        releaseLegacyDoc(doc);
     });
     NotifyAll(false, u"delayedClose");
+}
+
+bool ConvertFileTo(const QString& source, const QString& destination, TFError* error) {
+    TFDocConversion conversion(nullptr, true);
+    conversion.setJustConvert(true);
+    conversion.setPresuppliedDestination(destination);
+    bool cancelled = false;
+    TFError own;
+    // The run's own progress level, which the chain ends when it succeeds and this ends otherwise.
+    const int32_t outer = gIsWorking;
+    DoWorking(0, kWorkingIndeterminate, loc("Converting file"));
+    TFWorking::sharedInstance().setIgnoreNestedCount(true);
+    const bool converted = !conversion.SHAREDreadFromFile(source, &cancelled, &own).isEmpty();
+    TFWorking::sharedInstance().setIgnoreNestedCount(false);
+    if (gIsWorking > outer)
+        EndWorking();
+    if (!converted && error)
+        *error = errorIsSet(own) ? own
+                                 : TFError::errorWithReason(loc("Error converting the file."),
+                                                            loc("Error converting the file."));
+    return converted;
 }
 
 // ---- The legacy document
@@ -495,24 +520,26 @@ bool TFLegacyDoc::readFromURL(const QString& path, const QString&, TFError* erro
     return answer;
 }
 
+bool TFLegacyDoc::readHeld(TFLegacyDoc* doc, const QString& path, const QString& type, TFError* error) {
+    doc->m_reading = true;
+    const bool read = doc->readFromURL(path, type, error);
+    doc->m_reading = false;
+    // A document whose conversion did not finish has nothing to wait for.
+    if (!read || !doc->m_conversion || !doc->m_conversion->inputDoc() || doc->m_closeAsked)
+        releaseLegacyDoc(doc);
+    return read;
+}
+
 bool TFLegacyDoc::openDocument(const QString& path, TFError* error) {
     heldDocs().push_back(std::make_unique<TFLegacyDoc>());
-    TFLegacyDoc* doc = heldDocs().back().get();
-    const bool read = doc->readFromURL(path, QString(), error);
-    // A document whose conversion did not finish has nothing to wait for.
-    if (!read || !doc->m_conversion || !doc->m_conversion->inputDoc())
-        releaseDoc(doc);
-    return read;
+    return readHeld(heldDocs().back().get(), path, QString(), error);
 }
 
 bool TFLegacyDoc::restoreDocument(const QString& archive, const QString& destination, TFError* error) {
     heldDocs().push_back(std::make_unique<TFLegacyDoc>());
     TFLegacyDoc* doc = heldDocs().back().get();
     doc->setPresuppliedDestination(destination);
-    const bool read = doc->readFromURL(archive, QStringLiteral("ignored"), error);
-    if (!read || !doc->m_conversion || !doc->m_conversion->inputDoc())
-        releaseDoc(doc);
-    return read;
+    return readHeld(doc, archive, QStringLiteral("ignored"), error);
 }
 
 int TFLegacyDoc::heldCount() {

@@ -91,6 +91,11 @@ private:
     QString m_presuppliedDestination;
 };
 
+// Converts an older company file, a backup archive among them, into exactly the destination (replacing what
+// is there) through the whole chain, without a question, without moving the source and without opening the
+// result: the restore's way in once it has asked its own questions. False with the error.
+bool ConvertFileTo(const QString& source, const QString& destination, TFError* error);
+
 // The document of an older company file: it never shows a window, converts in its read and closes itself
 // on the next turn of the event loop after a conversion.
 class TFLegacyDoc {
@@ -110,8 +115,15 @@ public:
 
 private:
     friend class TFDocConversion;
+    friend void releaseLegacyDoc(TFLegacyDoc* doc);
+    // Reads the file and lets the document go once nothing waits for it.
+    static bool readHeld(TFLegacyDoc* doc, const QString& path, const QString& type, TFError* error);
     QString m_presuppliedDestination;
     bool m_silent = false;
+    // While its read runs the document stays, even when its delayed close comes in a nested event loop
+    // (a window the opened company shows); the close is then done when the read returns.
+    bool m_reading = false;
+    bool m_closeAsked = false;
     std::unique_ptr<TFDocConversion> m_conversion;
 };
 

@@ -106,6 +106,11 @@ void SchemaUpdater::convertContents() {
     for (auto& [n, step] : updateSteps())
         steps.emplace(n, [this, n = n, step = std::move(step)] {
             Percent(0, QStringLiteral("Updating database to version %1").arg(n));
+            // The window shows each step, and a cancel asked for in it stops before the next.
+            if (UserAborted())
+                cancel();
+            if (isCancelled())
+                return;
             step();
             if (m_database->failed())
                 TF_CONVERT_ERROR(*this, m_database->error());

@@ -38,8 +38,8 @@ BackupPanels& backupPanels();
 
 // What the restore runs to turn an archive into a current company file at destination (a temporary file
 // of the destination's folder that the restore owns), with the run's private folder for what it extracts.
-// False with a reason for the user. Until the conversion driver is registered, the stand-in extracts the
-// archived file as it is: a company file of the current model needs no conversion.
+// False with a reason for the user. The program registers the conversion chain at start-up, which brings
+// files of older editions and models up to date; without it the archived file is extracted as it is.
 using RestoreConverter = std::function<bool(const QString& archive, const QString& destination,
                                             const QString& privateFolder, QString* reason)>;
 RestoreConverter& restoreConverter();

@@ -5,6 +5,7 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "convert/BackupArchive.h"
+#include "convert/DocConversion.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Verify.h"
@@ -51,6 +52,20 @@ void InstallBackupCommands() {
         return ok;
     };
     archives.extract = ExtractArchiveTo;
+    // A restored file of an older edition or model becomes a current one through the conversion chain.
+    restoreConverter() = [](const QString& archive, const QString& destination, const QString&,
+                            QString* reason) {
+        TFError error;
+        if (convert::ConvertFileTo(archive, destination, &error))
+            return true;
+        if (reason) {
+            const QString why = error.localizedFailureReason();
+            *reason = why.isEmpty() || why == error.localizedDescription()
+                          ? error.localizedDescription()
+                          : error.localizedDescription() + QLatin1Char(' ') + why;
+        }
+        return false;
+    };
 
     // A rebuild backs the file up first, through the Back Up command and its panel.
     maintenance::verifyServices().backup = [] {

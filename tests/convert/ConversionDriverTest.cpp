@@ -122,6 +122,21 @@ TEST_F(Driver, AnOlderFileIsUpdatedBesideItAndMovedAside) {
               at("Acme (TF2009) 3.tf2009"));
 }
 
+// The opened company may run an event loop (a warning it shows) in which the legacy document's delayed
+// close comes: the document stays until its read is over, then goes.
+TEST_F(Driver, TheDelayedCloseInTheOpenedCompanysEventLoopWaitsForTheRead) {
+    usualChain();
+    conversionHooks().openResult = [this](const QString& path, TFError*) {
+        opened << path;
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+        return true;
+    };
+    ASSERT_TRUE(open(olderFile())) << error.localizedDescription().toStdString();
+    EXPECT_EQ(opened, QStringList{at("Acme.tf2012")});
+    EXPECT_EQ(TFLegacyDoc::heldCount(), 0);
+}
+
 TEST_F(Driver, AStoreOfAnOlderModelGivesUpItsNameToTheResult) {
     const QString models = dir.filePath(QStringLiteral("models"));
     const QString older = changedModelText(QStringLiteral("TF2011"));

@@ -3,6 +3,7 @@
 // unrecognised file gives its error and the start window comes back.
 
 #include "support/ConvertFixtures.h"
+#include "support/SchemaFixture.h"
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
@@ -10,6 +11,9 @@
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
+#include "app/ui/WorkingMsgWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "convert/SchemaUpdater.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
@@ -20,6 +24,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -69,6 +75,38 @@ public:
     QString colloquialFileName() const override { return QStringLiteral("Tallyfold 2009 company file"); }
 };
 
+// The real upgrade, with each step's progress text noted as the progress window shows it while the step
+// runs (and a picture of the window at the first step).
+class WatchedSchemaUpdater : public convert::SchemaUpdater {
+public:
+    WatchedSchemaUpdater(const QString& source, const QString& destination, QStringList* shown)
+        : SchemaUpdater(source, destination), m_shown(shown) {}
+
+protected:
+    std::map<int, Step> updateSteps() override {
+        std::map<int, Step> steps = SchemaUpdater::updateSteps();
+        for (auto& [n, step] : steps)
+            step = [this, n = n, real = std::move(step)] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* window = qobject_cast<WorkingMsgWindow*>(w); window && window->isVisible()) {
+                        *m_shown << window->progressText()->text();
+                        if (n == fromSchemaNumber() + 1)
+                            shootProgress(window);
+                    }
+                real();
+            };
+        return steps;
+    }
+
+private:
+    static void shootProgress(QWidget* w) {
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && QTest::qWaitForWindowExposed(w))
+            testsupport::SaveScreenshot(
+                w, {}, testsupport::BesideTest(QStringLiteral("schema-upgrade-progress.png")), true);
+    }
+    QStringList* m_shown;
+};
+
 // Answers modal windows as they come up, one action per window, in order; other windows (the progress
 // window) are left alone.
 class ModalAnswers {
@@ -77,17 +115,24 @@ public:
     ModalAnswers() {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_actions.empty())
-                return;
-
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w == m_last || !m_actions.front().first(w))
+                if (!w->isVisible() || w == m_last)
                     continue;
-                m_last = w;
-                Action act = std::move(m_actions.front().second);
-                m_actions.pop_front();
-                act(w);
-                return;
+                // Windows that may come any number of times are answered whenever they do.
+                for (auto& [matches, act] : m_standing)
+                    if (matches(w)) {
+                        m_last = w;
+                        ++m_standingAnswered;
+                        act(w);
+                        return;
+                    }
+                if (!m_actions.empty() && m_actions.front().first(w)) {
+                    m_last = w;
+                    Action act = std::move(m_actions.front().second);
+                    m_actions.pop_front();
+                    act(w);
+                    return;
+                }
             }
         });
         m_timer.start();
@@ -101,11 +146,27 @@ public:
     void first(Action a) {
         m_actions.emplace_front([](QWidget* w) { return qobject_cast<Window*>(w) != nullptr; }, std::move(a));
     }
+    // A message box that says the text, once its texts are set.
+    void thenBox(const QString& saying, Action a) {
+        m_actions.emplace_back(
+            [saying](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                return box && (box->text() + QLatin1Char(' ') + box->informativeText()).contains(saying);
+            },
+            std::move(a));
+    }
+    // Every window that matches, whenever it comes, before the queued answers.
+    void always(std::function<bool(QWidget*)> matches, Action a) {
+        m_standing.emplace_back(std::move(matches), std::move(a));
+    }
     bool done() const { return m_actions.empty(); }
+    int standingAnswered() const { return m_standingAnswered; }
 
 private:
     QTimer m_timer;
     std::deque<std::pair<std::function<bool(QWidget*)>, Action>> m_actions;
+    std::vector<std::pair<std::function<bool(QWidget*)>, Action>> m_standing;
+    int m_standingAnswered = 0;
     QPointer<QWidget> m_last;
 };
 
@@ -155,6 +216,15 @@ protected:
             testsupport::SaveScreenshot(w, {}, testsupport::BesideTest(QString::fromLatin1(name)), true);
     }
     QString at(const QString& name) const { return QDir(folder).filePath(name); }
+    // The designer is not beside the tests: the upgrade's templates that ask for it get its warning.
+    void answerDesignerWarnings() {
+        answers.always(
+            [](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                return box && box->informativeText().contains(QStringLiteral("template designer"));
+            },
+            [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    }
 
     QTemporaryDir dir;
     QString folder;
@@ -225,6 +295,131 @@ TEST_F(ConversionProgram, AnOlderFileOpensConvertedAfterTheQuestion) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
     sqlite3_finalize(s);
     sqlite3_close(db);
+}
+
+// The sums of the converted file's lines by account, as sqlite adds them: record number -> amount.
+std::map<int, double> lineSums(const QString& path) {
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    const store::EntityDesc* targs = model->entity(u"targs");
+    const store::EntityDesc* accounts = model->entity(u"accounts");
+    const QByteArray query = "SELECT a." + accounts->property(u"recNum")->column + ", total(t." +
+                             targs->property(u"amount")->column + ") FROM " + targs->table + " t JOIN " +
+                             accounts->table + " a ON a.Z_PK = t." + targs->property(u"accntMO")->column +
+                             " GROUP BY 1";
+    std::map<int, double> sums;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.constData(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        sums[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return sums;
+}
+
+TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
+    QStringList progress;
+    convert::ConverterRegistry::shared().registerConverter(
+        convert::kOlderSchemaFile, [&progress](const QString& source, const QString& destination) {
+            return std::make_unique<WatchedSchemaUpdater>(source, destination, &progress);
+        });
+    const QString acme = at(QStringLiteral("Acme.tf2009"));
+    schemafixture::Options options;
+    options.version = 84;
+    QString error;
+    ASSERT_TRUE(schemafixture::write(acme, options, &error)) << error.toStdString();
+    answers.thenBox(QStringLiteral("earlier version"),
+                    [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    // The older file's owner password, which the upgrade kept only as its verifier.
+    answers.then<QInputDialog>([](QWidget* w) {
+        auto* field = w->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        QTest::keyClicks(field, QString::fromLatin1("sesame"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    answerDesignerWarnings();
+    answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    openFromMenu(acme);
+    for (int i = 0; i < 200 && !answers.done(); ++i) {
+        turn();
+        QTest::qWait(20);
+    }
+    turn();
+    ASSERT_TRUE(answers.done());
+    // The templates the upgrade marked for re-saving waited for the designer, which is not beside the tests.
+    EXPECT_GT(answers.standingAnswered(), 0);
+    EXPECT_EQ(progress.value(0), "Updating database to version 85");
+    EXPECT_EQ(progress.value(progress.size() - 1), "Updating database to version 199");
+    EXPECT_EQ(progress.size(), 9) << progress.join(" | ").toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_EQ(files, QStringList({"Acme (TF2009).tf2009", "Acme.tf2012"}));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+
+    // Lists > Chart of Accounts: the file's accounts, each bank and receivables balance the sum of its lines.
+    QAction* chartCommand = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command122"));
+    ASSERT_TRUE(chartCommand && chartCommand->isEnabled());
+    chartCommand->trigger();
+    turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_TRUE(chart);
+    const std::map<int, double> sums = lineSums(at(QStringLiteral("Acme.tf2012")));
+    for (const auto& [recNum, name] : schemafixture::accounts()) {
+        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(recNum));
+        ASSERT_TRUE(node) << name.toStdString();
+        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(name)) << name.toStdString();
+        const QString balance = chart->cellText(node, QStringLiteral("Balance"));
+        if (!balance.isEmpty()) {
+            const double shown =
+                QString(balance).remove(QLatin1Char(',')).remove(QLatin1Char('$')).toDouble();
+            EXPECT_DOUBLE_EQ(shown, sums.count(recNum) ? sums.at(recNum) : 0.0) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(chart->cellText(chart->nodeForAccount(1), QStringLiteral("Balance")), "105.00");
+    shoot(program.mainWindow().window(), "schema-upgrade-chart.png");
+}
+
+TEST_F(ConversionProgram, AFileFromBeforeTemplatesGetsThemWhenItFirstOpens) {
+    convert::ConverterRegistry::shared().registerConverter(convert::kOlderSchemaFile,
+                                                           &convert::SchemaUpdater::converterWithDB);
+    const QString acme = at(QStringLiteral("Acme.tf2006"));
+    schemafixture::Options options;
+    options.version = 60;
+    options.ownerPassword.clear();
+    QString error;
+    ASSERT_TRUE(schemafixture::write(acme, options, &error)) << error.toStdString();
+    answerDesignerWarnings();
+    QStringList boxes;
+    for (const char* saying : {"earlier version", "was updated"}) // the question, the notice
+        answers.thenBox(QString::fromLatin1(saying), [&boxes](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            boxes << box->text() + QLatin1Char(' ') + box->informativeText();
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+    openFromMenu(acme);
+    for (int i = 0; i < 200 && !answers.done(); ++i) {
+        turn();
+        QTest::qWait(20);
+    }
+    turn();
+    ASSERT_TRUE(boxes.join(QString()).contains(QStringLiteral("Acme.tf2012")))
+        << boxes.join(" | ").toStdString();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    store::Context& c = *doc->managedObjectContext();
+    EXPECT_FALSE(c.fetch(store::FetchRequest(QStringLiteral("formTemplate"))).empty());
+    QStringList keys;
+    for (const store::ObjectPtr& setting : c.fetch(store::FetchRequest(QStringLiteral("companySettings"))))
+        keys << setting->value(u"key").toString();
+    for (const char* dropped : {"cDidAddTemplateRecNumToMastersTable", "cAppPackageContainsNewTemplates",
+                                "cDidUpdatePreviousVersionSchemaKey", "cSalesReceiptTemplatesNeedFixing"})
+        EXPECT_FALSE(keys.contains(QString::fromLatin1(dropped))) << dropped;
+    EXPECT_TRUE(QDir(folder).exists(QStringLiteral("Acme (TF2006).tf2006")));
+    EXPECT_TRUE(boxes.value(1).contains(QStringLiteral("Tallyfold 2006 company file")))
+        << boxes.value(1).toStdString();
 }
 
 TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {

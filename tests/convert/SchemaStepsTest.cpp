@@ -2,6 +2,7 @@
 // fields split, record numbers repaired, record numbers shifted, documentNum recomputed only when due.
 
 #include "support/ConvertFixtures.h"
+#include "support/SchemaFixture.h"
 
 #include "convert/SchemaUpdater.h"
 #include "support/TestPaths.h"
@@ -166,18 +167,14 @@ TEST_F(SchemaSteps, MemorizedWindowsAreShiftedUpByOne) {
 
 namespace {
 
-// The authored schema-60 file, upgraded through every step to 199.
+// The fixture's schema-60 file, upgraded through every step to 199.
 TEST(SchemaChain, AFileOfSchema60RunsEveryStepTo199) {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("Acme.tf2006"));
-    {
-        QFile script(testsupport::BesideTest(QStringLiteral("schema-60.sql")));
-        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
-        sql(db, script.readAll().constData());
-        sqlite3_close(db);
-    }
+    schemafixture::Options options;
+    options.version = 60;
+    QString error;
+    ASSERT_TRUE(schemafixture::write(source, options, &error)) << error.toStdString();
     ASSERT_EQ(classifyDocument(source), kOlderSchemaFile);
     const FileState before = stateOf(source);
     const QString copy = dir.filePath(QStringLiteral("copy"));
@@ -200,22 +197,27 @@ TEST(SchemaChain, AFileOfSchema60RunsEveryStepTo199) {
         return out;
     };
     EXPECT_EQ(rows("PRAGMA integrity_check"), QStringList{"ok"});
-    EXPECT_EQ(rows("SELECT group_concat(name) FROM pragma_table_info('accounts')"),
-              QStringList{"recNum,name,type,special,subLevel,isReimb,isOneLine,tfdeleted,fiSettingsRecNum"});
-    EXPECT_EQ(rows("SELECT type || ',' || special || ',' || subLevel FROM accounts WHERE recNum = 1"),
+    EXPECT_EQ(
+        rows("SELECT group_concat(name) FROM (SELECT name FROM pragma_table_info('accounts') ORDER BY cid "
+             "DESC LIMIT 7)"),
+        QStringList{"fiSettingsRecNum,tfdeleted,isOneLine,isReimb,subLevel,special,type"});
+    EXPECT_EQ(rows("SELECT type || ',' || special || ',' || subLevel FROM accounts WHERE recNum = 9"),
               QStringList{"21,15,0"});
     EXPECT_EQ(rows("SELECT replace(desc, char(10), '|') FROM items"), QStringList{"a|b|c"});
-    // The header above the limit follows the highest valid number of all six tables (line 3).
-    EXPECT_EQ(rows("SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "4"}));
-    EXPECT_EQ(rows("SELECT mOne FROM links"), QStringList{"4"});
-    EXPECT_EQ(rows("SELECT master FROM targs WHERE recNum = 3"), QStringList{"4"});
-    EXPECT_EQ(rows("SELECT documentNum FROM targs ORDER BY recNum"), QStringList({"42", "0", "7"}));
+    // The header above the limit follows the highest valid number of all six tables (line 6).
+    EXPECT_EQ(rows("SELECT recNum FROM masters ORDER BY recNum"), QStringList({"1", "2", "7"}));
+    EXPECT_EQ(rows("SELECT mOne FROM links"), QStringList{"7"});
+    EXPECT_EQ(rows("SELECT master FROM targs WHERE recNum = 5"), QStringList{"7"});
+    EXPECT_EQ(rows("SELECT documentNum FROM targs ORDER BY recNum"),
+              QStringList({"42", "0", "12", "0", "7", "0"}));
     EXPECT_EQ(rows("SELECT tfdeleted FROM payItems"), QStringList{"1"});
     EXPECT_EQ(rows("SELECT recNum FROM memorizedWindows ORDER BY recNum"), QStringList({"2", "3", "4"}));
-    EXPECT_EQ(rows("SELECT hex(commandBlob) FROM memorizedWindows ORDER BY recNum").value(0), "4201");
+    // Tagged big-endian in front of the old encoded form.
+    EXPECT_TRUE(
+        rows("SELECT hex(commandBlob) FROM memorizedWindows ORDER BY recNum").value(0).startsWith("4201"));
     EXPECT_EQ(rows("SELECT doNotMatch || '/' || fiAccountType FROM masters WHERE recNum = 1"),
               QStringList{"1/"});
-    EXPECT_EQ(rows("SELECT notePad FROM names"), QStringList{"1"});
+    EXPECT_EQ(rows("SELECT notePad FROM names ORDER BY recNum"), QStringList({"1", "2"}));
     EXPECT_EQ(rows("SELECT key FROM companySettings ORDER BY key"),
               QStringList({"cAppPackageContainsNewTemplates", "cDidAddTemplateRecNumToMastersTable",
                            "cDidUpdatePreviousVersionSchemaKey", "cEstimateTemplatesNeedFixing",

@@ -2,6 +2,7 @@
 // opened as a document, the backups due on close, and the failures that must leave every file as it was.
 
 #include "support/ProgramCompany.h"
+#include "support/SchemaFixture.h"
 
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
@@ -191,6 +192,50 @@ TEST_F(BackupCommands, RestoreOpensTheRestoredCompany) {
     turn();
     EXPECT_TRUE(StoreFileIsSound(restored));
     EXPECT_TRUE(HoldsText(restored, "Checking"));
+}
+
+// An archive of a 2009 edition's company file (schema 84) restores converted into a current company file.
+TEST_F(BackupCommands, AnOlderEditionsArchiveRestoresConverted) {
+    const QString older = dir.filePath(QStringLiteral("Old Books.tf2009"));
+    schemafixture::Options options;
+    options.version = 84;
+    options.ownerPassword.clear();
+    QString error;
+    ASSERT_TRUE(schemafixture::write(older, options, &error)) << error.toStdString();
+    SquashData data;
+    data.squashing = true;
+    data.sourceFile = older;
+    data.squashFileSpec = archive("Old.tfmb");
+    data.fileSize = uint32_t(QFileInfo(older).size());
+    data.fileCount = 1;
+    ASSERT_EQ(Squash(data, SquashProc, squash::kFileHeaderVersion), 0);
+    ASSERT_TRUE(CommitArchive(data));
+    const QByteArray before = Contents(older);
+
+    answerPanels({archive("Old.tfmb"), dir.filePath(QStringLiteral("Old restored"))});
+    QAction* restore = fileCommand("restoreFileFromDisk");
+    ASSERT_TRUE(restore);
+    restore->trigger();
+    for (int i = 0; i < 6; ++i)
+        turn();
+    const QString restored = dir.filePath(QStringLiteral("Old restored.tf2012"));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(CurDataURL(), restored);
+    std::vector<QString> accounts;
+    for (const store::ObjectPtr& a : TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext()->fetch(
+             store::FetchRequest(QStringLiteral("accounts"))))
+        accounts.push_back(a->value(u"name").toString());
+    for (const auto& [recNum, name] : schemafixture::accounts())
+        EXPECT_NE(std::find(accounts.begin(), accounts.end(), name), accounts.end()) << name.toStdString();
+    ASSERT_TRUE(QueryCloseSystem(false, true, false));
+    turn();
+    EXPECT_TRUE(StoreFileIsSound(restored));
+    // The archive and the file it came from are as they were, and nothing of the run is left beside them.
+    EXPECT_EQ(Contents(older), before);
+    EXPECT_TRUE(isSquashFile(archive("Old.tfmb")));
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral(".tfconvert-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(BackupCommands, ArchiveOpenedAsADocumentIsRestored) {

@@ -3,10 +3,13 @@
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
 #include "convert/BackupUnpacker.h"
+#include "convert/ConverterRegistry.h"
+#include "convert/CoreDataBootstrapper.h"
 #include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
 #include "convert/LegacyFileAccess.h"
+#include "convert/SchemaUpdater.h"
 #include "core/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
 
@@ -23,6 +26,8 @@ void InstallConversionUI() {
         ThrowRuntimeError(
             QStringLiteral("The data model names an old-layout field it cannot read: %1").arg(problem));
     RegisterBackupUnpacker();
+    ConverterRegistry::shared().registerConverter(kOlderSchemaFile, &SchemaUpdater::converterWithDB);
+    RegisterCoreDataBootstrapper();
     RegisterModelMigrator();
     InstallLegacyFileClassification();
     DocumentKindHooks& kinds = documentKindHooks();

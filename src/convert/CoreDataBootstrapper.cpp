@@ -1,0 +1,475 @@
+#include "convert/CoreDataBootstrapper.h"
+
+#include "app/CompanyOpenClose.h"
+#include "convert/ConverterRegistry.h"
+#include "convert/FileClassification.h"
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/Progress.h"
+#include "core/UserDefaults.h"
+#include "dict/PrefRecords.h"
+#include "dict/gen/PrefsLayouts.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/PrefRecords.h"
+#include "records/DirectSQLite.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <malloc.h>
+#include <optional>
+
+namespace convert {
+
+namespace {
+
+const QString kRecNum = QStringLiteral("recNum");
+const QString kCompanySettings = QStringLiteral("companySettings");
+constexpr int kBuiltInItem = 32001;
+constexpr int kBuiltInItemType = 12;
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+// The steps' activities are only logged: the progress window keeps the step's own text.
+void activity(const char* name, const char* phase) {
+    ConsoleLog(
+        QStringLiteral("Conversion: %1 %2").arg(QString::fromLatin1(phase), QString::fromLatin1(name)));
+}
+
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// The four company passwords: their setting keys, in the records of the groups that held them as text.
+const char* const kVerifierKeys[] = {kOwnerPswdKey, kDataEntryPswdKey, kDatePswdKey, kPayRollPswdKey};
+
+bool isVerifierKey(const QString& key) {
+    for (const char* k : kVerifierKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+// The text of a password field (NUL-terminated within its bytes), which is then zeroed.
+QString takePassword(void* field, size_t size) {
+    const char* bytes = static_cast<const char*>(field);
+    const void* end = std::memchr(bytes, 0, size);
+    const size_t length = end ? size_t(static_cast<const char*>(end) - bytes) : size;
+    const QString text = QString::fromUtf8(bytes, qsizetype(length));
+    std::memset(field, 0, size);
+    return text;
+}
+
+// One integer of a statement; none when the statement gives no row.
+std::optional<qint64> firstInteger(SQLite& db, const QString& sql, const QVariant& bound = {}) {
+    db.setQuery(sql);
+    if (bound.isValid())
+        db.bind(1, bound);
+    if (!db.step())
+        return std::nullopt;
+    const qint64 value = db.columnNSInteger().toLongLong();
+    while (db.step()) {
+    }
+    return value;
+}
+
+} // namespace
+
+CoreDataBootstrapper::CoreDataBootstrapper(const QString& source, const QString& destination)
+    : TFFileConverter(source, destination) {
+    const int64_t memory = physicalMemory() ? physicalMemory()() : PhysicalMemoryBytes();
+    setLargeFile(isLargeFile(
+        QFileInfo(source).size(), memory,
+        UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("forceUpgradeAsLargeFile"))));
+}
+
+CoreDataBootstrapper::~CoreDataBootstrapper() = default;
+
+std::unique_ptr<TFFileConverter> CoreDataBootstrapper::converterWithDB(const QString& source,
+                                                                       const QString& destination) {
+    return std::make_unique<CoreDataBootstrapper>(source, destination);
+}
+
+void RegisterCoreDataBootstrapper() {
+    ConverterRegistry::shared().registerConverter(kSchema199File, &CoreDataBootstrapper::converterWithDB);
+}
+
+QString CoreDataBootstrapper::colloquialVersionName() const {
+    return loc("TF2009");
+}
+
+QString CoreDataBootstrapper::colloquialFileName() const {
+    return loc("Tallyfold Mac 2009");
+}
+
+std::function<int64_t()>& CoreDataBootstrapper::physicalMemory() {
+    static std::function<int64_t()> memory;
+    return memory;
+}
+
+bool CoreDataBootstrapper::isLargeFile(qint64 sourceBytes, int64_t memoryBytes, const QString& forced) {
+    if (forced == QLatin1String("1"))
+        return true;
+    if (forced == QLatin1String("2"))
+        return false;
+    constexpr int64_t kTwoGiB = 2147483648LL;
+    constexpr int64_t kFourGiB = 4 * 1073741824LL;
+    if (sourceBytes >= kFourGiB)
+        return true;
+    return sourceBytes > (memoryBytes >= kTwoGiB ? 220000000LL : 120000000LL);
+}
+
+void CoreDataBootstrapper::setDatabase(std::unique_ptr<SQLite> database) {
+    if (m_database)
+        m_database->close();
+    m_database = std::move(database);
+}
+
+// ---- The steps
+
+void CoreDataBootstrapper::convertContents() {
+    Percent(0, QStringLiteral("Migrating"));
+    struct CloseAtEnd {
+        CoreDataBootstrapper* self;
+        ~CloseAtEnd() {
+            activity("connection close", "start");
+            self->setDatabase(nullptr);
+        }
+    } closeAtEnd{this};
+    try {
+        activity("createDestinationFile", "start");
+        createDestinationFile();
+        activity("createDestinationFile", "end");
+        if (isCancelled() || !openSource())
+            return;
+        Percent(0, QStringLiteral("Updating"));
+        const auto step = [this](const char* name, void (CoreDataBootstrapper::*work)()) {
+            return [this, name, work] {
+                Percent(0, QStringLiteral("Migrating database to Core Data"));
+                activity(name, "start");
+                (this->*work)();
+                activity(name, "end");
+            };
+        };
+        performUpdateSteps({{1, step("MigrateCoreData1", &CoreDataBootstrapper::migrateCoreData1)},
+                            {2, step("MigrateCoreData2", &CoreDataBootstrapper::migrateCoreData2)},
+                            {3, step("MigrateCoreData3", &CoreDataBootstrapper::migrateCoreData3)}},
+                           1, 100);
+    } catch (const TFException& e) {
+        TF_LOG_EXCEPTION(&e);
+        cancel();
+    }
+}
+
+void CoreDataBootstrapper::createDestinationFile() {
+    if (!QFileInfo::exists(source())) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("Could not create the upgraded file."));
+        return;
+    }
+    if (!TFFileConverter::createDestinationFile()) {
+        ConsoleLog(QStringLiteral("Could not create the upgraded file %1").arg(destination()));
+        return;
+    }
+    // The new file is the source's as far as access goes, and stays writable by its owner.
+    QFile::setPermissions(destination(), QFile::permissions(source()) | QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool CoreDataBootstrapper::openSource() {
+    // A large file is read without the big page cache, so that memory stays flat in the file's size.
+    std::unique_ptr<SQLite> db = SQLite::SQLiteWithFile(source(), true, largeFile());
+    if (!db) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The company file cannot be opened."));
+        return false;
+    }
+    db->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+    const std::optional<qint64> hostile = firstInteger(
+        *db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"));
+    if (!hostile) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The file's schema cannot be read."));
+        return false;
+    }
+    if (*hostile != 0) {
+        TF_CONVERT_ERROR(*this,
+                         QStringLiteral("The company file holds triggers or views, which company files "
+                                        "of Tallyfold never have; it is not converted."));
+        return false;
+    }
+    // One snapshot for the counts and the rows read after them.
+    if (db->exec(QStringLiteral("BEGIN")) != 0) {
+        TF_CONVERT_ERROR(*this, db->lastError());
+        return false;
+    }
+    setDatabase(std::move(db));
+    return true;
+}
+
+void CoreDataBootstrapper::migrateCoreData1() {
+    store::Context& context = *document()->managedObjectContext();
+    context.setMergePolicy(store::MergePolicy::Overwrite);
+    context.setValidatesOnSave(false);
+}
+
+void CoreDataBootstrapper::migrateCoreData2() {
+    const store::Model& model = *document()->managedObjectModel();
+    WorkingScope working(true, qint64(model.entities().size()) + 1, kWorkingOrdinary | kWorkingShowAtOnce,
+                         loc("Updating Company File"));
+    try {
+        for (const store::EntityDesc& entity : model.entities()) {
+            if (isCancelled() || !copyEntity(entity))
+                break;
+            malloc_trim(0);
+        }
+    } catch (const TFException&) {
+        cancel();
+        setDatabase(nullptr);
+        throw;
+    }
+    if (!isCancelled()) {
+        insertPasswordVerifiers();
+        insertBuiltInItem();
+    }
+    setDatabase(nullptr);
+}
+
+void CoreDataBootstrapper::migrateCoreData3() {
+    if (largeFile())
+        connectLargishFile(destination());
+    else
+        connectSmallishFile();
+}
+
+// ---- The copy of one table
+
+bool CoreDataBootstrapper::copyEntity(const store::EntityDesc& entity) {
+    SQLite& db = *m_database;
+    const bool exists = firstInteger(db,
+                                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                    "AND name = ? COLLATE NOCASE"),
+                                     entity.name)
+                            .value_or(0) > 0;
+    qint64 count = 0;
+    if (exists) {
+        const std::optional<qint64> counted =
+            firstInteger(db, QStringLiteral("SELECT COUNT() FROM %1").arg(quoted(entity.name)));
+        if (!counted) {
+            TF_CONVERT_ERROR(*this, db.lastError());
+            return false;
+        }
+        count = *counted;
+    }
+    TFEntityInfo& info = entityInfo(entity.name, quint32(std::clamp<qint64>(count, 0, 0x7fffffff)));
+    const QStringList columns = info.tf2009attributeNames() + info.tf2009relationshipNames();
+    if (columns.isEmpty()) {
+        perEntityInfo().erase(entity.name);
+        return true;
+    }
+    const QString activity = QStringLiteral("Updating %1 %2").arg(count).arg(entity.name);
+    setActivityMsg(activity);
+    if (!exists) {
+        if (!info.hasRecNumMap())
+            perEntityInfo().erase(entity.name);
+        return true;
+    }
+
+    // A column the layout names but the file lacks would shift nothing (columns are named) but lose values.
+    db.setQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    db.bind(1, entity.name);
+    QSet<QString> present;
+    while (db.step())
+        present.insert(db.columnNSString().toLower());
+    for (const QString& column : columns)
+        if (!present.contains(column.toLower())) {
+            TF_CONVERT_ERROR(
+                *this,
+                QStringLiteral("The company file's table %1 has no column %2.").arg(entity.name, column));
+            return false;
+        }
+
+    QStringList selected;
+    for (const QString& column : columns)
+        selected << quoted(column);
+    db.setQuery(
+        QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1Char(',')), quoted(entity.name)));
+    store::Context& context = *document()->managedObjectContext();
+    const auto& attributes = info.tf2009attributes();
+    const auto& relationships = info.tf2009relationships();
+    const bool mapped = info.hasRecNumMap();
+    const bool isSettings = entity.name == kCompanySettings;
+    std::vector<quint32> targets(relationships.size());
+    qint64 i = 0;
+    for (; db.step(); ++i) {
+        store::ObjectPtr mo = context.insert(entity.name);
+        qint64 recNum = 0;
+        for (const store::PropertyDesc* attribute : attributes) {
+            const QVariant value = valueForAttributeDesc(*attribute, *mo);
+            if (attribute->name == kRecNum)
+                recNum = value.toLongLong();
+            if (value.isValid())
+                mo->setPrimitiveValue(attribute->name, value);
+        }
+        if (!info.moHasRecNum())
+            recNum = 0;
+        // The record holds the passwords; verifiers of its own text replace any a file brings.
+        if (isSettings && isVerifierKey(mo->value(u"key").toString())) {
+            context.deleteObject(mo);
+            continue;
+        }
+        if (mapped) {
+            if (info.moHasRecNum() && recNum < 1) {
+                context.deleteObject(mo);
+                continue;
+            }
+            if (info.moHasRecNum() && info.recNumMap().count(quint32(recNum))) {
+                TF_CONVERT_ERROR(*this, QStringLiteral("The company file's table %1 holds record number %2 "
+                                                       "twice.")
+                                            .arg(entity.name)
+                                            .arg(recNum));
+                return false;
+            }
+            info.noteObject(quint32(recNum), mo);
+            for (size_t r = 0; r < relationships.size(); ++r)
+                targets[r] = quint32(db.columnInt());
+            info.appendRecord(quint32(recNum), targets);
+        }
+        if (UserAborted())
+            cancel();
+        if (isCancelled())
+            return false;
+        if (largeFile() && i % chunking() == 0 && !processChunk(context))
+            return false;
+        setActivityMsg(activity, true, quint64(i + 1));
+    }
+    // Every row counted must have been read: a read that stops early is a damaged file, not a short table.
+    if (i < count) {
+        TF_CONVERT_ERROR(*this, QStringLiteral("The company file's table %1 cannot be read whole: %2")
+                                    .arg(entity.name, db.lastError()));
+        return false;
+    }
+    if (largeFile() && !processChunk(context))
+        return false;
+    if (!mapped)
+        perEntityInfo().erase(entity.name);
+    return true;
+}
+
+QVariant CoreDataBootstrapper::valueForAttributeDesc(const store::PropertyDesc& attribute,
+                                                     const store::Object& object) {
+    SQLite& db = *m_database;
+    switch (attribute.type) {
+    case store::AttrType::Int16:
+    case store::AttrType::Int32:
+        return db.columnNSInteger();
+    case store::AttrType::Decimal: {
+        // Read through the column's text: a text that is no number is not a number, never zero.
+        const QString text = db.columnNSString().trimmed();
+        return QVariant::fromValue(text.isEmpty() ? store::Decimal::nan() : store::Decimal::fromString(text));
+    }
+    case store::AttrType::String:
+        return db.columnNSString();
+    case store::AttrType::Bool:
+        return db.columnBool();
+    case store::AttrType::Date:
+        return db.columnNSDate();
+    case store::AttrType::Value: {
+        const BLOB blob = db.columnBLOB();
+        const QString& entity = object.entityName();
+        if (blob.length() == 0 && blob.byteOrder() == kByteOrderLittle)
+            return entity == QLatin1String("memorizedWindows")
+                       ? QVariant::fromValue(store::Blob(QByteArray(""), quint8(kByteOrderLittle)))
+                       : QVariant();
+        const QVariant stored = QVariant::fromValue(store::Blob(blob.data(), quint8(blob.byteOrder())));
+        if (entity == QLatin1String("blobs"))
+            return convertedPreferences(object.value(kRecNum).toInt(), stored);
+        return stored;
+    }
+    default:
+        // Not read, but its column is passed over so the next attribute reads its own.
+        db.columnInt();
+        return QVariant();
+    }
+}
+
+// ---- Preferences, the built-in item
+
+QVariant CoreDataBootstrapper::convertedPreferences(int recNum, const QVariant& stored) {
+    const store::Blob value = stored.value<store::Blob>();
+    const BLOB blob(int32_t(value.byteOrder()), value.data());
+    const auto convert = [&](auto& record, const std::initializer_list<std::pair<const char*, void*>>& pswds,
+                             size_t pswdSize) {
+        if (!PrefRecordFromBLOB(int16_t(recNum), blob, &record))
+            return stored;
+        for (const auto& [key, field] : pswds) {
+            const QString password = takePassword(field, pswdSize);
+            if (!password.isEmpty())
+                m_verifiers.emplace_back(QString::fromLatin1(key), PrefMakePasswordVerifier(password));
+        }
+        const BLOB current = PrefRecordToBLOB(int16_t(recNum), &record);
+        if (current.length() == 0)
+            return stored;
+        return QVariant::fromValue(store::Blob(current.data(), quint8(current.byteOrder())));
+    };
+    switch (recNum) {
+    case kPrefRecordGeneral: {
+        Pref1DiskType40 record{};
+        return convert(record,
+                       {{kOwnerPswdKey, record.ownerPswd},
+                        {kDataEntryPswdKey, record.dataEntryPswd},
+                        {kDatePswdKey, record.datePswd}},
+                       sizeof record.ownerPswd);
+    }
+    case kPrefRecordReports: {
+        Pref2DiskType40 record{};
+        return convert(record, {}, 0);
+    }
+    case kPrefRecordPayroll: {
+        Pref3DiskType40 record{};
+        return convert(record, {{kPayRollPswdKey, record.payRollPswd}}, sizeof record.payRollPswd);
+    }
+    case kPrefRecordTimeTracking: {
+        TEJDiskType40 record{};
+        return convert(record, {}, 0);
+    }
+    default:
+        return stored;
+    }
+}
+
+void CoreDataBootstrapper::insertPasswordVerifiers() {
+    store::Context& context = *document()->managedObjectContext();
+    for (const auto& [key, verifier] : m_verifiers) {
+        if (verifier.isEmpty())
+            continue;
+        store::ObjectPtr setting = context.insert(kCompanySettings);
+        setting->setPrimitiveValue(u"key", key);
+        setting->setPrimitiveValue(u"value", verifier);
+    }
+    m_verifiers.clear();
+}
+
+void CoreDataBootstrapper::insertBuiltInItem() {
+    store::Context& context = *document()->managedObjectContext();
+    store::ObjectPtr item = context.insert(QStringLiteral("items"));
+    item->setPrimitiveValue(kRecNum, kBuiltInItem);
+    item->setPrimitiveValue(u"type", kBuiltInItemType);
+    TFEntityInfo& items = entityInfo(QStringLiteral("items"));
+    if (largeFile()) {
+        store::Error error;
+        if (!saveContext(context, &error))
+            ConsoleLog(QStringLiteral("The built-in item was not saved: %1").arg(error.description()));
+        items.noteKey(kBuiltInItem, item->objectId().pk);
+    } else {
+        items.noteObject(kBuiltInItem, item);
+    }
+}
+
+} // namespace convert

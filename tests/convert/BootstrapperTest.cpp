@@ -1,0 +1,486 @@
+// The schema fixtures against the upgrade (every version's layout as the steps leave it, the last one as the
+// model names it), the bootstrapper's reading of values, preference records and passwords, the large-file
+// rule and its chunks, hostile files, and whole chains from schema 84 and 199 through the driver into a
+// store that passes sqlite's checks.
+
+#include "support/ConvertFixtures.h"
+#include "support/SchemaFixture.h"
+
+#include "app/LocalizedStrings.h"
+#include "app/TFCompanyFileDoc.h"
+#include "convert/CoreDataBootstrapper.h"
+#include "convert/DocConversion.h"
+#include "convert/SchemaUpdater.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "core/UserDefaults.h"
+#include "dict/PrefRecords.h"
+#include "dict/gen/PrefsLayouts.h"
+#include "prefs/PrefGroups.h"
+#include "records/BLOB.h"
+#include "users/PasswordVerifier.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace converttest;
+using namespace convert;
+
+namespace {
+
+// The answers of one query's first column, as text.
+QStringList column(const QString& path, const QString& query) {
+    QStringList out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
+        << query.toStdString() << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+void execute(const QString& path, const QString& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sql(db, statements.toUtf8().constData());
+    sqlite3_close(db);
+}
+
+// Every table's columns as sqlite describes them: name, type, not-null, default, key.
+std::map<QString, QStringList> tableInfo(const QString& path) {
+    std::map<QString, QStringList> out;
+    for (const QString& table :
+         column(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+        out[table] =
+            column(path, QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                                        "ifnull(dflt_value, '-') || ' ' || pk FROM pragma_table_info('%1')")
+                             .arg(table));
+    return out;
+}
+
+// What every store made from an older file must pass: sqlite's own check, key counters at or above the
+// keys given, and no to-one naming a row that is not there.
+void expectSoundStore(const QString& path) {
+    EXPECT_EQ(column(path, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    for (const store::EntityDesc& e : model->entities()) {
+        const QString table = QString::fromLatin1(e.table);
+        const QStringList top =
+            column(path, QStringLiteral("SELECT ifnull(max(Z_PK), 0) FROM %1").arg(table));
+        const QStringList counter = column(
+            path,
+            QStringLiteral("SELECT ifnull(max(Z_MAX), 0) FROM Z_PRIMARYKEY WHERE Z_ENT = %1").arg(e.number));
+        ASSERT_EQ(top.size(), 1) << table.toStdString();
+        EXPECT_GE(counter.value(0).toLongLong(), top[0].toLongLong()) << e.name.toStdString();
+        for (const store::PropertyDesc& p : e.properties) {
+            if (!p.isToOne() || p.column.isEmpty())
+                continue;
+            const store::EntityDesc* target = model->entity(p.destination);
+            const QString col = QString::fromLatin1(p.column);
+            EXPECT_EQ(
+                column(path, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL AND %2 NOT IN "
+                                            "(SELECT Z_PK FROM %3)")
+                                 .arg(table, col, QString::fromLatin1(target->table))),
+                QStringList{"0"})
+                << e.name.toStdString() << "." << p.name.toStdString();
+        }
+    }
+}
+
+class Bootstrap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        InstallLocalizedStrings();
+        saved = ConverterRegistry::shared().registrations();
+        ConverterRegistry::shared().registerConverter(kOlderSchemaFile, &SchemaUpdater::converterWithDB);
+        RegisterCoreDataBootstrapper();
+        CoreDataBootstrapper::physicalMemory() = [] { return int64_t(8) << 30; };
+    }
+    void TearDown() override {
+        ConverterRegistry::shared().setRegistrations(saved);
+        CoreDataBootstrapper::physicalMemory() = nullptr;
+        conversionHooks() = {};
+        AppServices::setLocalizer({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString fixture(const QString& name, schemafixture::Options options) {
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(schemafixture::write(path, options, &error)) << error.toStdString();
+        return path;
+    }
+    QString fixture(const QString& name, int version) {
+        schemafixture::Options o;
+        o.version = version;
+        return fixture(name, o);
+    }
+    // The schema updater's copy of the file; empty when it cancelled.
+    QString updated(const QString& source) {
+        const QString copy = source + QStringLiteral(".updated");
+        SchemaUpdater updater(source, copy);
+        updater.run();
+        EXPECT_FALSE(updater.isCancelled()) << updater.getErrorOut().localizedFailureReason().toStdString();
+        return updater.isCancelled() ? QString() : copy;
+    }
+    // The bootstrapper's store from a schema-199 file; empty when it cancelled (its reason in `reason`).
+    QString bootstrapped(const QString& source, QString* reason = nullptr) {
+        const QString store = source + QStringLiteral(".tf2012");
+        writeBytes(store, QByteArray());
+        CoreDataBootstrapper b(source, store);
+        b.run();
+        if (reason)
+            *reason = b.getErrorOut().localizedFailureReason();
+        return b.isCancelled() ? QString() : store;
+    }
+    std::shared_ptr<store::Store> open(const QString& path) {
+        store::Error error;
+        auto s = store::Store::open(path, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+        EXPECT_TRUE(s) << error.description().toStdString();
+        return s;
+    }
+    static std::vector<store::ObjectPtr> fetch(store::Context& c, const char* entity,
+                                               const QString& where = {}) {
+        store::FetchRequest r(QString::fromLatin1(entity));
+        if (!where.isEmpty())
+            r.predicate = store::Predicate::format(where, {});
+        return c.fetch(r);
+    }
+
+    QTemporaryDir dir;
+    std::map<int, ConverterFactory> saved;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+};
+
+TEST_F(Bootstrap, EveryVersionUpdatesToTheLayoutOfTheFixturesOwn199) {
+    const auto expected = tableInfo(fixture(QStringLiteral("own199.tf2009"), 199));
+    for (const int version : schemafixture::versions()) {
+        if (version == schemafixture::kNoHistory || version == 199)
+            continue;
+        const QString copy = updated(fixture(QStringLiteral("v%1.tf2009").arg(version), version));
+        ASSERT_FALSE(copy.isEmpty()) << version;
+        auto got = tableInfo(copy);
+        got.erase(QStringLiteral("sqlite_stat1"));
+        EXPECT_EQ(got, expected) << "from version " << version;
+    }
+}
+
+TEST_F(Bootstrap, SchemaNinetyNineIsTheLayoutTheModelNames) {
+    const QString file = fixture(QStringLiteral("own199.tf2009"), 199);
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    // Columns the store has no attribute for any more.
+    const QSet<QString> retired{QStringLiteral("formTemplate.PDFImage"), QStringLiteral("notePads.recNum")};
+    int tables = 0;
+    for (const store::EntityDesc& e : model->entities()) {
+        const TFEntityInfo info(e, 0);
+        QSet<QString> named;
+        for (const QString& n : info.tf2009attributeNames() + info.tf2009relationshipNames())
+            named.insert(n);
+        if (named.isEmpty())
+            continue;
+        ++tables;
+        QSet<QString> present;
+        for (const QString& c :
+             column(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(e.name)))
+            present.insert(c);
+        EXPECT_EQ(named - present, QSet<QString>()) << e.name.toStdString();
+        QSet<QString> extra;
+        for (const QString& c : present - named)
+            extra.insert(e.name + QLatin1Char('.') + c);
+        EXPECT_EQ(extra - retired, QSet<QString>()) << e.name.toStdString();
+    }
+    EXPECT_GT(tables, 50);
+}
+
+TEST_F(Bootstrap, ValuesAreReadByTheirAttributesTypes) {
+    const QString source = fixture(QStringLiteral("values.tf2009"), 199);
+    execute(source,
+            QStringLiteral(
+                "UPDATE accounts SET firstOpenDate = '2008-00-15', endingBal = NULL WHERE recNum = 2;"
+                "UPDATE accounts SET firstOpenDate = '1900-01-01', endingBal = 'NULL' WHERE recNum = 3;"
+                "UPDATE accounts SET endingBal = '$' WHERE recNum = 9;"
+                "INSERT INTO accounts (recNum, name) VALUES (0, 'No number');"
+                "INSERT INTO targs (recNum, master, accnt, amount) VALUES (40, 99, 1, '0');"
+                "DELETE FROM items;"));
+    const QString result = bootstrapped(source);
+    ASSERT_FALSE(result.isEmpty());
+    expectSoundStore(result);
+    auto s = open(result);
+    ASSERT_TRUE(s);
+    store::Context c(s);
+    std::map<int, store::ObjectPtr> accounts;
+    for (const store::ObjectPtr& a : fetch(c, "accounts"))
+        accounts[a->value(u"recNum").toInt()] = a;
+    // The account without a record number is not converted.
+    EXPECT_EQ(accounts.size(), schemafixture::accounts().size());
+    EXPECT_FALSE(accounts.count(0));
+    EXPECT_EQ(accounts[2]->value(u"firstOpenDate").toDateTime().date(), QDate(2008, 1, 15));
+    EXPECT_EQ(accounts[3]->value(u"firstOpenDate").toDateTime(), DistantPast());
+    for (const int n : {2, 3, 9})
+        EXPECT_TRUE(accounts[n]->value(u"endingBal").value<store::Decimal>().isNaN()) << n;
+    EXPECT_EQ(accounts[1]->value(u"endingBal").value<store::Decimal>().toString(), "105.00");
+    EXPECT_EQ(accounts[9]->value(u"type").toInt(), 21);
+    EXPECT_EQ(accounts[9]->value(u"special").toInt(), 15);
+    // A line whose header was not copied keeps no header; the built-in item is there without items.
+    const auto orphan = fetch(c, "targs", QStringLiteral("recNum == 40"));
+    ASSERT_EQ(orphan.size(), 1u);
+    EXPECT_FALSE(orphan[0]->toOne(u"masterMO"));
+    EXPECT_EQ(orphan[0]->toOne(u"accntMO"), accounts[1]);
+    const auto items = fetch(c, "items");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->value(u"recNum").toInt(), 32001);
+    EXPECT_EQ(items[0]->value(u"type").toInt(), 12);
+    // Links and notes follow their record numbers.
+    const auto links = fetch(c, "links");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->toOne(u"tOneMO")->value(u"recNum").toInt(), 5);
+    const auto windows = fetch(c, "memorizedWindows");
+    EXPECT_EQ(windows.size(), 3u);
+}
+
+TEST_F(Bootstrap, PreferenceRecordsAreRewrittenAndPasswordsBecomeVerifiers) {
+    const struct {
+        const char* name;
+        bool little;
+        bool olderReports;
+    } rows[] = {{"big-endian", false, false}, {"little-endian", true, false}, {"older reports", false, true}};
+    for (const auto& row : rows) {
+        schemafixture::Options o;
+        o.version = 199;
+        o.littleEndianPreferences = row.little;
+        o.olderReportPreferences = row.olderReports;
+        const QString result = bootstrapped(fixture(QString::fromLatin1(row.name) + ".tf2009", o));
+        ASSERT_FALSE(result.isEmpty()) << row.name;
+        auto s = open(result);
+        ASSERT_TRUE(s);
+        store::Context c(s);
+        std::map<int, BLOB> values;
+        for (const store::ObjectPtr& b : fetch(c, "blobs")) {
+            const store::Blob v = b->value(u"blobData").value<store::Blob>();
+            values[b->value(u"recNum").toInt()] = BLOB(v.byteOrder(), v.data());
+        }
+        for (const int kind : {3, 4, 7, 9}) {
+            EXPECT_EQ(values[kind].byteOrder(), kByteOrderLittle) << row.name << " " << kind;
+            EXPECT_EQ(values[kind].length(), PrefRecordLayout(int16_t(kind))->diskSize()) << row.name << kind;
+        }
+        auto general = std::make_unique<Pref1DiskType40>();
+        ASSERT_TRUE(PrefRecordFromBLOB(3, values[3], general.get()));
+        EXPECT_EQ(general->fiscalBegin, schemafixture::kGeneralFiscalBegin) << row.name;
+        EXPECT_EQ(general->ownerPswd[0], 0) << row.name;
+        auto reports = std::make_unique<Pref2DiskType40>();
+        ASSERT_TRUE(PrefRecordFromBLOB(4, values[4], reports.get()));
+        EXPECT_EQ(reports->defaultRptFormat.numFormat, schemafixture::kReportsNumFormat) << row.name;
+        auto payroll = std::make_unique<Pref3DiskType40>();
+        ASSERT_TRUE(PrefRecordFromBLOB(7, values[7], payroll.get()));
+        EXPECT_EQ(payroll->payrollAccnt, schemafixture::kPayrollAccnt) << row.name;
+        EXPECT_EQ(payroll->payRollPswd[0], 0) << row.name;
+        TEJDiskType40 time{};
+        ASSERT_TRUE(PrefRecordFromBLOB(9, values[9], &time));
+        EXPECT_EQ(time.firstDayOfWorkWeek, schemafixture::kTimeFirstDayOfWeek) << row.name;
+
+        std::map<QString, QString> settings;
+        for (const store::ObjectPtr& setting : fetch(c, "companySettings"))
+            settings[setting->value(u"key").toString()] = setting->value(u"value").toString();
+        EXPECT_TRUE(
+            PasswordVerifier::verify(QStringLiteral("sesame"), settings[QLatin1String(kOwnerPswdKey)]));
+        EXPECT_TRUE(
+            PasswordVerifier::verify(QStringLiteral("wages"), settings[QLatin1String(kPayRollPswdKey)]));
+        EXPECT_FALSE(settings.count(QLatin1String(kDataEntryPswdKey)));
+        // The clear text is nowhere in the file.
+        EXPECT_FALSE(readBytes(result).contains("sesame")) << row.name;
+    }
+}
+
+// A stored record shorter than its layout: what it holds is read, the rest stays zero, never read past.
+TEST_F(Bootstrap, AShortPreferenceRecordKeepsItsFirstFieldsAndZeroesTheRest) {
+    const QString source = fixture(QStringLiteral("short.tf2009"), 199);
+    execute(source, QStringLiteral("UPDATE blobs SET blobData = substr(blobData, 1, 20) WHERE recNum = 3;"));
+    const QString result = bootstrapped(source);
+    ASSERT_FALSE(result.isEmpty());
+    auto s = open(result);
+    ASSERT_TRUE(s);
+    store::Context c(s);
+    const auto general = fetch(c, "blobs", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(general.size(), 1u);
+    const store::Blob v = general[0]->value(u"blobData").value<store::Blob>();
+    const BLOB value(v.byteOrder(), v.data());
+    EXPECT_EQ(value.byteOrder(), kByteOrderLittle);
+    EXPECT_EQ(value.length(), PrefRecordLayout(3)->diskSize());
+    auto record = std::make_unique<Pref1DiskType40>();
+    ASSERT_TRUE(PrefRecordFromBLOB(3, value, record.get()));
+    EXPECT_EQ(record->fiscalBegin, schemafixture::kGeneralFiscalBegin);
+    EXPECT_EQ(record->ownerPswd[0], 0);
+    EXPECT_EQ(record->companyName[0], 0);
+    for (const store::ObjectPtr& setting : fetch(c, "companySettings"))
+        EXPECT_NE(setting->value(u"key").toString(), QLatin1String(kOwnerPswdKey));
+}
+
+TEST_F(Bootstrap, TheLargeFileRuleWeighsSizeMemoryAndTheUserDefault) {
+    const int64_t gib = int64_t(1) << 30;
+    const struct {
+        qint64 size;
+        int64_t memory;
+        const char* forced;
+        bool large;
+    } rows[] = {
+        {150000000, gib, "", true},         {150000000, 4 * gib, "", false}, {150000000, gib, "2", false},
+        {100, 4 * gib, "1", true},          {220000001, 2 * gib, "", true},  {220000000, 2 * gib, "", false},
+        {120000001, 2 * gib - 1, "", true}, {4 * gib, 64 * gib, "", true},   {4 * gib, 64 * gib, "2", false},
+        {150000000, gib, "yes", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CoreDataBootstrapper::isLargeFile(row.size, row.memory, QString::fromLatin1(row.forced)),
+                  row.large)
+            << row.size << " " << row.memory << " " << row.forced;
+
+    // Made on a file: its size, the injected memory and the default.
+    const QString sparse = dir.filePath(QStringLiteral("sparse.tf2009"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(150000000));
+    }
+    CoreDataBootstrapper::physicalMemory() = [gib] { return gib; };
+    EXPECT_TRUE(CoreDataBootstrapper(sparse, sparse + ".out").largeFile());
+    CoreDataBootstrapper::physicalMemory() = [gib] { return 4 * gib; };
+    EXPECT_FALSE(CoreDataBootstrapper(sparse, sparse + ".out").largeFile());
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                   QStringLiteral("1"));
+    EXPECT_TRUE(CoreDataBootstrapper(sparse, sparse + ".out").largeFile());
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
+}
+
+// Counts what each save of the destination holds.
+class CountingBootstrapper : public CoreDataBootstrapper {
+public:
+    using CoreDataBootstrapper::CoreDataBootstrapper;
+    std::vector<std::pair<QString, size_t>> saves; // the entity of the first object, and how many
+
+protected:
+    bool saveContext(store::Context& context, store::Error* error) override {
+        const auto inserted = context.insertedObjects();
+        std::map<QString, size_t> counts;
+        for (const store::ObjectPtr& o : inserted)
+            ++counts[o->entityName()];
+        for (const auto& [entity, n] : counts)
+            saves.emplace_back(entity, n);
+        return CoreDataBootstrapper::saveContext(context, error);
+    }
+};
+
+TEST_F(Bootstrap, ALargeFileIsSavedInChunksAndWiredBySql) {
+    const QString source = fixture(QStringLiteral("large.tf2009"), 199);
+    execute(source,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+                           "INSERT INTO memos (recNum, name, tfdeleted) SELECT i, 'memo ' || i, 0 FROM n;"));
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                   QStringLiteral("1"));
+    const QString result = source + QStringLiteral(".tf2012");
+    writeBytes(result, QByteArray());
+    CountingBootstrapper b(source, result);
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
+    ASSERT_TRUE(b.largeFile());
+    ASSERT_EQ(b.chunking(), 40000u);
+    b.run();
+    ASSERT_FALSE(b.isCancelled()) << b.getErrorOut().localizedFailureReason().toStdString();
+    std::vector<size_t> memos;
+    for (const auto& [entity, n] : b.saves)
+        if (entity == QLatin1String("memos"))
+            memos.push_back(n);
+    // After rows 1, 40,001 and 80,001, and at the end.
+    EXPECT_EQ(memos, std::vector<size_t>({1, 40000, 40000, 20000}));
+    expectSoundStore(result);
+    const QString memoTable =
+        QString::fromLatin1(store::CoreDataSimpleDocument::currentModel()->entity(u"memos")->table);
+    EXPECT_EQ(column(result, QStringLiteral("SELECT count(*) FROM %1").arg(memoTable)),
+              QStringList{"100001"});
+    EXPECT_GT(b.wiringStatements(), 0u);
+    auto s = open(result);
+    ASSERT_TRUE(s);
+    store::Context c(s);
+    const auto line = fetch(c, "targs", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(line.size(), 1u);
+    ASSERT_TRUE(line[0]->toOne(u"masterMO"));
+    EXPECT_EQ(line[0]->toOne(u"masterMO")->value(u"recNum").toInt(), 1);
+    EXPECT_EQ(fetch(c, "items", QStringLiteral("recNum == 32001")).size(), 1u);
+}
+
+TEST_F(Bootstrap, HostileFilesAreRefusedWithTheSourceUnchanged) {
+    const struct {
+        const char* name;
+        const char* change;
+        const char* reason;
+    } rows[] = {
+        {"trigger", "CREATE TRIGGER t AFTER INSERT ON accounts BEGIN DELETE FROM names; END;",
+         "triggers or views"},
+        {"view", "CREATE VIEW v AS SELECT * FROM accounts;", "triggers or views"},
+        {"duplicate",
+         "CREATE TABLE a2 AS SELECT * FROM accounts; DROP TABLE accounts; "
+         "ALTER TABLE a2 RENAME TO accounts; INSERT INTO accounts (recNum, name) VALUES (1, 'Again');",
+         "record number 1 twice"},
+        {"missing column", "ALTER TABLE names DROP COLUMN taxID;", "has no column taxID"},
+    };
+    for (const auto& row : rows) {
+        const QString source = fixture(QString::fromLatin1(row.name) + ".tf2009", 199);
+        execute(source, QString::fromLatin1(row.change));
+        const FileState before = stateOf(source);
+        QString reason;
+        EXPECT_TRUE(bootstrapped(source, &reason).isEmpty()) << row.name;
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(row.reason)))
+            << row.name << ": " << reason.toStdString();
+        EXPECT_EQ(stateOf(source), before) << row.name;
+    }
+}
+
+TEST_F(Bootstrap, ThroughTheDriverFrom84AndFrom199) {
+    ConversionHooks& h = conversionHooks();
+    QStringList opened;
+    h.closeOpenCompany = [] { return true; };
+    h.openResult = [&opened](const QString& path, TFError*) {
+        opened << path;
+        return true;
+    };
+    h.attachNotice = [](std::unique_ptr<TFDocUpgradeNotice>) {};
+    for (const int version : {84, 199}) {
+        const QString folder = dir.filePath(QStringLiteral("Books%1").arg(version));
+        QDir().mkpath(folder);
+        const QString acme = QDir(folder).filePath(QStringLiteral("Acme.tf2009"));
+        schemafixture::Options o;
+        o.version = version;
+        QString error;
+        ASSERT_TRUE(schemafixture::write(acme, o, &error)) << error.toStdString();
+        alerts.answer(1); // the upgrade question
+        TFError e;
+        ASSERT_TRUE(TFLegacyDoc::openDocument(acme, &e)) << e.localizedDescription().toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"Acme (TF2009).tf2009", "Acme.tf2012"}))
+            << version;
+        const QString result = QDir(folder).filePath(QStringLiteral("Acme.tf2012"));
+        EXPECT_EQ(classifyDocument(result), kCurrentStore);
+        expectSoundStore(result);
+        auto s = open(result);
+        ASSERT_TRUE(s);
+        store::Context c(s);
+        const auto items = fetch(c, "items", QStringLiteral("recNum == 1"));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->value(u"desc").toString(), "a\nb\nc");
+        EXPECT_EQ(items[0]->toOne(u"postAccntMO")->value(u"name").toString(), "Sales");
+        EXPECT_EQ(fetch(c, "targs").size(), 6u);
+        const auto links = fetch(c, "links");
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0]->value(u"mOne").toInt(), 7);
+        EXPECT_EQ(fetch(c, "masters", QStringLiteral("recNum == 7")).size(), 1u);
+    }
+    EXPECT_EQ(opened.size(), 2);
+}
+
+} // namespace
