@@ -116,6 +116,11 @@ TFPEmpType& CPayrollEmployee::Record() {
     return record_;
 }
 
+const Name& CPayrollEmployee::NameRecord() {
+    EnsureMemMatchesDisk();
+    return name_;
+}
+
 // ---- Accessors ----------------------------------------------------------------------------------------
 
 int16_t CPayrollEmployee::PayPeriod() {

@@ -27,11 +27,14 @@ public:
     // The same, and the next access reads the store again even for the same employee.
     bool ChangeCurEmp(int16_t employee);
     int16_t CurEmp() const { return cur_; }
+    store::TFCoreDataAccess* Connection() const { return connection_; }
     // Reads the records of the current employee once; the read's result, 0 when nothing was read.
     int EnsureMemMatchesDisk();
     bool WritePayrollRecord();
     // The working payroll record (read first), for the paycheck code that adjusts it.
     TFPEmpType& Record();
+    // The employee's name record (read first).
+    const Name& NameRecord();
 
     int16_t PayPeriod();
     int16_t Clas();
