@@ -8,6 +8,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/TaxTable.h"
+#include "timejobs/TimeActivityRecords.h"
 
 #include <cstring>
 
@@ -371,6 +372,46 @@ TEST_F(PaycheckTest, TaxesWithoutIncomeOrFiguresAndTheWarnings) {
     bool needsRate = true, needsAmount = true;
     TFPLocalityFieldNeeds(1, &needsRate, &needsAmount);
     EXPECT_FALSE(needsRate || needsAmount) << "locality 1 is none";
+}
+
+} // namespace
+
+namespace {
+
+using namespace paytest;
+
+// An employee paid from time data: an activity that names no payroll item counts under the employee's
+// hourly wage item, beside one that names it; without an hourly item the warning says no hours came.
+TEST_F(PaycheckTest, HoursFromTimeData) {
+    setRecord([&](TFPEmpType& r) {
+        r.payPeriod = 52;
+        r.taxes = 1u << 4; // paid from time data
+        r.numHourlyPayItems = 1;
+        r.hourlyPayItems[0] = {hourly, Money(2000), Money(0)};
+    });
+    for (const auto& [payItem, hours, day] :
+         {std::tuple{hourly, 5, 9}, std::tuple{int16_t(0), 3, 10}, std::tuple{hourly, 7, 2}}) {
+        FTimeActivityFType a;
+        a.employee = robin;
+        a.pItem = payItem;
+        a.duration = Hours(hours);
+        a.date = DateType(day, 6, 126);
+        ASSERT_GT(FTimeActWrite(connection(), 0, a), 0);
+    }
+    std::shared_ptr<store::TFCoreDataAccess> conn;
+    auto e = paid(conn);
+    ASSERT_TRUE(e->CalculatePaycheck());
+    ASSERT_EQ(e->hourlyItems.Num(), 1);
+    EXPECT_EQ(e->hourlyItems.Nth(0)->quantity, Hours(8)) << "both activities of the week; 6/2 is outside it";
+    EXPECT_EQ(Cents(e->hourlyItems.Nth(0)->amount), 16000);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    setRecord([&](TFPEmpType& r) { r.numHourlyPayItems = 0; });
+    e = paid(conn);
+    e->PrepareToCalculate();
+    EXPECT_EQ(e->hourlyItems.Num(), 1) << "the activity that names the item";
+    setRecord([&](TFPEmpType& r) { r.taxes = 1u << 4; });
+    alerts.shown.clear();
 }
 
 } // namespace
