@@ -782,6 +782,23 @@ std::unique_ptr<TransType> CPaidEmployee::ReadLastCheck() {
     return paycheck;
 }
 
+BalType CPaidEmployee::LastHours(const TransType* paycheck, TActList* activities) {
+    DateType end;
+    CalcPayPeriodBegin(periodEnd, periodBegin, end);
+    if (!activities || !EmpUsesTimeCards()) {
+        return LastQnty(-1, 0, false, paycheck);
+    }
+    BalType sum = QuantityType();
+    for (int32_t i = 0; i < activities->count(); ++i) {
+        const FTimeActivityFType& a = activities->GetEntry(i).activity;
+        if (a.employee == CurEmp() && a.pItem != 0 && HourlyHasRate(a.pItem) &&
+            DateInRange(a.date, periodBegin, periodEnd)) {
+            addHours(sum, a.duration);
+        }
+    }
+    return sum;
+}
+
 BalType CPaidEmployee::SalaryOrHourlyRate() {
     if (isNonZero(salaryPerPeriod)) {
         return salaryPerPeriod;

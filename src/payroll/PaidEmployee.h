@@ -15,6 +15,7 @@
 #include <optional>
 
 struct PayItemYTDList;
+class TActList;
 
 class CPaidEmployee : public CPayrollEmployee {
 public:
@@ -55,6 +56,9 @@ public:
     // Hours or quantity of the item (-1: any item) on the paycheck; occurrence 0: all lines.
     BalType LastQnty(int16_t item, int16_t occurrence, bool andLater, const TransType* paycheck);
     std::unique_ptr<TransType> ReadLastCheck();
+    // The hours of the pay period: from the employee's time activities in the list for an employee paid
+    // from time data (those of items with a rate), else of the paycheck.
+    BalType LastHours(const TransType* paycheck, TActList* activities);
 
     // The paycheck in the buffer (Part of creating and editing paychecks); see PaidEmployee.cpp.
     int32_t CreatePaycheck(TEditType& edit, bool doNotRecord, bool* goOn);

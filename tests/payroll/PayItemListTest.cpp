@@ -20,6 +20,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
+#include "timejobs/TimeActivityRecords.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -216,6 +217,27 @@ TEST_F(PayItemListTest, DeletionIsRefusedWhileSomethingUsesTheItem) {
     EXPECT_TRUE(remove(health)) << "nothing uses it any more";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZPAYITEMS WHERE ZNAME = 'Health';")),
               QStringLiteral("0"));
+    alerts.shown.clear();
+}
+
+// Time data that names a payroll item keeps it; item 0 is reported and read as the search key.
+TEST_F(PayItemListTest, TimeDataKeepsItsItemAndItemZeroIsReported) {
+    const int16_t wage = addItem({"Hourly Wage", 1});
+    const int16_t robin = addEmployee("Robin Park");
+    FTimeActivityFType a;
+    a.employee = robin;
+    a.pItem = wage;
+    a.duration = QntyCreate(kBalPositive, 3, 0, false);
+    a.date = DateType(10, 6, 126);
+    ASSERT_GT(FTimeActWrite(connection(), 0, a), 0);
+    alerts.shown.clear();
+    EXPECT_FALSE(remove(wage));
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the time data's warning";
+    EXPECT_NE(gpPayItemList()->Entry(wage), nullptr);
+    alerts.shown.clear();
+    EXPECT_EQ(FindPayItem(0), -1);
+    EXPECT_EQ(FindW2Tracking(0), 0);
+    EXPECT_EQ(alerts.shown.size(), 2) << "two internal errors, both continued";
     alerts.shown.clear();
 }
 

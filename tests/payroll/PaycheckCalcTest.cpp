@@ -128,6 +128,8 @@ TEST_F(PaycheckTest, HoursOfTheLastPaycheck) {
         else
             EXPECT_TRUE(e->customItems.Nth(0)->quantity.IsEmpty());
         EXPECT_EQ(e->periodBegin, DateType(8, 6, 126));
+        const auto lastCheck = e->ReadLastCheck();
+        EXPECT_EQ(e->LastHours(lastCheck.get(), nullptr), Hours(35)) << "the hours of items with a rate";
     }
 }
 
