@@ -13,7 +13,6 @@
 #include "purchases/PurchaseForm.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeCondense.h"
-#include "timejobs/TimeEntryChecks.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransCommands.h"
 
@@ -69,10 +68,11 @@ void TFPInitModule() {
     // Condense keeps the time of an employee paid from timecards that no paycheck has paid yet.
     TimeCondenseHooks().lastTimecardPaycheck = [](store::TFCoreDataAccess& c,
                                                   int16_t employee) -> std::optional<DateType> {
-        TFPEmpType record;
-        if (TFPReadEmpData(c, record, employee) != kEmpDataFound || !TimeEmpPaidFromTimecards(record))
+        CPayrollEmployee payroll(&c);
+        payroll.SetCurEmp(employee);
+        if (payroll.EnsureMemMatchesDisk() != kEmpDataFound || !payroll.EmpUsesTimeCards())
             return std::nullopt;
-        return record.lastCheckDate;
+        return payroll.LastCheckDate();
     };
     // A merge of payroll items moves a liability check's lines to the kept item's liability account.
     tEditCommandHooks().payrollLiabilityAccount = FindLiabilityAccount;
