@@ -12,6 +12,9 @@
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
+#include "maintenance/Verify.h"
+#include "purchases/PurchaseForm.h"
+#include "transactions/TransCommands.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "payroll/PayItem.h"
@@ -183,6 +186,12 @@ TEST_F(PayItemListTest, LookUpsGoInListOrder) {
     EXPECT_FALSE(PayItemIsVacation(nullptr, sick));
     // The first hourly item in list order is the third (the SDI items are kind 8 and sort after).
     EXPECT_EQ(FindFirstPayItem(nullptr, 1, 3, 3, 3), 1);
+    // The program's start-up gave the lower areas their answers.
+    ASSERT_TRUE(tEditCommandHooks().payrollLiabilityAccount && PurchPayrollHooks().findLiabilityAccount);
+    EXPECT_EQ(tEditCommandHooks().payrollLiabilityAccount(sdiEmployee), liability);
+    EXPECT_EQ(PurchPayrollHooks().findLiabilityAccount(sdiEmployee), liability);
+    EXPECT_TRUE(maintenance::verifyServices().compareYTDEmpBal);
+    EXPECT_TRUE(NameHooks().hasPayChecksAnyYear);
     PayItemType read;
     EXPECT_TRUE(TFPReadPayItem(nullptr, city, read));
     EXPECT_EQ(read.locality, 74);
