@@ -60,7 +60,7 @@ public:
     // from time data (those of items with a rate), else of the paycheck.
     BalType LastHours(const TransType* paycheck, TActList* activities);
 
-    // The paycheck in the buffer (Part of creating and editing paychecks); see PaidEmployee.cpp.
+    // The paycheck transaction made from the items, and a stored paycheck read back (Paycheck.cpp).
     int32_t CreatePaycheck(TEditType& edit, bool doNotRecord, bool* goOn);
     BalType SickAvailable();
     BalType VacAvailable();

@@ -495,6 +495,29 @@ bool PayItemsEdList::InitializePurge(EdListConnection* c, std::vector<EdListPurg
     return ok;
 }
 
+bool PayItemMergeAccount(EdListConnection* c, int16_t from, int16_t into) {
+    PayItemsEdList* list = gpPayItemList();
+    if (!list || from <= 0) {
+        return true;
+    }
+    bool ok = true;
+    for (int32_t r = 1; r <= list->HighestUsedRecNum(); ++r) {
+        const PayItemType* e = list->Entry(int16_t(r), c);
+        if (!e || (e->expenseAccount != from && e->liabilityAccount != from)) {
+            continue;
+        }
+        PayItemType changed = *e;
+        if (changed.expenseAccount == from) {
+            changed.expenseAccount = into;
+        }
+        if (changed.liabilityAccount == from) {
+            changed.liabilityAccount = into;
+        }
+        ok = EdListWriteElement(c, list, 0, r, changed) > 0 && ok;
+    }
+    return ok;
+}
+
 bool PayItemMarkPayItemUsed(EdListConnection* c, int16_t item, std::vector<EdListPurge>& purges) {
     PayItemsEdList* list = gpPayItemList();
     if (!list || item <= 0 || size_t(list->listId) >= purges.size()) {
@@ -561,8 +584,8 @@ int16_t FindStatePayItemForTaxes(int16_t kind, int16_t state, int16_t which) {
         return 0;
     }
     const int16_t item = FindStatePayItem(kind, state, which);
-    const PayItemsEdList* list = gpPayItemList();
-    const PayItemType* e = list ? const_cast<PayItemsEdList*>(list)->Entry(item) : nullptr;
+    PayItemsEdList* list = gpPayItemList();
+    const PayItemType* e = list ? list->Entry(item) : nullptr;
     if (!e) {
         return 0;
     }

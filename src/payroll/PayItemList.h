@@ -102,6 +102,10 @@ bool TFPReadPayItem(EdListConnection* connection, int16_t item, PayItemType& rec
 // The other part of a company/employee pair (Medicare, social security, a state's SDI or SUI); 0 none.
 int16_t PayItemPartner(EdListConnection* connection, int16_t item);
 
+// Two accounts merged: every payroll item of the account merged away takes the surviving one; false when
+// a write failed.
+bool PayItemMergeAccount(EdListConnection* connection, int16_t from, int16_t into);
+
 // Marks the item used in a purge, and its accounts in the accounts list; false when that fails.
 bool PayItemMarkPayItemUsed(EdListConnection* connection, int16_t item, std::vector<EdListPurge>& purges);
 

@@ -3,6 +3,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListTypes.h"
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
@@ -33,6 +34,15 @@ namespace {
 
 // The payroll module's notices: the employees follow their paychecks.
 void payrollNotifyProc(const TFNotice& notice, void*) {
+    if (notice.name == NOTIFY_EDLISTMAYMERGE) {
+        // Two accounts merged: the payroll items follow inside the merge's store transaction.
+        const auto first = uint32_t(notice.dat1().integerValue());
+        if ((first & 0xFFFF) == uint32_t(kAccntsListID)) {
+            PayItemMergeAccount(notice.connection().pointerAs<EdListConnection>(), int16_t(first >> 16),
+                                int16_t(notice.dat2().integerValue() & 0xFFFF));
+        }
+        return;
+    }
     const int message = GetNotifyEnum(notice);
     auto* connection = notice.connection().pointerAs<store::TFCoreDataAccess>();
     if (!connection) {
@@ -54,8 +64,8 @@ void TFPInitModule() {
     static std::unique_ptr<NotificationForwarder> forwarder;
     if (!forwarder) {
         forwarder = std::make_unique<NotificationForwarder>(payrollNotifyProc, nullptr);
-        for (QStringView name :
-             {NOTIFY_SYSTEMINIT, NOTIFY_TRANSMAYADD, NOTIFY_TRANSMAYCHANGE, NOTIFY_TRANSMAYDELETE1}) {
+        for (QStringView name : {NOTIFY_EDLISTMAYMERGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYADD,
+                                 NOTIFY_TRANSMAYCHANGE, NOTIFY_SYSTEMCLOSED, NOTIFY_SYSTEMINIT}) {
             forwarder->addNotification(name);
         }
     }

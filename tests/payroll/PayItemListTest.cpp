@@ -50,7 +50,7 @@ protected:
         PrefGetPref()->YTDRefs().fill({});
         PrefGetPref()->empTemplate() = TFPEmpType();
     }
-    struct Spec {
+    struct ItemSetup {
         const char* name;
         int16_t kind;
         int16_t special = 0;
@@ -59,7 +59,7 @@ protected:
         int16_t expense = 0;
         int16_t liability = 0;
     };
-    int16_t addItem(const Spec& s) {
+    int16_t addItem(const ItemSetup& s) {
         PayItemType p;
         p.name = QString::fromLatin1(s.name);
         p.payItemType = s.kind;
@@ -340,6 +340,25 @@ TEST_F(PayItemListTest, AMergeMovesEverythingToTheKeptItem) {
     EXPECT_EQ(BalCompare(tmpl.hourlyPayItems[0].amount, Money(1500)), 0);
     EXPECT_EQ(BalCompare(tmpl.hourlyPayItems[0].limit, Money(40000)), 0);
     EXPECT_EQ(tmpl.hourlyPayItems[1].payItem, 0);
+    alerts.shown.clear();
+}
+
+// Two accounts merged: the payroll items of the one merged away take the other; a merge of another list
+// leaves the items alone.
+TEST_F(PayItemListTest, AMergeOfAccountsCarriesThePayrollItems) {
+    const int16_t old = addAccount("Dues Payable", 7);
+    const int16_t kept = addAccount("Union Payable", 7);
+    const int16_t dues = addItem({"Dues", 4, 0, 0, false, 0, old});
+    const int16_t other = addItem({"Other", 4, 0, 0, false, 0, kept});
+    alerts.answer(2); // the accounts merge warning: Merge
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(c.get(), gpAccntList(), 0, old, kept, 0, nullptr));
+    programtest::turn();
+    EXPECT_EQ(gpPayItemList()->Entry(dues)->liabilityAccount, kept);
+    EXPECT_EQ(gpPayItemList()->Entry(other)->liabilityAccount, kept);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZLIABILITYACCOUNT FROM ZPAYITEMS WHERE ZRECNUM = %1;").arg(dues)),
+              QString::number(kept));
+    EXPECT_EQ(PayItemMergeAccount(c.get(), 0, kept), true) << "no account: nothing to do";
     alerts.shown.clear();
 }
 

@@ -74,7 +74,7 @@ TEST_F(PaycheckTest, SeveralSalaryLinesShareTheSalary) {
 // Hours come from the last paycheck: two entries of one item take them by occurrence; custom items keep
 // their quantity only with the preference on.
 TEST_F(PaycheckTest, HoursOfTheLastPaycheck) {
-    const int16_t bonus = addItem("Piece Bonus", 3, 0, expense, 0, [](PayItemType& p) {
+    const int16_t bonus = addItem("Unit Bonus", 3, 0, expense, 0, [](PayItemType& p) {
         p.basedOnQuantity = true;
         p.adjustGross = true;
     });
