@@ -91,7 +91,9 @@ std::optional<ProxyClass> itemProxyClassForType(int nameType) {
 }
 
 bool isEdListEntity(const store::EntityDesc& entity) {
-    return proxyClassNamed(entity.userInfo.value(QStringLiteral("objClass")).toString()).has_value();
+    // The payroll items have a list but no proxies: their saves still reach the list.
+    return proxyClassNamed(entity.userInfo.value(QStringLiteral("objClass")).toString()).has_value() ||
+           entity.userInfo.value(QStringLiteral("edlistType")).toInt() == kPayItemsListID;
 }
 
 EdListChanges collectEdListChanges(const store::SaveNotice& notice, store::Context& main) {

@@ -5,15 +5,12 @@
 #include "lists/EdList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
-#include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/W2AdjustRecords.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
-#include "timejobs/TimeCondense.h"
-#include "timejobs/TimeEntryChecks.h"
 
 namespace {
 
@@ -130,24 +127,3 @@ void PayrollRegisterNameHooks() {
         return !access || TFPHasPayChecksAnyYear(*access, employee);
     };
 }
-
-namespace {
-// The names list reads and writes payroll records from the moment the library is loaded; the classes
-// list asks whether an employee's payroll data name a class.
-[[maybe_unused]] const bool gPayrollHooksInstalled = [] {
-    PayrollRegisterNameHooks();
-    ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
-        store::TFCoreDataAccess* access = EdListStoreAccess(c);
-        return access && TFPClassUsedInEmployee(*access, clas);
-    };
-    // Condense keeps the time of an employee paid from timecards that no paycheck has paid yet.
-    TimeCondenseHooks().lastTimecardPaycheck = [](store::TFCoreDataAccess& c,
-                                                  int16_t employee) -> std::optional<DateType> {
-        TFPEmpType record;
-        if (TFPReadEmpData(c, record, employee) != kEmpDataFound || !TimeEmpPaidFromTimecards(record))
-            return std::nullopt;
-        return record.lastCheckDate;
-    };
-    return true;
-}();
-} // namespace

@@ -1,19 +1,21 @@
 #include "payroll/EmpPaychecks.h"
 
-namespace {
-constexpr int kPaycheckView = 20;
-} // namespace
+#include "payroll/PayItemYTD.h"
+#include "prefs/Prefs.h"
 
 bool TFPHasPayChecksAnyYear(store::TFCoreDataAccess& connection, int16_t employee) {
-    store::Context* context = connection.managedObjectContext();
-    if (!context || employee <= 0)
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs || employee <= 0) {
         return false;
-    store::FetchRequest request(QStringLiteral("targs"),
-                                store::Predicate::format(QStringLiteral("view == %d && nameMO.recNum == %d"),
-                                                         {kPaycheckView, int(employee)}));
-    request.limit = 1;
-    store::Error error;
-    const auto found = context->fetch(request, &error);
-    // A failed read counts as paid: the merge it guards cannot be undone.
-    return error.isSet() || !found.empty();
+    }
+    for (const ExtraDataRef& slot : prefs->YTDRefs()) {
+        bool readFailed = false;
+        // A failed read counts as paid: the merge it guards cannot be undone.
+        if (slot.year != 0 &&
+            (TFPHasPayChecksThisYear(connection, employee, DateType(1, 1, slot.year), &readFailed) ||
+             readFailed)) {
+            return true;
+        }
+    }
+    return false;
 }

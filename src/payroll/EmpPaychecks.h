@@ -1,6 +1,7 @@
 #pragma once
 
-// Whether an employee has ever been paid: a stored paycheck line of any year names the employee.
+// Whether an employee has ever been paid: in one of the ten payroll years a line of the employee carries a
+// payroll item and its transaction is not void.
 
 #include "store/TFCoreDataAccessHelper.h"
 

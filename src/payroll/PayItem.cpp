@@ -367,6 +367,9 @@ bool ChangeVendorNameInPayItem(EdListConnection* connection, int16_t from, int16
 }
 
 int16_t FindSpecialPayItem(int16_t code) {
+    if (code < 1 || code > 11) {
+        return 0;
+    }
     CPayItemListIterator walk;
     for (int16_t item = walk.First(); item != 0; item = walk.Next()) {
         if (CPayItem::SpecialCode(item) == code) {

@@ -19,6 +19,9 @@
 
 #include <QtEndian>
 
+#include <map>
+#include <set>
+
 namespace {
 
 constexpr qsizetype kHeaderBytes = 16;
@@ -425,7 +428,8 @@ bool transactionIsVoid(store::Context& context, const store::ObjectPtr& line) {
 } // namespace
 
 // A paycheck's item lines name the employee as the source line's name (their sibling name).
-bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date) {
+bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date,
+                             bool* readFailed) {
     store::Context* context = connection.managedObjectContext();
     if (!context || employee <= 0 || date.IsZero()) {
         return false;
@@ -442,6 +446,9 @@ bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employ
                  DateToStore(DateType(31, 12, year))})),
         &error);
     logStoreError(error, __LINE__);
+    if (readFailed) {
+        *readFailed = error.isSet();
+    }
     return std::any_of(lines.begin(), lines.end(), [&](const store::ObjectPtr& line) {
         return line && !transactionIsVoid(*context, line);
     });
@@ -482,4 +489,137 @@ bool ProcessedAllW2s(store::TFCoreDataAccess& connection, DateType date) {
         }
     }
     return true;
+}
+
+namespace {
+
+struct ItemSums {
+    BalType amount = BalCreate(kBalPositive, 0, 0);
+    BalType wageBase = BalCreate(kBalPositive, 0, 0);
+};
+using EmployeeSums = std::map<int16_t, std::map<int16_t, ItemSums>>;
+
+// The lines the ripple keeps in the year-to-date lists: a paycheck's or adjustment's item lines of an
+// employee, without the company halves that only move a liability.
+bool sumYearLines(store::Context& context, int year, EmployeeSums& sums) {
+    store::Error error;
+    const auto lines = context.fetch(
+        store::FetchRequest(QStringLiteral("targs"),
+                            store::Predicate::format(
+                                QStringLiteral("(view == 20 || view == 22) && isSource == NO && "
+                                               "minorPayItem == NO && payItem > 0 && "
+                                               "date >= %@ && date <= %@"),
+                                {DateToStore(DateType(1, 1, year)), DateToStore(DateType(31, 12, year))})),
+        &error);
+    if (error.isSet()) {
+        logStoreError(error, __LINE__);
+        return false;
+    }
+    EdListType* names = gpNameList();
+    for (const store::ObjectPtr& object : lines) {
+        Target line;
+        Target_Entity2Object(*object, line);
+        const auto* name = names ? dynamic_cast<const Name*>(names->PeekElement(line.siblingName)) : nullptr;
+        if (line.siblingName <= 0 || !name || name->type != 2) {
+            continue;
+        }
+        ItemSums& s = sums[line.siblingName][line.payItem];
+        s.amount = BalAdd(s.amount, line.amount);
+        s.wageBase = BalAdd(s.wageBase, line.wageBase);
+    }
+    return true;
+}
+
+// The employees that have a stored list of the record id.
+std::set<int16_t> employeesWithLists(store::Context& context, int16_t recId) {
+    store::Error error;
+    const auto lists = context.fetch(
+        store::FetchRequest(QStringLiteral("payItemYTDBLOBs"),
+                            store::Predicate::format(QStringLiteral("recID == %d"), {qint64(recId)})),
+        &error);
+    logStoreError(error, __LINE__);
+    std::set<int16_t> employees;
+    for (const store::ObjectPtr& l : lists) {
+        employees.insert(int16_t(l->value(u"recNum").toInt()));
+    }
+    return employees;
+}
+
+// Compares one employee's list with the sums of the lines; with fix the list takes the sums. True when
+// they differed.
+bool compareEmployeeYear(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,
+                         const std::map<int16_t, ItemSums>& sums, bool fix, bool* writeFailed) {
+    std::optional<PayItemYTDList> list = ReadPayItemYTDList(connection, recId, employee);
+    if (!list) {
+        list = AllocatePayItemYTDList(recId, employee, kNewYTDListEntries);
+    }
+    bool differs = false;
+    std::set<int16_t> items;
+    for (const PayItemYTD& e : list->items) {
+        if (e.payItem != 0) {
+            items.insert(int16_t(e.payItem));
+        }
+    }
+    for (const auto& [item, s] : sums) {
+        items.insert(item);
+    }
+    const ItemSums none;
+    for (int16_t item : items) {
+        const auto it = sums.find(item);
+        const ItemSums& want = it != sums.end() ? it->second : none;
+        PayItemYTD* e = entryOf(*list, item);
+        const BalType have = e ? e->amount : none.amount;
+        if (BalCompare(have, want.amount) == 0) {
+            continue;
+        }
+        differs = true;
+        if (!fix) {
+            return true;
+        }
+        PayItemYTD& slot = e ? *e : freeEntry(*list);
+        slot.payItem = item;
+        slot.amount = want.amount;
+        slot.wageBase = want.wageBase;
+    }
+    if (differs && fix && !WritePayItemYTDList(connection, *list)) {
+        *writeFailed = true;
+    }
+    return differs;
+}
+
+} // namespace
+
+bool TFPCompareAllYTDEmpBal(store::TFCoreDataAccess& connection, bool fix) {
+    const Prefs* prefs = PrefGetPref();
+    store::Context* context = connection.managedObjectContext();
+    if (!prefs || !context) {
+        return false;
+    }
+    bool differs = false;
+    bool writeFailed = false;
+    for (const ExtraDataRef& slot : prefs->YTDRefs()) {
+        if (slot.year == 0) {
+            continue;
+        }
+        EmployeeSums sums;
+        if (!sumYearLines(*context, slot.year, sums)) {
+            return true;
+        }
+        std::set<int16_t> employees = employeesWithLists(*context, slot.recNum);
+        for (const auto& [employee, items] : sums) {
+            employees.insert(employee);
+        }
+        for (int16_t employee : employees) {
+            const auto it = sums.find(employee);
+            const std::map<int16_t, ItemSums> empty;
+            if (compareEmployeeYear(connection, slot.recNum, employee, it != sums.end() ? it->second : empty,
+                                    fix, &writeFailed)) {
+                differs = true;
+                if (!fix) {
+                    return true;
+                }
+            }
+        }
+    }
+    return differs || writeFailed;
 }

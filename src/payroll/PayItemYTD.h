@@ -77,6 +77,10 @@ struct PayYTD {
 // mended (and stored); -1 at a difference without fix (nothing stored) or when there is no list.
 int TFPCompareYTDEmpBal(store::TFCoreDataAccess& connection, DateType date, const PayYTD* entries,
                         int16_t employee, int count, bool fix);
+// The whole file's check: every employee's list of each payroll year against the sums of the employee's
+// paycheck and adjustment lines per item. True when a list differed (with fix: it takes the sums and is
+// stored) or could not be read or stored.
+bool TFPCompareAllYTDEmpBal(store::TFCoreDataAccess& connection, bool fix);
 // Deletes every employee's lists and W-2 adjustments of the years up to the purge year (the date's year
 // on December 31, else the year before) and frees their slots; the caller writes the preferences.
 int TFPPurgeOldYTD(store::TFCoreDataAccess& connection, DateType date);
@@ -85,7 +89,8 @@ int TFPPurgeOldYTD(store::TFCoreDataAccess& connection, DateType date);
 bool ProcessedAllW2s(store::TFCoreDataAccess& connection, DateType date);
 // Whether a line of the employee that carries a payroll item lies in the date's full year, its
 // transaction not void.
-bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date);
+bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date,
+                             bool* readFailed = nullptr);
 // The stored list's header; false when there is none.
 bool ReadPayItemYTDHeader(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,
                           PayItemYTDHdr* header);

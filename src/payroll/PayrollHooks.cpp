@@ -1,11 +1,21 @@
 #include "payroll/PayrollHooks.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
+#include "payroll/EmpData.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemList.h"
 #include "payroll/PayItemYTD.h"
+#include "payroll/PayrollEmployee.h"
 #include "purchases/PurchaseForm.h"
 #include "timejobs/TimeActivity.h"
+#include "timejobs/TimeCondense.h"
 #include "transactions/ListServices.h"
+#include "transactions/TransCommands.h"
 
 void InstallPayItemHooks() {
     NameHookTable& names = NameHooks();
@@ -18,4 +28,64 @@ void InstallPayItemHooks() {
     TimeActivityHooks().defaultWagePayrollItem = DefaultWagePayrollItem;
     PurchPayrollHooks().calculatePaycheckSummary = TFPCalculatePaycheckSummary;
     SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
+}
+
+namespace {
+
+// The payroll module's notices: the employees follow their paychecks.
+void payrollNotifyProc(const TFNotice& notice, void*) {
+    if (notice.name == NOTIFY_EDLISTMAYMERGE) {
+        // Two accounts merged: the payroll items follow inside the merge's store transaction.
+        const auto first = uint32_t(notice.dat1().integerValue());
+        if ((first & 0xFFFF) == uint32_t(kAccntsListID)) {
+            PayItemMergeAccount(notice.connection().pointerAs<EdListConnection>(), int16_t(first >> 16),
+                                int16_t(notice.dat2().integerValue() & 0xFFFF));
+        }
+        return;
+    }
+    const int message = GetNotifyEnum(notice);
+    auto* connection = notice.connection().pointerAs<store::TFCoreDataAccess>();
+    if (!connection) {
+        return;
+    }
+    const auto transaction = uint32_t(notice.dat1().integerValue());
+    if (message == 13 || message == 15) {
+        EmpNotifyTransChanged(*connection, message, transaction, notice.dat2().pointerAs<const TEditType>(),
+                              nullptr);
+    } else if (message == 27) {
+        EmpNotifyTransChanged(*connection, message, transaction, nullptr,
+                              notice.dat2().pointerAs<const TransType>());
+    }
+}
+
+} // namespace
+
+void TFPInitModule() {
+    static std::unique_ptr<NotificationForwarder> forwarder;
+    if (!forwarder) {
+        forwarder = std::make_unique<NotificationForwarder>(payrollNotifyProc, nullptr);
+        for (QStringView name : {NOTIFY_EDLISTMAYMERGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYADD,
+                                 NOTIFY_TRANSMAYCHANGE, NOTIFY_SYSTEMCLOSED, NOTIFY_SYSTEMINIT}) {
+            forwarder->addNotification(name);
+        }
+    }
+    PayItemListRegisterKind();
+    PayrollRegisterNameHooks();
+    ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
+        return access && TFPClassUsedInEmployee(*access, clas);
+    };
+    // Condense keeps the time of an employee paid from timecards that no paycheck has paid yet.
+    TimeCondenseHooks().lastTimecardPaycheck = [](store::TFCoreDataAccess& c,
+                                                  int16_t employee) -> std::optional<DateType> {
+        CPayrollEmployee payroll(&c);
+        payroll.SetCurEmp(employee);
+        if (payroll.EnsureMemMatchesDisk() != kEmpDataFound || !payroll.EmpUsesTimeCards())
+            return std::nullopt;
+        return payroll.LastCheckDate();
+    };
+    // A merge of payroll items moves a liability check's lines to the kept item's liability account.
+    tEditCommandHooks().payrollLiabilityAccount = FindLiabilityAccount;
+    PurchPayrollHooks().findLiabilityAccount = FindLiabilityAccount;
+    InstallPayItemHooks();
 }

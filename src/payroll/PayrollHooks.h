@@ -5,3 +5,7 @@
 // year-to-date figures of paycheck lines.
 
 void InstallPayItemHooks();
+
+// The payroll module's start: the payroll items list, the names, classes and time data's questions about
+// employees' payroll records, and the payroll answers of the transaction and purchase forms.
+void TFPInitModule();

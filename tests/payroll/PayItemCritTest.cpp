@@ -4,6 +4,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListMemoryStore.h"
 #include "lists/EdListNamed.h"
+#include "payroll/PayItemList.h"
 #include "records/ListRecords.h"
 #include "transactions/LineTest.h"
 
@@ -65,20 +66,6 @@ TEST(PayItemCrit, EachItemIsInItsCategories) {
     EXPECT_EQ(CategoriesOf(nullptr), (std::set<int16_t>{0}));
 }
 
-namespace {
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-int ByRecNum(const EdListType&, int16_t a, int16_t b) {
-    return a - b;
-}
-class PayItemsList : public EdListNamedTemplate<PayItemType, PlainEdit> {
-public:
-    PayItemsList()
-        : EdListNamedTemplate(QStringLiteral("payrollItems"), kPayItemsListID, 1, 40, 31, 31, ByRecNum) {}
-};
-} // namespace
-
 TEST(PayItemCrit, TheLineTestAsksThePayrollItemsList) {
     InstallPayrollLineTestHooks();
     // Without a payroll items list no payroll item is in any group.
@@ -86,10 +73,10 @@ TEST(PayItemCrit, TheLineTestAsksThePayrollItemsList) {
 
     EdListMemoryStore store;
     EdListForgetMakers();
-    EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<PayItemsList>(); });
+    PayItemListRegisterKind();
     EdListSetCurrentStore(&store);
     {
-        PayItemsList prototype;
+        PayItemsEdList prototype;
         store.put(prototype, 1, Kind(1));
         store.put(prototype, 2, Kind(5));
     }

@@ -1,11 +1,15 @@
-// Payroll items in a company made by the program: the vendor rules of the names list ask them, over a
-// stand-in payroll items list in the company's own store.
+// Payroll items in a company made by the program: the vendor rules of the names list ask them, and a
+// stored paycheck shows its summary, opened from the register as from the transaction list.
 
 #include "payroll/PayItem.h"
 
+#include "../program/ProgramWalk.h"
+
 #include "centers/ui/TransWindowController.h"
 #include "forms/FormWin.h"
+#include "forms/ListObj.h"
 #include "forms/TEditForms.h"
+#include "forms/ui/FormsBase.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListNamed.h"
@@ -25,18 +29,6 @@ namespace {
 using centers::TransKind;
 using centers::TransWindowController;
 
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-int ByRecNum(const EdListType&, int16_t a, int16_t b) {
-    return a - b;
-}
-class PayItemsList : public EdListNamedTemplate<PayItemType, PlainEdit> {
-public:
-    PayItemsList()
-        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 40, 31, 31, ByRecNum) {}
-};
-
 class PayItemProgramTest : public programtest::ProgramCompanyBase {
 protected:
     // The paychecks are dated in 2026, whatever the day the tests run on.
@@ -44,16 +36,8 @@ protected:
 
     void SetUp() override {
         ProgramCompanyBase::SetUp();
-        if (!HasFatalFailure()) {
-            loadPayItems();
-        }
-    }
-    // The payroll items list of the company, until the payroll items come with their own: loaded from
-    // the store again whenever the test has written to it.
-    void loadPayItems() {
-        auto list = std::make_unique<PayItemsList>();
-        ASSERT_TRUE(EdListInit(list.get(), EdListCurrentStore()));
-        EdListDocumentTable()->slots[size_t(kPayItemsListID)] = std::move(list);
+        // The program's own start-up makes the payroll items list.
+        ASSERT_NE(EdListTypeToList(kPayItemsListID), nullptr);
     }
     int16_t addName(const char* name, int16_t kind) {
         Name n(kind);
@@ -76,7 +60,7 @@ protected:
     // A paycheck of 40 hours: wages 1,000.00, a bonus, union dues, withholding and the company's social
     // security (its expense and its liability line); net 855.00 from the bank.
     uint32_t recordPaycheck(int16_t employee) {
-        const int16_t bank = addAccount("Checking", 0);
+        bank = addAccount("Checking", 0);
         const int16_t expense = addAccount("Payroll Expenses", 13);
         const int16_t liability = addAccount("Payroll Liabilities", 7);
         const int16_t hourly = addPayItem("Hourly Wage", 1, 0);
@@ -84,7 +68,6 @@ protected:
         const int16_t dues = addPayItem("Union Dues", 4, 0);
         const int16_t withholding = addPayItem("Federal Withholding", 6, 0, 5);
         const int16_t social = addPayItem("Social Security Company", 6, 0, 1);
-        loadPayItems();
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = e->oldView = 20;
@@ -121,6 +104,8 @@ protected:
         programtest::turn();
         return master > 0 ? uint32_t(master) : 0;
     }
+    int16_t bank = 0;
+
     QString label(TransWindowController* w, int16_t id) {
         FormObj* o = w && w->formWin() ? FormWinGetObj(w->formWin(), id) : nullptr;
         auto* l = o ? qobject_cast<QLabel*>(o->viewer()) : nullptr;
@@ -136,7 +121,6 @@ TEST_F(PayItemProgramTest, AnAgencyOfPayrollItemsIsMergedWithThemAndNotDeleted) 
     const int16_t withholding = addPayItem("State Withholding", 7, revenue);
     const int16_t dues = addPayItem("Union Dues", 4, union_);
     ASSERT_TRUE(withholding > 0 && dues > 0);
-    loadPayItems();
 
     std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
     alerts.shown.clear();
@@ -147,7 +131,6 @@ TEST_F(PayItemProgramTest, AnAgencyOfPayrollItemsIsMergedWithThemAndNotDeleted) 
     ASSERT_TRUE(NameMergeInto(c.get(), gpNameList(), revenue, treasury));
     ASSERT_TRUE(c->endTransaction(true));
     programtest::turn();
-    loadPayItems();
     EXPECT_EQ(CPayItem::GetTaxAuthority(withholding), treasury);
     EXPECT_EQ(CPayItem::GetTaxAuthority(dues), union_);
     PayItemType stored;
@@ -156,17 +139,31 @@ TEST_F(PayItemProgramTest, AnAgencyOfPayrollItemsIsMergedWithThemAndNotDeleted) 
     EXPECT_EQ(stored.taxAuthority, treasury) << "stored";
 }
 
-// A stored paycheck opened on the check form shows the summary payroll works out from its lines.
+// A stored paycheck opened on the check form shows the summary payroll works out from its lines: opened
+// by a double click on its line in the checking account's register.
 TEST_F(PayItemProgramTest, AStoredPaycheckShowsItsSummary) {
     const int16_t robin = addName("Robin Park", kNameEmployee);
     const uint32_t paycheck = recordPaycheck(robin);
     ASSERT_GT(paycheck, 0u);
-    EditTrans(paycheck, 0, 20, nullptr, 0, 0, nullptr);
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(main());
+    ASSERT_TRUE(chart);
+    FormWinType* reg = walk::openRegister(*chart, bank);
+    RegObj* grid = walk::gridOf(reg);
+    ASSERT_TRUE(grid && grid->listObj);
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    auto* surface = window ? window->findChild<FormsBase*>() : nullptr;
+    ASSERT_TRUE(surface);
+    const QPoint at = ListItemToRect(*grid->listObj, 0, 1, true).center().toPoint();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    // The click selects the line (the register reads its transaction), the double click opens it.
+    programtest::turn();
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
     programtest::turn();
     TransWindowController* w =
         TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), TransKind::Check);
-    ASSERT_TRUE(w && w->formWin());
+    ASSERT_TRUE(w && w->formWin()) << "the double click opened the paycheck";
     ASSERT_EQ(TEditFormToTEdit(w->formWin())->view, 20);
+    ASSERT_EQ(TEditFormToTEdit(w->formWin())->newT->readRecNum, paycheck);
     EXPECT_EQ(label(w, 359), QStringLiteral("1,000.00")) << "earnings";
     EXPECT_EQ(label(w, 361), QStringLiteral("50.00")) << "additions";
     EXPECT_EQ(label(w, 363), QStringLiteral("-25.00")) << "deductions";
@@ -191,7 +188,6 @@ TEST_F(PayItemProgramTest, AStoredPaycheckShowsItsSummary) {
 TEST_F(PayItemProgramTest, ANewTimeActivityCarriesTheDefaultWageItem) {
     addPayItem("Hourly Wage", 1, 0);
     const int16_t salary = addPayItem("Salary", 0, 0, 7);
-    loadPayItems();
     TimeActivity activity(store::TFCoreDataAccessHelper::newEditConnection());
     activity.SetGetDataInfo(DateType(15, 6, 126), 0); // a new activity
     activity.GetData();

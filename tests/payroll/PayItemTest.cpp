@@ -10,6 +10,7 @@
 #include "lists/EdListMemoryStore.h"
 #include "lists/EdListNamed.h"
 #include "lists/NameHooks.h"
+#include "payroll/PayItemList.h"
 #include "payroll/TaxTable.h"
 #include "purchases/PurchaseForm.h"
 #include "timejobs/TimeActivity.h"
@@ -18,18 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-int ByRecNum(const EdListType&, int16_t a, int16_t b) {
-    return a - b;
-}
-class PayItemsList : public EdListNamedTemplate<PayItemType, PlainEdit> {
-public:
-    PayItemsList()
-        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 40, 31, 31, ByRecNum) {}
-};
 
 PayItemType Item(int16_t kind, int16_t special = 0, bool employeeRec = false, int16_t state = 0) {
     PayItemType item;
@@ -70,9 +59,9 @@ class PayItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EdListForgetMakers();
-        EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<PayItemsList>(); });
+        PayItemListRegisterKind();
         EdListSetCurrentStore(&store);
-        PayItemsList prototype;
+        PayItemsEdList prototype;
         PayItemType items[kCount + 1];
         items[kSalary] = Item(0, 7);
         items[kHourly] = Item(1);

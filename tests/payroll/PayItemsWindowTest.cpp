@@ -21,6 +21,7 @@
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "payroll/PayItemGrids.h"
+#include "payroll/PayItemList.h"
 #include "records/ListRecords.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -62,19 +63,6 @@ BalType money(int units, int cents = 0, bool positive = true) {
     return DollarType(uint32_t(units), uint8_t(cents), positive);
 }
 
-struct PayItemNameEdit : EdListViewEditBase {
-    QString name;
-    bool operator==(const PayItemNameEdit& o) const { return name == o.name; }
-};
-
-// The company's payroll items, so that the item column takes a typed name.
-class TestPayItemList : public EdListNamedTemplate<PayItemType, PayItemNameEdit> {
-public:
-    TestPayItemList()
-        : EdListNamedTemplate(QStringLiteral("payItems"), kPayItemsListID, 1, 200, 31, 31,
-                              PayItemNameCompare) {}
-};
-
 class PayItemsWindowTest : public txntest::RecordingTest {
 protected:
     void SetUp() override {
@@ -104,7 +92,7 @@ protected:
         ASSERT_TRUE(c.save());
         c.reset();
         FreeEdlistsForDocument(EdListDocumentTable());
-        EdListRegisterMaker(kPayItemsListID, [] { return std::make_unique<TestPayItemList>(); });
+        PayItemListRegisterKind();
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
         ASSERT_NE(EdListTypeToList(kPayItemsListID), nullptr);
     }

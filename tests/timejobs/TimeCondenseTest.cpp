@@ -2,6 +2,7 @@
 
 #include "lists/EdListServices.h"
 #include "payroll/EmpData.h"
+#include "payroll/PayrollHooks.h"
 #include "records/RecordIO.h"
 #include "records/TransactionRecords.h"
 #include "timejobs/TimeActivityRecords.h"
@@ -29,6 +30,8 @@ protected:
             put(QStringLiteral("names"), 20 + status, QStringLiteral("Job %1").arg(status), {}, 0)
                 ->setValue(u"jobStatus", status);
         ASSERT_TRUE(main().save());
+        // Payroll's module answers the question of the last timecard paycheck.
+        TFPInitModule();
         ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
         // The payroll records payroll's own hook reads: Dana paid from timecards up to the 15th, Eli paid
         // otherwise, also up to the 15th.

@@ -10,6 +10,7 @@
 #include "core/Undo.h"
 #include "forms/FieldInfo.h"
 #include "lists/EdListDocument.h"
+#include "payroll/PayrollHooks.h"
 #include "prefs/PrefGroups.h"
 #include "printing/DrawingObjects.h"
 #include "registers/RegWindows.h"
@@ -50,6 +51,7 @@ void ProvideStartupModules() {
     modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
     modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
     modules.provide("FormMgrInit", [] { FormMgrInit(); });
+    modules.provide("TFPInitModule", [] { TFPInitModule(); });
 }
 
 } // namespace program

@@ -73,7 +73,7 @@
 #include "payroll/ItemToPayItem.h"
 #include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
-#include "payroll/PayrollHooks.h"
+#include "payroll/PayItemYTD.h"
 #include "printing/DrawingObjects.h"
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
@@ -177,8 +177,9 @@ bool Program::start() {
     InstallPayrollLineTestHooks();
     // The payroll item remembered for each service item's timecard time.
     InstallItemToPayItemHooks();
-    // Payroll items in the vendor rules, time entry's default wage item and the paycheck summary.
-    InstallPayItemHooks();
+    // The payroll module starts with the others (ProgramModules.cpp); verify compares the employees'
+    // year-to-date lists with their paychecks.
+    maintenance::verifyServices().compareYTDEmpBal = TFPCompareAllYTDEmpBal;
     // File > Verify Company Data and File > Rebuild Company Data.
     maintenance::InstallVerifyCommands();
     // The Help menu's technical-support command, and the message page after each launch.

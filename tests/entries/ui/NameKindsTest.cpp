@@ -12,6 +12,7 @@
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
@@ -316,10 +317,23 @@ TEST_F(NameKindsTest, APaidEmployeeCannotBeMerged) {
     const int16_t paid =
         addName(QStringLiteral("Paid Person"), 2, [](Name& n) { n.initials = QStringLiteral("PP"); });
     addName(QStringLiteral("Unpaid Person"), 2, [](Name& n) { n.initials = QStringLiteral("UP"); });
+    // A paycheck: its wage line carries a payroll item.
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
-    ASSERT_GT(CreateSimpleTrans(*c, 20, TransServices().newTransDate(), checking, wages,
-                                BalCreate(kBalNegative, 500, 0), paid, QStringLiteral("pay"), 0, 0),
-              0);
+    auto paycheck = NewTEditType();
+    paycheck->view = paycheck->oldView = 20;
+    TransType& t = *paycheck->newT;
+    t.date = TransServices().newTransDate();
+    ASSERT_TRUE(t.SetTotTargets(1));
+    t.targs[0].accnt = checking;
+    t.targs[0].amount = BalCreate(kBalNegative, 500, 0);
+    t.targs[0].name = paid;
+    t.targs[0].memo = QStringLiteral("pay");
+    t.targs[1].accnt = wages;
+    t.targs[1].amount = BalCreate(kBalPositive, 500, 0);
+    t.targs[1].payItem = 1;
+    t.numAccntTargs = 1;
+    paycheck->connection = c;
+    ASSERT_GT(RecordTrans(*c, *paycheck, false), 0);
     TFEmployee* e = copyOf<TFEmployee>(paid, 3);
     ASSERT_NE(e, nullptr);
     e->name_()->name = QStringLiteral("Unpaid Person");
