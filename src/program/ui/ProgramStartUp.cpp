@@ -54,6 +54,9 @@
 #include "entries/SmallKinds.h"
 #include "entries/ui/FormsListComboBox.h"
 #include "entries/ui/NameEditWindow.h"
+#include "exchange/ExchangeStartUp.h"
+#include "exchange/ImportCommand.h"
+#include "exchange/ui/ExchangePanels.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -61,6 +64,7 @@
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
 #include "kit/ToolbarWindow.h"
+#include "maintenance/Backup.h"
 #include "maintenance/BackupInstall.h"
 #include "maintenance/OnlineBackup.h"
 #include "maintenance/ui/BackupPanels.h"
@@ -331,6 +335,15 @@ bool Program::start() {
     // File > Back Up..., the restores, the backups due on close and their panels.
     InstallBackupCommands();
     InstallBackupPanels();
+    // File > Import... and File > Export Lists..., their panels and the backup offered before an import.
+    InstallExchange();
+    exchange::InstallExchangePanels();
+    exchange::importCommandHooks().doBackup = [] {
+        bool cancelled = false;
+        if (DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()))
+            return 0;
+        return cancelled ? 2 : 1;
+    };
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());

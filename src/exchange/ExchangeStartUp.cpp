@@ -1,0 +1,16 @@
+#include "exchange/ExchangeStartUp.h"
+
+#include "app/CompanyFiles.h"
+#include "app/MenuCommands.h"
+#include "exchange/ImportCommand.h"
+#include "exchange/InterchangeWriter.h"
+
+void InstallExchange() {
+    documentKindHooks().importLXF = [](const QString& path, bool silentSuccess, bool forceBackup) {
+        return exchange::DoImport(path, silentSuccess, forceBackup) == 0;
+    };
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("importLXF"),
+                                             [](int32_t) { exchange::DoImport(QString(), false, false); });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("DoExport"),
+                                             [](int32_t kind) { exchange::DoExport(kind); });
+}
