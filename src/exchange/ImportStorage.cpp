@@ -206,12 +206,40 @@ int16_t ImportStorage::Existing(EdListType* list, int16_t view, const QString& f
     return rec;
 }
 
+namespace {
+
+QString madeKey(const EdListType* list, int16_t view, const QString& fullName) {
+    return QString::number(EdListListGetIDFromList(list)) + QLatin1Char('/') + QString::number(view) +
+           QLatin1Char('/') + fullName;
+}
+
+} // namespace
+
+int16_t ImportStorage::existing(EdListType* list, int16_t view, const QString& fullName) const {
+    if (!list || fullName.isEmpty())
+        return 0;
+    if (const int16_t made = made_.value(madeKey(list, view, fullName), 0))
+        return made;
+    return Existing(list, view, fullName);
+}
+
 int16_t ImportStorage::writeNew(EdListType* list, int16_t view, EdListItemHdrType& record,
                                 const QString& fullName, LxfError& e) {
     const int16_t rec = EdListSaveQualifiedName(connection_, list, view, record, fullName);
-    if (rec <= 0)
+    if (rec <= 0) {
         e.raise(3, kSeverityFatal, false);
-    return rec > 0 ? rec : int16_t(0);
+        return 0;
+    }
+    if (!fullName.isEmpty()) {
+        made_.insert(madeKey(list, view, fullName), rec);
+        if (view != 0)
+            made_.insert(madeKey(list, 0, fullName), rec);
+    }
+    // The list engine's import of one new entry answers the entry it asked for.
+    if (const EdListImportInfo* info = CImportLXF::GetEdListInfo(); info && info->list == list)
+        if (EdListView* v = list->View(info->view))
+            v->lastSavedRecNum = rec;
+    return rec;
 }
 
 bool ImportStorage::writeExisting(EdListType* list, int16_t view, int16_t recNum,
@@ -302,16 +330,16 @@ void ImportStorage::storeAccount(const LxfRecord& r, LxfError& e) {
     const QString number = trimmedCut(GetText(r, 14, 40), kAccntNumberChars);
     const int16_t taxLine = int16_t(GetNumber(r, 108, kValueShort, 0));
     AccntsEdList* list = gpAccntList();
-    const int16_t existing = Existing(list, 0, fullName);
-    if (existing > 0) {
-        Accnt a = *static_cast<Accnt*>(list->GetElement(existing, connection_));
+    const int16_t found = existing(list, 0, fullName);
+    if (found > 0) {
+        Accnt a = *static_cast<Accnt*>(list->GetElement(found, connection_));
         a.desc = desc;
         if (!number.isEmpty())
             a.number = number;
         a.taxLineID = taxLine;
         const int16_t fileKind = AccountKindOfImat(imat);
         const int16_t oldKind = a.type;
-        writeExisting(list, 0, existing, a, e);
+        writeExisting(list, 0, found, a, e);
         if (oldKind != fileKind)
             e.raise(19, kSeverityFatal, false, CutBytes(a.name, 31), AccountKindName(fileKind),
                     AccountKindName(oldKind));
@@ -354,7 +382,7 @@ int16_t ImportStorage::findOrAddAccount(const QString& fullName, int imat, LxfEr
     if (fullName.isEmpty())
         return 0;
     AccntsEdList* list = gpAccntList();
-    if (const int16_t rec = Existing(list, 0, fullName))
+    if (const int16_t rec = existing(list, 0, fullName))
         return rec;
     Accnt a;
     a.type = AccountKindOfImat(imat);
@@ -437,7 +465,7 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
     }
     if (readerKind == 3 && n.last.isEmpty())
         NameSplit(fullName, &n.first, &n.mi, &n.last);
-    const int16_t sameKind = Existing(list, int16_t(readerKind), fullName);
+    const int16_t sameKind = existing(list, int16_t(readerKind), fullName);
     if (sameKind > 0) {
         if (e.code != 1)
             return;
@@ -456,7 +484,7 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
         return;
     }
     // A name of another kind with that name keeps it: nothing is added.
-    if (Existing(list, 0, fullName) > 0)
+    if (existing(list, 0, fullName) > 0)
         return;
     if (readerKind == 3 && !n.initials.isEmpty() &&
         EdListFindDuplicate(EdListTypeToList(kEmployeesListID), 0, n.initials, 0, -1) > 0) {
@@ -473,9 +501,9 @@ int16_t ImportStorage::findOrAddName(const QString& fullName, int readerKind, Lx
     if (fullName.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kNamesListID);
-    if (const int16_t rec = Existing(list, int16_t(readerKind), fullName))
+    if (const int16_t rec = existing(list, int16_t(readerKind), fullName))
         return rec;
-    if (const int16_t rec = Existing(list, 0, fullName))
+    if (const int16_t rec = existing(list, 0, fullName))
         return rec;
     Name n(int16_t(readerKind - 1));
     n.name = EdListCutText(EdListGetUnqualifiedName(fullName), 40);
@@ -522,14 +550,14 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
     if (fullName.isEmpty())
         return;
     ItemsEdList* list = gpItemList();
-    const int16_t existing = Existing(list, 0, fullName);
+    const int16_t found = existing(list, 0, fullName);
     if (imit == 6 || imit == 10) {
         if (group_.open)
             closeGroup(imit == 6 ? kItemSalesTaxGroup : kItemGroup, e);
         group_ = Group();
         group_.open = true;
-        group_.isNew = existing == 0;
-        group_.recNum = existing;
+        group_.isNew = found == 0;
+        group_.recNum = found;
         group_.itemType = imit;
         group_.name = EdListCutText(fullName, 20);
         group_.desc = GetText(r, 177, 200, imit);
@@ -538,12 +566,12 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
             group_.custom[k] = EdListCutText(GetText(r, uint16_t(157 + k), 40).trimmed(), 31);
         return;
     }
-    int16_t rec = existing;
-    if (existing > 0 && !group_.open) {
-        Item i = *static_cast<Item*>(list->GetElement(existing, connection_));
+    int16_t rec = found;
+    if (found > 0 && !group_.open) {
+        Item i = *static_cast<Item*>(list->GetElement(found, connection_));
         fillItem(*this, i, r, imit, e);
-        writeExisting(list, 0, existing, i, e);
-    } else if (existing == 0) {
+        writeExisting(list, 0, found, i, e);
+    } else if (found == 0) {
         Item i;
         i.name = EdListCutText(EdListGetUnqualifiedName(fullName), kItemNameChars);
         fillItem(*this, i, r, imit, e);
@@ -584,7 +612,7 @@ int16_t ImportStorage::findOrAddItem(const QString& fullName, int imit, LxfError
     if (fullName.isEmpty())
         return 0;
     ItemsEdList* list = gpItemList();
-    if (const int16_t rec = Existing(list, 0, fullName))
+    if (const int16_t rec = existing(list, 0, fullName))
         return rec;
     Item i;
     i.name = EdListCutText(EdListGetUnqualifiedName(fullName), kItemNameChars);
@@ -599,7 +627,7 @@ int16_t ImportStorage::findOrAddClass(const QString& fullName, LxfError& e) {
     if (fullName.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kClassesListID);
-    if (const int16_t rec = Existing(list, 0, fullName))
+    if (const int16_t rec = existing(list, 0, fullName))
         return rec;
     Proj p;
     p.name = EdListCutText(EdListGetUnqualifiedName(fullName), 31);
@@ -610,7 +638,7 @@ int16_t ImportStorage::findOrAddType(int16_t listId, const QString& fullName, Lx
     if (fullName.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(listId);
-    if (const int16_t rec = Existing(list, 0, fullName))
+    if (const int16_t rec = existing(list, 0, fullName))
         return rec;
     const QString own = EdListCutText(EdListGetUnqualifiedName(fullName), 31);
     if (listId == kJobTypesListID) {
@@ -627,7 +655,7 @@ int16_t ImportStorage::findOrAddTerms(const QString& name, LxfError& e) {
     if (name.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kTermsListID);
-    if (const int16_t rec = Existing(list, 0, name))
+    if (const int16_t rec = existing(list, 0, name))
         return rec;
     Term t;
     t.name = EdListCutText(name, 31);
@@ -638,7 +666,7 @@ int16_t ImportStorage::findOrAddPayMethod(const QString& name, LxfError& e) {
     if (name.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kPayMethodsListID);
-    if (const int16_t rec = Existing(list, 0, name))
+    if (const int16_t rec = existing(list, 0, name))
         return rec;
     PayMeth m;
     m.name = EdListCutText(name.trimmed(), 31);
@@ -649,7 +677,7 @@ int16_t ImportStorage::findOrAddShip(const QString& name, LxfError& e) {
     if (name.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kShipListID);
-    if (const int16_t rec = Existing(list, 0, name))
+    if (const int16_t rec = existing(list, 0, name))
         return rec;
     Ship s;
     s.name = EdListCutText(name.trimmed(), 15);
@@ -660,7 +688,7 @@ int16_t ImportStorage::findOrAddMemo(const QString& name, LxfError& e) {
     if (name.isEmpty())
         return 0;
     EdListType* list = EdListTypeToList(kMemosListID);
-    if (const int16_t rec = Existing(list, 0, name))
+    if (const int16_t rec = existing(list, 0, name))
         return rec;
     Memo m;
     m.name = EdListCutText(name.trimmed(), 101);
@@ -700,10 +728,10 @@ void ImportStorage::storeTerms(const LxfRecord& r, LxfError& e) {
         return;
     EdListType* list = EdListTypeToList(kTermsListID);
     const int16_t kind = int16_t(GetNumber(r, 106, kValueShort, 0));
-    const int16_t existing = Existing(list, 0, name);
+    const int16_t found = existing(list, 0, name);
     Term t;
-    if (existing > 0)
-        t = *static_cast<Term*>(list->GetElement(existing, connection_));
+    if (found > 0)
+        t = *static_cast<Term*>(list->GetElement(found, connection_));
     else
         t.name = EdListCutText(name, 31);
     t.dueDays = int16_t(GetNumber(r, 84, kValueLong, 0));
@@ -711,8 +739,8 @@ void ImportStorage::storeTerms(const LxfRecord& r, LxfError& e) {
     t.discDays = int16_t(GetNumber(r, 86, kValueLong, 0));
     t.minDays = int16_t(GetNumber(r, 342, kValueLong, 0));
     t.termsType = kind;
-    if (existing > 0)
-        writeExisting(list, 0, existing, t, e);
+    if (found > 0)
+        writeExisting(list, 0, found, t, e);
     else
         writeNew(list, 0, t, t.name, e);
 }
@@ -735,7 +763,7 @@ void ImportStorage::storeVehicle(const LxfRecord& r, LxfError& e) {
         return;
     EdListType* list = EdListTypeToList(kVehiclesListID);
     // A company without the vehicles list (not part of this program yet) has nowhere to keep them.
-    if (!list || Existing(list, 0, name) > 0)
+    if (!list || existing(list, 0, name) > 0)
         return;
     Vehicle v;
     v.vehicleName = name;

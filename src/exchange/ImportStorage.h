@@ -9,6 +9,7 @@
 #include "exchange/CImportLXF.h"
 #include "exchange/InterchangeFormat.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -64,6 +65,9 @@ public:
 
     // The record number an entry of the list has under that full name (names: of that view); 0 when none.
     static int16_t Existing(EdListType* list, int16_t view, const QString& fullName);
+    // The same, counting the entries this import made: inside a caller's store transaction the lists
+    // follow the store only when the caller commits.
+    int16_t existing(EdListType* list, int16_t view, const QString& fullName) const;
     // Record numbers created by the last header line while a transaction is open, for tests.
     bool transactionOpen() const { return edit_ != nullptr; }
     bool groupOpen() const { return group_.open; }
@@ -89,6 +93,7 @@ private:
 
     EdListConnection* connection_;
     const KeywordTables& tables_;
+    QHash<QString, int16_t> made_; // "list/view/full name" of the entries this import made
     bool addedUnnumbered_ = false;
     std::unique_ptr<TEditType> edit_;
     struct Group {

@@ -249,8 +249,9 @@ public:
 
     bool stopped() const { return stopped_; }
 
-    bool step(int n = 1) {
-        if (progress_ && !progress_->percentWithInc(n, QString()))
+    // One data line written; the progress shows the entry.
+    bool step(int n = 1, const QString& entry = QString()) {
+        if (progress_ && !progress_->percentWithInc(n, entry))
             stopped_ = true;
         return !stopped_;
     }
@@ -293,11 +294,12 @@ bool Export::list(uint16_t lineType, const std::vector<uint16_t>& fields, const 
         return false;
     }
     for (const int16_t rec : recs) {
-        if (!w_.data(lineType, fields, values(rec), fullName(names, rec))) {
+        const QString name = fullName(names, rec);
+        if (!w_.data(lineType, fields, values(rec), name)) {
             ErrorHandler(__FILE__, __LINE__, 206, lineType, 1);
             return false;
         }
-        if (!step())
+        if (!step(1, name))
             return false;
     }
     return true;
