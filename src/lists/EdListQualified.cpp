@@ -48,8 +48,13 @@ int16_t EdListSaveQualifiedName(EdListConnection* connection, EdListType* list, 
             continue;
         }
         std::unique_ptr<EdListItemHdrType> entry = list->NewDefaultElement();
+        // A parent is of the kind of the entry it holds.
         if (auto* n = dynamic_cast<Name*>(entry.get()); n && dynamic_cast<Name*>(&record))
             n->type = static_cast<Name&>(record).type;
+        if (auto* a = dynamic_cast<Accnt*>(entry.get()); a && dynamic_cast<Accnt*>(&record))
+            a->type = static_cast<Accnt&>(record).type;
+        if (auto* it = dynamic_cast<Item*>(entry.get()); it && dynamic_cast<Item*>(&record))
+            it->type = static_cast<Item&>(record).type;
         if (!entry || !nameParent(*entry, parts[i])) {
             parent = 0;
             break;
