@@ -89,6 +89,10 @@ bool ExportChooseLists(WhatToExport& what) {
             if (id == kExportEverything || id == kExportChosen)
                 enableLists(form, id == kExportChosen);
             return 0;
+        case kFMIsDirty:
+        case kFMAskSave:
+            // OK always checks the choice and takes it.
+            return 1;
         case kFMValidateForm: {
             bool any = false;
             for (const ListBox& b : kBoxes)
