@@ -15,6 +15,8 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameParse.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/SettingsRecords.h"
@@ -302,6 +304,9 @@ void ImportStorage::store(const LxfRecord& r, LxfError& e) {
         break;
     case 23:
         recordTransaction(r, e);
+        break;
+    case 54:
+        storePayrollAccount(r, e);
         break;
     case 65:
         storeToDo(r, e);
@@ -888,6 +893,32 @@ void ImportStorage::recordTransaction(const LxfRecord&, LxfError& e) {
     }
     if (RecordTrans(*access, *edit, false) < 0)
         e.raise(17, kSeverityFatal, false);
+}
+
+// ---- Payroll account lists
+
+void ImportStorage::storePayrollAccount(const LxfRecord& r, LxfError& e) {
+    const LxfField* selector = FindField(r, 284, kValueText);
+    const uint16_t list = selector ? tables_.enumValue(EnumTable::IMPA, selector->raw) : 0;
+    if (list > 2)
+        return;
+    const int16_t account = findOrAddAccount(GetText(r, 9, 300), 2, e);
+    if (account <= 0)
+        return;
+    Prefs& prefs = *PrefGetPref();
+    const int first = list * Prefs::kPayrollAccntsPerKind;
+    int empty = -1;
+    for (int i = first; i < first + Prefs::kPayrollAccntsPerKind; ++i) {
+        if (prefs.prWage()[size_t(i)] == account)
+            return; // already in the list
+        if (empty < 0 && prefs.prWage()[size_t(i)] == 0)
+            empty = i;
+    }
+    if (empty < 0)
+        return; // a full list stays as it is
+    prefs.setPrWage(empty, account);
+    if (!PrefsWriteAll(0))
+        e.raise(3, kSeverityFatal, false);
 }
 
 // ---- Budgets

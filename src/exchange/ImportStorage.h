@@ -81,6 +81,7 @@ private:
     void storeToDo(const LxfRecord& r, LxfError& e);
     void storeVehicle(const LxfRecord& r, LxfError& e);
     void storeBudget(const LxfRecord& r, LxfError& e);
+    void storePayrollAccount(const LxfRecord& r, LxfError& e);
     void openTransaction(const LxfRecord& r, LxfError& e);
     void addSplit(const LxfRecord& r, LxfError& e);
     void recordTransaction(const LxfRecord& r, LxfError& e);

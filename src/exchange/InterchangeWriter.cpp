@@ -272,6 +272,7 @@ public:
     bool names(int16_t kind);
     bool terms();
     bool budgets();
+    bool payrollAccounts();
     bool transactions();
     bool toDos();
     bool vehicles();
@@ -635,6 +636,36 @@ bool Export::budgets() {
     return true;
 }
 
+// One line per filled slot of the three payroll account lists, in slot order; a failed line or a stop ends
+// that list only.
+bool Export::payrollAccounts() {
+    const Prefs& prefs = *PrefGetPref();
+    if (std::all_of(prefs.prWage().begin(), prefs.prWage().end(), [](int16_t a) { return a == 0; }))
+        return true;
+    const std::vector<uint16_t> fields{284, 9};
+    if (!w_.definition(54, fields)) {
+        ErrorHandler(__FILE__, __LINE__, 207, 54, 1);
+        return false;
+    }
+    for (int list = 0; list < 3; ++list) {
+        const QString selector = QString::fromUtf8(tables_.enumText(EnumTable::IMPA, uint16_t(list)));
+        for (int i = 0; i < Prefs::kPayrollAccntsPerKind; ++i) {
+            const int16_t account = prefs.prWage()[size_t(list * Prefs::kPayrollAccntsPerKind + i)];
+            if (account <= 0)
+                continue;
+            const QString name = fullName(gpAccntList(), account);
+            if (!w_.data(54, fields, {T(selector), T(name)}, name)) {
+                ErrorHandler(__FILE__, __LINE__, 206, 54, 1);
+                break;
+            }
+            if (!step(1, name))
+                break;
+        }
+    }
+    stopped_ = false; // a stop ends this list only
+    return true;
+}
+
 bool Export::transactions() {
     EdListDocumentStore* store = EdListCurrentStore();
     store::TFCoreDataAccess* access = store ? EdListStoreAccess(&store->utilityConnection()) : nullptr;
@@ -793,6 +824,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
     Export e(file, tables, showProgress);
     e.start(out.total);
     bool ok = e.header() && (!b[kExportAccounts] || e.accounts());
+    ok = ok && (!b[kExportPayrollLists] || e.payrollAccounts());
     ok = ok && (!b[kExportItems] || e.items());
     ok = ok && (!b[kExportClasses] || e.simple(kClassesListID, 7));
     ok = ok && (!b[kExportCustomerTypes] || e.simple(kCustomerTypesListID, 10));

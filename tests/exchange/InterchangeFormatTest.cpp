@@ -1,5 +1,6 @@
 #include "exchange/InterchangeFormat.h"
 #include "core/SystemMetrics.h"
+#include "exchange/ImportCommand.h"
 #include "exchange/support/LxfBuilder.h"
 
 #include <QBuffer>
@@ -255,4 +256,24 @@ TEST(InterchangeBuilder, WritesThroughTheTables) {
     LxfBuilder b(tables, "\r\n", ',');
     b.define(5, {9, 24}).line(5, {{9, "Cash"}, {24, "12.50"}});
     EXPECT_EQ(b.bytes(), "!ACC,N,AMT\r\nACC,Cash,12.50\r\n");
+}
+
+TEST(ImportMaps, MapTableAndArray) {
+    exchange::MapTable map;
+    bool found = true;
+    EXPECT_EQ(map.MapKey2ValueH(7, found), 0u);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(map.AddToTableH(7, 70));
+    EXPECT_TRUE(map.AddToTableH(7, 71)); // the first value stays
+    EXPECT_EQ(map.MapKey2ValueH(7, found), 70u);
+    EXPECT_TRUE(found);
+    map.UpdateTableH(7, 72);
+    EXPECT_EQ(map.MapKey2ValueH(7, found), 72u);
+    map.UpdateTableH(8, 80); // an absent key stays absent
+    EXPECT_EQ(map.MapKey2ValueH(8, found), 0u);
+    EXPECT_FALSE(found);
+    exchange::Array handled;
+    EXPECT_FALSE(handled.IsInArrayH(3));
+    EXPECT_TRUE(handled.AddToArrayH(3));
+    EXPECT_TRUE(handled.IsInArrayH(3));
 }

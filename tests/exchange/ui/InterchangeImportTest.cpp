@@ -3,14 +3,18 @@
 
 #include "ExchangeFixture.h"
 
+#include "core/AlertService.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "prefs/Prefs.h"
+#include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
 #include "reports/Budgets.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
+#include "transactions/TransType.h"
 
 using namespace exchangetest;
 using exchange::kImportRead;
@@ -266,6 +270,129 @@ TEST_F(InterchangeImport, BudgetsAreSetAndCleared) {
     again.account = rent;
     again.year = 112;
     EXPECT_FALSE(ReadBudget(&again));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InterchangeImport, HeaderAndLinkLinesChangeNothingAMarkedSplitTakesTheReservedItem) {
+    LxfBuilder b = builder();
+    b.line(4, {{2, "Tallyfold"}, {5, "1"}, {7, "12/31/12"}})
+        .line(24, {{33, "1"}, {34, "2"}, {90, "PAYMENT"}, {7, "1/1/12"}, {24, "1.00"}})
+        .define(24, {33, 34})
+        .line(24, {{33, "1"}, {34, "2"}}) // 4: a link without its type, date and amount
+        .line(21, {{35, "JOURNAL"}, {7, "5/1/12"}, {23, "Cash Box"}, {24, "3.00"}})
+        .line(22, {{23, "Other Income"}, {24, "-3.00"}})
+        .line(23, {})
+        .line(5, {{9, "Receivables"}, {12, "AR"}})
+        .line(21, {{35, "INVOICE"}, {7, "5/2/12"}, {23, "Receivables"}, {9, "Cafe"}, {24, "4.00"}})
+        .line(15, {{9, "Kit"}, {58, "GROUP"}})
+        .line(15, {{9, "Design"}, {58, "SERVICE"}})
+        .line(16, {})
+        .line(22, {{23, "Other Income"}, {24, "0"}, {57, "Kit"}})
+        .line(22, {{23, "Other Income"}, {24, "-4.00"}, {57, "Design"}})
+        .line(22, {{23, "Other Income"}, {24, "0"}, {57, "Painting"}, {92, "GROUPENDLINE"}})
+        .line(23, {});
+    const int64_t before = GetTotalTransactions();
+    ASSERT_EQ(import(b), kImportRead);
+    ASSERT_EQ(reporter.raised.size(), 1u) << reporter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(reporter.raised[0], Raised(12, 4, 4));
+    EXPECT_EQ(GetTotalTransactions(), before + 2);
+    // The marked line names the reserved item, not the item the file gave.
+    EXPECT_EQ(find(kItemsListID, QStringLiteral("Painting")), 0);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    store::TFCoreDataAccess* access = EdListStoreAccess(c.get());
+    ASSERT_TRUE(access);
+    DatabaseDBKeyWithRecNum cursor(*access, QStringLiteral("masters"));
+    std::vector<int16_t> views;
+    bool reserved = false;
+    while (cursor.Step() == 0) {
+        TransType t;
+        ASSERT_EQ(ReadTrans(*access, cursor.GetRecNum(), t, false), 1);
+        views.push_back(t.targs[0].view);
+        for (int16_t i = 0; i < t.NumTargs(); ++i)
+            reserved = reserved || t.targs[size_t(i)].item == kItemGroupEndRecNum;
+    }
+    EXPECT_EQ(views, (std::vector<int16_t>{8, 4})); // a journal entry, an invoice
+    EXPECT_TRUE(reserved);
+}
+
+TEST_F(InterchangeImport, PayrollAccountListsTakeEachAccountOnceAndTenAtMost) {
+    LxfBuilder b = builder();
+    for (int i = 1; i <= 11; ++i)
+        b.line(54, {{284, "WITHHOLDING"}, {9, "Tax " + QByteArray::number(i)}});
+    b.line(54, {{284, "WITHHOLDING"}, {9, "Tax 1"}}).line(54, {{284, "UNKNOWN"}, {9, "Wages"}});
+    ASSERT_EQ(import(b), kImportRead);
+    const Prefs& prefs = *PrefGetPref();
+    std::vector<int16_t> withholding;
+    for (int i = 0; i < Prefs::kPayrollAccntsPerKind; ++i)
+        withholding.push_back(prefs.prWH(i));
+    EXPECT_EQ(withholding.front(), find(kAccntsListID, QStringLiteral("Tax 1")));
+    EXPECT_EQ(withholding.back(), find(kAccntsListID, QStringLiteral("Tax 10")));
+    EXPECT_EQ(std::count(withholding.begin(), withholding.end(), withholding.front()), 1);
+    // An unknown selector counts as the wage list.
+    EXPECT_EQ(prefs.prWage()[0], find(kAccntsListID, QStringLiteral("Wages")));
+}
+
+TEST_F(InterchangeImport, SilentSuccessHidesOnlyTheSuccessMessage) {
+    LxfBuilder ok = builder();
+    ok.line(7, {{9, "Quiet"}});
+    const QString path = dir.filePath(QStringLiteral("ok.lxf"));
+    ASSERT_TRUE(ok.save(path));
+    auto shown = [this](const QString& text) {
+        for (const AlertRequest& a : alerts.shown)
+            if (a.message.contains(text) || a.informativeText.contains(text))
+                return true;
+        return false;
+    };
+    alerts.shown.clear();
+    EXPECT_EQ(exchange::DoImport(path, false, false), kImportRead);
+    EXPECT_TRUE(shown(QStringLiteral("The data of the file was imported.")));
+    alerts.shown.clear();
+    EXPECT_EQ(exchange::DoImport(path, true, false), kImportRead);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    LxfBuilder stop = builder();
+    stop.line(22, {{23, "Sales"}, {24, "1"}});
+    ASSERT_TRUE(stop.save(path));
+    reporter.answers = {false};
+    EXPECT_EQ(exchange::DoImport(path, true, false), kImportStopped);
+    EXPECT_TRUE(shown(QStringLiteral("The import did not finish.")));
+    // A file that cannot be opened is named.
+    alerts.shown.clear();
+    EXPECT_EQ(exchange::DoImport(dir.filePath(QStringLiteral("missing.lxf")), true, false),
+              exchange::kImportCannotOpen);
+    EXPECT_TRUE(shown(QStringLiteral("missing.lxf")));
+}
+
+TEST_F(InterchangeImport, ACancelledBackupGoesOnAFailedOneAsks) {
+    LxfBuilder b = builder();
+    b.line(7, {{9, "After Backup"}});
+    const QString path = dir.filePath(QStringLiteral("b.lxf"));
+    ASSERT_TRUE(b.save(path));
+    int answer = 2;
+    exchange::importCommandHooks().doBackup = [&answer] { return answer; };
+    EXPECT_EQ(exchange::DoImport(path, true, true), kImportRead);
+    EXPECT_GT(find(kClassesListID, QStringLiteral("After Backup")), 0);
+    // A failed backup: "No" to going on reads nothing.
+    answer = 1;
+    LxfBuilder other = builder();
+    other.line(7, {{9, "Never Read"}});
+    ASSERT_TRUE(other.save(path));
+    alerts.answer(1); // the note before the backup
+    alerts.answer(2); // No
+    EXPECT_EQ(exchange::DoImport(path, true, true), exchange::kImportNothingRead);
+    EXPECT_EQ(find(kClassesListID, QStringLiteral("Never Read")), 0);
+}
+
+TEST_F(InterchangeImport, TwoDigitBudgetYearsGetTheDateWindow) {
+    LxfBuilder b = builder();
+    b.lineRepeated(6, {{23, {"Rent"}}, {24, std::vector<QByteArray>(12, "1.00")}, {27, {"1/1/05"}}});
+    ASSERT_EQ(import(b), kImportRead);
+    BudAmountsType40 key;
+    key.account = find(kAccntsListID, QStringLiteral("Rent"));
+    key.year = 105;
+    EXPECT_TRUE(ReadBudget(&key));
 }
 
 } // namespace
