@@ -10,6 +10,7 @@
 #include "exchange/InterchangeFormat.h"
 #include "exchange/InterchangeWriter.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "payroll/PayrollExchange.h"
@@ -305,6 +306,71 @@ TEST_F(InterchangeExport, HooksOfTheLowerAreas) {
     ASSERT_TRUE(bad.save(dir.filePath(QStringLiteral("one.lxf"))));
     reporter.answers = {false};
     EXPECT_EQ(EdListImportNewItem(c.get(), list(kClassesListID), 0, 0, reader), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InterchangeExport, AnOverLongLineIsCutToFitAndSaysWhose) {
+    // A note longer than a line may be, as the customer's own window may keep it.
+    Name n(kNameCustomer);
+    n.name = QStringLiteral("Long Note");
+    n.note = QString(9000, QLatin1Char('n'));
+    n.jobDescription = QString(150, QLatin1Char('j'));
+    ASSERT_GT(write(gpNameList(), 1, n), 0);
+    reporter.raised.clear();
+    reporter.messages.clear();
+    const QString path = exportTo(only({exchange::kExportCustomers}), "long.lxf");
+    ASSERT_EQ(reporter.raised.size(), 1u);
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrLineCut);
+    EXPECT_TRUE(reporter.messages[0].contains(QStringLiteral("Long Note")));
+    for (const QByteArray& line : linesOf(path))
+        EXPECT_LE(line.size(), exchange::kMaxLineBytes);
+    // The reader takes the cut line whole.
+    reporter.raised.clear();
+    ASSERT_EQ(exchange::DoImport(path, true, false), kImportRead);
+    EXPECT_TRUE(reporter.raised.empty());
+}
+
+TEST_F(InterchangeExport, RoundTripUnderAGermanNumberLocale) {
+    SystemMetrics& metrics = *TFGetSystemMets();
+    const QString decimal = QString(QLatin1Char(metrics.decimalChar()));
+    const QString thousands = QString::fromStdString(metrics.thouSepUtf8());
+    metrics.setDecimal(QStringLiteral(","));
+    metrics.setThouSep(QStringLiteral("."));
+    LxfBuilder b = builder();
+    b.line(5, {{9, "Receivables"}, {12, "AR"}})
+        .line(15, {{9, "Design"}, {58, "SERVICE"}, {59, "1.234,50"}})
+        .line(21, {{35, "INVOICE"}, {7, "3/4/12"}, {23, "Receivables"}, {9, "Cafe"}, {24, "1.234,50"}})
+        .line(22, {{23, "Sales"}, {24, "-1.234,50"}, {57, "Design"}, {56, "1"}, {59, "1.234,50"}})
+        .line(23, {});
+    const int result = import(b);
+    WhatToExport everything;
+    everything.everything();
+    const QString first = exportTo(everything, "de1.lxf");
+    const QByteArray text = [&] {
+        QFile f(first);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const int64_t transactions = GetTotalTransactions();
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    programtest::turn();
+    const QString second = dir.filePath(QStringLiteral("Zweite.tf2012"));
+    companyShellHooks().chooseNewCompanyFile = [second](const QString&, const QString&, const QString&,
+                                                        const QString&) { return second; };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Zweite"), QStringLiteral("Zweite")));
+    programtest::turn();
+    const int imported = exchange::DoImport(first, true, false);
+    programtest::turn();
+    const QStringList after = canonical(exportTo(everything, "de2.lxf"));
+    metrics.setDecimal(decimal);
+    metrics.setThouSep(thousands);
+    ASSERT_EQ(result, kImportRead) << reporter.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(text.contains("\t\"1.234,50\"\t")) << text.constData();
+    EXPECT_EQ(imported, kImportRead);
+    EXPECT_EQ(GetTotalTransactions(), transactions);
+    EXPECT_EQ(after, canonical(first));
 }
 
 } // namespace
