@@ -25,6 +25,7 @@
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
+#include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
 
@@ -819,7 +820,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
              ? entries(kNamesListID)
              : 0) +
         (b[kExportToDos] ? entries(kToDoListID) : 0) + (b[kExportVehicles] ? entries(kVehiclesListID) : 0) +
-        (all ? 1 : 0);
+        (all ? 5 * GetTotalTransactions() : 0);
     const PrefsOff prefsOff;
     Export e(file, tables, showProgress);
     e.start(out.total);
