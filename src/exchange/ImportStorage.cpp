@@ -15,6 +15,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameParse.h"
+#include "objects/AddressParser.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -446,6 +447,11 @@ Name nameFromRecord(const LxfRecord& r, int readerKind, const QString& fullName)
         n.jobProjectedEnd = dateOf(GetDate(r, 172));
         n.jobEnd = dateOf(GetDate(r, 173));
     }
+    // The address blocks give the street, city, state, postal code and country fields too; the file's
+    // note stays the note.
+    const QString note = n.note;
+    objects::NameParser::ParseANameEntry(n);
+    n.note = note;
     return n;
 }
 

@@ -37,7 +37,7 @@ TEST_F(InterchangeImport, ListsAreAddedOrLeftAlone) {
         .line(19, {{9, "Visa"}})
         .line(20, {{9, "Thank you"}})
         .line(9, {{9, "A:B:C:D:E:F"}, {75, "Retail"}, {45, "Net 30"}, {76, "555-0100"}})
-        .line(11, {{9, "Smith: Sons"}, {40, "1 Mill Road"}})
+        .line(11, {{9, "Smith: Sons"}, {40, "1 Mill Road"}, {41, "Springfield, IL 62701"}})
         .line(15, {{9, "Design"}, {58, "SERVICE"}, {59, "50.00"}, {23, "Sales"}})
         .line(65, {{13, "Call: the bank"}})
         .line(65, {{13, "Call: the bank"}})
@@ -71,6 +71,9 @@ TEST_F(InterchangeImport, ListsAreAddedOrLeftAlone) {
     const int16_t vendor = find(kNamesListID, QStringLiteral("Smith; Sons"), 2);
     ASSERT_GT(vendor, 0);
     EXPECT_EQ(entry<Name>(kNamesListID, vendor).addr[0], QStringLiteral("1 Mill Road"));
+    // The block is parsed into its fields.
+    EXPECT_EQ(entry<Name>(kNamesListID, vendor).city[0], QStringLiteral("Springfield"));
+    EXPECT_EQ(entry<Name>(kNamesListID, vendor).postalCode[0], QStringLiteral("62701"));
     const int16_t design = find(kItemsListID, QStringLiteral("Design"));
     ASSERT_GT(design, 0);
     EXPECT_EQ(entry<Item>(kItemsListID, design).type, kItemService);
