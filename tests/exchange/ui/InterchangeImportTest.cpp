@@ -203,10 +203,10 @@ TEST_F(InterchangeImport, ItemGroupsKeepTheirMembers) {
     LxfBuilder b = builder();
     b.line(15, {{9, "Kit"}, {58, "GROUP"}});
     for (int i = 1; i <= 25; ++i)
-        b.line(15, {{9, "Part " + QByteArray::number(i)}, {58, "SERVICE"}});
+        b.line(15, {{9, "Member " + QByteArray::number(i)}, {58, "SERVICE"}});
     b.line(16, {});
     // Two headers in a row: the first closes with the kind that the second header's type gives.
-    b.line(15, {{9, "Tax Set"}, {58, "GROUP"}}).line(15, {{9, "Part 1"}, {58, "SERVICE"}});
+    b.line(15, {{9, "Tax Set"}, {58, "GROUP"}}).line(15, {{9, "Member 1"}, {58, "SERVICE"}});
     b.line(15, {{9, "Big Kit"}, {58, "TAXGROUP"}});
     for (int i = 1; i <= 31; ++i)
         b.line(15, {{9, "Piece " + QByteArray::number(i)}, {58, "SALESTAX"}});
@@ -215,9 +215,9 @@ TEST_F(InterchangeImport, ItemGroupsKeepTheirMembers) {
     const Item& kit = entry<Item>(kItemsListID, find(kItemsListID, QStringLiteral("Kit")));
     EXPECT_EQ(kit.type, kItemGroup);
     EXPECT_EQ(kit.subCount, 20);
-    EXPECT_EQ(kit.subItems[0], find(kItemsListID, QStringLiteral("Part 1")));
-    EXPECT_EQ(kit.subItems[19], find(kItemsListID, QStringLiteral("Part 20")));
-    EXPECT_GT(find(kItemsListID, QStringLiteral("Part 25")), 0);
+    EXPECT_EQ(kit.subItems[0], find(kItemsListID, QStringLiteral("Member 1")));
+    EXPECT_EQ(kit.subItems[19], find(kItemsListID, QStringLiteral("Member 20")));
+    EXPECT_GT(find(kItemsListID, QStringLiteral("Member 25")), 0);
     EXPECT_EQ(entry<Item>(kItemsListID, find(kItemsListID, QStringLiteral("Tax Set"))).type,
               kItemSalesTaxGroup);
     const Item& big = entry<Item>(kItemsListID, find(kItemsListID, QStringLiteral("Big Kit")));
