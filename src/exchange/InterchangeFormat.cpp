@@ -105,16 +105,16 @@ LxfDate ConvertDate(const QByteArray& text) {
     // The writer's 0/0/0 and any month or day 0 mean no date.
     if (month == 0 || day == 0)
         return d;
-    bool fourDigits = false;
-    if (year > 1900) {
+    // Four-digit years as written; two-digit years through the program's one date window.
+    if (year > 1900)
         year -= 1900;
-        fourDigits = true;
-    }
-    if (!fourDigits && year >= 0 && year < 28)
-        year += 100;
+    else if (year >= 0 && year <= 99)
+        year = WindowedFullYear(int(year)) - 1900;
+    else
+        year = -1;
     d.null = false;
-    const bool dayFits = month >= 1 && month <= 12 && year >= 28 && year <= 127 && day >= 1 &&
-                         day <= DaysInMonth(int(month), int(year) + 1900);
+    const bool dayFits = month >= 1 && month <= 12 && year >= kLowDateYear && year <= kHighDateYear &&
+                         day >= 1 && day <= DaysInMonth(int(month), int(year) + 1900);
     if (!dayFits) {
         d.null = true;
         d.outOfRange = true;
@@ -391,9 +391,10 @@ QString WriteAmount(const BalType& amount) {
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear) {
     if (month == 0 || day == 0)
         return QByteArrayLiteral("0/0/0");
-    const int year = fourDigitYear          ? yearSince1900 + 1900
-                     : yearSince1900 >= 100 ? yearSince1900 - 100
-                                            : yearSince1900;
+    // Two digits only where the date window reads them back as the same year.
+    const int full = yearSince1900 + 1900;
+    const bool four = fourDigitYear || WindowedFullYear(full % 100) != full;
+    const int year = four ? full : full % 100;
     return QByteArray::number(month) + '/' + QByteArray::number(day) + '/' + QByteArray::number(year);
 }
 

@@ -74,7 +74,7 @@ std::vector<QByteArray> SplitFields(const QByteArray& line, char delimiter);
 // A date as the file gave it, and the date it means.
 struct LxfDate {
     bool null = true;        // no date (also month 0 or day 0)
-    bool outOfRange = false; // a date that is not a day of 1/1/1928 to 12/31/2027
+    bool outOfRange = false; // a date that is not a day of 1/1/1928 to 12/31/2099
     int month = 0;
     int day = 0;
     int year = 0; // years since 1900

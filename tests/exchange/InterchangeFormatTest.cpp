@@ -1,4 +1,5 @@
 #include "exchange/InterchangeFormat.h"
+#include "core/DateType.h"
 #include "core/SystemMetrics.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/support/LxfBuilder.h"
@@ -106,17 +107,22 @@ TEST(InterchangeValues, Dates) {
         bool outOfRange;
         int month, day, year; // year since 1900
     };
+    // Two-digit years read through the program's date window (in 2026: 1946-2045).
+    const auto windowed = [](int twoDigits) { return WindowedFullYear(twoDigits) - 1900; };
     const Row rows[] = {
-        {"12/31/99", false, false, 12, 31, 99},
-        {"1/5/05", false, false, 1, 5, 105},
+        {"12/31/99", false, false, 12, 31, windowed(99)},
+        {"1/5/05", false, false, 1, 5, windowed(5)},
         {"1/5/2010", false, false, 1, 5, 110},
-        {"1/5/27", false, false, 1, 5, 127},
-        {"1/5/28", false, false, 1, 5, 28},
+        {"1/5/27", false, false, 1, 5, windowed(27)},
+        {"1/5/28", false, false, 1, 5, windowed(28)},
+        {"1/5/2028", false, false, 1, 5, 128},
+        {"12/31/2099", false, false, 12, 31, 199},
         {"2005-01-05", true, false, 0, 0, 0},
         {"0/0/0", true, false, 0, 0, 0},
         {"0/5/05", true, false, 0, 0, 0},
-        {"1/5/2028", true, true, 0, 0, 0},
+        {"1/1/2100", true, true, 0, 0, 0},
         {"1/5/1920", true, true, 0, 0, 0},
+        {"1/5/150", true, true, 0, 0, 0},
         {"2/30/05", true, true, 0, 0, 0},
         {"1/5/99999999999999", true, true, 0, 0, 0},
         {"", true, false, 0, 0, 0},
@@ -130,6 +136,20 @@ TEST(InterchangeValues, Dates) {
             EXPECT_EQ(d.day, r.day) << r.text;
             EXPECT_EQ(d.year, r.year) << r.text;
         }
+    }
+}
+
+// The writer's two-digit years are kept to those the window reads back; every written date reads back.
+TEST(InterchangeValues, WrittenDatesReadBackAsTheSameDay) {
+    const int thisYear = GetSystemDate().GetYear() + 1900;
+    EXPECT_EQ(WriteDate(3, 4, thisYear - 1900), "3/4/" + QByteArray::number(thisYear % 100));
+    EXPECT_EQ(WriteDate(3, 4, thisYear - 1900, true), "3/4/" + QByteArray::number(thisYear));
+    EXPECT_EQ(WriteDate(3, 4, 28), "3/4/1928") << "1928 is outside the two-digit window";
+    EXPECT_EQ(WriteDate(12, 31, 199), "12/31/2099") << "so is 2099";
+    for (int year = kLowDateYear; year <= kHighDateYear; ++year) {
+        const LxfDate d = ConvertDate(WriteDate(2, 28, year));
+        ASSERT_FALSE(d.null) << year;
+        EXPECT_EQ(d.year, year);
     }
 }
 

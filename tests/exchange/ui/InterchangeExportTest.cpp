@@ -210,9 +210,11 @@ TEST_F(InterchangeExport, RoundTripIntoASecondCompany) {
     const QList<QByteArray> again = linesOf(exportTo(everything, "again.lxf"));
     QList<QByteArray> firstLines = linesOf(first);
     ASSERT_EQ(again.size(), firstLines.size());
-    for (qsizetype i = 0; i < again.size(); ++i)
-        if (!again[i].startsWith(tables().lineKeyword(4) + '\t'))
+    for (qsizetype i = 0; i < again.size(); ++i) {
+        if (!again[i].startsWith(tables().lineKeyword(4) + '\t')) {
             EXPECT_EQ(again[i], firstLines[i]);
+        }
+    }
     const int64_t transactions = GetTotalTransactions();
 
     // A new company made through the program takes the file whole.

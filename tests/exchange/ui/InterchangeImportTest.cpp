@@ -80,8 +80,9 @@ TEST_F(InterchangeImport, ListsAreAddedOrLeftAlone) {
     EXPECT_EQ(entry<Item>(kItemsListID, design).postAccnt, find(kAccntsListID, QStringLiteral("Sales")));
     // A to-do twice is two to-dos and keeps its colon; a vehicle twice is one.
     EXPECT_EQ(count(kToDoListID), todos + 2);
-    if (list(kVehiclesListID))
+    if (list(kVehiclesListID)) {
         EXPECT_EQ(count(kVehiclesListID), 1);
+    }
 }
 
 TEST_F(InterchangeImport, ExistingEntriesAreUpdatedOrKept) {
@@ -127,7 +128,7 @@ TEST_F(InterchangeImport, ErrorsByCodeSeverityAndLine) {
         .define(5, {9, 12})                            // 4
         .line(5, {{9, "Petty Cash"}, {12, "BANK"}})    // 5
         .line(22, {{23, "Sales"}, {24, "10.00"}})      // 6: a split before a header
-        .line(65, {{13, "Too late"}, {7, "1/5/2031"}}) // 7: out of range
+        .line(65, {{13, "Too late"}, {7, "1/5/2100"}}) // 7: out of range
         .raw(QByteArray(8191, 'x'))                    // 8: too long
         .line(5, {{9, "Last"}, {12, "BANK"}});         // 9 (the cut line's rest is line 9)
     EXPECT_EQ(import(b), kImportRead);
