@@ -1,11 +1,13 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: tagged buffers, stored layout
 // records, binary values and their archives, resource forks with messages and string lists, older-file
-// records, stored batch commands, a company file and memorized reports. Usage: fuzz_make_corpus CORPUS_FOLDER
+// records, stored batch commands, a company file, memorized reports and interchange files.
+// Usage: fuzz_make_corpus CORPUS_FOLDER
 
 #include "MemoryArchive.h"
 #include "ResourceForkFixture.h"
 #include "support/LegacyFileBuilder.h"
 
+#include "app/CompanyDocObjects.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
@@ -18,6 +20,12 @@
 #include "dict/DataDictRecordBuffer.h"
 #include "dict/OtherEditionRecords.h"
 #include "dict/TagBuf.h"
+#include "exchange/CImportLXF.h"
+#include "exchange/InterchangeWriter.h"
+#include "exchange/support/LxfBuilder.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
 #include "platform/ResourceCatalogue.h"
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
@@ -27,7 +35,11 @@
 #include "store/Context.h"
 #include "store/Object.h"
 #include "support/SchemaFixture.h"
+#include "transactions/ListServices.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransView.h"
+#include "users/UsersMgr.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
@@ -607,6 +619,109 @@ void legacyFile() {
               Bytes{3, 30, 0, 0, 0, 0x12, 0x34, 0x56, 0x78} + Bytes(bytes.begin(), bytes.end()));
     }
     convert::PDataFile().Clear();
+// The interchange reader's seeds: files made through the keyword tables by line type and field number
+// (lists, groups, transactions, payroll lines, sections, comma and CR LF files, a long line), and an export
+// of a company that read the first ones.
+void lxf() {
+    const exchange::KeywordTables& t = exchange::ProgramKeywordTables();
+    auto seed = [](const char* name, const exchangetest::LxfBuilder& b) {
+        write("lxf", name, Bytes(b.bytes().begin(), b.bytes().end()));
+    };
+    exchangetest::LxfBuilder lists(t);
+    lists.raw("; lists")
+        .line(5, {{9, "Checking"}, {12, "BANK"}, {13, "\"Main, first\""}})
+        .line(5, {{9, "Receivables"}, {12, "AR"}})
+        .line(5, {{9, "Sales:Design"}, {12, "INCOME"}, {14, "4000"}})
+        .line(7, {{9, "East"}})
+        .line(10, {{9, "Retail"}})
+        .line(12, {{9, "Supplies"}})
+        .line(17, {{9, "Net 30"}, {84, "30"}, {106, "0"}})
+        .line(18, {{9, "Truck"}})
+        .line(19, {{9, "Visa"}})
+        .line(20, {{9, "Thanks"}})
+        .line(9, {{9, "Cafe:Terrace"}, {63, "1 Quay"}, {22, "a note\\nwith a break"}, {171, "1/5/12"}})
+        .line(11, {{9, "Paper Mill"}, {40, "Mill Road"}})
+        .line(13, {{9, "Ann Lee"}, {82, "AL"}})
+        .line(14, {{9, "Owner"}})
+        .line(15, {{9, "Design"}, {58, "SERVICE"}, {59, "50.00"}, {23, "Sales:Design"}})
+        .line(15, {{9, "Kit"}, {58, "GROUP"}})
+        .line(15, {{9, "Design"}, {58, "SERVICE"}, {56, "2"}})
+        .line(16, {})
+        .line(65, {{13, "Call the bank"}, {7, "2/3/12"}})
+        .line(66, {{174, "Van"}});
+    seed("lists", lists);
+    exchangetest::LxfBuilder txns(t);
+    txns.line(21, {{35, "INVOICE"}, {7, "3/4/12"}, {23, "Receivables"}, {9, "Cafe:Terrace"}, {24, "100.00"}})
+        .line(22, {{23, "Sales:Design"}, {24, "-100.00"}, {57, "Design"}, {56, "2"}, {59, "50.00"}})
+        .line(23, {})
+        .line(22, {{23, "Sales"}, {24, "1"}})
+        .line(21, {{35, "JOURNAL"}, {7, "3/5/12"}, {23, "Checking"}, {24, "5.00"}})
+        .line(21, {{35, "JOURNAL"}, {7, "3/6/12"}, {23, "Checking"}, {24, "5.00"}})
+        .line(22, {{23, "Sales:Design"}, {24, "-5.00"}, {92, "DISCOUNTLINE"}})
+        .line(23, {});
+    std::vector<QByteArray> amounts(12, "10.00");
+    txns.lineRepeated(6, {{23, {"Checking"}}, {24, amounts}, {27, {"1/1/2012"}}});
+    seed("transactions", txns);
+    exchangetest::LxfBuilder payroll(t);
+    payroll.line(54, {{284, "WAGE"}, {9, "Wages"}})
+        .line(59, {{9, "Salary"}, {285, "SALARY"}, {286, "1000.00"}, {295, "EFFECT1|EFFECT2"}})
+        .line(60, {{9, "Ann Lee"}, {300, "40000.00"}, {301, "MONTHLY"}})
+        .line(61, {{334, "Salary"}, {286, "1.00"}})
+        .line(63, {{334, "Salary"}, {291, "CITY"}, {335, "Town"}})
+        .line(64, {});
+    seed("payroll", payroll);
+    exchangetest::LxfBuilder comma(t, "\r\n", ',');
+    comma.define(5, {9, 12, 13}).line(5, {{9, "Savings"}, {12, "BANK"}, {13, "\"a,b\"after"}});
+    seed("comma-crlf", comma);
+    exchangetest::LxfBuilder sections(t, "\r");
+    sections.define(22, {88, 23, 24})
+        .raw("!" + t.lineKeyword(26) + "\tCA")
+        .define(5, {13})
+        .raw("!" + t.lineKeyword(27));
+    sections.define(22, {23, 24}).rawNoEnd(QByteArray(8191, 'x'));
+    seed("sections-long", sections);
+
+    // The export of a company that read the lists and the transactions.
+    EdListInitMod();
+    TransioInitMod();
+    TEditInitMod();
+    InstallCompanyListServices();
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+    QTemporaryDir dir;
+    auto doc = std::make_unique<TFCompanyFileDoc>();
+    store::Error error;
+    if (!doc->configurePersistentStoreCoordinatorForURL(dir.filePath(QStringLiteral("Export.tf2012")),
+                                                        &error))
+        return;
+    TFCompanyFileDoc::setCurrentDoc(doc.get());
+    doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr);
+    objects::MakeMainObjectsMgr(*doc, dir.path());
+    EdListCompanyStore store(*doc);
+    EdListSetCurrentStore(&store);
+    if (MakeEdListsForDocument(&store)) {
+        for (const auto* b : {&lists, &txns}) {
+            const QString in = dir.filePath(QStringLiteral("in.lxf"));
+            b->save(in);
+            std::unique_ptr<EdListConnection> c = store.newEditConnection();
+            exchange::CImportLXF reader;
+            reader.SetShowProgress(false);
+            int result = 0;
+            reader.ImportFromFile(c.get(), in, &result);
+        }
+        exchange::WhatToExport everything;
+        everything.everything();
+        const QString out = dir.filePath(QStringLiteral("out.lxf"));
+        if (!exchange::ExportImpl(everything, out, t, false).failed) {
+            QFile f(out);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = f.readAll();
+                write("lxf", "export", Bytes(bytes.begin(), bytes.end()));
+            }
+        }
+        FreeEdlistsForDocument(EdListDocumentTable());
+    }
+    EdListSetCurrentStore(nullptr);
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
 }
 
 int main(int argc, char** argv) {
@@ -632,5 +747,6 @@ int main(int argc, char** argv) {
     designerSeeds();
     schema();
     legacyFile();
+    lxf();
     return 0;
 }

@@ -499,6 +499,8 @@ bool isMultiLineFieldType(long long fieldType) {
     return fieldType == 9 || fieldType == 57 || fieldType == 78 || fieldType == 81;
 }
 
+bool isInterchangeEnumKind(const std::string& k);
+
 // The body of a resource made of packed records (every resource kind but 'QSTR').
 class RecordBody {
 public:
@@ -534,6 +536,12 @@ public:
             columnList(r);
         } else if (kind_ == "PRCT") {
             printLayoutLine(r);
+        } else if (kind_ == "IMLT") {
+            lineTypeLine(r);
+        } else if (kind_ == "IMFT") {
+            fieldTableLine(r);
+        } else if (isInterchangeEnumKind(kind_)) {
+            enumLine(r);
         } else {
             std::string w = r.word();
             // A label field layout starts with the count of its field records.
@@ -592,6 +600,18 @@ public:
                 putBE16(bytes_, 0);
             else
                 putBE16(0, bytes_, columns_);
+        } else if (kind_ == "IMLT") {
+            if (!titleSeen_)
+                r.fail("an 'IMLT' resource needs its keyword line");
+            putBE16(columnsAt_, 0, columns_);
+        } else if (kind_ == "IMFT") {
+            if (columns_ == 0)
+                putBE16(bytes_, 0);
+            else
+                putBE16(0, bytes_, columns_);
+        } else if (isInterchangeEnumKind(kind_)) {
+            putBE16(bytes_, 255);
+            pascalText("");
         } else if (kind_ == "PRCT") {
             if (!titleSeen_)
                 r.fail("a 'PRCT' resource starts with its header line");
@@ -1150,6 +1170,64 @@ private:
         ++columns_;
     }
 
+    // A length-prefixed text padded to an even length, as the interchange keyword tables hold them.
+    void pascalText(const std::string& t) {
+        bytes_.push_back(static_cast<uint8_t>(t.size()));
+        bytes_.insert(bytes_.end(), t.begin(), t.end());
+        even();
+    }
+    std::string keywordText(LineReader& r) {
+        std::string t = r.quoted();
+        if (t.size() > 31 || t.find('\0') != std::string::npos || t.find('\t') != std::string::npos)
+            r.fail("a keyword has at most 31 bytes and no NUL or tab");
+        return t;
+    }
+
+    // An interchange line type: "keyword TEXT" once, then "fields N N ..." lines giving the default
+    // column layout; the keyword, the count of fields and the field numbers.
+    void lineTypeLine(LineReader& r) {
+        const std::string w = r.word();
+        if (w == "keyword") {
+            if (titleSeen_)
+                r.fail("an 'IMLT' resource has one keyword line");
+            titleSeen_ = true;
+            const std::string t = keywordText(r);
+            if (t.empty())
+                r.fail("a line type's keyword may not be empty");
+            pascalText(t);
+            columnsAt_ = bytes_.size();
+            putBE16(bytes_, 0);
+            return;
+        }
+        if (w != "fields" || !titleSeen_)
+            r.fail("an 'IMLT' body holds a keyword line, then fields lines");
+        while (!r.atEnd()) {
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(2, 32767)));
+            if (++columns_ > 128)
+                r.fail("a line type has at most 128 default columns");
+        }
+    }
+
+    // "field N TEXT TYPE": a field number, its keyword and its value type (1 to 18).
+    void fieldTableLine(LineReader& r) {
+        if (r.word() != "field")
+            r.fail("an 'IMFT' body holds field lines");
+        if (columns_ == 0)
+            putBE16(bytes_, 0);
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(2, 32767)));
+        pascalText(keywordText(r));
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(1, 18)));
+        ++columns_;
+    }
+
+    // "value N TEXT": one value of an enumeration table (255 is the end mark).
+    void enumLine(LineReader& r) {
+        if (r.word() != "value")
+            r.fail("an enumeration table holds value lines");
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(0, 254)));
+        pascalText(keywordText(r));
+    }
+
     void menuText(LineReader& r) {
         if (r.word() != "text")
             r.fail("an 'MTXT' body holds one text line");
@@ -1239,11 +1317,17 @@ private:
     uint16_t columns_ = 0;
 };
 
-bool isRecordKind(const std::string& k) {
-    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
-                                                "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL",
-                                                "OTMG", "MTXT", "LIST", "Stok", "LABL", "LFLD", "PRCT"};
+bool isInterchangeEnumKind(const std::string& k) {
+    static const std::set<std::string> kinds = {"IMAT", "IMTT", "IMRT", "IMIT", "IMET", "IMKT",
+                                                "IMST", "IMSP", "IMDT", "IMLO", "IMPA", "IMTE"};
     return kinds.count(k) != 0;
+}
+
+bool isRecordKind(const std::string& k) {
+    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK", "PKID",
+                                                "TBAR", "ECRT", "POP ", "PLST", "CATL", "OTMG", "MTXT",
+                                                "LIST", "Stok", "LABL", "LFLD", "PRCT", "IMLT", "IMFT"};
+    return kinds.count(k) != 0 || isInterchangeEnumKind(k);
 }
 
 uint32_t fourCC(const std::string& s) {

@@ -54,6 +54,9 @@
 #include "entries/SmallKinds.h"
 #include "entries/ui/FormsListComboBox.h"
 #include "entries/ui/NameEditWindow.h"
+#include "exchange/ExchangeStartUp.h"
+#include "exchange/ImportCommand.h"
+#include "exchange/ui/ExchangePanels.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -62,6 +65,7 @@
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
 #include "kit/ToolbarWindow.h"
+#include "maintenance/Backup.h"
 #include "maintenance/BackupInstall.h"
 #include "maintenance/OnlineBackup.h"
 #include "maintenance/Shrink.h"
@@ -334,6 +338,15 @@ bool Program::start() {
     // File > Back Up..., the restores, the backups due on close and their panels.
     InstallBackupCommands();
     InstallBackupPanels();
+    // File > Import... and File > Export Lists..., their panels and the backup offered before an import.
+    InstallExchange();
+    exchange::InstallExchangePanels();
+    exchange::importCommandHooks().doBackup = [] {
+        bool cancelled = false;
+        if (DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()))
+            return 0;
+        return cancelled ? 2 : 1;
+    };
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a

@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes to the interchange reader as a file a user imports: the bytes are written as a
+// file and read into a scratch company made once, with the lists loaded and the storing on, every error
+// answered with "go on". Only the reader's own error codes may be raised; nothing is read out of bounds
+// and no transaction is stored half (the recording's own guard would refuse it).
+
+#include "FuzzSupport.h"
+
+#include "app/CompanyDocObjects.h"
+#include "app/TFCompanyFileDoc.h"
+#include "exchange/CImportLXF.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransView.h"
+#include "users/UsersMgr.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+// Answers every error with "go on" and traps on a code the reader does not raise.
+class GoOn : public exchange::ErrorReporter {
+public:
+    bool report(const exchange::LxfError& error) override {
+        static const std::set<int> known{2, 3, 9, 10, 11, 12, 16, 17, 19, 20, 22, 23, 24, 25, 26};
+        if (!known.count(error.code) || error.severity < exchange::kSeverityAskWithWarning ||
+            error.severity > exchange::kSeverityFatal)
+            __builtin_trap();
+        (void)error.message();
+        return true;
+    }
+};
+
+struct Scratch {
+    std::unique_ptr<TFCompanyFileDoc> doc;
+    std::unique_ptr<EdListCompanyStore> lists;
+};
+
+Scratch& scratch() {
+    static Scratch s = [] {
+        Scratch made;
+        EdListInitMod();
+        TransioInitMod();
+        TEditInitMod();
+        InstallCompanyListServices();
+        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+        const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Scratch.tf2012");
+        made.doc = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!made.doc->configurePersistentStoreCoordinatorForURL(path, &error))
+            __builtin_trap();
+        TFCompanyFileDoc::setCurrentDoc(made.doc.get());
+        made.doc->buildRecNumSetsUsingConnection(made.doc->connection(), nullptr);
+        // The object manager brings the lists up to date when the store saves.
+        objects::MakeMainObjectsMgr(*made.doc, QString::fromUtf8(fuzz::ScratchFolder()));
+        made.lists = std::make_unique<EdListCompanyStore>(*made.doc);
+        EdListSetCurrentStore(made.lists.get());
+        if (!MakeEdListsForDocument(made.lists.get()))
+            __builtin_trap();
+        return made;
+    }();
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::InitialiseOnce();
+    (void)scratch();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static GoOn reporter;
+    exchange::SetErrorReporter(&reporter);
+    const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/input.lxf");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            __builtin_trap();
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    std::unique_ptr<EdListConnection> connection = scratch().lists->newEditConnection();
+    exchange::CImportLXF reader;
+    reader.SetShowProgress(false);
+    int result = -1;
+    reader.ImportFromFile(connection.get(), path, &result);
+    if (result != exchange::kImportRead && result != exchange::kImportStopped)
+        __builtin_trap();
+    if (exchange::CImportLXF::ImportRunning())
+        __builtin_trap(); // the reading state ends on every path
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "exchange/ExchangeStartUp.h"
+
+#include "app/CompanyFiles.h"
+#include "app/MenuCommands.h"
+#include "exchange/CImportLXF.h"
+#include "exchange/ImportCommand.h"
+#include "exchange/InterchangeWriter.h"
+#include "payroll/PayrollExchange.h"
+
+void InstallExchange() {
+    documentKindHooks().importLXF = [](const QString& path, bool silentSuccess, bool forceBackup) {
+        return exchange::DoImport(path, silentSuccess, forceBackup) == 0;
+    };
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("importLXF"),
+                                             [](int32_t) { exchange::DoImport(QString(), false, false); });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("DoExport"),
+                                             [](int32_t kind) { exchange::DoExport(kind); });
+    PayrollExchangeHooks& payroll = payrollExchangeHooks();
+    payroll.importFile = [](EdListConnection* connection, const QString& path) {
+        exchange::CImportLXF reader;
+        int result = exchange::kImportRead;
+        reader.ImportFromFile(connection, path, &result);
+        return result;
+    };
+    payroll.exportHeaderAndChart = [](const QString& path) { return exchange::DoExportForVellum(path); };
+}
