@@ -653,13 +653,18 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     st->m_path = path;
     st->m_model = std::move(model);
     st->m_options = options;
+    if (options.reader)
+        st->m_options.readOnly = true;
     const QFileInfo info(path);
     const bool exists = info.exists() || info.isSymLink();
     FileCheck check;
-    if (exists) {
+    if (exists && options.reader) {
+        // The store that has the file open checked it; a reader at every search must not.
+        check.cleanClose = false;
+    } else if (exists) {
         if (!checkFile(path, true, &check, error))
             return nullptr;
-    } else if (!options.create || options.readOnly) {
+    } else if (!options.create || options.readOnly || options.reader) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,
                                     QStringLiteral("The store file %1 does not exist.").arg(path)));
         return nullptr;
@@ -688,7 +693,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         }
     } guard{st, !exists};
 
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (st->m_options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(st->m_db, 1);
@@ -720,7 +726,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     pragmas += "PRAGMA foreign_keys=OFF;";
     if (!execSql(st->m_db, pragmas.constData(), error))
         return nullptr;
-    if (check.wal && !options.readOnly) {
+    if (check.wal && !st->m_options.readOnly) {
         // Known to be a store now: check it with its log, then keep it self-contained with a rollback
         // journal.
         if (!quickCheck(st->m_db, path, error) || !execSql(st->m_db, "PRAGMA journal_mode=DELETE", error))
@@ -736,7 +742,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
                              QStringLiteral("The store was made by another version of the data model.")));
         return nullptr;
     }
-    if (exists && !options.readOnly)
+    if (exists && !st->m_options.readOnly)
         addMissingIndexes(st->m_db, *st->m_model, options.configuration);
     st->m_holds.assign(st->m_model->entities().size(), false);
     for (const QString& n : st->m_model->configuration(options.configuration))
