@@ -119,7 +119,16 @@ QString shown(const QVariant& v) {
         return QString();
     if (v.metaType() == QMetaType::fromType<store::Decimal>()) {
         const store::Decimal d = v.value<store::Decimal>();
-        return d.isNaN() ? QString() : d.toString();
+        if (d.isNaN())
+            return QString();
+        // Amounts show their cents.
+        QString text = d.toString();
+        const qsizetype point = text.indexOf(u'.');
+        if (point < 0)
+            text += QStringLiteral(".00");
+        else if (text.size() - point == 2)
+            text += u'0';
+        return text;
     }
     if (v.metaType() == QMetaType::fromType<QDateTime>()) {
         const QDateTime t = v.toDateTime();
@@ -444,6 +453,7 @@ void SearchWindowController::textChanged(const QString& text) {
     // One letter starts nothing; the search waits for a pause in the typing.
     if (text.size() >= 2)
         m_fetchTimer.start();
+    runningChanged(m_session.isRunning());
 }
 
 void SearchWindowController::search() {
