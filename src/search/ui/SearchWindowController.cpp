@@ -11,9 +11,12 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
+#include "core/UserDefaults.h"
 #include "entries/EdListEditForm.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/WindowZoom.h"
 #include "lists/EdListName.h"
+#include "records/SettingsRecords.h"
 #include "registers/RegWindows.h"
 #include "store/Context.h"
 #include "store/Store.h"
@@ -30,10 +33,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeZone>
 #include <QToolButton>
@@ -140,6 +145,41 @@ QString shown(const QVariant& v) {
         return v.toBool() ? loc("Yes") : QString();
     return v.toString();
 }
+
+// The count beside a kind, drawn as a rounded badge (grey on white when the row is selected).
+class CountBadgeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data().toString();
+        if (text.isEmpty() || text == QLatin1String("0")) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor fill = selected ? QColor(255, 255, 255) : QColor(153, 153, 153);
+        const QColor ink = selected ? QColor(153, 153, 153) : QColor(255, 255, 255);
+        const int width = option.fontMetrics.horizontalAdvance(text) + 14;
+        QRect badge(0, 0, width, std::max(14, option.rect.height() - 8));
+        badge.moveCenter(option.rect.center());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
+        painter->setPen(ink);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(badge, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -251,6 +291,15 @@ SearchWindowController* SearchWindowController::showSearchWindow() {
     auto* made = new SearchWindowController(doc);
     made->setReleasedWhenClosed(true);
     made->showWindow();
+    // The frame the user left it in, kept per user.
+    const QRect kept =
+        WinInfoSave::RectFromString(
+            UserDefaults::standardUserDefaults()
+                .objectForKey(QStringLiteral("NSWindow Frame %1").arg(made->frameAutosaveName()))
+                .toString())
+            .toRect();
+    if (kept.width() > 0 && kept.height() > 0)
+        CompanyWindowArea::setFrame(made->widget(), kept);
     NoteOpenedController(made);
     return made;
 }
@@ -397,7 +446,8 @@ void SearchWindowController::build() {
     m_outline->expandAll();
     m_outline->header()->setStretchLastSection(false);
     m_outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_outline->header()->resizeSection(1, 48);
+    m_outline->header()->resizeSection(1, 56);
+    m_outline->setItemDelegateForColumn(1, new CountBadgeDelegate(m_outline));
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { sourceSelectionChanged(); });
     leftLayout->addWidget(m_outline, 1);
@@ -457,13 +507,15 @@ void SearchWindowController::textChanged(const QString& text) {
 }
 
 void SearchWindowController::search() {
-    m_fetchTimer.stop();
+    reset();
     m_session.search(m_field->text());
 }
 
 void SearchWindowController::reset() {
     m_fetchTimer.stop();
     m_session.reset();
+    // The results view stays; the source list keeps no chosen row.
+    m_outline->selectionModel()->clearSelection();
 }
 
 void SearchWindowController::runningChanged(bool running) {

@@ -13,6 +13,7 @@
 #include "centers/ui/VendorCenterWindow.h"
 #include "core/DateType.h"
 #include "core/UserDefaults.h"
+#include "kit/ToolbarWindow.h"
 #include "records/SpecialAccounts.h"
 #include "search/ui/SearchWindowController.h"
 #include "store/Context.h"
@@ -240,6 +241,29 @@ TEST_F(SearchWindowTest, TheFrameIsKeptPerUserAndTheDesktopBringsTheWindowBack) 
     const auto user = UsersMgr::sharedInstance().currentUser();
     ASSERT_TRUE(user);
     EXPECT_EQ(w->frameAutosaveName(), QStringLiteral("TFSearchWindow_%1").arg(user->userUUID));
+    QWidget* frame = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    frame->setGeometry(QRect(40, 30, 820, 470));
+    turn();
+    const QRect kept = frame->geometry();
+    w->close();
+    turn();
+    w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    frame = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    EXPECT_EQ(frame->geometry(), kept) << "the window reopens where the user left it";
+
+    // Memorized on the company toolbar, its button reopens it.
+    NorvaneToolbarController& toolbar = NorvaneToolbarController::sharedInstance();
+    ASSERT_TRUE(toolbar.windowCanBeMemorized(w->widget()));
+    const QString button = toolbar.addOpenWindowButtonWithTitle(QStringLiteral("Search"), QString(),
+                                                                QStringLiteral("custom_1"), w->widget());
+    ASSERT_FALSE(button.isEmpty());
+    w->close();
+    turn();
+    EXPECT_TRUE(toolbar.runToolbarSelector(button.toInt()));
+    turn();
+    EXPECT_TRUE(SearchWindowController::openWindow());
+
     ASSERT_TRUE(reopenWithDesktop());
     doc = TFCompanyFileDoc::currentCompanyDoc();
     EXPECT_TRUE(SearchWindowController::openWindow()) << "the saved desktop reopens it";
@@ -319,7 +343,7 @@ TEST_F(SearchWindowTest, Screenshot) {
         sub->resize(960, 560);
     QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
     ASSERT_TRUE(waitForSearch(w));
-    chooseKindByKeys(w, ResultKind::Transactions);
+    w->showKind(ResultKind::Transactions);
     w->table(ResultKind::Transactions)->resizeColumnsToContents();
     turn();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
