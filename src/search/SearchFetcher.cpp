@@ -37,9 +37,12 @@ struct ChunkedQuery {
 
 // Bound variables a statement may use beside the reference chunks (views, flags, words).
 constexpr int kOtherVariables = 64;
+// The most values the store binds in one statement.
+constexpr int kStoreValueLimit = 32000;
 
 int chunkSize(store::Context& reader, const SearchRun& run, int uses) {
-    const int limit = sqlite3_limit(reader.store().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const int limit =
+        std::min(kStoreValueLimit, sqlite3_limit(reader.store().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
     return std::max(1, (limit - kOtherVariables - int(run.views.size())) / std::max(1, uses));
 }
 
@@ -148,6 +151,8 @@ private:
         options.reader = true;
         options.create = false;
         options.cacheSize = 2000;
+        // The document opened the file with this model and checked it.
+        options.checkCompatibility = false;
         options.busyTimeoutMs = m_run->busyTimeoutMs;
         store::Error e;
         std::shared_ptr<store::Store> st = store::Store::open(m_run->path, m_run->model, options, &e);

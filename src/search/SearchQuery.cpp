@@ -22,7 +22,8 @@ bool isLineSpace(QChar c) {
 }
 
 // A string attribute's term: a value ending in "$", "#" or "%" must begin with the word (exactly), any
-// other holds it, ignoring case and diacritics. The store binds the word; it is never a pattern.
+// other holds it, ignoring case and diacritics. The store binds the word; it is never a pattern. The test
+// that is false for most rows comes first in each branch, so that the rest is seldom asked.
 store::Predicate stringTerm(const QString& key, const QString& word) {
     const store::Predicate marked = store::Predicate::orOf({
         store::Predicate::fmt(QStringLiteral("%K ENDSWITH %@"), key, QStringLiteral("$")),
@@ -30,10 +31,10 @@ store::Predicate stringTerm(const QString& key, const QString& word) {
         store::Predicate::fmt(QStringLiteral("%K ENDSWITH %@"), key, QStringLiteral("%")),
     });
     return store::Predicate::orOf({
+        store::Predicate::andOf({store::Predicate::fmt(QStringLiteral("%K CONTAINS[cd] %@"), key, word),
+                                 store::Predicate::notOf(marked)}),
         store::Predicate::andOf(
-            {marked, store::Predicate::fmt(QStringLiteral("%K BEGINSWITH %@"), key, word)}),
-        store::Predicate::andOf({store::Predicate::notOf(marked),
-                                 store::Predicate::fmt(QStringLiteral("%K CONTAINS[cd] %@"), key, word)}),
+            {store::Predicate::fmt(QStringLiteral("%K BEGINSWITH %@"), key, word), marked}),
     });
 }
 

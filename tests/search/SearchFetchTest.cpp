@@ -286,6 +286,23 @@ TEST_F(SearchFetchTest, ReferenceSetsAboveTheVariableLimitGoInChunks) {
     EXPECT_EQ(session.count(ResultKind::Vendors), 60);
 }
 
+// More transactions than the store binds values in one statement: the mapping still finds them all.
+TEST_F(SearchFetchTest, MoreHitsThanOneStatementTakes) {
+    constexpr int kMany = 32300;
+    for (int i = 1; i <= kMany; ++i) {
+        store::ObjectPtr master = insert("masters", {{QStringLiteral("recNum"), i}});
+        store::ObjectPtr line = insert("targs", {{QStringLiteral("recNum"), i},
+                                                 {QStringLiteral("view"), 2},
+                                                 {QStringLiteral("isSource"), true},
+                                                 {QStringLiteral("memo"), QStringLiteral("bulk")}});
+        line->setValue(u"masterMO", QVariant::fromValue(master));
+    }
+    save();
+    ASSERT_TRUE(searchFor(QStringLiteral("bulk")));
+    EXPECT_TRUE(session.errorText().isEmpty()) << session.errorText().toStdString();
+    EXPECT_EQ(session.count(ResultKind::Transactions), kMany);
+}
+
 TEST_F(SearchFetchTest, ACancelledSearchFilesNothing) {
     store::ObjectPtr n = name(1, 1, QStringLiteral("Held Vendor"));
     transaction(1, 9, {QStringLiteral("held bill")}, n);
