@@ -153,7 +153,7 @@ void run(int transactions) {
     if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return;
     search::SearchSession session;
-    session.setCompany(company.path, company.doc->store()->modelPtr(), company.doc->store());
+    session.setCompany(company.path, company.doc->store()->modelPtr());
     for (const char* word : {"rare", "common"}) {
         int rows = 0;
         const QByteArray q = handQuery(word);

@@ -2,6 +2,7 @@
 
 #include "search/SearchQuery.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 
 #include <QThreadPool>
@@ -89,23 +90,19 @@ QVariantList distinctValues(const QList<QVariantMap>& rows, const QString& key) 
     return out;
 }
 
-// The source lines of the transactions named by the rows' references (headers or lines), of the views
-// the user may see; each transaction once.
-bool toSourceLines(store::Context& reader, const SearchRun& run, const QList<QVariantMap>& rows,
-                   const QString& refKey, bool refsAreLines, QList<QVariantMap>* out, QString* error) {
+// The source lines of the transactions named by the references (headers or lines), of the views the
+// user may see; each transaction once.
+bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantList& refs, bool refsAreLines,
+                   QList<QVariantMap>* out, QString* error) {
     out->clear();
     const store::EntityDesc* targs = reader.model().entity(u"targs");
-    ChunkedQuery q;
-    q.refs = distinctValues(rows, refKey);
-    q.format = refsAreLines ? QStringLiteral("isSource == YES AND view IN %@ AND self IN %@")
-                            : QStringLiteral("isSource == YES AND view IN %@ AND masterMO IN %@");
-    q.uses = 1;
+    const QString format = refsAreLines ? QStringLiteral("isSource == YES AND view IN %@ AND self IN %@")
+                                        : QStringLiteral("isSource == YES AND view IN %@ AND masterMO IN %@");
     const int size = chunkSize(reader, run, 1);
     const QVariantList views = viewList(run);
-    for (qsizetype at = 0; at < q.refs.size(); at += size) {
-        store::FetchRequest r(
-            QStringLiteral("targs"),
-            store::Predicate::format(q.format, {QVariant(views), QVariant(q.refs.mid(at, size))}));
+    for (qsizetype at = 0; at < refs.size(); at += size) {
+        store::FetchRequest r(QStringLiteral("targs"),
+                              store::Predicate::format(format, {QVariant(views), QVariant(refs.mid(at, size))}));
         r.propertiesToFetch = PropertiesToFetch(*targs);
         store::Error e;
         out->append(reader.fetchDictionaries(r, &e));
@@ -113,6 +110,31 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QList<QVa
             *error = e.description();
             return false;
         }
+    }
+    return true;
+}
+
+// The distinct references of the request's one column, in the order they first come; *fetched counts
+// the rows.
+bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVariantList* refs, qsizetype* fetched,
+                     QString* error) {
+    QSet<store::ObjectId> seen;
+    *fetched = 0;
+    store::Error e;
+    const bool ok = store::fetchRows(
+        reader, r,
+        [&](const store::FetchedRow& row) {
+            ++*fetched;
+            const store::ObjectId id = row.objectId(0);
+            if (!id.isNull() && !seen.contains(id)) {
+                seen.insert(id);
+                refs->push_back(QVariant::fromValue(id));
+            }
+        },
+        &e);
+    if (!ok || e.isSet()) {
+        *error = e.description();
+        return false;
     }
     return true;
 }
@@ -281,22 +303,24 @@ bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entit
     if (k == Kind::Target || k == Kind::Master)
         r.sort = {store::SortDescriptor{QStringLiteral("date"), false, {}}};
     r.limit = kFirstBatchLimit;
+    const bool mapped = k == Kind::Target || k == Kind::Master;
     for (int pass = 0; pass < 2; ++pass) {
-        store::Error err;
-        QList<QVariantMap> rows = reader.fetchDictionaries(r, &err);
-        if (err.isSet()) {
-            *error = err.description();
-            return false;
-        }
+        QList<QVariantMap> rows;
         // Whether the first batch was full counts the rows fetched, not those left after the mapping.
-        const qsizetype fetched = rows.size();
-        if (!rows.isEmpty() && (k == Kind::Target || k == Kind::Master)) {
-            QList<QVariantMap> lines;
-            if (!toSourceLines(reader, run, rows,
-                               k == Kind::Target ? QStringLiteral("masterMO") : QStringLiteral("firstTargMO"),
-                               k == Kind::Master, &lines, error))
+        qsizetype fetched = 0;
+        if (mapped) {
+            QVariantList refs;
+            if (!fetchReferences(reader, r, &refs, &fetched, error) ||
+                !toSourceLines(reader, run, refs, k == Kind::Master, &rows, error))
                 return false;
-            rows = std::move(lines);
+        } else {
+            store::Error err;
+            rows = reader.fetchDictionaries(r, &err);
+            if (err.isSet()) {
+                *error = err.description();
+                return false;
+            }
+            fetched = rows.size();
         }
         if (run.isCancelled())
             return true;

@@ -22,19 +22,19 @@ bool isLineSpace(QChar c) {
 }
 
 // A string attribute's term: a value ending in "$", "#" or "%" must begin with the word (exactly), any
-// other holds it, ignoring case and diacritics. The store binds the word; it is never a pattern. The test
-// that is false for most rows comes first in each branch, so that the rest is seldom asked.
+// other holds it, ignoring case and diacritics. A value that begins with the word holds it, so the
+// containment leads and the rest is asked only of the few rows that pass it. The store binds the word; it
+// is never a pattern.
 store::Predicate stringTerm(const QString& key, const QString& word) {
     const store::Predicate marked = store::Predicate::orOf({
         store::Predicate::fmt(QStringLiteral("%K ENDSWITH %@"), key, QStringLiteral("$")),
         store::Predicate::fmt(QStringLiteral("%K ENDSWITH %@"), key, QStringLiteral("#")),
         store::Predicate::fmt(QStringLiteral("%K ENDSWITH %@"), key, QStringLiteral("%")),
     });
-    return store::Predicate::orOf({
-        store::Predicate::andOf({store::Predicate::fmt(QStringLiteral("%K CONTAINS[cd] %@"), key, word),
-                                 store::Predicate::notOf(marked)}),
-        store::Predicate::andOf(
-            {store::Predicate::fmt(QStringLiteral("%K BEGINSWITH %@"), key, word), marked}),
+    return store::Predicate::andOf({
+        store::Predicate::fmt(QStringLiteral("%K CONTAINS[cd] %@"), key, word),
+        store::Predicate::orOf({store::Predicate::notOf(marked),
+                                store::Predicate::fmt(QStringLiteral("%K BEGINSWITH %@"), key, word)}),
     });
 }
 

@@ -71,11 +71,9 @@ SearchSession::~SearchSession() {
     m_pool.waitForDone();
 }
 
-void SearchSession::setCompany(const QString& path, std::shared_ptr<const store::Model> model,
-                               std::shared_ptr<store::Store> mainStore) {
+void SearchSession::setCompany(const QString& path, std::shared_ptr<const store::Model> model) {
     m_path = path;
     m_model = std::move(model);
-    m_mainStore = std::move(mainStore);
 }
 
 bool SearchSession::search(const QString& text) {
@@ -118,7 +116,7 @@ void SearchSession::post(SearchBatch batch) {
         this, [this, b = std::move(batch)] { handleResults(b); }, Qt::QueuedConnection);
 }
 
-QHash<QString, SearchResult>* SearchSession::dictFor(const QString& type) {
+QHash<store::ObjectId, SearchResult>* SearchSession::dictFor(const QString& type) {
     if (type == QLatin1String("targs"))
         return &m_transactions;
     if (type == QLatin1String("names"))
@@ -148,7 +146,7 @@ void SearchSession::handleResults(const SearchBatch& batch) {
         Q_EMIT resultsChanged();
         return;
     }
-    QHash<QString, SearchResult>* dict = dictFor(batch.resultType);
+    QHash<store::ObjectId, SearchResult>* dict = dictFor(batch.resultType);
     if (!dict || batch.rows.isEmpty())
         return;
     const UsersMgr& users = UsersMgr::sharedInstance();
@@ -161,9 +159,8 @@ void SearchSession::handleResults(const SearchBatch& batch) {
                                               int32_t(row.value(QStringLiteral("recNum")).toInt())}))
             continue;
         SearchResult hit(batch.resultType, row);
-        const QString key = m_mainStore
-                                ? hit.strID(*m_mainStore)
-                                : QStringLiteral("%1/%2").arg(batch.resultType).arg(hit.objectId().pk);
+        // Keyed by the found object, as its URI names it: one entry per object.
+        const store::ObjectId key = hit.objectId();
         dict->insert(key, std::move(hit));
     }
     Q_EMIT resultsChanged();
@@ -172,7 +169,7 @@ void SearchSession::handleResults(const SearchBatch& batch) {
 QList<const SearchResult*> SearchSession::results(ResultKind kind) const {
     const ResultKindInfo& info = InfoOf(kind);
     const QString type = QString::fromLatin1(info.type);
-    const QHash<QString, SearchResult>* dict = const_cast<SearchSession*>(this)->dictFor(type);
+    const QHash<store::ObjectId, SearchResult>* dict = const_cast<SearchSession*>(this)->dictFor(type);
     QList<const SearchResult*> out;
     if (!dict)
         return out;

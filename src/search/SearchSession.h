@@ -15,10 +15,6 @@
 #include <memory>
 #include <vector>
 
-namespace store {
-class Store;
-}
-
 namespace search {
 
 // The kinds of hit the window lists, in the order of its source list.
@@ -54,9 +50,8 @@ public:
     explicit SearchSession(QObject* parent = nullptr);
     ~SearchSession() override;
 
-    // The company file to read, the model of the open document and its main store (for the hits' URIs).
-    void setCompany(const QString& path, std::shared_ptr<const store::Model> model,
-                    std::shared_ptr<store::Store> mainStore);
+    // The company file to read and the model of the open document.
+    void setCompany(const QString& path, std::shared_ptr<const store::Model> model);
     // Resets, then starts the fetchers of the text's words; false when the text holds no words.
     bool search(const QString& text);
     // Cancels the running search and empties every kind.
@@ -86,13 +81,12 @@ Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
-    QHash<QString, SearchResult>* dictFor(const QString& resultType);
+    QHash<store::ObjectId, SearchResult>* dictFor(const QString& resultType);
     void setRunning(bool on);
 
     QString m_path;
     std::shared_ptr<const store::Model> m_model;
-    std::shared_ptr<store::Store> m_mainStore;
-    QHash<QString, SearchResult> m_transactions, m_names, m_accounts, m_items, m_timeActs, m_mileage;
+    QHash<store::ObjectId, SearchResult> m_transactions, m_names, m_accounts, m_items, m_timeActs, m_mileage;
     std::shared_ptr<SearchRun> m_run;
     quint64 m_generation = 0;
     bool m_running = false;

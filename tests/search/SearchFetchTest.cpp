@@ -150,6 +150,7 @@ TEST_F(SearchFetchTest, TheQueryTable) {
     thing("ABC Supply", 1);
     thing("xabc$", 2);
     thing("abcd#", 3);
+    thing("Abcz$", 9); // begins with the word only if case is ignored
     thing("plain", 12);
     thing("room 12 rent", 4);
     thing("50%_off", 5);
@@ -180,6 +181,7 @@ TEST_F(SearchFetchTest, TheQueryTable) {
         {"cafe", {"Café Olé"}},
         {"99.95", {"Café Olé"}},
         {"xabc", {"xabc$"}},
+        {"Abc", {"ABC Supply", "Abcz$", "abc and twelve"}},
         {"bc$", {}},
     };
     for (const auto& k : cases)
@@ -335,7 +337,7 @@ TEST_F(SearchFetchTest, ACancelledSearchFilesNothing) {
 }
 
 TEST_F(SearchFetchTest, AStoreThatCannotBeOpenedSaysSoInsteadOfFindingNothing) {
-    session.setCompany(dir.filePath(QStringLiteral("gone.tf2012")), st->modelPtr(), st);
+    session.setCompany(dir.filePath(QStringLiteral("gone.tf2012")), st->modelPtr());
     ASSERT_TRUE(searchFor(QStringLiteral("rent")));
     EXPECT_TRUE(session.errorText().startsWith(QStringLiteral("Search failed: ")))
         << session.errorText().toStdString();
@@ -344,7 +346,7 @@ TEST_F(SearchFetchTest, AStoreThatCannotBeOpenedSaysSoInsteadOfFindingNothing) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    session.setCompany(junk.fileName(), st->modelPtr(), st);
+    session.setCompany(junk.fileName(), st->modelPtr());
     ASSERT_TRUE(searchFor(QStringLiteral("rent")));
     EXPECT_TRUE(session.errorText().startsWith(QStringLiteral("Search failed: ")));
 }

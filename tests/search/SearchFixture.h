@@ -43,7 +43,7 @@ protected:
         ctx->setValidatesOnSave(false);
         UsersMgr& users = UsersMgr::sharedInstance();
         users.setCurrentUser(users.phantomUser());
-        session.setCompany(path, st->modelPtr(), st);
+        session.setCompany(path, st->modelPtr());
     }
     void TearDown() override {
         session.reset();

@@ -340,7 +340,7 @@ SearchWindowController::SearchWindowController(TFCompanyFileDoc* doc)
     : TFRegisteredWindowController(kNibName) {
     std::shared_ptr<store::Store> st = doc->store();
     if (st)
-        m_session.setCompany(st->path(), st->modelPtr(), st);
+        m_session.setCompany(st->path(), st->modelPtr());
     m_fetchTimer.setSingleShot(true);
     m_fetchTimer.setInterval(kDebounceMs);
     connect(&m_fetchTimer, &QTimer::timeout, this, [this] { search(); });
