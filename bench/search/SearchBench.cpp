@@ -119,10 +119,11 @@ struct Timing {
 Timing timedSearch(search::SearchSession& session, const QString& word) {
     Timing t;
     QElapsedTimer clock;
-    QMetaObject::Connection c = QObject::connect(&session, &search::SearchSession::resultsChanged, [&] {
-        if (t.firstTransactions < 0 && session.count(search::ResultKind::Transactions) > 0)
-            t.firstTransactions = double(clock.nsecsElapsed()) / 1e6;
-    });
+    QMetaObject::Connection c =
+        QObject::connect(&session, &search::SearchSession::resultsChanged, [&](const QString&) {
+            if (t.firstTransactions < 0 && session.count(search::ResultKind::Transactions) > 0)
+                t.firstTransactions = double(clock.nsecsElapsed()) / 1e6;
+        });
     clock.start();
     session.search(word);
     while (session.isRunning())

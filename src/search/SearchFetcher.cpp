@@ -101,8 +101,9 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantL
     const int size = chunkSize(reader, run, 1);
     const QVariantList views = viewList(run);
     for (qsizetype at = 0; at < refs.size(); at += size) {
-        store::FetchRequest r(QStringLiteral("targs"),
-                              store::Predicate::format(format, {QVariant(views), QVariant(refs.mid(at, size))}));
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(format, {QVariant(views), QVariant(refs.mid(at, size))}));
         r.propertiesToFetch = PropertiesToFetch(*targs);
         store::Error e;
         out->append(reader.fetchDictionaries(r, &e));
@@ -116,8 +117,8 @@ bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantL
 
 // The distinct references of the request's one column, in the order they first come; *fetched counts
 // the rows.
-bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVariantList* refs, qsizetype* fetched,
-                     QString* error) {
+bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVariantList* refs,
+                     qsizetype* fetched, QString* error) {
     QSet<store::ObjectId> seen;
     *fetched = 0;
     store::Error e;

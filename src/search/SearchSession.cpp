@@ -108,7 +108,7 @@ void SearchSession::reset() {
         d->clear();
     m_error.clear();
     setRunning(false);
-    Q_EMIT resultsChanged();
+    Q_EMIT resultsChanged(QString());
 }
 
 void SearchSession::post(SearchBatch batch) {
@@ -143,7 +143,7 @@ void SearchSession::handleResults(const SearchBatch& batch) {
     if (!batch.error.isEmpty()) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("Search failed: %1").arg(batch.error);
-        Q_EMIT resultsChanged();
+        Q_EMIT resultsChanged(QString());
         return;
     }
     QHash<store::ObjectId, SearchResult>* dict = dictFor(batch.resultType);
@@ -163,7 +163,7 @@ void SearchSession::handleResults(const SearchBatch& batch) {
         const store::ObjectId key = hit.objectId();
         dict->insert(key, std::move(hit));
     }
-    Q_EMIT resultsChanged();
+    Q_EMIT resultsChanged(batch.resultType);
 }
 
 QList<const SearchResult*> SearchSession::results(ResultKind kind) const {

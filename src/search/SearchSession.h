@@ -76,8 +76,8 @@ public:
     void handleResults(const SearchBatch& batch);
 
 Q_SIGNALS:
-    // Hits were filed or emptied.
-    void resultsChanged();
+    // Hits of the result type were filed, or (an empty type) every kind changed.
+    void resultsChanged(const QString& resultType);
     void runningChanged(bool running);
 
 private:

@@ -196,17 +196,23 @@ public:
         for (const SearchResult* r : m_session.results(m_kind))
             if (!filter || filter(*r))
                 m_rows.push_back(r);
-        // Transactions newest first, the others by their stored name.
+        // Transactions newest first, the others by their stored name: each row's key read once.
         const bool byDate = m_kind == ResultKind::Transactions || m_kind == ResultKind::TimeActivities ||
                             m_kind == ResultKind::Mileage;
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [byDate](const SearchResult* a, const SearchResult* b) {
-                             if (byDate)
-                                 return a->date().toDateTime() > b->date().toDateTime();
-                             return QString::compare(a->rowValue(QStringLiteral("name")).toString(),
-                                                     b->rowValue(QStringLiteral("name")).toString(),
-                                                     Qt::CaseInsensitive) < 0;
-                         });
+        std::vector<std::pair<QString, const SearchResult*>> keyed;
+        keyed.reserve(m_rows.size());
+        for (const SearchResult* r : m_rows) {
+            const QVariant date = r->date();
+            // Dates as fixed-width text that sorts newest first when reversed.
+            keyed.emplace_back(byDate ? (date.isValid() ? date.toDateTime().toString(Qt::ISODate) : QString())
+                                      : r->rowValue(QStringLiteral("name")).toString().toCaseFolded(),
+                               r);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [byDate](const auto& a, const auto& b) {
+            return byDate ? a.first > b.first : a.first < b.first;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            m_rows[i] = keyed[i].second;
         endResetModel();
     }
     const SearchResult* hit(int row) const {
@@ -345,7 +351,8 @@ SearchWindowController::SearchWindowController(TFCompanyFileDoc* doc)
     m_fetchTimer.setInterval(kDebounceMs);
     connect(&m_fetchTimer, &QTimer::timeout, this, [this] { search(); });
     build();
-    connect(&m_session, &SearchSession::resultsChanged, this, [this] { refreshCounts(); });
+    connect(&m_session, &SearchSession::resultsChanged, this,
+            [this](const QString& resultType) { refreshCounts(resultType); });
     connect(&m_session, &SearchSession::runningChanged, this, [this](bool on) { runningChanged(on); });
     connect(this, &TFWindowController::windowWillClose, this, [this] {
         m_fetchTimer.stop();
@@ -356,7 +363,7 @@ SearchWindowController::SearchWindowController(TFCompanyFileDoc* doc)
     setFrameAutosaveName(QStringLiteral("TFSearchWindow_%1").arg(user ? user->userUUID : QString()));
     m_zoomer = new WindowZoomer(widget());
     showKind(ResultKind::Transactions);
-    refreshCounts();
+    refreshCounts(QString());
     runningChanged(false);
 }
 
@@ -523,9 +530,11 @@ void SearchWindowController::runningChanged(bool running) {
     m_reload->setEnabled(!running && !m_field->text().isEmpty());
 }
 
-void SearchWindowController::refreshCounts() {
-    for (auto& m : m_models)
-        m->refresh();
+void SearchWindowController::refreshCounts(const QString& resultType) {
+    // Only the tables of the kind a batch brought.
+    for (size_t i = 0; i < m_models.size(); ++i)
+        if (resultType.isEmpty() || resultType == QLatin1String(ResultKinds()[i].type))
+            m_models[i]->refresh();
     QStandardItem* results = m_sources->item(0);
     for (int i = 0; i < results->rowCount(); ++i) {
         const int n = m_models[size_t(i)]->rowCount();

@@ -86,7 +86,7 @@ private:
     void build();
     QWidget* buildTables(QWidget* parent);
     void textChanged(const QString& text);
-    void refreshCounts();
+    void refreshCounts(const QString& resultType);
     void runningChanged(bool running);
     void sourceSelectionChanged();
 
