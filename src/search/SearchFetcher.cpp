@@ -195,10 +195,10 @@ private:
         for (const store::Predicate& p : std::as_const(m_chunks)) {
             const bool ok = RunFetch(
                 reader, *m_run, m_entity, p,
-                [&](QList<QVariantMap> rows) {
+                [&](QList<QVariantMap> rows, const QDateTime& started) {
                     if (m_run->isCancelled())
                         return;
-                    post(rows);
+                    post(rows, started);
                     subFetches(rows);
                 },
                 error);
@@ -208,12 +208,13 @@ private:
         return true;
     }
 
-    void post(const QList<QVariantMap>& rows) {
+    void post(const QList<QVariantMap>& rows, const QDateTime& started) {
         SearchBatch b;
         b.generation = m_run->generation;
         const Kind k = kindOf(m_entity);
         b.resultType = k == Kind::Target || k == Kind::Master ? QStringLiteral("targs") : m_entity;
         b.rows = rows;
+        b.startTime = started;
         b.stopTime = QDateTime::currentDateTimeUtc();
         m_run->sink->post(std::move(b));
     }
@@ -286,8 +287,8 @@ void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, co
 }
 
 bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
-              const store::Predicate& predicate, const std::function<void(QList<QVariantMap>)>& each,
-              QString* error) {
+              const store::Predicate& predicate,
+              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
     const store::EntityDesc* e = reader.model().entity(entity);
     if (!e) {
         *error = QStringLiteral("the company file has no %1").arg(entity);
@@ -306,6 +307,7 @@ bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entit
     r.limit = kFirstBatchLimit;
     const bool mapped = k == Kind::Target || k == Kind::Master;
     for (int pass = 0; pass < 2; ++pass) {
+        const QDateTime started = QDateTime::currentDateTimeUtc();
         QList<QVariantMap> rows;
         // Whether the first batch was full counts the rows fetched, not those left after the mapping.
         qsizetype fetched = 0;
@@ -326,7 +328,7 @@ bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entit
         if (run.isCancelled())
             return true;
         if (!rows.isEmpty())
-            each(std::move(rows));
+            each(std::move(rows), started);
         if (pass > 0 || fetched < kFirstBatchLimit)
             break;
         r.offset = kFirstBatchLimit;

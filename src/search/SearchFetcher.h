@@ -81,9 +81,9 @@ void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, co
 QStringList PropertiesToFetch(const store::EntityDesc& entity);
 
 // The fetch of one entity on a reader, as a fetcher runs it (public for tests and benchmarks): the rows of
-// each batch to `each`; false with the error when a query failed.
+// each batch to `each`, with the time its query started; false with the error when a query failed.
 bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
-              const store::Predicate& predicate, const std::function<void(QList<QVariantMap>)>& each,
-              QString* error);
+              const store::Predicate& predicate,
+              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error);
 
 } // namespace search

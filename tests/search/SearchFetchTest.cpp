@@ -207,7 +207,7 @@ TEST_F(SearchFetchTest, BatchesOfAHundredThenTheRest) {
         const auto p = search::PredicateForWords(*st->model().entity(u"names"), {QString::fromLatin1(word)});
         EXPECT_TRUE(search::RunFetch(
             c, *run(unused, pool), QStringLiteral("names"), p,
-            [&](QList<QVariantMap> rows) { out.push_back(rows.size()); }, &error));
+            [&](QList<QVariantMap> rows, const QDateTime&) { out.push_back(rows.size()); }, &error));
         return out;
     };
     EXPECT_EQ(sizes("Hundred"), (std::vector<qsizetype>{100}));

@@ -67,6 +67,8 @@ public:
     // The count the source list shows beside a kind (0 shows nothing).
     int shownCount(ResultKind kind) const;
     bool fetchPending() const { return m_fetchTimer.isActive(); }
+    // Until the pending search starts; -1 when none is pending.
+    int fetchRemainingMs() const { return m_fetchTimer.remainingTime(); }
     bool spinnerShown() const;
     bool reloadEnabled() const;
     QString errorText() const;

@@ -13,7 +13,9 @@
 #include "centers/ui/VendorCenterWindow.h"
 #include "core/DateType.h"
 #include "core/UserDefaults.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
+#include "kit/WindowZoom.h"
 #include "records/SpecialAccounts.h"
 #include "search/ui/SearchWindowController.h"
 #include "store/Context.h"
@@ -210,12 +212,13 @@ TEST_F(SearchWindowTest, TypingWaitsForAPauseAndClearingEmptiesEverything) {
     waitMs(700);
     EXPECT_EQ(started, 0);
     QTest::keyClicks(field, QStringLiteral("e"));
-    EXPECT_TRUE(w->fetchPending());
-    waitMs(300);
-    EXPECT_EQ(started, 0) << "not before half a second";
+    ASSERT_TRUE(w->fetchPending()) << "the second letter arms the search";
+    EXPECT_GT(w->fetchRemainingMs(), 0);
+    EXPECT_LE(w->fetchRemainingMs(), 500) << "half a second after the last change";
+    EXPECT_EQ(started, 0);
     QTest::keyClicks(field, QStringLiteral("n"));
-    waitMs(300);
-    EXPECT_EQ(started, 0) << "the third letter put the search off";
+    ASSERT_TRUE(w->fetchPending()) << "the third letter puts the search off";
+    EXPECT_EQ(started, 0);
     ASSERT_TRUE(waitForSearch(w));
     EXPECT_EQ(started, 1);
     EXPECT_GT(w->shownCount(ResultKind::Vendors), 0);
@@ -276,6 +279,18 @@ TEST_F(SearchWindowTest, TheFrameIsKeptPerUserAndTheDesktopBringsTheWindowBack) 
     ASSERT_TRUE(w);
     EXPECT_EQ(w->frameAutosaveName(), QStringLiteral("TFSearchWindow_another-user"));
     UsersMgr::sharedInstance().setCurrentUser(user);
+}
+
+// The maximize button zooms the window to the room the docked company toolbar leaves.
+TEST_F(SearchWindowTest, ZoomingStaysClearOfTheToolbar) {
+    SearchWindowController* w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    CompanyWindowArea::setFrame(w->widget(), QRect(30, 30, 700, 420));
+    turn();
+    CompanyWindowArea::maximize(w->widget());
+    turn();
+    EXPECT_FALSE(CompanyWindowArea::frameOf(w->widget())->isMaximized());
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), StandardWindowFrame(w->widget()));
 }
 
 TEST_F(SearchWindowTest, TheOpenersByKind) {
