@@ -348,6 +348,7 @@ SearchWindowController::SearchWindowController(TFCompanyFileDoc* doc)
     if (st)
         m_session.setCompany(st->path(), st->modelPtr());
     m_fetchTimer.setSingleShot(true);
+    m_fetchTimer.setTimerType(Qt::PreciseTimer);
     m_fetchTimer.setInterval(kDebounceMs);
     connect(&m_fetchTimer, &QTimer::timeout, this, [this] { search(); });
     build();
