@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -118,6 +120,47 @@ const QString kLocalized = QStringLiteral("localized");
 const QString kLocalizedNoCase = QStringLiteral("localizedCaseInsensitive");
 const QString kStandard = QStringLiteral("localizedStandard");
 
+// The text operators on ASCII texts, as valuerules::stringOp answers them (ASCII folds to its lower case
+// and has no marks), straight on the bytes: searches run them on every row. Empty for other operators.
+std::optional<bool> asciiStrop(CmpOp op, int options, std::string_view v, std::string_view p) {
+    if (op != CmpOp::Eq && op != CmpOp::Ne && op != CmpOp::Contains && op != CmpOp::BeginsWith &&
+        op != CmpOp::EndsWith)
+        return std::nullopt;
+    auto ascii = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return (unsigned char)c < 0x80; });
+    };
+    if (!ascii(v) || !ascii(p))
+        return std::nullopt;
+    const bool fold = options & CaseInsensitive;
+    auto same = [fold](char a, char b) {
+        if (fold) {
+            a = (a >= 'A' && a <= 'Z') ? char(a + ('a' - 'A')) : a;
+            b = (b >= 'A' && b <= 'Z') ? char(b + ('a' - 'A')) : b;
+        }
+        return a == b;
+    };
+    auto matchesAt = [&](size_t at) {
+        for (size_t i = 0; i < p.size(); ++i)
+            if (!same(v[at + i], p[i]))
+                return false;
+        return true;
+    };
+    switch (op) {
+    case CmpOp::Eq:
+    case CmpOp::Ne:
+        return (v.size() == p.size() && matchesAt(0)) == (op == CmpOp::Eq);
+    case CmpOp::BeginsWith:
+        return v.size() >= p.size() && matchesAt(0);
+    case CmpOp::EndsWith:
+        return v.size() >= p.size() && matchesAt(v.size() - p.size());
+    default:
+        for (size_t at = 0; at + p.size() <= v.size(); ++at)
+            if (matchesAt(at))
+                return true;
+        return false;
+    }
+}
+
 void strop(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 4 || sqlite3_value_type(argv[2]) == SQLITE_NULL ||
         sqlite3_value_type(argv[3]) == SQLITE_NULL) {
@@ -126,6 +169,14 @@ void strop(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const int op = sqlite3_value_int(argv[0]);
     const int options = sqlite3_value_int(argv[1]);
+    auto bytes = [](sqlite3_value* v) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return std::string_view(t ? t : "", size_t(sqlite3_value_bytes(v)));
+    };
+    if (const std::optional<bool> quick = asciiStrop(CmpOp(op), options, bytes(argv[2]), bytes(argv[3]))) {
+        sqlite3_result_int(ctx, *quick ? 1 : 0);
+        return;
+    }
     auto text = [](sqlite3_value* v) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                                  sqlite3_value_bytes(v));
@@ -281,6 +332,11 @@ int readHeader(sqlite3* db, unsigned char* header, sqlite3_int64* fileSize = nul
 }
 
 // ---- Reading an existing file
+
+// SQLite counts every allocation of every connection under one lock of the process when it keeps memory
+// statistics: connections on several threads (the search's readers) would queue on it. Nothing here reads
+// the statistics. Set before SQLite starts, as the library loads.
+[[maybe_unused]] const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -653,13 +709,18 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     st->m_path = path;
     st->m_model = std::move(model);
     st->m_options = options;
+    if (options.reader)
+        st->m_options.readOnly = true;
     const QFileInfo info(path);
     const bool exists = info.exists() || info.isSymLink();
     FileCheck check;
-    if (exists) {
+    if (exists && options.reader) {
+        // The store that has the file open checked it; a reader at every search must not.
+        check.cleanClose = false;
+    } else if (exists) {
         if (!checkFile(path, true, &check, error))
             return nullptr;
-    } else if (!options.create || options.readOnly) {
+    } else if (!options.create || options.readOnly || options.reader) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,
                                     QStringLiteral("The store file %1 does not exist.").arg(path)));
         return nullptr;
@@ -688,7 +749,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         }
     } guard{st, !exists};
 
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (st->m_options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(st->m_db, 1);
@@ -720,7 +782,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     pragmas += "PRAGMA foreign_keys=OFF;";
     if (!execSql(st->m_db, pragmas.constData(), error))
         return nullptr;
-    if (check.wal && !options.readOnly) {
+    if (check.wal && !st->m_options.readOnly) {
         // Known to be a store now: check it with its log, then keep it self-contained with a rollback
         // journal.
         if (!quickCheck(st->m_db, path, error) || !execSql(st->m_db, "PRAGMA journal_mode=DELETE", error))
@@ -736,7 +798,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
                              QStringLiteral("The store was made by another version of the data model.")));
         return nullptr;
     }
-    if (exists && !options.readOnly)
+    if (exists && !st->m_options.readOnly)
         addMissingIndexes(st->m_db, *st->m_model, options.configuration);
     st->m_holds.assign(st->m_model->entities().size(), false);
     for (const QString& n : st->m_model->configuration(options.configuration))

@@ -36,6 +36,9 @@ struct StoreOptions {
     QString configuration;       // the model configuration whose entities the store holds
     int busyTimeoutMs = 5000;
     bool checkCompatibility = true; // refuse a store written by another model version
+    // A second connection, for reading only, to a file that a store of this process has open and checked:
+    // none of the open-time checks, no journal handling and no index creation (implies readOnly).
+    bool reader = false;
 };
 
 // Record number -> object id, per entity: a cache shared by all contexts of a store.

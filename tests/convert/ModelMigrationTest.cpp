@@ -11,6 +11,7 @@
 #include "store/StoreMigration.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,9 +220,9 @@ TEST_F(ModelMigration, RefusalsEndTheChain) {
 TEST_F(ModelMigration, ARenamedAttributeKeepsItsValues) {
     // The current version names the older "name" of accounts "title", saying so.
     QString now = currentModelText();
-    now.replace(QStringLiteral("\n    name                   string tf2009=name\n    number"),
-                QStringLiteral(
-                    "\n    title                  string renamingIdentifier=name tf2009=name\n    number"));
+    // The line may carry user-info words after its type.
+    now.replace(QRegularExpression(QStringLiteral("\n    name                   string[^\n]*\n    number")),
+                QStringLiteral("\n    title                  string renamingIdentifier=name\n    number"));
     writeModelFolder(models, {{"TF2012", now}}, "TF2012");
     const QString copy = migrate(storeOf("TF2011"));
     ASSERT_FALSE(copy.isEmpty());

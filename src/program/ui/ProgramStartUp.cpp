@@ -112,6 +112,7 @@
 #include "sales/DepositPrint.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
+#include "search/ui/SearchWindowController.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/SalesStyles.h"
@@ -314,6 +315,8 @@ bool Program::start() {
     centers::CustomerCenterWindowController::install();
     // Vendors > Vendor Center, its toolbar button and stored command, the vendors' Show List.
     centers::VendorCenterWindowController::install();
+    // Edit > Search… opens the search window; it comes back with the saved desktop and the toolbar.
+    search::SearchWindowController::install();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.

@@ -1,0 +1,340 @@
+#include "search/SearchFetcher.h"
+
+#include "search/SearchQuery.h"
+#include "store/Context.h"
+#include "store/FetchedRow.h"
+#include "store/Store.h"
+
+#include <QThreadPool>
+
+#include <sqlite3.h>
+
+namespace search {
+
+namespace {
+
+enum class Kind { Generic, Target, Master, Name, Item, Vehicle };
+
+Kind kindOf(const QString& entity) {
+    if (entity == QLatin1String("targs"))
+        return Kind::Target;
+    if (entity == QLatin1String("masters"))
+        return Kind::Master;
+    if (entity == QLatin1String("names"))
+        return Kind::Name;
+    if (entity == QLatin1String("items"))
+        return Kind::Item;
+    if (entity == QLatin1String("vehicles"))
+        return Kind::Vehicle;
+    return Kind::Generic;
+}
+
+// A query whose reference set is bound in chunks: the format holds one "%@" per use of the set.
+struct ChunkedQuery {
+    QString format;
+    int uses = 1;
+    QVariantList refs;
+};
+
+// Bound variables a statement may use beside the reference chunks (views, flags, words).
+constexpr int kOtherVariables = 64;
+// The most values the store binds in one statement.
+constexpr int kStoreValueLimit = 32000;
+
+int chunkSize(store::Context& reader, const SearchRun& run, int uses) {
+    const int limit =
+        std::min(kStoreValueLimit, sqlite3_limit(reader.store().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    return std::max(1, (limit - kOtherVariables - int(run.views.size())) / std::max(1, uses));
+}
+
+QList<store::Predicate> chunked(store::Context& reader, const SearchRun& run, const ChunkedQuery& q) {
+    QList<store::Predicate> out;
+    const int size = chunkSize(reader, run, q.uses);
+    for (qsizetype at = 0; at < q.refs.size(); at += size) {
+        const QVariantList chunk = q.refs.mid(at, size);
+        QVariantList args;
+        for (int i = 0; i < q.uses; ++i)
+            args << QVariant(chunk);
+        out << store::Predicate::format(q.format, args);
+    }
+    return out;
+}
+
+QVariantList viewList(const SearchRun& run) {
+    QVariantList views;
+    for (int v : run.views)
+        views << v;
+    return views;
+}
+
+// The distinct values of a key over the rows, in the order they first come; rows without one add nothing.
+QVariantList distinctValues(const QList<QVariantMap>& rows, const QString& key) {
+    QVariantList out;
+    QSet<store::ObjectId> ids;
+    QSet<qint64> numbers;
+    for (const QVariantMap& row : rows) {
+        const QVariant v = row.value(key);
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (v.metaType() == QMetaType::fromType<store::ObjectId>()) {
+            const store::ObjectId id = v.value<store::ObjectId>();
+            if (!id.isNull() && !ids.contains(id)) {
+                ids.insert(id);
+                out << v;
+            }
+        } else if (const qint64 n = v.toLongLong(); n != 0 && !numbers.contains(n)) {
+            numbers.insert(n);
+            out << v;
+        }
+    }
+    return out;
+}
+
+// The source lines of the transactions named by the references (headers or lines), of the views the
+// user may see; each transaction once.
+bool toSourceLines(store::Context& reader, const SearchRun& run, const QVariantList& refs, bool refsAreLines,
+                   QList<QVariantMap>* out, QString* error) {
+    out->clear();
+    const store::EntityDesc* targs = reader.model().entity(u"targs");
+    const QString format = refsAreLines ? QStringLiteral("isSource == YES AND view IN %@ AND self IN %@")
+                                        : QStringLiteral("isSource == YES AND view IN %@ AND masterMO IN %@");
+    const int size = chunkSize(reader, run, 1);
+    const QVariantList views = viewList(run);
+    for (qsizetype at = 0; at < refs.size(); at += size) {
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(format, {QVariant(views), QVariant(refs.mid(at, size))}));
+        r.propertiesToFetch = PropertiesToFetch(*targs);
+        store::Error e;
+        out->append(reader.fetchDictionaries(r, &e));
+        if (e.isSet()) {
+            *error = e.description();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The distinct references of the request's one column, in the order they first come; *fetched counts
+// the rows.
+bool fetchReferences(store::Context& reader, const store::FetchRequest& r, QVariantList* refs,
+                     qsizetype* fetched, QString* error) {
+    QSet<store::ObjectId> seen;
+    *fetched = 0;
+    store::Error e;
+    const bool ok = store::fetchRows(
+        reader, r,
+        [&](const store::FetchedRow& row) {
+            ++*fetched;
+            const store::ObjectId id = row.objectId(0);
+            if (!id.isNull() && !seen.contains(id)) {
+                seen.insert(id);
+                refs->push_back(QVariant::fromValue(id));
+            }
+        },
+        &e);
+    if (!ok || e.isSet()) {
+        *error = e.description();
+        return false;
+    }
+    return true;
+}
+
+class Fetcher : public QRunnable {
+public:
+    Fetcher(std::shared_ptr<SearchRun> run, QString entity, store::Predicate predicate)
+        : m_run(std::move(run)), m_entity(std::move(entity)) {
+        m_chunks << std::move(predicate);
+    }
+    Fetcher(std::shared_ptr<SearchRun> run, QString entity, ChunkedQuery query)
+        : m_run(std::move(run)), m_entity(std::move(entity)), m_query(std::move(query)) {}
+
+    void run() override {
+        struct Finish {
+            SearchRun& run;
+            ~Finish() {
+                if (run.pending.fetch_sub(1) == 1 && !run.isCancelled()) {
+                    SearchBatch done;
+                    done.generation = run.generation;
+                    done.finished = true;
+                    run.sink->post(std::move(done));
+                }
+            }
+        } finish{*m_run};
+        if (m_run->isCancelled())
+            return;
+        QString error;
+        if (!fetch(&error) && !m_run->isCancelled())
+            postError(error);
+    }
+
+private:
+    bool fetch(QString* error) {
+        store::StoreOptions options;
+        options.reader = true;
+        options.create = false;
+        options.cacheSize = 2000;
+        // The document opened the file with this model and checked it.
+        options.checkCompatibility = false;
+        options.busyTimeoutMs = m_run->busyTimeoutMs;
+        store::Error e;
+        std::shared_ptr<store::Store> st = store::Store::open(m_run->path, m_run->model, options, &e);
+        if (!st) {
+            *error = e.description();
+            return false;
+        }
+        if (m_run->variableLimit > 0)
+            sqlite3_limit(st->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, m_run->variableLimit);
+        store::Context reader(st);
+        if (m_run->beforeFetch)
+            m_run->beforeFetch(m_entity);
+        if (m_run->isCancelled())
+            return true;
+        if (!m_query.refs.isEmpty())
+            m_chunks = chunked(reader, *m_run, m_query);
+        for (const store::Predicate& p : std::as_const(m_chunks)) {
+            const bool ok = RunFetch(
+                reader, *m_run, m_entity, p,
+                [&](QList<QVariantMap> rows, const QDateTime& started) {
+                    if (m_run->isCancelled())
+                        return;
+                    post(rows, started);
+                    subFetches(rows);
+                },
+                error);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    void post(const QList<QVariantMap>& rows, const QDateTime& started) {
+        SearchBatch b;
+        b.generation = m_run->generation;
+        const Kind k = kindOf(m_entity);
+        b.resultType = k == Kind::Target || k == Kind::Master ? QStringLiteral("targs") : m_entity;
+        b.rows = rows;
+        b.startTime = started;
+        b.stopTime = QDateTime::currentDateTimeUtc();
+        m_run->sink->post(std::move(b));
+    }
+
+    void postError(const QString& error) {
+        SearchBatch b;
+        b.generation = m_run->generation;
+        b.resultType = m_entity;
+        b.error = error.isEmpty() ? QStringLiteral("the company file could not be read") : error;
+        m_run->sink->post(std::move(b));
+    }
+
+    // Names, items and vehicles bring the transactions, activities and trips that use them.
+    void subFetches(const QList<QVariantMap>& rows) {
+        const Kind k = kindOf(m_entity);
+        if (k != Kind::Name && k != Kind::Item && k != Kind::Vehicle)
+            return;
+        const QVariantList objects = distinctValues(rows, QStringLiteral("objectID"));
+        const QVariantList numbers = distinctValues(rows, QStringLiteral("recNum"));
+        if (k == Kind::Name) {
+            queue(QStringLiteral("targs"), {QStringLiteral("isSource == YES AND nameMO IN %@"), 1, objects});
+            queue(QStringLiteral("activities"), {QStringLiteral("job IN %@ OR employee IN %@"), 2, numbers});
+            queue(QStringLiteral("vehicleTrips"), {QStringLiteral("customer IN %@"), 1, numbers});
+        } else if (k == Kind::Item) {
+            queue(QStringLiteral("targs"), {QStringLiteral("itemMO IN %@"), 1, objects});
+            queue(QStringLiteral("activities"), {QStringLiteral("item IN %@"), 1, numbers});
+        } else {
+            queue(QStringLiteral("vehicleTrips"), {QStringLiteral("vehicle IN %@"), 1, numbers});
+        }
+    }
+
+    void queue(const QString& entity, ChunkedQuery q) {
+        if (q.refs.isEmpty() || m_run->isCancelled() || !m_run->model->entity(entity))
+            return;
+        m_run->pending.fetch_add(1);
+        m_run->pool->start(new Fetcher(m_run, entity, std::move(q)));
+    }
+
+    std::shared_ptr<SearchRun> m_run;
+    QString m_entity;
+    QList<store::Predicate> m_chunks;
+    ChunkedQuery m_query;
+};
+
+} // namespace
+
+const QStringList& SearchEntities() {
+    static const QStringList tables = {QStringLiteral("items"),        QStringLiteral("names"),
+                                       QStringLiteral("accounts"),     QStringLiteral("activities"),
+                                       QStringLiteral("vehicleTrips"), QStringLiteral("vehicles"),
+                                       QStringLiteral("masters"),      QStringLiteral("targs")};
+    return tables;
+}
+
+QStringList PropertiesToFetch(const store::EntityDesc& entity) {
+    QStringList keys{QStringLiteral("objectID")};
+    for (const store::PropertyDesc& p : entity.properties)
+        if (IsSearchResult(p) && (p.isAttribute() || p.isToOne()))
+            keys << p.name;
+    return keys;
+}
+
+void StartFetch(const std::shared_ptr<SearchRun>& run, const QString& entity, const QStringList& words) {
+    const store::EntityDesc* e = run->model->entity(entity);
+    if (!e)
+        return;
+    store::Predicate p = words.isEmpty() ? store::Predicate::truePredicate() : PredicateForWords(*e, words);
+    run->pending.fetch_add(1);
+    run->pool->start(new Fetcher(run, entity, std::move(p)));
+}
+
+bool RunFetch(store::Context& reader, const SearchRun& run, const QString& entity,
+              const store::Predicate& predicate,
+              const std::function<void(QList<QVariantMap>, const QDateTime&)>& each, QString* error) {
+    const store::EntityDesc* e = reader.model().entity(entity);
+    if (!e) {
+        *error = QStringLiteral("the company file has no %1").arg(entity);
+        return false;
+    }
+    const Kind k = kindOf(entity);
+    store::FetchRequest r(entity, predicate);
+    if (k == Kind::Target)
+        r.propertiesToFetch = {QStringLiteral("masterMO")};
+    else if (k == Kind::Master)
+        r.propertiesToFetch = {QStringLiteral("firstTargMO")};
+    else
+        r.propertiesToFetch = PropertiesToFetch(*e);
+    if (k == Kind::Target || k == Kind::Master)
+        r.sort = {store::SortDescriptor{QStringLiteral("date"), false, {}}};
+    r.limit = kFirstBatchLimit;
+    const bool mapped = k == Kind::Target || k == Kind::Master;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        QList<QVariantMap> rows;
+        // Whether the first batch was full counts the rows fetched, not those left after the mapping.
+        qsizetype fetched = 0;
+        if (mapped) {
+            QVariantList refs;
+            if (!fetchReferences(reader, r, &refs, &fetched, error) ||
+                !toSourceLines(reader, run, refs, k == Kind::Master, &rows, error))
+                return false;
+        } else {
+            store::Error err;
+            rows = reader.fetchDictionaries(r, &err);
+            if (err.isSet()) {
+                *error = err.description();
+                return false;
+            }
+            fetched = rows.size();
+        }
+        if (run.isCancelled())
+            return true;
+        if (!rows.isEmpty())
+            each(std::move(rows), started);
+        if (pass > 0 || fetched < kFirstBatchLimit)
+            break;
+        r.offset = kFirstBatchLimit;
+        r.limit = 0;
+    }
+    return true;
+}
+
+} // namespace search

@@ -1,0 +1,372 @@
+// The search window on a company file, started as the program starts and opened by Edit > Search… with
+// keys: typing, the half-second pause, the counts of the source list, the kinds by keys, double-clicks
+// that open the vendor centre and the transaction, clearing, the frame kept per user, the saved desktop,
+// and the openers of every kind. Under the virtual display (tests labelled screenshot) a picture of the
+// window with its counts and a results table is written.
+
+#include "../../entries/ui/NameKindFixture.h"
+#include "../../support/Screenshot.h"
+
+#include "centers/TransWindowKinds.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/TransWindowController.h"
+#include "centers/ui/VendorCenterWindow.h"
+#include "core/DateType.h"
+#include "core/UserDefaults.h"
+#include "kit/CompanyWindowArea.h"
+#include "kit/ToolbarWindow.h"
+#include "kit/WindowZoom.h"
+#include "records/SpecialAccounts.h"
+#include "search/ui/SearchWindowController.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+#include "users/UsersMgr.h"
+
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programtest::turn;
+using search::ResultKind;
+using search::SearchWindowController;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+void waitMs(int ms) {
+    QDeadlineTimer t(ms);
+    while (!t.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class SearchWindowTest : public nametest::NameKindFixture {
+protected:
+    void SetUp() override {
+        NameKindFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        rentAccount = addAccount("Rent Expense", 12);
+        landlord = addName(QStringLiteral("Rent Landlords"), 1);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        payables = int16_t(FindSpecialAccnt(*c, 3, false));
+        ASSERT_TRUE(rentAccount > 0 && landlord > 0 && payables > 0);
+        bill(landlord, 120000, "March rent", "R-1");
+        bill(addName(QStringLiteral("Paper Mill"), 1), 4500, "copy paper", "P-1");
+    }
+    void TearDown() override {
+        search::HitOpeners() = saved;
+        if (SearchWindowController* w = SearchWindowController::openWindow())
+            w->close();
+        turn();
+        NameKindFixture::TearDown();
+    }
+    void bill(int16_t vendor, int64_t cents, const char* memo, const char* number) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 9;
+        TransType& t = *e->newT;
+        t.date = DateType(1, 3, 111);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = payables;
+        t.targs[0].amount = money(-cents);
+        t.targs[0].name = vendor;
+        t.targs[0].document = QString::fromLatin1(number);
+        t.targs[1].accnt = rentAccount;
+        t.targs[1].amount = money(cents);
+        t.targs[1].name = vendor;
+        t.targs[1].memo = QString::fromLatin1(memo);
+        t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+
+    // Edit > Search… chosen with the keyboard: the Edit menu opened by its mnemonic, the item by arrows.
+    SearchWindowController* openByKeys() {
+        QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+        EXPECT_TRUE(edit);
+        if (!edit)
+            return nullptr;
+        QAction* item = edit->findChild<QAction*>(QStringLiteral("handleSearch:"));
+        EXPECT_TRUE(item);
+        Q_EMIT edit->aboutToShow();
+        EXPECT_TRUE(item && item->isEnabled()) << "Edit > Search… is enabled with a company open";
+        QTest::keyClick(&main(), Qt::Key_E, Qt::AltModifier);
+        turn();
+        EXPECT_TRUE(edit->isVisible()) << "the Edit menu opens by its key";
+        for (int i = 0; i < 20 && edit->isVisible() && edit->activeAction() != item; ++i)
+            QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(edit->activeAction(), item);
+        QTest::keyClick(edit, Qt::Key_Return);
+        turn();
+        return SearchWindowController::openWindow();
+    }
+    bool waitForSearch(SearchWindowController* w) {
+        QDeadlineTimer deadline(20000);
+        while ((w->fetchPending() || w->session().isRunning()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turn();
+        return !w->session().isRunning();
+    }
+    void chooseKindByKeys(SearchWindowController* w, ResultKind kind) {
+        QTreeView* list = w->sourceList();
+        list->setFocus();
+        const int now = list->currentIndex().row();
+        const int to = int(kind);
+        for (int i = now; i < to; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        for (int i = now; i > to; --i)
+            QTest::keyClick(list, Qt::Key_Up);
+        turn();
+    }
+    static void doubleClickRow(QTableView* table, int row) {
+        const QRect r = table->visualRect(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, r.center());
+        turn();
+    }
+    static QString rowText(QTableView* table, int row) {
+        QStringList cells;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            cells << table->model()->index(row, c).data().toString();
+        return cells.join(QStringLiteral(" | "));
+    }
+    static int rowOf(QTableView* table, const QString& text) {
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                if (table->model()->index(r, c).data().toString().contains(text))
+                    return r;
+        return -1;
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t rentAccount = 0, landlord = 0, payables = 0;
+    search::SearchHitOpeners saved = search::HitOpeners();
+};
+
+// The path of the issue: Edit > Search… by keys, "rent", the counts, the vendor and the bill opened.
+TEST_F(SearchWindowTest, RentFindsTheBillTheVendorAndTheAccount) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Search"));
+    w->searchField()->setFocus();
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    EXPECT_TRUE(w->errorText().isEmpty()) << w->errorText().toStdString();
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+    EXPECT_EQ(w->shownCount(ResultKind::Vendors), 1);
+    EXPECT_GE(w->shownCount(ResultKind::Accounts), 1);
+    EXPECT_EQ(w->shownCount(ResultKind::Customers), 0);
+    EXPECT_FALSE(w->spinnerShown());
+    EXPECT_TRUE(w->reloadEnabled());
+
+    chooseKindByKeys(w, ResultKind::Vendors);
+    QTableView* vendors = w->table(ResultKind::Vendors);
+    ASSERT_TRUE(vendors->isVisible());
+    const int row = rowOf(vendors, QStringLiteral("Rent Landlords"));
+    ASSERT_GE(row, 0);
+    doubleClickRow(vendors, row);
+    auto* center = centers::FindListWindow<centers::VendorCenterWindowController>(doc);
+    ASSERT_TRUE(center) << "the vendor centre opens";
+    ASSERT_EQ(center->logic().selectedItems().size(), 1u);
+    EXPECT_EQ(center->logic().selectedItems().front()->itemID(), landlord);
+
+    w->showWindow();
+    chooseKindByKeys(w, ResultKind::Transactions);
+    QTableView* transactions = w->table(ResultKind::Transactions);
+    ASSERT_TRUE(transactions->isVisible());
+    ASSERT_EQ(transactions->model()->rowCount(), 1);
+    EXPECT_GE(rowOf(transactions, QStringLiteral("R-1")), 0);
+    EXPECT_GE(rowOf(transactions, QStringLiteral("Rent Landlords")), 0);
+    EXPECT_GE(rowOf(transactions, QStringLiteral("1200.00")), 0) << rowText(transactions, 0).toStdString();
+    doubleClickRow(transactions, 0);
+    EXPECT_TRUE(centers::TransWindowController::windowOfKind(doc, centers::TransKind::Bill))
+        << "the bill opens in its transaction window";
+    failShown();
+}
+
+TEST_F(SearchWindowTest, TypingWaitsForAPauseAndClearingEmptiesEverything) {
+    SearchWindowController* w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    int started = 0;
+    QObject::connect(&w->session(), &search::SearchSession::runningChanged, [&](bool on) { started += on; });
+    QLineEdit* field = w->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("r"));
+    EXPECT_FALSE(w->fetchPending()) << "one letter starts nothing";
+    waitMs(700);
+    EXPECT_EQ(started, 0);
+    QTest::keyClicks(field, QStringLiteral("e"));
+    ASSERT_TRUE(w->fetchPending()) << "the second letter arms the search";
+    EXPECT_GT(w->fetchRemainingMs(), 0);
+    EXPECT_LE(w->fetchRemainingMs(), 500) << "half a second after the last change";
+    EXPECT_EQ(started, 0);
+    QTest::keyClicks(field, QStringLiteral("n"));
+    ASSERT_TRUE(w->fetchPending()) << "the third letter puts the search off";
+    EXPECT_EQ(started, 0);
+    ASSERT_TRUE(waitForSearch(w));
+    EXPECT_EQ(started, 1);
+    EXPECT_GT(w->shownCount(ResultKind::Vendors), 0);
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    turn();
+    for (const auto& k : search::ResultKinds())
+        EXPECT_EQ(w->shownCount(k.kind), 0) << k.title;
+    EXPECT_FALSE(w->spinnerShown());
+    EXPECT_FALSE(w->reloadEnabled());
+    EXPECT_FALSE(w->fetchPending());
+    // White space alone searches nothing.
+    QTest::keyClicks(field, QStringLiteral("   "));
+    waitForSearch(w);
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(SearchWindowTest, TheFrameIsKeptPerUserAndTheDesktopBringsTheWindowBack) {
+    SearchWindowController* w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(SearchWindowController::showSearchWindow(), w) << "one window per company";
+    const auto user = UsersMgr::sharedInstance().currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(w->frameAutosaveName(), QStringLiteral("TFSearchWindow_%1").arg(user->userUUID));
+    QWidget* frame = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    frame->setGeometry(QRect(40, 30, 820, 470));
+    turn();
+    const QRect kept = frame->geometry();
+    w->close();
+    turn();
+    w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    frame = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    EXPECT_EQ(frame->geometry(), kept) << "the window reopens where the user left it";
+
+    // Memorized on the company toolbar, its button reopens it.
+    NorvaneToolbarController& toolbar = NorvaneToolbarController::sharedInstance();
+    ASSERT_TRUE(toolbar.windowCanBeMemorized(w->widget()));
+    const QString button = toolbar.addOpenWindowButtonWithTitle(QStringLiteral("Search"), QString(),
+                                                                QStringLiteral("custom_1"), w->widget());
+    ASSERT_FALSE(button.isEmpty());
+    w->close();
+    turn();
+    EXPECT_TRUE(toolbar.runToolbarSelector(button.toInt()));
+    turn();
+    EXPECT_TRUE(SearchWindowController::openWindow());
+
+    ASSERT_TRUE(reopenWithDesktop());
+    doc = TFCompanyFileDoc::currentCompanyDoc();
+    EXPECT_TRUE(SearchWindowController::openWindow()) << "the saved desktop reopens it";
+    auto other = std::make_shared<TFUserMO>(*user);
+    other->userUUID = QStringLiteral("another-user");
+    UsersMgr::sharedInstance().setCurrentUser(other);
+    SearchWindowController::openWindow()->close();
+    turn();
+    w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->frameAutosaveName(), QStringLiteral("TFSearchWindow_another-user"));
+    UsersMgr::sharedInstance().setCurrentUser(user);
+}
+
+// The maximize button zooms the window to the room the docked company toolbar leaves.
+TEST_F(SearchWindowTest, ZoomingStaysClearOfTheToolbar) {
+    SearchWindowController* w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    CompanyWindowArea::setFrame(w->widget(), QRect(30, 30, 700, 420));
+    turn();
+    CompanyWindowArea::maximize(w->widget());
+    turn();
+    EXPECT_FALSE(CompanyWindowArea::frameOf(w->widget())->isMaximized());
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), StandardWindowFrame(w->widget()));
+}
+
+TEST_F(SearchWindowTest, TheOpenersByKind) {
+    QStringList calls;
+    search::SearchHitOpeners& o = search::HitOpeners();
+    o.transaction = [&](uint32_t line) { calls << QStringLiteral("trans %1").arg(line); };
+    o.account = [&](int16_t n) { calls << QStringLiteral("register %1").arg(n); };
+    o.item = [&](int16_t n) { calls << QStringLiteral("item %1").arg(n); };
+    o.activity = [&](DateType d, int32_t n) {
+        calls << QStringLiteral("activity %1 %2").arg(n).arg(d.GetDay());
+    };
+    o.trip = [&](int32_t n) { calls << QStringLiteral("trip %1").arg(n); };
+    o.customer = [&](int16_t n) { calls << QStringLiteral("customer %1").arg(n); };
+    o.vendor = [&](int16_t n) { calls << QStringLiteral("vendor %1").arg(n); };
+    o.employee = [&](int16_t n) { calls << QStringLiteral("employee %1").arg(n); };
+    o.otherName = [&](int16_t n) { calls << QStringLiteral("other %1").arg(n); };
+    o.editName = [&](int16_t n) { calls << QStringLiteral("edit %1").arg(n); };
+    SearchWindowController* w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    const QDateTime march2(QDate(2011, 3, 2), QTime(0, 0), QTimeZone::utc());
+    const struct {
+        const char* type;
+        QVariantMap row;
+        QString call;
+    } cases[] = {
+        {"targs", {{"recNum", 701}}, QStringLiteral("trans 701")},
+        {"accounts", {{"recNum", 12}}, QStringLiteral("register 12")},
+        {"accounts", {{"recNum", 0x10000}}, QString()},
+        {"items", {{"recNum", 4}}, QStringLiteral("item 4")},
+        {"activities", {{"recNum", 9}, {"date", march2}}, QStringLiteral("activity 9 2")},
+        {"vehicleTrips", {{"recNum", 3}}, QStringLiteral("trip 3")},
+        {"names", {{"recNum", 5}, {"type", 0}}, QStringLiteral("customer 5")},
+        {"names", {{"recNum", 5}, {"type", 1}}, QStringLiteral("vendor 5")},
+        {"names", {{"recNum", 5}, {"type", 2}}, QStringLiteral("employee 5")},
+        {"names", {{"recNum", 5}, {"type", 3}}, QStringLiteral("other 5")},
+        {"names", {{"recNum", 5}, {"type", 4}}, QStringLiteral("edit 5")},
+        {"vehicles", {{"recNum", 5}}, QString()},
+    };
+    for (const auto& k : cases) {
+        calls.clear();
+        w->openHit(search::SearchResult(QString::fromLatin1(k.type), k.row));
+        EXPECT_EQ(calls, k.call.isEmpty() ? QStringList() : QStringList{k.call}) << k.type;
+    }
+    // A hit whose object was deleted in the company's context opens nothing.
+    store::Context* context = doc->managedObjectContext();
+    store::FetchRequest vendors(QStringLiteral("names"),
+                                store::Predicate::fmt(QStringLiteral("recNum == %d"), landlord));
+    const std::vector<store::ObjectPtr> found = context->fetch(vendors);
+    ASSERT_EQ(found.size(), 1u);
+    context->deleteObject(found.front());
+    calls.clear();
+    w->openHit(
+        search::SearchResult(QStringLiteral("names"),
+                             {{QStringLiteral("objectID"), QVariant::fromValue(found.front()->objectId())},
+                              {QStringLiteral("recNum"), landlord},
+                              {QStringLiteral("type"), 1}}));
+    EXPECT_TRUE(calls.isEmpty());
+    context->rollback();
+}
+
+TEST_F(SearchWindowTest, Screenshot) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    if (auto* sub = w->widget()->parentWidget())
+        sub->resize(960, 560);
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    w->showKind(ResultKind::Transactions);
+    w->table(ResultKind::Transactions)->resizeColumnsToContents();
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are written under the virtual display";
+    QDir().mkpath(dir);
+    QWidget* shown = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    ASSERT_TRUE(testsupport::SaveScreenshot(shown, {}, dir + QStringLiteral("/search-window.png"), true));
+}
+
+} // namespace
