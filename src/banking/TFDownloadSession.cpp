@@ -1,9 +1,13 @@
 #include "banking/TFDownloadSession.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/OFXInvestment.h"
 #include "core/BalType.h"
 #include "core/Keychain.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListWrite.h"
 #include "records/AccountRecords.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -14,6 +18,8 @@
 
 #include <QTimeZone>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -236,6 +242,32 @@ QString TFDownloadSession::tfAccountName(const QString& bid, const QString& type
             return account.value(QStringLiteral("ClientAccountName")).toString();
     }
     return QString();
+}
+
+bool TFDownloadSession::associateAccountByName(const QString& name, const QString& number,
+                                               const QString& type, const QString& bid, const QString&,
+                                               int32_t method, int32_t settingsRecNum, const QString&,
+                                               const QString&, const QString&) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    AccntsEdList* list = gpAccntList();
+    if (!doc || !list)
+        return false;
+    std::vector<Accnt> all = accounts();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Accnt& account) { return account.name == name; });
+    if (found == all.end())
+        return false;
+    Accnt& account = *found;
+    account.fiBID = bid;
+    account.fiAccountType = type;
+    account.fiAccountNumber = number;
+    account.fiDownloadMethod = method;
+    account.fiSettingsRecNum = settingsRecNum;
+    // On the session's own connection, so that the list follows the commit as it follows any save.
+    EdListCompanyConnection connection(*doc, m_connection);
+    connection.beginTransaction();
+    const bool written = EdListSimpleWrite(&connection, list, account.recNum, account) > 0;
+    return connection.endTransaction(written) && written;
 }
 
 bool TFDownloadSession::isAccountAssociatedByAccountNumber(const QString& number, const QString& type,
