@@ -5,8 +5,8 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
-#include "records/RecordConverters.h"
 #include "records/FieldTable.h"
+#include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/SettingsRecords.h"
 #include "records/TransactionRecords.h"
@@ -449,7 +449,14 @@ int DLTModel::forceMatchTransactionWithEdit(const TEditType& edit, store::TFCore
     Change change(*this, connection);
     row->badMatchRecordNum = 0;
     row->masterRecNum = row->forcedMatchRecNum = edit.newT->readRecNum;
-    row->currentTarg = uint32_t(edit.newT->targs[0].thisTarg);
+    // The line of the shown account (the receiving side of a transfer is not the first).
+    const TransType& t = *edit.newT;
+    row->currentTarg = uint32_t(t.targs[0].thisTarg);
+    for (int16_t i = 0; i < t.NumTargs(); ++i)
+        if (m_companyAccount > 0 && t.targs[size_t(i)].accnt == m_companyAccount) {
+            row->currentTarg = uint32_t(t.targs[size_t(i)].thisTarg);
+            break;
+        }
     if (!row->setMasterRecordMatchFlags(true, false, connection))
         return 4;
     setStatus(*row, kDLTMatched);

@@ -174,31 +174,38 @@ store::ObjectPtr DLTTransaction::olbTransForDLTTrans(store::Context& context) co
 bool DLTTransaction::setMasterRecordMatchFlags(bool set, bool forceOff,
                                                store::TFCoreDataAccess& connection) const {
     Master master;
-    if (masterRecNum == 0 || !MasterForRecNum(connection, masterRecNum, master, true))
+    if (masterRecNum == 0 || fitid.isEmpty() || !MasterForRecNum(connection, masterRecNum, master, true))
         return false;
     int identity = master.fiTID == fitid ? 1 : master.fiTID2 == fitid ? 2 : 0;
     bool changed = false;
     if (set && identity == 0) {
-        if (master.fiTID.isEmpty()) {
-            identity = 1;
-            master.fiTID = fitid;
-            master.fiBID = bankID;
-            master.fiAccountNumber = fiAccountNum;
-            master.fiAccountType = fiAccountType;
-        } else if (master.fiTID2.isEmpty()) {
-            identity = 2;
-            master.fiTID2 = fitid;
-            master.fiBID2 = bankID;
-            master.fiAccountNumber2 = fiAccountNum;
-            master.fiAccountType2 = fiAccountType;
-        } else {
+        // The identity of the line matched: the first line's is the first, the next line's the second
+        // (the receiving side of a transfer), so that the cleared mark goes to the download's own line.
+        int slot = 0;
+        if (currentTarg != 0 && currentTarg == uint32_t(master.firstTarg)) {
+            slot = 1;
+        } else if (Target first; currentTarg != 0 && master.firstTarg != 0 &&
+                                 TargetForRecNum(connection, uint32_t(master.firstTarg), first, true) &&
+                                 uint32_t(first.nextTarg) == currentTarg) {
+            slot = 2;
+        }
+        if (slot == 0)
+            slot = master.fiTID.isEmpty() ? 1 : master.fiTID2.isEmpty() ? 2 : 0;
+        else if (!(slot == 1 ? master.fiTID : master.fiTID2).isEmpty())
+            slot = 0;
+        if (slot == 0) {
             DebugPrint(
-                QStringLiteral("Register transaction %1 already carries two downloaded transactions; %2 "
-                               "is not matched to it.\n")
+                QStringLiteral("Register transaction %1 already carries another downloaded transaction; "
+                               "%2 is not matched to it.\n")
                     .arg(masterRecNum)
                     .arg(fitid));
             return false;
         }
+        identity = slot;
+        (slot == 1 ? master.fiTID : master.fiTID2) = fitid;
+        (slot == 1 ? master.fiBID : master.fiBID2) = bankID;
+        (slot == 1 ? master.fiAccountNumber : master.fiAccountNumber2) = fiAccountNum;
+        (slot == 1 ? master.fiAccountType : master.fiAccountType2) = fiAccountType;
         changed = true;
     } else if (!set) {
         if (identity == 0)

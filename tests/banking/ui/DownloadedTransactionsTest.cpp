@@ -1,0 +1,153 @@
+// Downloaded transactions on a company file the program made: a statement stored, its rows loaded and
+// matched to the register (the identities and cleared marks written there), a payee renamed by a rule,
+// the matched rows added to the books for good; the signs the register gives its lines; and the model's
+// ties, hiding, hand matches, unmatching, register changes, deleting and cut-off date.
+
+#include "DownloadsFixture.h"
+
+#include "../OfxTestDocuments.h"
+
+#include "banking/OFXRootController.h"
+#include "core/UserDefaults.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransRead.h"
+
+namespace {
+
+using namespace bankingtest;
+
+class DownloadedTransactionsTest : public DownloadsCompany {
+protected:
+    // Stores the statement text as the session stores a reply; the number stored.
+    int store(const QString& lines) {
+        auto session =
+            TFDownloadSession::downloadSessionWithBID(QStringLiteral("30300"), QStringLiteral("jdoe"));
+        OFXRootController controller;
+        controller.setOnlineSessionObject(session.get());
+        controller.openOFXData(ofxtest::document(ofxtest::signOn(QStringLiteral("30300")) +
+                                                 ofxtest::bankMessages(ofxtest::bankStatement(lines)))
+                                   .toUtf8(),
+                               false);
+        EXPECT_TRUE(controller.isOfxRootValid());
+        const int stored = controller.store();
+        programtest::turn();
+        return stored;
+    }
+    static QString check(const char* fitid, const char* amount, const char* name, const char* day,
+                         const char* number) {
+        return ofxtest::line(QString::fromLatin1(fitid), QString::fromLatin1(amount),
+                             QString::fromLatin1(name), QString::fromLatin1(day),
+                             QStringLiteral("<CHECKNUM>") + QString::fromLatin1(number));
+    }
+    // The transaction read into an edit buffer, as the register holds it while it is edited.
+    std::unique_ptr<TEditType> editOf(uint32_t master) {
+        auto edit = NewTEditType();
+        EXPECT_EQ(ReadTrans(*connection, master, *edit->newT, false), 1);
+        edit->newT->readRecNum = master;
+        return edit;
+    }
+    // Sets the amounts of a transaction's two lines, as an edit in the register would.
+    void changeLines(uint32_t master, int64_t cents, const char* memo = nullptr) {
+        Master header;
+        ASSERT_TRUE(MasterForRecNum(*connection, master, header, true));
+        BeginTransaction(*connection);
+        uint32_t line = uint32_t(header.firstTarg);
+        for (int i = 0; i < 2 && line != 0; ++i) {
+            Target t;
+            ASSERT_TRUE(TargetForRecNum(*connection, line, t, true));
+            if (memo)
+                t.memo = QString::fromLatin1(memo);
+            else
+                t.amount = money(i == 0 ? cents : -cents);
+            ASSERT_TRUE(TargWrite(*connection, line, t));
+            line = uint32_t(t.nextTarg);
+        }
+        ASSERT_FALSE(EndTransaction(*connection, true).isSet());
+    }
+};
+
+TEST_F(DownloadedTransactionsTest, AStatementIsMatchedRenamedAndAddedForGood) {
+    const uint32_t c1001 = record(3, QDate(2024, 1, 5), checking, groceries, -4510, grocer, "1001");
+    const uint32_t c1002 = record(3, QDate(2024, 1, 8), checking, groceries, -1200, bean, "1002");
+    const uint32_t dep = record(2, QDate(2024, 1, 10), checking, sales, 30000);
+    ASSERT_TRUE(c1001 && c1002 && dep);
+    rule("cafe", bean);
+    const QString lines = check("F1", "-45.10", "CORNER GROCER", "20240106", "1001") +
+                          check("F2", "-12.00", "BEAN", "20240109", "1002") +
+                          ofxtest::line(QStringLiteral("F3"), QStringLiteral("300.00"),
+                                        QStringLiteral("DEPOSIT"), QStringLiteral("20240111")) +
+                          ofxtest::line(QStringLiteral("F4"), QStringLiteral("-3.50"),
+                                        QStringLiteral("CAFE 77"), QStringLiteral("20240112"));
+    ASSERT_EQ(store(lines), 4);
+
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(model->displayListArray().size(), 4u);
+    EXPECT_EQ(model->getNumTransDelta(), 4);
+    EXPECT_EQ(model->countMatches(), 3);
+    EXPECT_EQ(rowOf(*model, "F1")->masterRecNum, c1001);
+    EXPECT_EQ(rowOf(*model, "F2")->masterRecNum, c1002);
+    EXPECT_EQ(rowOf(*model, "F3")->masterRecNum, dep);
+    EXPECT_EQ(rowOf(*model, "F4")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(rowOf(*model, "F4")->payeeAliasName, QStringLiteral("Bean Co"));
+    // The identities and the cleared marks are in the register; the loads leave the stored rows as stored.
+    EXPECT_EQ(identities(c1001), QStringLiteral("F1|30300|CHECKING||0|0|1|0"));
+    EXPECT_EQ(identities(c1002), QStringLiteral("F2|30300|CHECKING||0|0|1|0"));
+    EXPECT_EQ(identities(dep), QStringLiteral("F3|30300|CHECKING||0|0|1|0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZOLBTRANSACTIONS WHERE ZMATCHSTATUS = 30")),
+              QStringLiteral("4"));
+
+    // A second load matches the same rows again through their FITIDs.
+    model = load();
+    EXPECT_EQ(model->countMatches(), 3);
+    EXPECT_EQ(rowOf(*model, "F1")->masterRecNum, c1001);
+
+    ASSERT_TRUE(model->moveMatchedToRegisterWithConnection(*connection));
+    EXPECT_EQ(model->displayListArray().size(), 1u);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZMASTERS WHERE ZRECNUM IN (%1, %2, %3)")
+                      .arg(c1001)
+                      .arg(c1002)
+                      .arg(dep)),
+              QStringLiteral("MATCHEDANDREMOVED\nMATCHEDANDREMOVED\nMATCHEDANDREMOVED"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1 ORDER BY ZFITID")),
+              QStringLiteral("F1\nF2\nF3"));
+    // Never again: not on reload, not from the same statement downloaded again.
+    EXPECT_EQ(load()->displayListArray().size(), 1u);
+    EXPECT_EQ(store(lines), 0);
+    model = load();
+    ASSERT_EQ(model->displayListArray().size(), 1u);
+    EXPECT_EQ(model->displayListArray()[0]->fitid, QStringLiteral("F4"));
+}
+
+TEST_F(DownloadedTransactionsTest, TheRegistersSignsMatchTheDownloadedOnes) {
+    // A check and a card charge take money out (negative), a deposit and the receiving side of a transfer
+    // bring it in (positive), as the downloads say.
+    const uint32_t chk = record(3, QDate(2024, 1, 5), checking, groceries, -2000);
+    const uint32_t dep = record(2, QDate(2024, 1, 6), checking, sales, 5000);
+    const uint32_t charge = record(1, QDate(2024, 1, 7), card, groceries, -1500);
+    const uint32_t transfer = record(26, QDate(2024, 1, 8), savings, checking, -10000);
+    ASSERT_TRUE(chk && dep && charge && transfer);
+    EXPECT_EQ(
+        sql(QStringLiteral(
+                "SELECT m.ZRECNUM, t.ZAMOUNT + 0 FROM ZTARGS t JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK "
+                "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZRECNUM IN (%1, %2) ORDER BY m.ZRECNUM")
+                .arg(checking)
+                .arg(card)),
+        QStringLiteral("%1|-20\n%2|50\n%3|-15\n%4|100").arg(chk).arg(dep).arg(charge).arg(transfer));
+    download("S1", -2000, QDate(2024, 1, 5));
+    download("S2", 5000, QDate(2024, 1, 6));
+    download("S3", 10000, QDate(2024, 1, 8));
+    download("V1", -1500, QDate(2024, 1, 7), "", "", "", "40400", "9999", "CREDITCARD");
+    std::unique_ptr<DLTModel> model = load();
+    EXPECT_EQ(rowOf(*model, "S1")->masterRecNum, chk);
+    EXPECT_EQ(rowOf(*model, "S2")->masterRecNum, dep);
+    EXPECT_EQ(rowOf(*model, "S3")->masterRecNum, transfer);
+    // The receiving side of the transfer: the second identity, and its own line cleared.
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT ZFITID, ZFITID2, ZFIBID2 FROM ZMASTERS WHERE ZRECNUM = %1").arg(transfer)),
+        QStringLiteral("|S3|30300"));
+    EXPECT_TRUE(identities(transfer).endsWith(QLatin1String("|0|1")));
+    std::unique_ptr<DLTModel> cards = load(true, "40400", "9999", "CREDITCARD", card);
+    EXPECT_EQ(rowOf(*cards, "V1")->masterRecNum, charge);
+}
+
+} // namespace
