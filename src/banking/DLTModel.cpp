@@ -1,6 +1,7 @@
 #include "banking/DLTModel.h"
 
 #include "banking/FidirModel.h"
+#include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
@@ -32,8 +33,9 @@ bool showMatched() {
         .toBool();
 }
 
+// Today as a posted day is: midnight UTC of the computer's local date.
 QDateTime todayStart() {
-    return QDateTime(QDate::currentDate(), QTime(0, 0), QTimeZone::utc());
+    return QDateTime(AppServices::now().date(), QTime(0, 0), QTimeZone::utc());
 }
 
 store::Decimal decimalOf(const BalType& amount) {

@@ -151,3 +151,134 @@ TEST_F(DownloadedTransactionsTest, TheRegistersSignsMatchTheDownloadedOnes) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace bankingtest;
+
+class DLTModelTest : public DownloadedTransactionsTest {};
+
+TEST_F(DLTModelTest, ATiedRowIsMatchedAgainAndKeepsItsTransaction) {
+    const uint32_t nearer = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    const uint32_t tied = record(3, QDate(2024, 1, 6), checking, groceries, -2500);
+    download("T1", -2500, QDate(2024, 1, 5), "", "", QByteArray::number(tied).constData());
+    download("T2", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    EXPECT_EQ(rowOf(*model, "T1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(rowOf(*model, "T1")->masterRecNum, tied) << "not the nearer one the matcher would choose";
+    EXPECT_EQ(rowOf(*model, "T2")->masterRecNum, nearer);
+    EXPECT_EQ(model->getNumMatchedDelta(), 2);
+}
+
+TEST_F(DLTModelTest, HiddenMatchedRowsStayTakenAcrossAReload) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("showMatchedInDLTWindow"), false);
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("H1", -2500, QDate(2024, 1, 5));
+    download("H2", -2500, QDate(2024, 1, 6));
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<DLTModel> model = load(false);
+        ASSERT_EQ(model->displayListArray().size(), 1u) << i;
+        EXPECT_EQ(model->displayListArray()[0]->fitid, QStringLiteral("H2"));
+        EXPECT_EQ(model->displayListArray()[0]->matchStatus, kDLTNotMatched);
+        EXPECT_TRUE(identities(check).startsWith(QLatin1String("H1|")));
+    }
+}
+
+TEST_F(DLTModelTest, MatchingByHandChecksAmountsAndNumbers) {
+    // Far from the rows' dates, so that only a hand match ties them.
+    const uint32_t check = record(3, QDate(2023, 12, 1), checking, groceries, -3000, 0, "1001");
+    const uint32_t deposit = record(2, QDate(2023, 12, 1), checking, sales, 4000, 0, "5");
+    const uint32_t charge = record(1, QDate(2023, 12, 1), card, groceries, -1500, 0, "77");
+    download("P", -3000, QDate(2024, 2, 15), "", "2002");
+    download("D", 4000, QDate(2024, 2, 15), "", "6");
+    download("V", -1500, QDate(2024, 2, 15), "", "12", "", "40400", "9999", "CREDITCARD");
+    std::unique_ptr<DLTModel> model = load();
+    EXPECT_EQ(model->countMatches(), 0);
+    select(*model, "P");
+    EXPECT_EQ(model->forceMatchTransactionWithEdit(*editOf(deposit), *connection), 1) << "amounts differ";
+    EXPECT_EQ(model->forceMatchTransactionWithEdit(*editOf(check), *connection), 2)
+        << "numbers differ on a payment";
+    EXPECT_EQ(rowOf(*model, "P")->matchStatus, kDLTNotMatched);
+    EXPECT_TRUE(identities(check).startsWith(QLatin1String("|0|")));
+    select(*model, "D");
+    EXPECT_EQ(model->forceMatchTransactionWithEdit(*editOf(deposit), *connection), 0);
+    EXPECT_EQ(rowOf(*model, "D")->matchStatus, kDLTMatched);
+    EXPECT_EQ(identities(deposit), QStringLiteral("D|30300|CHECKING||0|0|1|0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTRANSNUM, ZMATCHSTATUS FROM ZOLBTRANSACTIONS WHERE ZFITID = 'D'")),
+              QStringLiteral("%1|10").arg(deposit));
+    model->setSelectedIndex(100);
+    EXPECT_EQ(model->getSelectionIndex(), 1) << "past the end selects the last row";
+
+    std::unique_ptr<DLTModel> cards = load(true, "40400", "9999", "CREDITCARD", card);
+    select(*cards, "V");
+    EXPECT_EQ(cards->forceMatchTransactionWithEdit(*editOf(charge), *connection), 0)
+        << "a card ignores numbers";
+    // The tie holds at the next load, without the matcher.
+    EXPECT_EQ(rowOf(*load(), "D")->masterRecNum, deposit);
+}
+
+TEST_F(DLTModelTest, UnmatchingRejectsTheTransactionForGood) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("U1", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "U1")->masterRecNum, check);
+    select(*model, "U1");
+    model->unmatchTransaction(*connection);
+    EXPECT_EQ(rowOf(*model, "U1")->matchStatus, kDLTNotMatched);
+    EXPECT_TRUE(model->matchedTransArray().empty());
+    // The identity keeps its institution and type, the transaction is flagged, the line no longer cleared.
+    EXPECT_EQ(identities(check), QStringLiteral("|30300|CHECKING||1|0|0|0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZBADMATCHRECNUM FROM ZOLBTRANSACTIONS WHERE ZFITID = 'U1'")),
+              QString::number(check));
+    model = load();
+    EXPECT_EQ(rowOf(*model, "U1")->matchStatus, kDLTNotMatched);
+    download("U2", -2500, QDate(2024, 1, 5));
+    EXPECT_EQ(rowOf(*load(), "U2")->matchStatus, kDLTNotMatched) << "no row matches it by itself again";
+}
+
+TEST_F(DLTModelTest, ARegisterChangeOfTheAmountUnmatchesAndOfTheMemoDoesNot) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("C1", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "C1")->masterRecNum, check);
+    changeLines(check, 0, "new memo");
+    model->createMatcher(*connection);
+    EXPECT_TRUE(model->updateOneTrans(check, checking, *connection));
+    EXPECT_EQ(rowOf(*model, "C1")->matchStatus, kDLTMatched);
+    changeLines(check, -2600);
+    model->createMatcher(*connection);
+    EXPECT_TRUE(model->updateOneTrans(check, checking, *connection));
+    EXPECT_EQ(rowOf(*model, "C1")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(rowOf(*model, "C1")->masterRecNum, 0u);
+    EXPECT_TRUE(identities(check).startsWith(QLatin1String("|30300|CHECKING|")));
+    EXPECT_FALSE(model->updateOneTrans(check, checking, *connection)) << "no row has it now";
+}
+
+TEST_F(DLTModelTest, DeletingAMatchedRowFreesTheIdentityAndKeepsTheClearedMark) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("X1", -2500, QDate(2024, 1, 5));
+    download("X2", -100, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    select(*model, "X1");
+    ASSERT_TRUE(model->deleteSelectedTransactionsUsingConnection(*connection));
+    ASSERT_EQ(model->displayListArray().size(), 1u);
+    EXPECT_EQ(identities(check), QStringLiteral("|30300|CHECKING||0|0|1|0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1")),
+              QStringLiteral("X1"));
+    EXPECT_EQ(load()->displayListArray().size(), 1u);
+}
+
+TEST_F(DLTModelTest, TheCutOffIsSixtyDaysBeforeTheEarliestRow) {
+    download("E1", -100, QDate(2010, 3, 1));
+    download("E2", -100, QDate(2010, 4, 9));
+    EXPECT_EQ(load()->getMatchCutoffDate(), dayStart(2009, 12, 31));
+    // A row dated in the future leaves it at today less 60 days.
+    download("L1", -100, QDate(2024, 5, 1), "", "", "", "30300", "222", "CHECKING");
+    std::unique_ptr<DLTModel> later = load(true, "30300", "222", "CHECKING");
+    EXPECT_EQ(later->getMatchCutoffDate(),
+              QDateTime(AppServices::now().date(), QTime(0, 0), QTimeZone::utc()).addDays(-60));
+    // An account whose rows were all added or deleted shows none.
+    EXPECT_EQ(load(true, "30300", "333", "CHECKING")->getNumTransDelta(), 0);
+}
+
+} // namespace
