@@ -2,6 +2,7 @@
 // default ones, and the accounts filled in from a name's last use.
 
 #include "banking/DLTModel.h"
+#include "banking/DLTModelChange.h"
 #include "banking/PayeeAlias.h"
 #include "banking/TFDownloadSession.h"
 #include "core/DebugLog.h"
@@ -91,6 +92,7 @@ void DLTModel::assignPayeeAliases(store::TFCoreDataAccess& connection, bool skip
     const std::vector<store::ObjectPtr> rules = allRules(context, &error);
     if (error.isSet())
         return;
+    Change change(*this, connection);
     bool assigned = false;
     for (const DLTRow& row : displayListArray()) {
         if (skipMatched && row->isMatched())
@@ -117,6 +119,7 @@ void DLTModel::assignPayeeAliases(store::TFCoreDataAccess& connection, bool skip
     }
     if (assigned)
         typefillAccounts(connection);
+    change.end(true);
     rearrange();
 }
 
@@ -284,9 +287,11 @@ void DLTModel::typeFillOneTransaction(DLTTransaction& row, store::TFCoreDataAcce
 void DLTModel::typefillAccounts(store::TFCoreDataAccess& connection) {
     if (m_companyAccount <= 0 && m_matcher)
         m_companyAccount = m_matcher->getMatchingTFAccountNumber(connection);
+    Change change(*this, connection);
     for (const DLTRow& row : displayListArray())
         if (row->accountID.isNull() && !row->payeeAliasID.isNull())
             typeFillOneTransaction(*row, connection);
+    change.end(true);
     rearrange();
 }
 
@@ -317,31 +322,35 @@ void DLTModel::updateTransactionsUsingAlias(const store::ObjectId& rule,
     if (!ruleObject)
         return;
     const PayeeAlias alias(ruleObject);
+    Change change(*this, connection);
     for (const DLTRow& row : displayListArray()) {
         if (row->isMatched() || row->payeeAliasID != rule)
             continue;
         if (!alias.matches(row->name.toUpper()) || alias.neverRename()) {
             loseRuleAndAccount(*row);
             writeBack(*row, connection);
-            save(context, "Save error = %1");
         } else {
             row->accountID = store::ObjectId();
             typeFillOneTransaction(*row, connection);
         }
     }
+    change.end(true);
     rearrange();
 }
 
 void DLTModel::removeAliasFromTransactions(const store::ObjectId& rule, store::TFCoreDataAccess& connection) {
+    Change change(*this, connection);
     for (const DLTRow& row : displayListArray())
         if (!row->isMatched() && row->payeeAliasID == rule) {
             loseRuleAndAccount(*row);
             writeBack(*row, connection);
         }
+    change.end(true);
     rearrange();
 }
 
 void DLTModel::removeNameFromTransactions(const QString& name, store::TFCoreDataAccess& connection) {
+    Change change(*this, connection);
     for (const DLTRow& row : displayListArray())
         if (!row->isMatched() && row->payeeAliasName.compare(name, Qt::CaseInsensitive) == 0) {
             row->payeeAliasName = QStringLiteral("");
@@ -350,6 +359,7 @@ void DLTModel::removeNameFromTransactions(const QString& name, store::TFCoreData
             m_table.announce(row.get());
             writeBack(*row, connection);
         }
+    change.end(true);
     rearrange();
 }
 

@@ -89,12 +89,14 @@ TEST_F(DownloadedTransactionsTest, AStatementIsMatchedRenamedAndAddedForGood) {
     EXPECT_EQ(rowOf(*model, "F3")->masterRecNum, dep);
     EXPECT_EQ(rowOf(*model, "F4")->matchStatus, kDLTNotMatched);
     EXPECT_EQ(rowOf(*model, "F4")->payeeAliasName, QStringLiteral("Bean Co"));
-    // The identities and the cleared marks are in the register; the loads leave the stored rows as stored.
+    // The identities and the cleared marks are in the register. A matched row is stored as matched only
+    // when it is written back: here the one that got a rule of its own (its payee is a name).
     EXPECT_EQ(identities(c1001), QStringLiteral("F1|30300|CHECKING||0|0|1|0"));
     EXPECT_EQ(identities(c1002), QStringLiteral("F2|30300|CHECKING||0|0|1|0"));
     EXPECT_EQ(identities(dep), QStringLiteral("F3|30300|CHECKING||0|0|1|0"));
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZOLBTRANSACTIONS WHERE ZMATCHSTATUS = 30")),
-              QStringLiteral("4"));
+    EXPECT_EQ(rowOf(*model, "F1")->payeeAliasName, QStringLiteral("Corner Grocer"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID, ZMATCHSTATUS FROM ZOLBTRANSACTIONS ORDER BY ZFITID")),
+              QStringLiteral("F1|10\nF2|30\nF3|30\nF4|30"));
 
     // A second load matches the same rows again through their FITIDs.
     model = load();
