@@ -2,6 +2,7 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
+#include "banking/ui/FIDownloadProgressWindow.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 
@@ -26,6 +27,7 @@ void editOnlineSettings(AEdit& edit, TFWindowRef form) {
 
 void InstallBankingUI() {
     AccntServices().editOnlineSettings = editOnlineSettings;
+    FIDownloadController::sharedInstance().setProgressView(std::make_unique<FIDownloadProgressPresenter>());
 }
 
 } // namespace banking

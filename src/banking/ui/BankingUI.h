@@ -1,7 +1,7 @@
 #pragma once
 
 // The windows of online banking that the lower areas open through their hooks: the online settings of
-// an account from its edit form.
+// an account from its edit form, and the progress window of the directory refresh.
 
 namespace banking {
 

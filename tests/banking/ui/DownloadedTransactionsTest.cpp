@@ -284,3 +284,27 @@ TEST_F(DLTModelTest, TheCutOffIsSixtyDaysBeforeTheEarliestRow) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace bankingtest;
+
+TEST_F(DLTModelTest, ACommitThatFailsLeavesTheRowsAsTheyWere) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("Q1", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "Q1")->masterRecNum, check);
+    // Another program's rule on the file refuses every change of the register headers.
+    sql(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON ZMASTERS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    select(*model, "Q1");
+    model->unmatchTransaction(*connection);
+    EXPECT_EQ(rowOf(*model, "Q1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(rowOf(*model, "Q1")->masterRecNum, check);
+    EXPECT_EQ(model->getNumMatchedDelta(), 1);
+    sql(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_TRUE(identities(check).startsWith(QLatin1String("Q1|")));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZBADMATCHRECNUM FROM ZOLBTRANSACTIONS")), QStringLiteral("0"));
+}
+
+} // namespace
