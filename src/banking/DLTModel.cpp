@@ -6,6 +6,7 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
+#include "forms/ListObj.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListName.h"
 #include "records/FieldTable.h"
@@ -14,6 +15,7 @@
 #include "records/SettingsRecords.h"
 #include "records/TransactionRecords.h"
 #include "registers/RegEdit.h"
+#include "registers/RegObj.h"
 #include "registers/RegWindows.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -129,7 +131,9 @@ DLTModel::DLTModel() : m_selection(&m_arranged) {
     checkForDefaultRules();
 }
 
-DLTModel::~DLTModel() = default;
+DLTModel::~DLTModel() {
+    removeSelectionObserver();
+}
 
 QString DLTModel::getCurrentBankName() const {
     return m_currentBankID.isEmpty() ? QString()
@@ -191,6 +195,21 @@ DLTTransaction* DLTModel::getTransactionFromSortedIndex(int index) const {
 
 DLTTransaction* DLTModel::getCurrentlySelectedTransaction() const {
     return getTransactionFromSortedIndex(getSelectionIndex());
+}
+
+void DLTModel::addSelectionObserver(std::function<void(int now, int was)> observer) {
+    removeSelectionObserver();
+    m_selectionObserver =
+        QObject::connect(&m_selection, &QItemSelectionModel::currentRowChanged,
+                         [observer = std::move(observer)](const QModelIndex& now, const QModelIndex& was) {
+                             observer(now.isValid() ? now.row() : -1, was.isValid() ? was.row() : -1);
+                         });
+}
+
+void DLTModel::removeSelectionObserver() {
+    if (m_selectionObserver)
+        QObject::disconnect(m_selectionObserver);
+    m_selectionObserver = {};
 }
 
 std::vector<DLTRow> DLTModel::selectedRows() const {
@@ -629,6 +648,19 @@ void DLTModel::clearTransactionsUsingAccount(const store::ObjectId& account) {
             row->accountName = QStringLiteral("");
             m_table.announce(row.get());
         }
+}
+
+void DLTModel::clearMatchedFlagInReg(RegObj* reg, const std::function<void(bool follow)>& follow) {
+    if (!reg)
+        return;
+    if (follow)
+        follow(false);
+    RegObjClearMatchedFlag(reg);
+    RegObjRecordCurTx(reg, false);
+    if (reg->listObj && reg->curItem >= 0)
+        ListSelectItem(*reg->listObj, reg->curItem);
+    if (follow)
+        follow(true);
 }
 
 bool DLTModel::getCurrentAccountBalance(store::Decimal* balance, QDateTime* date,

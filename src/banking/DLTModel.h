@@ -20,6 +20,7 @@
 #include <QSortFilterProxyModel>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +29,7 @@ namespace store {
 class TFCoreDataAccess;
 }
 class TEditType;
+class RegObj;
 
 namespace banking {
 
@@ -108,6 +110,10 @@ public:
     void moveSelection();
     DLTTransaction* getTransactionFromSortedIndex(int index) const;
     DLTTransaction* getCurrentlySelectedTransaction() const;
+    // One observer of the selection's arranged index (new, old); a second replaces the first.
+    void addSelectionObserver(std::function<void(int now, int was)> observer);
+    void removeSelectionObserver();
+    bool observingSelectionIndex() const { return bool(m_selectionObserver); }
 
     // ---- Loading and matching
     void loadUnacceptedTransactions(bool keepMatched, store::TFCoreDataAccess& connection);
@@ -141,6 +147,9 @@ public:
     bool deleteSelectedTransactionsUsingConnection(store::TFCoreDataAccess& connection);
     void removeMatchedTransactions();
     void clearTransactionsUsingAccount(const store::ObjectId& account);
+    // The register's matched marks cleared, its current transaction recorded without asking and its row
+    // selected again; `follow` (the window's following of register changes) is off meanwhile.
+    void clearMatchedFlagInReg(RegObj* reg, const std::function<void(bool follow)>& follow = {});
     bool getCurrentAccountBalance(store::Decimal* balance, QDateTime* date,
                                   store::TFCoreDataAccess& connection) const;
 
@@ -202,6 +211,7 @@ private:
     entries::TFEdListComboBoxDataSource m_accountCombo;
     entries::TFEdListComboBoxDataSource m_namesCombo;
     int m_rulesCreated = 0;
+    QMetaObject::Connection m_selectionObserver;
 };
 
 } // namespace banking

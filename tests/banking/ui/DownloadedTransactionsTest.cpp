@@ -208,8 +208,17 @@ TEST_F(DLTModelTest, MatchingByHandChecksAmountsAndNumbers) {
     EXPECT_EQ(identities(deposit), QStringLiteral("D|30300|CHECKING||0|0|1|0"));
     EXPECT_EQ(sql(QStringLiteral("SELECT ZTRANSNUM, ZMATCHSTATUS FROM ZOLBTRANSACTIONS WHERE ZFITID = 'D'")),
               QStringLiteral("%1|10").arg(deposit));
+    model->setSelectedIndex(0);
+    std::vector<std::pair<int, int>> seen;
+    model->addSelectionObserver([&](int now, int was) { seen.push_back({now, was}); });
+    EXPECT_TRUE(model->observingSelectionIndex());
     model->setSelectedIndex(100);
     EXPECT_EQ(model->getSelectionIndex(), 1) << "past the end selects the last row";
+    model->moveSelection();
+    EXPECT_EQ(model->getSelectionIndex(), 0) << "at the end the selection moves back";
+    model->removeSelectionObserver();
+    model->selectFirst();
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
 
     std::unique_ptr<DLTModel> cards = load(true, "40400", "9999", "CREDITCARD", card);
     select(*cards, "V");
