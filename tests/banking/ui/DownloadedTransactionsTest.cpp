@@ -317,3 +317,42 @@ TEST_F(DLTModelTest, ACommitThatFailsLeavesTheRowsAsTheyWere) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace bankingtest;
+
+TEST_F(DLTModelTest, RegisterNoticesTieAndUntieRows) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500);
+    download("G1", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "G1")->masterRecNum, check);
+    EXPECT_TRUE(model->forcematchAnyUsingMaster(check, *connection));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTRANSNUM, ZMATCHSTATUS FROM ZOLBTRANSACTIONS")),
+              QStringLiteral("%1|10").arg(check));
+    EXPECT_TRUE(model->unmatchAnyUsingMaster(check, true, *connection));
+    EXPECT_EQ(rowOf(*model, "G1")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTRANSNUM, ZMATCHSTATUS, ZBADMATCHRECNUM FROM ZOLBTRANSACTIONS")),
+              QStringLiteral("|30|%1").arg(check));
+    EXPECT_FALSE(model->unmatchAnyUsingMaster(check, true, *connection)) << "no matched row has it";
+    // Matched to a transaction given by the register, kept as a tie.
+    model->setTransactionMatchingMaster(*rowOf(*model, "G1"), check, rowOf(*model, "G1")->currentTarg,
+                                        *connection);
+    EXPECT_EQ(rowOf(*model, "G1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZTRANSNUM, ZBADMATCHRECNUM FROM ZOLBTRANSACTIONS")),
+              QStringLiteral("%1|0").arg(check));
+    model->clearTransactionsUsingAccount(store::ObjectId());
+}
+
+TEST_F(DLTModelTest, AReconciledLineStaysReconciled) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500, 0, "", "", 2);
+    download("Z1", -2500, QDate(2024, 1, 5));
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "Z1")->masterRecNum, check);
+    EXPECT_EQ(identities(check), QStringLiteral("Z1|30300|CHECKING||0|0|2|0"));
+    select(*model, "Z1");
+    model->unmatchTransaction(*connection);
+    EXPECT_EQ(identities(check), QStringLiteral("|30300|CHECKING||1|0|2|0"));
+}
+
+} // namespace

@@ -83,7 +83,8 @@ protected:
     // A two-line transaction as its form records it: the first line in a0 with the amount, the second in
     // a1 with the opposite.
     static uint32_t record(int16_t view, const QDate& day, int16_t a0, int16_t a1, int64_t cents,
-                           int16_t name = 0, const char* number = "", const char* memo = "") {
+                           int16_t name = 0, const char* number = "", const char* memo = "",
+                           uint8_t cleared = 0) {
         std::unique_ptr<TEditType> edit = NewTEditType();
         if (!edit || !edit->newT->SetTotTargets(1))
             return 0;
@@ -97,6 +98,7 @@ protected:
         l0.name = name;
         l0.document = QString::fromLatin1(number);
         l0.memo = QString::fromLatin1(memo);
+        l0.cleared = cleared;
         Target& l1 = t.targs[1];
         l1.accnt = a1;
         l1.amount = money(-cents);

@@ -134,4 +134,52 @@ TEST_F(RenamingRulesTest, TheDefaultRulesComeOnce) {
     EXPECT_EQ(rules(), 0);
 }
 
+TEST_F(RenamingRulesTest, TypingANameMakesTheRowsRuleOrRetargetsIt) {
+    download("T1", -100, QDate(2024, 1, 5), "GROCER 5");
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_TRUE(rowOf(*model, "T1")->payeeAliasID.isNull());
+    EXPECT_FALSE(model->replaceObjectAtIndex(indexOf(*model, "T1"), QStringLiteral("name"),
+                                             QStringLiteral("Nobody"), *connection));
+    EXPECT_TRUE(model->replaceObjectAtIndex(indexOf(*model, "T1"), QStringLiteral("name"),
+                                            QStringLiteral("Bean Co"), *connection))
+        << "a rule was made for the row";
+    EXPECT_EQ(rowOf(*model, "T1")->payeeAliasName, QStringLiteral("Bean Co"));
+    EXPECT_EQ(sql(QStringLiteral(
+                  "SELECT r.ZINPUTNAME, r.ZMATCHPATTERN, n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON "
+                  "n.Z_PK = r.ZRESULT")),
+              QStringLiteral("GROCER 5|2|Bean Co"));
+    EXPECT_FALSE(model->replaceObjectAtIndex(indexOf(*model, "T1"), QStringLiteral("name"),
+                                             QStringLiteral("Corner Grocer"), *connection))
+        << "the row's rule takes the other name";
+    EXPECT_EQ(sql(QStringLiteral("SELECT n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON n.Z_PK = r.ZRESULT")),
+              QStringLiteral("Corner Grocer"));
+    model->setSelectedIndex(indexOf(*model, "T1"));
+    EXPECT_TRUE(model->selectedTransactionHasAlias());
+    EXPECT_FALSE(model->selectedTransactionNeverRenames(*connection));
+    model->setSelectedNeverRenames(*connection);
+    EXPECT_TRUE(model->selectedTransactionNeverRenames(*connection));
+}
+
+TEST_F(RenamingRulesTest, RuleAndNameChangesReachTheRows) {
+    const store::ObjectPtr cafe = rule("CAFE", bean);
+    download("C1", -100, QDate(2024, 1, 5), "CAFE 1");
+    download("C2", -200, QDate(2024, 1, 6), "CAFE 2");
+    std::unique_ptr<DLTModel> model = load();
+    ASSERT_EQ(rowOf(*model, "C1")->payeeAliasName, QStringLiteral("Bean Co"));
+    model->removeNameFromTransactions(QStringLiteral("BEAN CO"), *connection);
+    EXPECT_TRUE(rowOf(*model, "C1")->payeeAliasName.isEmpty());
+    EXPECT_EQ(rowOf(*model, "C1")->payeeAliasID, cafe->objectId()) << "the rule stays";
+    // The rule changed so that it no longer matches: the rows lose it.
+    cafe->setValue(u"inputName", QStringLiteral("TEA"));
+    ASSERT_TRUE(connection->managedObjectContext()->save());
+    model->updateTransactionsUsingAlias(cafe->objectId(), *connection);
+    EXPECT_TRUE(rowOf(*model, "C1")->payeeAliasID.isNull());
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZOLBTRANSACTIONS WHERE ZPAYEEALIAS IS NOT NULL")),
+              QStringLiteral("0"));
+    model->assignPayeeAliases(*connection, false);
+    EXPECT_TRUE(rowOf(*model, "C2")->payeeAliasID.isNull());
+    model->loadAliasesList(*connection);
+    EXPECT_FALSE(model->payeeAliasesList().empty());
+}
+
 } // namespace

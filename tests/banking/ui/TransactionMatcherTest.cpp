@@ -49,6 +49,10 @@ TEST_F(TransactionMatcherTest, TheNearestDepositWinsAndTheNextTakesTheOther) {
     const uint32_t far = record(2, QDate(2024, 1, 20), checking, sales, 10000);
     TransactionMatcher m = matcher();
     EXPECT_EQ(m.currentSearchList().size(), 2u);
+    // The other names, trimmed, longer than three characters.
+    ASSERT_EQ(m.currentPayeeList().size(), 1u);
+    EXPECT_EQ(m.currentPayeeList()[0].payeeName, QStringLiteral("Bean Co"));
+    EXPECT_EQ(m.currentPayeeList()[0].matchItemID, bean);
     DLTTransaction first = row("D1", 10000, QDate(2024, 1, 10), "ANYONE", "999");
     ASSERT_TRUE(m.fullMatch(first)) << "a deposit needs no number or payee";
     EXPECT_EQ(first.masterRecNum, near);
