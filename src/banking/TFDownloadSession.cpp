@@ -16,6 +16,7 @@
 #include "store/Context.h"
 #include "users/MultiUser.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -105,7 +106,11 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
     }
     const QString type = statement.acctType();
     int stored = 0;
+    // The lines inserted so far in this store transaction: the only changes the store has not seen yet.
+    QSet<QString> inserted;
     for (const OFXTransactionPtr& line : statement.transactions) {
+        if (inserted.contains(line->fitid))
+            continue;
         // A store that cannot say whether the line is known stores nothing of the statement.
         const std::optional<bool> known = knownFITID(line->fitid, type, statement.acctID, root.bid);
         if (!known) {
@@ -130,6 +135,7 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
         record.balance = money(line->balance);
         const store::ObjectPtr object = context.insert(cOlbTransactionsTableID);
         Object2Entity(record, *object);
+        inserted.insert(line->fitid);
         ++stored;
     }
     const store::Error error = EndTransaction(connection, true);
@@ -183,6 +189,8 @@ std::optional<bool> TFDownloadSession::knownFITID(const QString& fitid, const QS
     for (const auto& [entity, condition] : tests) {
         store::FetchRequest request(*entity, Predicate::format(QLatin1String(condition), values));
         request.limit = 1;
+        // The statement's own inserts are tested by the caller; the rest is in the store.
+        request.includesPendingChanges = false;
         store::Error error;
         const qint64 count = context.count(request, &error);
         if (count < 0 || error.isSet())
