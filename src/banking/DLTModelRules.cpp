@@ -68,6 +68,19 @@ QString accountDisplayName(const store::ObjectPtr& account) {
     return fullName(account);
 }
 
+// A stored setting's truth: a leading Y or T (any case) or a number other than 0.
+bool truthOf(const QString& value) {
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0).toUpper();
+    if (c == u'Y' || c == u'T')
+        return true;
+    bool number = false;
+    const double n = text.toDouble(&number);
+    return number && n != 0;
+}
+
 bool save(store::Context& context, const char* what) {
     store::Error error;
     if (store::tfSave(context, &error))
@@ -159,7 +172,7 @@ void DLTModel::checkForDefaultRules() {
     const auto settings = context.fetch(
         store::FetchRequest(QStringLiteral("companySettings"),
                             store::Predicate::format(QStringLiteral("key == %@"), {kDefaultRulesAddedKey})));
-    const bool added = !settings.empty() && settings.back()->value(u"value").toString().toInt() != 0;
+    const bool added = !settings.empty() && truthOf(settings.back()->value(u"value").toString());
     if (!added) {
         QString why;
         const QVariantMap payees =
