@@ -77,7 +77,7 @@ TEST(BankingStartUpTest, TheProgressWindowShowsWhenAskedFor) {
     EXPECT_TRUE(view->window()->isVisible());
     EXPECT_EQ(view->window()->progressBar()->maximum(), 10);
     EXPECT_EQ(view->window()->progressBar()->value(), 4);
-    view->window()->hide();
+    delete view->window(); // made for this test only
     program.terminate();
     UserDefaults::standardUserDefaults().setStorageFile(QString());
 }

@@ -182,4 +182,28 @@ TEST_F(RenamingRulesTest, RuleAndNameChangesReachTheRows) {
     EXPECT_FALSE(model->payeeAliasesList().empty());
 }
 
+TEST_F(RenamingRulesTest, ANameLastUsedOnTheDownloadedAccountsOwnLineGivesNoAccount) {
+    // The name's last line in the checking account is the receiving side of a transfer: the account it
+    // would give is the checking account itself, which is no account for the checking account's own row.
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    ASSERT_TRUE(edit->newT->SetTotTargets(1));
+    edit->view = 26;
+    TransType& t = *edit->newT;
+    t.date = DateFromQDate(QDate(2023, 6, 1));
+    t.targs[0].accnt = savings;
+    t.targs[0].amount = money(-900);
+    t.targs[1].accnt = checking;
+    t.targs[1].amount = money(900);
+    t.targs[1].name = grocer;
+    t.numAccntTargs = 1;
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_GT(RecordTrans(*c, *edit, false), 0);
+    programtest::turn();
+    rule("GROCER", grocer);
+    download("A1", 900, QDate(2024, 1, 5), "GROCER");
+    std::unique_ptr<DLTModel> model = load();
+    EXPECT_EQ(rowOf(*model, "A1")->payeeAliasName, QStringLiteral("Corner Grocer"));
+    EXPECT_TRUE(rowOf(*model, "A1")->accountID.isNull());
+}
+
 } // namespace
