@@ -8,9 +8,17 @@
 #include "../OfxTestDocuments.h"
 
 #include "banking/OFXRootController.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/UserDefaults.h"
+#include "registers/FOReg.h"
+#include "registers/RegEdit.h"
+#include "registers/RegKeys.h"
+#include "registers/RegWindows.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRead.h"
+
+#include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -353,6 +361,58 @@ TEST_F(DLTModelTest, AReconciledLineStaysReconciled) {
     select(*model, "Z1");
     model->unmatchTransaction(*connection);
     EXPECT_EQ(identities(check), QStringLiteral("|30300|CHECKING||1|0|2|0"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace bankingtest;
+
+// The register opened from the chart (Lists > Chart of Accounts, the account, Use Register), its first
+// transaction selected: the model clears its matched mark and records it, with the window's following
+// of register changes off meanwhile.
+TEST_F(DLTModelTest, ARegistersMatchedMarkIsClearedAndRecorded) {
+    const uint32_t check = record(3, QDate(2024, 1, 5), checking, groceries, -2500, 0, "", "", 1);
+    ASSERT_TRUE(DoMenuCommand(122, nullptr));
+    programtest::turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_NE(chart, nullptr);
+    QTreeView* view = chart->outline();
+    const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(checking), 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QPushButton* use = nullptr;
+    for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Use Register"))
+            use = b;
+    ASSERT_NE(use, nullptr);
+    QTest::mouseClick(use, Qt::LeftButton);
+    programtest::turn();
+    FormWinType* form = RegFindWindow(false, checking);
+    ASSERT_NE(form, nullptr);
+    auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid));
+    ASSERT_NE(grid, nullptr);
+    RegObj* reg = grid->regObj();
+    GotoRegLine(reg, 0, false);
+    TFAction::processAllPending();
+    programtest::turn();
+    ASSERT_FALSE(reg->atEndTx);
+    ASSERT_EQ(RegGetRegObjForAccount(checking), reg);
+
+    std::unique_ptr<DLTModel> model = load();
+    std::vector<bool> follow;
+    model->clearMatchedFlagInReg(reg, [&](bool on) { follow.push_back(on); });
+    programtest::turn();
+    EXPECT_EQ(follow, (std::vector<bool>{false, true}));
+    EXPECT_EQ(sql(QStringLiteral("SELECT t.ZCLEARED FROM ZTARGS t JOIN ZMASTERS m ON t.Z_PK = m.ZFIRSTTARGMO "
+                                 "WHERE m.ZRECNUM = %1")
+                      .arg(check)),
+              QStringLiteral("0"));
+    failShown();
 }
 
 } // namespace
