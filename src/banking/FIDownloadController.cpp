@@ -96,3 +96,13 @@ void FIDownloadController::showUnableToDownloadFiDirError() {
     request.buttons = {AppServices::localizedString(QStringLiteral("OK"))};
     TFAlertPresenter().present(request);
 }
+
+void FIDownloadController::setProgressMax(unsigned maximum) {
+    if (m_progress)
+        m_progress->setMaximum(maximum);
+}
+
+void FIDownloadController::setProgressValue(unsigned value) {
+    if (m_progress)
+        m_progress->setValue(value);
+}

@@ -16,6 +16,15 @@
 // A party waiting for the directory: called when the updater has ended.
 using FIDirParty = std::function<void()>;
 
+// The window of the refresh's progress bar, shown only on request (the interface registers it).
+class FIDownloadProgressView {
+public:
+    virtual ~FIDownloadProgressView() = default;
+    // Sets the bar's maximum and brings the window to the front.
+    virtual void setMaximum(unsigned maximum) = 0;
+    virtual void setValue(unsigned value) = 0;
+};
+
 class FIDownloadController : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +37,10 @@ public:
     bool isDownloading() const { return bool(m_process); }
     void cancelDownload();
     void showUnableToDownloadFiDirError();
+    void setProgressMax(unsigned maximum);
+    void setProgressValue(unsigned value);
+    void setProgressView(std::unique_ptr<FIDownloadProgressView> view) { m_progress = std::move(view); }
+    FIDownloadProgressView* progressView() const { return m_progress.get(); }
 
     // The updater: by default "Bankdirsync" beside the program's binary (tests put a stand-in here).
     void setUpdaterProgram(const QString& program) { m_program = program; }
@@ -40,4 +53,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::vector<FIDirParty> m_parties;
     QString m_program;
+    std::unique_ptr<FIDownloadProgressView> m_progress;
 };

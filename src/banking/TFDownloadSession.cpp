@@ -1,9 +1,13 @@
 #include "banking/TFDownloadSession.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/OFXInvestment.h"
 #include "core/BalType.h"
 #include "core/Keychain.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListWrite.h"
 #include "records/AccountRecords.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -12,8 +16,11 @@
 #include "store/Context.h"
 #include "users/MultiUser.h"
 
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,7 +106,11 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
     }
     const QString type = statement.acctType();
     int stored = 0;
+    // The lines inserted so far in this store transaction: the only changes the store has not seen yet.
+    QSet<QString> inserted;
     for (const OFXTransactionPtr& line : statement.transactions) {
+        if (inserted.contains(line->fitid))
+            continue;
         // A store that cannot say whether the line is known stores nothing of the statement.
         const std::optional<bool> known = knownFITID(line->fitid, type, statement.acctID, root.bid);
         if (!known) {
@@ -124,6 +135,7 @@ int TFDownloadSession::storeStatement(const OFXStatement& statement, const OFXRo
         record.balance = money(line->balance);
         const store::ObjectPtr object = context.insert(cOlbTransactionsTableID);
         Object2Entity(record, *object);
+        inserted.insert(line->fitid);
         ++stored;
     }
     const store::Error error = EndTransaction(connection, true);
@@ -177,6 +189,8 @@ std::optional<bool> TFDownloadSession::knownFITID(const QString& fitid, const QS
     for (const auto& [entity, condition] : tests) {
         store::FetchRequest request(*entity, Predicate::format(QLatin1String(condition), values));
         request.limit = 1;
+        // The statement's own inserts are tested by the caller; the rest is in the store.
+        request.includesPendingChanges = false;
         store::Error error;
         const qint64 count = context.count(request, &error);
         if (count < 0 || error.isSet())
@@ -236,6 +250,32 @@ QString TFDownloadSession::tfAccountName(const QString& bid, const QString& type
             return account.value(QStringLiteral("ClientAccountName")).toString();
     }
     return QString();
+}
+
+bool TFDownloadSession::associateAccountByName(const QString& name, const QString& number,
+                                               const QString& type, const QString& bid, const QString&,
+                                               int32_t method, int32_t settingsRecNum, const QString&,
+                                               const QString&, const QString&) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    AccntsEdList* list = gpAccntList();
+    if (!doc || !list)
+        return false;
+    std::vector<Accnt> all = accounts();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Accnt& account) { return account.name == name; });
+    if (found == all.end())
+        return false;
+    Accnt& account = *found;
+    account.fiBID = bid;
+    account.fiAccountType = type;
+    account.fiAccountNumber = number;
+    account.fiDownloadMethod = method;
+    account.fiSettingsRecNum = settingsRecNum;
+    // On the session's own connection, so that the list follows the commit as it follows any save.
+    EdListCompanyConnection connection(*doc, m_connection);
+    connection.beginTransaction();
+    const bool written = EdListSimpleWrite(&connection, list, account.recNum, account) > 0;
+    return connection.endTransaction(written) && written;
 }
 
 bool TFDownloadSession::isAccountAssociatedByAccountNumber(const QString& number, const QString& type,

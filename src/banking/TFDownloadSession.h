@@ -65,6 +65,13 @@ public:
     // One dictionary per account: "FIAccountNumber", "FIAccountType", "FIBID", "ClientAccountType",
     // "ClientAccountName", "FIDownloadMethod".
     std::vector<QVariantMap> listOfAccounts();
+    // The first account of that exact name takes the institution, type, number, method and settings
+    // record number, written through the accounts list in one store transaction; false when no account
+    // has the name or the write failed. ORG, currency, customer id and routing number are not stored.
+    bool associateAccountByName(const QString& name, const QString& number, const QString& type,
+                                const QString& bid, const QString& org, int32_t method,
+                                int32_t settingsRecNum, const QString& currency, const QString& customerID,
+                                const QString& routingNumber);
     // Whether an account set up for downloads has this number, institution (as a number) and type.
     bool isAccountAssociatedByAccountNumber(const QString& number, const QString& type, const QString& bid);
     // The dictionaries whose "accountType" is of banking, credit cards or investments.
@@ -96,7 +103,8 @@ public:
 private:
     bool wanted(const OFXStatement& statement) const;
     bool updateStatementInDB(const OFXStatement& statement, const OFXRoot& root);
-    // Whether the FITID is known for this account; none when the store could not be asked.
+    // Whether the store knows the FITID for this account (the statement's own inserts are the caller's to
+    // test); none when the store could not be asked.
     std::optional<bool> knownFITID(const QString& fitid, const QString& type, const QString& number,
                                    const QString& bid);
     int fail(const QString& reason);

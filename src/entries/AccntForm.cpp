@@ -149,10 +149,13 @@ intptr_t formProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intpt
         }
         return 0;
     case kEdProcFormCommand:
-        // Online banking has no settings window yet: say so, take no lock and leave the buffer alone.
         if (int16_t(p2) == kAccntFormOnline && !edit->onlineInfoShown) {
-            TFWarnMsg(AppServices::localizedString(QStringLiteral("Online banking is not available.")),
-                      FormWinGetWindow(form));
+            if (const auto& settings = AccntServices().editOnlineSettings) {
+                settings(*edit, FormWinGetWindow(form));
+            } else {
+                TFWarnMsg(AppServices::localizedString(QStringLiteral("Online banking is not available.")),
+                          FormWinGetWindow(form));
+            }
         }
         return 0;
     case kEdProcFormCreated:

@@ -3,6 +3,7 @@
 #include "entries/EdListItemEditWindow.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -230,6 +231,22 @@ bool TFEmployee::save(EdListConnection* connection) {
 
 // ---- Other names
 // ----------------------------------------------------------------------------------------------------
+
+std::vector<TFPayee::OrderedPayee> TFPayee::orderedPayees() {
+    std::vector<OrderedPayee> out;
+    NamesEdList* list = gpNameList();
+    if (!list)
+        return out;
+    const int16_t view = int16_t(kNameOther + 1);
+    const int16_t count = EdListViewSize(list, view);
+    out.reserve(size_t(std::max<int16_t>(count, 0)));
+    for (int16_t n = 1; n <= count; ++n) {
+        const int16_t recNum = EdListIndexToItem(list, EdListViewToIndex(list, n, view, false), kEdListDisplayIndex);
+        if (const Name* name = recNum > 0 ? list->GetElement(recNum) : nullptr)
+            out.push_back({name->name, recNum});
+    }
+    return out;
+}
 
 void TFPayee::setNameType(int16_t type) {
     Name* n = name_();

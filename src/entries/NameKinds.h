@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class EdListConnection;
 
@@ -167,6 +168,13 @@ private:
 class TFPayee : public NameEditEntry {
 public:
     using NameEditEntry::NameEditEntry;
+
+    struct OrderedPayee {
+        QString name;
+        int16_t itemID = 0; // record number in the names list
+    };
+    // The other names (neither customers, vendors nor employees) in the names list's display order.
+    static std::vector<OrderedPayee> orderedPayees();
 
     // Moves the name to another kind (0-3).
     void setNameType(int16_t type);

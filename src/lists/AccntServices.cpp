@@ -67,6 +67,12 @@ bool AccntRecordOpeningBalance(EdListConnection* c, const AccntOpeningBalance& b
     return f && f(c, balance);
 }
 
+bool AccntDropPendingDownloads(EdListConnection* c, const QString& bid, const QString& number,
+                               const QString& type) {
+    const auto& f = AccntServices().dropPendingDownloads;
+    return !f || f(c, bid, number, type);
+}
+
 int16_t AccntFindSpecial(EdListConnection* c, uint8_t kind) {
     if (const auto& f = AccntServices().findSpecialAccnt) {
         return f(c, kind);

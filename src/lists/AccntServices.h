@@ -18,6 +18,7 @@
 #include <vector>
 
 class Accnt;
+struct AEdit;
 
 // The two-line transaction that opens a new account's balance against the opening-balance equity account.
 struct AccntOpeningBalance {
@@ -57,6 +58,13 @@ struct AccntServiceTable {
     std::function<std::vector<std::pair<int16_t, QString>>()> taxFormLines;
     // Opens the account's register; false when it could not be opened. None until the registers exist.
     std::function<bool(int16_t accnt)> openRegister;
+    // The online-banking settings window of the edit buffer, run modally over the form's window; none
+    // until online banking registers (the form then says it is not available).
+    std::function<void(AEdit& edit, TFWindowRef form)> editOnlineSettings;
+    // Deletes the account's pending downloaded transactions inside the save's store transaction; false
+    // when they could not be deleted (the save fails).
+    std::function<bool(EdListConnection*, const QString& bid, const QString& number, const QString& type)>
+        dropPendingDownloads;
     // A warning of group 2000 on an object of the account edit form.
     std::function<void(TFWindowRef form, int16_t index, int16_t object)> formWarning;
     // The edit form's messages of the list procedure (1 open, 12 object changed, 14 command, 20 created,
@@ -71,6 +79,9 @@ void AccntResetServices();
 // ---- Callers of the table ----
 
 bool AccntRecordOpeningBalance(EdListConnection* connection, const AccntOpeningBalance& balance);
+// True without online banking: nothing can be pending then.
+bool AccntDropPendingDownloads(EdListConnection* connection, const QString& bid, const QString& number,
+                               const QString& type);
 int16_t AccntFindSpecial(EdListConnection* connection, uint8_t kind);
 bool AccntMoveLines(EdListConnection* connection, int16_t from, int16_t to, bool reimbOnly);
 std::optional<bool> AccntCategory1099Uses(int16_t accnt);

@@ -151,7 +151,8 @@ bool AEdit::operator==(const AEdit& o) const {
            special == o.special && mayEnterOpeningBal == o.mayEnterOpeningBal && taxLineID == o.taxLineID &&
            mIsHidden == o.mIsHidden && fiBID == o.fiBID && fiAccountNumber == o.fiAccountNumber &&
            fiRoutingNumber == o.fiRoutingNumber && fiDownloadMethod == o.fiDownloadMethod &&
-           fiAccountType == o.fiAccountType && onlineInfoShown == o.onlineInfoShown;
+           fiAccountType == o.fiAccountType && onlineInfoShown == o.onlineInfoShown &&
+           dropDownloadsBID == o.dropDownloadsBID;
 }
 
 int16_t GetAccntRectResID(const AEdit& edit) {
@@ -395,6 +396,11 @@ bool AccntsEdList::EditToRecord(EdListConnection* c, const AEdit& edit, Accnt& r
                 return false;
             }
         }
+    }
+    // Downloading switched off in the settings window: the pending downloads go with this save only.
+    if (!edit.dropDownloadsBID.isEmpty() &&
+        !AccntDropPendingDownloads(c, edit.dropDownloadsBID, edit.fiAccountNumber, edit.fiAccountType)) {
+        return false;
     }
     return true;
 }

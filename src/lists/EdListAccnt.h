@@ -104,6 +104,9 @@ struct AEdit : EdListViewEditBase {
     int32_t fiDownloadMethod = 0;
     QString fiAccountType; // 30
     bool onlineInfoShown = false;
+    // Set by the online-settings window when it switched downloading off: the institution whose pending
+    // downloads of this account the save deletes (memory only; empty: none).
+    QString dropDownloadsBID;
 
     bool operator==(const AEdit& o) const;
 };

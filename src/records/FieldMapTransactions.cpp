@@ -693,6 +693,37 @@ const FieldTable<AuditTarget>& auditTargetFields() {
 
 // ---- Online banking ----
 
+// A to-one kept in the record as the target's object id (entities without record numbers). A target
+// that no longer exists is written as none.
+template <class R>
+FieldRow<R> objectRef(QString key, store::ObjectId R::*member) {
+    return f::Custom<R>(
+        std::move(key),
+        [member](const R& r, store::Object& mo, const QString& k) {
+            const store::ObjectId& id = r.*member;
+            store::ObjectPtr target;
+            if (!id.isNull() && mo.context()) {
+                target = mo.context()->existingObject(id);
+                if (target && target->isDeleted())
+                    target = nullptr;
+            }
+            AssignIfChanged(mo, target ? QVariant::fromValue(target) : QVariant(), k);
+        },
+        [member](const ValueSource& s, R& r, const QString& k) {
+            store::ObjectId id;
+            if (store::Object* o = s.object()) {
+                if (store::ObjectPtr t = o->toOne(k))
+                    id = t->objectId();
+            } else if (const QVariant v = s.value(k); v.typeId() == qMetaTypeId<store::ObjectId>()) {
+                id = v.value<store::ObjectId>();
+            } else if (v.canConvert<store::ObjectPtr>()) {
+                if (const store::ObjectPtr t = v.value<store::ObjectPtr>())
+                    id = t->objectId();
+            }
+            r.*member = id;
+        });
+}
+
 const FieldTable<OLBTransaction>& olbTransactionFields() {
     using R = OLBTransaction;
     static const FieldTable<R> t{
@@ -717,8 +748,8 @@ const FieldTable<OLBTransaction>& olbTransactionFields() {
         text<R>(QStringLiteral("payee"), &R::payee),
         text<R>(QStringLiteral("transNum"), &R::transNum),
         text<R>(QStringLiteral("type"), &R::type),
-        text<R>(QStringLiteral("payeeAlias"), &R::payeeAlias),
-        text<R>(QStringLiteral("account"), &R::account),
+        objectRef<R>(QStringLiteral("payeeAlias"), &R::payeeAlias),
+        objectRef<R>(QStringLiteral("account"), &R::account),
     };
     return t;
 }

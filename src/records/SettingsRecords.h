@@ -10,6 +10,7 @@
 #include "core/DateType.h"
 #include "records/BLOB.h"
 #include "records/RecordBase.h"
+#include "store/StoreValues.h"
 
 #include <QCborMap>
 #include <QDateTime>
@@ -151,10 +152,9 @@ class OLBTransaction : public DBRecordInfo {
 public:
     int32_t matchStatus = 30; // 10, 20 and 25 count as matched
     uint8_t accepted = 0;
-    // The renaming rule and the account that matching linked to the download, as the texts the store
-    // keeps for them; empty for none.
-    QString payeeAlias;
-    QString account;
+    // The renaming rule and the company account given to the download; null for none.
+    store::ObjectId payeeAlias;
+    store::ObjectId account;
     QString fiBID = QStringLiteral("0");
     QString fiTID = EmptyText();
     QString fiAccountType = EmptyText();

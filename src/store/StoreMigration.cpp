@@ -1,6 +1,7 @@
 #include "store/StoreMigration.h"
 
 #include "store/Store.h"
+#include "store/StoreSql.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace store {
@@ -34,6 +36,8 @@ bool mapEntity(const EntityDesc& old, const EntityDesc& now, const Model& older,
         if (p.isAttribute() && p.transient)
             continue;
         const PropertyDesc* q = old.property(counterpartName(p.userInfo, p.name));
+        if (q && q->kind != p.kind && p.userInfo.value(kReplacesOlderKey).toString() == QLatin1String("YES"))
+            q = nullptr;
         if (!q || (q->isAttribute() && q->transient)) {
             if (p.isAttribute() && !p.optional && !p.defaultValue.isValid()) {
                 fail(error, QStringLiteral("%1.%2 is required and has no default").arg(now.name, p.name));
@@ -173,6 +177,25 @@ bool normaliseDecimals(sqlite3* db, const EntityDesc& e, const PropertyDesc& p, 
     return true;
 }
 
+// Attributes new in this version hold their defaults, as a row inserted now would.
+bool fillNewAttributes(sqlite3* db, const EntityDesc& e, const StoreMapping::Entity& m, Error* error) {
+    for (const PropertyDesc& p : e.properties) {
+        if (!p.isAttribute() || p.transient || !p.defaultValue.isValid() ||
+            std::any_of(m.properties.begin(), m.properties.end(),
+                        [&](const StoreMapping::Property& c) { return c.to == p.name; }))
+            continue;
+        Stmt s = prepare(db, "UPDATE " + quoted(e.table) + " SET " + quoted(p.column) + " = ?", error);
+        if (!s)
+            return false;
+        sql::bindAttribute(s.get(), 1, p.type, p.defaultValue);
+        if (sqlite3_step(s.get()) != SQLITE_DONE) {
+            fail(error, QString::fromUtf8(sqlite3_errmsg(db)));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool copyEntity(sqlite3* db, const Model& older, const Model& current, const StoreMapping::Entity& m,
                 const QHash<QString, QString>& asideOf, Error* error) {
     const EntityDesc* now = current.entity(m.to);
@@ -193,6 +216,8 @@ bool copyEntity(sqlite3* db, const Model& older, const Model& current, const Sto
     for (const StoreMapping::Property& p : m.properties)
         if (p.textToDecimal && !normaliseDecimals(db, *now, *now->property(p.to), error))
             return false;
+    if (!fillNewAttributes(db, *now, m, error))
+        return false;
     // The next key goes on from where the older file's did.
     const QString keys = asideOf.value(QStringLiteral("Z_PRIMARYKEY"));
     if (keys.isEmpty())

@@ -13,6 +13,9 @@
 namespace store {
 
 inline const QString kRenamingIdentifierKey = QStringLiteral("renamingIdentifier");
+// On a property whose older namesake was another kind of property: the older values are not carried and
+// the property starts empty.
+inline const QString kReplacesOlderKey = QStringLiteral("replacesOlder");
 
 struct StoreMapping {
     struct Property {

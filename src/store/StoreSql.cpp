@@ -402,6 +402,10 @@ public:
                 *out = "(" + col + " IS NULL)";
             else if (n.options)
                 *out = strop(CmpOp::Eq, v);
+            else if (lp.kind == BoundPath::Attribute && lp.type == AttrType::String)
+                // Texts equal under the store's own comparison are equal bytes (both UTF-8), so equality
+                // needs no collation and the column's indexes serve it.
+                *out = "(" + col + " = " + param(lp, v) + ")";
             else
                 *out = "(" + col + " = " + param(lp, v) + coll + ")";
             return true;

@@ -94,6 +94,21 @@ TEST_F(TFDownloadSessionTest, KnownFitidsAreNeverStoredTwice) {
                               QStringLiteral("<ACCTID>111<ACCTTYPE>SAVINGS"))),
               1);
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZOLBSTATEMENTS")), QStringLiteral("3"));
+
+    // Rows the user deleted or accepted still block their FITIDs.
+    EXPECT_EQ(sql(QStringLiteral("UPDATE ZOLBTRANSACTIONS SET ZDELETED = 1 WHERE ZFITID = 'F1'; "
+                                 "UPDATE ZOLBTRANSACTIONS SET ZACCEPTED = 1 WHERE ZFITID = 'F2'; "
+                                 "SELECT count(*) FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1")),
+              QStringLiteral("3"));
+    EXPECT_EQ(store(twice), 0);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZOLBTRANSACTIONS")), QStringLiteral("5"));
+    // The look-up goes through the index over the four identity columns.
+    const QString plan =
+        sql(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM ZOLBTRANSACTIONS WHERE ZFITID = 'F1' "
+                           "AND ZFIACCOUNTTYPE = 'CHECKING' AND ZFIACCOUNTNUMBER = '111' AND "
+                           "ZFIBID = '1234'"));
+    EXPECT_TRUE(plan.contains(QLatin1String("_ZFITID_ZFIACCOUNTNUMBER_ZFIACCOUNTTYPE_ZFIBID_INDEX")))
+        << plan.toStdString();
     EXPECT_EQ(sql(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 

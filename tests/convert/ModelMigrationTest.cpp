@@ -277,4 +277,81 @@ TEST(ShippedModelVersions, EveryOlderVersionOpensMigrated) {
     }
 }
 
+// A file of the version before the downloaded-transaction changes: renaming rules keep their text under
+// its new name and take the new defaults, downloads gain the deleted flag and the indexes of the FITID
+// test, and the two texts that became relationships start empty.
+TEST(ShippedModelVersions, DownloadsAndRenamingRulesOfTheEarlierVersion) {
+    QTemporaryDir dir;
+    const QString older = QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R1.tfmodel"));
+    store::Error e;
+    const auto model = store::CoreDataSimpleDocument::modelForURL(older, false, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    const QString file = dir.filePath(QStringLiteral("Before.tf2012"));
+    {
+        TFFileConverter maker{QString(), file};
+        ASSERT_TRUE(maker.createDestinationFile(model));
+        store::Context& c = *maker.document()->managedObjectContext();
+        store::ObjectPtr name = c.insert(QStringLiteral("names"));
+        name->setValue(u"recNum", 3);
+        name->setValue(u"name", QStringLiteral("Bean Co"));
+        store::ObjectPtr rule = c.insert(QStringLiteral("payeeAlias"));
+        rule->setValue(u"alias", QStringLiteral("COFFEE"));
+        rule->setValue(u"result", QVariant::fromValue(name));
+        store::ObjectPtr download = c.insert(QStringLiteral("olbTransactions"));
+        download->setValue(u"fiTID", QStringLiteral("T-1"));
+        download->setValue(u"payee", QStringLiteral("COFFEE 12"));
+        download->setValue(u"payeeAlias", QStringLiteral("a text no code set"));
+        maker.saveAndCloseDocument();
+        ASSERT_FALSE(maker.isCancelled());
+    }
+    ASSERT_EQ(classifyDocument(file), kOlderModelStore);
+    const QString copy = dir.filePath(QStringLiteral("migrated.tf2012"));
+    writeBytes(copy, QByteArray());
+    CoreDataModelMigrator migrator(file, copy);
+    migrator.run();
+    ASSERT_FALSE(migrator.isCancelled());
+    ASSERT_EQ(classifyDocument(copy), kCurrentStore);
+
+    std::shared_ptr<store::Store> s =
+        store::Store::open(copy, store::CoreDataSimpleDocument::currentModel(), {}, &e);
+    ASSERT_TRUE(s) << e.description().toStdString();
+    {
+        store::Context c(s);
+        const auto rules = c.fetch(store::FetchRequest(QStringLiteral("payeeAlias")));
+        ASSERT_EQ(rules.size(), 1u);
+        EXPECT_EQ(rules[0]->value(u"inputName").toString(), "COFFEE");
+        EXPECT_EQ(rules[0]->value(u"matchPattern").toInt(), 2);
+        EXPECT_FALSE(rules[0]->value(u"neverRename").toBool());
+        ASSERT_TRUE(rules[0]->toOne(u"result"));
+        EXPECT_EQ(rules[0]->toOne(u"result")->value(u"name").toString(), "Bean Co");
+        const auto downloads = c.fetch(store::FetchRequest(QStringLiteral("olbTransactions")));
+        ASSERT_EQ(downloads.size(), 1u);
+        EXPECT_EQ(downloads[0]->value(u"payee").toString(), "COFFEE 12");
+        EXPECT_FALSE(downloads[0]->value(u"deleted").toBool());
+        EXPECT_FALSE(downloads[0]->toOne(u"payeeAlias"));
+        // The relationship is usable: the rule is given to the download and saved.
+        downloads[0]->setValue(u"payeeAlias", QVariant::fromValue(rules[0]));
+        EXPECT_TRUE(c.save(&e)) << e.description().toStdString();
+    }
+    EXPECT_TRUE(s->close(&e));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    // The FITID look-ups are served by indexes: one on the downloads, two on the register headers.
+    sqlite3_prepare_v2(db,
+                       "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%ZFITID%' "
+                       "AND sql LIKE '%ZFIACCOUNTNUMBER%'",
+                       -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 3);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 } // namespace

@@ -15,7 +15,7 @@ TEST(SettingsRecordsTest, NewRecordsHaveTheirDefaults) {
     EXPECT_EQ(t.fiBID, "0");
     EXPECT_TRUE(t.payee.isEmpty() && !t.payee.isNull());
     EXPECT_TRUE(t.datePosted.isNull());
-    EXPECT_TRUE(t.payeeAlias.isEmpty() && t.account.isEmpty());
+    EXPECT_TRUE(t.payeeAlias.isNull() && t.account.isNull());
     EXPECT_TRUE(IsZero(t.amount) && !t.amount.IsEmpty());
     EXPECT_EQ(OLBStatement().fiBID, "0");
     EXPECT_EQ(FinancialInstitution().fiBID, "0");

@@ -477,8 +477,15 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     ot.amount = money(3, 0, true);
     ot.datePosted = day(2012, 2, 2);
     ot.matchStatus = 20;
-    ot.payeeAlias = QStringLiteral("rule: Coffee -> Bean Co");
-    ot.account = QStringLiteral("account: Checking");
+    // The rule and the account are objects of the file, named by their ids.
+    ObjectPtr rule = ctx().insert(QStringLiteral("payeeAlias"));
+    rule->setValue(u"inputName", QStringLiteral("Coffee"));
+    ObjectPtr checking = ctx().insert(cAccountsTableID);
+    checking->setValue(u"recNum", 41);
+    store::Error saveError;
+    ASSERT_TRUE(ctx().save(&saveError)) << saveError.description().toStdString();
+    ot.payeeAlias = rule->objectId();
+    ot.account = checking->objectId();
     ASSERT_EQ(1, DBWriteRecord(*conn, cOlbTransactionsTableID, ot.fiTID, ot, QStringLiteral("fiTID")));
     OLBStatement os;
     os.fiAccountNumber = QStringLiteral("998");
@@ -502,6 +509,16 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     EXPECT_EQ(otBack.matchStatus, 20);
     EXPECT_EQ(otBack.payeeAlias, ot.payeeAlias);
     EXPECT_EQ(otBack.account, ot.account);
+    // A rule deleted since is written as none.
+    OLBTransaction gone = otBack;
+    gone.fiTID = QStringLiteral("T2");
+    gone.payeeAlias.pk += 1000;
+    ASSERT_EQ(1, DBWriteRecord(*conn, cOlbTransactionsTableID, gone.fiTID, gone, QStringLiteral("fiTID")));
+    OLBTransaction goneBack;
+    DBReadRecord(*connection(), cOlbTransactionsTableID, &goneBack,
+                 store::Predicate::format(QStringLiteral("fiTID == %@"), {gone.fiTID}));
+    EXPECT_TRUE(goneBack.payeeAlias.isNull());
+    EXPECT_EQ(goneBack.account, ot.account);
     OLBStatement osBack;
     DBReadRecord(*fresh, cOlbStatementsTableID, &osBack, store::Predicate());
     EXPECT_TRUE(osBack.ledgerBalance == os.ledgerBalance);
@@ -807,6 +824,8 @@ const NotCarried kNotCarried[] = {
     {"memTxnTargs", "tfModDate", kStamped},
     {"memRpts", "hidden", "memorized reports have no hidden flag in their record"},
     {"memTrans", "hidden", "memorized transactions have no hidden flag in their record"},
+    {"olbTransactions", "deleted",
+     "set on the stored download by the downloads model; the record's write-back leaves it alone"},
     {"names", "masID", "made and kept by the name's object itself, not a field of the record"},
     {"userPrefs", "userName",
      "the user whose row it is, kept by the preferences layer, not a field of the record"},

@@ -15,6 +15,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "banking/BankingStartUp.h"
+#include "banking/ui/BankingUI.h"
 #include "centers/ListQuickReports.h"
 #include "centers/ListWindowPrinting.h"
 #include "centers/PurchaseTransForms.h"
@@ -191,8 +192,9 @@ bool Program::start() {
     InstallTechSupportUI();
     InstallSampleFileWarning();
     InstallInProductMessageUI(delegate);
-    // The end of launch refreshes the institution directory when it is due.
+    // The end of launch refreshes the institution directory when it is due; an account's online settings.
     banking::InstallOnlineBanking(delegate);
+    banking::InstallBankingUI();
     InstallAlertSounds();
     InstallTextFormatterHost();
     InstallWindowGlueUI();

@@ -3,6 +3,7 @@
 
 #include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
+#include "banking/ui/FIDownloadProgressWindow.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "program/ui/ProgramStartUp.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,28 @@ TEST(BankingStartUpTest, TheEndOfLaunchRefreshesADueDirectory) {
     FidirModel::setDownloadDirectory(QString());
     UserDefaults::standardUserDefaults().setStorageFile(QString());
     DebugSetLogsFolder(QString());
+}
+
+// The refresh's progress window is shown only when asked for, at the front, with its bar.
+TEST(BankingStartUpTest, TheProgressWindowShowsWhenAskedFor) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    auto* view = dynamic_cast<banking::FIDownloadProgressPresenter*>(
+        FIDownloadController::sharedInstance().progressView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->window() && view->window()->isVisible());
+    FIDownloadController::sharedInstance().setProgressMax(10);
+    FIDownloadController::sharedInstance().setProgressValue(4);
+    ASSERT_TRUE(view->window());
+    EXPECT_TRUE(view->window()->isVisible());
+    EXPECT_EQ(view->window()->progressBar()->maximum(), 10);
+    EXPECT_EQ(view->window()->progressBar()->value(), 4);
+    delete view->window(); // made for this test only
+    program.terminate();
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
 }
 
 } // namespace
