@@ -485,6 +485,22 @@ TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
     doc = nullptr;
 }
 
+TEST_F(FormwrightServerTest, ADesignerWhoseDialogWaitsOnTheUserIsNotEnded) {
+    qputenv("TF_FAKE_DESIGNER", "slowsave");
+    qputenv("TF_FAKE_SAVE_MS", "2500");
+    server->launchFormwright();
+    ASSERT_TRUE(waitFor([&] { return server->remoteServerConnected(); }));
+    TFFormwrightServer::callTimeoutMs() = 1000;
+    waitFor([] { return false; }, 300);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(server->callDesigner("doSave"), (QVariantList{true}));
+    EXPECT_GE(t.elapsed(), 2000);
+    EXPECT_TRUE(server->remoteServerConnected());
+    EXPECT_TRUE(server->isFormwrightRunning());
+    qunsetenv("TF_FAKE_SAVE_MS");
+}
+
 TEST_F(FormwrightServerTest, AQueuedRequestWithoutAFormTypeIsSkipped) {
     server->newDocumentWithFormType(QVariant());
     server->newDocumentWithFormType(QVariant()); // the launch under way: queued only
