@@ -1,6 +1,7 @@
 #include "app/FormwrightServer.h"
 
 #include "app/AppObject.h"
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
@@ -76,6 +77,14 @@ TFFormwrightServer::TFFormwrightServer(TFCompanyFileDoc& doc)
         for (auto t : {token, fields, prefs})
             NotificationCenter::defaultCenter().removeObserver(t);
     });
+    // The document's "launchFormwright:" action opens the current company's designer.
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    if (!handlers.hasHandler(QStringLiteral("launchFormwright:")))
+        handlers.setHandler(QStringLiteral("launchFormwright:"), [](int32_t) {
+            if (TFCompanyFileDoc* current = TFCompanyFileDoc::currentCompanyDoc())
+                if (TFFormwrightServer* server = current->formwrightServer())
+                    server->openFormwrightAndBringToFront();
+        });
 }
 
 TFFormwrightServer::~TFFormwrightServer() {

@@ -5,6 +5,7 @@
 #include "app/FormwrightServer.h"
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
+#include "app/DocActions.h"
 #include "app/FeatureLocks.h"
 #include "app/LocalizedStrings.h"
 #include "app/TFCompanyFileDoc.h"
@@ -483,6 +484,12 @@ TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
     EXPECT_FALSE(server->remoteServerConnected());
     EXPECT_TRUE(QueryCloseSystem(false, false, false));
     doc = nullptr;
+}
+
+TEST_F(FormwrightServerTest, TheDocumentsLaunchActionStartsTheDesignerAndBringsItForward) {
+    ASSERT_TRUE(DocumentActionIsAvailable(QStringLiteral("launchFormwright:")));
+    ASSERT_TRUE(PerformDocumentAction(QStringLiteral("launchFormwright:"), nullptr));
+    EXPECT_TRUE(waitFor([&] { return designerLog().contains(QStringLiteral("bringFWtoFront")); }));
 }
 
 TEST_F(FormwrightServerTest, ADesignerWhoseDialogWaitsOnTheUserIsNotEnded) {
