@@ -7,14 +7,20 @@
 #include "FormwrightTestSupport.h"
 
 #include "app/FormwrightServer.h"
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/TransWindowController.h"
 #include "designer/PrintedField.h"
 #include "designer/Table.h"
 #include "designer/ui/TemplateBrowser.h"
 #include "designer/ui/TemplateWindows.h"
+#include "forms/FormWin.h"
 #include "records/RecordIO.h"
+#include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QListView>
 #include <QListWidget>
@@ -116,8 +122,24 @@ TEST_F(FormwrightCompanyTest, TheBuiltDesignerRepairsUserEstimatesWhenTheFileOpe
               "0");
 }
 
-TEST_F(FormwrightCompanyTest, TheBuiltDesignerConnectsAndEndsWithTheCompany) {
-    server().newDocumentWithFormType(kInvoice);
+TEST_F(FormwrightCompanyTest, NewTemplateFromCreateInvoicesStartsTheBuiltDesignerUntilTheCompanyCloses) {
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    programtest::turn();
+    centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(w);
+    FormObj* pick = FormWinGetObj(w->formWin(), kTemplatePickObj);
+    ASSERT_TRUE(pick && pick->viewer());
+    auto* combo = pick->viewer()->findChild<QComboBox*>();
+    if (!combo)
+        combo = qobject_cast<QComboBox*>(pick->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int newTemplate = combo->findText(QStringLiteral("New Template..."));
+    ASSERT_GE(newTemplate, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(newTemplate);
+    combo->activated(newTemplate);
+    programtest::turn();
     ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, 15000));
     ASSERT_TRUE(server().isFormwrightRunning());
     ASSERT_TRUE(childFormwrightRuns());
