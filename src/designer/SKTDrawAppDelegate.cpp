@@ -70,6 +70,7 @@ void SKTDrawAppDelegate::watchdog() {
     if (tallyfoldIsRunning() || m_areWeQuitting)
         return;
     m_watchdog->stop();
+    ConsoleLog(QStringLiteral("Formwright is quitting because Tallyfold is not running."));
     if (m_ui.quittingAlert)
         m_ui.quittingAlert(DesignerAlert{
             QStringLiteral("Formwright is quitting because Tallyfold is not running."),

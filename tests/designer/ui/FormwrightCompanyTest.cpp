@@ -143,6 +143,10 @@ TEST_F(FormwrightCompanyTest, NewTemplateFromCreateInvoicesStartsTheBuiltDesigne
     ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, 15000));
     ASSERT_TRUE(server().isFormwrightRunning());
     ASSERT_TRUE(childFormwrightRuns());
+    // Past its watchdog's first tick it still runs: its parent is the main program.
+    formwrighttest::waitFor([] { return false; }, 2500);
+    ASSERT_TRUE(childFormwrightRuns());
+    EXPECT_TRUE(server().remoteServerConnected());
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
     programtest::turn();
     EXPECT_TRUE(formwrighttest::waitFor([] { return !childFormwrightRuns(); }, 5000));

@@ -196,6 +196,12 @@ TEST_F(FormwrightLinkTest, AQuitRefusedAtTheQuestionKeepsTheDesignerRunning) {
     EXPECT_EQ(d.allDocuments().size(), 1u);
 }
 
+TEST(FormwrightWatchdog, OnlyAParentNamedTallyfoldCounts) {
+    // This test's parent is the test runner or a shell, never the main program.
+    SKTDrawAppDelegate delegate;
+    EXPECT_FALSE(delegate.tallyfoldIsRunning());
+}
+
 TEST_F(FormwrightLinkTest, TheWatchdogQuitsWithinTwoSecondsOfTheMainProgramGoing) {
     bool ended = false;
     program->delegate().ui().terminate = [&] { ended = true; };

@@ -288,6 +288,8 @@ TEST_F(FormwrightWindowsTest, EveryWindowCarriesTheMenusAndTheyFollowTheLink) {
     EXPECT_FALSE(program->validate("deleteTemplate:", 0).enabled);
     EXPECT_FALSE(program->validate("printDocument:", 0).enabled);
     running = true;
+    ASSERT_TRUE(program->perform("openFWHelp:"));
+    EXPECT_TRUE(waitFor([&] { return calls.contains("showFWHelp"); }));
     w->close();
 }
 
