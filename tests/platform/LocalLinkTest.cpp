@@ -235,20 +235,20 @@ TEST_F(LinkTest, AKeepAliveHoldsACallPastItsLimitAndOnlyForThatCall) {
     const int period = KeepAliveMs();
     KeepAliveMs() = 100;
     std::unique_ptr<Peer> designer = client();
-    // The designer's dialog stays open for 900 ms while the caller's limit is 300 ms.
+    // The designer's dialog stays open for 1.5 s while the caller's limit is 600 ms.
     QObject::connect(designer.get(), &Peer::received, [&](const Frame& f) {
         if (f.selector != "doSave")
             return;
         KeepAlive alive(designer.get(), f.callId);
         QEventLoop dialog;
-        QTimer::singleShot(900, &dialog, &QEventLoop::quit);
+        QTimer::singleShot(1500, &dialog, &QEventLoop::quit);
         dialog.exec();
         designer->reply(f.callId, {true});
     });
     ASSERT_TRUE(designer->call(kAuthenticate, {token}, 2000));
     ASSERT_TRUE(waitFor([&] { return ready != nullptr; }));
     bool late = true;
-    EXPECT_EQ(ready->call("doSave", {}, 300, &late), (QVariantList{true}));
+    EXPECT_EQ(ready->call("doSave", {}, 600, &late), (QVariantList{true}));
     EXPECT_FALSE(late);
     // A keep-alive for another call, or one without a number, does not help; the second drops the link.
     designer->sendOneWay(kCallInProgress, {qlonglong(4242)});

@@ -18,6 +18,7 @@
 #include "forms/FormWin.h"
 #include "records/RecordIO.h"
 #include "sales/SalesTemplates.h"
+#include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -160,6 +162,15 @@ TEST_F(FormwrightCompanyTest, OpenAndDeleteTemplateWorkOnTheCompanysTemplates) {
     const int32_t spare = s.saveFormObjects(QStringLiteral("Spare"), kInvoice, text);
     ASSERT_GE(mine, 1000);
     ASSERT_GE(spare, 1000);
+    // Two transactions print on "Mine".
+    store::Context& own = *s.cdConnection()->managedObjectContext();
+    for (int n = 0; n < 2; ++n) {
+        store::ObjectPtr h = own.insert(QStringLiteral("masters"));
+        h->setValue(u"recNum", qint64(700 + n));
+        h->setToOne(u"templateMO", s.getTemplate(mine));
+    }
+    ASSERT_TRUE(s.writeTemplate());
+    ASSERT_EQ(s.formUsedByRecords(mine), 2);
     std::unique_ptr<FormwrightProgram> fw = linkInProcess();
     ASSERT_TRUE(fw);
     // Brought to the front with no template open, it shows its Open Template window.
@@ -186,10 +197,27 @@ TEST_F(FormwrightCompanyTest, OpenAndDeleteTemplateWorkOnTheCompanysTemplates) {
     for (int r = 0; r < db.arrangedModel().rowCount(); ++r)
         if (db.arrangedModel().index(r).data().toString() == QLatin1String("Mine"))
             db.selectRow(r);
+    // Used: no delete until a replacement is chosen, by keys in the list of the other invoice templates.
+    EXPECT_FALSE(del->deleteButton()->isEnabled());
+    QListWidget* list = del->reassignTable();
+    ASSERT_GE(list->count(), 2);
+    EXPECT_TRUE(list->findItems(QStringLiteral("Mine"), Qt::MatchExactly).isEmpty());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    while (list->currentItem() && list->currentItem()->text() != QLatin1String("Spare") &&
+           list->currentRow() < list->count() - 1)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentItem()->text(), "Spare");
+    ASSERT_TRUE(del->deleteButton()->isEnabled());
     formwrighttest::clickWhenModal(QStringLiteral("deleteQuestion"), QStringLiteral("Delete"));
-    del->deleteButton()->click();
+    QTest::mouseClick(del->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZFORMTEMPLATE WHERE ZRECNUM = %1;").arg(mine)), "0");
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZFORMTEMPLATE WHERE ZRECNUM = %1;").arg(spare)), "1");
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS m JOIN ZFORMTEMPLATE t ON m.ZTEMPLATEMO = t.Z_PK "
+                           "WHERE t.ZRECNUM = %1 AND m.ZRECNUM IN (700, 701);")
+                .arg(spare)),
+        "2");
     del->close();
     fw.reset();
 }

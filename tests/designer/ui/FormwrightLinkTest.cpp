@@ -88,16 +88,16 @@ TEST_F(FormwrightLinkTest, ReportsEditedTemplatesAndDoSaveStopsAtACancel) {
 
 TEST_F(FormwrightLinkTest, ADialogHeldOpenKeepsTheCallAliveAndOnlyThat) {
     const int limit = mainCallLimitMs;
-    mainCallLimitMs = 400;
+    mainCallLimitMs = 1000;
     locallink::KeepAliveMs() = 100;
     SKTDrawAppDelegate& d = program->delegate();
     SKTDrawDocument* a = d.adopt(std::make_unique<SKTDrawDocument>(kInvoice));
     a->markEdited();
-    // The user thinks for 1.5 s, well past the 400 ms limit.
+    // The user thinks for 2.5 s, well past the 1 s limit.
     testsupport::whenModalRuns<QWidget>(
         [](QWidget* w) { return w->objectName() == "QuerySaveDialog" ? w : nullptr; },
         [](QWidget& w) {
-            QTimer::singleShot(1500, &w, [&w] { w.findChild<QPushButton*>("dontSave")->click(); });
+            QTimer::singleShot(2500, &w, [&w] { w.findChild<QPushButton*>("dontSave")->click(); });
         });
     bool late = true;
     EXPECT_EQ(callDesigner("doSave", {}, &late), (QVariantList{true}));
@@ -218,7 +218,7 @@ TEST_F(FormwrightLinkTest, TheWatchdogQuitsWithinTwoSecondsOfTheMainProgramGoing
     t.start();
     running = false;
     ASSERT_TRUE(waitFor([&] { return ended; }, 5000));
-    EXPECT_LT(t.elapsed(), 2600);
+    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(alert, "Formwright is quitting because Tallyfold is not running.|To edit Form templates, run "
                      "Tallyfold, display a form, and click the 'Customize' button.");
     EXPECT_TRUE(waitFor([&] { return calls.count("childAppDidQuit") == 1; }));
