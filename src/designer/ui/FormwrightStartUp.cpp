@@ -239,6 +239,12 @@ void FormwrightProgram::installHandlers() {
         else if (SKTDrawDocument* doc = frontDocument(); doc && m_delegate->saveDocumentModally(*doc))
             m_delegate->closeDocument(doc);
     });
+    registerHandler(QStringLiteral("runPageLayout:"), [this] {
+        if (SKTDrawDocument* doc = frontDocument()) {
+            TFPageLayoutDialog dialog(*doc, QApplication::activeWindow());
+            dialog.runPageLayout();
+        }
+    });
     registerHandler(QStringLiteral("printDocument:"), [this] {
         if (SKTDrawDocument* doc = frontDocument())
             doc->printDocument();

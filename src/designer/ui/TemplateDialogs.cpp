@@ -5,14 +5,20 @@
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFont>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <iterator>
 
 namespace designer {
 
@@ -272,6 +278,65 @@ int TFQuerySaveDialogController::doSaveModalDialogInFrontOf(QWidget* other) {
     setPositionInFrontOf(this, other);
     exec();
     return m_resultCode;
+}
+
+// ---- Page layout
+
+namespace {
+
+const struct {
+    const char* name;
+    QSizeF points;
+} kPapers[] = {{"US Letter", {612, 792}}, {"US Legal", {612, 1008}}, {"A4", {595, 842}}};
+
+} // namespace
+
+TFPageLayoutDialog::TFPageLayoutDialog(SKTDrawDocument& document, QWidget* parent)
+    : QDialog(parent), m_document(document), m_paper(new QComboBox(this)), m_orientation(new QComboBox(this)),
+      m_scale(new QSpinBox(this)) {
+    setObjectName(QStringLiteral("PageLayout"));
+    setWindowTitle(QStringLiteral("Page Setup"));
+    const PrintInfo& info = document.printInfo();
+    for (const auto& p : kPapers) {
+        m_paper->addItem(QString::fromLatin1(p.name));
+        if (p.points == info.paperSize)
+            m_paper->setCurrentIndex(m_paper->count() - 1);
+    }
+    m_paper->setObjectName(QStringLiteral("paper"));
+    m_orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    m_orientation->setCurrentIndex(info.landscape ? 1 : 0);
+    m_orientation->setObjectName(QStringLiteral("orientation"));
+    m_scale->setRange(25, 400);
+    m_scale->setSuffix(QStringLiteral(" %"));
+    m_scale->setValue(int(std::lround(info.scale * 100)));
+    m_scale->setObjectName(QStringLiteral("scale"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Paper Size:"), m_paper);
+    form->addRow(QStringLiteral("Orientation:"), m_orientation);
+    form->addRow(QStringLiteral("Scale:"), m_scale);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+bool TFPageLayoutDialog::runPageLayout() {
+    if (exec() != Accepted)
+        return false;
+    PrintInfo info = m_document.printInfo();
+    const int paper = m_paper->currentIndex();
+    if (paper >= 0 && paper < int(std::size(kPapers)))
+        info.paperSize = kPapers[paper].points;
+    info.landscape = m_orientation->currentIndex() == 1;
+    info.scale = m_scale->value() / 100.0;
+    if (info == m_document.printInfo())
+        return false;
+    m_document.setPrintInfo(info);
+    m_document.markEdited();
+    return true;
 }
 
 } // namespace designer

@@ -8,7 +8,9 @@
 
 #include <optional>
 
+class QComboBox;
 class QDialogButtonBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -89,6 +91,24 @@ private:
     QPushButton* m_save;
     QPushButton* m_cancel;
     QPushButton* m_dontSave;
+};
+
+// The page set-up of a template: paper, orientation and scale.
+class TFPageLayoutDialog : public QDialog {
+    Q_OBJECT
+public:
+    TFPageLayoutDialog(SKTDrawDocument& document, QWidget* parent = nullptr);
+    // Runs it; true when the template took a changed set-up.
+    bool runPageLayout();
+    QComboBox* paper() const { return m_paper; }
+    QComboBox* orientation() const { return m_orientation; }
+    QSpinBox* scale() const { return m_scale; }
+
+private:
+    SKTDrawDocument& m_document;
+    QComboBox* m_paper;
+    QComboBox* m_orientation;
+    QSpinBox* m_scale;
 };
 
 } // namespace designer

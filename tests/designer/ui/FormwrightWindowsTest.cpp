@@ -11,6 +11,7 @@
 #include "designer/ui/TemplateWindows.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -288,6 +289,16 @@ TEST_F(FormwrightWindowsTest, EveryWindowCarriesTheMenusAndTheyFollowTheLink) {
     EXPECT_FALSE(program->validate("deleteTemplate:", 0).enabled);
     EXPECT_FALSE(program->validate("printDocument:", 0).enabled);
     running = true;
+    ASSERT_TRUE(program->validate("runPageLayout:", 0).enabled);
+    testsupport::whenModalRuns<TFPageLayoutDialog>(
+        [](QWidget* w) { return qobject_cast<TFPageLayoutDialog*>(w); },
+        [](TFPageLayoutDialog& d) {
+            d.orientation()->setCurrentIndex(1);
+            d.accept();
+        });
+    ASSERT_TRUE(program->perform("runPageLayout:"));
+    EXPECT_TRUE(doc->printInfo().landscape);
+    EXPECT_TRUE(doc->isDocumentEdited());
     ASSERT_TRUE(program->perform("openFWHelp:"));
     EXPECT_TRUE(waitFor([&] { return calls.contains("showFWHelp"); }));
     w->close();
