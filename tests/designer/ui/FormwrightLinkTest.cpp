@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -194,6 +195,34 @@ TEST_F(FormwrightLinkTest, AQuitRefusedAtTheQuestionKeepsTheDesignerRunning) {
     EXPECT_FALSE(d.applicationShouldTerminate());
     EXPECT_FALSE(d.areWeQuitting());
     EXPECT_EQ(d.allDocuments().size(), 1u);
+}
+
+TEST_F(FormwrightLinkTest, ABadFrameFromTheMainProgramLeavesTheDesignerUnlinked) {
+    auto* raw = main->findChild<QLocalSocket*>();
+    ASSERT_NE(raw, nullptr);
+    raw->write("TFDL\x01\x09 no frame at all");
+    raw->flush();
+    ASSERT_TRUE(waitFor([&] { return !designerLinked(); }));
+    EXPECT_FALSE(program->validate("openTemplate:", 0).enabled);
+    EXPECT_FALSE(program->validate("deleteTemplate:", 0).enabled);
+}
+
+TEST(FormwrightStart, AWrongTokenLeavesItRunningUnlinked) {
+    QTemporaryDir dir;
+    locallink::Listener listener(dir.filePath("link"));
+    ASSERT_TRUE(listener.listen("formwright-test", locallink::NewToken()));
+    int refused = 0;
+    QObject::connect(&listener, &locallink::Listener::refused, [&] { ++refused; });
+    SKTDrawAppDelegate::tallyfoldIsRunningCheck() = [] { return true; };
+    {
+        FormwrightProgram program;
+        program.start(listener.socketPath(), locallink::NewToken());
+        EXPECT_FALSE(program.delegate().localServer().connectionIsValid());
+        EXPECT_TRUE(waitFor([&] { return refused == 1; }));
+        EXPECT_FALSE(program.validate("openTemplate:", 0).enabled);
+        EXPECT_TRUE(program.validate("newInvoice:", 0).enabled);
+    }
+    SKTDrawAppDelegate::tallyfoldIsRunningCheck() = nullptr;
 }
 
 TEST(FormwrightWatchdog, OnlyAParentNamedTallyfoldCounts) {

@@ -6,17 +6,22 @@
 #include "../../support/Screenshot.h"
 #include "../../support/TestPaths.h"
 
+#include "designer/SKTShapes.h"
+#include "designer/ui/DebugMenu.h"
 #include "designer/ui/TemplateBrowser.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -302,6 +307,40 @@ TEST_F(FormwrightWindowsTest, EveryWindowCarriesTheMenusAndTheyFollowTheLink) {
     ASSERT_TRUE(program->perform("openFWHelp:"));
     EXPECT_TRUE(waitFor([&] { return calls.contains("showFWHelp"); }));
     w->close();
+}
+
+TEST_F(FormwrightWindowsTest, TheDebugMenuExportsBuiltInsUnderCleanNamesOnly) {
+    QTemporaryDir out;
+    forms = {Entry(20, "../Escape/Plan", 1), Entry(21, "Kept Away", 1), Entry(1001, "Mine", 1)};
+    texts[20] = TemplateText(kInvoice);
+    texts[21] = TemplateText(kInvoice);
+    texts[1001] = TemplateText(kInvoice);
+    // An existing link in the way is not written through.
+    ASSERT_TRUE(QDir(out.path()).mkpath("Invoice"));
+    const QString elsewhere = out.filePath("elsewhere.xml");
+    ASSERT_TRUE(QFile::link(elsewhere, out.filePath("Invoice/Kept Away.xml")));
+    DebugMenuController& debug = program->debugMenu();
+    EXPECT_EQ(debug.reExportAllPredefinedForms(out.path()), 1);
+    EXPECT_TRUE(QFile::exists(out.filePath("Invoice/-Escape-Plan.xml")));
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_FALSE(QFile::exists(out.filePath("Invoice/Mine.xml")));
+    EXPECT_TRUE(QDir(out.filePath("Statement")).exists());
+    EXPECT_TRUE(program->delegate().allDocuments().empty());
+
+    SKTDrawDocument* page = debug.createTestDocument();
+    ASSERT_EQ(page->graphics().size(), 3u);
+    EXPECT_EQ(page->graphics().back()->bounds(), QRectF(20, 20, 250, 50));
+    auto picture = std::make_shared<SKTImage>();
+    picture->setImage(DesignerImage::FromImage(QImage(png(Qt::red)).isNull()
+                                                   ? QImage(10, 10, QImage::Format_RGB32)
+                                                   : QImage::fromData(png(Qt::red))));
+    picture->setBounds(QRectF(0, 0, 60, 80));
+    page->insertGraphic(picture, 0);
+    program->delegate().raise(page);
+    const QString folder = debug.saveNSImageToPDF();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath("image-1.pdf")));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 } // namespace
