@@ -81,9 +81,7 @@ TFSaveSheetController::TFSaveSheetController(SKTDrawAppDelegate& delegate, SKTDr
     connect(m_ok, &QPushButton::clicked, this, &TFSaveSheetController::userDidClickOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // A read-only template is saved under a fresh untitled name.
-    m_textField->setText(document.isReadOnlyTemplate() && document.hasBeenSavedBeforeNow()
-                             ? document.nextAvailableTitle()
-                             : document.formName());
+    m_textField->setText(document.isReadOnlyTemplate() ? document.nextAvailableTitle() : document.formName());
     updateOKButtonEnableWithString(m_textField->text());
     PlaceModal(*this, documentWindow);
 }
