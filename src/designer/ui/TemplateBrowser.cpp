@@ -67,6 +67,16 @@ public:
                                  : QColor::fromRgbF(0.965f, 0.84f, 0.32f));
             pen.setWidthF(3.5);
             painter->strokePath(frame, pen);
+            if (m_forDelete) {
+                // The delete badge on the card that would go.
+                const QRectF badge(imageFrame.left() - 9, imageFrame.top() - 9, 18, 18);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(QColor::fromRgbF(0.984f, 0.07f, 0.059f));
+                painter->drawEllipse(badge);
+                painter->setPen(QPen(Qt::white, 2.5));
+                painter->drawLine(QPointF(badge.left() + 5, badge.center().y()),
+                                  QPointF(badge.right() - 5, badge.center().y()));
+            }
         } else if (image.isNull()) {
             QPen pen(QColor::fromRgbF(0.569f, 0.569f, 0.569f));
             pen.setWidthF(2);
