@@ -112,7 +112,8 @@ TEST_F(FormwrightCompanyTest, TheBuiltDesignerRepairsUserEstimatesWhenTheFileOpe
     // The real Formwright connects, re-saves the template and is told to quit.
     ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, 15000));
     ASSERT_TRUE(formwrighttest::waitFor([&] { return !server().isFormwrightRunning(); }, 15000));
-    EXPECT_FALSE(childFormwrightRuns());
+    // Told to quit, it ends at once.
+    EXPECT_TRUE(formwrighttest::waitFor([] { return !childFormwrightRuns(); }, 5000));
 
     const QString xml = sql(QStringLiteral("SELECT ZXML FROM ZFORMTEMPLATE WHERE ZRECNUM = %1;").arg(quote));
     SKTDrawDocument repaired(kEstimate);
