@@ -1,6 +1,7 @@
 #include "app/FormwrightServer.h"
 
 #include "app/AppObject.h"
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
@@ -76,6 +77,14 @@ TFFormwrightServer::TFFormwrightServer(TFCompanyFileDoc& doc)
         for (auto t : {token, fields, prefs})
             NotificationCenter::defaultCenter().removeObserver(t);
     });
+    // The document's "launchFormwright:" action opens the current company's designer.
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    if (!handlers.hasHandler(QStringLiteral("launchFormwright:")))
+        handlers.setHandler(QStringLiteral("launchFormwright:"), [](int32_t) {
+            if (TFCompanyFileDoc* current = TFCompanyFileDoc::currentCompanyDoc())
+                if (TFFormwrightServer* server = current->formwrightServer())
+                    server->openFormwrightAndBringToFront();
+        });
 }
 
 TFFormwrightServer::~TFFormwrightServer() {
@@ -538,39 +547,7 @@ std::vector<std::pair<int, QString>> itemCustomColumns() {
 
 // Argument kinds: i integer, b bool, s text, n number or nil, d data, m dictionary.
 bool argsMatch(const QVariantList& args, const char* kinds) {
-    if (args.size() != qsizetype(qstrlen(kinds)))
-        return false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const int type = args[i].typeId();
-        const bool integer = type == QMetaType::LongLong || type == QMetaType::Int;
-        bool ok = false;
-        switch (kinds[i]) {
-        case 'i':
-            ok = integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX;
-            break;
-        case 'b':
-            ok = type == QMetaType::Bool;
-            break;
-        case 's':
-            ok = type == QMetaType::QString;
-            break;
-        case 'n':
-            ok = !args[i].isValid() ||
-                 (integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX);
-            break;
-        case 'd':
-            ok = type == QMetaType::QByteArray;
-            break;
-        case 'm':
-            ok = type == QMetaType::QVariantMap;
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return false;
-    }
-    return true;
+    return locallink::ArgsMatch(args, kinds);
 }
 
 QVariantList one(const QVariant& v) {

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdint>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,16 @@ Peer::Peer(QLocalSocket* socket, QObject* parent)
         QTimer::singleShot(0, this, &Peer::readSome);
 }
 
+void Peer::dispatch() {
+    m_dispatchQueued = false;
+    QPointer<Peer> self(this);
+    while (self && !m_lost && !m_inbox.empty()) {
+        const Frame frame = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        Q_EMIT received(frame);
+    }
+}
+
 Peer::~Peer() {
     m_lost = true;
     m_socket->disconnect(this);
@@ -193,9 +205,27 @@ void Peer::readSome() {
             }
             continue;
         }
-        Q_EMIT received(frame);
-        if (!self || m_lost)
-            return;
+        if (frame.kind == FrameKind::OneWay && frame.selector == kCallInProgress) {
+            const auto args = DecodeValues(frame.payload);
+            if (!args || args->size() != 1 ||
+                (args->at(0).typeId() != QMetaType::LongLong && args->at(0).typeId() != QMetaType::Int)) {
+                drop();
+                return;
+            }
+            const quint32 id = quint32(args->at(0).toLongLong());
+            if (m_waiting.contains(id))
+                Q_EMIT keptAlive(id);
+            if (!self || m_lost)
+                return;
+            continue;
+        }
+        // Served after the socket's read signal returns: a handler that calls the other side waits for
+        // the answer on this same socket, which signals no new data while its read signal runs.
+        m_inbox.push_back(std::move(frame));
+        if (!m_dispatchQueued) {
+            m_dispatchQueued = true;
+            QMetaObject::invokeMethod(this, &Peer::dispatch, Qt::QueuedConnection);
+        }
     }
     if (m_buffer.isEmpty())
         m_partial->stop();
@@ -237,6 +267,10 @@ std::optional<QVariantList> Peer::call(const QByteArray& selector, const QVarian
         if (answeredId == id)
             loop.quit();
     });
+    connect(this, &Peer::keptAlive, &loop, [&](quint32 aliveId) {
+        if (aliveId == id && !late)
+            limit.start(timeoutMs);
+    });
     limit.start(timeoutMs);
     while (self && !m_lost && !m_answers.contains(id) && !late)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -259,6 +293,58 @@ void Peer::reply(quint32 callId, const QVariantList& result) {
 void Peer::replyError(quint32 callId, const QString& reason) {
     send({FrameKind::Error, callId, {}, EncodeValues({reason})});
 }
+
+bool ArgsMatch(const QVariantList& args, const char* kinds) {
+    if (args.size() != qsizetype(qstrlen(kinds)))
+        return false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const int type = args[i].typeId();
+        const bool integer = type == QMetaType::LongLong || type == QMetaType::Int;
+        bool ok = false;
+        switch (kinds[i]) {
+        case 'i':
+            ok = integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX;
+            break;
+        case 'b':
+            ok = type == QMetaType::Bool;
+            break;
+        case 's':
+            ok = type == QMetaType::QString;
+            break;
+        case 'n':
+            ok = !args[i].isValid() ||
+                 (integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX);
+            break;
+        case 'd':
+            ok = type == QMetaType::QByteArray;
+            break;
+        case 'm':
+            ok = type == QMetaType::QVariantMap;
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int& KeepAliveMs() {
+    static int ms = 2000;
+    return ms;
+}
+
+KeepAlive::KeepAlive(Peer* peer, quint32 callId) : m_timer(std::make_unique<QTimer>()) {
+    QPointer<Peer> target(peer);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [target, callId] {
+        if (target && target->isConnected())
+            target->sendOneWay(kCallInProgress, {qlonglong(callId)});
+    });
+    m_timer->start(KeepAliveMs());
+}
+
+KeepAlive::~KeepAlive() = default;
 
 // ---- Listener
 

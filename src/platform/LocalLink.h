@@ -20,6 +20,10 @@
 // The first frame on a connection must be the call "authenticate:" with one data argument, the token the
 // program gave the helper on its standard input (as 64 hex digits and a line end); it must arrive within
 // 5 s, and only one connection is taken at a time.
+//
+// Keep-alive: while one side serves a call whose answer waits on the user (a dialog runs), it sends the
+// one-way "callInProgress:" with the call id as its one integer argument every 2 s. The caller waiting on
+// that id starts its time limit again; a side hung in a handler sends none and still meets the limit.
 
 #include <QByteArray>
 #include <QHash>
@@ -28,6 +32,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -53,6 +58,12 @@ inline constexpr int kPartialFrameMs = 2000;
 inline constexpr int kAuthenticateMs = 5000;
 inline constexpr int kTokenBytes = 32;
 inline const QByteArray kAuthenticate = QByteArrayLiteral("authenticate:");
+inline const QByteArray kCallInProgress = QByteArrayLiteral("callInProgress:");
+// Whether call arguments have these kinds, one letter each: i 32-bit integer, b bool, s text, n 32-bit
+// integer or nil, d data, m dictionary.
+bool ArgsMatch(const QVariantList& args, const char* kinds);
+// The keep-alive's period; tests shorten it.
+int& KeepAliveMs();
 
 QByteArray EncodeFrame(const Frame& frame);
 
@@ -95,9 +106,12 @@ Q_SIGNALS:
     void received(const locallink::Frame& frame);
     void lost();
     void answered(quint32 callId);
+    // The other side still works on this call of ours.
+    void keptAlive(quint32 callId);
 
 private:
     void readSome();
+    void dispatch();
     void send(const Frame& frame);
 
     QLocalSocket* m_socket;
@@ -108,6 +122,21 @@ private:
     QSet<quint32> m_waiting;
     QHash<quint32, Frame> m_answers;
     bool m_lost = false;
+    // Calls and one-ways read, not yet served.
+    std::deque<Frame> m_inbox;
+    bool m_dispatchQueued = false;
+};
+
+// Sends the keep-alive for one call being served, from its making until it goes.
+class KeepAlive {
+public:
+    KeepAlive(Peer* peer, quint32 callId);
+    ~KeepAlive();
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    std::unique_ptr<QTimer> m_timer;
 };
 
 // The listening end: a socket in a private folder, one authenticated peer at a time.

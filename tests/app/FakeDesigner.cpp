@@ -4,14 +4,17 @@
 //   hang      shows the token, reports its launch, then answers nothing
 //   badtoken  shows a wrong token       late   shows the token after 6 s
 //   exit      ends at once              junk   shows the token, then sends bytes that are no frame
+//   slowsave  as answer, but doSave waits TF_FAKE_SAVE_MS as a dialog would, sending the keep-alive
 // Calls received are appended to the file TF_FAKE_DESIGNER_LOG, a line each: the selector and its arguments.
 
 #include "platform/LocalLink.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -71,6 +74,13 @@ int main(int argc, char** argv) {
         if (frame.kind != locallink::FrameKind::Call)
             return;
         QVariantList result;
+        if (mode == QLatin1String("slowsave") && frame.selector == "doSave") {
+            locallink::KeepAliveMs() = 300;
+            locallink::KeepAlive alive(&peer, frame.callId);
+            QEventLoop dialog;
+            QTimer::singleShot(qEnvironmentVariableIntValue("TF_FAKE_SAVE_MS"), &dialog, &QEventLoop::quit);
+            dialog.exec();
+        }
         if (frame.selector == "templatesOpenForEditing")
             result = {QStringLiteral("Invoice A")};
         else if (frame.selector == "doSave" || frame.selector == "fixTemplatesByResaving:")

@@ -5,6 +5,7 @@
 #include "app/FormwrightServer.h"
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
+#include "app/DocActions.h"
 #include "app/FeatureLocks.h"
 #include "app/LocalizedStrings.h"
 #include "app/TFCompanyFileDoc.h"
@@ -483,6 +484,28 @@ TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
     EXPECT_FALSE(server->remoteServerConnected());
     EXPECT_TRUE(QueryCloseSystem(false, false, false));
     doc = nullptr;
+}
+
+TEST_F(FormwrightServerTest, TheDocumentsLaunchActionStartsTheDesignerAndBringsItForward) {
+    ASSERT_TRUE(DocumentActionIsAvailable(QStringLiteral("launchFormwright:")));
+    ASSERT_TRUE(PerformDocumentAction(QStringLiteral("launchFormwright:"), nullptr));
+    EXPECT_TRUE(waitFor([&] { return designerLog().contains(QStringLiteral("bringFWtoFront")); }));
+}
+
+TEST_F(FormwrightServerTest, ADesignerWhoseDialogWaitsOnTheUserIsNotEnded) {
+    qputenv("TF_FAKE_DESIGNER", "slowsave");
+    qputenv("TF_FAKE_SAVE_MS", "2500");
+    server->launchFormwright();
+    ASSERT_TRUE(waitFor([&] { return server->remoteServerConnected(); }));
+    TFFormwrightServer::callTimeoutMs() = 1000;
+    waitFor([] { return false; }, 300);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(server->callDesigner("doSave"), (QVariantList{true}));
+    EXPECT_GE(t.elapsed(), 2000);
+    EXPECT_TRUE(server->remoteServerConnected());
+    EXPECT_TRUE(server->isFormwrightRunning());
+    qunsetenv("TF_FAKE_SAVE_MS");
 }
 
 TEST_F(FormwrightServerTest, AQueuedRequestWithoutAFormTypeIsSkipped) {

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -227,4 +229,32 @@ TEST_F(LinkTest, ACallToAPeerThatNeverAnswersEndsAtItsLimit) {
     raw->write("TFDL\x07junk");
     raw->flush();
     EXPECT_TRUE(waitFor([&] { return losses == 1; }));
+}
+
+TEST_F(LinkTest, AKeepAliveHoldsACallPastItsLimitAndOnlyForThatCall) {
+    const int period = KeepAliveMs();
+    KeepAliveMs() = 100;
+    std::unique_ptr<Peer> designer = client();
+    // The designer's dialog stays open for 1.5 s while the caller's limit is 600 ms.
+    QObject::connect(designer.get(), &Peer::received, [&](const Frame& f) {
+        if (f.selector != "doSave")
+            return;
+        KeepAlive alive(designer.get(), f.callId);
+        QEventLoop dialog;
+        QTimer::singleShot(1500, &dialog, &QEventLoop::quit);
+        dialog.exec();
+        designer->reply(f.callId, {true});
+    });
+    ASSERT_TRUE(designer->call(kAuthenticate, {token}, 2000));
+    ASSERT_TRUE(waitFor([&] { return ready != nullptr; }));
+    bool late = true;
+    EXPECT_EQ(ready->call("doSave", {}, 600, &late), (QVariantList{true}));
+    EXPECT_FALSE(late);
+    // A keep-alive for another call, or one without a number, does not help; the second drops the link.
+    designer->sendOneWay(kCallInProgress, {qlonglong(4242)});
+    EXPECT_FALSE(ready->call("templatesOpenForEditing", {}, 300, &late));
+    EXPECT_TRUE(late);
+    designer->sendOneWay(kCallInProgress, {QStringLiteral("7")});
+    EXPECT_TRUE(waitFor([&] { return losses == 1; }));
+    KeepAliveMs() = period;
 }
