@@ -415,7 +415,7 @@ const FieldTable<PayItemType>& payItemFields() {
     using R = PayItemType;
     static const FieldTable<R> t = [] {
         FieldTable<R> t;
-        t.add(header<R>(false));
+        t.add(header<R>());
         for (int i = 0; i < 7; ++i)
             t.add(f::AmountText<R>(NumberedKey("sdiLimit", i), Element(&R::sdiLimit, size_t(i))));
         t.add({

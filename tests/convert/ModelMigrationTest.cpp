@@ -277,6 +277,44 @@ TEST(ShippedModelVersions, EveryOlderVersionOpensMigrated) {
     }
 }
 
+// A file of the version before payroll items kept their inactive mark: its items come over active, with
+// their data.
+TEST(ShippedModelVersions, PayrollItemsOfTheVersionBeforeTheirInactiveMark) {
+    QTemporaryDir dir;
+    const QString older = QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R2.tfmodel"));
+    store::Error e;
+    const auto model = store::CoreDataSimpleDocument::modelForURL(older, false, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    const QString file = dir.filePath(QStringLiteral("Before.tf2012"));
+    {
+        TFFileConverter maker{QString(), file};
+        ASSERT_TRUE(maker.createDestinationFile(model));
+        store::Context& c = *maker.document()->managedObjectContext();
+        store::ObjectPtr item = c.insert(QStringLiteral("payItems"));
+        item->setValue(u"recNum", 4);
+        item->setValue(u"name", QStringLiteral("Dues"));
+        item->setValue(u"payItemType", 4);
+        maker.saveAndCloseDocument();
+        ASSERT_FALSE(maker.isCancelled());
+    }
+    ASSERT_EQ(classifyDocument(file), kOlderModelStore);
+    const QString copy = dir.filePath(QStringLiteral("migrated.tf2012"));
+    writeBytes(copy, QByteArray());
+    CoreDataModelMigrator migrator(file, copy);
+    migrator.run();
+    ASSERT_FALSE(migrator.isCancelled());
+    ASSERT_EQ(classifyDocument(copy), kCurrentStore);
+    std::shared_ptr<store::Store> s =
+        store::Store::open(copy, store::CoreDataSimpleDocument::currentModel(), {}, &e);
+    ASSERT_TRUE(s) << e.description().toStdString();
+    store::Context c(s);
+    const auto items = c.fetch(store::FetchRequest(QStringLiteral("payItems")));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->value(u"name").toString(), QStringLiteral("Dues"));
+    EXPECT_EQ(items[0]->value(u"payItemType").toInt(), 4);
+    EXPECT_FALSE(items[0]->value(u"hidden").toBool());
+}
+
 // A file of the version before the downloaded-transaction changes: renaming rules keep their text under
 // its new name and take the new defaults, downloads gain the deleted flag and the indexes of the FITID
 // test, and the two texts that became relationships start empty.

@@ -12,18 +12,18 @@
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
-#include "maintenance/Verify.h"
-#include "purchases/PurchaseForm.h"
-#include "transactions/TransCommands.h"
 #include "lists/NameHooks.h"
+#include "maintenance/Verify.h"
 #include "payroll/EmpData.h"
 #include "payroll/PayItem.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/TaxTable.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "purchases/PurchaseForm.h"
 #include "support/ProgramCompany.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -268,8 +268,8 @@ TEST_F(PayItemListTest, AStatesLastItemTakesItOffTheStateList) {
     EXPECT_EQ(states[2].state, 0);
 }
 
-// Activating or deactivating one part of a pair takes its other part along (the company file keeps no
-// inactive mark for payroll items yet, so only the pairs themselves are checked here).
+// Activating or deactivating one part of a pair takes its other part along, and the company file keeps
+// the inactive mark.
 TEST_F(PayItemListTest, ThePartsOfAPair) {
     const int16_t company = addItem({"Social Security Company", 6, 2});
     const int16_t employee = addItem({"Social Security Employee", 6, 4});
@@ -285,6 +285,18 @@ TEST_F(PayItemListTest, ThePartsOfAPair) {
     EXPECT_EQ(PayItemPartner(nullptr, sdiEmployee), sdi);
     EXPECT_EQ(PayItemPartner(nullptr, sdi15), 0);
     EXPECT_EQ(PayItemPartner(nullptr, dues), 0);
+
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    gpPayItemList()->SetItemActive(c.get(), employee, false);
+    ASSERT_TRUE(c->endTransaction(true));
+    programtest::turn();
+    EXPECT_TRUE(gpPayItemList()->GetElement(company)->GetIsHidden()) << "the pair goes inactive together";
+    EXPECT_TRUE(gpPayItemList()->GetElement(employee)->GetIsHidden());
+    EXPECT_FALSE(gpPayItemList()->GetElement(dues)->GetIsHidden());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZPAYITEMS WHERE ZHIDDEN = 1 ORDER BY ZRECNUM;")),
+              QStringLiteral("Social Security Company\nSocial Security Employee"))
+        << "the file keeps the mark";
 }
 
 // Merging the merged deduction into the kept one moves the employees' entries, the template's, the posted
