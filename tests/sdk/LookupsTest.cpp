@@ -1,0 +1,137 @@
+#include "sdk/TFXMLLookups.h"
+#include "sdk/TFXMLRequestProcessor.h"
+#include "sdk/TFXMLValues.h"
+
+#include "store/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+tfxml::DocPtr parse(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return tfxml::DocPtr(
+        xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NOBLANKS));
+}
+
+const char* kTemplate = "<AccountModRq><AccountMod><Name>name</Name><ParentRef><ListID>parentMO</ListID>"
+                        "<FullName>parentMO</FullName></ParentRef><Balance>endingBal</Balance>"
+                        "<OpenDate>openDate</OpenDate><Kind>type</Kind><IsActive>hidden</IsActive>"
+                        "</AccountMod></AccountModRq>";
+
+class Lookups : public storetest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        context = std::make_unique<store::Context>(store);
+        top = account(*context, 1, QStringLiteral("Top"));
+        other = account(*context, 2, QStringLiteral("Other"));
+        child = account(*context, 3, QStringLiteral("Child"));
+        child->setToOne(u"parentMO", top);
+        ASSERT_TRUE(context->save());
+    }
+    std::optional<TFXMLError> update(const store::ObjectPtr& object, const QString& mod) {
+        const tfxml::DocPtr rq =
+            parse(QStringLiteral("<AccountModRq><AccountMod>%1</AccountMod></AccountModRq>").arg(mod));
+        const tfxml::DocPtr tmpl = parse(QString::fromLatin1(kTemplate));
+        xmlNode* modElement = tfxml::childElements(xmlDocGetRootElement(rq.get())).front();
+        return tfxml::updateWithValuesFromElements(*object, tfxml::leafElements(modElement), tmpl.get());
+    }
+    std::unique_ptr<store::Context> context;
+    store::ObjectPtr top, other, child;
+};
+
+TEST_F(Lookups, FullNamesFindTheOneEntryOrTheOneOnThatPath) {
+    auto names = [&](const char* full) {
+        QStringList out;
+        for (const auto& o :
+             tfxml::objectsForFullNames(*context, QStringLiteral("accounts"), {QString::fromLatin1(full)}))
+            out << tfxml::pathName(*o);
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(names("Other:Child"), QStringList{QStringLiteral("Top:Child")});
+    auto second = account(*context, 4, QStringLiteral("Child"));
+    second->setToOne(u"parentMO", other);
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(names("Other:Child"), QStringList{QStringLiteral("Other:Child")});
+    EXPECT_EQ(names("Top:Child"), QStringList{QStringLiteral("Top:Child")});
+    EXPECT_TRUE(names("Nowhere:Child").isEmpty());
+    EXPECT_TRUE(names("").isEmpty());
+}
+
+TEST_F(Lookups, RefElementsTryListIDThenFullName) {
+    const QString topID = tfxml::listID(top->objectId());
+    const struct {
+        QString ref;
+        store::ObjectPtr expected;
+        std::optional<QString> errorValue;
+    } cases[] = {
+        {QStringLiteral("<R><ListID>%1</ListID></R>").arg(topID), top, std::nullopt},
+        {QStringLiteral("<R><FullName>Top:Child</FullName></R>"), child, std::nullopt},
+        {QStringLiteral("<R><ListID>p999</ListID><FullName>Other</FullName></R>"), other, std::nullopt},
+        {QStringLiteral("<R><ListID>p999</ListID><FullName>Gone</FullName></R>"), nullptr,
+         QStringLiteral("Gone")},
+        {QStringLiteral("<R><ListID>%1 OR 1=1</ListID></R>").arg(topID), nullptr,
+         topID + QStringLiteral(" OR 1=1")},
+        {QStringLiteral("<R/>"), nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const tfxml::DocPtr doc = parse(c.ref);
+        TFXMLError error;
+        const auto found = tfxml::objectForRefElement(xmlDocGetRootElement(doc.get()), *context,
+                                                      QStringLiteral("accounts"), error);
+        if (c.expected) {
+            ASSERT_TRUE(found) << c.ref.toStdString();
+            EXPECT_EQ(found->get(), c.expected.get()) << c.ref.toStdString();
+        } else {
+            EXPECT_FALSE(found) << c.ref.toStdString();
+            EXPECT_EQ(error.code, kTFXMLObjectNotFound);
+            EXPECT_EQ(error.fieldValue, c.errorValue) << c.ref.toStdString();
+        }
+    }
+}
+
+TEST_F(Lookups, LeavesConvertThroughTheTemplateOrFailWithTheirCode) {
+    ASSERT_FALSE(update(
+        other, QStringLiteral("<Name>Renamed</Name><Balance>12.5</Balance><OpenDate>2011-01-31</OpenDate>"
+                              "<IsActive>yes</IsActive><Unmapped>x</Unmapped>")));
+    EXPECT_EQ(other->value(u"name").toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(other->value(u"endingBal").value<store::Decimal>(), store::Decimal(125, 1));
+    EXPECT_EQ(other->value(u"openDate").toDateTime().date(), QDate(2011, 1, 31));
+    EXPECT_TRUE(other->value(u"hidden").toBool());
+
+    const QString childID = tfxml::listID(child->objectId());
+    const struct {
+        QString mod;
+        long code;
+        const char* fieldName;
+    } failures[] = {
+        {QStringLiteral("<Balance>abc</Balance>"), kTFXMLBadAmount, "Balance"},
+        {QStringLiteral("<OpenDate>2011-02-30</OpenDate>"), kTFXMLBadDate, "OpenDate"},
+        // A 16-bit attribute is no failure without an error.
+        {QStringLiteral("<Kind>3</Kind>"), kTFXMLBadFieldRef, "Kind"},
+        {QStringLiteral("<ParentRef><FullName>Nowhere</FullName></ParentRef>"), kTFXMLBadParentRef,
+         "FullName"},
+        // An entry under its own descendant.
+        {QStringLiteral("<ParentRef><ListID>%1</ListID></ParentRef>").arg(childID), kTFXMLBadParentRef,
+         "ListID"},
+    };
+    for (const auto& f : failures) {
+        const std::optional<TFXMLError> error = update(top, f.mod);
+        ASSERT_TRUE(error) << f.mod.toStdString();
+        EXPECT_EQ(error->code, f.code) << f.mod.toStdString();
+        EXPECT_EQ(error->fieldName, QString::fromLatin1(f.fieldName));
+    }
+    EXPECT_FALSE(top->toOne(u"parentMO"));
+}
+
+TEST_F(Lookups, AFullNameBesideAResolvedListIDIsIgnored) {
+    const QString topID = tfxml::listID(top->objectId());
+    EXPECT_FALSE(update(
+        other,
+        QStringLiteral("<ParentRef><ListID>%1</ListID><FullName>Nowhere</FullName></ParentRef>").arg(topID)));
+    EXPECT_EQ(other->toOne(u"parentMO").get(), top.get());
+}
+
+} // namespace
