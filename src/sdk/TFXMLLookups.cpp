@@ -310,6 +310,88 @@ std::optional<TFXMLError> updateWithValuesFromElements(store::Object& object,
     return std::nullopt;
 }
 
+std::optional<TFXMLError> processListModRequest(xmlNode* request, xmlDoc* requestTemplate,
+                                                const QString& entityName, store::Context& context,
+                                                store::ObjectPtr& object) {
+    const std::vector<xmlNode*> mods = childElements(request);
+    xmlNode* mod = mods.empty() ? nullptr : mods.front();
+    const std::vector<xmlNode*> ids = mod ? childElements(mod, "ListID") : std::vector<xmlNode*>();
+    const QString listIDText = ids.empty() ? QString() : nodeText(ids.front());
+    if (listIDText.isEmpty())
+        return TFXMLError::make(kTFXMLMissingElement, QStringLiteral("ListID"));
+    const std::vector<store::ObjectPtr> found = objectsForListIDs(context, entityName, {listIDText});
+    if (found.empty())
+        return TFXMLError::make(kTFXMLObjectNotFound, std::nullopt, listIDText);
+    const std::vector<xmlNode*> sequences = childElements(mod, "EditSequence");
+    if (sequences.empty())
+        return TFXMLError::make(kTFXMLMissingElement, QStringLiteral("EditSequence"));
+    const QString sequenceText = nodeText(sequences.front()).trimmed();
+    bool ok = false;
+    const qlonglong sequence = sequenceText.toLongLong(&ok);
+    if (!ok || sequence != modifiedTimeStamp(*found.front()))
+        return TFXMLError::make(kTFXMLStaleEditSequence, std::nullopt, sequenceText);
+    object = found.front();
+    return updateWithValuesFromElements(*object, leafElements(mod), requestTemplate);
+}
+
+std::optional<TFXMLError> processListQueryRequest(xmlNode* request, const QString& entityName,
+                                                  store::Context& context, ListQuery& query) {
+    QStringList texts;
+    for (const xmlNode* e : childElements(request, "ListID"))
+        texts << nodeText(e);
+    if (!texts.isEmpty()) {
+        query.named = true;
+        query.objects = objectsForListIDs(context, entityName, texts);
+        return std::nullopt;
+    }
+    for (const xmlNode* e : childElements(request, "FullName"))
+        texts << nodeText(e);
+    if (!texts.isEmpty()) {
+        query.named = true;
+        query.objects = objectsForFullNames(context, entityName, texts);
+        return std::nullopt;
+    }
+    const store::EntityDesc* entity = context.model().entity(entityName);
+    if (!entity)
+        return TFXMLError::make(kTFXMLInternalError);
+    QStringList terms;
+    QVariantList args;
+    const auto first = [&](const char* name) -> const xmlNode* {
+        const std::vector<xmlNode*> found = childElements(request, name);
+        return found.empty() ? nullptr : found.front();
+    };
+    const QString active = first("ActiveStatus") ? nodeText(first("ActiveStatus")) : QString();
+    if (entity->property(u"hidden")) {
+        if (active == QLatin1String("InactiveOnly"))
+            terms << QStringLiteral("hidden == YES");
+        else if (active.isEmpty() || active == QLatin1String("ActiveOnly"))
+            terms << QStringLiteral("hidden == NO");
+    }
+    for (const auto& [name, op] : {std::pair{"FromModifiedDate", ">="}, std::pair{"ToModifiedDate", "<="}}) {
+        if (const xmlNode* e = first(name)) {
+            const QDateTime date = DateExt::dateFromTFXMLDate(nodeText(e));
+            if (!date.isValid())
+                return TFXMLError::make(kTFXMLBadDate, QString::fromLatin1(name), nodeText(e));
+            terms << QStringLiteral("tfModDate %1 %@").arg(QLatin1String(op));
+            args << date;
+        }
+    }
+    if (const xmlNode* filter = first("NameFilter")) {
+        const std::vector<xmlNode*> criterion = childElements(filter, "MatchCriterion");
+        const std::vector<xmlNode*> names = childElements(filter, "Name");
+        const QString how = criterion.empty() ? QString() : nodeText(criterion.front());
+        const char* op = how == QLatin1String("StartsWith") ? "BEGINSWITH"
+                         : how == QLatin1String("Contains") ? "CONTAINS"
+                                                            : "ENDSWITH";
+        // A bound value: the store compares it as literal text.
+        terms << QStringLiteral("%K %1 %@").arg(QLatin1String(op));
+        args << nameProperty(*entity) << (names.empty() ? QString() : nodeText(names.front()));
+    }
+    if (!terms.isEmpty())
+        query.predicate = store::Predicate::format(terms.join(QStringLiteral(" AND ")), args);
+    return std::nullopt;
+}
+
 std::vector<xmlNode*> leafElements(xmlNode* element) {
     std::vector<xmlNode*> leaves;
     for (xmlNode* c : childElements(element)) {

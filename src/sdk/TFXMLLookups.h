@@ -7,6 +7,7 @@
 
 #include "store/Context.h"
 #include "store/Object.h"
+#include "store/Predicate.h"
 
 #include <QStringList>
 
@@ -40,6 +41,21 @@ std::optional<TFXMLError> setValueFromElement(store::Object& object, const xmlNo
 std::optional<TFXMLError> updateWithValuesFromElements(store::Object& object,
                                                        const std::vector<xmlNode*>& leaves,
                                                        xmlDoc* requestTemplate);
+
+// A Mod request's entry: its ListID and EditSequence checked (3150, 3120, 3200), then every leaf of the
+// ...Mod element written through the template. The object is set also when a later step fails.
+std::optional<TFXMLError> processListModRequest(xmlNode* request, xmlDoc* requestTemplate,
+                                                const QString& entityName, store::Context& context,
+                                                store::ObjectPtr& object);
+
+// A list query's answer: the objects its ListIDs or FullNames name, or else the filter to fetch with.
+struct ListQuery {
+    bool named = false;
+    std::vector<store::ObjectPtr> objects;
+    store::Predicate predicate;
+};
+std::optional<TFXMLError> processListQueryRequest(xmlNode* request, const QString& entityName,
+                                                  store::Context& context, ListQuery& query);
 
 // The leaves (elements without element children) below an element.
 std::vector<xmlNode*> leafElements(xmlNode* element);

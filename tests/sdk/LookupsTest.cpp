@@ -134,4 +134,83 @@ TEST_F(Lookups, AFullNameBesideAResolvedListIDIsIgnored) {
     EXPECT_EQ(other->toOne(u"parentMO").get(), top.get());
 }
 
+TEST_F(Lookups, ModRequestsCheckListIDAndEditSequenceFirst) {
+    const QString otherID = tfxml::listID(other->objectId());
+    const struct {
+        QString mod;
+        long code;
+        std::optional<QString> name, value;
+    } cases[] = {
+        {QStringLiteral("<EditSequence>0</EditSequence>"), kTFXMLMissingElement, QStringLiteral("ListID"),
+         std::nullopt},
+        {QStringLiteral("<ListID>p12 OR 1=1</ListID><EditSequence>0</EditSequence>"), kTFXMLObjectNotFound,
+         std::nullopt, QStringLiteral("p12 OR 1=1")},
+        {QStringLiteral("<ListID>%1</ListID>").arg(otherID), kTFXMLMissingElement,
+         QStringLiteral("EditSequence"), std::nullopt},
+        {QStringLiteral("<ListID>%1</ListID><EditSequence>5</EditSequence><Name>X</Name>").arg(otherID),
+         kTFXMLStaleEditSequence, std::nullopt, QStringLiteral("5")},
+    };
+    const tfxml::DocPtr tmpl = parse(QString::fromLatin1(kTemplate));
+    for (const auto& c : cases) {
+        const tfxml::DocPtr rq =
+            parse(QStringLiteral("<AccountModRq><AccountMod>%1</AccountMod></AccountModRq>").arg(c.mod));
+        store::ObjectPtr object;
+        const auto error = tfxml::processListModRequest(xmlDocGetRootElement(rq.get()), tmpl.get(),
+                                                        QStringLiteral("accounts"), *context, object);
+        ASSERT_TRUE(error) << c.mod.toStdString();
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(error->fieldName, c.name);
+        EXPECT_EQ(error->fieldValue, c.value);
+    }
+    EXPECT_EQ(other->value(u"name").toString(), QStringLiteral("Other"));
+    const tfxml::DocPtr rq = parse(
+        QStringLiteral(
+            "<AccountModRq><AccountMod><ListID>%1</ListID><EditSequence>0</EditSequence><Name>New</Name>"
+            "</AccountMod></AccountModRq>")
+            .arg(otherID));
+    store::ObjectPtr object;
+    EXPECT_FALSE(tfxml::processListModRequest(xmlDocGetRootElement(rq.get()), tmpl.get(),
+                                              QStringLiteral("accounts"), *context, object));
+    EXPECT_EQ(object.get(), other.get());
+    EXPECT_EQ(other->value(u"name").toString(), QStringLiteral("New"));
+}
+
+TEST_F(Lookups, QueryFiltersMatchNamesLiterally) {
+    auto odd = account(*context, 5, QStringLiteral("50% *Off*"));
+    child->setValue(u"hidden", true);
+    ASSERT_TRUE(context->save());
+    const auto run = [&](const QString& filters) {
+        const tfxml::DocPtr rq = parse(QStringLiteral("<AccountQueryRq>%1</AccountQueryRq>").arg(filters));
+        tfxml::ListQuery query;
+        EXPECT_FALSE(tfxml::processListQueryRequest(xmlDocGetRootElement(rq.get()),
+                                                    QStringLiteral("accounts"), *context, query));
+        const std::vector<store::ObjectPtr> found =
+            query.named ? query.objects
+                        : context->fetch(store::FetchRequest(QStringLiteral("accounts"), query.predicate));
+        QStringList names;
+        for (const auto& o : found)
+            names << o->value(u"name").toString();
+        names.sort();
+        return names;
+    };
+    const auto filter = [](const char* how, const char* name) {
+        return QStringLiteral("<NameFilter><MatchCriterion>%1</MatchCriterion><Name>%2</Name></NameFilter>")
+            .arg(QString::fromLatin1(how), QString::fromLatin1(name));
+    };
+    EXPECT_EQ(run(QString()),
+              (QStringList{QStringLiteral("50% *Off*"), QStringLiteral("Other"), QStringLiteral("Top")}));
+    EXPECT_EQ(run(QStringLiteral("<ActiveStatus>InactiveOnly</ActiveStatus>")),
+              QStringList{QStringLiteral("Child")});
+    EXPECT_EQ(run(QStringLiteral("<ActiveStatus>All</ActiveStatus>")).size(), 4);
+    EXPECT_EQ(run(filter("StartsWith", "T")), QStringList{QStringLiteral("Top")});
+    EXPECT_EQ(run(filter("Contains", "% *")), QStringList{QStringLiteral("50% *Off*")});
+    EXPECT_TRUE(run(filter("Contains", "*")).size() == 1);
+    EXPECT_TRUE(run(filter("StartsWith", "%")).isEmpty());
+    EXPECT_EQ(run(filter("EndsWith", "her")), QStringList{QStringLiteral("Other")});
+    // Named entries are the answer; the other filters do not apply to them.
+    EXPECT_EQ(run(QStringLiteral("<FullName>Top:Child</FullName><ActiveStatus>ActiveOnly</ActiveStatus>")),
+              QStringList{QStringLiteral("Child")});
+    (void)odd;
+}
+
 } // namespace
