@@ -4,6 +4,9 @@
 #include "sdk/TFXMLRequestProcessor.h"
 #include "sdk/TFXMLValues.h"
 #include "store/Predicate.h"
+#include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "store/TFManagedObject.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -171,19 +174,26 @@ const xmlNode* templateElementFor(const xmlNode* leaf, xmlDoc* requestTemplate) 
     return at;
 }
 
-void shiftDescendants(store::Object& object, int difference) {
-    std::vector<store::ObjectPtr> stack = object.toMany(u"children");
-    QSet<const store::Object*> seen;
-    while (!stack.empty()) {
-        const store::ObjectPtr child = stack.back();
-        stack.pop_back();
-        if (seen.contains(child.get()))
-            continue;
-        seen.insert(child.get());
-        child->setValue(u"subLevel", child->value(u"subLevel").toInt() + difference);
-        for (const store::ObjectPtr& grandchild : child->toMany(u"children"))
-            stack.push_back(grandchild);
-    }
+void shiftDescendants(const store::ObjectPtr& object, int difference) {
+    std::vector<store::ObjectPtr> descendants;
+    descendants.reserve(100);
+    store::TFCoreDataAccessHelper::getDescendants(descendants, object);
+    for (const store::ObjectPtr& d : descendants)
+        d->setValue(u"subLevel", d->value(u"subLevel").toInt() + difference);
+}
+
+// Only entries of a list (a hidden flag and a parent) can be made inactive from outside.
+std::optional<TFXMLError> setActive(store::Object& object, const xmlNode* leaf) {
+    if (!object.hasProperty(u"hidden") || !object.hasProperty(u"parentMO"))
+        return TFXMLError::make(kTFXMLBadFieldRef, tfxml::nodeName(leaf), tfxml::nodeText(leaf));
+    const bool hidden = !truthOf(tfxml::nodeText(leaf));
+    if (object.value(u"hidden").toBool() == hidden)
+        return std::nullopt;
+    object.setValue(u"hidden", hidden);
+    store::StoreEnvironment* environment = store::storeEnvironment();
+    if (!environment || !environment->isMultiUserSession())
+        store::updateFamilyHiddenState(object, hidden);
+    return std::nullopt;
 }
 
 } // namespace
@@ -262,6 +272,8 @@ std::optional<store::ObjectPtr> objectForRefElement(const xmlNode* ref, store::C
 
 std::optional<TFXMLError> setValueFromElement(store::Object& object, const xmlNode* leaf,
                                               const QString& key) {
+    if (key == QLatin1String("isActive_tfxml"))
+        return setActive(object, leaf);
     const store::PropertyDesc* prop = object.entity().property(key);
     if (!prop)
         return TFXMLError::make(kTFXMLBadFieldRef, nodeName(leaf), nodeText(leaf));
@@ -289,7 +301,7 @@ std::optional<TFXMLError> updateWithValuesFromElements(store::Object& object,
                 const int oldLevel = object.value(u"subLevel").toInt();
                 const int newLevel = parent ? parent->value(u"subLevel").toInt() + 1 : 0;
                 if (newLevel != oldLevel) {
-                    shiftDescendants(object, newLevel - oldLevel);
+                    shiftDescendants(object.shared_from_this(), newLevel - oldLevel);
                     object.setValue(u"subLevel", newLevel);
                 }
             }

@@ -213,4 +213,62 @@ TEST_F(Lookups, QueryFiltersMatchNamesLiterally) {
     (void)odd;
 }
 
+// Entries with levels, as the company file's lists keep them.
+TEST(LookupsLevels, AMoveTwoLevelsDeeperShiftsEveryDescendantByTwo) {
+    store::Error e;
+    auto model = store::Model::parse(QStringLiteral(R"(
+model LevelModel
+entity accounts TestAccntMO edlistType=1 maxRecNum=14500
+    recNum      int32   required default=0
+    name        string
+    hidden      bool    default=0
+    subLevel    int16   default=0
+    parentMO    -> accounts inverse=children
+    children    ->> accounts inverse=parentMO rule=deny
+end
+)"),
+                                     {}, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    model->applyDefaultsShim();
+    QTemporaryDir dir;
+    auto s = store::Store::open(dir.filePath(QStringLiteral("levels.tf")), model, {}, &e);
+    ASSERT_TRUE(s) << e.description().toStdString();
+    store::Context c(s);
+    const auto entry = [&](const char* name, const store::ObjectPtr& parent) {
+        auto o = c.insert(QStringLiteral("accounts"));
+        o->setValue(u"name", QString::fromLatin1(name));
+        if (parent) {
+            o->setToOne(u"parentMO", parent);
+            o->setValue(u"subLevel", parent->value(u"subLevel").toInt() + 1);
+        }
+        return o;
+    };
+    auto a = entry("A", nullptr), b = entry("B", a), target = entry("C", b);
+    auto moved = entry("M", nullptr), child = entry("N", moved), grandchild = entry("O", child);
+    ASSERT_TRUE(c.save());
+    const tfxml::DocPtr rq =
+        parse(QStringLiteral("<AccountModRq><AccountMod><ParentRef><FullName>A:B:C</FullName>"
+                             "</ParentRef></AccountMod></AccountModRq>"));
+    const tfxml::DocPtr tmpl = parse(QString::fromLatin1(kTemplate));
+    xmlNode* mod = tfxml::childElements(xmlDocGetRootElement(rq.get())).front();
+    ASSERT_FALSE(tfxml::updateWithValuesFromElements(*moved, tfxml::leafElements(mod), tmpl.get()));
+    EXPECT_EQ(moved->value(u"subLevel").toInt(), 3);
+    EXPECT_EQ(child->value(u"subLevel").toInt(), 4);
+    EXPECT_EQ(grandchild->value(u"subLevel").toInt(), 5);
+    EXPECT_EQ(target->value(u"subLevel").toInt(), 2);
+}
+
+TEST_F(Lookups, ActiveStateSpreadsToTheSubtree) {
+    const tfxml::DocPtr tmpl =
+        parse(QStringLiteral("<AccountModRq><AccountMod><IsActive>isActive_tfxml</IsActive>"
+                             "</AccountMod></AccountModRq>"));
+    const tfxml::DocPtr rq = parse(
+        QStringLiteral("<AccountModRq><AccountMod><IsActive>false</IsActive></AccountMod></AccountModRq>"));
+    xmlNode* mod = tfxml::childElements(xmlDocGetRootElement(rq.get())).front();
+    ASSERT_FALSE(tfxml::updateWithValuesFromElements(*top, tfxml::leafElements(mod), tmpl.get()));
+    EXPECT_TRUE(top->value(u"hidden").toBool());
+    EXPECT_TRUE(child->value(u"hidden").toBool());
+    EXPECT_FALSE(other->value(u"hidden").toBool());
+}
+
 } // namespace
