@@ -1,5 +1,10 @@
 #include "sdk/TFXMLError.h"
 
+#include "core/MultiUserErrors.h"
+#include "sdk/TFXMLValues.h"
+#include "store/Object.h"
+#include "store/StoreValues.h"
+
 #include <array>
 
 namespace {
@@ -90,4 +95,30 @@ QString tfxmlErrorMessage(const TFXMLError& error) {
         }
     }
     return QStringLiteral("Error %1 occurred").arg(error.code);
+}
+
+TFXMLError mappedTFXMLError(const store::Error& error) {
+    if (error.domain != VeravorAvidaMultiUserErrorDomain)
+        return TFXMLError::make(kTFXMLInternalError);
+    const store::ObjectPtr object =
+        error.userInfo.value(store::kValidationObjectKey).value<store::ObjectPtr>();
+    const auto valueOf = [&](const char* key) -> std::optional<QString> {
+        if (!object || !object->hasProperty(QString::fromLatin1(key)))
+            return std::nullopt;
+        return object->value(QString::fromLatin1(key)).toString();
+    };
+    switch (error.code) {
+    case 2: // name in use
+    case 3: // employee initials in use
+        return TFXMLError::make(kTFXMLNameInUse, std::nullopt, valueOf("name"));
+    case 13: // account number in use
+        return TFXMLError::make(kTFXMLNameInUse, std::nullopt, valueOf("number"));
+    case 4: // in use, cannot be deleted
+    case 5:
+        return TFXMLError::make(kTFXMLInUse, std::nullopt,
+                                object ? std::optional<QString>(tfxml::listID(object->objectId()))
+                                       : std::nullopt);
+    default:
+        return TFXMLError::make(kTFXMLStaleEditSequence);
+    }
 }

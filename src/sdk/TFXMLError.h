@@ -54,5 +54,13 @@ struct TFXMLError {
     bool isTFXML() const { return domain == QLatin1String(kTFXMLErrorDomain); }
 };
 
+namespace store {
+struct Error;
+}
+
+// A store error of a commit or save as the interface reports it: a name or number in use 3100, an entry
+// in use 3175, another multi-user error 3200, anything else 1000.
+TFXMLError mappedTFXMLError(const store::Error& error);
+
 // The statusMessage of an error; an absent detail prints as "(null)".
 QString tfxmlErrorMessage(const TFXMLError& error);

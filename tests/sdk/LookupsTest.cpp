@@ -2,6 +2,7 @@
 #include "sdk/TFXMLRequestProcessor.h"
 #include "sdk/TFXMLValues.h"
 
+#include "core/MultiUserErrors.h"
 #include "store/StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,28 @@ TEST_F(Lookups, QueryFiltersMatchNamesLiterally) {
     EXPECT_EQ(run(QStringLiteral("<FullName>Top:Child</FullName><ActiveStatus>ActiveOnly</ActiveStatus>")),
               QStringList{QStringLiteral("Child")});
     (void)odd;
+}
+
+TEST_F(Lookups, StoreErrorsMapToTheirCodes) {
+    top->setValue(u"number", QStringLiteral("1010"));
+    const QVariantMap info{{store::kValidationObjectKey, QVariant::fromValue(top)}};
+    const struct {
+        QString domain;
+        int code;
+        long mapped;
+        std::optional<QString> value;
+    } cases[] = {
+        {VeravorAvidaMultiUserErrorDomain, 2, kTFXMLNameInUse, QStringLiteral("Top")},
+        {VeravorAvidaMultiUserErrorDomain, 13, kTFXMLNameInUse, QStringLiteral("1010")},
+        {VeravorAvidaMultiUserErrorDomain, 4, kTFXMLInUse, tfxml::listID(top->objectId())},
+        {VeravorAvidaMultiUserErrorDomain, 7, kTFXMLStaleEditSequence, std::nullopt},
+        {store::kSQLiteErrorDomain, 19, kTFXMLInternalError, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TFXMLError e = mappedTFXMLError(store::Error(c.domain, c.code, info));
+        EXPECT_EQ(e.code, c.mapped) << c.code;
+        EXPECT_EQ(e.fieldValue, c.value) << c.code;
+    }
 }
 
 // Entries with levels, as the company file's lists keep them.
