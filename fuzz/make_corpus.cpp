@@ -724,6 +724,31 @@ void lxf() {
     TFCompanyFileDoc::setCurrentDoc(nullptr);
 }
 
+// Request sets as the developer interface's tests send them.
+void tfxml() {
+    const auto set = [](const char* onError, const char* requests) {
+        const std::string text = std::string("<?xml version=\"1.0\"?><TFXML><TFXMLMsgsRq onError=\"") +
+                                 onError + "\">" + requests + "</TFXMLMsgsRq></TFXML>";
+        return Bytes(text.begin(), text.end());
+    };
+    write("tfxml", "unknown-request", set("stopOnError", "<VendorQueryRq requestID=\"7\"/>"));
+    write("tfxml", "account-add",
+          set("continueOnError",
+              "<AccountAddRq><AccountAdd><Name>Petty Cash</Name><AccountType>Bank</AccountType>"
+              "<OpenBalance>500</OpenBalance></AccountAdd></AccountAddRq>"));
+    write("tfxml", "account-query",
+          set("stopOnError",
+              "<AccountQueryRq metaData=\"MetaDataAndResponseData\"><ActiveStatus>All</ActiveStatus>"
+              "<MaxReturned>2</MaxReturned></AccountQueryRq>"));
+    write("tfxml", "customer-query",
+          set("stopOnError", "<CustomerQueryRq><NameFilter><MatchCriterion>StartsWith</MatchCriterion>"
+                             "<Name>A</Name></NameFilter></CustomerQueryRq>"));
+    write("tfxml", "invoice-add",
+          set("stopOnError", "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Abe</FullName></CustomerRef>"
+                             "<InvoiceLineAdd><ItemRef><ListID>p1</ListID></ItemRef><Quantity>2</Quantity>"
+                             "</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
+}
+
 int main(int argc, char** argv) {
     // The designer's templates carry a thumbnail, drawn with fonts: a GUI application, with no display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -748,5 +773,6 @@ int main(int argc, char** argv) {
     schema();
     legacyFile();
     lxf();
+    tfxml();
     return 0;
 }
