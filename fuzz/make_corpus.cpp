@@ -619,6 +619,8 @@ void legacyFile() {
               Bytes{3, 30, 0, 0, 0, 0x12, 0x34, 0x56, 0x78} + Bytes(bytes.begin(), bytes.end()));
     }
     convert::PDataFile().Clear();
+}
+
 // The interchange reader's seeds: files made through the keyword tables by line type and field number
 // (lists, groups, transactions, payroll lines, sections, comma and CR LF files, a long line), and an export
 // of a company that read the first ones.
