@@ -6,8 +6,11 @@
 #include "support/LegacyFileBuilder.h"
 
 #include "app/LocalizedStrings.h"
+#include "app/TFCompanyFileDoc.h"
 #include "convert/CIndexToDB.h"
+#include "convert/ConverterRegistry.h"
 #include "convert/CoreDataBootstrapper.h"
+#include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
@@ -335,6 +338,33 @@ TEST_F(CIndexConversion, AReadErrorIsReportedOnceAndStopsTheWalks) {
     EXPECT_EQ(walk.Step(), 0);
     CIndexDatabase next(source, buffer, conv);
     EXPECT_EQ(next.Step(), 0);
+}
+
+TEST_F(CIndexConversion, TheDriverConvertsAMac2005FileAndMovesItAside) {
+    const auto saved = ConverterRegistry::shared().registrations();
+    RegisterCIndexToDB();
+    InstallLegacyFileClassification();
+    ConversionHooks& h = conversionHooks();
+    QStringList opened;
+    h.closeOpenCompany = [] { return true; };
+    h.openResult = [&opened](const QString& p, TFError*) {
+        opened << p;
+        return true;
+    };
+    h.attachNotice = [](std::unique_ptr<TFDocUpgradeNotice>) {};
+    const QString folder = path(QStringLiteral("Books"));
+    QDir().mkpath(folder);
+    const QString acme = legacyFile(43, 2, QStringLiteral("Books/Acme.tfmd"));
+    const QByteArray before = fileBytes(acme);
+    EXPECT_EQ(classifyDocument(acme), kLegacyRecordFile);
+    alerts.answer(1); // the upgrade question
+    TFError e;
+    EXPECT_TRUE(TFLegacyDoc::openDocument(acme, &e)) << e.localizedDescription().toStdString();
+    EXPECT_EQ(runFiles(folder), QStringList({"Acme (TF2005).tfmd", "Acme.tf2012"}));
+    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("Acme (TF2005).tfmd"))), before);
+    EXPECT_EQ(opened, QStringList{QDir(folder).filePath(QStringLiteral("Acme.tf2012"))});
+    conversionHooks() = {};
+    ConverterRegistry::shared().setRegistrations(saved);
 }
 
 } // namespace
