@@ -46,7 +46,9 @@ IOReturnType CIndexDatabase::Step() {
 IOReturnType CIndexDatabase::VetError(IOReturnType result) {
     if (result == kIONone || result == kIORead || result == kIONearSameKey || result == kIONearNextKey)
         return result;
-    ConsoleLog(QStringLiteral("Error while reading cindex file %1").arg(result));
+    ConsoleLog(QStringLiteral("Error while reading cindex file %1 (%2)")
+                   .arg(result)
+                   .arg(m_converter.currentActivity()));
     TF_CONVERT_ERROR(m_converter, QStringLiteral("Error while reading cindex file %1").arg(result));
     m_quit = true;
     return result;

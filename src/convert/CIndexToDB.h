@@ -7,12 +7,15 @@
 
 #include "convert/CIndexAndDB.h"
 #include "convert/CIndexDatabase.h"
+#include "dict/DataListInfo.h"
 #include "store/Object.h"
 
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace convert {
 
@@ -61,6 +64,28 @@ public:
     virtual void convertInactiveItemSettings() {}
     virtual void convertFormCustomizations() {}
 
+    // ---- The lists
+    void convertAccounts() override;
+    void convertItems() override;
+    void convertClasses() override;
+    void convertSalesTerms() override;
+    void convertShipVias() override;
+    void convertCustomerTypes() override;
+    void convertVendorTypes() override;
+    void convertMemos() override;
+    void convertPayMethods() override;
+    void convertMemorizedTransactions() override;
+    void convertPayItems() override;
+    void convertTodos() override;
+    void convertJobTypes() override;
+    void convertVehicles() override;
+    void convertNotePads() override;
+    void convertEdListCustFields() override;
+    // The order in which the list with that id shows its entries.
+    void CopyEdListDisplayIndexToDatabase(int listId);
+    // An older item type in the store's numbering; none beyond the edition's table.
+    static std::optional<int> storeItemType(int legacyType, bool winFile);
+
     // ---- Filling store objects from older records
 
     // Every record of the key in the index becomes a new object of the entity.
@@ -89,6 +114,10 @@ protected:
 
 private:
     store::Context& context() const;
+    // Every record of the list key in index 1, unpacked by the layout; false when the walk was stopped.
+    bool walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
+                  const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
+    void convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity, int listId);
     void analyzeDestination();
 
     int32_t m_cfileVersion = 0;

@@ -18,11 +18,16 @@
 #include "core/FileGlue.h"
 #include "core/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
+#include "dict/gen/OthereditionLayouts.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +37,11 @@ using namespace convert;
 using legacytest::fileBytes;
 using legacytest::LegacyFileBuilder;
 
-// A converter whose steps the tests fill: memos from the file, a cancel or a failed save on demand.
+// A converter that cancels in its last step or fails its save on demand.
 class TestConverter : public CIndexToDB {
 public:
     using CIndexToDB::CIndexToDB;
-    void convertMemos() override {
-        LegacyDataList memo(MemoDataListInfo40());
-        convertToEntity(QStringLiteral("memos"), memo, 1, 12, 2);
+    void convertNextRec() override {
         if (cancelInMemos)
             cancel();
     }
@@ -71,25 +74,41 @@ protected:
     QString runFolder() const { return dir.filePath(QStringLiteral("run")); }
     QString destination() const { return QDir(runFolder()).filePath(QStringLiteral("out.tf2012")); }
 
-    // A file of the version with memos 1 "Thank you" and 2 "Net 30", scrambled as the other edition does.
-    QString legacyFile(int version, int order, const QString& name = QStringLiteral("Acme")) {
+    // One packed record of the layout, scrambled as the other edition does when the file is of it.
+    template <class Record>
+    void put(std::unique_ptr<DataListInfo> layout, Record& record, int32_t key, uint32_t recNum, bool win) {
+        LegacyDataList list(std::move(layout));
+        CEDCallback scramble;
+        CompressedRecordBuffer out(list, &record, PDataFile());
+        DBRecord r(PDataFile(), 1, key, recNum);
+        if (win)
+            r.InstallCallbacks(&scramble);
+        EXPECT_TRUE(r.Write(out));
+    }
+
+    // A file of the version with memos 1 "Thank you" and 2 "Net 30", and whatever `more` puts.
+    QString legacyFile(int version, int order, const QString& name = QStringLiteral("Acme"),
+                       const std::function<void()>& more = {}) {
         const QString p = path(name);
         LegacyFileBuilder b(p, version, order);
         if (version > 43)
             b.setWriter(15, 7, 101);
         EXPECT_TRUE(b.begin());
-        LegacyDataList list(MemoDataListInfo40());
-        CEDCallback scramble;
         for (const auto& [recNum, text] : {std::pair{1u, "Thank you"}, std::pair{2u, "Net 30"}}) {
-            OldMemo m;
-            m.name = QString::fromLatin1(text);
-            m.delCount = int16_t(recNum);
-            CompressedRecordBuffer out(list, &m, PDataFile());
-            DBRecord r(PDataFile(), 1, 12, recNum);
-            if (version > 43)
-                r.InstallCallbacks(&scramble);
-            EXPECT_TRUE(r.Write(out));
+            if (version > 43) {
+                OtherMemoDataDict41 m;
+                std::strncpy(m.name, text, sizeof m.name - 1);
+                m.delCount = int16_t(recNum);
+                put(MemoDataListInfo41(), m, 8, recNum, true);
+            } else {
+                OldMemo m;
+                m.name = QString::fromLatin1(text);
+                m.delCount = int16_t(recNum);
+                put(MemoDataListInfo40(), m, 8, recNum, false);
+            }
         }
+        if (more)
+            more();
         EXPECT_TRUE(b.end());
         return p;
     }
@@ -365,6 +384,165 @@ TEST_F(CIndexConversion, TheDriverConvertsAMac2005FileAndMovesItAside) {
     EXPECT_EQ(opened, QStringList{QDir(folder).filePath(QStringLiteral("Acme.tf2012"))});
     conversionHooks() = {};
     ConverterRegistry::shared().setRegistrations(saved);
+}
+
+// ---- The lists
+
+TEST_F(CIndexConversion, MacListsArriveWithTheirOrderAndNotes) {
+    const QString p = legacyFile(43, 2, QStringLiteral("mac"), [this] {
+        OldAccnt checking;
+        checking.name = QStringLiteral("Checking");
+        checking.type = 1;
+        put(AccntDataListInfo40(), checking, 2, 1, false);
+        OldAccnt unnamed;
+        put(AccntDataListInfo40(), unnamed, 2, 2, false);
+        OldItem widget;
+        widget.type = 3;
+        widget.name = QStringLiteral("Widget");
+        widget.wasDesc[0] = QStringLiteral("a");
+        widget.wasDesc[2] = QStringLiteral("c");
+        put(ItemDataListInfo40(), widget, 3, 7, false);
+        OldTerm net;
+        net.name = QStringLiteral("Net 30");
+        net.dueDays = 30;
+        put(TermDataListInfo40(), net, 5, 4, false);
+        // The chart's order: accounts 2 then 1, big-endian like the file.
+        const uint8_t order[] = {0, 2, 0, 1};
+        const int16_t zero = 0;
+        ASSERT_EQ(csave(PDataFile(), 6, &zero, 11, order, sizeof order), kCiFound);
+        const char note[] = "Calls on Mondays";
+        ASSERT_EQ(csave(PDataFile(), 10, &zero, 1, note, sizeof note), kCiFound);
+        ASSERT_EQ(csave(PDataFile(), 10, &zero, 2, "", 1), kCiFound);
+        const uint8_t fields[14] = {0, 1, 0, 2, 0, 3};
+        const int16_t customFields = 26;
+        ASSERT_EQ(csave(PDataFile(), 1, &customFields, 3, fields, sizeof fields), kCiFound);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto checking = fetch(ctx, "accounts", QStringLiteral("recNum == 1"));
+    ASSERT_EQ(checking.size(), 1u);
+    EXPECT_EQ(checking[0]->value(u"name").toString(), "Checking");
+    EXPECT_FALSE(checking[0]->value(u"tfdeleted").toBool());
+    const auto unnamed = fetch(ctx, "accounts", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_TRUE(unnamed[0]->value(u"tfdeleted").toBool());
+    const auto widget = fetch(ctx, "items", QStringLiteral("recNum == 7"));
+    ASSERT_EQ(widget.size(), 1u);
+    EXPECT_EQ(widget[0]->value(u"type").toInt(), 5);
+    EXPECT_EQ(widget[0]->value(u"desc").toString(), QString::fromLatin1("a\r\rc"));
+    const auto builtIn = fetch(ctx, "items", QStringLiteral("recNum == 32001"));
+    ASSERT_EQ(builtIn.size(), 1u);
+    EXPECT_EQ(builtIn[0]->value(u"type").toInt(), 12);
+    const auto terms = fetch(ctx, "paymentTerms");
+    ASSERT_EQ(terms.size(), 1u);
+    EXPECT_EQ(terms[0]->value(u"dueDays").toInt(), 30);
+    const auto order = fetch(ctx, "blobs", QStringLiteral("recNum == 11"));
+    ASSERT_EQ(order.size(), 1u);
+    const store::Blob blob = order[0]->value(u"blobData").value<store::Blob>();
+    EXPECT_EQ(blob.data(), QByteArray("\x02\x00\x01\x00", 4));
+    // No other list had an order.
+    EXPECT_EQ(fetch(ctx, "blobs").size(), 1u);
+    const auto notes = fetch(ctx, "notePads");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->value(u"note").toString(), "Calls on Mondays");
+    const auto custom = fetch(ctx, "customEdListFields", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(custom.size(), 1u);
+    EXPECT_EQ(custom[0]->value(u"blobData").value<store::Blob>().data().left(6),
+              QByteArray("\x01\x00\x02\x00\x03\x00", 6));
+}
+
+TEST_F(CIndexConversion, OtherPlatformListsTakeTheirEditionsRules) {
+    const QString p = legacyFile(469, 1, QStringLiteral("win"), [this] {
+        OtherAccntType bank;
+        std::strcpy(bank.name, "Bank");
+        put(AccntDataListInfo(), bank, 2, 1, true);
+        for (const auto& [recNum, type, parent] : {std::tuple{1u, 2, 0}, std::tuple{2u, 4, 1}}) {
+            OtherItemType item;
+            item.type = int16_t(type);
+            std::strcpy(item.name, "Part");
+            std::strcpy(item.desc, "one\n\rtwo");
+            item.parent = int16_t(parent);
+            put(ItemDataListInfo(), item, 3, recNum, true);
+        }
+        OtherTermType75 term;
+        std::strcpy(term.name, "15th");
+        term.termsType = 1; // one bit in the record
+        term.dayOfMonthDue = 15;
+        term.discDayOfMonth = 5;
+        put(TermDataListInfo75(), term, 5, 3, true);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto bank = fetch(ctx, "accounts");
+    ASSERT_EQ(bank.size(), 1u);
+    EXPECT_EQ(bank[0]->value(u"name").toString(), "Bank");
+    EXPECT_EQ(DateType(bank[0]->value(u"firstOpenDate").toDateTime()), HighDate());
+    EXPECT_FALSE(bank[0]->value(u"isOneLine").toBool());
+    const auto first = fetch(ctx, "items", QStringLiteral("recNum == 1"));
+    const auto second = fetch(ctx, "items", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0]->value(u"type").toInt(), 3);
+    EXPECT_EQ(second[0]->value(u"type").toInt(), 0);
+    EXPECT_EQ(first[0]->value(u"subLevel").toInt(), 0);
+    EXPECT_EQ(second[0]->value(u"subLevel").toInt(), 1);
+    EXPECT_EQ(first[0]->value(u"desc").toString(), "one\ntwo");
+    const auto term = fetch(ctx, "paymentTerms");
+    ASSERT_EQ(term.size(), 1u);
+    EXPECT_EQ(term[0]->value(u"termsType").toInt(), 1);
+    EXPECT_EQ(term[0]->value(u"dueDays").toInt(), 15);
+    EXPECT_EQ(term[0]->value(u"discDays").toInt(), 5);
+}
+
+// The records keep an item's type in four bits, so every stored type has its translation; the guard is
+// for a table that does not reach.
+TEST(CIndexItemTypes, EachEditionsTableAndItsEnd) {
+    const std::tuple<int, bool, std::optional<int>> cases[] = {{2, true, 3},
+                                                               {4, true, 0},
+                                                               {3, false, 5},
+                                                               {17, false, 0},
+                                                               {18, false, std::nullopt},
+                                                               {19, true, 0},
+                                                               {20, true, std::nullopt},
+                                                               {-1, true, std::nullopt},
+                                                               {15, true, 15}};
+    for (const auto& [legacy, win, store] : cases)
+        EXPECT_EQ(CIndexToDB::storeItemType(legacy, win), store) << legacy << win;
+}
+
+// A key's walk ends at the next key even when that key's records are longer than its own kind's.
+TEST_F(CIndexConversion, AKeysWalkEndsBeforeALongerRecordOfTheNextKey) {
+    const QString p = path("walk");
+    LegacyFileBuilder b(p, 43, 2);
+    ASSERT_TRUE(b.begin());
+    OldAccnt checking;
+    checking.name = QStringLiteral("Checking");
+    put(AccntDataListInfo40(), checking, 1, 1, false);
+    OldItem widget;
+    widget.type = 3;
+    widget.name = QString(200, QLatin1Char('w'));
+    put(ItemDataListInfo40(), widget, 3, 7, false);
+    ASSERT_TRUE(b.end());
+    std::vector<uint8_t> buf(kLegacyMaxRecord);
+    ASSERT_TRUE(CIOpenDataFile(p, buf.data(), int(buf.size()), 43));
+    LegacyDataList accounts(AccntDataListInfo40());
+    CompressedRecordBuffer in(accounts, nullptr, PDataFile());
+    DBKey walk(PDataFile(), 1, 1);
+    EXPECT_EQ(walk.First(in), kIORead);
+    EXPECT_EQ(in.fieldMap().value("name").toString(), "Checking");
+    EXPECT_EQ(walk.Next(in), kIONone);
+    // A key without records, just before the long one.
+    DBKey empty(PDataFile(), 1, 2);
+    EXPECT_EQ(empty.First(in), kIONone);
+    CICloseDataFile();
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+// The list steps of the older-file converter: every master list of the file becomes its store entity,
+// with the list's display order, and the note pads and the lists' custom fields.
+
+#include "convert/CIndexToDB.h"
+#include "convert/LegacyFileAccess.h"
+#include "convert/LegacyRecords.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "dict/gen/OldfilesLayouts.h"
+#include "dict/gen/OthereditionLayouts.h"
+#include "store/Context.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <vector>
+
+namespace convert {
+
+namespace {
+
+constexpr int16_t kListIndex = 1;
+constexpr int16_t kSingleRecordIndex = 6;
+constexpr int16_t kNotePadIndex = 10;
+constexpr int kListCallback = 2;
+constexpr uint32_t kDisplayOrderBase = 10;
+constexpr int kDisplayOrderBytes = 30000;
+constexpr int kNotePadBytes = 4096;
+constexpr int32_t kBuiltInItem = 32001;
+constexpr int kBuiltInItemType = 12;
+
+bool hasValue(const QVariant& v) {
+    return v.isValid() && !v.isNull() && !v.toString().isEmpty();
+}
+
+// "%@\r%@\r%@" when the third has a value, "%@\r%@" when the second has, else the first.
+QString joinedLines(const QVariantMap& map, const QString& stem) {
+    const auto line = [&](int i) { return map.value(QStringLiteral("%1[%2]").arg(stem).arg(i)); };
+    if (hasValue(line(2)))
+        return line(0).toString() + QLatin1Char('\r') + line(1).toString() + QLatin1Char('\r') +
+               line(2).toString();
+    if (hasValue(line(1)))
+        return line(0).toString() + QLatin1Char('\r') + line(1).toString();
+    return hasValue(line(0)) ? line(0).toString() : QString();
+}
+
+} // namespace
+
+std::optional<int> CIndexToDB::storeItemType(int legacyType, bool winFile) {
+    static constexpr std::array<int, 20> kWin = {0,  1,  3,  3,  0,  5,  6,  7,  8, 9,
+                                                 10, 11, 12, 13, 14, 15, 16, 17, 0, 0};
+    static constexpr std::array<int, 18> kMac = {0,  1,  3,  5,  6,  7,  8,  9,  10,
+                                                 11, 12, 13, 14, 15, 16, 17, 18, 0};
+    if (legacyType < 0)
+        return std::nullopt;
+    if (winFile)
+        return size_t(legacyType) < kWin.size() ? std::optional<int>(kWin[size_t(legacyType)]) : std::nullopt;
+    return size_t(legacyType) < kMac.size() ? std::optional<int>(kMac[size_t(legacyType)]) : std::nullopt;
+}
+
+bool CIndexToDB::walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
+                          const std::function<void(const QVariantMap& map, uint32_t recNum)>& each) {
+    LegacyDataList list(std::move(layout));
+    CompressedRecordBuffer buffer(list, nullptr, *cfile());
+    DBKey records(*cfile(), kListIndex, key);
+    CIndexDatabase walk(records, buffer, *this, kListCallback);
+    while (walk.Step() == kIORead && !isCancelled())
+        each(buffer.fieldMap(), walk.GetRecNum());
+    return !isCancelled() && !walk.quit();
+}
+
+void CIndexToDB::convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity,
+                                  int listId) {
+    const QString name = QString::fromLatin1(entity);
+    if (walkList(std::move(layout), key,
+                 [&](const QVariantMap& map, uint32_t recNum) { dictionaryToEntity(name, map, {}, recNum); }))
+        CopyEdListDisplayIndexToDatabase(listId);
+}
+
+void CIndexToDB::CopyEdListDisplayIndexToDatabase(int listId) {
+    const uint32_t recNum = kDisplayOrderBase + uint32_t(listId);
+    std::vector<uint8_t> bytes(kDisplayOrderBytes);
+    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
+    DBRecord order(*cfile(), kSingleRecordIndex, 0, recNum);
+    if (order.Read(buffer) != kIORead)
+        return;
+    // Record numbers of 16 bits, from the file's order into the tag's (little-endian).
+    const uint16_t length = uint16_t(buffer.bytesRead() & ~1u);
+    const int fileOrder = CIndexFileByteOrder(*cfile());
+    for (uint16_t i = 0; i < length; i += 2)
+        LegacyStore16(bytes.data() + i, LegacyLoad16(bytes.data() + i, fileOrder), 1);
+    writeBLOB(QStringLiteral("blobs"), recNum, bytes.data(), length, 1);
+}
+
+void CIndexToDB::convertAccounts() {
+    const QDateTime highest = HighDate().ToNormalizedNSDate();
+    if (walkList(isWinFile() ? AccntDataListInfo() : AccntDataListInfo40(), 2,
+                 [&](const QVariantMap& map, uint32_t recNum) {
+                     QVariantMap overrides = map;
+                     if (isWinFile()) {
+                         overrides.insert(QStringLiteral("firstOpenDate"), highest);
+                         overrides.insert(QStringLiteral("isOneLine"), false);
+                     }
+                     if (!hasValue(map.value(QStringLiteral("name"))))
+                         overrides.insert(QStringLiteral("tfdeleted"), true);
+                     dictionaryToEntity(QStringLiteral("accounts"), map, overrides, recNum);
+                 }))
+        CopyEdListDisplayIndexToDatabase(1);
+}
+
+void CIndexToDB::convertItems() {
+    const bool win = isWinFile();
+    const bool whole = walkList(
+        win ? ItemDataListInfo() : ItemDataListInfo40(), 3, [&](const QVariantMap& map, uint32_t recNum) {
+            QVariantMap overrides;
+            const int legacyType = map.value(QStringLiteral("type")).toInt();
+            const std::optional<int> type = storeItemType(legacyType, win);
+            if (!type) {
+                TF_CONVERT_ERROR(*this, QStringLiteral("Item %1 has the type %2, which has no equivalent.")
+                                            .arg(recNum)
+                                            .arg(legacyType));
+                return;
+            }
+            overrides.insert(QStringLiteral("type"), *type);
+            if (win) {
+                for (const char* field : {"desc", "purchaseDesc"}) {
+                    const QString key = QString::fromLatin1(field);
+                    if (map.contains(key))
+                        overrides.insert(key, map.value(key).toString().replace(QStringLiteral("\n\r"),
+                                                                                QStringLiteral("\n")));
+                }
+                if (map.value(QStringLiteral("parent")).toInt() != 0 &&
+                    map.value(QStringLiteral("subLevel")).toInt() == 0)
+                    overrides.insert(QStringLiteral("subLevel"), 1);
+            } else {
+                overrides.insert(QStringLiteral("desc"), joinedLines(map, QStringLiteral("wasDesc")));
+                overrides.insert(QStringLiteral("purchaseDesc"),
+                                 joinedLines(map, QStringLiteral("wasPurchaseDesc")));
+                overrides.insert(QStringLiteral("parent"), map.value(QStringLiteral("parent")).toInt());
+            }
+            dictionaryToEntity(QStringLiteral("items"), map, overrides, recNum);
+        });
+    // The list engine's own item, which every company holds.
+    dictionaryToEntity(QStringLiteral("items"), {{QStringLiteral("type"), kBuiltInItemType}}, {},
+                       kBuiltInItem);
+    if (whole && !isCancelled())
+        CopyEdListDisplayIndexToDatabase(3);
+}
+
+void CIndexToDB::convertSalesTerms() {
+    const bool win = isWinFile();
+    if (walkList(
+            win ? TermDataListInfo75() : TermDataListInfo40(), 5,
+            [&](const QVariantMap& map, uint32_t recNum) {
+                QVariantMap overrides;
+                if (win && map.value(QStringLiteral("termsType")).toInt() != 0) {
+                    overrides.insert(QStringLiteral("termsType"), 1);
+                    overrides.insert(QStringLiteral("dueDays"), map.value(QStringLiteral("dayOfMonthDue")));
+                    overrides.insert(QStringLiteral("discDays"), map.value(QStringLiteral("discDayOfMonth")));
+                }
+                dictionaryToEntity(QStringLiteral("paymentTerms"), map, overrides, recNum);
+            }))
+        CopyEdListDisplayIndexToDatabase(6);
+}
+
+void CIndexToDB::convertClasses() {
+    convertPlainList(isWinFile() ? ProjDataListInfo41() : ProjDataListInfo40(), 4, "classes", 4);
+}
+void CIndexToDB::convertShipVias() {
+    convertPlainList(isWinFile() ? ShipDataListInfo41() : ShipDataListInfo40(), 6, "shipTypes", 7);
+}
+void CIndexToDB::convertCustomerTypes() {
+    convertPlainList(isWinFile() ? NTypeDataListInfo() : CTypeDataListInfo(), 7, "customerTypes", 8);
+}
+void CIndexToDB::convertVendorTypes() {
+    convertPlainList(isWinFile() ? NTypeDataListInfo() : VTypeDataListInfo(), 10, "vendorTypes", 9);
+}
+void CIndexToDB::convertMemos() {
+    convertPlainList(isWinFile() ? MemoDataListInfo41() : MemoDataListInfo40(), 8, "memos", 10);
+}
+void CIndexToDB::convertPayMethods() {
+    convertPlainList(isWinFile() ? PayMethDataListInfo() : PayMethDataListInfo40(), 9, "payMethods", 11);
+}
+void CIndexToDB::convertMemorizedTransactions() {
+    convertPlainList(isWinFile() ? MTransDataListInfo() : MTransDataListInfo40(), 11, "memTrans", 13);
+}
+void CIndexToDB::convertPayItems() {
+    convertPlainList(!isWinFile()      ? PayItemDataListInfo40()
+                     : willRoundTrip() ? PayItemDataListInfo32001()
+                                       : PayItemDataListInfo150(),
+                     16, "payItems", 18);
+}
+void CIndexToDB::convertTodos() {
+    convertPlainList(isWinFile() ? ToDoDataListInfo100() : ToDoDataListInfo40(), 21, "toDos", 19);
+}
+void CIndexToDB::convertJobTypes() {
+    convertPlainList(isWinFile() ? JobTypeDataListInfo41() : JobTypeDataListInfo40(), 18, "jobTypes", 20);
+}
+void CIndexToDB::convertVehicles() {
+    convertPlainList(isWinFile() ? VehicleDataListInfo() : VehicleDataListInfo40(), 54, "vehicles", 21);
+}
+
+void CIndexToDB::convertNotePads() {
+    std::vector<char> text(kNotePadBytes);
+    StringRecordBuffer buffer(text.data(), uint16_t(text.size()), kStringFlipToCRLF);
+    DBKey notes(*cfile(), kNotePadIndex, 0);
+    CIndexDatabase walk(notes, buffer, *this);
+    while (walk.Step() == kIORead && !isCancelled()) {
+        const QString note = QString::fromUtf8(text.data());
+        if (note.isEmpty())
+            continue;
+        const uint32_t owner = walk.GetRecNum();
+        dictionaryToEntity(QStringLiteral("notePads"),
+                           {{QStringLiteral("note"), note}, {QStringLiteral("name"), qint64(owner)}}, {},
+                           owner);
+    }
+}
+
+void CIndexToDB::convertEdListCustFields() {
+    std::array<uint8_t, 14> fields{};
+    NoFlipRecordBuffer buffer(fields.data(), uint16_t(fields.size()));
+    DBKey records(*cfile(), kListIndex, 26);
+    CIndexDatabase walk(records, buffer, *this, kListCallback);
+    const int fileOrder = CIndexFileByteOrder(*cfile());
+    while (walk.Step() == kIORead && !isCancelled()) {
+        std::array<uint8_t, 14> out{};
+        for (size_t i = 0; i < out.size(); i += 2)
+            LegacyStore16(out.data() + i, LegacyLoad16(fields.data() + i, fileOrder), 1);
+        writeBLOB(QStringLiteral("customEdListFields"), walk.GetRecNum(), out.data(), uint32_t(out.size()),
+                  1);
+        fields.fill(0);
+    }
+}
+
+} // namespace convert
