@@ -67,6 +67,7 @@ public:
     // ---- The lists
     void convertAccounts() override;
     void convertItems() override;
+    void convertNames() override;
     void convertClasses() override;
     void convertSalesTerms() override;
     void convertShipVias() override;
@@ -105,6 +106,8 @@ public:
                                int byteOrder);
     store::ObjectPtr writeBLOB(const QString& entity, const QString& userName, const void* bytes,
                                uint32_t length, int byteOrder);
+    // The taxable flag of a sales-tax code of an other-platform file; false when it cannot be read.
+    bool isWinTaxable(uint32_t recNum);
     // One record per key: a second write of the key replaces the value.
     void writeCompanySetting(const QString& key, const QString& value);
 

@@ -8,6 +8,8 @@
 #include "core/DateType.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "objects/AddressParser.h"
+#include "records/AccountRecords.h"
 #include "store/Context.h"
 
 #include <QtEndian>
@@ -44,7 +46,89 @@ QString joinedLines(const QVariantMap& map, const QString& stem) {
     return hasValue(line(0)) ? line(0).toString() : QString();
 }
 
+// The texts of a name the address parser reads and fills, by their older field names.
+std::vector<std::pair<QString, QString*>> nameTexts(Name& n) {
+    std::vector<std::pair<QString, QString*>> out;
+    for (int i = 0; i < 5; ++i) {
+        out.emplace_back(QStringLiteral("addr[%1]").arg(i), &n.addr[size_t(i)]);
+        out.emplace_back(QStringLiteral("shipTo[%1]").arg(i), &n.shipTo[size_t(i)]);
+    }
+    for (int set = 0; set < 2; ++set) {
+        const auto s = size_t(set);
+        out.emplace_back(QStringLiteral("street1%1").arg(set), &n.street1[s]);
+        out.emplace_back(QStringLiteral("street2%1").arg(set), &n.street2[s]);
+        out.emplace_back(QStringLiteral("street3%1").arg(set), &n.street3[s]);
+        out.emplace_back(QStringLiteral("street4%1").arg(set), &n.street4[s]);
+        out.emplace_back(QStringLiteral("city[%1]").arg(set), &n.city[s]);
+        out.emplace_back(QStringLiteral("region[%1]").arg(set), &n.region[s]);
+        out.emplace_back(QStringLiteral("postalCode[%1]").arg(set), &n.postalCode[s]);
+    }
+    out.emplace_back(QStringLiteral("name"), &n.name);
+    out.emplace_back(QStringLiteral("first"), &n.first);
+    out.emplace_back(QStringLiteral("last"), &n.last);
+    out.emplace_back(QStringLiteral("note"), &n.note);
+    out.emplace_back(QStringLiteral("shipToNote"), &n.shipToNote);
+    out.emplace_back(QStringLiteral("email"), &n.email);
+    out.emplace_back(QStringLiteral("ccEmail"), &n.ccEmail);
+    out.emplace_back(QStringLiteral("contact[2]"), &n.contact2);
+    for (int i = 0; i < 15; ++i)
+        out.emplace_back(QStringLiteral("customField[%1]").arg(i), &n.customField[size_t(i)]);
+    return out;
+}
+
 } // namespace
+
+bool CIndexToDB::isWinTaxable(uint32_t recNum) {
+    LegacyDataList list(SalesTaxCodeDataListInfo());
+    CompressedRecordBuffer buffer(list, nullptr, *cfile());
+    DBRecord code(*cfile(), kListIndex, 42, recNum);
+    CEDCallback unscramble;
+    code.InstallCallbacks(&unscramble);
+    return code.Read(buffer) == kIORead && buffer.fieldMap().value(QStringLiteral("isTaxable")).toBool();
+}
+
+void CIndexToDB::convertNames() {
+    const bool win = isWinFile();
+    const QString names = QStringLiteral("names");
+    if (walkList(win ? NameDataListInfo() : NameDataListInfo40(), 1,
+                 [&](const QVariantMap& read, uint32_t recNum) {
+                     QVariantMap map = read;
+                     Name record;
+                     const auto texts = nameTexts(record);
+                     for (const auto& [key, field] : texts)
+                         *field = map.value(key).toString();
+                     objects::NameParser::ParseANameEntry(record);
+                     for (const auto& [key, field] : texts)
+                         map.insert(key, *field);
+                     const int type = map.value(QStringLiteral("type")).toInt();
+                     int nameType = 0;
+                     bool taxable = false;
+                     if (win && type == 0) {
+                         nameType = map.value(QStringLiteral("custType")).toInt();
+                         taxable = isWinTaxable(map.value(QStringLiteral("salesTaxCode")).toUInt());
+                     } else if (win && type == 1) {
+                         nameType = map.value(QStringLiteral("vendType")).toInt();
+                     } else if (win && type == 2) {
+                         QVariantMap dates;
+                         for (const char* field : {"hireDate", "releaseDate"}) {
+                             const QString from = QStringLiteral("pEmpData0_%1").arg(QLatin1String(field));
+                             if (map.contains(from))
+                                 dates.insert(QString::fromLatin1(field), map.value(from));
+                         }
+                         dictionaryToEntity(QStringLiteral("employees"), map, dates, recNum);
+                     }
+                     if (win) {
+                         map.insert(QStringLiteral("nameType"), nameType);
+                         map.insert(QStringLiteral("taxable"), taxable);
+                     } else {
+                         map.insert(QStringLiteral("email"), QString());
+                         map.insert(QStringLiteral("ccEmail"), QString());
+                     }
+                     map.insert(QStringLiteral("notePad"), qint64(recNum));
+                     dictionaryToEntity(names, map, {}, recNum);
+                 }))
+        CopyEdListDisplayIndexToDatabase(2);
+}
 
 std::optional<int> CIndexToDB::storeItemType(int legacyType, bool winFile) {
     static constexpr std::array<int, 20> kWin = {0,  1,  3,  3,  0,  5,  6,  7,  8, 9,

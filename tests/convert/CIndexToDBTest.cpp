@@ -545,4 +545,64 @@ TEST_F(CIndexConversion, AKeysWalkEndsBeforeALongerRecordOfTheNextKey) {
     CICloseDataFile();
 }
 
+TEST_F(CIndexConversion, NamesArriveWithTheirParsedAddresses) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("macnames"), [this] {
+        OldName acme;
+        acme.name = QStringLiteral("Acme Supply");
+        acme.addr[0] = QStringLiteral("Acme Supply");
+        acme.addr[1] = QStringLiteral("12 Main Street");
+        acme.addr[2] = QStringLiteral("Springfield, IL 62701");
+        acme.contact2 = QStringLiteral("sales@acme.example");
+        put(NameDataListInfo40(), acme, 1, 5, false);
+    });
+    {
+        TestConverter conv(mac, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        const auto names = fetch(ctx, "names", QStringLiteral("recNum == 5"));
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0]->value(u"addr1").toString(), "12 Main Street");
+        EXPECT_EQ(names[0]->value(u"street10").toString(), "12 Main Street");
+        EXPECT_EQ(names[0]->value(u"city0").toString(), "Springfield");
+        EXPECT_EQ(names[0]->value(u"postalCode0").toString(), "62701");
+        // Mac files kept no e-mail addresses of their own.
+        EXPECT_EQ(names[0]->value(u"email").toString(), "");
+        EXPECT_TRUE(fetch(ctx, "employees").empty());
+    }
+    QFile::remove(destination());
+
+    const QString win = legacyFile(469, 1, QStringLiteral("winnames"), [this] {
+        OtherNameType customer;
+        customer.type = 0;
+        std::strcpy(customer.name, "Taxed Co");
+        customer.custType = 3;
+        customer.salesTaxCode = 4;
+        put(NameDataListInfo(), customer, 1, 6, true);
+        OtherNameType employee;
+        employee.type = 2;
+        std::strcpy(employee.name, "Pat Worker");
+        put(NameDataListInfo(), employee, 1, 7, true);
+        OtherSalesTaxCodeType tax;
+        tax.code = QStringLiteral("Tax");
+        tax.isTaxable = 1;
+        put(SalesTaxCodeDataListInfo(), tax, 42, 4, true);
+    });
+    TestConverter conv(win, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto customer = fetch(ctx, "names", QStringLiteral("recNum == 6"));
+    ASSERT_EQ(customer.size(), 1u);
+    EXPECT_EQ(customer[0]->value(u"nameType").toInt(), 3);
+    EXPECT_TRUE(customer[0]->value(u"taxable").toBool());
+    EXPECT_EQ(fetch(ctx, "names", QStringLiteral("recNum == 7")).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "employees", QStringLiteral("recNum == 7")).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "employees").size(), 1u);
+}
+
 } // namespace
