@@ -68,6 +68,10 @@ public:
     void convertAccounts() override;
     void convertItems() override;
     void convertNames() override;
+    void convertEmployees() override;
+    void convertItemToPayItemMappings() override;
+    void convertMileageRates() override;
+    void convertVehicleTrips() override;
     void convertClasses() override;
     void convertSalesTerms() override;
     void convertShipVias() override;
@@ -120,6 +124,9 @@ private:
     // Every record of the list key in index 1, unpacked by the layout; false when the walk was stopped.
     bool walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
                   const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
+    // Every record of the key in the index, stored as the layout's disk image (not packed).
+    bool walkUnpacked(std::unique_ptr<DataDictInfo> layout, int16_t index, int32_t key, CallBackType callback,
+                      const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
     void convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity, int listId);
     void analyzeDestination();
 

@@ -6,15 +6,18 @@
 #include "convert/LegacyRecords.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "dict/DataDictTypes.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "objects/AddressParser.h"
 #include "records/AccountRecords.h"
+#include "records/ByteOrder.h"
 #include "store/Context.h"
 
 #include <QtEndian>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace convert {
@@ -151,6 +154,86 @@ bool CIndexToDB::walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
     while (walk.Step() == kIORead && !isCancelled())
         each(buffer.fieldMap(), walk.GetRecNum());
     return !isCancelled() && !walk.quit();
+}
+
+bool CIndexToDB::walkUnpacked(std::unique_ptr<DataDictInfo> layout, int16_t index, int32_t key,
+                              CallBackType callback,
+                              const std::function<void(const QVariantMap& map, uint32_t recNum)>& each) {
+    const int16_t size = layout->diskSize();
+    std::vector<uint8_t> disk(size_t(std::max<int16_t>(size, 1)));
+    NoFlipRecordBuffer buffer(disk.data(), uint16_t(disk.size()));
+    DBKey records(*cfile(), index, key);
+    CIndexDatabase walk(records, buffer, *this, callback);
+    const int order = CIndexFileByteOrder(*cfile());
+    while (walk.Step() == kIORead && !isCancelled()) {
+        each(layout->DiskToMem(order, kHostByteOrder, nullptr, disk.data(), size, 0, false),
+             walk.GetRecNum());
+        std::fill(disk.begin(), disk.end(), 0);
+    }
+    return !isCancelled() && !walk.quit();
+}
+
+void CIndexToDB::convertEmployees() {
+    // Other-platform files get their employees from the names.
+    if (isWinFile())
+        return;
+    walkUnpacked(TFPEmpDiskType40_DD(), kListIndex, 17, kListCallback,
+                 [&](const QVariantMap& map, uint32_t recNum) {
+                     dictionaryToEntity(QStringLiteral("employees"), map, {}, recNum);
+                 });
+}
+
+void CIndexToDB::convertItemToPayItemMappings() {
+    walkUnpacked(isWinFile() ? ItemToPayItemDiskDictInfo() : ItemToPayItemDiskType40_DD(), kListIndex, 19,
+                 kListCallback, [&](const QVariantMap& map, uint32_t recNum) {
+                     // The file counts these from 0, the store from 1.
+                     dictionaryToEntity(QStringLiteral("itemToPayItems"), map, {}, recNum + 1);
+                 });
+}
+
+void CIndexToDB::convertMileageRates() {
+    if (!isWinFile())
+        return;
+    std::vector<uint8_t> bytes(kDisplayOrderBytes);
+    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
+    DBKey rates(*cfile(), kListIndex, 344);
+    CIndexDatabase walk(rates, buffer, *this, kListCallback);
+    if (walk.Step() != kIORead)
+        return;
+    // A 16-bit and a 32-bit value not used, the count, then pairs of a date and a rate, in the file's order.
+    const int order = CIndexFileByteOrder(*cfile());
+    const size_t length = buffer.bytesRead();
+    constexpr size_t kHead = 8, kEntry = 8;
+    if (length < kHead)
+        return;
+    const int count = int16_t(LegacyLoad16(bytes.data() + 6, order));
+    for (int i = 1; i <= count && !isCancelled(); ++i) {
+        const size_t at = kHead + size_t(i - 1) * kEntry;
+        if (at + kEntry > length)
+            break;
+        const uint32_t date = LegacyLoad32(bytes.data() + at, order);
+        const uint32_t bits = LegacyLoad32(bytes.data() + at + 4, order);
+        float rate = 0;
+        std::memcpy(&rate, &bits, sizeof rate);
+        const DateTypeWin win{uint8_t(date & 0xFF), uint8_t((date >> 8) & 0xFF), uint16_t(date >> 16)};
+        dictionaryToEntity(
+            QStringLiteral("mileageRates"),
+            {{QStringLiteral("rate"), QVariant::fromValue(store::Decimal::fromDouble(double(rate)))},
+             {QStringLiteral("date"), GetDate(win).ToNormalizedNSDate()}},
+            {}, uint32_t(i));
+        setActivityMsg(QString(), true, quint64(i));
+    }
+}
+
+void CIndexToDB::convertVehicleTrips() {
+    if (!isWinFile())
+        return;
+    LegacyDataList list(willRoundTrip() ? VehicleTripDataListInfo32001_DD() : VehicleTripDataListInfo_DD());
+    CompressedRecordBuffer buffer(list, nullptr, *cfile());
+    DBIndex trips(*cfile(), 33);
+    CIndexDatabase walk(trips, buffer, *this);
+    while (walk.Step() == kIORead && !isCancelled())
+        dictionaryToEntity(QStringLiteral("vehicleTrips"), buffer.fieldMap(), {}, walk.GetRecNum());
 }
 
 void CIndexToDB::convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity,

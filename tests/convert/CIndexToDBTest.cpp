@@ -19,6 +19,7 @@
 #include "core/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "records/ByteOrder.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
 
@@ -603,6 +604,73 @@ TEST_F(CIndexConversion, NamesArriveWithTheirParsedAddresses) {
     EXPECT_EQ(fetch(ctx, "names", QStringLiteral("recNum == 7")).size(), 1u);
     EXPECT_EQ(fetch(ctx, "employees", QStringLiteral("recNum == 7")).size(), 1u);
     EXPECT_EQ(fetch(ctx, "employees").size(), 1u);
+}
+
+TEST_F(CIndexConversion, UnpackedListsAndMileageRates) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("macpay"), [] {
+        OldItemToPayItemDiskType40 mapping;
+        mapping.serviceItemRecNum = 7;
+        mapping.relatedPayItem = 3;
+        const std::vector<uint8_t> disk =
+            ItemToPayItemDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &mapping);
+        const int16_t key = 19;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 0, disk.data(), int(disk.size())), kCiFound);
+        OldTFPEmpDiskType40 employee;
+        employee.payPeriod = 2;
+        const std::vector<uint8_t> e = TFPEmpDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &employee);
+        const int16_t employees = 17;
+        ASSERT_EQ(csave(PDataFile(), 1, &employees, 4, e.data(), int(e.size())), kCiFound);
+    });
+    {
+        TestConverter conv(mac, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        const auto mappings = fetch(ctx, "itemToPayItems");
+        ASSERT_EQ(mappings.size(), 1u);
+        EXPECT_EQ(mappings[0]->value(u"recNum").toInt(), 1); // mapping 0 of the file
+        EXPECT_EQ(mappings[0]->value(u"serviceItemRecNum").toInt(), 7);
+        EXPECT_EQ(mappings[0]->value(u"relatedPayItem").toInt(), 3);
+        EXPECT_EQ(fetch(ctx, "employees", QStringLiteral("recNum == 4")).size(), 1u);
+    }
+    QFile::remove(destination());
+
+    const QString win = legacyFile(469, 1, QStringLiteral("winrates"), [] {
+        // Two skipped values, the count, then date and rate pairs, little-endian like the file.
+        QByteArray bytes;
+        const auto add = [&bytes](const auto v) {
+            bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        };
+        add(int16_t(1));
+        add(int32_t(2));
+        add(int16_t(2));
+        add(uint32_t((2008u << 16) | (1u << 8) | 15u));
+        add(0.5f);
+        add(uint32_t((2009u << 16) | (7u << 8) | 1u));
+        add(0.625f);
+        CEDCallback scramble;
+        scramble.CallBeforeWrite(bytes.data(), uint32_t(bytes.size()));
+        const int16_t key = 344;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 1, bytes.constData(), int(bytes.size())), kCiFound);
+    });
+    TestConverter conv(win, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto first = fetch(ctx, "mileageRates", QStringLiteral("recNum == 1"));
+    const auto second = fetch(ctx, "mileageRates", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0]->value(u"rate").value<store::Decimal>(), store::Decimal::fromString(u"0.5"));
+    EXPECT_EQ(DateType(first[0]->value(u"date").toDateTime()).ToNormalizedNSDate().date(),
+              QDate(2008, 1, 15));
+    EXPECT_EQ(second[0]->value(u"rate").value<store::Decimal>(), store::Decimal::fromString(u"0.625"));
+    EXPECT_EQ(DateType(second[0]->value(u"date").toDateTime()).ToNormalizedNSDate().date(),
+              QDate(2009, 7, 1));
 }
 
 } // namespace
