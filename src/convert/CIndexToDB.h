@@ -12,6 +12,8 @@
 
 #include <QVariantMap>
 
+class InactiveItemList;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,7 +63,7 @@ public:
     void connectRelationships();
 
     // The closing steps of the lists, done once every record is in.
-    virtual void convertInactiveItemSettings() {}
+    virtual void convertInactiveItemSettings();
     virtual void convertFormCustomizations() {}
 
     // ---- The lists
@@ -86,6 +88,9 @@ public:
     void convertVehicles() override;
     void convertNotePads() override;
     void convertEdListCustFields() override;
+    // Marks hidden the objects of the entity that the older file's list keeps inactive.
+    void CopyInactiveForTable(const InactiveItemList& inactive, int listId, const QString& entity,
+                              quint64& counter, bool useDelCount);
     // The order in which the list with that id shows its entries.
     void CopyEdListDisplayIndexToDatabase(int listId);
     // An older item type in the store's numbering; none beyond the edition's table.

@@ -6,12 +6,15 @@
 #include "convert/LegacyRecords.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "core/DebugLog.h"
 #include "dict/DataDictTypes.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "lists/InactiveSettings.h"
 #include "objects/AddressParser.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
+#include "records/RecordIO.h"
 #include "store/Context.h"
 
 #include <QtEndian>
@@ -234,6 +237,65 @@ void CIndexToDB::convertVehicleTrips() {
     CIndexDatabase walk(trips, buffer, *this);
     while (walk.Step() == kIORead && !isCancelled())
         dictionaryToEntity(QStringLiteral("vehicleTrips"), buffer.fieldMap(), {}, walk.GetRecNum());
+}
+
+void CIndexToDB::convertInactiveItemSettings() {
+    if (isWinFile())
+        return;
+    // The settings are in the resource fork of the file itself, which its upgraded copy does not carry.
+    const InactiveItemList inactive(source());
+    if (!inactive.error().isEmpty()) {
+        TF_CONVERT_ERROR(*this, inactive.error());
+        return;
+    }
+    static const struct {
+        int listId;
+        const char* entity;
+        bool useDelCount;
+    } kLists[] = {{1, "accounts", true},  {4, "classes", true},     {8, "customerTypes", true},
+                  {3, "items", true},     {20, "jobTypes", false},  {10, "memos", true},
+                  {2, "names", true},     {11, "payMethods", true}, {6, "paymentTerms", true},
+                  {7, "shipTypes", true}, {19, "toDos", true},      {9, "vendorTypes", true},
+                  {21, "vehicles", true}};
+    quint64 counter = 0;
+    for (const auto& list : kLists) {
+        if (isCancelled())
+            return;
+        CopyInactiveForTable(inactive, list.listId, QString::fromLatin1(list.entity), counter,
+                             list.useDelCount);
+    }
+    static const int16_t kWindows[] = {15120, 15100, 15200, 15080, 31000, 15220, 15000,
+                                       15240, 15160, 15180, 15420, 15040, 15026};
+    bool anyFiltered = false;
+    for (const int16_t window : kWindows)
+        anyFiltered = anyFiltered || inactive.IsListWindowFiltered(window);
+    if (!anyFiltered)
+        return;
+    // The setting a list window's hide-inactive option keeps.
+    for (const int16_t window : kWindows)
+        writeCompanySetting(ListHideInactiveKey(window), inactive.IsListWindowFiltered(window)
+                                                             ? QStringLiteral("1")
+                                                             : QStringLiteral("0"));
+}
+
+void CIndexToDB::CopyInactiveForTable(const InactiveItemList& inactive, int listId, const QString& entity,
+                                      quint64& counter, bool useDelCount) {
+    store::Error error;
+    store::FetchRequest request(entity);
+    const std::vector<store::ObjectPtr> objects = context().fetch(request, &error);
+    if (error.isSet())
+        ConsoleLog(QStringLiteral("Reading %1 for their inactive marks failed: %2")
+                       .arg(entity, error.description()));
+    for (const store::ObjectPtr& mo : objects) {
+        ++counter;
+        setActivityMsg(QString(), true, counter);
+        if (isCancelled())
+            return;
+        const int del = useDelCount ? mo->value(u"delCount").toInt() : 0;
+        if (!inactive.IsItemActive(int16_t(listId), int16_t(mo->value(u"recNum").toInt() & 0xFFFF),
+                                   uint8_t(del & 0xFF)))
+            mo->setPrimitiveValue(QStringLiteral("hidden"), true);
+    }
 }
 
 void CIndexToDB::convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity,

@@ -16,9 +16,11 @@
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/FileGlue.h"
+#include "core/ResourceForkFixture.h"
 #include "core/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "lists/InactiveSettings.h"
 #include "records/ByteOrder.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
@@ -671,6 +673,45 @@ TEST_F(CIndexConversion, UnpackedListsAndMileageRates) {
     EXPECT_EQ(second[0]->value(u"rate").value<store::Decimal>(), store::Decimal::fromString(u"0.625"));
     EXPECT_EQ(DateType(second[0]->value(u"date").toDateTime()).ToNormalizedNSDate().date(),
               QDate(2009, 7, 1));
+}
+
+TEST_F(CIndexConversion, InactiveEntriesAndHideOptionsOfMacFiles) {
+    const QString p = legacyFile(43, 2, QStringLiteral("inactive"), [this] {
+        for (const uint32_t recNum : {1u, 2u}) {
+            OldAccnt account;
+            account.name = QStringLiteral("Account %1").arg(recNum);
+            put(AccntDataListInfo40(), account, 2, recNum, false);
+        }
+    });
+    const auto companion = [&](const std::vector<uint8_t>& bytes) {
+        QFile f(path(QStringLiteral("._inactive")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    };
+    // Account 2 (delete count 0) is inactive; the accounts window (15100) hides inactive entries.
+    companion(forkfixture::appleDouble(
+        forkfixture::fork({{InactiveItemList::ListResType(1), 1, "", {0, 2, 0, 0}},
+                           {InactiveItemList::kWindowsResType, 1, "", {0x3A, 0xFC}}})));
+    {
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        EXPECT_FALSE(fetch(ctx, "accounts", QStringLiteral("recNum == 1"))[0]->value(u"hidden").toBool());
+        EXPECT_TRUE(fetch(ctx, "accounts", QStringLiteral("recNum == 2"))[0]->value(u"hidden").toBool());
+        EXPECT_EQ(setting(ctx, "hideInactiveItemsSetting.15100"), "1");
+        EXPECT_EQ(setting(ctx, "hideInactiveItemsSetting.15120"), "0");
+    }
+    QFile::remove(destination());
+    // A fork that cannot be read stops the conversion.
+    companion({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'r', 'k'});
+    TestConverter conv(p, destination());
+    runInto(conv);
+    EXPECT_TRUE(conv.isCancelled());
+    EXPECT_FALSE(conv.getErrorOut().localizedFailureReason().isEmpty());
+    EXPECT_TRUE(runFiles(runFolder()).isEmpty());
 }
 
 } // namespace
