@@ -74,6 +74,7 @@ public:
     void convertItemToPayItemMappings() override;
     void convertMileageRates() override;
     void convertVehicleTrips() override;
+    void convertCustomFieldsDictionaries() override;
     void convertClasses() override;
     void convertSalesTerms() override;
     void convertShipVias() override;

@@ -19,6 +19,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -237,6 +238,82 @@ void CIndexToDB::convertVehicleTrips() {
     CIndexDatabase walk(trips, buffer, *this);
     while (walk.Step() == kIORead && !isCancelled())
         dictionaryToEntity(QStringLiteral("vehicleTrips"), buffer.fieldMap(), {}, walk.GetRecNum());
+}
+
+namespace {
+
+// A field of a record whose layout nests it (hdr.dictVersion) or names it flat (dictVersion).
+QVariant nestedField(const QVariantMap& map, const QString& nested, const QString& flat) {
+    const auto it = map.constFind(nested);
+    return it != map.constEnd() ? *it : map.value(flat);
+}
+
+} // namespace
+
+void CIndexToDB::convertCustomFieldsDictionaries() {
+    if (cfileVersion() < 398)
+        return;
+    int dictVersion = 0;
+    {
+        const std::unique_ptr<DataDictInfo> probe = CustomFieldsDictType398_DD();
+        std::vector<uint8_t> disk(size_t(std::max<int16_t>(probe->diskSize(), 1)));
+        NoFlipRecordBuffer buffer(disk.data(), uint16_t(disk.size()));
+        DBKey first(*cfile(), kListIndex, 25);
+        if (first.First(buffer) != kIORead)
+            return;
+        const QVariantMap map = probe->DiskToMem(CIndexFileByteOrder(*cfile()), kHostByteOrder, nullptr,
+                                                 disk.data(), probe->diskSize(), 0, false);
+        dictVersion =
+            nestedField(map, QStringLiteral("hdr.dictVersion"), QStringLiteral("dictVersion")).toInt();
+    }
+    // The layout of that version and how many entries it holds.
+    std::unique_ptr<DataDictInfo> layout;
+    int layoutEntries = 0;
+    switch (dictVersion) {
+    case 3:
+        layout = CustomFieldsDictTypeMarloR1_DD(), layoutEntries = 45;
+        break;
+    case 2:
+        layout = CustomFieldsDictType398_DD(), layoutEntries = 20;
+        break;
+    case 1:
+        layout = CustomFieldsDictType40_DD(), layoutEntries = 20;
+        break;
+    default:
+        return;
+    }
+    constexpr int kLabels = 20;
+    walkUnpacked(std::move(layout), kListIndex, 25, 0, [&](const QVariantMap& map, uint32_t recNum) {
+        QVariantMap overrides{{QStringLiteral("dictVersion"), 1}};
+        for (int i = 0; i < kLabels; ++i) {
+            const QString stem = QStringLiteral("entry%1_").arg(i, 2, 10, QLatin1Char('0'));
+            overrides.insert(stem + QStringLiteral("label"), QString());
+            overrides.insert(stem + QStringLiteral("offset"), 0);
+            overrides.insert(stem + QStringLiteral("dictClient"), 0);
+        }
+        // The count comes from the file: never past the layout's own entries.
+        const int count = std::clamp(
+            nestedField(map, QStringLiteral("hdr.numEntries"), QStringLiteral("numEntries")).toInt(), 0,
+            layoutEntries);
+        for (int i = 0; i < count; ++i) {
+            const int label = dictVersion == 3 && i >= 30 ? i - 15 : i;
+            if (label >= kLabels)
+                continue;
+            const uint32_t definition =
+                nestedField(map, QStringLiteral("entry[%1].recNum").arg(i),
+                            QStringLiteral("entry%1_recNum").arg(i, 2, 10, QLatin1Char('0')))
+                    .toUInt();
+            LegacyDataList list(AttributeDefDataListInfo());
+            CompressedRecordBuffer buffer(list, nullptr, *cfile());
+            DBRecord record(*cfile(), kListIndex, 49, definition);
+            CEDCallback unscramble;
+            record.InstallCallbacks(&unscramble);
+            if (record.Read(buffer) == kIORead)
+                overrides.insert(QStringLiteral("entry%1_label").arg(label, 2, 10, QLatin1Char('0')),
+                                 buffer.fieldMap().value(QStringLiteral("name")));
+        }
+        dictionaryToEntity(QStringLiteral("customFieldsDicts"), map, overrides, recNum + 1);
+    });
 }
 
 void CIndexToDB::convertInactiveItemSettings() {

@@ -714,4 +714,32 @@ TEST_F(CIndexConversion, InactiveEntriesAndHideOptionsOfMacFiles) {
     EXPECT_TRUE(runFiles(runFolder()).isEmpty());
 }
 
+TEST_F(CIndexConversion, CustomFieldDictionariesTakeTheirDefinitionsNames) {
+    const QString p = legacyFile(469, 1, QStringLiteral("dicts"), [this] {
+        OtherCustomFieldsDictType398 dict;
+        dict.hdr.dictVersion = 2;
+        dict.hdr.numEntries = 300; // more than the layout holds
+        dict.entry[0].recNum = 5;
+        dict.entry[1].recNum = 6; // no such definition
+        const std::vector<uint8_t> disk =
+            CustomFieldsDictType398_DD()->MemToDiskBytes(kHostByteOrder, 1, &dict);
+        const int16_t key = 25;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 0, disk.data(), int(disk.size())), kCiFound);
+        OtherAttributeDefType region;
+        std::strcpy(region.name, "Region");
+        put(AttributeDefDataListInfo(), region, 49, 5, true);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto dicts = fetch(ctx, "customFieldsDicts");
+    ASSERT_EQ(dicts.size(), 1u);
+    EXPECT_EQ(dicts[0]->value(u"recNum").toInt(), 1);
+    EXPECT_EQ(dicts[0]->value(u"entry00_label").toString(), "Region");
+    EXPECT_EQ(dicts[0]->value(u"entry01_label").toString(), "");
+}
+
 } // namespace
