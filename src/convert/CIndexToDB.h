@@ -75,6 +75,20 @@ public:
     void convertMileageRates() override;
     void convertVehicleTrips() override;
     void convertCustomFieldsDictionaries() override;
+
+    // ---- Transactions
+    void convertTransactionsMasters() override;
+    void convertMemorizedTransactionsMasters() override;
+    void convertTransactionsTargets() override;
+    void convertMemorizedTransactionsTargets() override;
+    void convertTransactionsLinks() override;
+    void convertAuditTrail() override;
+    void convertMastersToEntity(const QString& entity, std::unique_ptr<DataListInfo> layout, int index,
+                                int32_t searchKey, CallBackType callback);
+    void convertTargetsToEntity(const QString& entity, std::unique_ptr<DataListInfo> layout, int index,
+                                int32_t startKey, CallBackType callback);
+    // An other-platform line's view in this system's numbering; none above 31.
+    static std::optional<int> storeView(int legacyView);
     void convertClasses() override;
     void convertSalesTerms() override;
     void convertShipVias() override;

@@ -89,6 +89,16 @@ protected:
         EXPECT_TRUE(r.Write(out));
     }
 
+    template <class Record>
+    void putLine(std::unique_ptr<DataListInfo> layout, Record& record, int16_t index, uint32_t recNum) {
+        LegacyDataList list(std::move(layout));
+        CTxnCallback scramble;
+        CompressedRecordBuffer out(list, &record, PDataFile());
+        DBRecord r(PDataFile(), index, "", recNum);
+        r.InstallCallbacks(&scramble);
+        EXPECT_TRUE(r.Write(out));
+    }
+
     // A file of the version with memos 1 "Thank you" and 2 "Net 30", and whatever `more` puts.
     QString legacyFile(int version, int order, const QString& name = QStringLiteral("Acme"),
                        const std::function<void()>& more = {}) {
@@ -740,6 +750,172 @@ TEST_F(CIndexConversion, CustomFieldDictionariesTakeTheirDefinitionsNames) {
     EXPECT_EQ(dicts[0]->value(u"recNum").toInt(), 1);
     EXPECT_EQ(dicts[0]->value(u"entry00_label").toString(), "Region");
     EXPECT_EQ(dicts[0]->value(u"entry01_label").toString(), "");
+}
+
+TEST(CIndexViews, OtherPlatformViewsInThisSystemsNumbering) {
+    const std::pair<int, std::optional<int>> cases[] = {
+        {0, 0},  {26, 26},           {27, 0},           {28, 0}, {29, 0}, {30, 21},
+        {31, 0}, {32, std::nullopt}, {-1, std::nullopt}};
+    for (const auto& [legacy, view] : cases)
+        EXPECT_EQ(CIndexToDB::storeView(legacy), view) << legacy;
+}
+
+TEST_F(CIndexConversion, OtherPlatformTransactionsLinesAndLinks) {
+    const QString p = legacyFile(469, 1, QStringLiteral("txns"), [this] {
+        OtherNameType customer;
+        std::strcpy(customer.name, "Buyer");
+        put(NameDataListInfo(), customer, 1, 3, true);
+        OtherMasterType header;
+        header.transNum = 1;
+        header.paperMailState = 2;
+        LegacyDataList masters(MasterDataListInfo());
+        CTxnCallback scramble;
+        CompressedRecordBuffer out(masters, &header, PDataFile());
+        DBRecord h(PDataFile(), 8, 0, 40);
+        h.InstallCallbacks(&scramble);
+        ASSERT_TRUE(h.Write(out));
+        const struct {
+            uint32_t recNum;
+            const char* document;
+            bool toPrint;
+            uint8_t cleared;
+            bool estimate;
+            bool inactive;
+            uint32_t master;
+        } lines[] = {
+            {1, "AB-0042", false, 3, false, false, 40},   {2, "99999999999", true, 1, false, false, 40},
+            {3, "9999999999", true, 0, false, false, 40}, {4, "12x", false, 0, true, true, 41},
+            {5, "", false, 0, true, false, 42},           {6, "", false, 0, true, false, 43}};
+        for (const auto& l : lines) {
+            OtherTargType t;
+            std::strcpy(t.document, l.document);
+            t.toPrint = l.toPrint;
+            t.cleared = l.cleared;
+            t.isEstimate = l.estimate;
+            t.isInactive = l.inactive;
+            t.isSource = 1;
+            t.name = l.estimate ? 3 : 0;
+            t.master = l.master;
+            putLine(TargDataListInfo(), t, 49, l.recNum);
+        }
+        for (const auto& [recNum, type] : {std::pair{7u, 1}, std::pair{8u, 19}}) {
+            OtherLinkFType link;
+            link.type = int16_t(type);
+            link.mTwo = 41;
+            const std::vector<uint8_t> disk = LinkFType_DD()->MemToDiskBytes(kHostByteOrder, 1, &link);
+            const int32_t first = 40;
+            ASSERT_EQ(csave(PDataFile(), 7, &first, recNum, disk.data(), int(disk.size())), kCiFound);
+        }
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto header = fetch(ctx, "masters", QStringLiteral("recNum == 40"));
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_FALSE(header[0]->value(u"toEmail").toBool());
+    const auto line = [&](int recNum) {
+        const auto found = fetch(ctx, "targs", QStringLiteral("recNum == %1").arg(recNum));
+        EXPECT_EQ(found.size(), 1u) << recNum;
+        return found.empty() ? store::ObjectPtr() : found[0];
+    };
+    ASSERT_TRUE(line(1) && line(2) && line(3) && line(4));
+    EXPECT_EQ(line(1)->value(u"documentNum").toInt(), 42);
+    EXPECT_EQ(line(1)->value(u"cleared").toInt(), 2);
+    EXPECT_EQ(line(2)->value(u"document").toString(), "");
+    EXPECT_EQ(line(2)->value(u"documentNum").toInt(), 0);
+    EXPECT_EQ(line(2)->value(u"cleared").toInt(), 1);
+    EXPECT_EQ(line(3)->value(u"document").toString(), "9999999999");
+    EXPECT_EQ(line(4)->value(u"documentNum").toInt(), 12);
+    EXPECT_FALSE(line(4)->value(u"isActive").toBool());
+    EXPECT_TRUE(line(1)->value(u"isActive").toBool());
+    // The first active estimate names the customer's estimate; the inactive one never does.
+    const auto buyer = fetch(ctx, "names", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(buyer.size(), 1u);
+    EXPECT_EQ(buyer[0]->value(u"estimateRecNum").toInt(), 42);
+    const auto links = fetch(ctx, "links", QStringLiteral("recNum == 7"));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->value(u"type").toInt(), 0);
+    EXPECT_EQ(links[0]->value(u"mOne").toInt(), 40);
+    const auto kept = fetch(ctx, "links", QStringLiteral("recNum == 8"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->value(u"type").toInt(), 19);
+}
+
+TEST_F(CIndexConversion, MacTransactionsAndMemorizedOnesKeepToTheirKinds) {
+    const QString p = legacyFile(43, 2, QStringLiteral("mactxns"), [] {
+        const auto write = [](std::unique_ptr<DataListInfo> layout, auto& record, DBRecord&& at) {
+            LegacyDataList list(std::move(layout));
+            CompressedRecordBuffer out(list, &record, PDataFile());
+            EXPECT_TRUE(at.Write(out));
+        };
+        OldMaster header;
+        header.transNum = 1;
+        write(MasterDataListInfo40(), header, DBRecord(PDataFile(), 8, 0, 40));
+        // The Mac document holds eleven characters: eleven nines on a line to print mean no number.
+        for (const auto& [recNum, toPrint] : {std::pair{1u, 1}, std::pair{2u, 0}}) {
+            OldTarget line;
+            line.toPrint = uint8_t(toPrint);
+            line.document = QStringLiteral("99999999999");
+            write(TargDataListInfo40(), line, DBRecord(PDataFile(), 49, "", recNum));
+        }
+        OldMaster memorized;
+        write(MasterDataListInfo40(), memorized, DBRecord(PDataFile(), 12, 0, 50));
+        OldTarget memorizedLine;
+        memorizedLine.document = QStringLiteral("7");
+        write(TargDataListInfo40(), memorizedLine, DBRecord(PDataFile(), 12, 1, 51));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto header = fetch(ctx, "masters");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_TRUE(header[0]->value(u"isActive").toBool());
+    const auto toPrint = fetch(ctx, "targs", QStringLiteral("recNum == 1"));
+    const auto printed = fetch(ctx, "targs", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(toPrint.size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(toPrint[0]->value(u"document").toString(), "");
+    EXPECT_EQ(printed[0]->value(u"document").toString(), "99999999999");
+    EXPECT_TRUE(printed[0]->value(u"isActive").toBool());
+    const auto memHeaders = fetch(ctx, "memTxnMasters");
+    const auto memLines = fetch(ctx, "memTxnTargs");
+    ASSERT_EQ(memHeaders.size(), 1u);
+    ASSERT_EQ(memLines.size(), 1u);
+    EXPECT_EQ(memHeaders[0]->value(u"recNum").toInt(), 50);
+    EXPECT_EQ(memLines[0]->value(u"recNum").toInt(), 51);
+    EXPECT_EQ(memLines[0]->value(u"documentNum").toInt(), 7);
+}
+
+TEST_F(CIndexConversion, TheAuditTrailKeepsItsLinesAndHeadersApart) {
+    const QString p = legacyFile(43, 2, QStringLiteral("audit"), [] {
+        OldAuditTarget line;
+        LegacyDataList lines(AuditTargDataListInfo40());
+        CompressedRecordBuffer outLine(lines, &line, PDataFile());
+        EXPECT_TRUE(DBRecord(PDataFile(), 14, 0, 3).Write(outLine));
+        OldAuditMaster header;
+        LegacyDataList headers(AuditMasterDataListInfo40());
+        CompressedRecordBuffer outHeader(headers, &header, PDataFile());
+        EXPECT_TRUE(DBRecord(PDataFile(), 14, 5, 9).Write(outHeader));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto lines = fetch(ctx, "auditTargets");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->value(u"recNum").toInt(), 3);
+    const auto headers = fetch(ctx, "auditMasters");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0]->value(u"recNum").toInt(), 9);
+    EXPECT_EQ(headers[0]->value(u"key").toInt(), 5);
 }
 
 } // namespace
