@@ -87,6 +87,18 @@ public:
                                 int32_t searchKey, CallBackType callback);
     void convertTargetsToEntity(const QString& entity, std::unique_ptr<DataListInfo> layout, int index,
                                 int32_t startKey, CallBackType callback);
+    // ---- Other records
+    void convertBudgets() override;
+    void convertVersionHistory() override;
+    void convertReconciliations() override;
+    void convertDictionaries() override;
+    void convertCashflowSections() override;
+    // Every record of the list key becomes an object of the entity holding its text; always true.
+    bool ConvertDictionary(const QString& entity, int32_t key);
+    // Record n of index 6 as a BLOB in the file's byte order.
+    void CopyTagBufRecordToDatabase(uint32_t recNum);
+    // A version-history line's date; the distant past when it has none of the known forms.
+    static QDateTime versionHistoryDate(const QString& text);
     // An other-platform line's view in this system's numbering; none above 31.
     static std::optional<int> storeView(int legacyView);
     void convertClasses() override;

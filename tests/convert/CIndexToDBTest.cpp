@@ -918,4 +918,74 @@ TEST_F(CIndexConversion, TheAuditTrailKeepsItsLinesAndHeadersApart) {
     EXPECT_EQ(headers[0]->value(u"key").toInt(), 5);
 }
 
+TEST(CIndexVersionHistory, DatesOfTheKnownFormsInUtc) {
+    const std::pair<const char*, QDate> cases[] = {{"3/15/2004", QDate(2004, 3, 15)},
+                                                   {"3/15/04", QDate(2004, 3, 15)},
+                                                   {"2004-03-15", QDate(2004, 3, 15)},
+                                                   {"15 Mar 2004", QDate(2004, 3, 15)},
+                                                   {"Mar 15, 2004", QDate(2004, 3, 15)}};
+    for (const auto& [text, date] : cases) {
+        const QDateTime parsed = CIndexToDB::versionHistoryDate(QString::fromLatin1(text));
+        EXPECT_EQ(parsed.date(), date) << text;
+        EXPECT_EQ(parsed.offsetFromUtc(), 0) << text;
+        EXPECT_EQ(parsed.time(), QTime(0, 0)) << text;
+    }
+    EXPECT_TRUE(store::dates::isDistantPast(CIndexToDB::versionHistoryDate(QStringLiteral("yesterday"))));
+}
+
+TEST_F(CIndexConversion, BudgetsHistoryReconciliationsDictionariesAndCashFlow) {
+    const QString p = legacyFile(43, 2, QStringLiteral("other"), [] {
+        CFILE& f = PDataFile();
+        OldBudAmountsType40 budget;
+        const std::vector<uint8_t> amounts =
+            BudAmountsType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &budget);
+        const int32_t budgetKey = (7 << 16) | 5;
+        ASSERT_EQ(csave(f, 9, &budgetKey, (2u << 16) | 3u, amounts.data(), int(amounts.size())), kCiFound);
+        const int16_t zero = 0;
+        const char history[] = "Tallyfold Mac 2005 R1 3/15/2004\rNoSpaceHere";
+        ASSERT_EQ(csave(f, 6, &zero, 6, history, sizeof history), kCiFound);
+        const uint8_t cashflow[] = {0, 1, 2, 3, 4};
+        ASSERT_EQ(csave(f, 6, &zero, 75, cashflow, sizeof cashflow), kCiFound);
+        // A row attribute with style 4 is no attribute.
+        OldPListItemAttr odd;
+        odd.style = 4;
+        const std::vector<uint8_t> attr = PListItemAttr_DD()->MemToDiskBytes(kHostByteOrder, 2, &odd);
+        const int16_t recon = 200;
+        ASSERT_EQ(csave(f, 1, &recon, 0x10001, attr.data(), int(attr.size())), kCiFound);
+        OldPListItemAttr fine;
+        fine.style = 2;
+        const std::vector<uint8_t> good = PListItemAttr_DD()->MemToDiskBytes(kHostByteOrder, 2, &fine);
+        ASSERT_EQ(csave(f, 1, &recon, 0x10002, good.data(), int(good.size())), kCiFound);
+        const int16_t words = 20;
+        const char word[] = "\0\x01Widget";
+        ASSERT_EQ(csave(f, 1, &words, 0, word, sizeof word), kCiFound);
+        ASSERT_EQ(csave(f, 1, &words, 4, word, sizeof word), kCiFound);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto budgets = fetch(ctx, "budgets");
+    ASSERT_EQ(budgets.size(), 1u);
+    EXPECT_EQ(budgets[0]->value(u"year").toInt(), 5);
+    EXPECT_EQ(budgets[0]->value(u"account").toInt(), 7);
+    EXPECT_EQ(budgets[0]->value(u"nameRID").toInt(), 3);
+    EXPECT_EQ(budgets[0]->value(u"classRID").toInt(), 2);
+    EXPECT_EQ(budgets[0]->value(u"recNum").toInt(), 0);
+    const auto history = fetch(ctx, "fileHistory");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]->value(u"version").toString(), "Tallyfold Mac 2005 R1");
+    EXPECT_EQ(history[0]->value(u"lastDateUsed").toDateTime().date(), QDate(2004, 3, 15));
+    EXPECT_EQ(fetch(ctx, "reconBLOBs", QStringLiteral("recNum == %1").arg(0x10001)).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "reconRptAttributes", QStringLiteral("recNum == %1").arg(0x10002)).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "dictItems").size(), 1u); // record 0 is skipped
+    const auto cashflow = fetch(ctx, "blobs", QStringLiteral("recNum == 75"));
+    ASSERT_EQ(cashflow.size(), 1u);
+    const store::Blob blob = cashflow[0]->value(u"blobData").value<store::Blob>();
+    EXPECT_EQ(blob.data(), QByteArray("\0\x01\x02\x03\x04", 5));
+    EXPECT_EQ(blob.byteOrder(), 2);
+}
+
 } // namespace
