@@ -493,6 +493,9 @@ IOReturnType DBKey::First(DBBuf& buffer) {
     void* place = buffer.GetReadBuffer(&room);
     const int code = cfind(m_file, m_index, searchKey(), 0, place, room);
     LastCIndexResultCode = code;
+    // The entry after the key's last may be a longer record of another kind: the walk ends there.
+    if (code == kCiTooLong && !carriesSearchKey())
+        return finishStep(buffer, kIONone, place);
     const IOReturnType result = (code == kCiFound || code == kCiSameKeyNext) ? kIORead
                                 : code < kCiNone                             ? kIOError
                                                                              : kIONone;
@@ -525,6 +528,8 @@ IOReturnType DBKey::Next(DBBuf& buffer) {
     }
     const int code = cnext(m_file, m_index, place, room);
     LastCIndexResultCode = code;
+    if (code == kCiTooLong && !carriesSearchKey())
+        return finishStep(buffer, kIONone, place);
     const IOReturnType result = code == kCiFound ? kIORead : code == kCiNone ? kIONone : kIOError;
     return finishStep(buffer, keepToKey(result), place);
 }

@@ -3,6 +3,7 @@
 // unrecognised file gives its error and the start window comes back.
 
 #include "support/ConvertFixtures.h"
+#include "support/LegacyFileBuilder.h"
 #include "support/SchemaFixture.h"
 
 #include "app/AppDelegate.h"
@@ -16,6 +17,7 @@
 #include "convert/SchemaUpdater.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "dict/gen/OldfilesLayouts.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/Context.h"
 #include "support/Screenshot.h"
@@ -446,6 +448,55 @@ TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {
     EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     EXPECT_TRUE(TheStartWindow().isVisible());
     EXPECT_EQ(stateOf(notes), before);
+}
+
+// A company file of the Mac 2005 edition, made by the record-file layer, opened from the menu.
+TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
+    convert::ConverterRegistry::shared().setRegistrations(saved);
+    const QString acme = at(QStringLiteral("Acme.tfmd"));
+    {
+        legacytest::LegacyFileBuilder b(acme, 43, 2);
+        ASSERT_TRUE(b.begin());
+        convert::LegacyDataList list(AccntDataListInfo40());
+        for (const auto& [recNum, name] : {std::pair{1u, "Checking"}, std::pair{2u, "Sales"}}) {
+            OldAccnt account;
+            account.name = QString::fromLatin1(name);
+            convert::CompressedRecordBuffer out(list, &account, convert::PDataFile());
+            ASSERT_TRUE(convert::DBRecord(convert::PDataFile(), 1, 2, recNum).Write(out));
+        }
+        ASSERT_TRUE(b.end());
+    }
+    const QByteArray before = legacytest::fileBytes(acme);
+    answers.thenBox(QStringLiteral("earlier version"),
+                    [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    answerDesignerWarnings();
+    answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    openFromMenu(acme);
+    for (int i = 0; i < 200 && !answers.done(); ++i) {
+        turn();
+        QTest::qWait(20);
+    }
+    turn();
+    ASSERT_TRUE(answers.done());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"Acme (TF2005).tfmd", "Acme.tf2012"}));
+    EXPECT_EQ(legacytest::fileBytes(at(QStringLiteral("Acme (TF2005).tfmd"))), before);
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    QAction* chartCommand = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("command122"));
+    ASSERT_TRUE(chartCommand && chartCommand->isEnabled());
+    chartCommand->trigger();
+    turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_TRUE(chart);
+    for (const auto& [recNum, name] : {std::pair{1, "Checking"}, std::pair{2, "Sales"}}) {
+        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(recNum));
+        ASSERT_TRUE(node) << name;
+        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(name)))
+            << name;
+    }
 }
 
 } // namespace

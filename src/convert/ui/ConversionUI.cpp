@@ -3,6 +3,7 @@
 #include "app/CompanyFiles.h"
 #include "app/ui/SavePanel.h"
 #include "convert/BackupUnpacker.h"
+#include "convert/CIndexToDB.h"
 #include "convert/ConverterRegistry.h"
 #include "convert/CoreDataBootstrapper.h"
 #include "convert/CoreDataModelMigrator.h"
@@ -27,6 +28,7 @@ void InstallConversionUI() {
             QStringLiteral("The data model names an old-layout field it cannot read: %1").arg(problem));
     RegisterBackupUnpacker();
     ConverterRegistry::shared().registerConverter(kOlderSchemaFile, &SchemaUpdater::converterWithDB);
+    RegisterCIndexToDB();
     RegisterCoreDataBootstrapper();
     RegisterModelMigrator();
     InstallLegacyFileClassification();

@@ -1,0 +1,175 @@
+#pragma once
+
+// The converter of an older record file (the older Mac editions and the other-platform edition) into a new
+// store of the current model: what it knows of the file's version and kind, the copy an old Mac file is
+// upgraded on, the new store, and the run of the record steps under the progress window. The record steps
+// fill store objects by the model's old-layout names from the field maps of the records they walk.
+
+#include "convert/CIndexAndDB.h"
+#include "convert/CIndexDatabase.h"
+#include "dict/DataListInfo.h"
+#include "store/Object.h"
+
+#include <QVariantMap>
+
+class InactiveItemList;
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace convert {
+
+class LegacyDataList;
+
+class CIndexToDB : public CIndexAndDB {
+public:
+    CIndexToDB(QString source, QString destination);
+    ~CIndexToDB() override;
+    static std::unique_ptr<TFFileConverter> converterWithCfile(const QString& source,
+                                                               const QString& destination);
+
+    // The low 16 bits of the file's version when its header passes the check, else 0. The check shows its
+    // own messages.
+    static int versionIfCindex(const QString& path, bool silent);
+    // The file's classic type code; 0 when it has none.
+    static uint32_t fileTypeIfCIndex(const QString& path);
+    // Whether a file of the version can be converted; a refused one shows its warning unless quiet.
+    static bool UpdatePossible(int version, bool quiet = false);
+    static bool isWindowsFile(int version) { return version > 43; }
+
+    QString colloquialVersionName() const override;
+    QString colloquialFileName() const override;
+    bool isWinFile() const override { return m_isWinFile; }
+    bool isTFMac456() const { return m_cfileVersion < 43; }
+    bool isFrankenZandrelFile() const override { return m_cfileVersion == 32001; }
+    int32_t cfileVersion() const { return m_cfileVersion; }
+    uint32_t cfileFileType() const { return m_cfileFileType; }
+    // Whether the file carries a store of its own to bring back (a file that went to the other edition).
+    virtual bool willRoundTrip() const { return false; }
+
+    void convertContents() override;
+
+    // The stages of the run.
+    QString getSourceFile(bool* isTemporary);
+    // False (with the error set) when the new store could not be made.
+    bool createDestinationFile();
+    void beginCindexUsage();
+    void endCindexUsage();
+    void convertTables();
+    void convertElements();
+    bool isCancelledAndEndTransaction();
+    void connectRelationships();
+
+    // The closing steps of the lists, done once every record is in.
+    virtual void convertInactiveItemSettings();
+    virtual void convertFormCustomizations() {}
+
+    // ---- The lists
+    void convertAccounts() override;
+    void convertItems() override;
+    void convertNames() override;
+    void convertEmployees() override;
+    void convertItemToPayItemMappings() override;
+    void convertMileageRates() override;
+    void convertVehicleTrips() override;
+    void convertCustomFieldsDictionaries() override;
+
+    // ---- Transactions
+    void convertTransactionsMasters() override;
+    void convertMemorizedTransactionsMasters() override;
+    void convertTransactionsTargets() override;
+    void convertMemorizedTransactionsTargets() override;
+    void convertTransactionsLinks() override;
+    void convertAuditTrail() override;
+    void convertMastersToEntity(const QString& entity, std::unique_ptr<DataListInfo> layout, int index,
+                                int32_t searchKey, CallBackType callback);
+    void convertTargetsToEntity(const QString& entity, std::unique_ptr<DataListInfo> layout, int index,
+                                int32_t startKey, CallBackType callback);
+    // ---- Other records
+    void convertBudgets() override;
+    void convertVersionHistory() override;
+    void convertReconciliations() override;
+    void convertDictionaries() override;
+    void convertCashflowSections() override;
+    // Every record of the list key becomes an object of the entity holding its text; always true.
+    bool ConvertDictionary(const QString& entity, int32_t key);
+    // Record n of index 6 as a BLOB in the file's byte order.
+    void CopyTagBufRecordToDatabase(uint32_t recNum);
+    // A version-history line's date; the distant past when it has none of the known forms.
+    static QDateTime versionHistoryDate(const QString& text);
+    // An other-platform line's view in this system's numbering; none above 31.
+    static std::optional<int> storeView(int legacyView);
+    void convertClasses() override;
+    void convertSalesTerms() override;
+    void convertShipVias() override;
+    void convertCustomerTypes() override;
+    void convertVendorTypes() override;
+    void convertMemos() override;
+    void convertPayMethods() override;
+    void convertMemorizedTransactions() override;
+    void convertPayItems() override;
+    void convertTodos() override;
+    void convertJobTypes() override;
+    void convertVehicles() override;
+    void convertNotePads() override;
+    void convertEdListCustFields() override;
+    // Marks hidden the objects of the entity that the older file's list keeps inactive.
+    void CopyInactiveForTable(const InactiveItemList& inactive, int listId, const QString& entity,
+                              quint64& counter, bool useDelCount);
+    // The order in which the list with that id shows its entries.
+    void CopyEdListDisplayIndexToDatabase(int listId);
+    // An older item type in the store's numbering; none beyond the edition's table.
+    static std::optional<int> storeItemType(int legacyType, bool winFile);
+
+    // ---- Filling store objects from older records
+
+    // Every record of the key in the index becomes a new object of the entity.
+    void convertToEntity(const QString& entity, LegacyDataList& dataList, int index, int32_t searchKey,
+                         CallBackType callback);
+    // Fills the object (a new one of the entity when none is given) from the maps and answers it.
+    store::ObjectPtr dictionaryToEntity(const QString& entity, const QVariantMap& map,
+                                        const QVariantMap& overrideDict, uint32_t recNum,
+                                        store::ObjectPtr mo = nullptr);
+    // The value of one attribute or to-one (its target's record number); invalid for none.
+    QVariant valueForProperty(const store::PropertyDesc& property, const QVariantMap& map,
+                              const QVariantMap& overrideDict, uint32_t recNum) const;
+    // The older field name of an attribute: line3Amount is line[3]Amount, ship_to is ship.to.
+    static QString attribToCindexKey(const QString& name);
+    store::ObjectPtr newObject(const QString& entity);
+    store::ObjectPtr writeBLOB(const QString& entity, uint32_t recNum, const void* bytes, uint32_t length,
+                               int byteOrder);
+    store::ObjectPtr writeBLOB(const QString& entity, const QString& userName, const void* bytes,
+                               uint32_t length, int byteOrder);
+    // The taxable flag of a sales-tax code of an other-platform file; false when it cannot be read.
+    bool isWinTaxable(uint32_t recNum);
+    // One record per key: a second write of the key replaces the value.
+    void writeCompanySetting(const QString& key, const QString& value);
+
+protected:
+    // Deletes the destination of a cancelled run.
+    void removeDestination();
+
+private:
+    store::Context& context() const;
+    // Every record of the list key in index 1, unpacked by the layout; false when the walk was stopped.
+    bool walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
+                  const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
+    // Every record of the key in the index, stored as the layout's disk image (not packed).
+    bool walkUnpacked(std::unique_ptr<DataDictInfo> layout, int16_t index, int32_t key, CallBackType callback,
+                      const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
+    void convertPlainList(std::unique_ptr<DataListInfo> layout, int32_t key, const char* entity, int listId);
+    void analyzeDestination();
+
+    int32_t m_cfileVersion = 0;
+    uint32_t m_cfileFileType = 0;
+    bool m_isWinFile = false;
+    bool m_inTransaction = false;
+    QString m_temporaryCopy;
+};
+
+// Registers the converter for older record files.
+void RegisterCIndexToDB();
+
+} // namespace convert

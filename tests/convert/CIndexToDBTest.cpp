@@ -1,0 +1,991 @@
+// Converting an older record file into a new store: the versions taken, the names shown, the copy an old
+// Mac file is upgraded on, the run with its cancels and failed saves, and the filling of store objects from
+// the records' field maps.
+
+#include "support/ConvertFixtures.h"
+#include "support/LegacyFileBuilder.h"
+
+#include "app/LocalizedStrings.h"
+#include "app/TFCompanyFileDoc.h"
+#include "convert/CIndexToDB.h"
+#include "convert/ConverterRegistry.h"
+#include "convert/CoreDataBootstrapper.h"
+#include "convert/DocConversion.h"
+#include "convert/FileClassification.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/FileGlue.h"
+#include "core/ResourceForkFixture.h"
+#include "core/UserDefaults.h"
+#include "dict/gen/OldfilesLayouts.h"
+#include "dict/gen/OthereditionLayouts.h"
+#include "lists/InactiveSettings.h"
+#include "records/ByteOrder.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace convert;
+using legacytest::fileBytes;
+using legacytest::LegacyFileBuilder;
+
+// A converter that cancels in its last step or fails its save on demand.
+class TestConverter : public CIndexToDB {
+public:
+    using CIndexToDB::CIndexToDB;
+    void convertNextRec() override {
+        if (cancelInMemos)
+            cancel();
+    }
+    bool cancelInMemos = false;
+    bool failSave = false;
+
+protected:
+    bool saveContext(store::Context& context, store::Error* error) override {
+        return failSave ? false : CIndexToDB::saveContext(context, error);
+    }
+};
+
+class CIndexConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        InstallLocalizedStrings();
+        InitDiskIO();
+        CoreDataBootstrapper::physicalMemory() = [] { return int64_t(8) << 30; };
+        QDir().mkpath(runFolder());
+    }
+    void TearDown() override {
+        PDataFile().Clear();
+        CoreDataBootstrapper::physicalMemory() = nullptr;
+        AppServices::setLocalizer({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString runFolder() const { return dir.filePath(QStringLiteral("run")); }
+    QString destination() const { return QDir(runFolder()).filePath(QStringLiteral("out.tf2012")); }
+
+    // One packed record of the layout, scrambled as the other edition does when the file is of it.
+    template <class Record>
+    void put(std::unique_ptr<DataListInfo> layout, Record& record, int32_t key, uint32_t recNum, bool win) {
+        LegacyDataList list(std::move(layout));
+        CEDCallback scramble;
+        CompressedRecordBuffer out(list, &record, PDataFile());
+        DBRecord r(PDataFile(), 1, key, recNum);
+        if (win)
+            r.InstallCallbacks(&scramble);
+        EXPECT_TRUE(r.Write(out));
+    }
+
+    template <class Record>
+    void putLine(std::unique_ptr<DataListInfo> layout, Record& record, int16_t index, uint32_t recNum) {
+        LegacyDataList list(std::move(layout));
+        CTxnCallback scramble;
+        CompressedRecordBuffer out(list, &record, PDataFile());
+        DBRecord r(PDataFile(), index, "", recNum);
+        r.InstallCallbacks(&scramble);
+        EXPECT_TRUE(r.Write(out));
+    }
+
+    // A file of the version with memos 1 "Thank you" and 2 "Net 30", and whatever `more` puts.
+    QString legacyFile(int version, int order, const QString& name = QStringLiteral("Acme"),
+                       const std::function<void()>& more = {}) {
+        const QString p = path(name);
+        LegacyFileBuilder b(p, version, order);
+        if (version > 43)
+            b.setWriter(15, 7, 101);
+        EXPECT_TRUE(b.begin());
+        for (const auto& [recNum, text] : {std::pair{1u, "Thank you"}, std::pair{2u, "Net 30"}}) {
+            if (version > 43) {
+                OtherMemoDataDict41 m;
+                std::strncpy(m.name, text, sizeof m.name - 1);
+                m.delCount = int16_t(recNum);
+                put(MemoDataListInfo41(), m, 8, recNum, true);
+            } else {
+                OldMemo m;
+                m.name = QString::fromLatin1(text);
+                m.delCount = int16_t(recNum);
+                put(MemoDataListInfo40(), m, 8, recNum, false);
+            }
+        }
+        if (more)
+            more();
+        EXPECT_TRUE(b.end());
+        return p;
+    }
+
+    // Runs a converter into the run folder's placeholder, as the driver does.
+    void runInto(TestConverter& c) {
+        legacytest::writeBytes(destination(), QByteArray());
+        c.run();
+    }
+
+    static QStringList runFiles(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+};
+
+std::shared_ptr<store::Store> openStore(const QString& p) {
+    store::Error error;
+    auto s = store::Store::open(p, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+    EXPECT_TRUE(s) << error.description().toStdString();
+    return s;
+}
+
+std::vector<store::ObjectPtr> fetch(store::Context& c, const char* entity, const QString& where = {}) {
+    store::FetchRequest r(QString::fromLatin1(entity));
+    if (!where.isEmpty())
+        r.predicate = store::Predicate::format(where, {});
+    return c.fetch(r);
+}
+
+QString setting(store::Context& c, const char* key) {
+    const auto found = fetch(c, "companySettings", QStringLiteral("key == '%1'").arg(QLatin1String(key)));
+    return found.size() == 1 ? found[0]->value(u"value").toString()
+                             : QStringLiteral("<%1>").arg(found.size());
+}
+
+TEST_F(CIndexConversion, VersionsAreTakenOrRefusedWithTheirWarnings) {
+    const struct {
+        int version;
+        bool ok;
+        int warning;
+    } cases[] = {{33, false, 190},  {34, true, 0},       {43, true, 0},       {44, false, 191},
+                 {409, false, 191}, {410, true, 0},      {513, true, 0},      {32001, true, 0},
+                 {514, false, 191}, {32000, false, 191}, {32002, false, 191}, {0, false, 190}};
+    for (const auto& c : cases) {
+        alerts.shown.clear();
+        EXPECT_EQ(CIndexToDB::UpdatePossible(c.version), c.ok) << c.version;
+        ASSERT_EQ(alerts.shown.size(), c.warning ? 1 : 0) << c.version;
+        if (c.warning) {
+            EXPECT_FALSE(GetIndNSString(2000, uint16_t(c.warning)).isEmpty());
+            EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                            .contains(GetIndNSString(2000, uint16_t(c.warning))))
+                << c.version;
+        }
+    }
+    EXPECT_TRUE(CIndexToDB::isWindowsFile(32001));
+    EXPECT_FALSE(CIndexToDB::isWindowsFile(43));
+}
+
+TEST_F(CIndexConversion, NamesComeFromTheVersionOrTheOldFilesType) {
+    const struct {
+        int version;
+        uint32_t type;
+        const char* versionName;
+        const char* fileName;
+    } cases[] = {{43, 0, "TF2005", "Tallyfold Mac 2005"}, {469, 0, "TFWin", "Tallyfold Windows"},
+                 {39, 0x564C3430, "TF4", "Tallyfold 4"},  {39, 0x564C3530, "TF5", "Tallyfold 5"},
+                 {41, 0x564C3630, "TF6", "Tallyfold 6"},  {39, 0, "TFold", "Tallyfold Too Old"}};
+    for (const auto& c : cases) {
+        const QString p = legacyFile(c.version, 2);
+        GlueFSSpec(p).SetFileHFSType(c.type);
+        if (c.type != 0 && GlueFSSpec(p).GetFileHFSType() != c.type)
+            GTEST_SKIP() << "this file system keeps no type codes";
+        TestConverter conv(p, destination());
+        EXPECT_EQ(conv.cfileVersion(), c.version);
+        EXPECT_EQ(conv.colloquialVersionName(),
+                  AppServices::localizedString(QString::fromLatin1(c.versionName)));
+        EXPECT_EQ(conv.colloquialFileName(), AppServices::localizedString(QString::fromLatin1(c.fileName)));
+        EXPECT_EQ(conv.isWinFile(), c.version > 43);
+        EXPECT_EQ(conv.isTFMac456(), c.version < 43);
+        EXPECT_EQ(conv.totalActivities(), 47u);
+    }
+}
+
+TEST_F(CIndexConversion, FilesOfEveryEditionBecomeStoresWithTheirRecords) {
+    const struct {
+        int version;
+        int order;
+    } cases[] = {{43, 2}, {43, 1}, {39, 2}, {469, 1}, {469, 2}, {32001, 1}};
+    for (const auto& c : cases) {
+        const QString p = legacyFile(c.version, c.order);
+        const QByteArray before = fileBytes(p);
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled())
+            << c.version << " " << conv.getErrorOut().localizedFailureReason().toStdString();
+        EXPECT_EQ(fileBytes(p), before) << c.version;
+        // The upgraded copy of an old file is gone with the run.
+        EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"}) << c.version;
+        EXPECT_EQ(classifyDocument(destination()), kCurrentStore);
+        {
+            auto s = openStore(destination());
+            ASSERT_TRUE(s);
+            store::Context ctx(s);
+            EXPECT_EQ(setting(ctx, "cConvertedFromCIndex"), QString::number(c.version));
+            EXPECT_EQ(setting(ctx, "cWasRoundTripped"), "NO");
+            const auto memos = fetch(ctx, "memos", QStringLiteral("recNum == 2"));
+            ASSERT_EQ(memos.size(), 1u) << c.version;
+            EXPECT_EQ(memos[0]->value(u"name").toString(), "Net 30");
+            EXPECT_EQ(memos[0]->value(u"delCount").toInt(), 2);
+            EXPECT_EQ(fetch(ctx, "memos").size(), 2u);
+        }
+        QFile::remove(destination());
+    }
+}
+
+TEST_F(CIndexConversion, VersionZeroEndsWithItsErrorAlone) {
+    const QString p = path(QStringLiteral("junk"));
+    legacytest::writeBytes(p, QByteArray(4096, 'x'));
+    TestConverter conv(p, destination());
+    runInto(conv);
+    EXPECT_TRUE(conv.isCancelled());
+    EXPECT_EQ(conv.getErrorOut().localizedFailureReason(), "Error cfileVersion = 0");
+    EXPECT_EQ(conv.getErrorOut().localizedDescription(), "Error converting the file.");
+}
+
+TEST_F(CIndexConversion, ACancelOrAFailedSaveLeavesNoDestinationAndTheSourceAsItWas) {
+    for (const int version : {39, 43, 469}) {
+        for (const bool failSave : {false, true}) {
+            const QString p = legacyFile(version, 2);
+            const QByteArray before = fileBytes(p);
+            TestConverter conv(p, destination());
+            conv.cancelInMemos = !failSave;
+            conv.failSave = failSave;
+            runInto(conv);
+            EXPECT_TRUE(conv.isCancelled()) << version << failSave;
+            EXPECT_TRUE(runFiles(runFolder()).isEmpty()) << version << failSave;
+            EXPECT_EQ(fileBytes(p), before);
+        }
+    }
+}
+
+TEST_F(CIndexConversion, LargeFilesByTheirSizeTheMemoryAndTheUserDefault) {
+    const QString p = path(QStringLiteral("big"));
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(150000000));
+    }
+    const auto large = [&](int64_t memory, const QString& forced) {
+        CoreDataBootstrapper::physicalMemory() = [memory] { return memory; };
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"), forced);
+        return TestConverter(p, destination()).largeFile();
+    };
+    EXPECT_TRUE(large(int64_t(1) << 30, QString()));
+    EXPECT_FALSE(large(int64_t(4) << 30, QString()));
+    EXPECT_FALSE(large(int64_t(1) << 30, QStringLiteral("2")));
+    EXPECT_TRUE(large(int64_t(4) << 30, QStringLiteral("1")));
+}
+
+TEST_F(CIndexConversion, ALargeFileConvertsWithoutOneTransaction) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                   QStringLiteral("1"));
+    const QString p = legacyFile(43, 2);
+    TestConverter conv(p, destination());
+    ASSERT_TRUE(conv.largeFile());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    EXPECT_EQ(fetch(ctx, "memos").size(), 2u);
+    EXPECT_EQ(setting(ctx, "cConvertedFromCIndex"), "43");
+}
+
+// ---- Filling objects from field maps
+
+TEST(CIndexFieldNames, AttributesNameTheirOlderFields) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tfdeleted", "deleted"},         {"hidden", "isHidden"},      {"ship_to", "ship.to"},
+        {"line3Amount", "line[3]Amount"}, {"addr_1", "addr_[1]"},      {"name", "name"},
+        {"a12b3c", "a12b[3]c"},           {"color_blue", "color.blue"}};
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ(CIndexToDB::attribToCindexKey(QString::fromLatin1(name)), QString::fromLatin1(key)) << name;
+}
+
+TEST_F(CIndexConversion, ValuesAreReadByNameAndType) {
+    const QString p = legacyFile(43, 2);
+    TestConverter conv(p, destination());
+    legacytest::writeBytes(destination(), QByteArray());
+    ASSERT_TRUE(conv.createDestinationFile());
+    // A field map as the unpacking gives it, with texts where numbers belong.
+    const QVariantMap map{{"name", "Checking"}, {"type", "12"},    {"endingBal", "12.50"},
+                          {"color.blue", 7},    {"deleted", true}, {"parent", 9}};
+    store::ObjectPtr account = conv.dictionaryToEntity("accounts", map, {{"name", "Savings"}}, 5);
+    EXPECT_EQ(account->value(u"name").toString(), "Savings"); // the override wins
+    EXPECT_EQ(account->value(u"type").toInt(), 12);
+    EXPECT_EQ(account->value(u"endingBal").value<store::Decimal>(), store::Decimal::fromString(u"12.50"));
+    EXPECT_EQ(account->value(u"color_blue").toInt(), 7);
+    EXPECT_TRUE(account->value(u"tfdeleted").toBool());
+    EXPECT_EQ(account->value(u"recNum").toInt(), 5); // no field: the record's number
+    EXPECT_TRUE(store::dates::isDistantPast(account->value(u"firstOpenDate").toDateTime()));
+    TFEntityInfo& info = conv.entityInfo("accounts");
+    ASSERT_EQ(info.recNumMap().count(5), 1u);
+    ASSERT_GE(info.relationshipRecNums().size(), 2u);
+    EXPECT_EQ(info.relationshipRecNums()[0], 5u);
+    const qsizetype parent = info.tf2009relationshipNames().indexOf("parent");
+    ASSERT_GE(parent, 0);
+    EXPECT_EQ(info.relationshipRecNums()[size_t(parent) + 1], 9u);
+
+    // Record number 0 stays out of the wiring.
+    const size_t rows = info.relationshipRecNums().size();
+    store::ObjectPtr unnumbered = conv.dictionaryToEntity("accounts", {{"name", "Loose"}}, {}, 0);
+    EXPECT_EQ(unnumbered->value(u"recNum").toInt(), 0);
+    EXPECT_EQ(info.recNumMap().size(), 1u);
+    EXPECT_EQ(info.relationshipRecNums().size(), rows);
+
+    // One record per setting.
+    conv.writeCompanySetting("cSomething", "1");
+    conv.writeCompanySetting("cSomething", "2");
+    store::Context& ctx = *conv.document()->managedObjectContext();
+    const auto settings = fetch(ctx, "companySettings", "key == 'cSomething'");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0]->value(u"value").toString(), "2");
+}
+
+TEST_F(CIndexConversion, AReadErrorIsReportedOnceAndStopsTheWalks) {
+    const QString p = legacyFile(43, 2);
+    TestConverter conv(p, destination());
+    struct Failing : DBRec {
+        using DBRec::DBRec;
+        IOReturnType First(DBBuf&) override { return 7; }
+        IOReturnType Next(DBBuf&) override { return kIORead; }
+    };
+    CFILE file;
+    Failing source(file);
+    LegacyDataList list(MemoDataListInfo40());
+    CompressedRecordBuffer buffer(list, nullptr, file);
+    CIndexDatabase walk(source, buffer, conv);
+    EXPECT_EQ(walk.Step(), 7);
+    EXPECT_TRUE(conv.isCancelled());
+    EXPECT_EQ(conv.getErrorOut().localizedFailureReason(), "Error while reading cindex file 7");
+    EXPECT_EQ(walk.Step(), 0);
+    CIndexDatabase next(source, buffer, conv);
+    EXPECT_EQ(next.Step(), 0);
+}
+
+TEST_F(CIndexConversion, TheDriverConvertsAMac2005FileAndMovesItAside) {
+    const auto saved = ConverterRegistry::shared().registrations();
+    RegisterCIndexToDB();
+    InstallLegacyFileClassification();
+    ConversionHooks& h = conversionHooks();
+    QStringList opened;
+    h.closeOpenCompany = [] { return true; };
+    h.openResult = [&opened](const QString& p, TFError*) {
+        opened << p;
+        return true;
+    };
+    h.attachNotice = [](std::unique_ptr<TFDocUpgradeNotice>) {};
+    const QString folder = path(QStringLiteral("Books"));
+    QDir().mkpath(folder);
+    const QString acme = legacyFile(43, 2, QStringLiteral("Books/Acme.tfmd"));
+    const QByteArray before = fileBytes(acme);
+    EXPECT_EQ(classifyDocument(acme), kLegacyRecordFile);
+    alerts.answer(1); // the upgrade question
+    TFError e;
+    EXPECT_TRUE(TFLegacyDoc::openDocument(acme, &e)) << e.localizedDescription().toStdString();
+    EXPECT_EQ(runFiles(folder), QStringList({"Acme (TF2005).tfmd", "Acme.tf2012"}));
+    EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("Acme (TF2005).tfmd"))), before);
+    EXPECT_EQ(opened, QStringList{QDir(folder).filePath(QStringLiteral("Acme.tf2012"))});
+    conversionHooks() = {};
+    ConverterRegistry::shared().setRegistrations(saved);
+}
+
+// ---- The lists
+
+TEST_F(CIndexConversion, MacListsArriveWithTheirOrderAndNotes) {
+    const QString p = legacyFile(43, 2, QStringLiteral("mac"), [this] {
+        OldAccnt checking;
+        checking.name = QStringLiteral("Checking");
+        checking.type = 1;
+        put(AccntDataListInfo40(), checking, 2, 1, false);
+        OldAccnt unnamed;
+        put(AccntDataListInfo40(), unnamed, 2, 2, false);
+        OldItem widget;
+        widget.type = 3;
+        widget.name = QStringLiteral("Widget");
+        widget.wasDesc[0] = QStringLiteral("a");
+        widget.wasDesc[2] = QStringLiteral("c");
+        put(ItemDataListInfo40(), widget, 3, 7, false);
+        OldTerm net;
+        net.name = QStringLiteral("Net 30");
+        net.dueDays = 30;
+        put(TermDataListInfo40(), net, 5, 4, false);
+        // The chart's order: accounts 2 then 1, big-endian like the file.
+        const uint8_t order[] = {0, 2, 0, 1};
+        const int16_t zero = 0;
+        ASSERT_EQ(csave(PDataFile(), 6, &zero, 11, order, sizeof order), kCiFound);
+        const char note[] = "Calls on Mondays";
+        ASSERT_EQ(csave(PDataFile(), 10, &zero, 1, note, sizeof note), kCiFound);
+        ASSERT_EQ(csave(PDataFile(), 10, &zero, 2, "", 1), kCiFound);
+        const uint8_t fields[14] = {0, 1, 0, 2, 0, 3};
+        const int16_t customFields = 26;
+        ASSERT_EQ(csave(PDataFile(), 1, &customFields, 3, fields, sizeof fields), kCiFound);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto checking = fetch(ctx, "accounts", QStringLiteral("recNum == 1"));
+    ASSERT_EQ(checking.size(), 1u);
+    EXPECT_EQ(checking[0]->value(u"name").toString(), "Checking");
+    EXPECT_FALSE(checking[0]->value(u"tfdeleted").toBool());
+    const auto unnamed = fetch(ctx, "accounts", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_TRUE(unnamed[0]->value(u"tfdeleted").toBool());
+    const auto widget = fetch(ctx, "items", QStringLiteral("recNum == 7"));
+    ASSERT_EQ(widget.size(), 1u);
+    EXPECT_EQ(widget[0]->value(u"type").toInt(), 5);
+    EXPECT_EQ(widget[0]->value(u"desc").toString(), QString::fromLatin1("a\r\rc"));
+    const auto builtIn = fetch(ctx, "items", QStringLiteral("recNum == 32001"));
+    ASSERT_EQ(builtIn.size(), 1u);
+    EXPECT_EQ(builtIn[0]->value(u"type").toInt(), 12);
+    const auto terms = fetch(ctx, "paymentTerms");
+    ASSERT_EQ(terms.size(), 1u);
+    EXPECT_EQ(terms[0]->value(u"dueDays").toInt(), 30);
+    const auto order = fetch(ctx, "blobs", QStringLiteral("recNum == 11"));
+    ASSERT_EQ(order.size(), 1u);
+    const store::Blob blob = order[0]->value(u"blobData").value<store::Blob>();
+    EXPECT_EQ(blob.data(), QByteArray("\x02\x00\x01\x00", 4));
+    // No other list had an order.
+    EXPECT_EQ(fetch(ctx, "blobs").size(), 1u);
+    const auto notes = fetch(ctx, "notePads");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->value(u"note").toString(), "Calls on Mondays");
+    const auto custom = fetch(ctx, "customEdListFields", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(custom.size(), 1u);
+    EXPECT_EQ(custom[0]->value(u"blobData").value<store::Blob>().data().left(6),
+              QByteArray("\x01\x00\x02\x00\x03\x00", 6));
+}
+
+TEST_F(CIndexConversion, OtherPlatformListsTakeTheirEditionsRules) {
+    const QString p = legacyFile(469, 1, QStringLiteral("win"), [this] {
+        OtherAccntType bank;
+        std::strcpy(bank.name, "Bank");
+        put(AccntDataListInfo(), bank, 2, 1, true);
+        for (const auto& [recNum, type, parent] : {std::tuple{1u, 2, 0}, std::tuple{2u, 4, 1}}) {
+            OtherItemType item;
+            item.type = int16_t(type);
+            std::strcpy(item.name, "Part");
+            std::strcpy(item.desc, "one\n\rtwo");
+            item.parent = int16_t(parent);
+            put(ItemDataListInfo(), item, 3, recNum, true);
+        }
+        OtherTermType75 term;
+        std::strcpy(term.name, "15th");
+        term.termsType = 1; // one bit in the record
+        term.dayOfMonthDue = 15;
+        term.discDayOfMonth = 5;
+        put(TermDataListInfo75(), term, 5, 3, true);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto bank = fetch(ctx, "accounts");
+    ASSERT_EQ(bank.size(), 1u);
+    EXPECT_EQ(bank[0]->value(u"name").toString(), "Bank");
+    EXPECT_EQ(DateType(bank[0]->value(u"firstOpenDate").toDateTime()), HighDate());
+    EXPECT_FALSE(bank[0]->value(u"isOneLine").toBool());
+    const auto first = fetch(ctx, "items", QStringLiteral("recNum == 1"));
+    const auto second = fetch(ctx, "items", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0]->value(u"type").toInt(), 3);
+    EXPECT_EQ(second[0]->value(u"type").toInt(), 0);
+    EXPECT_EQ(first[0]->value(u"subLevel").toInt(), 0);
+    EXPECT_EQ(second[0]->value(u"subLevel").toInt(), 1);
+    EXPECT_EQ(first[0]->value(u"desc").toString(), "one\ntwo");
+    const auto term = fetch(ctx, "paymentTerms");
+    ASSERT_EQ(term.size(), 1u);
+    EXPECT_EQ(term[0]->value(u"termsType").toInt(), 1);
+    EXPECT_EQ(term[0]->value(u"dueDays").toInt(), 15);
+    EXPECT_EQ(term[0]->value(u"discDays").toInt(), 5);
+}
+
+// The records keep an item's type in four bits, so every stored type has its translation; the guard is
+// for a table that does not reach.
+TEST(CIndexItemTypes, EachEditionsTableAndItsEnd) {
+    const std::tuple<int, bool, std::optional<int>> cases[] = {{2, true, 3},
+                                                               {4, true, 0},
+                                                               {3, false, 5},
+                                                               {17, false, 0},
+                                                               {18, false, std::nullopt},
+                                                               {19, true, 0},
+                                                               {20, true, std::nullopt},
+                                                               {-1, true, std::nullopt},
+                                                               {15, true, 15}};
+    for (const auto& [legacy, win, store] : cases)
+        EXPECT_EQ(CIndexToDB::storeItemType(legacy, win), store) << legacy << win;
+}
+
+// A key's walk ends at the next key even when that key's records are longer than its own kind's.
+TEST_F(CIndexConversion, AKeysWalkEndsBeforeALongerRecordOfTheNextKey) {
+    const QString p = path("walk");
+    LegacyFileBuilder b(p, 43, 2);
+    ASSERT_TRUE(b.begin());
+    OldAccnt checking;
+    checking.name = QStringLiteral("Checking");
+    put(AccntDataListInfo40(), checking, 1, 1, false);
+    OldItem widget;
+    widget.type = 3;
+    widget.name = QString(200, QLatin1Char('w'));
+    put(ItemDataListInfo40(), widget, 3, 7, false);
+    ASSERT_TRUE(b.end());
+    std::vector<uint8_t> buf(kLegacyMaxRecord);
+    ASSERT_TRUE(CIOpenDataFile(p, buf.data(), int(buf.size()), 43));
+    LegacyDataList accounts(AccntDataListInfo40());
+    CompressedRecordBuffer in(accounts, nullptr, PDataFile());
+    DBKey walk(PDataFile(), 1, 1);
+    EXPECT_EQ(walk.First(in), kIORead);
+    EXPECT_EQ(in.fieldMap().value("name").toString(), "Checking");
+    EXPECT_EQ(walk.Next(in), kIONone);
+    // A key without records, just before the long one.
+    DBKey empty(PDataFile(), 1, 2);
+    EXPECT_EQ(empty.First(in), kIONone);
+    CICloseDataFile();
+}
+
+TEST_F(CIndexConversion, NamesArriveWithTheirParsedAddresses) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("macnames"), [this] {
+        OldName acme;
+        acme.name = QStringLiteral("Acme Supply");
+        acme.addr[0] = QStringLiteral("Acme Supply");
+        acme.addr[1] = QStringLiteral("12 Main Street");
+        acme.addr[2] = QStringLiteral("Springfield, IL 62701");
+        acme.contact2 = QStringLiteral("sales@acme.example");
+        put(NameDataListInfo40(), acme, 1, 5, false);
+    });
+    {
+        TestConverter conv(mac, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        const auto names = fetch(ctx, "names", QStringLiteral("recNum == 5"));
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0]->value(u"addr1").toString(), "12 Main Street");
+        EXPECT_EQ(names[0]->value(u"street10").toString(), "12 Main Street");
+        EXPECT_EQ(names[0]->value(u"city0").toString(), "Springfield");
+        EXPECT_EQ(names[0]->value(u"postalCode0").toString(), "62701");
+        // Mac files kept no e-mail addresses of their own.
+        EXPECT_EQ(names[0]->value(u"email").toString(), "");
+        EXPECT_TRUE(fetch(ctx, "employees").empty());
+    }
+    QFile::remove(destination());
+
+    const QString win = legacyFile(469, 1, QStringLiteral("winnames"), [this] {
+        OtherNameType customer;
+        customer.type = 0;
+        std::strcpy(customer.name, "Taxed Co");
+        customer.custType = 3;
+        customer.salesTaxCode = 4;
+        put(NameDataListInfo(), customer, 1, 6, true);
+        OtherNameType employee;
+        employee.type = 2;
+        std::strcpy(employee.name, "Pat Worker");
+        put(NameDataListInfo(), employee, 1, 7, true);
+        OtherSalesTaxCodeType tax;
+        tax.code = QStringLiteral("Tax");
+        tax.isTaxable = 1;
+        put(SalesTaxCodeDataListInfo(), tax, 42, 4, true);
+    });
+    TestConverter conv(win, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto customer = fetch(ctx, "names", QStringLiteral("recNum == 6"));
+    ASSERT_EQ(customer.size(), 1u);
+    EXPECT_EQ(customer[0]->value(u"nameType").toInt(), 3);
+    EXPECT_TRUE(customer[0]->value(u"taxable").toBool());
+    EXPECT_EQ(fetch(ctx, "names", QStringLiteral("recNum == 7")).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "employees", QStringLiteral("recNum == 7")).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "employees").size(), 1u);
+}
+
+TEST_F(CIndexConversion, UnpackedListsAndMileageRates) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("macpay"), [] {
+        OldItemToPayItemDiskType40 mapping;
+        mapping.serviceItemRecNum = 7;
+        mapping.relatedPayItem = 3;
+        const std::vector<uint8_t> disk =
+            ItemToPayItemDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &mapping);
+        const int16_t key = 19;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 0, disk.data(), int(disk.size())), kCiFound);
+        OldTFPEmpDiskType40 employee;
+        employee.payPeriod = 2;
+        const std::vector<uint8_t> e = TFPEmpDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &employee);
+        const int16_t employees = 17;
+        ASSERT_EQ(csave(PDataFile(), 1, &employees, 4, e.data(), int(e.size())), kCiFound);
+    });
+    {
+        TestConverter conv(mac, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        const auto mappings = fetch(ctx, "itemToPayItems");
+        ASSERT_EQ(mappings.size(), 1u);
+        EXPECT_EQ(mappings[0]->value(u"recNum").toInt(), 1); // mapping 0 of the file
+        EXPECT_EQ(mappings[0]->value(u"serviceItemRecNum").toInt(), 7);
+        EXPECT_EQ(mappings[0]->value(u"relatedPayItem").toInt(), 3);
+        EXPECT_EQ(fetch(ctx, "employees", QStringLiteral("recNum == 4")).size(), 1u);
+    }
+    QFile::remove(destination());
+
+    const QString win = legacyFile(469, 1, QStringLiteral("winrates"), [] {
+        // Two skipped values, the count, then date and rate pairs, little-endian like the file.
+        QByteArray bytes;
+        const auto add = [&bytes](const auto v) {
+            bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        };
+        add(int16_t(1));
+        add(int32_t(2));
+        add(int16_t(2));
+        add(uint32_t((2008u << 16) | (1u << 8) | 15u));
+        add(0.5f);
+        add(uint32_t((2009u << 16) | (7u << 8) | 1u));
+        add(0.625f);
+        CEDCallback scramble;
+        scramble.CallBeforeWrite(bytes.data(), uint32_t(bytes.size()));
+        const int16_t key = 344;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 1, bytes.constData(), int(bytes.size())), kCiFound);
+    });
+    TestConverter conv(win, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto first = fetch(ctx, "mileageRates", QStringLiteral("recNum == 1"));
+    const auto second = fetch(ctx, "mileageRates", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0]->value(u"rate").value<store::Decimal>(), store::Decimal::fromString(u"0.5"));
+    EXPECT_EQ(DateType(first[0]->value(u"date").toDateTime()).ToNormalizedNSDate().date(),
+              QDate(2008, 1, 15));
+    EXPECT_EQ(second[0]->value(u"rate").value<store::Decimal>(), store::Decimal::fromString(u"0.625"));
+    EXPECT_EQ(DateType(second[0]->value(u"date").toDateTime()).ToNormalizedNSDate().date(),
+              QDate(2009, 7, 1));
+}
+
+TEST_F(CIndexConversion, InactiveEntriesAndHideOptionsOfMacFiles) {
+    const QString p = legacyFile(43, 2, QStringLiteral("inactive"), [this] {
+        for (const uint32_t recNum : {1u, 2u}) {
+            OldAccnt account;
+            account.name = QStringLiteral("Account %1").arg(recNum);
+            put(AccntDataListInfo40(), account, 2, recNum, false);
+        }
+    });
+    const auto companion = [&](const std::vector<uint8_t>& bytes) {
+        QFile f(path(QStringLiteral("._inactive")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    };
+    // Account 2 (delete count 0) is inactive; the accounts window (15100) hides inactive entries.
+    companion(forkfixture::appleDouble(
+        forkfixture::fork({{InactiveItemList::ListResType(1), 1, "", {0, 2, 0, 0}},
+                           {InactiveItemList::kWindowsResType, 1, "", {0x3A, 0xFC}}})));
+    {
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        auto s = openStore(destination());
+        ASSERT_TRUE(s);
+        store::Context ctx(s);
+        EXPECT_FALSE(fetch(ctx, "accounts", QStringLiteral("recNum == 1"))[0]->value(u"hidden").toBool());
+        EXPECT_TRUE(fetch(ctx, "accounts", QStringLiteral("recNum == 2"))[0]->value(u"hidden").toBool());
+        EXPECT_EQ(setting(ctx, "hideInactiveItemsSetting.15100"), "1");
+        EXPECT_EQ(setting(ctx, "hideInactiveItemsSetting.15120"), "0");
+    }
+    QFile::remove(destination());
+    // A fork that cannot be read stops the conversion.
+    companion({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'r', 'k'});
+    TestConverter conv(p, destination());
+    runInto(conv);
+    EXPECT_TRUE(conv.isCancelled());
+    EXPECT_FALSE(conv.getErrorOut().localizedFailureReason().isEmpty());
+    EXPECT_TRUE(runFiles(runFolder()).isEmpty());
+}
+
+TEST_F(CIndexConversion, CustomFieldDictionariesTakeTheirDefinitionsNames) {
+    const QString p = legacyFile(469, 1, QStringLiteral("dicts"), [this] {
+        OtherCustomFieldsDictType398 dict;
+        dict.hdr.dictVersion = 2;
+        dict.hdr.numEntries = 300; // more than the layout holds
+        dict.entry[0].recNum = 5;
+        dict.entry[1].recNum = 6; // no such definition
+        const std::vector<uint8_t> disk =
+            CustomFieldsDictType398_DD()->MemToDiskBytes(kHostByteOrder, 1, &dict);
+        const int16_t key = 25;
+        ASSERT_EQ(csave(PDataFile(), 1, &key, 0, disk.data(), int(disk.size())), kCiFound);
+        OtherAttributeDefType region;
+        std::strcpy(region.name, "Region");
+        put(AttributeDefDataListInfo(), region, 49, 5, true);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto dicts = fetch(ctx, "customFieldsDicts");
+    ASSERT_EQ(dicts.size(), 1u);
+    EXPECT_EQ(dicts[0]->value(u"recNum").toInt(), 1);
+    EXPECT_EQ(dicts[0]->value(u"entry00_label").toString(), "Region");
+    EXPECT_EQ(dicts[0]->value(u"entry01_label").toString(), "");
+}
+
+TEST(CIndexViews, OtherPlatformViewsInThisSystemsNumbering) {
+    const std::pair<int, std::optional<int>> cases[] = {
+        {0, 0},  {26, 26},           {27, 0},           {28, 0}, {29, 0}, {30, 21},
+        {31, 0}, {32, std::nullopt}, {-1, std::nullopt}};
+    for (const auto& [legacy, view] : cases)
+        EXPECT_EQ(CIndexToDB::storeView(legacy), view) << legacy;
+}
+
+TEST_F(CIndexConversion, OtherPlatformTransactionsLinesAndLinks) {
+    const QString p = legacyFile(469, 1, QStringLiteral("txns"), [this] {
+        OtherNameType customer;
+        std::strcpy(customer.name, "Buyer");
+        put(NameDataListInfo(), customer, 1, 3, true);
+        OtherMasterType header;
+        header.transNum = 1;
+        header.paperMailState = 2;
+        LegacyDataList masters(MasterDataListInfo());
+        CTxnCallback scramble;
+        CompressedRecordBuffer out(masters, &header, PDataFile());
+        DBRecord h(PDataFile(), 8, 0, 40);
+        h.InstallCallbacks(&scramble);
+        ASSERT_TRUE(h.Write(out));
+        const struct {
+            uint32_t recNum;
+            const char* document;
+            bool toPrint;
+            uint8_t cleared;
+            bool estimate;
+            bool inactive;
+            uint32_t master;
+        } lines[] = {
+            {1, "AB-0042", false, 3, false, false, 40},   {2, "99999999999", true, 1, false, false, 40},
+            {3, "9999999999", true, 0, false, false, 40}, {4, "12x", false, 0, true, true, 41},
+            {5, "", false, 0, true, false, 42},           {6, "", false, 0, true, false, 43}};
+        for (const auto& l : lines) {
+            OtherTargType t;
+            std::strcpy(t.document, l.document);
+            t.toPrint = l.toPrint;
+            t.cleared = l.cleared;
+            t.isEstimate = l.estimate;
+            t.isInactive = l.inactive;
+            t.isSource = 1;
+            t.name = l.estimate ? 3 : 0;
+            t.master = l.master;
+            putLine(TargDataListInfo(), t, 49, l.recNum);
+        }
+        for (const auto& [recNum, type] : {std::pair{7u, 1}, std::pair{8u, 19}}) {
+            OtherLinkFType link;
+            link.type = int16_t(type);
+            link.mTwo = 41;
+            const std::vector<uint8_t> disk = LinkFType_DD()->MemToDiskBytes(kHostByteOrder, 1, &link);
+            const int32_t first = 40;
+            ASSERT_EQ(csave(PDataFile(), 7, &first, recNum, disk.data(), int(disk.size())), kCiFound);
+        }
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto header = fetch(ctx, "masters", QStringLiteral("recNum == 40"));
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_FALSE(header[0]->value(u"toEmail").toBool());
+    const auto line = [&](int recNum) {
+        const auto found = fetch(ctx, "targs", QStringLiteral("recNum == %1").arg(recNum));
+        EXPECT_EQ(found.size(), 1u) << recNum;
+        return found.empty() ? store::ObjectPtr() : found[0];
+    };
+    ASSERT_TRUE(line(1) && line(2) && line(3) && line(4));
+    EXPECT_EQ(line(1)->value(u"documentNum").toInt(), 42);
+    EXPECT_EQ(line(1)->value(u"cleared").toInt(), 2);
+    EXPECT_EQ(line(2)->value(u"document").toString(), "");
+    EXPECT_EQ(line(2)->value(u"documentNum").toInt(), 0);
+    EXPECT_EQ(line(2)->value(u"cleared").toInt(), 1);
+    EXPECT_EQ(line(3)->value(u"document").toString(), "9999999999");
+    EXPECT_EQ(line(4)->value(u"documentNum").toInt(), 12);
+    EXPECT_FALSE(line(4)->value(u"isActive").toBool());
+    EXPECT_TRUE(line(1)->value(u"isActive").toBool());
+    // The first active estimate names the customer's estimate; the inactive one never does.
+    const auto buyer = fetch(ctx, "names", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(buyer.size(), 1u);
+    EXPECT_EQ(buyer[0]->value(u"estimateRecNum").toInt(), 42);
+    const auto links = fetch(ctx, "links", QStringLiteral("recNum == 7"));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]->value(u"type").toInt(), 0);
+    EXPECT_EQ(links[0]->value(u"mOne").toInt(), 40);
+    const auto kept = fetch(ctx, "links", QStringLiteral("recNum == 8"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->value(u"type").toInt(), 19);
+}
+
+TEST_F(CIndexConversion, MacTransactionsAndMemorizedOnesKeepToTheirKinds) {
+    const QString p = legacyFile(43, 2, QStringLiteral("mactxns"), [] {
+        const auto write = [](std::unique_ptr<DataListInfo> layout, auto& record, DBRecord&& at) {
+            LegacyDataList list(std::move(layout));
+            CompressedRecordBuffer out(list, &record, PDataFile());
+            EXPECT_TRUE(at.Write(out));
+        };
+        OldMaster header;
+        header.transNum = 1;
+        write(MasterDataListInfo40(), header, DBRecord(PDataFile(), 8, 0, 40));
+        // The Mac document holds eleven characters: eleven nines on a line to print mean no number.
+        for (const auto& [recNum, toPrint] : {std::pair{1u, 1}, std::pair{2u, 0}}) {
+            OldTarget line;
+            line.toPrint = uint8_t(toPrint);
+            line.document = QStringLiteral("99999999999");
+            write(TargDataListInfo40(), line, DBRecord(PDataFile(), 49, "", recNum));
+        }
+        OldMaster memorized;
+        write(MasterDataListInfo40(), memorized, DBRecord(PDataFile(), 12, 0, 50));
+        OldTarget memorizedLine;
+        memorizedLine.document = QStringLiteral("7");
+        write(TargDataListInfo40(), memorizedLine, DBRecord(PDataFile(), 12, 1, 51));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto header = fetch(ctx, "masters");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_TRUE(header[0]->value(u"isActive").toBool());
+    const auto toPrint = fetch(ctx, "targs", QStringLiteral("recNum == 1"));
+    const auto printed = fetch(ctx, "targs", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(toPrint.size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(toPrint[0]->value(u"document").toString(), "");
+    EXPECT_EQ(printed[0]->value(u"document").toString(), "99999999999");
+    EXPECT_TRUE(printed[0]->value(u"isActive").toBool());
+    const auto memHeaders = fetch(ctx, "memTxnMasters");
+    const auto memLines = fetch(ctx, "memTxnTargs");
+    ASSERT_EQ(memHeaders.size(), 1u);
+    ASSERT_EQ(memLines.size(), 1u);
+    EXPECT_EQ(memHeaders[0]->value(u"recNum").toInt(), 50);
+    EXPECT_EQ(memLines[0]->value(u"recNum").toInt(), 51);
+    EXPECT_EQ(memLines[0]->value(u"documentNum").toInt(), 7);
+}
+
+TEST_F(CIndexConversion, TheAuditTrailKeepsItsLinesAndHeadersApart) {
+    const QString p = legacyFile(43, 2, QStringLiteral("audit"), [] {
+        OldAuditTarget line;
+        LegacyDataList lines(AuditTargDataListInfo40());
+        CompressedRecordBuffer outLine(lines, &line, PDataFile());
+        EXPECT_TRUE(DBRecord(PDataFile(), 14, 0, 3).Write(outLine));
+        OldAuditMaster header;
+        LegacyDataList headers(AuditMasterDataListInfo40());
+        CompressedRecordBuffer outHeader(headers, &header, PDataFile());
+        EXPECT_TRUE(DBRecord(PDataFile(), 14, 5, 9).Write(outHeader));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto lines = fetch(ctx, "auditTargets");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->value(u"recNum").toInt(), 3);
+    const auto headers = fetch(ctx, "auditMasters");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0]->value(u"recNum").toInt(), 9);
+    EXPECT_EQ(headers[0]->value(u"key").toInt(), 5);
+}
+
+TEST(CIndexVersionHistory, DatesOfTheKnownFormsInUtc) {
+    const std::pair<const char*, QDate> cases[] = {{"3/15/2004", QDate(2004, 3, 15)},
+                                                   {"3/15/04", QDate(2004, 3, 15)},
+                                                   {"2004-03-15", QDate(2004, 3, 15)},
+                                                   {"15 Mar 2004", QDate(2004, 3, 15)},
+                                                   {"Mar 15, 2004", QDate(2004, 3, 15)}};
+    for (const auto& [text, date] : cases) {
+        const QDateTime parsed = CIndexToDB::versionHistoryDate(QString::fromLatin1(text));
+        EXPECT_EQ(parsed.date(), date) << text;
+        EXPECT_EQ(parsed.offsetFromUtc(), 0) << text;
+        EXPECT_EQ(parsed.time(), QTime(0, 0)) << text;
+    }
+    EXPECT_TRUE(store::dates::isDistantPast(CIndexToDB::versionHistoryDate(QStringLiteral("yesterday"))));
+}
+
+TEST_F(CIndexConversion, BudgetsHistoryReconciliationsDictionariesAndCashFlow) {
+    const QString p = legacyFile(43, 2, QStringLiteral("other"), [] {
+        CFILE& f = PDataFile();
+        OldBudAmountsType40 budget;
+        const std::vector<uint8_t> amounts =
+            BudAmountsType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &budget);
+        const int32_t budgetKey = (7 << 16) | 5;
+        ASSERT_EQ(csave(f, 9, &budgetKey, (2u << 16) | 3u, amounts.data(), int(amounts.size())), kCiFound);
+        const int16_t zero = 0;
+        const char history[] = "Tallyfold Mac 2005 R1 3/15/2004\rNoSpaceHere";
+        ASSERT_EQ(csave(f, 6, &zero, 6, history, sizeof history), kCiFound);
+        const uint8_t cashflow[] = {0, 1, 2, 3, 4};
+        ASSERT_EQ(csave(f, 6, &zero, 75, cashflow, sizeof cashflow), kCiFound);
+        // A row attribute with style 4 is no attribute.
+        OldPListItemAttr odd;
+        odd.style = 4;
+        const std::vector<uint8_t> attr = PListItemAttr_DD()->MemToDiskBytes(kHostByteOrder, 2, &odd);
+        const int16_t recon = 200;
+        ASSERT_EQ(csave(f, 1, &recon, 0x10001, attr.data(), int(attr.size())), kCiFound);
+        OldPListItemAttr fine;
+        fine.style = 2;
+        const std::vector<uint8_t> good = PListItemAttr_DD()->MemToDiskBytes(kHostByteOrder, 2, &fine);
+        ASSERT_EQ(csave(f, 1, &recon, 0x10002, good.data(), int(good.size())), kCiFound);
+        const int16_t words = 20;
+        const char word[] = "\0\x01Widget";
+        ASSERT_EQ(csave(f, 1, &words, 0, word, sizeof word), kCiFound);
+        ASSERT_EQ(csave(f, 1, &words, 4, word, sizeof word), kCiFound);
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    auto s = openStore(destination());
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto budgets = fetch(ctx, "budgets");
+    ASSERT_EQ(budgets.size(), 1u);
+    EXPECT_EQ(budgets[0]->value(u"year").toInt(), 5);
+    EXPECT_EQ(budgets[0]->value(u"account").toInt(), 7);
+    EXPECT_EQ(budgets[0]->value(u"nameRID").toInt(), 3);
+    EXPECT_EQ(budgets[0]->value(u"classRID").toInt(), 2);
+    EXPECT_EQ(budgets[0]->value(u"recNum").toInt(), 0);
+    const auto history = fetch(ctx, "fileHistory");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]->value(u"version").toString(), "Tallyfold Mac 2005 R1");
+    EXPECT_EQ(history[0]->value(u"lastDateUsed").toDateTime().date(), QDate(2004, 3, 15));
+    EXPECT_EQ(fetch(ctx, "reconBLOBs", QStringLiteral("recNum == %1").arg(0x10001)).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "reconRptAttributes", QStringLiteral("recNum == %1").arg(0x10002)).size(), 1u);
+    EXPECT_EQ(fetch(ctx, "dictItems").size(), 1u); // record 0 is skipped
+    const auto cashflow = fetch(ctx, "blobs", QStringLiteral("recNum == 75"));
+    ASSERT_EQ(cashflow.size(), 1u);
+    const store::Blob blob = cashflow[0]->value(u"blobData").value<store::Blob>();
+    EXPECT_EQ(blob.data(), QByteArray("\0\x01\x02\x03\x04", 5));
+    EXPECT_EQ(blob.byteOrder(), 2);
+}
+
+} // namespace
