@@ -638,12 +638,17 @@ intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t
     case kEdProcTypeAllowsSubs:
         return 1;
     case kEdProcGetItemView:
+        // p2 1: the entry numbered p1; 2: the edit buffer p1; otherwise the record p1.
         if (p2 == 1) {
             const Accnt* a = GetElement(int16_t(p1));
             return a->type + 1;
         }
-        if (const AEdit* edit = editOf(p1)) {
-            return edit->type + 1;
+        if (p2 == 2) {
+            const AEdit* edit = editOf(p1);
+            return edit ? edit->type + 1 : 0;
+        }
+        if (const Accnt* a = recordOf(p1)) {
+            return a->type + 1;
         }
         return 0;
     case kEdProcGetNumberText:

@@ -607,12 +607,16 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return i && ItemTypeAllowsSubs(i->type) ? 1 : 0;
     }
     case kEdProcGetItemView:
-        // The engine asks with 1 for an entry and 2 for a buffer.
+        // The engine asks with 1 for an entry, 2 for a buffer, and otherwise for a record.
         if (p2 == 1) {
             return ItemGet(int16_t(p1)) + 1;
         }
-        if (const IEdit* edit = editOf(p1)) {
-            return edit->type + 1;
+        if (p2 == 2) {
+            const IEdit* edit = editOf(p1);
+            return edit ? edit->type + 1 : 0;
+        }
+        if (const Item* item = recordOf(p1)) {
+            return item->type + 1;
         }
         return 0;
     case kEdProcGetItemType:

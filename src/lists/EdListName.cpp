@@ -550,12 +550,16 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return n && n->type == kNameCustomer ? 1 : 0;
     }
     case kEdProcGetItemView: {
-        // p2 1: the entry p1; otherwise p1 is an edit buffer.
+        // p2 1: the entry p1; 2: the edit buffer p1; otherwise the record p1.
         if (p2 == 1) {
             return GetElement(int16_t(p1))->type + 1;
         }
-        const auto* edit = dynamic_cast<const NEdit*>(reinterpret_cast<const EdListViewEditBase*>(p1));
-        return edit ? edit->type + 1 : 0;
+        if (p2 == 2) {
+            const auto* edit = dynamic_cast<const NEdit*>(reinterpret_cast<const EdListViewEditBase*>(p1));
+            return edit ? edit->type + 1 : 0;
+        }
+        const auto* record = dynamic_cast<const Name*>(reinterpret_cast<const EdListItemHdrType*>(p1));
+        return record ? record->type + 1 : 0;
     }
     case kEdProcCritAnd:
         return critAnd(reinterpret_cast<EdListCritType*>(p1), reinterpret_cast<const EdListCritType*>(p2),

@@ -346,6 +346,17 @@ TEST_F(AccntListTest, CriteriaCombineByTheirRules) {
 // ---- Validation
 // ---------------------------------------------------------------------------------------------
 
+// The view of an account is asked for an entry by number (1), an edit buffer (2) or a record (0): the
+// save bridge asks with the changed record, which is no edit buffer.
+TEST_F(AccntListTest, TheViewIsAskedForAnEntryABufferOrARecord) {
+    OpenChart();
+    AEdit e = Edit(0);
+    e.type = 12;
+    const Accnt record = Make({13, "6000", "Rent"});
+    EXPECT_EQ(List()->proc(0, kEdProcGetItemView, reinterpret_cast<intptr_t>(&e), 2, 0), 13);
+    EXPECT_EQ(List()->proc(0, kEdProcGetItemView, reinterpret_cast<intptr_t>(&record), 0, 0), 14);
+}
+
 TEST_F(AccntListTest, NewAccountRefusedOnlyPastTheRecordNumberLimit) {
     OpenChart();
     AccntsEdList prototype;
