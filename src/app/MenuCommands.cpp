@@ -11,6 +11,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/UndoRouting.h"
 #include "app/WinGlue.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -31,6 +32,7 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdlib>
@@ -171,6 +173,7 @@ MenuCommandServices defaultServices() {
     s.edListPopupOpens = [](int16_t listId, int16_t view) { return EdListHasWindowOpener(listId, view); };
     s.oneTimeMessage = [](int16_t number, TFWindowRef window) { OneTimeMessage(number, window); };
     s.warn = [](int32_t index) { TFWarnMsg(index, nullptr); };
+    s.warnText = [](const QString& text) { TFWarnMsg(text, nullptr); };
     s.winClose = [](TFWindowRef window) { WinClose(window); };
     s.closeCompany = [] { return QueryCloseSystemAndBackup(true, true, false); };
     s.closeRuncalcWindow = [] {};
@@ -276,10 +279,12 @@ bool documentTable(int32_t command, TFWindowRef window) {
             services.warn(kUnhandledCommandWarning);
             break;
         case MenuCmd::ShowInFolder: {
-            // The file manager cannot select the file; it opens the folder that holds it.
+            // The file manager cannot select the file; it opens the folder that holds it. Without one the
+            // user learns where the file is.
             const QString path = CurDataURL();
-            if (!path.isEmpty())
-                services.openURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+            if (!path.isEmpty() && !services.openURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
+                services.warnText(AppServices::localizedString(QStringLiteral("kNoFileManager"))
+                                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
             break;
         }
         case MenuCmd::MerchantCenter: {

@@ -96,6 +96,7 @@ struct MenuCommandServices {
     std::function<bool(int16_t listId, int16_t view)> edListPopupOpens;
     std::function<void(int16_t number, TFWindowRef window)> oneTimeMessage;
     std::function<void(int32_t index)> warn;
+    std::function<void(const QString& text)> warnText;
     std::function<void(TFWindowRef window)> winClose;
     std::function<bool()> closeCompany;
     std::function<void()> closeRuncalcWindow;

@@ -87,6 +87,7 @@ protected:
         s.edListPopupOpens = [this](int16_t, int16_t) { return formsOpen; };
         s.oneTimeMessage = [this](int16_t n, TFWindowRef) { log << QStringLiteral("once %1").arg(n); };
         s.warn = [this](int32_t n) { log << QStringLiteral("warn %1").arg(n); };
+        s.warnText = [this](const QString& text) { log << QStringLiteral("warn ") + text; };
         s.winClose = [this](TFWindowRef) { log << QStringLiteral("close window"); };
         s.closeCompany = [this] {
             log << QStringLiteral("close company");
@@ -95,7 +96,7 @@ protected:
         s.closeRuncalcWindow = [this] { log << QStringLiteral("close tape"); };
         s.openURL = [this](const QUrl& url) {
             log << QStringLiteral("open ") + url.toString();
-            return true;
+            return fileManager || url.scheme() != QLatin1String("file");
         };
         s.keyWindow = [this] { return key; };
         s.modalWindowIsUp = [this] { return modal; };
@@ -127,6 +128,7 @@ protected:
     QObject window;
     TFWindowRef key = nullptr;
     bool modal = false;
+    bool fileManager = true;
     bool formsOpen = true;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scopedAlerts{&alerts};
@@ -234,6 +236,15 @@ TEST_F(MenuCommandsTest, TheFolderAndTheMerchantCentreOpenOnlyWhatIsSafe) {
     SetCurDataURL(dir.filePath(QStringLiteral("Acme.tf2012")));
     ObeyCommand(MenuCmd::ShowInFolder, nullptr);
     EXPECT_EQ(log, QStringList{"open " + QUrl::fromLocalFile(dir.path()).toString()});
+    // Without a file manager the command says where the file is.
+    log.clear();
+    fileManager = false;
+    ObeyCommand(MenuCmd::ShowInFolder, nullptr);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("warn ")) &&
+                log.at(1).endsWith(dir.filePath(QStringLiteral("Acme.tf2012"))))
+        << log.join('|').toStdString();
+    fileManager = true;
 
     const struct {
         const char* value;
