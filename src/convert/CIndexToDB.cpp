@@ -70,9 +70,9 @@ void takeSourceAttributes(const QString& source, const QString& destination) {
     if (!QFile::setPermissions(destination,
                                QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner))
         logLine(__LINE__, QStringLiteral("The attributes of %1 could not be set.").arg(destination));
-    const GlueFSSpec spec(destination);
-    spec.SetFileHFSCreator(0);
-    spec.SetFileHFSType(0);
+    const GlueFSSpec fileSpec(destination);
+    fileSpec.SetFileHFSCreator(0);
+    fileSpec.SetFileHFSType(0);
 }
 
 } // namespace
