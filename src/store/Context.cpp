@@ -54,6 +54,7 @@ struct ContextPrivate {
     struct KeyIndex {
         int prop = -1;
         bool text = false;
+        bool ref = false; // a to-one, filed by the key of the object it names
         enum State { Keyed, Unknown };
         struct Filed {
             ObjectPtr o; // keeps the pointers below alive
@@ -334,7 +335,12 @@ struct ContextPrivate {
         if (!v.isValid())
             return false;
         *st = KeyIndex::Keyed;
-        if (x.text) {
+        if (x.ref) {
+            if (v.typeId() == qMetaTypeId<ObjectId>())
+                *n = v.value<ObjectId>().pk;
+            else
+                *st = KeyIndex::Unknown;
+        } else if (x.text) {
             if (v.typeId() == QMetaType::QString)
                 *s = v.toString();
             else
@@ -409,7 +415,8 @@ struct ContextPrivate {
                 return *x;
         auto x = std::make_unique<KeyIndex>();
         x->prop = p.index;
-        x->text = p.type == AttrType::String;
+        x->text = p.type == AttrType::String && !p.isToOne();
+        x->ref = p.isToOne();
         for (auto [e, end] = pendingEntries(entity); e != end; ++e)
             if ((*e->o).*e->flag)
                 reindex(*x, e->o.get());
@@ -602,12 +609,49 @@ struct ContextPrivate {
                 else
                     setRemove(st->ids, cid);
             };
-            for (auto [b, e] = pendingEntries(dest.index); b != e; ++b)
-                if ((*b->o).*b->flag)
-                    adjust(b->o);
+            if (inv->isToOne())
+                adjustNamingPending(o, dest, *inv, st->ids, adjust);
+            else
+                for (auto [b, e] = pendingEntries(dest.index); b != e; ++b)
+                    if ((*b->o).*b->flag)
+                        adjust(b->o);
         }
         st->loaded = true;
         return *st;
+    }
+
+    // Under a to-one inverse only three kinds of pending object can change the members: those that
+    // name the owner now, those whose key is not known, and stored members. The pending objects are
+    // looked up by the key they name, so that a big transaction's deletes do not walk every pending
+    // object for each relationship they load.
+    template <class Adjust>
+    void adjustNamingPending(Object* o, const EntityDesc& dest, const PropertyDesc& inv,
+                             const QSet<ObjectId>& stored, const Adjust& adjust) {
+        if (auto [b, e] = pendingEntries(dest.index); b == e)
+            return;
+        KeyIndex& x = keyIndex(dest.index, inv);
+        std::vector<ObjectPtr> look;
+        auto take = [&](Object* c) {
+            if (c->m_ctx == q && isPending(c))
+                look.push_back(c->shared_from_this());
+        };
+        const ObjectId self = o->objectId();
+        auto takeKey = [&](const ObjectId& id) {
+            if (auto it = x.numbers.constFind(id.pk); it != x.numbers.cend())
+                for (Object* c : *it)
+                    take(c);
+        };
+        takeKey(self);
+        if (auto t = permToTemp.constFind(self); t != permToTemp.cend())
+            takeKey(t.value());
+        for (Object* c : std::as_const(x.unknown))
+            take(c);
+        for (const ObjectId& id : stored)
+            if (auto r = registry.constFind(id); r != registry.cend())
+                if (ObjectPtr c = r->lock())
+                    take(c.get());
+        for (const ObjectPtr& c : look)
+            adjust(c);
     }
 
     // The stored members of the to-many `p` of the owners (primary keys), one statement per group:
@@ -730,6 +774,7 @@ struct ContextPrivate {
             return;
         noteChange(o, p.index);
         o->setHeld(p.index, newId.isNull() ? QVariant() : QVariant::fromValue(newId));
+        valueChanged(o, p.index);
         if (notify)
             q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)

@@ -267,3 +267,82 @@ TEST_F(StoreTest, KeyedFetchesOverPendingChangesMatchTheFullWalk) {
         }
     }
 }
+
+// An account's lines, loaded while lines are pending, answer what a fresh context reads after the
+// save: re-pointed, inserted, deleted, set without notices, and lines that still name an account
+// by the temporary id it had before an earlier save.
+TEST_F(StoreTest, ToManyLoadsOverPendingChangesMatchWhatTheSaveStores) {
+    struct ToManyCase {
+        const char* name;
+        std::function<void(Context&)> act;
+        QList<int> expect; // recNums of the account's lines
+        int account = 1;
+    };
+    auto acct = [](Context& c, int recNum) {
+        return c
+            .fetch(FetchRequest(QStringLiteral("accounts"),
+                                Predicate::fmt(QStringLiteral("recNum == %d"), recNum)))
+            .front();
+    };
+    const std::vector<ToManyCase> cases = {
+        {"nothing changed", [](Context&) {}, {1, 2}},
+        {"stored line moved away", [&](Context& c) { byKey(c, 1)->setToOne(u"accntMO", acct(c, 2)); }, {2}},
+        {"stored line moved in",
+         [&](Context& c) { byKey(c, 3)->setToOne(u"accntMO", acct(c, 1)); },
+         {1, 2, 3}},
+        {"new line", [&](Context& c) { line(c, 4)->setToOne(u"accntMO", acct(c, 1)); }, {1, 2, 4}},
+        {"line deleted", [&](Context& c) { c.deleteObject(byKey(c, 2)); }, {1}},
+        {"line cleared", [&](Context& c) { byKey(c, 1)->setToOne(u"accntMO", nullptr); }, {2}},
+        {"set without notices",
+         [&](Context& c) {
+             byKey(c, 3)->setPrimitiveValue(u"accntMO", QVariant::fromValue(acct(c, 1)->objectId()));
+         },
+         {1, 2, 3}},
+        {"named by a temporary id before a save",
+         [&](Context& c) {
+             auto fresh = c.insert(QStringLiteral("accounts"));
+             fresh->setValue(u"recNum", 4);
+             auto held = line(c, 5);
+             held->setToOne(u"accntMO", fresh);
+             ASSERT_TRUE(c.save());
+             held->setValue(u"memo", QStringLiteral("pending")); // still names the account's old id
+             byKey(c, 1)->setToOne(u"accntMO", fresh);
+         },
+         {1, 5},
+         4},
+    };
+    int n = 0;
+    for (const ToManyCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto s = Store::open(dir.filePath(QStringLiteral("tomany%1.tf").arg(++n)), model, {}, nullptr);
+        ASSERT_TRUE(s);
+        {
+            Context setup(s);
+            auto a1 = account(setup, 1, QStringLiteral("One"));
+            auto a2 = account(setup, 2, QStringLiteral("Two"));
+            account(setup, 3, QStringLiteral("Three"));
+            line(setup, 1)->setToOne(u"accntMO", a1);
+            line(setup, 2)->setToOne(u"accntMO", a1);
+            line(setup, 3)->setToOne(u"accntMO", a2);
+            ASSERT_TRUE(setup.save());
+        }
+        Context c(s);
+        line(c, 10);                       // something pending before the changes
+        acct(c, 3)->toManyIds(u"targets"); // the lines' index is in use before them
+        k.act(c);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QList<int> got;
+        for (const ObjectPtr& t : acct(c, k.account)->toMany(u"targets"))
+            got << t->value(u"recNum").toInt();
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, k.expect);
+        ASSERT_TRUE(c.save());
+        Context after(s);
+        QList<int> stored;
+        for (const ObjectPtr& t : acct(after, k.account)->toMany(u"targets"))
+            stored << t->value(u"recNum").toInt();
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, k.expect);
+    }
+}
