@@ -9,6 +9,7 @@
 #include "designer/ui/DebugMenu.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
+#include "palette/FormatterHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolTip>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,6 +32,19 @@ namespace {
 FormwrightProgram*& Current() {
     static FormwrightProgram* program = nullptr;
     return program;
+}
+
+// The text formatters of the template fields beep with the designer's sound, read their messages from
+// its strings and show them at the field.
+void InstallFormatterHost() {
+    palette::FormatterHost host;
+    host.beep = [] { DesignerBeep(); };
+    host.localize = [](const QString& english) { return DesignerString(english); };
+    host.showMessage = [](QObject* field, const QString& message) {
+        if (auto* widget = qobject_cast<QWidget*>(field))
+            QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), message, widget);
+    };
+    palette::setFormatterHost(std::move(host));
 }
 
 const struct {
@@ -113,6 +128,7 @@ FormwrightProgram::~FormwrightProgram() {
         delete w;
     SetDesignerAlertHandler(nullptr);
     SetDesignerBeep(nullptr);
+    palette::setFormatterHost({});
     if (Current() == this)
         Current() = nullptr;
 }
@@ -148,6 +164,7 @@ void FormwrightProgram::start(const QString& linkPath, const QByteArray& token) 
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     InstallAlertSounds();
     SetDesignerBeep([] { TFAlerts::TFBeep(); });
+    InstallFormatterHost();
     SetDesignerAlertHandler([](const DesignerAlert& alert) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Formwright"), alert.message);
         box.setInformativeText(alert.informative);

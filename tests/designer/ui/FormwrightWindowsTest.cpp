@@ -11,6 +11,8 @@
 #include "designer/ui/TemplateBrowser.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
+#include "kit/TextFormatterFields.h"
+#include "palette/FormatterHost.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -20,9 +22,11 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -341,6 +345,30 @@ TEST_F(FormwrightWindowsTest, TheDebugMenuExportsBuiltInsUnderCleanNamesOnly) {
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("image-1.pdf")));
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// Formwright's start-up gives the text formatters its own sound, strings and message place, and their
+// line rules are the library's, with no splitter of the main program's.
+TEST_F(FormwrightWindowsTest, TheTextFormattersBeepAndSpeakThroughFormwright) {
+    int beeps = 0;
+    SetDesignerBeep([&beeps] { ++beeps; });
+    QWidget window;
+    auto* field = new QPlainTextEdit(&window);
+    palette::TFAddressFormatter formatter = palette::TFAddressFormatter::initWithMaxLength(8);
+    formatter.setMaxLines(3);
+    new AddressTextLimit(std::move(formatter), field);
+    window.show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("12 Pipe"));
+    field->insertPlainText(QStringLiteral("\r\nUnit 4") + QChar(0x2028) + QStringLiteral("Town"));
+    EXPECT_EQ(beeps, 0);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("12 Pipe\nUnit 4\nTown"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(QToolTip::text(), DesignerString(QStringLiteral("The maximum number of lines is %d"))
+                                    .replace(QLatin1String("%d"), QLatin1String("3")));
+    EXPECT_EQ(palette::hostLocalized(QStringLiteral("%d characters could not be pasted.")),
+              DesignerString(QStringLiteral("%d characters could not be pasted.")));
 }
 
 } // namespace
