@@ -14,6 +14,7 @@
 #include "purchases/PurchaseForm.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeCondense.h"
+#include "timejobs/TimeEntryChecks.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransCommands.h"
 
@@ -26,6 +27,16 @@ void InstallPayItemHooks() {
         return ChangeVendorNameInPayItem(c, from, to);
     };
     TimeActivityHooks().defaultWagePayrollItem = DefaultWagePayrollItem;
+    // Time entry reads the payroll record through the payroll engine's employee, as paychecks do.
+    SetTimeEmployeePayrollReader(
+        [](store::TFCoreDataAccess& c, int16_t employee) -> std::optional<TimeEmployeePayroll> {
+            CPayrollEmployee payroll(&c);
+            payroll.SetCurEmp(employee);
+            if (payroll.EnsureMemMatchesDisk() != kEmpDataFound)
+                return std::nullopt;
+            return TimeEmployeePayroll{payroll.EmpUsesTimeCards(), IsNonZero(payroll.Record().salary),
+                                       payroll.LastCheckDate()};
+        });
     PurchPayrollHooks().calculatePaycheckSummary = TFPCalculatePaycheckSummary;
     SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
 }

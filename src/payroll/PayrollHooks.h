@@ -1,8 +1,8 @@
 #pragma once
 
 // Payroll's answers to the areas below it, connected at the program's start-up: the names list's vendor
-// rules, time entry's default wage item, the check form's paycheck summary and the transaction engine's
-// year-to-date figures of paycheck lines.
+// rules, time entry's default wage item and payroll record, the check form's paycheck summary and the
+// transaction engine's year-to-date figures of paycheck lines.
 
 void InstallPayItemHooks();
 

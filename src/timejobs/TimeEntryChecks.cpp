@@ -37,6 +37,17 @@ TimePayItemForItemHook& payItemForItemHook() {
     return hook;
 }
 
+TimeEmployeePayrollReader& payrollReader() {
+    static TimeEmployeePayrollReader reader;
+    return reader;
+}
+
+std::optional<TimeEmployeePayroll> employeePayroll(store::TFCoreDataAccess* connection, int16_t employee) {
+    if (!connection || employee <= 0 || !payrollReader())
+        return std::nullopt;
+    return payrollReader()(*connection, employee);
+}
+
 bool nameInView(int16_t name, int16_t view) {
     EdListType* names = EdListTypeToList(kNamesListID);
     if (name <= 0 || !names) {
@@ -83,8 +94,8 @@ bool WarnIfPaidFor(store::TFCoreDataAccess* connection, int16_t name, DateType d
     if (!TimeNameIsEmployee(name)) {
         return true;
     }
-    const std::optional<TFPEmpType> record = payrollRecord(connection, name);
-    const DateType last = record ? record->lastCheckDate : DateType();
+    const std::optional<TimeEmployeePayroll> payroll = employeePayroll(connection, name);
+    const DateType last = payroll ? payroll->lastCheckDate : DateType();
     // No paycheck recorded: no day counts as paid for.
     if (last.IsZero() || DateCompare(date, last) > 0) {
         return true;
@@ -96,6 +107,10 @@ bool WarnIfPaidFor(store::TFCoreDataAccess* connection, int16_t name, DateType d
     return YesNoMsg(kTimeWarnings, kPaidForTitle, text, false);
 }
 
+void SetTimeEmployeePayrollReader(TimeEmployeePayrollReader reader) {
+    payrollReader() = std::move(reader);
+}
+
 void SetTimePayItemForItemHook(TimePayItemForItemHook hook) {
     payItemForItemHook() = std::move(hook);
 }
@@ -104,13 +119,8 @@ void TimeSetPayItemPreFill(store::TFCoreDataAccess* connection, int16_t name, in
     if (!connection || !TimeNameIsEmployee(name) || !payItemForItemHook()) {
         return;
     }
-    const std::optional<TFPEmpType> record = payrollRecord(connection, name);
-    if (!record) {
-        return;
-    }
-    const bool fromTimesheets = TimeEmpPaidFromTimecards(*record);
-    const bool salaried = IsNonZero(record->salary);
-    if (fromTimesheets && !salaried) {
+    const std::optional<TimeEmployeePayroll> payroll = employeePayroll(connection, name);
+    if (payroll && payroll->paidFromTimecards && !payroll->salaried) {
         payItemForItemHook()(*connection, item, payItem);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace store {
 class TFCoreDataAccess;
@@ -16,6 +17,17 @@ class TFCoreDataAccess;
 class TFPEmpType;
 // Whether the employee's payroll record says the employee is paid from timecards.
 bool TimeEmpPaidFromTimecards(const TFPEmpType& record);
+
+// What the checks ask of an employee's payroll. Payroll installs its reader of the payroll record at
+// start-up; without it no one has payroll here.
+struct TimeEmployeePayroll {
+    bool paidFromTimecards = false;
+    bool salaried = false;
+    DateType lastCheckDate; // zero: no paycheck yet
+};
+using TimeEmployeePayrollReader =
+    std::function<std::optional<TimeEmployeePayroll>(store::TFCoreDataAccess&, int16_t employee)>;
+void SetTimeEmployeePayrollReader(TimeEmployeePayrollReader reader);
 
 // Warning `index` of the time warnings as a caution on the key window; for 31 "%1" becomes row + 1.
 void TimeWarnMessage(int16_t index, int32_t row);

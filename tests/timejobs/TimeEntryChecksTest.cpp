@@ -6,6 +6,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListServices.h"
 #include "payroll/EmpData.h"
+#include "payroll/PayrollHooks.h"
 #include "timejobs/TimeEntryChecks.h"
 
 #include <tuple>
@@ -40,12 +41,14 @@ protected:
         payroll(4, true, true, day(15));
         payroll(5, false, false, day(15));
         payroll(8, true, false, DateType());
+        InstallPayItemHooks(); // the payroll engine's reader of the payroll record, as at start-up
         SetTimePayItemForItemHook([this](store::TFCoreDataAccess&, int16_t item, int16_t payItem) {
             remembered.emplace_back(item, payItem);
         });
     }
     void TearDown() override {
         SetTimePayItemForItemHook(nullptr);
+        SetTimeEmployeePayrollReader(nullptr);
         EdListResetServices();
         CompanyListsFixture::TearDown();
     }
