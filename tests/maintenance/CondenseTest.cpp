@@ -444,6 +444,35 @@ TEST_F(CondenseTest, NothingToCondenseIsAskedUnlessTimeDataLiesBeforeTheCutOff) 
     EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 15)});
 }
 
+// Time up to the cut-off goes with the transactions; billable time of an open job not yet billed, and
+// time after the cut-off, stay; the books are as they were.
+TEST_F(CondenseTest, OldTimeGoesButUnbilledTimeOfAnOpenJobAndLaterTimeStay) {
+    record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, 0, 10000}}, 2);
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    auto put = [&](DateType date, int16_t job, bool billable) {
+        FTimeActivityFType a;
+        a.employee = vendor;
+        a.job = job;
+        a.date = date;
+        a.duration = QntyCreate(kBalPositive, 2, 0, false);
+        if (billable)
+            TActSetStatus(a.bits, kTActBillable);
+        return FTimeActWrite(c, 0, a);
+    };
+    const int32_t old = put(DateType(3, 3, 125), customer, false);
+    const int32_t unbilled = put(DateType(4, 3, 125), customer, true);
+    const int32_t later = put(DateType(5, 2, 126), customer, false);
+    ASSERT_TRUE(old && unbilled && later);
+    turn();
+    const QString before = balances(2025);
+    ASSERT_TRUE(condense(DateType(31, 12, 125)));
+    turn();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT group_concat(ZRECNUM) FROM (SELECT ZRECNUM FROM ZACTIVITIES "
+                                    "ORDER BY ZRECNUM)")),
+              QStringLiteral("%1,%2").arg(unbilled).arg(later));
+    EXPECT_EQ(balances(2025), before);
+}
+
 // ---- Backup and room on the disk
 
 TEST_F(CondenseTest, TooLittleRoomOrADeclinedBackupChangesNothing) {
