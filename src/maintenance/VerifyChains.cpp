@@ -22,6 +22,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace maintenance {
 
 namespace {
@@ -53,6 +56,15 @@ struct ChainLine {
     bool openNone = true;
     int16_t accnt = 0;
     int16_t name = 0;
+    int16_t siblingAccnt = 0;
+    int16_t siblingName = 0;
+    int16_t view = 0;
+    int16_t clas = 0;
+    bool noPost = false;
+    // What the references name: an entry marked deleted, the account's kind, the name's type.
+    bool accntDeleted = false, nameDeleted = false, itemDeleted = false, payMethDeleted = false;
+    bool classMissing = false;
+    int16_t accntType = 0, accntSpecial = 0, nameType = -1;
     bool reached = false;
 };
 
@@ -70,6 +82,32 @@ QByteArray recNumOf(const TableSql& list, const QByteArray& column) {
            "), 0)";
 }
 
+// A column of the row the reference names; `otherwise` without a row or a column.
+QByteArray fieldOf(const TableSql& list, const QByteArray& column, const char* property,
+                   const QByteArray& otherwise = "0") {
+    const QByteArray field = list.isValid() ? list.column(property) : QByteArray();
+    if (column.isEmpty() || field.isEmpty())
+        return otherwise;
+    return "ifnull((SELECT x." + field + " FROM " + list.table() + " x WHERE x.Z_PK = t." + column + "), " +
+           otherwise + ")";
+}
+
+QByteArray columnOr(const TableSql& t, const char* property, const QByteArray& otherwise = "0") {
+    const QByteArray c = t.column(property);
+    return c.isEmpty() ? otherwise : "t." + c;
+}
+
+// Whether a class number names no class, or one marked deleted (0 names none and is fine).
+QByteArray classMissing(const TableSql& t, const TableSql& classes) {
+    const QByteArray clas = t.column("clas");
+    if (clas.isEmpty() || !classes.isValid())
+        return "0";
+    const QByteArray deleted = classes.column("tfdeleted");
+    return "(t." + clas + " <> 0 AND NOT EXISTS (SELECT 1 FROM " + classes.table() + " c WHERE c." +
+           classes.recNum() + " = t." + clas +
+           (deleted.isEmpty() ? QByteArray() : " AND ifnull(c." + deleted + ", 0) = 0") + "))";
+}
+
 // The calendar day of a stored date; lines and headers agree by day.
 DateType dateOf(sqlite3_stmt* s, int i) {
     return sqlite3_column_type(s, i) == SQLITE_NULL
@@ -85,14 +123,22 @@ std::vector<ChainLine> readLines(store::Store& st) {
     const TableSql a(st, QStringLiteral("accounts"));
     const TableSql i(st, QStringLiteral("items"));
     const TableSql n(st, QStringLiteral("names"));
+    const TableSql pm(st, QStringLiteral("payMethods"));
+    const TableSql cl(st, QStringLiteral("classes"));
     if (!t.isValid() || !m.isValid())
         return lines;
-    const QByteArray sql = "SELECT t." + t.recNum() + ", " + recNumOf(m, t.column("masterMO")) + ", t." +
-                           t.column("nextTarg") + ", t." + t.column("date") + ", t." + t.column("amount") +
-                           ", " + recNumOf(i, t.column("itemMO")) + ", t." + t.column("isSource") + ", t." +
-                           t.column("paid") + ", t." + t.column("openBalance") + ", " +
-                           recNumOf(a, t.column("accntMO")) + ", " + recNumOf(n, t.column("nameMO")) +
-                           " FROM " + t.table() + " t ORDER BY 1";
+    const QByteArray accnt = t.column("accntMO"), name = t.column("nameMO");
+    const QByteArray sql =
+        "SELECT t." + t.recNum() + ", " + recNumOf(m, t.column("masterMO")) + ", t." + t.column("nextTarg") +
+        ", t." + t.column("date") + ", t." + t.column("amount") + ", " + recNumOf(i, t.column("itemMO")) +
+        ", t." + t.column("isSource") + ", t." + t.column("paid") + ", t." + t.column("openBalance") + ", " +
+        recNumOf(a, accnt) + ", " + recNumOf(n, name) + ", " + recNumOf(a, t.column("siblingAccntMO")) +
+        ", " + recNumOf(n, t.column("siblingNameMO")) + ", " + columnOr(t, "view") + ", " +
+        columnOr(t, "clas") + ", " + columnOr(t, "noPost") + ", " + fieldOf(a, accnt, "tfdeleted") + ", " +
+        fieldOf(n, name, "tfdeleted") + ", " + fieldOf(i, t.column("itemMO"), "tfdeleted") + ", " +
+        fieldOf(pm, t.column("payMethMO"), "tfdeleted") + ", " + classMissing(t, cl) + ", " +
+        fieldOf(a, accnt, "type") + ", " + fieldOf(a, accnt, "special") + ", " +
+        fieldOf(n, name, "type", "-1") + " FROM " + t.table() + " t ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
     if (!s) {
@@ -113,6 +159,19 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.open = decimalOf(r, 8, &l.openNone);
         l.accnt = int16_t(sqlite3_column_int(r, 9));
         l.name = int16_t(sqlite3_column_int(r, 10));
+        l.siblingAccnt = int16_t(sqlite3_column_int(r, 11));
+        l.siblingName = int16_t(sqlite3_column_int(r, 12));
+        l.view = int16_t(sqlite3_column_int(r, 13));
+        l.clas = int16_t(sqlite3_column_int(r, 14));
+        l.noPost = sqlite3_column_int(r, 15) != 0;
+        l.accntDeleted = sqlite3_column_int(r, 16) != 0;
+        l.nameDeleted = sqlite3_column_int(r, 17) != 0;
+        l.itemDeleted = sqlite3_column_int(r, 18) != 0;
+        l.payMethDeleted = sqlite3_column_int(r, 19) != 0;
+        l.classMissing = sqlite3_column_int(r, 20) != 0;
+        l.accntType = int16_t(sqlite3_column_int(r, 21));
+        l.accntSpecial = int16_t(sqlite3_column_int(r, 22));
+        l.nameType = int16_t(sqlite3_column_int(r, 23));
         lines.push_back(l);
     }
     return lines;
@@ -155,50 +214,144 @@ struct TFVerify::ChainWalk {
         auto it = byRecNum.find(recNum);
         return it == byRecNum.end() ? nullptr : &lines[*it];
     }
-    // Mends one line in the run's store transaction: its header, date, paid mark and end of chain.
-    void mend(const ChainHeader& h, const ChainLine& l, bool header, bool date, bool paid, bool selfLoop) {
+    // What a rebuild changes in one line.
+    struct Mend {
+        bool header = false, date = false, paid = false, selfLoop = false;
+        bool clearName = false, clearPayMeth = false, toUncategorized = false;
+        bool any() const {
+            return header || date || paid || selfLoop || clearName || clearPayMeth || toUncategorized;
+        }
+    };
+    // Mends one line in the run's store transaction.
+    void mend(const ChainHeader& h, const ChainLine& l, const Mend& m) {
         Target t;
         if (!TargetForRecNum(v.connection(), l.recNum, t, true))
             return;
-        if (header)
+        if (m.header)
             t.master = int32_t(h.recNum);
-        if (date) {
-            Master m;
-            if (MasterForRecNum(v.connection(), h.recNum, m, true))
-                t.date = m.date;
+        if (m.date) {
+            Master header;
+            if (MasterForRecNum(v.connection(), h.recNum, header, true))
+                t.date = header.date;
         }
-        if (paid)
+        if (m.paid)
             t.paid = false;
-        if (selfLoop)
+        if (m.selfLoop)
             t.nextTarg = 0;
+        // The rules judged the line as the run's read found it; a check before this one may have mended
+        // the same field since, and then it stays.
+        if (m.clearName && t.name == l.name)
+            t.name = 0;
+        if (m.clearPayMeth)
+            t.payMeth = 0;
+        if (m.toUncategorized)
+            if (const int32_t a = FindSpecialAccnt(v.connection(), kSpecialUncategorizedExpense, true); a > 0)
+                t.accnt = int16_t(a);
         TargWrite(v.connection(), l.recNum, t);
     }
-    bool checkLine(const ChainHeader& h, ChainLine& l, store::Decimal* total);
+    bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
+    bool checkSource(const ChainLine& l, bool* sourceSeen);
+    bool checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen, store::Decimal* total);
     void balanceMissingLine(const ChainHeader& h, uint32_t missing, const store::Decimal& total);
     void walk(const ChainHeader& h);
 };
 
-bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, store::Decimal* total) {
-    const bool wrongHeader = l.master != h.recNum;
-    if (wrongHeader)
+// The line's account, name, class, item and payment method, and what its account asks of it.
+bool TFVerify::ChainWalk::checkReferences(const ChainLine& l, Mend& m, bool* corrected) {
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (l.accntDeleted) {
+        DebugRPrint(8000, 11, r, int32_t(l.accnt));
+        found = true;
+    }
+    constexpr int16_t kNonPostingType = 15;
+    if (l.accntType == kNonPostingType && !l.noPost) {
+        DebugRPrint(8000, 141, r);
+        found = true;
+        if (fix) {
+            m.toUncategorized = true;
+            DebugRPrint(8000, 142, r);
+        }
+    }
+    if (l.nameDeleted) {
+        DebugRPrint(8000, 12, r, int32_t(l.name));
+        found = true;
+        m.clearName = *corrected = fix;
+    }
+    constexpr int16_t kSalesTaxSpecial = 4, kVendorType = 1;
+    if (l.accnt != 0 && l.name != 0 && !l.nameDeleted && l.accntSpecial == kSalesTaxSpecial &&
+        l.nameType != kVendorType) {
+        DebugRPrint(8000, 80, r, int32_t(l.nameType));
+        found = true;
+        if (fix)
+            m.clearName = *corrected = true;
+    }
+    if (l.classMissing) {
+        DebugRPrint(8000, 13, r, int32_t(l.clas));
+        found = true;
+    }
+    if (l.itemDeleted) {
+        DebugRPrint(8000, 14, r, int32_t(l.item));
+        found = true;
+    }
+    if (l.payMethDeleted) {
+        DebugRPrint(8000, 17, r);
+        found = true;
+        if (fix)
+            m.clearPayMeth = *corrected = true;
+    }
+    return found;
+}
+
+// One source line, first in the chain.
+bool TFVerify::ChainWalk::checkSource(const ChainLine& l, bool* sourceSeen) {
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (l.isSource) {
+        if (*sourceSeen) {
+            DebugRPrint(8000, 190, r);
+            found = true;
+        }
+        *sourceSeen = true;
+        return found;
+    }
+    if (!*sourceSeen) {
+        DebugRPrint(8000, 18, r);
+        found = true;
+    }
+    return found;
+}
+
+bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen,
+                                    store::Decimal* total) {
+    Mend m;
+    bool corrected = false;
+    bool found = false;
+    if (l.master != h.recNum) {
         DebugRPrint(8000, 9, int32_t(l.recNum), int32_t(l.master));
-    const bool wrongDate = l.date != h.date;
-    if (wrongDate)
+        m.header = corrected = found = true;
+    }
+    if (l.date != h.date) {
         DebugRPrint(8000, 10, int32_t(l.recNum));
+        m.date = corrected = found = true;
+    }
+    found |= checkReferences(l, m, &corrected);
     // A paid line still carrying an open balance.
-    const bool wrongPaid = !h.condensed && !l.isSource && l.paid && !l.openNone && !l.open.isZero();
-    if (wrongPaid)
+    if (!h.condensed && !l.isSource && l.paid && !l.openNone && !l.open.isZero()) {
         DebugRPrint(8000, 189, int32_t(l.recNum));
-    const bool selfLoop = l.next == l.recNum;
-    if (fix && (wrongHeader || wrongDate || wrongPaid || selfLoop)) {
-        mend(h, l, wrongHeader, wrongDate, wrongPaid, selfLoop);
-        if (wrongHeader || wrongDate || wrongPaid)
+        m.paid = corrected = found = true;
+    }
+    found |= checkSource(l, sourceSeen);
+    m.selfLoop = l.next == l.recNum;
+    if (fix && m.any()) {
+        mend(h, l, m);
+        if (corrected)
             DebugNSPrint(kCorrected);
     }
     probe.item = l.item;
     if (!l.amountNone && ItemAffectsTransBalance(v.connection(), probe))
         *total = total->plus(l.amount);
-    return wrongHeader || wrongDate || wrongPaid;
+    return found;
 }
 
 // A chain that names a line that is not there: the missing line is made again, balancing the lines before
@@ -239,6 +392,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
         return;
     }
     uint32_t r = h.first;
+    bool sourceSeen = false;
     // A chain never has more steps than the file has lines: a loop ends there.
     size_t steps = 0;
     while (r != 0 && steps++ <= lines.size()) {
@@ -258,7 +412,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
             break;
         }
         l->reached = true;
-        found |= checkLine(h, *l, &total);
+        found |= checkLine(h, *l, &sourceSeen, &total);
         r = l->next == l->recNum ? 0 : l->next;
         if (!Percent(1))
             return;

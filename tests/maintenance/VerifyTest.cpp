@@ -949,6 +949,58 @@ TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
     EXPECT_EQ(calls, (std::vector<bool>{false, true}));
 }
 
+// Each line's references and place: a name or payment method marked deleted, a class that is not there,
+// a posting line on a non-posting account and a second source line are reported; a rebuild clears the
+// name and the payment method and moves the line to the uncategorized expenses; the class stays reported.
+TEST_F(VerifyTest, LinesNamingWhatIsNotThereAreReportedAndTheRebuildMendsWhatItMay) {
+    const int16_t estimates = addAccount("Estimates", 15);
+    const int16_t gone = addName("Former Client", 0);
+    ASSERT_TRUE(estimates && gone);
+    const QByteArray method =
+        QByteArray::number(insertRow("ZPAYMETHODS", "payMethods", ", ZTFDELETED", ", 1"));
+    const uint32_t header = insertTransaction(7, {3, 3, 3});
+    ASSERT_GT(header, 0u);
+    const QByteArray second = QByteArray::number(header + 2), third = QByteArray::number(header + 3);
+    ASSERT_TRUE(damage(
+        "UPDATE ZNAMES SET ZTFDELETED = 1 WHERE ZRECNUM = " + QByteArray::number(gone) +
+        "; UPDATE ZTARGS SET ZNAMEMO = (SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = " + QByteArray::number(gone) +
+        "), ZACCNTMO = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(estimates) +
+        "), ZNOPOST = 0 WHERE ZRECNUM = " + second +
+        "; UPDATE ZTARGS SET ZPAYMETHMO = (SELECT Z_PK FROM ZPAYMETHODS WHERE ZRECNUM = " + method +
+        ") WHERE ZRECNUM = " + second +
+        "; UPDATE ZTARGS SET ZCLAS = 99, ZISSOURCE = 1 WHERE ZRECNUM = " + third + ";"));
+    // The findings by their log line, each known by the words after its first figure.
+    const auto findings = [&](qsizetype from) {
+        const QString log = debugLog().mid(from);
+        QList<uint16_t> found;
+        for (const uint16_t line : {12, 13, 17, 141, 190}) {
+            const QStringList parts = GetIndNSString(8000, line).split(QStringLiteral("%ld"));
+            if (parts.size() > 1 && log.contains(parts[1].trimmed()))
+                found << line;
+        }
+        return found;
+    };
+    qsizetype mark = debugLog().size();
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    EXPECT_EQ(findings(mark), (QList<uint16_t>{12, 13, 17, 141, 190}));
+
+    // A rebuild would make the second source line the first of the chain: it is the source no more.
+    ASSERT_TRUE(damage("UPDATE ZTARGS SET ZISSOURCE = 0 WHERE ZRECNUM = " + third + ";"));
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(text("SELECT ifnull(ZNAMEMO, 'none') || '|' || ifnull(ZPAYMETHMO, 'none') || '|' || (SELECT "
+                   "ZSPECIAL FROM ZACCOUNTS a WHERE a.Z_PK = "
+                   "t.ZACCNTMO) || '|' || ifnull(ZCLAS, 0) FROM ZTARGS t WHERE ZRECNUM IN (" +
+                   second + ", " + third + ") ORDER BY ZRECNUM"),
+              QStringLiteral("none|none|7|0"));
+    mark = debugLog().size();
+    TFVerify again;
+    EXPECT_FALSE(again.VerifyData(false, true));
+    EXPECT_EQ(findings(mark), (QList<uint16_t>{13}));
+}
+
 TEST_F(VerifyTest, SalesTaxLinesThatNameNoVendorAreGivenOne) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t income = addAccount("Sales", 10);
