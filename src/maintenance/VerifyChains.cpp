@@ -65,6 +65,11 @@ struct ChainLine {
     bool accntDeleted = false, nameDeleted = false, itemDeleted = false, payMethDeleted = false;
     bool classMissing = false;
     int16_t accntType = 0, accntSpecial = 0, nameType = -1;
+    bool isDiscount = false, isDeposited = false;
+    int16_t cleared = 0;
+    // A link of a kind other than 0 from this line to its own transaction, and a deposit link (kind 9)
+    // between its transaction and another.
+    bool ownLink = false, depositLink = false;
     bool reached = false;
 };
 
@@ -115,6 +120,20 @@ DateType dateOf(sqlite3_stmt* s, int i) {
                : RecordEntity::DayFromStoreSeconds(sqlite3_column_double(s, i));
 }
 
+// The two link tests of a line, as two columns: `header` is the record number of the line's transaction.
+QByteArray linkTests(store::Store& st, const TableSql& t, const QByteArray& header) {
+    const TableSql k(st, QStringLiteral("links"));
+    const QByteArray tOne = k.column("tOneMO"), mOne = k.column("mOne"), mTwo = k.column("mTwo"),
+                     type = k.column("type");
+    if (!k.isValid() || tOne.isEmpty() || mOne.isEmpty() || mTwo.isEmpty() || type.isEmpty())
+        return "0, 0";
+    const QByteArray from = " FROM " + k.table() + " k WHERE ";
+    return "EXISTS (SELECT 1" + from + "k." + tOne + " = t.Z_PK AND k." + mOne + " = " + header + " AND k." +
+           type + " <> 0), EXISTS (SELECT 1" + from + "k." + type + " = 9 AND ((k." + mOne + " = " + header +
+           " AND k." + mTwo + " <> " + header + ") OR (k." + mTwo + " = " + header + " AND k." + mOne +
+           " <> " + header + ")))";
+}
+
 // Every line in one read, by record number.
 std::vector<ChainLine> readLines(store::Store& st) {
     std::vector<ChainLine> lines;
@@ -138,7 +157,9 @@ std::vector<ChainLine> readLines(store::Store& st) {
         fieldOf(n, name, "tfdeleted") + ", " + fieldOf(i, t.column("itemMO"), "tfdeleted") + ", " +
         fieldOf(pm, t.column("payMethMO"), "tfdeleted") + ", " + classMissing(t, cl) + ", " +
         fieldOf(a, accnt, "type") + ", " + fieldOf(a, accnt, "special") + ", " +
-        fieldOf(n, name, "type", "-1") + " FROM " + t.table() + " t ORDER BY 1";
+        fieldOf(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
+        columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", " +
+        linkTests(st, t, recNumOf(m, t.column("masterMO"))) + " FROM " + t.table() + " t ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
     if (!s) {
@@ -172,6 +193,11 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.accntType = int16_t(sqlite3_column_int(r, 21));
         l.accntSpecial = int16_t(sqlite3_column_int(r, 22));
         l.nameType = int16_t(sqlite3_column_int(r, 23));
+        l.isDiscount = sqlite3_column_int(r, 24) != 0;
+        l.isDeposited = sqlite3_column_int(r, 25) != 0;
+        l.cleared = int16_t(sqlite3_column_int(r, 26));
+        l.ownLink = sqlite3_column_int(r, 27) != 0;
+        l.depositLink = sqlite3_column_int(r, 28) != 0;
         lines.push_back(l);
     }
     return lines;
@@ -218,8 +244,10 @@ struct TFVerify::ChainWalk {
     struct Mend {
         bool header = false, date = false, paid = false, selfLoop = false;
         bool clearName = false, clearPayMeth = false, toUncategorized = false;
+        bool unpaid = false, undeposited = false, cleared = false;
         bool any() const {
-            return header || date || paid || selfLoop || clearName || clearPayMeth || toUncategorized;
+            return header || date || paid || selfLoop || clearName || clearPayMeth || toUncategorized ||
+                   unpaid || undeposited || cleared;
         }
     };
     // Mends one line in the run's store transaction.
@@ -244,12 +272,23 @@ struct TFVerify::ChainWalk {
             t.name = 0;
         if (m.clearPayMeth)
             t.payMeth = 0;
+        if (m.unpaid) {
+            t.paid = false;
+            t.openBalance = BalType();
+        }
+        if (m.undeposited) {
+            t.isDeposited = false;
+            t.cleared = 0;
+        }
+        if (m.cleared)
+            t.cleared = 2;
         if (m.toUncategorized)
             if (const int32_t a = FindSpecialAccnt(v.connection(), kSpecialUncategorizedExpense, true); a > 0)
                 t.accnt = int16_t(a);
         TargWrite(v.connection(), l.recNum, t);
     }
     bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
+    bool checkPaidAndDeposited(const ChainHeader& h, const ChainLine& l, Mend& m, bool* corrected);
     bool checkSource(const ChainLine& l, bool* sourceSeen);
     bool checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen, store::Decimal* total);
     void balanceMissingLine(const ChainHeader& h, uint32_t missing, const store::Decimal& total);
@@ -276,7 +315,8 @@ bool TFVerify::ChainWalk::checkReferences(const ChainLine& l, Mend& m, bool* cor
     if (l.nameDeleted) {
         DebugRPrint(8000, 12, r, int32_t(l.name));
         found = true;
-        m.clearName = *corrected = fix;
+        if (fix)
+            m.clearName = *corrected = true;
     }
     constexpr int16_t kSalesTaxSpecial = 4, kVendorType = 1;
     if (l.accnt != 0 && l.name != 0 && !l.nameDeleted && l.accntSpecial == kSalesTaxSpecial &&
@@ -299,6 +339,48 @@ bool TFVerify::ChainWalk::checkReferences(const ChainLine& l, Mend& m, bool* cor
         found = true;
         if (fix)
             m.clearPayMeth = *corrected = true;
+    }
+    return found;
+}
+
+// A paid line has a payment of its own transaction; a deposited line its deposit link, and is cleared; a
+// line awaiting deposit is neither cleared nor deposited until a deposit links it.
+bool TFVerify::ChainWalk::checkPaidAndDeposited(const ChainHeader& h, const ChainLine& l, Mend& m,
+                                                bool* corrected) {
+    if (h.condensed)
+        return false;
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (!l.isSource && l.paid && !l.amountNone && !l.amount.isZero() && !l.isDiscount && !l.ownLink) {
+        DebugRPrint(8000, 140, r);
+        found = true;
+        if (fix)
+            m.unpaid = *corrected = true;
+    }
+    if (!l.isSource && l.isDeposited) {
+        if (!l.ownLink) {
+            DebugRPrint(8000, 146, r);
+            found = true;
+            if (fix)
+                m.undeposited = *corrected = true;
+        } else if (l.cleared == 0) {
+            DebugRPrint(8000, 147, r);
+            found = true;
+            if (fix)
+                m.cleared = *corrected = true;
+        }
+    }
+    constexpr int16_t kAwaitingDepositSpecial = 5, kDepositView = 2;
+    if (l.accntSpecial == kAwaitingDepositSpecial && !l.depositLink && (l.cleared != 0 || l.isDeposited) &&
+        !l.amountNone && !l.amount.isZero()) {
+        found = true;
+        if (l.view == kDepositView) {
+            DebugRPrint(8000, 186, int32_t(h.recNum), r);
+        } else {
+            DebugRPrint(8000, 83, int32_t(h.recNum), r);
+            if (fix)
+                m.undeposited = *corrected = true;
+        }
     }
     return found;
 }
@@ -341,6 +423,7 @@ bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* so
         DebugRPrint(8000, 189, int32_t(l.recNum));
         m.paid = corrected = found = true;
     }
+    found |= checkPaidAndDeposited(h, l, m, &corrected);
     found |= checkSource(l, sourceSeen);
     m.selfLoop = l.next == l.recNum;
     if (fix && m.any()) {

@@ -950,8 +950,9 @@ TEST_F(VerifyTest, TheEmployeesYearToDateIsComparedThroughPayroll) {
 }
 
 // Each line's references and place: a name or payment method marked deleted, a class that is not there,
-// a posting line on a non-posting account and a second source line are reported; a rebuild clears the
-// name and the payment method and moves the line to the uncategorized expenses; the class stays reported.
+// a posting line on a non-posting account, a line paid and deposited with nothing linked to it and a
+// second source line are reported; a rebuild clears the name, the payment method and the paid and
+// deposited marks and moves the line to the uncategorized expenses; the class stays reported.
 TEST_F(VerifyTest, LinesNamingWhatIsNotThereAreReportedAndTheRebuildMendsWhatItMay) {
     const int16_t estimates = addAccount("Estimates", 15);
     const int16_t gone = addName("Former Client", 0);
@@ -968,12 +969,16 @@ TEST_F(VerifyTest, LinesNamingWhatIsNotThereAreReportedAndTheRebuildMendsWhatItM
         "), ZNOPOST = 0 WHERE ZRECNUM = " + second +
         "; UPDATE ZTARGS SET ZPAYMETHMO = (SELECT Z_PK FROM ZPAYMETHODS WHERE ZRECNUM = " + method +
         ") WHERE ZRECNUM = " + second +
-        "; UPDATE ZTARGS SET ZCLAS = 99, ZISSOURCE = 1 WHERE ZRECNUM = " + third + ";"));
+        "; UPDATE ZTARGS SET ZCLAS = 99, ZISSOURCE = 1 WHERE ZRECNUM = " + third +
+        // Paid and deposited with nothing linked to it.
+        "; UPDATE ZTARGS SET ZAMOUNT = '5', ZPAID = 1, ZISDEPOSITED = 1, ZCLEARED = 2 WHERE ZRECNUM = " +
+        second + "; UPDATE ZTARGS SET ZAMOUNT = '-5' WHERE ZRECNUM = " + QByteArray::number(header + 1) +
+        ";"));
     // The findings by their log line, each known by the words after its first figure.
     const auto findings = [&](qsizetype from) {
         const QString log = debugLog().mid(from);
         QList<uint16_t> found;
-        for (const uint16_t line : {12, 13, 17, 141, 190}) {
+        for (const uint16_t line : {12, 13, 17, 140, 141, 146, 190}) {
             const QStringList parts = GetIndNSString(8000, line).split(QStringLiteral("%ld"));
             if (parts.size() > 1 && log.contains(parts[1].trimmed()))
                 found << line;
@@ -983,18 +988,19 @@ TEST_F(VerifyTest, LinesNamingWhatIsNotThereAreReportedAndTheRebuildMendsWhatItM
     qsizetype mark = debugLog().size();
     TFVerify verify;
     EXPECT_FALSE(verify.VerifyData(false, true));
-    EXPECT_EQ(findings(mark), (QList<uint16_t>{12, 13, 17, 141, 190}));
+    EXPECT_EQ(findings(mark), (QList<uint16_t>{12, 13, 17, 140, 141, 146, 190}));
 
     // A rebuild would make the second source line the first of the chain: it is the source no more.
     ASSERT_TRUE(damage("UPDATE ZTARGS SET ZISSOURCE = 0 WHERE ZRECNUM = " + third + ";"));
     TFVerify rebuild;
     rebuild.VerifyFixData(false, 0, QString(), true);
     shownTexts();
-    EXPECT_EQ(text("SELECT ifnull(ZNAMEMO, 'none') || '|' || ifnull(ZPAYMETHMO, 'none') || '|' || (SELECT "
+    EXPECT_EQ(text("SELECT ifnull(ZNAMEMO, 'none') || '|' || ifnull(ZPAYMETHMO, 'none') || '|' || ZPAID || "
+                   "ZISDEPOSITED || ZCLEARED || '|' || (SELECT "
                    "ZSPECIAL FROM ZACCOUNTS a WHERE a.Z_PK = "
                    "t.ZACCNTMO) || '|' || ifnull(ZCLAS, 0) FROM ZTARGS t WHERE ZRECNUM IN (" +
                    second + ", " + third + ") ORDER BY ZRECNUM"),
-              QStringLiteral("none|none|7|0"));
+              QStringLiteral("none|none|000|7|0"));
     mark = debugLog().size();
     TFVerify again;
     EXPECT_FALSE(again.VerifyData(false, true));

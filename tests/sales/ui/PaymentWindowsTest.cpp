@@ -19,12 +19,14 @@
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DebugLog.h"
 #include "entries/ui/TFComboBox.h"
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/FormsListField.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "maintenance/Verify.h"
 #include "prefs/Prefs.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
@@ -39,6 +41,7 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TxList.h"
 #include "users/TFSharedFileClient.h"
+#include <QFile>
 
 #include <QClipboard>
 #include <QComboBox>
@@ -408,6 +411,15 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
     form = paymentForm();
     ASSERT_EQ(rows(form), 1);
     EXPECT_EQ(cell(form, 0, kAppPayColDue), QStringLiteral("30.00"));
+    // What the windows recorded is sound.
+    QFile log(DebugLogPath());
+    const qint64 mark = log.exists() ? log.size() : 0;
+    maintenance::TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true)) << [&] {
+        QFile f(DebugLogPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().mid(mark)).toStdString()
+                                           : std::string();
+    }();
 }
 
 TEST_F(PaymentWindowsTest, AnotherCustomerANegativeAmountAndADoubleClickedRow) {
