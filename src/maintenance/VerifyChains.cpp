@@ -6,6 +6,7 @@
 #include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/Progress.h"
+#include "core/StoredAmount.h"
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "records/RecordEntity.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace maintenance {
 
@@ -70,6 +72,11 @@ struct ChainLine {
     // A link of a kind other than 0 from this line to its own transaction, and a deposit link (kind 9)
     // between its transaction and another.
     bool ownLink = false, depositLink = false;
+    // Payroll: the item, whether it is the minor line of a pair, its figures, and what the item's record
+    // holds (missing: no such item, or one marked deleted).
+    int16_t payItem = 0;
+    bool minorPayItem = false, payItemMissing = false, payItemExpense = false, payItemLiability = false;
+    BalType yearToDate, wageBase, quantity;
     bool reached = false;
 };
 
@@ -134,6 +141,45 @@ QByteArray linkTests(store::Store& st, const TableSql& t, const QByteArray& head
            " <> " + header + ")))";
 }
 
+// The payroll columns of a line: its item, minor mark, year to date, wage base and quantity as stored, and
+// whether its item is missing, has an expense account, has a liability account.
+QByteArray payrollColumns(store::Store& st, const TableSql& t) {
+    const TableSql p(st, QStringLiteral("payItems"));
+    const QByteArray item = t.column("payItem");
+    QByteArray sql = columnOr(t, "payItem") + ", " + columnOr(t, "minorPayItem") + ", " +
+                     columnOr(t, "yearToDate", "NULL") + ", " + columnOr(t, "wageBase", "NULL") + ", " +
+                     columnOr(t, "quantity", "NULL") + ", ";
+    if (item.isEmpty() || !p.isValid())
+        return sql + "0, 0, 0";
+    const QByteArray deleted = p.column("tfdeleted");
+    const QByteArray of = " FROM " + p.table() + " p WHERE p." + p.recNum() + " = t." + item;
+    const auto field = [&](const char* property) {
+        const QByteArray c = p.column(property);
+        return c.isEmpty() ? QByteArray("0") : "ifnull((SELECT p." + c + " <> 0" + of + "), 0)";
+    };
+    return sql + "(t." + item + " <> 0 AND NOT EXISTS (SELECT 1" + of +
+           (deleted.isEmpty() ? QByteArray() : " AND ifnull(p." + deleted + ", 0) = 0") + ")), " +
+           field("expenseAccount") + ", " + field("liabilityAccount");
+}
+
+BalType amountTextOf(sqlite3_stmt* s, int i) {
+    BalType b;
+    const unsigned char* text = sqlite3_column_text(s, i);
+    cdStringToBalType(text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(), &b);
+    return b;
+}
+
+void readPayroll(sqlite3_stmt* r, int at, ChainLine& l) {
+    l.payItem = int16_t(sqlite3_column_int(r, at));
+    l.minorPayItem = sqlite3_column_int(r, at + 1) != 0;
+    l.yearToDate = amountTextOf(r, at + 2);
+    l.wageBase = amountTextOf(r, at + 3);
+    l.quantity = NSDecimalNumber2Bal(RecordEntity::FromStoreDecimal(decimalOf(r, at + 4)), 0);
+    l.payItemMissing = sqlite3_column_int(r, at + 5) != 0;
+    l.payItemExpense = sqlite3_column_int(r, at + 6) != 0;
+    l.payItemLiability = sqlite3_column_int(r, at + 7) != 0;
+}
+
 // Every line in one read, by record number.
 std::vector<ChainLine> readLines(store::Store& st) {
     std::vector<ChainLine> lines;
@@ -159,7 +205,8 @@ std::vector<ChainLine> readLines(store::Store& st) {
         fieldOf(a, accnt, "type") + ", " + fieldOf(a, accnt, "special") + ", " +
         fieldOf(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
         columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", " +
-        linkTests(st, t, recNumOf(m, t.column("masterMO"))) + " FROM " + t.table() + " t ORDER BY 1";
+        linkTests(st, t, recNumOf(m, t.column("masterMO"))) + ", " + payrollColumns(st, t) + " FROM " +
+        t.table() + " t ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
     if (!s) {
@@ -198,6 +245,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.cleared = int16_t(sqlite3_column_int(r, 26));
         l.ownLink = sqlite3_column_int(r, 27) != 0;
         l.depositLink = sqlite3_column_int(r, 28) != 0;
+        readPayroll(r, 29, l);
         lines.push_back(l);
     }
     return lines;
@@ -289,8 +337,15 @@ struct TFVerify::ChainWalk {
     }
     bool checkReferences(const ChainLine& l, Mend& m, bool* corrected);
     bool checkPaidAndDeposited(const ChainHeader& h, const ChainLine& l, Mend& m, bool* corrected);
+    // The open pair of a paycheck: the major line's figures, which its minor line negates.
+    struct PayPair {
+        int16_t item = 0;
+        BalType amount, yearToDate, wageBase, quantity;
+    };
+    bool checkPayroll(const ChainLine& l, std::optional<PayPair>* pair);
     bool checkSource(const ChainLine& l, bool* sourceSeen);
-    bool checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen, store::Decimal* total);
+    bool checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen, std::optional<PayPair>* pair,
+                   store::Decimal* total);
     void balanceMissingLine(const ChainHeader& h, uint32_t missing, const store::Decimal& total);
     void walk(const ChainHeader& h);
 };
@@ -385,6 +440,44 @@ bool TFVerify::ChainWalk::checkPaidAndDeposited(const ChainHeader& h, const Chai
     return found;
 }
 
+// The payroll lines of paychecks, liability checks and their adjustments: a known item; on a paycheck
+// each line of an item with both an expense and a liability account is followed by its minor line with
+// the negated figures; a liability line's item has a liability account.
+bool TFVerify::ChainWalk::checkPayroll(const ChainLine& l, std::optional<PayPair>* pair) {
+    constexpr int16_t kPaycheck = 20, kOpeningPaycheck = 22, kLiabilityAdjustment = 23;
+    if (l.view < kPaycheck || l.view > kLiabilityAdjustment)
+        return false;
+    bool found = false;
+    const int32_t r = int32_t(l.recNum);
+    if (l.payItemMissing) {
+        DebugRPrint(8400, 107, r, int32_t(l.payItem));
+        found = true;
+    }
+    if (l.view == kPaycheck || l.view == kOpeningPaycheck) {
+        const BalType amount = moneyOf(l.amount);
+        if (*pair) {
+            const PayPair& p = **pair;
+            if (!l.minorPayItem) {
+                DebugRPrint(8400, 110, r);
+                found = true;
+            } else if (l.payItem != p.item || BalCompare(l.quantity, p.quantity) != 0 ||
+                       BalCompare(l.wageBase, p.wageBase) != 0 ||
+                       BalCompare(l.yearToDate, BalNegate(p.yearToDate)) != 0 ||
+                       BalCompare(amount, BalNegate(p.amount)) != 0) {
+                DebugRPrint(8400, 111, r);
+                found = true;
+            }
+            pair->reset();
+        } else if (l.payItem != 0 && !l.minorPayItem && l.payItemExpense && l.payItemLiability) {
+            *pair = PayPair{l.payItem, amount, l.yearToDate, l.wageBase, l.quantity};
+        }
+    } else if (l.payItem != 0 && !l.payItemMissing && !l.payItemLiability) {
+        DebugRPrint(8400, 132, r, int32_t(l.payItem));
+        found = true;
+    }
+    return found;
+}
+
 // One source line, first in the chain.
 bool TFVerify::ChainWalk::checkSource(const ChainLine& l, bool* sourceSeen) {
     bool found = false;
@@ -405,7 +498,7 @@ bool TFVerify::ChainWalk::checkSource(const ChainLine& l, bool* sourceSeen) {
 }
 
 bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* sourceSeen,
-                                    store::Decimal* total) {
+                                    std::optional<PayPair>* pair, store::Decimal* total) {
     Mend m;
     bool corrected = false;
     bool found = false;
@@ -425,6 +518,7 @@ bool TFVerify::ChainWalk::checkLine(const ChainHeader& h, ChainLine& l, bool* so
     }
     found |= checkPaidAndDeposited(h, l, m, &corrected);
     found |= checkSource(l, sourceSeen);
+    found |= checkPayroll(l, pair);
     m.selfLoop = l.next == l.recNum;
     if (fix && m.any()) {
         mend(h, l, m);
@@ -476,6 +570,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
     }
     uint32_t r = h.first;
     bool sourceSeen = false;
+    std::optional<PayPair> pair;
     // A chain never has more steps than the file has lines: a loop ends there.
     size_t steps = 0;
     while (r != 0 && steps++ <= lines.size()) {
@@ -495,7 +590,7 @@ void TFVerify::ChainWalk::walk(const ChainHeader& h) {
             break;
         }
         l->reached = true;
-        found |= checkLine(h, *l, &sourceSeen, &total);
+        found |= checkLine(h, *l, &sourceSeen, &pair, &total);
         r = l->next == l->recNum ? 0 : l->next;
         if (!Percent(1))
             return;

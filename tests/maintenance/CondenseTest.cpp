@@ -12,6 +12,7 @@
 #include "maintenance/Shrink.h"
 #include "maintenance/ShrinkOptions.h"
 #include "maintenance/Verify.h"
+#include "payroll/PayItemList.h"
 #include "records/SpecialAccounts.h"
 #include "support/Screenshot.h"
 #include "timejobs/TimeActivityRecords.h"
@@ -526,6 +527,18 @@ TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
     const int16_t wages = addAccount("Payroll Expenses", 13);
     const int16_t owed = addAccount("Payroll Liabilities", 7);
     ASSERT_TRUE(employee > 0 && wages > 0 && owed > 0);
+    const auto payItem = [&](const char* name, int16_t kind, int16_t expense, int16_t liability) {
+        PayItemType p;
+        p.name = QString::fromLatin1(name);
+        p.payItemType = kind;
+        p.expenseAccount = expense;
+        p.liabilityAccount = liability;
+        return write(gpPayItemList(), 0, p);
+    };
+    const int16_t salary = payItem("Salary", 1, wages, 0),
+                  withheld = payItem("Federal Withholding", 6, 0, owed),
+                  kept = payItem("Contribution", 7, 0, 0);
+    ASSERT_TRUE(salary > 0 && withheld > 0 && kept > 0);
     const auto paycheck = [&](DateType date) {
         std::unique_ptr<TEditType> e = NewTEditType();
         e->recMode = 0;
@@ -534,8 +547,11 @@ TEST_F(CondenseTest, PaychecksGoOnlyForWholeCalendarYearsUpToTheCutOff) {
         t.date = date;
         EXPECT_TRUE(t.SetTotTargets(2));
         // The wages, the withholding owed, and a contribution kept without accounts.
-        const std::array<std::tuple<int16_t, int64_t, int16_t>, 5> lines = {
-            {{bank, -90000, 0}, {wages, 100000, 3}, {owed, -10000, 4}, {0, 5000, 5}, {0, -5000, 5}}};
+        const std::array<std::tuple<int16_t, int64_t, int16_t>, 5> lines = {{{bank, -90000, 0},
+                                                                             {wages, 100000, salary},
+                                                                             {owed, -10000, withheld},
+                                                                             {0, 5000, kept},
+                                                                             {0, -5000, kept}}};
         EXPECT_TRUE(t.SetTotTargets(4));
         for (size_t i = 0; i < lines.size(); ++i) {
             Target& l = t.targs[i];

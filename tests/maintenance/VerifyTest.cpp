@@ -9,6 +9,7 @@
 #include "core/SystemMetrics.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "payroll/PayItemList.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
@@ -1005,6 +1006,55 @@ TEST_F(VerifyTest, LinesNamingWhatIsNotThereAreReportedAndTheRebuildMendsWhatItM
     TFVerify again;
     EXPECT_FALSE(again.VerifyData(false, true));
     EXPECT_EQ(findings(mark), (QList<uint16_t>{13}));
+}
+
+// The payroll lines: an item that is not there, a pair's first line followed by another than its second,
+// a second line that does not mirror the first, and a liability line whose item owes nothing.
+TEST_F(VerifyTest, PayrollLinesAreCheckedAgainstTheirItemsAndTheirPairs) {
+    const int16_t wages = addAccount("Payroll Expenses", 13), owed = addAccount("Payroll Liabilities", 7);
+    ASSERT_TRUE(wages && owed);
+    const auto payItem = [&](const char* name, int16_t kind, int16_t expense, int16_t liability) {
+        PayItemType p;
+        p.name = QString::fromLatin1(name);
+        p.payItemType = kind;
+        p.expenseAccount = expense;
+        p.liabilityAccount = liability;
+        return write(gpPayItemList(), 0, p);
+    };
+    const int16_t medicare = payItem("Medicare Company", 8, wages, owed),
+                  bonus = payItem("Bonus", 1, wages, 0);
+    ASSERT_TRUE(medicare && bonus);
+    QByteArray sql;
+    const auto set = [&](uint32_t line, const QByteArray& values) {
+        sql += "UPDATE ZTARGS SET " + values + " WHERE ZRECNUM = " + QByteArray::number(line) + ";";
+    };
+    const QByteArray pair = "ZPAYITEM = " + QByteArray::number(medicare);
+    const uint32_t unpaired = insertTransaction(11, {20, 20, 20});
+    set(unpaired + 2, pair);
+    set(unpaired + 3, pair);
+    const uint32_t unlike = insertTransaction(12, {20, 20, 20});
+    set(unlike + 2, pair + ", ZAMOUNT = '14.50'");
+    set(unlike + 3, pair + ", ZMINORPAYITEM = 1, ZAMOUNT = '-14.00'");
+    const uint32_t liability = insertTransaction(13, {21, 21});
+    set(liability + 2, "ZPAYITEM = " + QByteArray::number(bonus));
+    const uint32_t unknown = insertTransaction(14, {20, 20});
+    set(unknown + 2, "ZPAYITEM = 99");
+    ASSERT_TRUE(damage(sql));
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString log = debugLog();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Payroll line %1 should be the second line of the pair before it.").arg(unpaired + 3)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Payroll line %1 does not mirror the first line of its pair.").arg(unlike + 3)));
+    EXPECT_FALSE(log.contains(QStringLiteral("Payroll line %1 should be").arg(unlike + 3)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Payroll line %1: its payroll item %2 has no liability account.")
+                                 .arg(liability + 2)
+                                 .arg(bonus)));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Payroll line %1: its payroll item 99 is not in the payroll items list.")
+                         .arg(unknown + 2)));
 }
 
 TEST_F(VerifyTest, SalesTaxLinesThatNameNoVendorAreGivenOne) {

@@ -6,6 +6,7 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListAccnt.h"
+#include "maintenance/Verify.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/TaxTable.h"
 #include "transactions/DocNumbers.h"
@@ -116,6 +117,9 @@ TEST_F(PaycheckCreateTest, TheLinesOfAPaycheck) {
     EXPECT_TRUE(t->targs[4].minorPayItem);
     EXPECT_EQ(stored().lastCheckMaster, master);
     EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false));
+    // The pair of the company's Medicare, as the engine writes it, stands the verify's payroll rules.
+    maintenance::TFVerify verify;
+    EXPECT_TRUE(verify.VerifyData(false, true));
 }
 
 TEST_F(PaycheckCreateTest, NothingToPayOrMoreDeductedThanEarned) {
