@@ -1,0 +1,141 @@
+// Verify and rebuild against plain SQL.
+//
+// Company files of 10,000 and 100,000 two-line checks (a reconciled bank line and an expense line), made
+// sound by a first, untimed rebuild. The verify and a rebuild of the undamaged file are timed; the plain form
+// computes the same facts over the same file with SQL: references to missing rows per relationship, each
+// header's line sum, the accounts' and names' balances by grouping, duplicate transaction numbers and the
+// link pairs. Aims: verify within 5x of the plain SQL, rebuild within 6x, growth from 10,000 to 100,000 at
+// most 12x.
+//
+// The company files' folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it a private temporary
+// folder. TF_BENCH_COUNT lowers the largest file for a quick run.
+
+#include "support/BenchCompany.h"
+#include "support/BenchSql.h"
+#include "support/TwoLineTransactions.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "maintenance/Verify.h"
+#include "transactions/ListServices.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kBank = 1, kExpense = 5;
+
+struct Company : benchsupport::BenchCompany {
+    bool make(int count) {
+        if (!open())
+            return false;
+        insertAccounts({{kBank, 0, 0}, {kExpense, 13, 0}});
+        context().save();
+        close();
+        if (!open())
+            return false;
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        return benchsupport::StoreTwoLineTransactions(*c, count, [](Target& line, int i) {
+            line.view = 3;
+            line.accnt = int16_t(i == 0 ? kBank : kExpense);
+            line.cleared = i == 0 ? 2 : 0;
+        });
+    }
+};
+
+// The same facts in plain SQL; milliseconds.
+double plainFacts(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return -1;
+    const char* queries[] = {
+        "SELECT COUNT(*) FROM ZTARGS t WHERE t.ZMASTERMO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ZMASTERS "
+        "m "
+        "WHERE m.Z_PK = t.ZMASTERMO)",
+        "SELECT COUNT(*) FROM ZTARGS t WHERE t.ZACCNTMO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ZACCOUNTS "
+        "a "
+        "WHERE a.Z_PK = t.ZACCNTMO)",
+        "SELECT COUNT(*) FROM ZTARGS t WHERE t.ZNAMEMO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ZNAMES n "
+        "WHERE n.Z_PK = t.ZNAMEMO)",
+        "SELECT COUNT(*) FROM ZTARGS t WHERE t.ZITEMMO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ZITEMS i "
+        "WHERE i.Z_PK = t.ZITEMMO)",
+        "SELECT COUNT(*) FROM ZMASTERS m WHERE m.ZFIRSTTARGMO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+        "ZTARGS t WHERE t.Z_PK = m.ZFIRSTTARGMO)",
+        "SELECT ZMASTERMO, SUM(ZAMOUNT) FROM ZTARGS GROUP BY ZMASTERMO HAVING SUM(ZAMOUNT) <> 0",
+        "SELECT ZACCNTMO, SUM(ZAMOUNT) FROM ZTARGS GROUP BY ZACCNTMO",
+        "SELECT ZNAMEMO, SUM(ZAMOUNT) FROM ZTARGS GROUP BY ZNAMEMO",
+        "SELECT ZTRANSNUM, COUNT(*) FROM ZMASTERS GROUP BY ZTRANSNUM HAVING COUNT(*) > 1",
+        "SELECT ZMONE, ZMTWO, COUNT(*) FROM ZLINKS GROUP BY ZMONE, ZMTWO",
+    };
+    double ms = 0;
+    for (const char* q : queries) {
+        int rows = 0;
+        ms += benchsupport::TimedQuery(db, q, &rows);
+    }
+    sqlite3_close(db);
+    return ms;
+}
+
+struct Times {
+    double verify = -1, rebuild = -1;
+};
+
+Times verifyFile(const QString& folder, int count) {
+    Times times;
+    Company company;
+    company.path = folder + QStringLiteral("/Verify%1.tf2012").arg(count);
+    if (!company.make(count))
+        return times;
+    company.close();
+    if (!company.open())
+        return times;
+    SetSystemIsOpen(true); // as the program's open leaves it
+    // The lines were written without the numbers and balances that recording keeps: one rebuild first, so
+    // that the timed runs see a sound file.
+    maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
+    QElapsedTimer t;
+    t.start();
+    const bool sound = maintenance::TFVerify().VerifyData(false, true);
+    times.verify = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    maintenance::TFVerify().VerifyFixData(false, 0, QString(), true);
+    times.rebuild = double(t.nsecsElapsed()) / 1e6;
+    SetSystemIsOpen(false);
+    company.close();
+    const double plain = plainFacts(company.path);
+    std::printf("%9d %10.0f %11.0f %9.0f %7.2f %7.2f %s\n", count, times.verify, times.rebuild, plain,
+                plain > 0 ? times.verify / plain : 0.0, plain > 0 ? times.rebuild / plain : 0.0,
+                sound ? "" : "(verify found problems)");
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfverify"));
+    if (!temp.isValid())
+        return 1;
+    benchsupport::InitRecordingEngine();
+    benchsupport::SetAdminUser();
+    InstallCompanyListServices();
+    const int largest = benchsupport::BenchLineCount();
+    std::printf("%9s %10s %11s %9s %7s %7s\n", "txs", "verify ms", "rebuild ms", "plain ms", "verify",
+                "rebuild");
+    Times small, large;
+    for (int count : {10000, largest}) {
+        (count == 10000 ? small : large) = verifyFile(temp.path(), count);
+        if (count == largest)
+            break;
+    }
+    if (small.verify > 0 && large.verify > 0 && largest != 10000)
+        std::printf("growth 10,000 -> %d: verify %.1fx, rebuild %.1fx\n", largest,
+                    large.verify / small.verify, large.rebuild / small.rebuild);
+    return 0;
+}
