@@ -77,6 +77,10 @@ public:
     bool VerifyProjs(bool fix);
     bool VerifyNTypes(bool fix);
     bool VerifyMemorizedTransactions(bool fix);
+    // The chain of one memorized transaction's lines from its header (the memorized headers and lines read
+    // once); true when it was broken (and, in a rebuild, the memorized transaction removed).
+    struct MemorizedChains;
+    bool VerifyMemTx(uint32_t header, bool fix, const MemorizedChains& chains);
     bool VerifyOrphanedMemTxs(const QSet<uint32_t>& goodHeaders, bool fix);
     bool VerifyMasters(bool fix);
     // The default sales-tax vendor's record number, made when the names list has none; -1 when it cannot

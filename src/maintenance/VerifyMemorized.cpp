@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QSet>
 
 namespace maintenance {
@@ -67,6 +68,86 @@ std::vector<std::array<qint64, 3>> rowsOf(store::Store& st, const char* entity, 
 
 } // namespace
 
+// The memorized headers and lines by record number: a header's key and first line, a line's key, header
+// and next line.
+struct TFVerify::MemorizedChains {
+    struct Header {
+        qint64 pk = 0;
+        uint32_t first = 0;
+    };
+    struct Line {
+        qint64 pk = 0;
+        uint32_t header = 0;
+        uint32_t next = 0;
+    };
+    QHash<uint32_t, Header> headers;
+    QHash<uint32_t, Line> lines;
+
+    void read(store::Store& st) {
+        const TableSql m(st, QStringLiteral("memTxnMasters"));
+        const TableSql t(st, QStringLiteral("memTxnTargs"));
+        if (!m.isValid() || !t.isValid())
+            return;
+        store::Error error;
+        store::Store::Stmt s = st.prepare("SELECT h.Z_PK, h." + m.recNum() + ", ifnull((SELECT x." +
+                                              t.recNum() + " FROM " + t.table() + " x WHERE x.Z_PK = h." +
+                                              m.column("firstTargMO") + "), 0) FROM " + m.table() + " h",
+                                          &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            headers.insert(uint32_t(sqlite3_column_int64(s.get(), 1)),
+                           {sqlite3_column_int64(s.get(), 0), uint32_t(sqlite3_column_int64(s.get(), 2))});
+        s = st.prepare("SELECT l.Z_PK, l." + t.recNum() + ", ifnull((SELECT x." + m.recNum() + " FROM " +
+                           m.table() + " x WHERE x.Z_PK = l." + t.column("masterMO") + "), 0), ifnull(l." +
+                           t.column("nextTarg") + ", 0) FROM " + t.table() + " l",
+                       &error);
+        while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+            lines.insert(uint32_t(sqlite3_column_int64(s.get(), 1)),
+                         {sqlite3_column_int64(s.get(), 0), uint32_t(sqlite3_column_int64(s.get(), 2)),
+                          uint32_t(sqlite3_column_int64(s.get(), 3))});
+    }
+};
+
+bool TFVerify::VerifyMemTx(uint32_t header, bool fix, const MemorizedChains& chains) {
+    const auto h = chains.headers.constFind(header);
+    bool broken = false;
+    std::vector<qint64> chain;
+    if (h == chains.headers.cend()) {
+        DebugRPrint(8000, 168, int32_t(header));
+        broken = true;
+    } else {
+        // A chain never has more steps than there are lines: a loop ends there.
+        size_t steps = 0;
+        for (uint32_t r = h->first; r != 0 && steps++ <= size_t(chains.lines.size());) {
+            if (UserAborted())
+                return false;
+            const auto l = chains.lines.constFind(r);
+            if (l == chains.lines.cend()) {
+                DebugRPrint(8000, 169, int32_t(header), int32_t(r));
+                broken = true;
+                break;
+            }
+            chain.push_back(l->pk);
+            if (l->header != header) {
+                DebugRPrint(8000, 171, int32_t(header), int32_t(r), int32_t(l->header));
+                broken = true;
+            }
+            r = l->next == r ? 0 : l->next;
+        }
+    }
+    if (broken && fix) {
+        const store::EntityDesc* m = storeOf().model().entity(u"memTxnMasters");
+        const store::EntityDesc* t = storeOf().model().entity(u"memTxnTargs");
+        for (qint64 pk : chain)
+            if (store::ObjectPtr o = t ? context().objectWithId(store::ObjectId{t->number, pk}) : nullptr)
+                context().deleteObject(o);
+        if (h != chains.headers.cend() && m)
+            if (store::ObjectPtr o = context().objectWithId(store::ObjectId{m->number, h->pk}))
+                context().deleteObject(o);
+        DebugRPrint(8000, 170, int32_t(header));
+    }
+    return broken;
+}
+
 bool TFVerify::VerifyMemorizedTransactions(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyMemorizedTransactions")), false, 0);
     const store::EntityDesc* memTrans = storeOf().model().entity(u"memTrans");
@@ -74,6 +155,8 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
         return false;
     bool found = false;
     QSet<uint32_t> goodHeaders;
+    MemorizedChains chains;
+    chains.read(storeOf());
     uint32_t p = 0;
     for (const MemorizedRow& row : memorizedRows(storeOf())) {
         if (UserAborted())
@@ -95,8 +178,18 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
                 p = r;
             }
         }
-        if (!row.deleted && !row.isGroup && row.masterRec != 0)
-            goodHeaders.insert(row.masterRec);
+        if (!row.deleted && !row.isGroup) {
+            if (!VerifyMemTx(row.masterRec, fix, chains)) {
+                goodHeaders.insert(row.masterRec);
+            } else if (fix) {
+                if (store::ObjectPtr o = context().objectWithId(store::ObjectId{memTrans->number, row.pk}))
+                    context().deleteObject(o);
+                DebugRPrint(8000, 172, int32_t(r));
+                --p; // the later ones close the gap
+            } else {
+                found = true;
+            }
+        }
         Percent(1);
     }
     return VerifyOrphanedMemTxs(goodHeaders, fix) || found;

@@ -905,8 +905,8 @@ TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo)
     sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnTargs") + ", 1, " +
            QByteArray::number(base + 2) + ");";
     sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
-           ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + "), (" + ent("memTrans") +
-           ", 1, 2, 'Monthly', 0, 0), (" + ent("memTrans") + ", 1, 5, 'Group', 1, 0);";
+           ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + "), (" + ent("memTrans") + ", 1, 2, 'Monthly', 0, " +
+           h + "), (" + ent("memTrans") + ", 1, 5, 'Group', 1, 0);";
     sql +=
         "UPDATE ZMEMTRANS SET ZPARENTMO = (SELECT Z_PK FROM ZMEMTRANS WHERE ZRECNUM = 5) WHERE ZRECNUM = 2;";
     ASSERT_TRUE(damageClosedFile(sql));
@@ -929,6 +929,45 @@ TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo)
         3);
     EXPECT_EQ(text("SELECT group_concat(ZRECNUM) FROM ZMEMTXNTARGS"), QString::number(base + 1));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 1);
+    const qsizetype before = debugLog().size();
+    TFVerify again;
+    again.VerifyData(false, true);
+    EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
+}
+
+// A memorized transaction whose chain of lines breaks is reported; a rebuild removes it, its header and
+// its lines, and the entries after it close the gap.
+TEST_F(VerifyTest, AMemorizedTransactionWithABrokenChainIsRemoved) {
+    const uint32_t base = std::max<uint32_t>(PeekNextRecNum(), 7000);
+    const QByteArray h = QByteArray::number(base), line = QByteArray::number(base + 1);
+    auto ent = [](const char* name) {
+        return QByteArray("(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = '") + name + "')";
+    };
+    // The header's first line goes on to a line that is not there.
+    QByteArray sql = "INSERT INTO ZMEMTXNMASTERS (Z_ENT, Z_OPT, ZRECNUM) VALUES (" + ent("memTxnMasters") +
+                     ", 1, " + h + ");";
+    sql += "INSERT INTO ZMEMTXNTARGS (Z_ENT, Z_OPT, ZRECNUM, ZNEXTTARG, ZMASTERMO) VALUES (" +
+           ent("memTxnTargs") + ", 1, " + line +
+           ", 9999, (SELECT Z_PK FROM ZMEMTXNMASTERS WHERE ZRECNUM = " + h + "));";
+    sql += "UPDATE ZMEMTXNMASTERS SET ZFIRSTTARGMO = (SELECT Z_PK FROM ZMEMTXNTARGS WHERE ZRECNUM = " + line +
+           ") WHERE ZRECNUM = " + h + ";";
+    sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
+           ent("memTrans") + ", 1, 1, 'Broken', 0, " + h + "), (" + ent("memTrans") +
+           ", 1, 2, 'Group', 1, 0);";
+    ASSERT_TRUE(damageClosedFile(sql));
+    SetNextRecNum(base + 2);
+
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    EXPECT_TRUE(
+        debugLog().contains(QStringLiteral("Memorized transaction %1: its line 9999 is missing").arg(h)));
+    TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    shownTexts();
+    EXPECT_EQ(text("SELECT group_concat(ZRECNUM || ZNAME) FROM ZMEMTRANS"), QStringLiteral("1Group"));
+    EXPECT_EQ(scalar("SELECT (SELECT COUNT(*) FROM ZMEMTXNMASTERS) + (SELECT COUNT(*) FROM ZMEMTXNTARGS)"),
+              0);
     const qsizetype before = debugLog().size();
     TFVerify again;
     again.VerifyData(false, true);
