@@ -15,6 +15,9 @@
 #include "objects/TFName.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/PayrollDefaults.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 #include "store/Model.h"
 #include "store/Store.h"
 
@@ -188,6 +191,9 @@ bool TFVerify::VerifyNames(bool fix) {
             initials.insert(n.initials);
         check.texts(nameLaterTexts(n), rec);
         checkNameReferences(n, rec, refs, check);
+        constexpr int16_t kEmployeeType = 2;
+        if (n.type == kEmployeeType && !VerifyTFPEmp(fix, n, rec))
+            check.found = true;
         if (!amountIsNormal(n.endingBal)) {
             DebugRPrint(8000, 39, rec);
             check.found = true;
@@ -198,6 +204,41 @@ bool TFVerify::VerifyNames(bool fix) {
         Percent(1);
     }
     return found;
+}
+
+bool TFVerify::VerifyTFPEmp(bool, const Name&, int32_t recNum) {
+    TFPEmpType r;
+    const int read =
+        DBReadRecord(connection(), cEmployeesTableID, uint32_t(recNum), &r, QStringLiteral("recNum"));
+    if (read == kReadNotFound)
+        return true; // no payroll record is sound
+    if (read != kReadFound) {
+        DebugRPrint(8400, 112, recNum);
+        return false;
+    }
+    bool sound = true;
+    const BalType* amounts[] = {&r.salary,       &r.sickHrsRate,     &r.sickAccrued,     &r.sickLimit,
+                                &r.sickUsed,     &r.vacationHrsRate, &r.vacationAccrued, &r.vacationLimit,
+                                &r.vacationUsed, &r.lastCheckHours};
+    for (size_t i = 0; i < std::size(amounts); ++i) {
+        BalType b = *amounts[i];
+        if (!ValidateAmount(&b)) {
+            DebugRPrint(8400, int32_t(114 + i), recNum);
+            sound = false;
+        }
+    }
+    if (qstrnlen(r.stateMisc, sizeof r.stateMisc) > 15) {
+        DebugRPrint(8400, 124, recNum);
+        sound = false;
+    }
+    // Few names are employees: the payroll items are read for each one that has a record.
+    const ValidEntries payItems(storeOf(), "payItems");
+    for (const int16_t item : {r.payItemSWH, r.payItemSDI, r.payItemSUI})
+        if (!payItems.valid(item)) {
+            DebugRPrint(8400, 125, recNum, int32_t(item));
+            sound = false;
+        }
+    return sound;
 }
 
 bool TFVerify::VerifyItems(bool fix) {

@@ -9,6 +9,7 @@
 #include "core/SystemMetrics.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "payroll/EmpData.h"
 #include "payroll/PayItemList.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
@@ -1094,6 +1095,26 @@ TEST_F(VerifyTest, PayrollLinesAreCheckedAgainstTheirItemsAndTheirPairs) {
     EXPECT_TRUE(
         log.contains(QStringLiteral("Payroll line %1: its payroll item 99 is not in the payroll items list.")
                          .arg(unknown + 2)));
+}
+
+// An employee's payroll record naming a payroll item that is not there is reported; an employee without
+// one is sound.
+TEST_F(VerifyTest, AnEmployeesPayrollRecordIsChecked) {
+    const int16_t robin = addName("Robin Park", 2), sam = addName("Sam Lee", 2);
+    ASSERT_TRUE(robin && sam);
+    TFPEmpType record;
+    record.payItemSWH = 99;
+    ASSERT_TRUE(TFPWriteEmpData(TFCompanyFileDoc::currentCompanyDoc()->connection(), &record, robin));
+    programtest::turn();
+    const qsizetype before = debugLog().size();
+    TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    shownTexts();
+    const QString log = debugLog().mid(before);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Employee %1: the payroll item 99 is not in the payroll items list.").arg(robin)))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Employee %1:").arg(sam)));
 }
 
 TEST_F(VerifyTest, SalesTaxLinesThatNameNoVendorAreGivenOne) {
