@@ -77,6 +77,7 @@ public:
     bool VerifyTFPEmp(bool fix, const Name& name, int32_t recNum);
     bool VerifyAccnts(bool fix);
     bool VerifyItems(bool fix);
+    bool inventoryHistoryIsSound(int16_t item, bool fix);
     bool VerifyPayItems(bool fix);
     bool VerifyProjs(bool fix);
     bool VerifyNTypes(bool fix);

@@ -13,6 +13,7 @@
 #include "maintenance/Verify.h"
 #include "maintenance/VerifySql.h"
 #include "objects/TFName.h"
+#include "purchases/ItemHist.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/PayrollDefaults.h"
@@ -291,8 +292,26 @@ bool TFVerify::VerifyItems(bool fix) {
                 log(56);
         if (changed && EdListSimpleWrite(&c, list, rec, item) > 0)
             DebugNSPrint(QStringLiteral("** Corrected **\n"));
+        // After the record's own write: a regeneration writes the item's inventory figures itself.
+        constexpr int16_t kInventoryPart = 1;
+        if (item.type == kInventoryPart && !inventoryHistoryIsSound(int16_t(rec), fix)) {
+            DebugRPrint(8000, 136, rec);
+            found = true;
+        }
     }
     return found;
+}
+
+// Whether the item's history, regenerated from its first line, matches what is stored; a rebuild
+// regenerates it, which writes the history records and the item's figures.
+bool TFVerify::inventoryHistoryIsSound(int16_t item, bool fix) {
+    bool good = true;
+    if (!ItemHistRegenAsOf(connection(), item, kItemHistVerify, &good) || good)
+        return true;
+    bool regenerated = true;
+    if (fix && ItemHistRegenAsOf(connection(), item, kItemHistRegen, &regenerated))
+        DebugNSPrint(QStringLiteral("** Corrected **\n"));
+    return false;
 }
 
 bool TFVerify::VerifyPayItems(bool fix) {
