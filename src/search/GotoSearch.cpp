@@ -18,13 +18,13 @@ GotoPass GotoPassFor(bool backwards, bool wrap, uint32_t curTarg, uint32_t initi
 }
 
 bool GotoData::canSearch() const {
-    if (whichField == GotoField::Amount)
+    if (whichField == int16_t(GotoField::Amount))
         return !searchAmount.IsEmpty();
     return !searchStr.isEmpty();
 }
 
 bool GotoLineMatches(const GotoData& data, const GotoLine& line) {
-    switch (data.whichField) {
+    switch (GotoField(data.whichField)) {
     case GotoField::Payee:
         return !line.text.isEmpty() && line.text == data.searchStr;
     case GotoField::Number:
@@ -50,7 +50,7 @@ int64_t GotoDoFind(GotoData& data, bool wrap, uint32_t lineCount, const GotoLine
             break;
         if (pass.p >= 0 && pass.p < int64_t(lineCount)) {
             GotoLine line;
-            if (read(uint32_t(pass.p), data.whichField, line) && GotoLineMatches(data, line)) {
+            if (read(uint32_t(pass.p), GotoField(data.whichField), line) && GotoLineMatches(data, line)) {
                 result = line.recNum;
                 data.curTarg = uint32_t(pass.p);
                 found = true;

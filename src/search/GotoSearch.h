@@ -41,7 +41,7 @@ struct GotoData {
     int16_t payeeName = 0;
     QString searchOtherStr;
     BalType searchAmount = DollarType();
-    GotoField whichField = GotoField::Payee;
+    int16_t whichField = int16_t(GotoField::Payee); // a GotoField
 
     // The search may run: an amount for an amount search, else a text.
     bool canSearch() const;

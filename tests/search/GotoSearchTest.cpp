@@ -33,7 +33,7 @@ struct Lines {
 
 GotoData memoSearch(const char* text, uint32_t at, bool backwards) {
     GotoData d;
-    d.whichField = GotoField::Memo;
+    d.whichField = int16_t(GotoField::Memo);
     d.searchStr = QString::fromLatin1(text);
     d.curTarg = d.initialTarg = at;
     d.bSearchBackwards = backwards;
@@ -116,14 +116,14 @@ TEST(GotoPasses, TheTestsOfEachField) {
     };
     for (const auto& c : cases) {
         GotoData d;
-        d.whichField = c.field;
+        d.whichField = int16_t(c.field);
         d.searchStr = c.search;
         d.searchAmount = c.amount;
         EXPECT_EQ(GotoLineMatches(d, c.line), c.match) << c.what;
     }
     GotoData empty;
     EXPECT_FALSE(empty.canSearch());
-    empty.whichField = GotoField::Amount;
+    empty.whichField = int16_t(GotoField::Amount);
     EXPECT_FALSE(empty.canSearch()) << "an empty amount";
     empty.searchAmount = money(0);
     EXPECT_TRUE(empty.canSearch());
