@@ -422,6 +422,8 @@ void SearchWindowController::build() {
         if (SearchFlipToFind())
             SearchFlipToFind()(this);
     });
+    // Shown once the find window's area offers the flip.
+    m_flip->setVisible(bool(SearchFlipToFind()));
     barLayout->addWidget(m_flip);
     barLayout->addStretch(1);
     m_field = new QLineEdit(bar);
