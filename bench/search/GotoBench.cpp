@@ -10,9 +10,11 @@
 #include "support/BenchCompany.h"
 
 #include "core/CString.h"
+#include "printing/DrawingObjects.h"
 #include "search/GotoSearch.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -52,6 +54,19 @@ int plainScan(const QString& path, const char* sql, const QByteArray& wanted, bo
     return matches ? -matches : rows;
 }
 
+// A memo on every line, written through the record layer as a register's save writes it.
+void addMemos(TFConnection& connection, int count) {
+    store::BeginTransaction(connection);
+    for (uint32_t recNum = 1; recNum <= uint32_t(count) * 3 + 3; ++recNum) {
+        Target line;
+        if (!TargReadKeep(connection, recNum, line))
+            continue;
+        line.memo = QStringLiteral("Office supplies %1").arg(recNum);
+        TargWrite(connection, recNum, line, false);
+    }
+    store::EndTransaction(connection, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +84,11 @@ int main(int argc, char** argv) {
         return 1;
     benchsupport::SeedBankCompany(company.context(), 13, kNames);
     const DateType today = GetSystemDate();
-    benchsupport::BankLines lines{
-        count, [count, today](int n) { return DateSub(today, (count - n) * 2000 / count); }, kNames};
-    lines.memo = [](int n) { return QStringLiteral("Office supplies %1").arg(n); };
-    benchsupport::FillBankLines(company.doc->connection(), lines);
+    benchsupport::FillBankLines(company.doc->connection(),
+                                {count,
+                                 [count, today](int n) { return DateSub(today, (count - n) * 2000 / count); },
+                                 kNames, 0, false});
+    addMemos(company.doc->connection(), count);
     company.close();
     if (!company.open())
         return 1;

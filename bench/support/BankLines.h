@@ -35,7 +35,6 @@ struct BankLines {
     int names = 0;                       // 0: lines without names
     int reconciledBefore = 0;            // the bank lines of the first pairs are reconciled
     bool checksPayTheLineBefore = false; // each check is linked (as a bill payment) to the line before it
-    std::function<QString(int n)> memo;  // of line pair n; none: no memos
 };
 
 // A check's bill-payment link to another transaction's line, both halves of the pair.
@@ -86,8 +85,6 @@ inline void FillBankLines(TFConnection& connection, const BankLines& lines) {
             const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
             line.amount = money(i == 0 ? cents : -cents);
             line.document = check && i == 0 ? QString::number(1000 + n) : QString();
-            if (lines.memo)
-                line.memo = lines.memo(n);
             line.cleared = uint8_t(i == 0 && n < lines.reconciledBefore ? 2 : 0);
             line.master = int32_t(master);
             line.nextTarg = i == 0 ? int32_t(second) : 0;
