@@ -18,6 +18,7 @@
 #include "lists/EdListName.h"
 #include "records/SettingsRecords.h"
 #include "registers/RegWindows.h"
+#include "search/SearchRules.h"
 #include "store/Context.h"
 #include "store/Store.h"
 #include "timejobs/TimeActivity.h"
@@ -84,8 +85,9 @@ struct Column {
 };
 
 const std::vector<Column>& columnsOf(ResultKind kind) {
-    static const std::vector<Column> transactions = {
-        {"Date", "date"}, {"Num", "document"}, {"Name", "name"}, {"Memo", "memo"}, {"Amount", "amount"}};
+    static const std::vector<Column> transactions = {{"Type", "view"},    {"Date", "date"},
+                                                     {"Num", "document"}, {"Name", "name"},
+                                                     {"Memo", "memo"},    {"Amount", "amount"}};
     static const std::vector<Column> names = {{"Name", "name"},
                                               {"Phone", "phoneNumber"},
                                               {"E-mail", "emailAddress"},
@@ -93,7 +95,8 @@ const std::vector<Column>& columnsOf(ResultKind kind) {
                                               {"Balance", "endingBal"}};
     static const std::vector<Column> items = {
         {"Name", "name"}, {"Description", "desc"}, {"Price", "salesPrice"}, {"On Hand", "qtyOnHand"}};
-    static const std::vector<Column> accounts = {{"Name", "name"}, {"Balance", "endingBal"}};
+    static const std::vector<Column> accounts = {
+        {"Name", "name"}, {"Type", "type"}, {"Balance", "endingBal"}};
     static const std::vector<Column> activities = {
         {"Date", "date"},     {"Customer:Job", "name"}, {"Employee", "employeeName"},
         {"Item", "itemName"}, {"Duration", "duration"}, {"Billable", "billable"},
@@ -230,7 +233,14 @@ public:
         if (!r || role != Qt::DisplayRole)
             return {};
         const Column& c = columnsOf(m_kind)[size_t(index.column())];
-        return shown(r->value(QString::fromLatin1(c.key), mainContext()));
+        const QString key = QString::fromLatin1(c.key);
+        const QVariant v = r->value(key, mainContext());
+        // Views and account types by their names.
+        if (v.isValid() && !v.isNull() && key == QLatin1String("view"))
+            return ViewName(v.toInt());
+        if (v.isValid() && !v.isNull() && key == QLatin1String("type"))
+            return AccountTypeName(v.toInt());
+        return shown(v);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
@@ -607,8 +617,11 @@ void SearchWindowController::showKind(ResultKind kind) {
 
 void SearchWindowController::sourceSelectionChanged() {
     const QModelIndexList rows = m_outline->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        showDeleteButtons();
         return;
+    }
+    showDeleteButtons();
     const QModelIndex chosen = rows.first();
     const QVariant kind = chosen.data(kKindRole);
     if (kind.isValid()) {

@@ -137,6 +137,8 @@ private:
     void reloadSavedGroup();
     void reloadRecentGroup();
     void runSearchAgain(const std::optional<RulePredicate>& rule, const QString& text);
+    // The delete buttons of the saved and recent rows: on the selected row only.
+    void showDeleteButtons();
     void storeRecents();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

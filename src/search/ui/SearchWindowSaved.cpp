@@ -167,12 +167,27 @@ void fillGroup(QStandardItemModel* model, QTreeView* outline, int group, const Q
 
 } // namespace
 
+void SearchWindowController::showDeleteButtons() {
+    for (int group : {kSavedGroup, kRecentGroup}) {
+        const QModelIndex g = m_sources->index(group, 0);
+        for (int row = 0; row < m_sources->rowCount(g); ++row)
+            if (auto* button =
+                    qobject_cast<QToolButton*>(m_outline->indexWidget(m_sources->index(row, 1, g)))) {
+                // The view shows its row widgets itself: an unselected row's button is left blank and off.
+                const bool selected = m_outline->selectionModel()->isRowSelected(row, g);
+                button->setText(selected ? QStringLiteral("\u2715") : QString());
+                button->setEnabled(selected);
+            }
+    }
+}
+
 void SearchWindowController::reloadSavedGroup() {
     QStringList titles;
     for (const SavedSearch& s : m_saved)
         titles << s.name;
     fillGroup(m_sources, m_outline, kSavedGroup, titles, QStringLiteral("saved_search_folder_icon.png"),
               [this] { deleteSavedSearch(); });
+    showDeleteButtons();
 }
 
 void SearchWindowController::reloadRecentGroup() {
@@ -181,6 +196,7 @@ void SearchWindowController::reloadRecentGroup() {
         titles << r.text;
     fillGroup(m_sources, m_outline, kRecentGroup, titles, QStringLiteral("recent_searches_icon.png"),
               [this] { deleteRecentSearch(); });
+    showDeleteButtons();
 }
 
 void SearchWindowController::runSearchAgain(const std::optional<RulePredicate>& rule, const QString& text) {

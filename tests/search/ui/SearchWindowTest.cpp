@@ -421,6 +421,8 @@ TEST_F(SearchWindowTest, RulesNarrowTheHitsByKeys) {
     EXPECT_EQ(w->shownCount(ResultKind::Vendors), 0) << "names have no amount";
     EXPECT_EQ(w->shownCount(ResultKind::Accounts), 0);
     EXPECT_GE(rowOf(w->table(ResultKind::Transactions), QStringLiteral("1200.00")), 0);
+    EXPECT_EQ(w->table(ResultKind::Transactions)->model()->index(0, 0).data().toString(), "Bill")
+        << "the view by its name";
 
     // A second row, a text still empty: the first rule stays in force.
     QTest::mouseClick(rules->findChildren<QToolButton*>(QStringLiteral("addRow")).first(), Qt::LeftButton);
@@ -519,8 +521,16 @@ TEST_F(SearchWindowTest, SavedAndRecentSearchesComeBackAfterTheCompanyReopens) {
     EXPECT_EQ(groupTitles(w, true), QStringList({"Big rent"}));
     EXPECT_EQ(groupTitles(w, false), QStringList({"paper", "rent"}));
 
+    // The delete button shows on the selected row only.
+    auto* savedDelete =
+        qobject_cast<QToolButton*>(w->sourceList()->indexWidget(w->savedSearchIndex(0).siblingAtColumn(1)));
+    ASSERT_TRUE(savedDelete);
+    EXPECT_FALSE(savedDelete->isEnabled());
+    EXPECT_TRUE(savedDelete->text().isEmpty());
     // The saved search reruns with its rule.
     clickSourceRow(w, w->savedSearchIndex(0));
+    EXPECT_TRUE(savedDelete->isEnabled());
+    EXPECT_FALSE(savedDelete->text().isEmpty());
     EXPECT_EQ(w->searchField()->text(), "rent");
     ASSERT_EQ(w->ruleEditor()->rowCount(), 1);
     ASSERT_TRUE(waitForSearch(w));
