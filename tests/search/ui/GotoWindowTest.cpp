@@ -170,6 +170,14 @@ TEST_F(GotoWindowTest, FindNextWalksTheRegisterToEachMemoAndWraps) {
     EXPECT_TRUE(said.contains(QStringLiteral("No matching transaction"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Continue")));
     EXPECT_EQ(grid->curItem, 0);
+    // A new text starts a new search at the current line: "ink" is found past the old start.
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("ink"));
+    turn();
+    click(go, search::kGotoFindNext);
+    EXPECT_EQ(grid->curItem, 3);
+    EXPECT_TRUE(shownTexts().isEmpty());
 
     // The register closes: its list goes, and the go-to window with it.
     FormWinClose(reg, kFormDontSave, kFormClose);
