@@ -9,11 +9,15 @@
 
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "forms/FormMgr.h"
+#include "lists/EdListName.h"
 #include "registers/FOReg.h"
 #include "registers/RegKeys.h"
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"
 #include "search/GotoForm.h"
+#include "support/FormEngineUI.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TxList.h"
@@ -184,6 +188,53 @@ TEST_F(GotoWindowTest, FindNextWalksTheRegisterToEachMemoAndWraps) {
     turn();
     turn();
     EXPECT_FALSE(search::GotoWindow()) << "the go-to window closes with the register's list";
+    failShown();
+}
+
+// A payee is found by the name the names list shows: a line without a name of its own by its sibling's.
+TEST_F(GotoWindowTest, APayeeIsFoundByItsNameOrItsSiblingLines) {
+    Name vendor(1);
+    vendor.name = QStringLiteral("Paper Mill");
+    const int16_t mill = write(gpNameList(), 2, vendor);
+    ASSERT_GT(mill, 0);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        // Only the expense line names the vendor; the bank line, which the register shows, has none.
+        auto e = NewTEditType();
+        e->view = 3;
+        TransType& tr = *e->newT;
+        tr.date = DateType(5, 3, 126);
+        ASSERT_TRUE(tr.SetTotTargets(1));
+        tr.targs[0].accnt = checking;
+        tr.targs[0].amount = money(-4500);
+        tr.targs[1].accnt = rent;
+        tr.targs[1].amount = money(4500);
+        tr.targs[1].name = mill;
+        tr.targs[1].memo = QStringLiteral("copy paper");
+        tr.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*c));
+        ASSERT_GT(RecordTrans(*c, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*c, true));
+    }
+    turn();
+    FormWinType* reg = openRegister(checking);
+    ASSERT_TRUE(reg);
+    RegObj* grid = gridOf(reg);
+    ASSERT_TRUE(grid && grid->txList);
+    ASSERT_EQ(grid->txList->count, 5u);
+    GotoRegLine(grid, 0, false);
+    TFAction::processAllPending();
+    turn();
+    click(reg, kRegObjGoTo);
+    FormWinType* go = search::GotoWindow();
+    ASSERT_TRUE(go);
+    QLineEdit* payee = testsupport::LineEditOf(FormWinGetObj(go, search::kGotoPayee));
+    ASSERT_TRUE(payee && payee->isVisible());
+    payee->setFocus();
+    QTest::keyClicks(payee, QStringLiteral("Paper Mill"));
+    turn();
+    click(go, search::kGotoFindNext);
+    EXPECT_EQ(grid->curItem, 4) << shownTexts().toStdString();
     failShown();
 }
 
