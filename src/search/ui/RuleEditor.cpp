@@ -22,6 +22,16 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
+// A row's widgets go on the next turn (a button of the row may be the sender); until then they say
+// nothing more, since their row is gone.
+void retire(QWidget* widget) {
+    widget->blockSignals(true);
+    for (QObject* child : widget->findChildren<QObject*>())
+        child->blockSignals(true);
+    widget->hide();
+    widget->deleteLater();
+}
+
 } // namespace
 
 struct RuleEditor::Row {
@@ -99,8 +109,7 @@ void RuleEditor::addRow(int after) {
 void RuleEditor::removeRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
-    m_rows[size_t(row)]->widget->deleteLater();
-    m_rows[size_t(row)]->widget->hide();
+    retire(m_rows[size_t(row)]->widget);
     m_rows.erase(m_rows.begin() + row);
     Q_EMIT rowsChanged();
     edited();
@@ -109,10 +118,8 @@ void RuleEditor::removeRow(int row) {
 void RuleEditor::removeAllRows() {
     if (m_rows.empty())
         return;
-    for (auto& r : m_rows) {
-        r->widget->hide();
-        r->widget->deleteLater();
-    }
+    for (auto& r : m_rows)
+        retire(r->widget);
     m_rows.clear();
     Q_EMIT rowsChanged();
 }
@@ -139,10 +146,8 @@ void RuleEditor::keyChosen(Row& row) {
 }
 
 void RuleEditor::rebuildValueEditor(Row& row, const QVariant& value) {
-    if (row.value) {
-        row.value->hide();
-        row.value->deleteLater();
-    }
+    if (row.value)
+        retire(row.value);
     QWidget* editor = nullptr;
     switch (row.t->kind) {
     case RuleValueKind::String:
