@@ -1,11 +1,15 @@
 // Feeds arbitrary text to the search field's query builder: the text's words, the predicate built for every
 // entity the search covers, bound to the current model and evaluated in memory over one fixed object of the
-// entity. A predicate the builder makes always binds.
+// entity. A predicate the builder makes always binds. The same bytes go to the reader of stored rules (a
+// rule it takes writes back to the same text and evaluates over a hit) and to the reader of a recent
+// search's archive.
 
 #include "FuzzSupport.h"
 
+#include "search/SavedSearches.h"
 #include "search/SearchFetcher.h"
 #include "search/SearchQuery.h"
+#include "search/SearchRules.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Predicate.h"
@@ -78,6 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!bound)
             __builtin_trap();
         (void)bound->evaluate(*object);
+    }
+    if (const auto rule = search::ReadStoredRule(text)) {
+        const auto again = search::ReadStoredRule(rule->text());
+        if (!again || again->text() != rule->text())
+            __builtin_trap();
+        const search::SearchResult hit(
+            QStringLiteral("targs"),
+            {{QStringLiteral("memo"), QStringLiteral("ABC Supply 12 50%_off Café$")},
+             {QStringLiteral("amount"), QVariant::fromValue(store::Decimal::fromString(u"-12.50"))},
+             {QStringLiteral("view"), 3}});
+        (void)rule->matches(hit, nullptr);
+    }
+    if (const auto recent =
+            search::ReadRecentSearch(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))) {
+        if (recent->rule && !search::ReadStoredRule(recent->rule->text()))
+            __builtin_trap();
     }
     return 0;
 }

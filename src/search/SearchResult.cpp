@@ -209,6 +209,9 @@ QVariant SearchResult::value(const QString& key, store::Context* context) const 
         return employeeName(context);
     if (key == QLatin1String("vehicleName"))
         return vehicleName(context);
+    // The rules' "type" is the account type: the names' own type (customer, vendor ...) is not one.
+    if (key == QLatin1String("type") && m_type != QLatin1String("accounts"))
+        return {};
     return m_data.value(key);
 }
 

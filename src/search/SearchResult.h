@@ -51,7 +51,7 @@ public:
     QVariant employeeName(store::Context* context) const;
     QVariant vehicleName(store::Context* context) const;
 
-    // Any key: the derived key of that name, else the row's value.
+    // Any key: the derived key of that name, else the row's value; "type" only for accounts.
     QVariant value(const QString& key, store::Context* context) const;
 
 private:

@@ -178,10 +178,12 @@ TEST_F(Bootstrap, SchemaNinetyNineIsTheLayoutTheModelNames) {
     const QString file = fixture(QStringLiteral("own199.tf2009"), 199);
     const auto model = store::CoreDataSimpleDocument::currentModel();
     // Columns the store has no attribute for any more; a downloaded line's payee alias and account were
-    // texts that nothing set and are relationships now, with nothing to take from those columns.
+    // texts that nothing set and are relationships now, with nothing to take from those columns. A recent
+    // search keeps its whole entry in one archive now, not its text apart.
     const QSet<QString> retired{QStringLiteral("formTemplate.PDFImage"), QStringLiteral("notePads.recNum"),
                                 QStringLiteral("olbTransactions.payeeAlias"),
-                                QStringLiteral("olbTransactions.account")};
+                                QStringLiteral("olbTransactions.account"),
+                                QStringLiteral("recentSearch.searchString")};
     int tables = 0;
     for (const store::EntityDesc& e : model->entities()) {
         const TFEntityInfo info(e, 0);

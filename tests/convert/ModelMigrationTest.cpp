@@ -393,3 +393,87 @@ TEST(ShippedModelVersions, DownloadsAndRenamingRulesOfTheEarlierVersion) {
 }
 
 } // namespace
+
+namespace {
+
+// A file of the version before saved searches kept their names and rules: its accounts come over
+// unchanged, an old saved search keeps its text and date under their new names, and a search with a rule
+// is then saved in it.
+TEST(ShippedModelVersions, SearchesOfTheVersionBeforeTheirNamesAndRules) {
+    QTemporaryDir dir;
+    const QString older = QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R3.tfmodel"));
+    store::Error e;
+    const auto model = store::CoreDataSimpleDocument::modelForURL(older, false, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    const QString file = dir.filePath(QStringLiteral("Before.tf2012"));
+    const QDateTime saved(QDate(2011, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    {
+        TFFileConverter maker{QString(), file};
+        ASSERT_TRUE(maker.createDestinationFile(model));
+        store::Context& c = *maker.document()->managedObjectContext();
+        store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
+        account->setValue(u"recNum", 7);
+        account->setValue(u"name", QStringLiteral("Checking"));
+        account->setValue(u"endingBal", QVariant::fromValue(store::Decimal::fromString(u"1250.75")));
+        store::ObjectPtr user = c.insert(QStringLiteral("tfUser"));
+        user->setValue(u"userUUID", QStringLiteral("U-1"));
+        store::ObjectPtr search = c.insert(QStringLiteral("search"));
+        search->setValue(u"searchString", QStringLiteral("rent"));
+        search->setValue(u"creationDate", saved);
+        search->setValue(u"userMO", QVariant::fromValue(user));
+        store::ObjectPtr recent = c.insert(QStringLiteral("recentSearch"));
+        recent->setValue(u"searchString", QStringLiteral("old"));
+        recent->setValue(u"userMO", QVariant::fromValue(user));
+        maker.saveAndCloseDocument();
+        ASSERT_FALSE(maker.isCancelled());
+    }
+    ASSERT_EQ(classifyDocument(file), kOlderModelStore);
+    const QString copy = dir.filePath(QStringLiteral("migrated.tf2012"));
+    writeBytes(copy, QByteArray());
+    CoreDataModelMigrator migrator(file, copy);
+    migrator.run();
+    ASSERT_FALSE(migrator.isCancelled());
+    ASSERT_EQ(classifyDocument(copy), kCurrentStore);
+
+    std::shared_ptr<store::Store> s =
+        store::Store::open(copy, store::CoreDataSimpleDocument::currentModel(), {}, &e);
+    ASSERT_TRUE(s) << e.description().toStdString();
+    {
+        store::Context c(s);
+        const auto accounts = c.fetch(store::FetchRequest(QStringLiteral("accounts")));
+        ASSERT_EQ(accounts.size(), 1u);
+        EXPECT_EQ(accounts[0]->value(u"name").toString(), "Checking");
+        EXPECT_EQ(accounts[0]->value(u"endingBal").value<store::Decimal>().toString(), "1250.75");
+        const auto searches = c.fetch(store::FetchRequest(QStringLiteral("search")));
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_EQ(searches[0]->value(u"searchText").toString(), "rent");
+        EXPECT_EQ(searches[0]->value(u"date").toDateTime(), saved);
+        EXPECT_TRUE(searches[0]->value(u"filterPredicate").toString().isEmpty());
+        const auto users = c.fetch(store::FetchRequest(QStringLiteral("tfUser")));
+        ASSERT_EQ(users.size(), 1u);
+        ASSERT_TRUE(searches[0]->toOne(u"userMO"));
+        EXPECT_EQ(c.fetch(store::FetchRequest(QStringLiteral("recentSearch"))).size(), 1u);
+
+        store::ObjectPtr added = c.insert(QStringLiteral("search"));
+        added->setValue(u"searchName", QStringLiteral("Big rent"));
+        added->setValue(u"searchText", QStringLiteral("rent"));
+        added->setValue(u"filterPredicate", QStringLiteral("amount > 100"));
+        added->setValue(u"date", saved.addDays(1));
+        added->setValue(u"selectionIndex", 2);
+        added->setValue(u"userMO", QVariant::fromValue(users[0]));
+        EXPECT_TRUE(c.save(&e)) << e.description().toStdString();
+    }
+    {
+        store::Context c(s);
+        store::FetchRequest named(QStringLiteral("search"));
+        named.predicate =
+            store::Predicate::format(QStringLiteral("searchName == %@"), {QStringLiteral("Big rent")});
+        const auto found = c.fetch(named);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->value(u"filterPredicate").toString(), "amount > 100");
+        EXPECT_EQ(found[0]->value(u"selectionIndex").toInt(), 2);
+    }
+    EXPECT_TRUE(s->close(&e));
+}
+
+} // namespace

@@ -113,6 +113,7 @@
 #include "sales/DepositPrint.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
+#include "search/GotoForm.h"
 #include "search/ui/SearchWindowController.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
@@ -319,6 +320,7 @@ bool Program::start() {
     centers::VendorCenterWindowController::install();
     // Edit > Search… opens the search window; it comes back with the saved desktop and the toolbar.
     search::SearchWindowController::install();
+    search::GotoInstall();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.

@@ -18,6 +18,7 @@
 #include "lists/EdListName.h"
 #include "records/SettingsRecords.h"
 #include "registers/RegWindows.h"
+#include "search/SearchRules.h"
 #include "store/Context.h"
 #include "store/Store.h"
 #include "timejobs/TimeActivity.h"
@@ -84,8 +85,9 @@ struct Column {
 };
 
 const std::vector<Column>& columnsOf(ResultKind kind) {
-    static const std::vector<Column> transactions = {
-        {"Date", "date"}, {"Num", "document"}, {"Name", "name"}, {"Memo", "memo"}, {"Amount", "amount"}};
+    static const std::vector<Column> transactions = {{"Type", "view"},    {"Date", "date"},
+                                                     {"Num", "document"}, {"Name", "name"},
+                                                     {"Memo", "memo"},    {"Amount", "amount"}};
     static const std::vector<Column> names = {{"Name", "name"},
                                               {"Phone", "phoneNumber"},
                                               {"E-mail", "emailAddress"},
@@ -93,7 +95,8 @@ const std::vector<Column>& columnsOf(ResultKind kind) {
                                               {"Balance", "endingBal"}};
     static const std::vector<Column> items = {
         {"Name", "name"}, {"Description", "desc"}, {"Price", "salesPrice"}, {"On Hand", "qtyOnHand"}};
-    static const std::vector<Column> accounts = {{"Name", "name"}, {"Balance", "endingBal"}};
+    static const std::vector<Column> accounts = {
+        {"Name", "name"}, {"Type", "type"}, {"Balance", "endingBal"}};
     static const std::vector<Column> activities = {
         {"Date", "date"},     {"Customer:Job", "name"}, {"Employee", "employeeName"},
         {"Item", "itemName"}, {"Duration", "duration"}, {"Billable", "billable"},
@@ -230,7 +233,14 @@ public:
         if (!r || role != Qt::DisplayRole)
             return {};
         const Column& c = columnsOf(m_kind)[size_t(index.column())];
-        return shown(r->value(QString::fromLatin1(c.key), mainContext()));
+        const QString key = QString::fromLatin1(c.key);
+        const QVariant v = r->value(key, mainContext());
+        // Views and account types by their names.
+        if (v.isValid() && !v.isNull() && key == QLatin1String("view"))
+            return ViewName(v.toInt());
+        if (v.isValid() && !v.isNull() && key == QLatin1String("type"))
+            return AccountTypeName(v.toInt());
+        return shown(v);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
@@ -358,17 +368,23 @@ SearchWindowController::SearchWindowController(TFCompanyFileDoc* doc)
     connect(this, &TFWindowController::windowWillClose, this, [this] {
         m_fetchTimer.stop();
         m_session.reset();
+        storeRecents();
+        SearchRuleFilter() = nullptr;
     });
     const auto user = UsersMgr::sharedInstance().currentUser();
     // Each user of the file keeps a window frame of his own.
     setFrameAutosaveName(QStringLiteral("TFSearchWindow_%1").arg(user ? user->userUUID : QString()));
     m_zoomer = new WindowZoomer(widget());
+    SearchRuleFilter() = [this](const SearchResult& hit) { return passesRules(hit); };
+    loadUserSearches();
     showKind(ResultKind::Transactions);
     refreshCounts(QString());
     runningChanged(false);
 }
 
 SearchWindowController::~SearchWindowController() {
+    if (!isClosed())
+        SearchRuleFilter() = nullptr;
     for (QTableView* t : m_tables)
         t->setModel(nullptr);
 }
@@ -397,6 +413,28 @@ void SearchWindowController::build() {
     m_spinner->setTextVisible(false);
     m_spinner->setToolTip(loc("Search Progress"));
     barLayout->addWidget(m_spinner);
+    m_addPredicate = new QToolButton(bar);
+    m_addPredicate->setObjectName(QStringLiteral("addPredicateButton"));
+    m_addPredicate->setText(loc("Filter"));
+    m_addPredicate->setToolTip(loc("Narrow the results by rules"));
+    connect(m_addPredicate, &QToolButton::clicked, this, [this] { handleAddButton(); });
+    barLayout->addWidget(m_addPredicate);
+    m_saveSearch = new QToolButton(bar);
+    m_saveSearch->setObjectName(QStringLiteral("saveSearchButton"));
+    m_saveSearch->setText(loc("Save Search"));
+    connect(m_saveSearch, &QToolButton::clicked, this, [this] { saveSearch(); });
+    barLayout->addWidget(m_saveSearch);
+    m_flip = new QToolButton(bar);
+    m_flip->setObjectName(QStringLiteral("flipButton"));
+    m_flip->setText(loc("Find"));
+    m_flip->setToolTip(loc("Find transactions by their fields"));
+    connect(m_flip, &QToolButton::clicked, this, [this] {
+        if (SearchFlipToFind())
+            SearchFlipToFind()(this);
+    });
+    // Shown once the find window's area offers the flip.
+    m_flip->setVisible(bool(SearchFlipToFind()));
+    barLayout->addWidget(m_flip);
     barLayout->addStretch(1);
     m_field = new QLineEdit(bar);
     m_field->setObjectName(QStringLiteral("searchField"));
@@ -458,6 +496,7 @@ void SearchWindowController::build() {
     m_outline->setItemDelegateForColumn(1, new CountBadgeDelegate(m_outline));
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { sourceSelectionChanged(); });
+    m_outline->installEventFilter(this);
     leftLayout->addWidget(m_outline, 1);
     m_error = new QLabel(left);
     m_error->setObjectName(QStringLiteral("searchError"));
@@ -466,7 +505,7 @@ void SearchWindowController::build() {
     m_error->hide();
     leftLayout->addWidget(m_error);
     split->addWidget(left);
-    split->addWidget(buildTables(split));
+    split->addWidget(buildRules(split));
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 }
@@ -516,7 +555,8 @@ void SearchWindowController::textChanged(const QString& text) {
 
 void SearchWindowController::search() {
     reset();
-    m_session.search(m_field->text());
+    if (m_session.search(m_field->text()))
+        updateRecents();
 }
 
 void SearchWindowController::reset() {
@@ -577,11 +617,25 @@ void SearchWindowController::showKind(ResultKind kind) {
 
 void SearchWindowController::sourceSelectionChanged() {
     const QModelIndexList rows = m_outline->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        showDeleteButtons();
         return;
-    const QVariant kind = rows.first().data(kKindRole);
-    if (kind.isValid())
+    }
+    showDeleteButtons();
+    const QModelIndex chosen = rows.first();
+    const QVariant kind = chosen.data(kKindRole);
+    if (kind.isValid()) {
         m_pane->setCurrentWidget(m_tables[size_t(kind.toInt())]);
+        return;
+    }
+    const QModelIndex group = chosen.parent();
+    if (!group.isValid() || m_rerunning)
+        return;
+    // A saved or recent search runs again; the results pane keeps the kind it showed.
+    if (group.row() == 1 && chosen.row() < m_saved.size())
+        runSearchAgain(m_saved[chosen.row()].rule, m_saved[chosen.row()].text);
+    else if (group.row() == 2 && chosen.row() < m_recents.size())
+        runSearchAgain(m_recents[chosen.row()].rule, m_recents[chosen.row()].text);
 }
 
 // ---- Opening a hit

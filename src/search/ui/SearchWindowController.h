@@ -9,16 +9,21 @@
 
 #include "app/ToolbarActions.h"
 #include "kit/TFWindowController.h"
+#include "search/SavedSearches.h"
 #include "search/SearchSession.h"
 
+#include <QModelIndex>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
+class QScrollArea;
 class QProgressBar;
 class QStackedWidget;
 class QStandardItemModel;
@@ -31,6 +36,7 @@ struct DateType;
 namespace search {
 
 class ResultTableModel;
+class RuleEditor;
 
 // What opens a hit, by kind: the program's windows; tests put recorders in their place.
 struct SearchHitOpeners {
@@ -44,8 +50,11 @@ struct SearchHitOpeners {
 };
 SearchHitOpeners& HitOpeners();
 
-// Narrows the hits shown (the rules of the rule editor); every hit is shown while it is unset.
+// Narrows the hits shown (the open window's rules); every hit is shown while it is unset.
 std::function<bool(const SearchResult&)>& SearchRuleFilter();
+
+// The search window's flip to the find window, made by the find window's area; none until it is set.
+std::function<void(class SearchWindowController*)>& SearchFlipToFind();
 
 class SearchWindowController : public TFRegisteredWindowController, public ToolbarStoredCommandSource {
     Q_OBJECT
@@ -83,6 +92,38 @@ public:
 
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
+    // ---- Rules
+    RuleEditor* ruleEditor() const { return m_rules; }
+    QScrollArea* ruleScrollView() const { return m_ruleScroll; }
+    QToolButton* addPredicateButton() const { return m_addPredicate; }
+    const std::optional<RulePredicate>& rulePredicate() const { return m_rulePredicate; }
+    // Takes the rule only when it is complete (none included); the counts then follow it.
+    void setRulePredicate(const std::optional<RulePredicate>& rule);
+    // Filter: a first row; Remove: every row and the rule.
+    void handleAddButton();
+    // The editor as tall as its rows, above the results (up to ten rows; more scroll).
+    void handlePredicateEditor();
+    // The rule the tables filter with.
+    bool passesRules(const SearchResult& hit) const;
+
+    // ---- Saved and recent searches
+    QToolButton* saveSearchButton() const { return m_saveSearch; }
+    QToolButton* flipButton() const { return m_flip; }
+    QDialog* saveSearchSheet() const { return m_saveSheet; }
+    // Opens the save sheet with the name "Search for <text>".
+    void saveSearch();
+    // Ends the sheet: 1 stores the search, 0 nothing.
+    void saveSheetDidEnd(int returnCode);
+    void deleteSavedSearch();
+    void deleteRecentSearch();
+    // Records the current search among the recent ones (the last step of a search run).
+    void updateRecents();
+    const QList<SavedSearch>& savedSearches() const { return m_saved; }
+    const QList<RecentSearch>& recentSearches() const { return m_recents; }
+    // The source-list rows of the two groups (children of the root's rows 1 and 2).
+    QModelIndex savedSearchIndex(int row) const;
+    QModelIndex recentSearchIndex(int row) const;
+
 private:
     explicit SearchWindowController(TFCompanyFileDoc* doc);
     void build();
@@ -91,6 +132,15 @@ private:
     void refreshCounts(const QString& resultType);
     void runningChanged(bool running);
     void sourceSelectionChanged();
+    QWidget* buildRules(QWidget* parent);
+    void loadUserSearches();
+    void reloadSavedGroup();
+    void reloadRecentGroup();
+    void runSearchAgain(const std::optional<RulePredicate>& rule, const QString& text);
+    // The delete buttons of the saved and recent rows: on the selected row only.
+    void showDeleteButtons();
+    void storeRecents();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     SearchSession m_session;
     QTimer m_fetchTimer;
@@ -104,6 +154,21 @@ private:
     std::vector<QTableView*> m_tables;
     std::vector<std::unique_ptr<ResultTableModel>> m_models;
     WindowZoomer* m_zoomer = nullptr;
+
+    RuleEditor* m_rules = nullptr;
+    QScrollArea* m_ruleScroll = nullptr;
+    QPropertyAnimation* m_ruleSlide = nullptr;
+    QToolButton* m_addPredicate = nullptr;
+    std::optional<RulePredicate> m_rulePredicate;
+
+    QToolButton* m_saveSearch = nullptr;
+    QToolButton* m_flip = nullptr;
+    QDialog* m_saveSheet = nullptr;
+    QLineEdit* m_saveName = nullptr;
+    std::unique_ptr<UserSearches> m_userSearches;
+    QList<SavedSearch> m_saved;
+    QList<RecentSearch> m_recents;
+    bool m_rerunning = false;
 };
 
 } // namespace search

@@ -17,6 +17,8 @@
 #include "kit/ToolbarWindow.h"
 #include "kit/WindowZoom.h"
 #include "records/SpecialAccounts.h"
+#include "search/SavedSearches.h"
+#include "search/ui/RuleEditor.h"
 #include "search/ui/SearchWindowController.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -25,12 +27,16 @@
 #include "transactions/TransType.h"
 #include "users/UsersMgr.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -152,6 +158,47 @@ protected:
                 if (table->model()->index(r, c).data().toString().contains(text))
                     return r;
         return -1;
+    }
+
+    // A pop-up's entry chosen with the keys: the list opened, the arrows down to the entry, Return.
+    static void chooseByKeys(QComboBox* popUp, const QString& text) {
+        popUp->setFocus();
+        QTest::keyClick(popUp, Qt::Key_Down, Qt::AltModifier);
+        turn();
+        QAbstractItemView* list = popUp->view();
+        ASSERT_TRUE(list->isVisible()) << "the pop-up opens";
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < popUp->count() && list->currentIndex().data().toString() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        turn();
+        ASSERT_EQ(popUp->currentText(), text);
+    }
+    // Row `row` of the rule editor set by keys: key, operator and a typed value.
+    static void typeRule(search::RuleEditor* editor, int row, const char* key, const char* op,
+                         const char* value) {
+        chooseByKeys(editor->keyPopUp(row), QString::fromUtf8(key));
+        chooseByKeys(editor->opPopUp(row), QString::fromUtf8(op));
+        auto* field = qobject_cast<QLineEdit*>(editor->valueEditor(row));
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromUtf8(value));
+        turn();
+    }
+    void clickSourceRow(SearchWindowController* w, const QModelIndex& index) {
+        QTreeView* list = w->sourceList();
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        turn();
+    }
+    static QStringList groupTitles(SearchWindowController* w, bool saved) {
+        QStringList out;
+        for (int r = 0;; ++r) {
+            const QModelIndex i = saved ? w->savedSearchIndex(r) : w->recentSearchIndex(r);
+            if (!i.isValid())
+                return out;
+            out << i.data().toString();
+        }
     }
 
     TFCompanyFileDoc* doc = nullptr;
@@ -351,6 +398,218 @@ TEST_F(SearchWindowTest, TheOpenersByKind) {
     context->rollback();
 }
 
+// The rules by the toolbar's Filter item and keys: amount above 100 keeps the rent bill alone, an empty
+// text row waits, an invalid pattern filters nothing and says so, eleven rows keep the pane of ten, and
+// Remove brings every hit back.
+TEST_F(SearchWindowTest, RulesNarrowTheHitsByKeys) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    bill(addName(QStringLiteral("Rent Garage"), 1), 5000, "garage rent", "R-2");
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    ASSERT_EQ(w->shownCount(ResultKind::Transactions), 2);
+    ASSERT_EQ(w->shownCount(ResultKind::Vendors), 2);
+    QToolButton* filter = w->addPredicateButton();
+    EXPECT_EQ(filter->text(), "Filter");
+    QTest::mouseClick(filter, Qt::LeftButton);
+    turn();
+    search::RuleEditor* rules = w->ruleEditor();
+    ASSERT_EQ(rules->rowCount(), 1);
+    EXPECT_EQ(filter->text(), "Remove");
+    typeRule(rules, 0, "Amount", "is greater than", "100");
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1) << "the 50.00 bill is hidden";
+    EXPECT_EQ(w->shownCount(ResultKind::Vendors), 0) << "names have no amount";
+    EXPECT_EQ(w->shownCount(ResultKind::Accounts), 0);
+    EXPECT_GE(rowOf(w->table(ResultKind::Transactions), QStringLiteral("1200.00")), 0);
+    EXPECT_EQ(w->table(ResultKind::Transactions)->model()->index(0, 0).data().toString(), "Bill")
+        << "the view by its name";
+
+    // A second row, a text still empty: the first rule stays in force.
+    QTest::mouseClick(rules->findChildren<QToolButton*>(QStringLiteral("addRow")).first(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(rules->rowCount(), 2);
+    chooseByKeys(rules->keyPopUp(1), QStringLiteral("Number"));
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+    ASSERT_TRUE(w->rulePredicate());
+    EXPECT_EQ(w->rulePredicate()->text(), "amount > 100");
+    chooseByKeys(rules->opPopUp(1), QStringLiteral("matches"));
+    QTest::keyClicks(qobject_cast<QLineEdit*>(rules->valueEditor(1)), QStringLiteral("(R"));
+    turn();
+    EXPECT_TRUE(rules->problemLabel(1)->isVisible()) << "the row says its pattern is invalid";
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+    QTest::keyClicks(qobject_cast<QLineEdit*>(rules->valueEditor(1)), QStringLiteral("-2)"));
+    turn();
+    EXPECT_FALSE(rules->problemLabel(1)->isVisible());
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 0) << "R-1 is not R-2";
+
+    // Eleven rows: the pane stays as tall as ten.
+    while (rules->rowCount() < 10) {
+        rules->addRow();
+        turn();
+    }
+    const int tenRows = w->ruleScrollView()->height();
+    EXPECT_EQ(tenRows, 10 * search::RuleEditor::kRowHeight);
+    rules->addRow();
+    turn();
+    EXPECT_EQ(w->ruleScrollView()->height(), tenRows);
+
+    QTest::mouseClick(filter, Qt::LeftButton);
+    waitMs(400);
+    EXPECT_EQ(rules->rowCount(), 0);
+    EXPECT_FALSE(w->rulePredicate());
+    EXPECT_EQ(filter->text(), "Filter");
+    EXPECT_EQ(w->ruleScrollView()->height(), 0) << "the results take the full height again";
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 2);
+    EXPECT_EQ(w->shownCount(ResultKind::Vendors), 2);
+    failShown();
+}
+
+// Saving from the toolbar, the sheet's name, Cancel, the saved search after the company is closed and
+// opened again, its rerun, the recent searches and their Delete key, and deleting the saved search.
+TEST_F(SearchWindowTest, SavedAndRecentSearchesComeBackAfterTheCompanyReopens) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    QTest::mouseClick(w->addPredicateButton(), Qt::LeftButton);
+    typeRule(w->ruleEditor(), 0, "Amount", "is greater than", "100");
+
+    QTest::mouseClick(w->saveSearchButton(), Qt::LeftButton);
+    turn();
+    QDialog* sheet = w->saveSearchSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("searchName"));
+    EXPECT_EQ(name->text(), "Search for rent");
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(groupTitles(w, true).isEmpty());
+    QTest::mouseClick(w->saveSearchButton(), Qt::LeftButton);
+    turn();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Big rent"));
+    QTest::keyClick(name, Qt::Key_Return);
+    turn();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(groupTitles(w, true), QStringList({"Big rent"}));
+
+    // A failed save tells the user and adds nothing.
+    search::SearchSaveFailureForTests() = [] { return QStringLiteral("The disk is full."); };
+    QTest::mouseClick(w->saveSearchButton(), Qt::LeftButton);
+    turn();
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);
+    turn();
+    search::SearchSaveFailureForTests() = nullptr;
+    ASSERT_EQ(alerts.shown.size(), 1)
+        << (alerts.shown.isEmpty() ? std::string() : alerts.shown[0].message.toStdString());
+    const QString said = alerts.shown[0].message + u' ' + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("The disk is full."))) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(groupTitles(w, true), QStringList({"Big rent"}));
+
+    // Without rules, "paper".
+    QTest::mouseClick(w->addPredicateButton(), Qt::LeftButton);
+    w->searchField()->selectAll();
+    QTest::keyClicks(w->searchField(), QStringLiteral("paper"));
+    ASSERT_TRUE(waitForSearch(w));
+    EXPECT_EQ(groupTitles(w, false), QStringList({"paper", "rent"}));
+    ASSERT_TRUE(reopenWithDesktop());
+    doc = TFCompanyFileDoc::currentCompanyDoc();
+    w = SearchWindowController::openWindow();
+    if (!w)
+        w = openByKeys();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(groupTitles(w, true), QStringList({"Big rent"}));
+    EXPECT_EQ(groupTitles(w, false), QStringList({"paper", "rent"}));
+
+    // The delete button shows on the selected row only.
+    auto* savedDelete =
+        qobject_cast<QToolButton*>(w->sourceList()->indexWidget(w->savedSearchIndex(0).siblingAtColumn(1)));
+    ASSERT_TRUE(savedDelete);
+    EXPECT_FALSE(savedDelete->isEnabled());
+    EXPECT_TRUE(savedDelete->text().isEmpty());
+    // The saved search reruns with its rule.
+    clickSourceRow(w, w->savedSearchIndex(0));
+    EXPECT_TRUE(savedDelete->isEnabled());
+    EXPECT_FALSE(savedDelete->text().isEmpty());
+    EXPECT_EQ(w->searchField()->text(), "rent");
+    ASSERT_EQ(w->ruleEditor()->rowCount(), 1);
+    ASSERT_TRUE(waitForSearch(w));
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+    EXPECT_EQ(w->shownCount(ResultKind::Vendors), 0);
+    // The recent "paper" had no rules: choosing it removes the editor's.
+    const int paper = int(groupTitles(w, false).indexOf(QStringLiteral("paper")));
+    ASSERT_GE(paper, 0);
+    clickSourceRow(w, w->recentSearchIndex(paper));
+    EXPECT_EQ(w->ruleEditor()->rowCount(), 0);
+    EXPECT_FALSE(w->rulePredicate());
+    ASSERT_TRUE(waitForSearch(w));
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+
+    // The Delete key removes a recent search; after the close it is gone from the file too.
+    const QStringList before = groupTitles(w, false);
+    clickSourceRow(w, w->recentSearchIndex(0));
+    QTest::keyClick(w->sourceList(), Qt::Key_Delete);
+    turn();
+    QStringList after = before;
+    after.removeFirst();
+    EXPECT_EQ(groupTitles(w, false), after);
+    EXPECT_TRUE(w->searchField()->text().isEmpty());
+    w->close();
+    turn();
+    search::UserSearches stored(doc->store(), UsersMgr::sharedInstance().currentUser());
+    QStringList storedTexts;
+    for (const auto& r : stored.recentSearches())
+        storedTexts << r.text;
+    EXPECT_EQ(storedTexts, after);
+
+    // Deleting the selected saved search empties the field and the counts and selects Transactions.
+    w = openByKeys();
+    ASSERT_TRUE(w);
+    clickSourceRow(w, w->savedSearchIndex(0));
+    ASSERT_TRUE(waitForSearch(w));
+    clickSourceRow(w, w->savedSearchIndex(0));
+    auto* remove =
+        qobject_cast<QToolButton*>(w->sourceList()->indexWidget(w->savedSearchIndex(0).siblingAtColumn(1)));
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(groupTitles(w, true).isEmpty());
+    EXPECT_TRUE(w->searchField()->text().isEmpty());
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 0);
+    EXPECT_EQ(w->sourceList()->currentIndex().data().toString(), "Transactions");
+    EXPECT_TRUE(stored.savedSearches().isEmpty());
+    failShown();
+}
+
+// Another user of the file sees neither list of the first.
+TEST_F(SearchWindowTest, AnotherUserSeesNeitherList) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    QTest::mouseClick(w->saveSearchButton(), Qt::LeftButton);
+    turn();
+    QTest::mouseClick(w->saveSearchSheet()->findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(groupTitles(w, true).size(), 1);
+    w->close();
+    turn();
+    const auto first = UsersMgr::sharedInstance().currentUser();
+    auto other = std::make_shared<TFUserMO>();
+    other->userUUID = QStringLiteral("another-user");
+    other->userID = QStringLiteral("Pat");
+    UsersMgr::sharedInstance().setCurrentUser(other);
+    // The other user's own window (the menu is the first user's path above).
+    w = SearchWindowController::showSearchWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(groupTitles(w, true).isEmpty());
+    EXPECT_TRUE(groupTitles(w, false).isEmpty());
+    w->close();
+    turn();
+    UsersMgr::sharedInstance().setCurrentUser(first);
+    failShown();
+}
+
 TEST_F(SearchWindowTest, Screenshot) {
     SearchWindowController* w = openByKeys();
     ASSERT_TRUE(w);
@@ -367,6 +626,31 @@ TEST_F(SearchWindowTest, Screenshot) {
     QDir().mkpath(dir);
     QWidget* shown = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
     ASSERT_TRUE(testsupport::SaveScreenshot(shown, {}, dir + QStringLiteral("/search-window.png"), true));
+}
+
+// The window with two rules, under the virtual display.
+TEST_F(SearchWindowTest, ScreenshotWithTwoRules) {
+    SearchWindowController* w = openByKeys();
+    ASSERT_TRUE(w);
+    if (auto* sub = w->widget()->parentWidget())
+        sub->resize(1000, 600);
+    QTest::keyClicks(w->searchField(), QStringLiteral("rent"));
+    ASSERT_TRUE(waitForSearch(w));
+    QTest::mouseClick(w->addPredicateButton(), Qt::LeftButton);
+    typeRule(w->ruleEditor(), 0, "Amount", "is greater than", "100");
+    w->ruleEditor()->addRow(0);
+    typeRule(w->ruleEditor(), 1, "Number", "begins with", "R-");
+    w->showKind(ResultKind::Transactions);
+    w->table(ResultKind::Transactions)->resizeColumnsToContents();
+    turn();
+    EXPECT_EQ(w->shownCount(ResultKind::Transactions), 1);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are written under the virtual display";
+    QDir().mkpath(dir);
+    QWidget* shown = w->widget()->parentWidget() ? w->widget()->parentWidget() : w->widget();
+    ASSERT_TRUE(
+        testsupport::SaveScreenshot(shown, {}, dir + QStringLiteral("/search-window-rules.png"), true));
 }
 
 } // namespace
