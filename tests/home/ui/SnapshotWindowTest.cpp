@@ -9,6 +9,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "home/Animation.h"
 #include "home/SceneClock.h"
 #include "home/SnapshotLayout.h"
 #include "home/SnapshotLayoutStore.h"
@@ -20,13 +21,17 @@
 #include "users/UsersMgr.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QEnterEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+
+#include <numbers>
 
 using namespace home;
 using namespace home::ui;
@@ -146,7 +151,8 @@ TEST_F(SnapshotWindowTest, CustomizeDragMoveSwapResizeAlignAndReopen) {
     // A second Company ▸ Company Snapshot shows the same window.
     EXPECT_EQ(chooseSnapshot(), w);
 
-    // Customize opens the drawer below the window.
+    // Customize opens the drawer below the window (raising the window's bottom edge near the area's).
+    const QRect unraised = CompanyWindowArea::frame(w->widget());
     BottomControlStripView* strip = w->controlStrip();
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->centreOf(QStringLiteral("drawerButton")));
     ASSERT_TRUE(waitUntil([&] { return w->drawerVisible() && !w->animating(); }));
@@ -231,7 +237,12 @@ TEST_F(SnapshotWindowTest, CustomizeDragMoveSwapResizeAlignAndReopen) {
     const QRect addedFrame = added->geometry();
     const QRect movedFrame = moved->geometry();
     const QString key = w->layoutKey();
+    const QString frameKey = w->frameKey();
     close(w);
+    // The frame kept is the one before the drawer raised the window.
+    EXPECT_EQ(
+        WinInfoSave::RectFromString(UserDefaults::standardUserDefaults().stringForKey(frameKey)).toRect(),
+        unraised);
     EXPECT_FALSE(DSCSWindowController::openWindow());
     const QVariantMap stored = UserDefaults::standardUserDefaults().objectForKey(key).toMap();
     ASSERT_EQ(stored.size(), 6);
@@ -250,6 +261,258 @@ TEST_F(SnapshotWindowTest, CustomizeDragMoveSwapResizeAlignAndReopen) {
         } else
             EXPECT_EQ(widget->widgetView()->geometry(), movedFrame);
     }
+}
+
+TEST_F(SnapshotWindowTest, UsersKeepTheirOwnLayoutsAndFramesAndLoseWidgetsTheyMayNotSee) {
+    RegisterSnapshotWidgetKind(kBarGraphWidget,
+                               [](QVariantMap* info) { return std::make_unique<PlainTestWidget>(info); });
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    const QString adminFrameKey = w->frameKey();
+    const QRect adminFrame(30, 20, 700, 420);
+    CompanyWindowArea::setFrame(w->widget(), adminFrame);
+    close(w);
+
+    // A second user of the file: accounts payable only, so no income and expense graph. Its stored layout
+    // was edited by hand: one frame does not read, and an unknown key rides along.
+    const std::shared_ptr<TFUserMO> admin = UsersMgr::sharedInstance().currentUser();
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("B0B0B0B0-0000-4000-8000-000000000001");
+    clerk->roles = {TFRoleMO{QStringLiteral("ap"), QStringLiteral("Bills")}};
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QVariantMap reminders{{kWidgetIDKey, QStringLiteral("R")},
+                                {kWidgetTypeKey, kRemindersWidget},
+                                {kWidgetFrameKey, QStringLiteral("{{10, 10}, {nan, 5}}")},
+                                {QStringLiteral("Kept"), QStringLiteral("as it was")}};
+    const QVariantMap graph{{kWidgetIDKey, QStringLiteral("G")},
+                            {kWidgetTypeKey, kBarGraphWidget},
+                            {kWidgetFrameKey, QStringLiteral("{{300, 10}, {280, 220}}")}};
+    defaults.setObject(SnapshotLayoutKey(clerk->userUUID),
+                       QVariantMap{{QStringLiteral("R"), reminders}, {QStringLiteral("G"), graph}});
+    defaults.setObject(SnapshotFrameKey(clerk->userUUID), QStringLiteral("{{1e999, 0}, {10, 10}}"));
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    struct Restore {
+        std::shared_ptr<TFUserMO> user;
+        ~Restore() { UsersMgr::sharedInstance().setCurrentUser(user); }
+    } restore{admin};
+
+    w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    EXPECT_NE(w->frameKey(), adminFrameKey);
+    ASSERT_EQ(w->widgetsInUse().size(), 1u);
+    EXPECT_EQ(w->widgetsInUse()[0]->uuid(), QStringLiteral("R"));
+    // The unreadable frame leaves the widget at its layout's place and size.
+    EXPECT_EQ(viewOf(w, 0)->geometry(), QRect(QPoint(0, 0), viewOf(w, 0)->minSize().toSize()));
+    // The unreadable window frame gives the default one: the default size within the area, centred.
+    const QRect shown = CompanyWindowArea::frame(w->widget());
+    EXPECT_NE(shown, adminFrame);
+    EXPECT_GT(shown.width(), 0);
+    // Its icons follow its rights.
+    for (WidgetIconView* icon : w->widgetDrawer()->icons())
+        EXPECT_EQ(icon->ignoreMouseEvent(), !UsersMgr::sharedInstance().userHasAccessToWidget(icon->type()))
+            << icon->type();
+    close(w);
+    const QVariantMap kept = defaults.objectForKey(SnapshotLayoutKey(clerk->userUUID)).toMap();
+    EXPECT_EQ(kept.keys(), QStringList{QStringLiteral("R")});
+    EXPECT_EQ(kept.value(QStringLiteral("R")).toMap().value(QStringLiteral("Kept")),
+              QStringLiteral("as it was"));
+    EXPECT_TRUE(ReadWidgetFrame(kept.value(QStringLiteral("R")).toMap().value(kWidgetFrameKey)));
+    // The administrator's frame is untouched.
+    EXPECT_EQ(WinInfoSave::RectFromString(defaults.stringForKey(adminFrameKey)).toRect(), adminFrame);
+}
+
+TEST_F(SnapshotWindowTest, RestoreDefaultsAsksAndTheSavedDesktopReopensTheWindow) {
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    w->dropWidget(kToDoWidget, QPoint(200, 20));
+    ASSERT_EQ(w->widgetsInUse().size(), 2u);
+    BottomControlStripView* strip = w->controlStrip();
+    alerts.answer(2); // Cancel
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->centreOf(QStringLiteral("defaultsButton")));
+    programtest::turn();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.back().message, QStringLiteral("Restore Defaults?"));
+    EXPECT_EQ(alerts.shown.back().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(w->widgetsInUse().size(), 2u);
+    // A double click (its first click, then the double click) acts once.
+    alerts.answer(1);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->centreOf(QStringLiteral("defaultsButton")));
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, strip->centreOf(QStringLiteral("defaultsButton")));
+    programtest::turn();
+    EXPECT_EQ(alerts.shown.size(), 2);
+    ASSERT_EQ(w->widgetsInUse().size(), 1u);
+    EXPECT_EQ(storedLayout(w).size(), 5);
+
+    ASSERT_TRUE(reopenWithDesktop());
+    DSCSWindowController* again = DSCSWindowController::openWindow();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->widgetsInUse().size(), 1u);
+}
+
+// ---- The widget base
+
+class ExtendedRangeWidget : public RangeTestWidget {
+public:
+    using RangeTestWidget::RangeTestWidget;
+    DateRangeList dateRanges() const override {
+        return ExtendedDateRanges(info().value(kCustomDateSaveInfoKey).toMap());
+    }
+};
+
+class SnapshotWidgetBaseTest : public SnapshotWindowTest {
+protected:
+    static void step(double seconds) {
+        for (int i = 0; i < 4; ++i)
+            SceneClock::shared().advance(seconds / 4);
+    }
+    template <typename W>
+    static void show(W& widget) {
+        widget.widgetView()->show();
+        widget.layerHostingView()->setFollowsRealTime(false);
+    }
+};
+
+TEST_F(SnapshotWidgetBaseTest, FlipsTurnBetweenTheFacesAndShiftSlowsThem) {
+    PlainTestWidget widget(nullptr);
+    show(widget);
+    ASSERT_TRUE(widget.frontView()->isVisible());
+    int willFlip = 0;
+    QObject::connect(&widget, &FlipViewController::willFlip, [&] { ++willFlip; });
+
+    QTest::mouseClick(widget.infoButton(), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(widget.flipDuration(), 4.5);
+    EXPECT_EQ(willFlip, 1);
+    EXPECT_FALSE(widget.frontView()->isVisible());
+    EXPECT_FALSE(widget.backView()->isVisible());
+    EXPECT_TRUE(widget.layerHostingView()->isVisible());
+    Animation* first = widget.layerA()->animationForKey(QStringLiteral("firstHalfFlip"));
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->animations()[0]->toValue().toDouble(), std::numbers::pi / 2, 1e-9);
+    step(2.3);
+    EXPECT_TRUE(widget.layerA()->isHidden());
+    EXPECT_FALSE(widget.layerB()->isHidden());
+    EXPECT_FALSE(widget.flipped());
+    step(2.3);
+    EXPECT_TRUE(widget.flipped());
+    EXPECT_TRUE(widget.didFlip());
+    EXPECT_TRUE(widget.backView()->isVisible());
+    EXPECT_FALSE(widget.layerHostingView()->isVisible());
+
+    // From the back it turns the other way, in 0.9 s, and ends on the front.
+    QTest::mouseClick(widget.backView()->findChild<QPushButton*>(QStringLiteral("backDoneButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(widget.flipDuration(), 0.9);
+    first = widget.layerA()->animationForKey(QStringLiteral("firstHalfFlip"));
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->animations()[0]->toValue().toDouble(), -std::numbers::pi / 2, 1e-9);
+    step(1.0);
+    EXPECT_FALSE(widget.flipped());
+    EXPECT_TRUE(widget.frontView()->isVisible());
+    EXPECT_FALSE(widget.layerHostingView()->isVisible());
+
+    // A flip stopped halfway leaves no timer behind and the front comes back.
+    const std::size_t calls = SceneClock::shared().pendingCalls();
+    widget.flip();
+    step(0.2);
+    widget.removeObservers();
+    EXPECT_EQ(SceneClock::shared().pendingCalls(), calls);
+    EXPECT_TRUE(widget.frontView()->isVisible());
+    EXPECT_FALSE(widget.layerHostingView()->isVisible());
+    EXPECT_FALSE(widget.flipped());
+}
+
+TEST_F(SnapshotWidgetBaseTest, InfoKeepsUnknownKeysAndANewWidgetWritesOnlyItsOwn) {
+    RangeTestWidget fresh(nullptr);
+    show(fresh);
+    const QVariantMap first = fresh.saveInfo();
+    EXPECT_EQ(first.keys(),
+              (QStringList{kWidgetFrameKey, kWidgetIDKey, kSavedSelectedIndexKey, kWidgetTypeKey}));
+    EXPECT_EQ(first.value(kWidgetIDKey).toString().size(), 36);
+    EXPECT_EQ(first.value(kSavedSelectedIndexKey).toInt(), kThisYearPosition);
+    EXPECT_EQ(first.value(kWidgetTypeKey).toInt(), kNotesWidget);
+
+    QVariantMap stored{{kWidgetTypeKey, kNotesWidget},
+                       {kWidgetFrameKey, QStringLiteral("{{0, 0}, {320, 240}}")},
+                       {kSavedSelectedIndexKey, 99},
+                       {QStringLiteral("FutureKey"), QVariantList{1, 2}}};
+    RangeTestWidget loaded(&stored);
+    // The given info gets the new identity too.
+    EXPECT_EQ(stored.value(kWidgetIDKey).toString(), loaded.uuid());
+    show(loaded);
+    EXPECT_EQ(loaded.selectedRange()->name(), QStringLiteral("This Year"));
+    const QVariantMap saved = loaded.saveInfo();
+    EXPECT_EQ(saved.value(QStringLiteral("FutureKey")), (QVariantList{1, 2}));
+    EXPECT_EQ(saved.value(kSavedSelectedIndexKey).toInt(), kThisYearPosition);
+}
+
+TEST_F(SnapshotWidgetBaseTest, CustomRangeIsSetOnTheBackAndNamedByItsDates) {
+    SetTodayOverride(DateFromQDate(QDate(2012, 3, 15)));
+    ExtendedRangeWidget widget(nullptr);
+    show(widget);
+    ASSERT_EQ(widget.ranges().size(), 28u);
+    widget.dateRangeMenu()->setCurrentIndex(3); // This Month refreshes
+    EXPECT_EQ(widget.updates, 1);
+    widget.dateRangeMenu()->setCurrentIndex(27); // Custom... flips and does not refresh
+    EXPECT_EQ(widget.updates, 1);
+    EXPECT_TRUE(widget.isFlipping());
+    step(1.0);
+    ASSERT_TRUE(widget.flipped());
+    widget.customStartField()->setDate(QDate(2012, 1, 5));
+    widget.customEndField()->setDate(QDate(2012, 3, 31));
+    QTest::mouseClick(widget.doneButton(), Qt::LeftButton);
+    EXPECT_EQ(widget.updates, 2);
+    EXPECT_EQ(widget.selectedRange()->name(), QStringLiteral("Custom: 01/05/12 - 03/31/12"));
+    EXPECT_EQ(widget.dateRangeMenu()->currentText(), QStringLiteral("Custom: 01/05/12 - 03/31/12"));
+    EXPECT_EQ(widget.selectedRange()->stopDate(), QDate(2012, 4, 1));
+    step(1.0);
+    EXPECT_FALSE(widget.flipped());
+
+    QVariantMap saved = widget.saveInfo();
+    EXPECT_EQ(saved.value(kSavedSelectedIndexKey).toInt(), 27);
+    ExtendedRangeWidget again(&saved);
+    show(again);
+    EXPECT_EQ(again.selectedIndex(), 27);
+    EXPECT_EQ(again.selectedRange()->name(), QStringLiteral("Custom: 01/05/12 - 03/31/12"));
+}
+
+TEST_F(SnapshotWidgetBaseTest, LinksCloseBoxAndAPictureMidFlip) {
+    TFCSLinkButton link(QStringLiteral("Open"));
+    int clicks = 0;
+    QObject::connect(&link, &QPushButton::clicked, [&] { ++clicks; });
+    link.show();
+    link.setLinkEnabled(false);
+    EXPECT_FALSE(link.tracksMouse());
+    EXPECT_NE(link.palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::blue));
+    QTest::mouseClick(&link, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    link.setLinkEnabled(true);
+    EXPECT_TRUE(link.tracksMouse());
+    EXPECT_EQ(link.palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::blue));
+    QTest::mouseClick(&link, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    CSWidget* widget = w->widgetsInUse()[0].get();
+    widget->layerHostingView()->setFollowsRealTime(false);
+    CSWidgetCloser* closer = widget->widgetView()->closeButton();
+    EXPECT_FALSE(closer->isVisible());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(widget->header(), &enter);
+    EXPECT_TRUE(closer->isVisible());
+    widget->flip();
+    EXPECT_FALSE(closer->isVisible());
+    step(0.3);
+    saveShot(&main(), "snapshot-widget-mid-flip.png");
+    step(1.0);
+    EXPECT_TRUE(widget->flipped());
+    // The close box removes the widget.
+    widget->flip();
+    step(1.0);
+    QApplication::sendEvent(widget->header(), &enter);
+    QTest::mouseClick(closer, Qt::LeftButton);
+    programtest::turn();
+    EXPECT_TRUE(w->widgetsInUse().empty());
 }
 
 } // namespace
