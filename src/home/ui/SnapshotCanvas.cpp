@@ -311,6 +311,8 @@ void BottomControlStripView::build() {
     };
     button(QStringLiteral("control_bar_add_button"), kDrawerButton);
     auto text = TextLayer::withText(loc("Customize"), QRectF(0, 0, 80, 16));
+    // Placed by the strip's own layout, not under a picture as a caption.
+    text->clearConstraints();
     text->setFont(SceneFont(QStringLiteral("Tahoma Regular"), 13));
     text->setForegroundColor(QColor::fromRgbF(0.8, 0.8, 0.8));
     text->setName(kCustText);

@@ -17,6 +17,7 @@
 #include "home/ui/SnapshotDrawer.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "home/ui/SnapshotWindow.h"
+#include "kit/WindowZoom.h"
 #include "records/SettingsRecords.h"
 #include "users/UsersMgr.h"
 
@@ -158,6 +159,9 @@ TEST_F(SnapshotWindowTest, CustomizeDragMoveSwapResizeAlignAndReopen) {
     ASSERT_TRUE(waitUntil([&] { return w->drawerVisible() && !w->animating(); }));
     EXPECT_TRUE(strip->drawerButtonOpen());
     EXPECT_EQ(w->widgetDrawer()->geometry(), w->updateDrawerFrame(0));
+    // Zooming leaves room for the open drawer.
+    EXPECT_EQ(w->zoomedFrame().height(),
+              StandardWindowFrame(w->widget()).height() - DSCSDrawerWindow::kHeight);
     saveShot(&main(), "snapshot-drawer-open.png");
 
     // An icon dragged onto the canvas makes its widget with the drop point at the middle of its top edge.
@@ -185,8 +189,24 @@ TEST_F(SnapshotWindowTest, CustomizeDragMoveSwapResizeAlignAndReopen) {
     CSWidgetView* added = viewOf(w, 1);
     EXPECT_EQ(added->geometry().topLeft(), QPoint(drop.x() - added->width() / 2, drop.y()));
 
-    // The reminders moved over the new widget: they swap, and the moved one lands where the other was.
+    // A press and release bring a widget to the front; a pointer moved 2 points starts no move, 3 do.
     CSWidgetView* moved = viewOf(w, 0);
+    ASSERT_EQ(canvas->widgetSubviews().back(), added);
+    QTest::mouseClick(moved, Qt::LeftButton, {}, headerPoint(moved));
+    EXPECT_EQ(canvas->widgetSubviews().back(), moved);
+    EXPECT_FALSE(moved->selected());
+    QTest::mousePress(moved, Qt::LeftButton, {}, headerPoint(moved));
+    EXPECT_TRUE(moved->selected());
+    QTest::mouseMove(moved, headerPoint(moved) + QPoint(2, 0));
+    EXPECT_FALSE(moved->ghosted());
+    QTest::mouseMove(moved, headerPoint(moved) + QPoint(3, 0));
+    EXPECT_TRUE(moved->ghosted());
+    EXPECT_EQ(canvas->placeholder(), moved->startFrame());
+    QTest::mouseRelease(moved, Qt::LeftButton, {}, headerPoint(moved) + QPoint(3, 0));
+    programtest::turn();
+    EXPECT_FALSE(moved->ghosted());
+
+    // The reminders moved over the new widget: they swap, and the moved one lands where the other was.
     const QRectF movedStart = moved->frameUp();
     const QRectF addedStart = added->frameUp();
     const QPoint grab = headerPoint(moved);
