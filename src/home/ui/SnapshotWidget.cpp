@@ -594,6 +594,9 @@ void CSWidgetView::awakeFromNib() {
     m_closer->hide();
     m_closer->raise();
     m_resizer->raise();
+    // The handle is no part of the turning faces.
+    connect(m_widget, &FlipViewController::willFlip, m_resizer, [this] { m_resizer->hide(); });
+    connect(m_widget, &FlipViewController::didFlipSignal, m_resizer, [this] { m_resizer->show(); });
     if (TFCSCustomHeader* h = m_widget->header()) {
         connect(h, &TFCSCustomHeader::mouseEnteredHeader, m_closer, [this] {
             if (!m_widget->isFlipping() && !m_widget->flipped())

@@ -132,6 +132,12 @@ DSCSWindowController::DSCSWindowController(TFCompanyFileDoc* doc)
     m_layoutKey = SnapshotLayoutKey(uuid);
     m_frameKey = SnapshotFrameKey(uuid);
     build();
+    m_iconsRespace.setSingleShot(true);
+    m_iconsRespace.setInterval(250);
+    connect(&m_iconsRespace, &QTimer::timeout, this, [this] {
+        if (drawerVisible() && !m_animating)
+            widgetCollection()->handleResize();
+    });
     connect(this, &TFWindowController::windowWillClose, this, [this] { closing(); });
 }
 
@@ -218,8 +224,12 @@ bool DSCSWindowController::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            if (drawerVisible() && !m_animating)
+            if (drawerVisible() && !m_animating) {
                 m_drawer->setGeometry(updateDrawerFrame(0));
+                // The icons are spaced again once the user stops resizing.
+                if (event->type() == QEvent::Resize)
+                    m_iconsRespace.start();
+            }
             break;
         case QEvent::WindowStateChange:
             // Zooming leaves room below for an open drawer and keeps clear of the docked toolbar.

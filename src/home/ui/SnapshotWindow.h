@@ -12,6 +12,7 @@
 #include "kit/TFWindowController.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -104,6 +105,7 @@ private:
     bool m_animating = false;
     bool m_closed = false;
     QPointer<QObject> m_watchedFrame;
+    QTimer m_iconsRespace;
 };
 
 } // namespace home::ui

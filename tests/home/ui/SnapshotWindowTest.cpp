@@ -19,11 +19,13 @@
 #include "home/ui/SnapshotWindow.h"
 #include "kit/WindowZoom.h"
 #include "records/SettingsRecords.h"
+#include "reports/ui/ReportsPrefsSheet.h"
 #include "users/UsersMgr.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
 #include <QMdiArea>
@@ -367,6 +369,18 @@ TEST_F(SnapshotWindowTest, RestoreDefaultsAsksAndTheSavedDesktopReopensTheWindow
     DSCSWindowController* again = DSCSWindowController::openWindow();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->widgetsInUse().size(), 1u);
+}
+
+TEST_F(SnapshotWindowTest, AFirstOpeningAsksForThePreferencesReportsNeed) {
+    ASSERT_TRUE(testsupport::ConfirmReportPreferences(false)); // as a new company has them
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    programtest::turn();
+    QDialog* sheet = ReportsPrefsSheet::openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), w->widget());
+    sheet->reject();
+    programtest::turn();
 }
 
 // ---- The widget base
