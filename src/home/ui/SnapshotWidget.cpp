@@ -138,10 +138,8 @@ void TFCSLinkButton::leaveEvent(QEvent* event) {
 
 FlipViewController::FlipViewController(QObject* parent) : QObject(parent) {}
 
-FlipViewController::~FlipViewController() {
-    if (m_layerA)
-        SceneClock::shared().cancelPreviousRequests(m_layerA);
-}
+// The delayed calls of a flip go with its layers: the clock drops a call whose target is gone.
+FlipViewController::~FlipViewController() = default;
 
 QWidget* FlipViewController::view() const {
     return m_viewRef.data();
