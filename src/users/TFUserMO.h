@@ -32,4 +32,13 @@ struct TFUserMO {
         }
         return false;
     }
+    // The name the snapshot's default layouts are chosen by: "Unassigned" without a role, "Selected
+    // Access" with several, else the one role's name.
+    QString currentRoleName() const {
+        if (roles.isEmpty())
+            return QStringLiteral("Unassigned");
+        if (roles.size() > 1)
+            return QStringLiteral("Selected Access");
+        return roles.first().roleName;
+    }
 };

@@ -97,6 +97,36 @@ std::shared_ptr<TFUserMO> UsersMgr::autoCreateAdminForMUWithError(UsersError* er
     return nullptr;
 }
 
+bool UsersMgr::userHasAccessToWidget(int type) const {
+    if (type < 0 || type > 13)
+        return false;
+    if (m_currentUser && m_currentUser->isAdmin)
+        return true;
+    const QString& ar = kARUserRoleType;
+    const QString& ap = kAPRoleType;
+    const QString& financial = kSensitiveFinancialRoleType;
+    switch (type) {
+    case 6:
+    case 12:
+    case 13:
+        return true;
+    case 0:
+        return checkCurrentUserForRoles({ar, ap, kCheckingAndCCRoleType, kPayrollRoleType,
+                                         kSensitiveAccountingRoleType, financial}) > 0;
+    case 1:
+        return checkCurrentUserForRoles({ar, ap}) > 0;
+    case 2:
+        return checkCurrentUserForRoles({ap, kCheckingAndCCRoleType, kInventoryRoleType}) > 0;
+    case 7:
+    case 9:
+        return checkCurrentUserForRoles({ar, financial}) > 0;
+    case 8:
+        return checkCurrentUserForRoles({ap, financial}) > 0;
+    default: // 3, 4, 5, 10, 11
+        return checkCurrentUserForRole(financial);
+    }
+}
+
 bool UsersMgr::checkCurrentUserForRole(const QString& roleType) const {
     return m_currentUser && m_currentUser->userHasRole({roleType});
 }

@@ -135,6 +135,9 @@ public:
     bool checkUserTypeForReport(int reportNumber) const;
     // The final enable or disable of a menu item, toolbar item or control for the current user.
     bool userValidationForItem(PermissionItem& item) const;
+    // Whether the current user may see a snapshot widget of the type (0-13): administrators all of them,
+    // everyone reminders, to-dos and notes, the others by role; no type outside 0-13.
+    bool userHasAccessToWidget(int type) const;
 
     // Closing date. The password is kept only as a salted hash and never logged.
     QDate closingDate() const;

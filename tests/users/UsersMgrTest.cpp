@@ -5,6 +5,9 @@
 
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +219,43 @@ TEST_F(UsersMgrTest, ItemValidationUsesTheCurrentUsersRoles) {
     mgr.setCurrentUser(mgr.phantomUser());
     EXPECT_TRUE(mgr.userValidationForItem(item));
     EXPECT_TRUE(item.tip.isEmpty());
+}
+
+TEST_F(UsersMgrTest, SnapshotWidgetsFollowTheRolesOfTheirType) {
+    auto user = std::make_shared<TFUserMO>();
+    mgr.setCurrentUser(user);
+    // No role: only reminders, to-dos and notes; never a type outside 0-13.
+    for (int type = -1; type <= 14; ++type)
+        EXPECT_EQ(mgr.userHasAccessToWidget(type), type == 6 || type == 12 || type == 13) << type;
+    const struct {
+        const char* role;
+        std::vector<int> types;
+    } rows[] = {
+        {"ar", {0, 1, 6, 7, 9, 12, 13}},
+        {"ap", {0, 1, 2, 6, 8, 12, 13}},
+        {"inventory", {2, 6, 12, 13}},
+        {"payroll", {0, 6, 12, 13}},
+        {"sensitiveFinancial", {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    };
+    for (const auto& row : rows) {
+        user->roles = {TFRoleMO{QString::fromLatin1(row.role), QString::fromLatin1(row.role)}};
+        for (int type = 0; type <= 13; ++type)
+            EXPECT_EQ(mgr.userHasAccessToWidget(type),
+                      std::find(row.types.begin(), row.types.end(), type) != row.types.end())
+                << row.role << " " << type;
+    }
+    user->isAdmin = true;
+    EXPECT_TRUE(mgr.userHasAccessToWidget(3));
+    EXPECT_FALSE(mgr.userHasAccessToWidget(14));
+}
+
+TEST(TFUserMO, CurrentRoleNameNamesOneRoleOrSaysHowManyThereAre) {
+    TFUserMO user;
+    EXPECT_EQ(user.currentRoleName(), QStringLiteral("Unassigned"));
+    user.roles = {TFRoleMO{QStringLiteral("ar"), QStringLiteral("Sales")}};
+    EXPECT_EQ(user.currentRoleName(), QStringLiteral("Sales"));
+    user.roles.push_back(TFRoleMO{QStringLiteral("ap"), QStringLiteral("Bills")});
+    EXPECT_EQ(user.currentRoleName(), QStringLiteral("Selected Access"));
 }
 
 TEST_F(UsersMgrTest, SharingIsNotAvailable) {

@@ -58,6 +58,7 @@
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
+#include "home/ui/SnapshotWindow.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -321,6 +322,8 @@ bool Program::start() {
     // Edit > Search… opens the search window; it comes back with the saved desktop and the toolbar.
     search::SearchWindowController::install();
     search::GotoInstall();
+    // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
+    home::ui::DSCSWindowController::install();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
