@@ -54,17 +54,15 @@ int plainScan(const QString& path, const char* sql, const QByteArray& wanted, bo
     return matches ? -matches : rows;
 }
 
-// A memo on every line, written through the record layer as a register's save writes it.
-void addMemos(TFConnection& connection, int count) {
-    store::BeginTransaction(connection);
-    for (uint32_t recNum = 1; recNum <= uint32_t(count) * 3 + 3; ++recNum) {
-        Target line;
-        if (!TargReadKeep(connection, recNum, line))
-            continue;
-        line.memo = QStringLiteral("Office supplies %1").arg(recNum);
-        TargWrite(connection, recNum, line, false);
-    }
-    store::EndTransaction(connection, true);
+// A memo on every line, set in the closed file: the lines as the bank-lines filler wrote them, with a text
+// that no search below matches.
+bool addMemos(const QString& path) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, "UPDATE ZTARGS SET ZMEMO = 'Office supplies ' || ZRECNUM", nullptr,
+                                 nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }
 
 } // namespace
@@ -88,9 +86,8 @@ int main(int argc, char** argv) {
                                 {count,
                                  [count, today](int n) { return DateSub(today, (count - n) * 2000 / count); },
                                  kNames, 0, false});
-    addMemos(company.doc->connection(), count);
     company.close();
-    if (!company.open())
+    if (!addMemos(company.path) || !company.open())
         return 1;
 
     TCritType crit;
