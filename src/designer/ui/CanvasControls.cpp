@@ -199,7 +199,7 @@ SKTZoomingScrollView::SKTZoomingScrollView(QWidget* parent)
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setBackgroundRole(QPalette::Dark);
+    setBackgroundRole(QPalette::Window);
     m_hRuler->hide();
     m_vRuler->hide();
     tile();

@@ -112,10 +112,11 @@ TFCanvasWindow* TFCanvasWindow::showForDocument(SKTDrawDocument& document) {
 }
 
 TFCanvasWindow* TFCanvasWindow::front() {
-    if (auto* w = qobject_cast<TFCanvasWindow*>(QApplication::activeWindow()); w && w->m_document)
-        return w;
+    // The window shown or activated last; the window system may activate it later.
     if (LastUsed() && LastUsed()->m_document)
         return LastUsed();
+    if (auto* w = qobject_cast<TFCanvasWindow*>(QApplication::activeWindow()); w && w->m_document)
+        return w;
     for (TFCanvasWindow* w : Windows())
         if (w->m_document)
             return w;
