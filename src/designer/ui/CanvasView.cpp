@@ -198,7 +198,8 @@ SKTGraphic* SKTGraphicView::graphicUnderPoint(QPointF point) const {
     if (QWidget* w = window(); w && w != this) {
         const QPoint at = mapTo(w, (point * m_zoom).toPoint());
         QWidget* hit = w->childAt(at);
-        visible = hit == this || (hit && isAncestorOf(hit) && hit != m_editor);
+        const bool onEditor = m_editor && (hit == m_editor || m_editor->isAncestorOf(hit));
+        visible = hit == this || (hit && isAncestorOf(hit) && !onEditor);
     }
     return GraphicUnderPoint(
         m_document.graphics(), point, [this](const SKTGraphic& g) { return graphicIsSelected(&g); }, visible);
@@ -292,9 +293,13 @@ void SKTGraphicView::drawPageAndAids(QPainter& p, const QRectF& dirty) const {
     if (shadow.intersects(dirty))
         p.fillRect(shadow, QColor::fromRgbF(0.7, 0.7, 0.7));
     if (page.intersects(dirty)) {
-        p.fillRect(page, Qt::white);
-        p.setPen(QPen(Qt::black, 0));
-        p.drawRect(page);
+        p.fillRect(page.intersected(dirty), Qt::white);
+        // The frame only where the dirty area reaches it: stroking the whole page costs more than a drag
+        // step.
+        if (!page.adjusted(1, 1, -1, -1).contains(dirty)) {
+            p.setPen(QPen(Qt::black, 0));
+            p.drawRect(page);
+        }
     }
     if (Defaults().boolForKey(QStringLiteral("kShowEnvelopeWindow"))) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -312,7 +317,7 @@ void SKTGraphicView::drawPageAndAids(QPainter& p, const QRectF& dirty) const {
     if (m_scrollView && m_scrollView->rulersVisible())
         drawGuides(p, page.intersected(dirty));
     if (Defaults().boolForKey(QStringLiteral("kShowPrintableArea")))
-        drawMarginCorners(p);
+        drawMarginCorners(p, dirty);
     if (!m_rubberbandRect.isNull()) {
         p.setPen(QPen(QColor::fromRgbF(0.4, 0.588, 0.8, 0.3), 0));
         p.setBrush(QColor::fromRgbF(0.655, 0.796, 0.949, 0.3));
@@ -387,7 +392,7 @@ void SKTGraphicView::drawGuides(QPainter& p, const QRectF& r) const {
     }
 }
 
-void SKTGraphicView::drawMarginCorners(QPainter& p) const {
+void SKTGraphicView::drawMarginCorners(QPainter& p, const QRectF& dirty) const {
     const QSizeF page = pageRect().size();
     const PrintInfo& info = m_document.printInfo();
     const double iw = page.width() - info.margins.left() - info.margins.right();
@@ -399,10 +404,11 @@ void SKTGraphicView::drawMarginCorners(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor::fromRgbF(0.165, 0.318, 0.878), 2));
     const double a = 22;
-    p.drawPolyline(QPolygonF{{xl, yt + a}, {xl, yt}, {xl + a, yt}});
-    p.drawPolyline(QPolygonF{{xl, yb - a}, {xl, yb}, {xl + a, yb}});
-    p.drawPolyline(QPolygonF{{xr - a, yt}, {xr, yt}, {xr, yt + a}});
-    p.drawPolyline(QPolygonF{{xr - a, yb}, {xr, yb}, {xr, yb - a}});
+    for (const QPolygonF& corner :
+         {QPolygonF{{xl, yt + a}, {xl, yt}, {xl + a, yt}}, QPolygonF{{xl, yb - a}, {xl, yb}, {xl + a, yb}},
+          QPolygonF{{xr - a, yt}, {xr, yt}, {xr, yt + a}}, QPolygonF{{xr - a, yb}, {xr, yb}, {xr, yb - a}}})
+        if (corner.boundingRect().adjusted(-2, -2, 2, 2).intersects(dirty))
+            p.drawPolyline(corner);
 }
 
 void SKTGraphicView::setStatusStampFrame(const QRectF& frame) {

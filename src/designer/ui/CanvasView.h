@@ -176,7 +176,7 @@ private:
     void drawGraphics(QPainter& p, const QRectF& dirty) const;
     void drawGrid(QPainter& p, const QRectF& dirty) const;
     void drawGuides(QPainter& p, const QRectF& dirty) const;
-    void drawMarginCorners(QPainter& p) const;
+    void drawMarginCorners(QPainter& p, const QRectF& dirty) const;
     bool drawnSelected(const SKTGraphic* graphic) const;
     // Tracking steps.
     void selectAndTrack(QPointF point, Qt::KeyboardModifiers modifiers);

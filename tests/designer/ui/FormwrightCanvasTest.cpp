@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace designer;
@@ -135,6 +136,8 @@ TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->leftSide() || text->rightSide() || text->topSide() || text->bottomSide());
     ASSERT_TRUE(c->editorView());
+    // The point lies under the editor, another view of the window: no graphic there.
+    EXPECT_EQ(c->graphicUnderPoint({250, 220}), nullptr);
     QTest::keyClicks(c->editorView(), "Due");
     press(c, at(c, {400, 500}));
     release(c, at(c, {400, 500}));
@@ -286,9 +289,17 @@ TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
     TFCanvasWindow* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
-    QUndoStack& undo = c->drawDocument().undoManager();
+    SKTDrawDocument& doc = c->drawDocument();
+    QUndoStack& undo = doc.undoManager();
+    UserDefaults::standardUserDefaults().removeObjectForKey("ShowGrid");
+    EXPECT_FALSE(c->showsGrid());
+    EXPECT_EQ(c->gridSpacing(), 18);
     auto a = box(c, {10, 10}, {50, 40});
+    auto b = box(c, {100, 100}, {140, 140});
     c->clearSelection();
+    QSignalSpy changes(c, &SKTGraphicView::selectionDidChange);
+    c->clearSelection();
+    EXPECT_EQ(changes.count(), 0);
     const int steps = undo.count();
     QTest::keyClick(c, Qt::Key_Right);
     EXPECT_EQ(undo.count(), steps);
@@ -301,18 +312,38 @@ TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
     EXPECT_TRUE(c->knobsHidden());
     QTest::keyClick(c, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(a->bounds().y(), 28);
-    // Past the canvas's edge it stays, and the step is still named.
+    // One that would leave the canvas stays while the others move; the step is still named.
+    c->selectGraphic(b.get());
     QTest::keyClick(c, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(c, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(a->bounds().y(), 10);
+    EXPECT_EQ(b->bounds().y(), 64);
     EXPECT_EQ(c->lastUndoActionName(), "Nudge");
     EXPECT_TRUE(formwrighttest::waitFor([c] { return !c->knobsHidden(); }, 2000));
 
+    // A member of a printed field does not nudge.
+    const auto field =
+        std::find_if(doc.formFields().begin(), doc.formFields().end(), [](const DataFieldPtr& f) {
+            return f->sectionNumber() != 2 && f->sectionNumber() != 3 && !f->print() && !f->neverPrint();
+        });
+    ASSERT_NE(field, doc.formFields().end());
+    (*field)->setPrint(true);
+    auto* printed = dynamic_cast<PrintedField*>(doc.graphics().front().get());
+    ASSERT_NE(printed, nullptr);
+    c->clearSelection();
+    c->selectGraphic(printed->getDataField());
+    const QRectF part = printed->getDataField()->bounds();
+    QTest::keyClick(c, Qt::Key_Right);
+    EXPECT_EQ(printed->getDataField()->bounds(), part);
+
     QTest::keyClick(c, Qt::Key_A);
     EXPECT_EQ(beeps, 1);
+    c->clearSelection();
+    c->selectGraphic(a.get());
     QTest::keyClick(c, Qt::Key_Backspace);
-    EXPECT_TRUE(c->drawDocument().graphics().empty());
+    EXPECT_EQ(doc.indexOfGraphic(a.get()), -1);
     EXPECT_EQ(undo.undoText(), "Delete");
+    EXPECT_TRUE(c->selectedGraphics().empty());
 }
 
 TEST_F(FormwrightCanvasTest, TheMenusArrangeGroupAndCopyBetweenTemplates) {
