@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 using namespace designer;
 
@@ -425,6 +426,34 @@ TEST_F(FormwrightCanvasTest, TheMenusArrangeGroupAndCopyBetweenTemplates) {
     EXPECT_TRUE(program->perform("paste:"));
     ASSERT_EQ(other->drawDocument().graphics().front()->className(), "SKTImage");
     EXPECT_EQ(other->drawDocument().graphics().front()->bounds(), QRectF(50, 30, 30, 20));
+
+    // A colour dropped on a box fills it opaque; on empty canvas it does nothing.
+    auto target = box(other, {300, 300}, {360, 340});
+    QMimeData colour;
+    colour.setColorData(QColor(0, 128, 0, 100));
+    const auto dropAt = [other](const QMimeData& data, QPointF p) {
+        QDragEnterEvent enter(at(other, p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(other, &enter);
+        QDropEvent drop(QPointF(at(other, p)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(other, &drop);
+    };
+    dropAt(colour, {320, 320});
+    EXPECT_TRUE(target->drawsFill());
+    EXPECT_EQ(target->fillColor(), QColor(0, 128, 0));
+    EXPECT_EQ(other->drawDocument().undoManager().undoText(), "Set Fill Color");
+    const size_t before = other->drawDocument().graphics().size();
+    dropAt(colour, {500, 600});
+    EXPECT_EQ(other->drawDocument().graphics().size(), before);
+    // A picture file dropped becomes a picture with its top left at the point.
+    const QString file = dir.filePath("logo.png");
+    ASSERT_TRUE(picture.save(file));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    dropAt(files, {400, 500});
+    EXPECT_EQ(other->drawDocument().graphics().front()->bounds(), QRectF(400, 500, 30, 20));
+    files.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)});
+    dropAt(files, {400, 500});
+    EXPECT_EQ(other->drawDocument().graphics().size(), before + 1);
 
     // Ungroup with two groups selected removes both.
     other->clearSelection();
