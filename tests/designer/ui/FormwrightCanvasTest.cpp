@@ -226,7 +226,8 @@ TEST_F(FormwrightCanvasTest, GuidesComeOutOfTheRulersSnapAndGoWhenDraggedOff) {
     release(top, onRuler({100, -5}));
     EXPECT_TRUE(doc.guides().empty());
 
-    // Pulled onto the page and dragged to y = 90.
+    // Pulled onto the page and dragged to y = 90; the template now has changes to save.
+    EXPECT_FALSE(doc.isDocumentEdited());
     press(top, onRuler({100, -10}));
     moveHeld(top, onRuler({100, 40}));
     ASSERT_EQ(doc.guides().size(), 1u);
@@ -237,6 +238,7 @@ TEST_F(FormwrightCanvasTest, GuidesComeOutOfTheRulersSnapAndGoWhenDraggedOff) {
     EXPECT_FALSE(doc.guides()[0].vertical);
     EXPECT_EQ(doc.guides()[0].location, 90);
     EXPECT_FALSE(c->rulerGuideLocation());
+    EXPECT_TRUE(doc.isDocumentEdited());
 
     // A box moved near it snaps onto it.
     auto a = box(c, {10, 10}, {50, 40});
