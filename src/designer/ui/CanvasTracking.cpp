@@ -252,7 +252,14 @@ void SKTGraphicView::beginMove(QPointF point, SKTGraphic* clicked, bool shift) {
         }
     }
     t.moving = m_selection;
-    const QRectF g = rectOfSelectedGraphics();
+    // Every selected graphic counts, lines without a height too.
+    QRectF g;
+    for (const SKTGraphic* s : m_selection) {
+        const QRectF b = s->bounds();
+        g = g.isNull() ? b
+                       : QRectF(QPointF(std::min(g.left(), b.left()), std::min(g.top(), b.top())),
+                                QPointF(std::max(g.right(), b.right()), std::max(g.bottom(), b.bottom())));
+    }
     t.size = g.size();
     t.start = t.last = point;
     t.offset = point - g.topLeft();
@@ -271,8 +278,7 @@ void SKTGraphicView::continueMove(QPointF point, bool shift) {
         m_knobsHidden = true;
         t.started = true;
     }
-    MoveSnap snap{
-        &m_document.guides(), snapsToGrid() ? gridSpacing() : 0, rectOfSelectedGraphics().size(), {}};
+    MoveSnap snap{&m_document.guides(), snapsToGrid() ? gridSpacing() : 0, t.size, {}};
     if (SmartGuidesOn())
         snap.smartGuides = [this, &t](const QRectF& r) {
             return SmartGuidesFor(

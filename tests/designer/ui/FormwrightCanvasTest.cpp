@@ -145,6 +145,17 @@ TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
     EXPECT_EQ(text->text(), "Due");
     EXPECT_EQ(c->editorView(), nullptr);
 
+    // A level line moves by its own origin too.
+    w->setCurrentTypeOfTool(5);
+    drag(c, {10, 400}, {100, 400});
+    auto* line = dynamic_cast<SKTLine*>(doc.graphics().front().get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->bounds().height(), 0);
+    setDefault("SnapToGrid", true);
+    drag(c, {50, 400}, {70, 420}); // origin toward (30, 420)
+    EXPECT_EQ(line->bounds().topLeft(), QPointF(36, 414));
+    setDefault("SnapToGrid", false);
+
     // Each step undoes.
     while (undo.canUndo())
         undo.undo();
