@@ -3,7 +3,10 @@
 #include "core/UserDefaults.h"
 #include "designer/CanvasArrange.h"
 #include "designer/Group.h"
+#include "designer/PrintedField.h"
 #include "designer/SKTShapes.h"
+#include "designer/SKTTextArea.h"
+#include "designer/Table.h"
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/CanvasView.h"
 
@@ -470,6 +473,20 @@ void SKTGraphicView::dropColour(const QColor& colour, QPointF p) {
     g->setFillColor(opaque);
     g->setDrawsFill(true);
     nameUndo(QStringLiteral("Set Fill Color"));
+}
+
+// ---- Font panel
+
+void SKTGraphicView::changeFont(const FontChange& convertFont) {
+    UndoGroup step(m_document, QStringLiteral("Change Font"));
+    for (SKTGraphic* g : m_selection) {
+        if (auto* area = dynamic_cast<SKTTextArea*>(g))
+            area->setFont(convertFont(area->getFont()));
+        else if (auto* field = dynamic_cast<PrintedField*>(g))
+            field->setFont(convertFont(field->getFont()));
+        else if (auto* table = dynamic_cast<Table*>(g))
+            table->setFont(convertFont(table->getFont()));
+    }
 }
 
 // ---- Page size

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -116,6 +117,11 @@ public:
     void endEditing();
     SKTGraphic* editingGraphic() const { return m_editingGraphic; }
     QTextEdit* editorView() const { return m_editor; }
+
+    // ---- Font panel: each selected text area, printed field and table takes the converted font.
+    using FontChange =
+        std::function<std::pair<QString, double>(const std::optional<std::pair<QString, double>>&)>;
+    void changeFont(const FontChange& convertFont);
 
     // ---- Stamp preview
     void setStatusStampImage(const QImage& image) { m_stampImage = image; }

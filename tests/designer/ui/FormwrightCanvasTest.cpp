@@ -145,6 +145,16 @@ TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
     EXPECT_EQ(text->text(), "Due");
     EXPECT_EQ(c->editorView(), nullptr);
 
+    // The font panel's change reaches the text and passes the box by.
+    c->selectGraphic(text);
+    c->selectGraphic(a.get());
+    c->changeFont([](const std::optional<std::pair<QString, double>>& font) {
+        return std::pair{font ? font->first : QStringLiteral("Helvetica"), 20.0};
+    });
+    ASSERT_TRUE(text->getFont());
+    EXPECT_EQ(text->getFont()->second, 20);
+    EXPECT_EQ(undo.undoText(), "Change Font");
+
     // A level line moves by its own origin too.
     w->setCurrentTypeOfTool(5);
     drag(c, {10, 400}, {100, 400});
