@@ -209,10 +209,17 @@ TEST_F(FormwrightCanvasTest, PressesRubberBandsAndShiftChooseTheSelection) {
     // With Option the band deselects what it touches, and shows it so while dragging.
     c->selectAll();
     const Qt::KeyboardModifiers keep = Qt::ShiftModifier | Qt::AltModifier;
-    press(c, at(c, {90, 45}), keep);
-    moveHeld(c, at(c, {150, 100}), keep);
+    press(c, at(c, {150, 70}), keep);
+    moveHeld(c, at(c, {130, 100}), keep);
     EXPECT_EQ(selection().size(), 2u);
-    release(c, at(c, {150, 100}), keep);
+    // Left of an upper-left corner the knob's frame shows only on a graphic drawn selected.
+    const QImage drawn = c->grab().toImage();
+    const auto knobShown = [&](const SKTGraphic& g) {
+        return drawn.pixelColor(at(c, g.bounds().topLeft() + QPointF(-3, 2))) != QColor(Qt::white);
+    };
+    EXPECT_TRUE(knobShown(*a));
+    EXPECT_FALSE(knobShown(*b));
+    release(c, at(c, {130, 100}), keep);
     EXPECT_EQ(selection(), std::vector<SKTGraphic*>{a.get()});
 
     // A band touching nothing clears the selection even with Shift.
