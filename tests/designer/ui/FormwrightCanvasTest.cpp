@@ -367,8 +367,34 @@ TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
     QTest::keyClick(c, Qt::Key_Right);
     EXPECT_EQ(printed->getDataField()->bounds(), part);
 
+    // A double click on its label edits the label in place; the field takes the new label.
+    SKTTextArea* label = printed->getLabelField();
+    ASSERT_NE(label, nullptr);
+    const QPoint onLabel = at(c, label->bounds().center());
+    QTest::mouseClick(c, Qt::LeftButton, {}, onLabel);
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{printed});
+    QTest::mouseDClick(c, Qt::LeftButton, {}, onLabel);
+    ASSERT_TRUE(c->editorView());
+    EXPECT_EQ(c->editingGraphic(), label);
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{label});
+    c->editorView()->selectAll();
+    QTest::keyClicks(c->editorView(), "Ship To");
+    c->endEditing();
+    EXPECT_EQ(label->text(), "Ship To");
+    EXPECT_EQ((*field)->label(), "Ship To");
+    EXPECT_EQ(undo.undoText(), "Edit Text");
+
     QTest::keyClick(c, Qt::Key_A);
     EXPECT_EQ(beeps, 1);
+
+    // Cut takes it away as one step; paste puts it back where it was.
+    c->clearSelection();
+    c->selectGraphic(b.get());
+    EXPECT_TRUE(program->perform("cut:"));
+    EXPECT_EQ(doc.indexOfGraphic(b.get()), -1);
+    EXPECT_EQ(undo.undoText(), "Cut");
+    EXPECT_TRUE(program->perform("paste:"));
+    EXPECT_EQ(doc.graphics().front()->bounds(), b->bounds());
     c->clearSelection();
     c->selectGraphic(a.get());
     QTest::keyClick(c, Qt::Key_Backspace);
