@@ -59,10 +59,6 @@ void SKTGraphicView::documentWillClose() {
 }
 
 void SKTGraphicView::RegisterDefaults() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     Defaults().registerDefaults({
         {QStringLiteral("RulersVisible"), true},
         {QStringLiteral("kGridUnitsPrefKey"), 1},

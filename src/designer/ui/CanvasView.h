@@ -55,7 +55,7 @@ class SKTGraphicView : public QWidget, public DocumentObserver {
 public:
     explicit SKTGraphicView(SKTDrawDocument& document, QWidget* parent = nullptr);
     ~SKTGraphicView() override;
-    // The canvas's defaults, registered once.
+    // The canvas's defaults, registered by the program's start-up.
     static void RegisterDefaults();
 
     SKTDrawDocument& drawDocument() const { return m_document; }

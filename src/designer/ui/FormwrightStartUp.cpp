@@ -168,7 +168,6 @@ void FormwrightProgram::installUI() {
         TFSaveSheetController sheet(*m_delegate, doc, nullptr);
         return sheet.doSaveModalDialogInFrontOf(QApplication::activeWindow());
     };
-    // Until documents have windows, the front is the Open Template window, whose menus reach the rest.
     // A document shows in its canvas window; without one the Open Template window comes forward.
     ui.bringToFront = [this](SKTDrawDocument* doc) {
         if (m_delegate->localServer().dontShowWindows())
