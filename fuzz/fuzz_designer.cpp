@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the designer's archive reader as a stored template would: a graphic or a list
 // of graphics through the designer's object table, or a data field; whatever it reads gives its print
-// entries and is archived again.
+// entries and is archived again. Bytes that begin with "paste:" are instead what another program put on
+// the clipboard: the rest is pasted into a template as the canvas pastes.
 
 #include "FuzzSupport.h"
 
+#include "designer/CanvasArrange.h"
 #include "designer/DataField.h"
+#include "designer/SKTDrawDocument.h"
 #include "designer/SKTGraphic.h"
 #include "designer/SKTTextArea.h"
 #include "platform/PropertyList.h"
@@ -18,6 +21,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (bytes.startsWith("paste:")) {
+        designer::SKTDrawDocument doc(designer::kInvoice);
+        const auto pasted = designer::PasteGraphics(doc, designer::GraphicsFromPasteData(bytes.mid(6)), 18);
+        (void)doc.getPrintList();
+        (void)designer::DataForCopying(designer::OrderedSelection(doc, [&] {
+            std::vector<designer::SKTGraphic*> all;
+            for (const designer::GraphicPtr& g : pasted)
+                all.push_back(g.get());
+            return all;
+        }()));
+        return 0;
+    }
     designer::GraphicUnarchiver coder({QStringLiteral("DataField")});
     const QVariant root = coder.reader().readRoot(bytes);
     if (coder.failed())

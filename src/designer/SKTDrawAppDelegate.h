@@ -89,6 +89,8 @@ public:
     struct MenuState {
         bool enabled = true;
         bool checked = false;
+        // The item's title when it changes with the state; empty keeps the table's.
+        QString title;
     };
     MenuState validateMenuItem(DelegateCommand command, int tag);
 

@@ -621,6 +621,9 @@ void SKTDrawDocument::close() {
     if (m_closed)
         return;
     m_closed = true;
+    // Windows let go of the document before it goes.
+    for (DocumentObserver* o : std::vector<DocumentObserver*>(m_observers))
+        o->documentWillClose();
     const std::vector<GraphicPtr> graphics = m_graphics;
     for (const GraphicPtr& g : graphics)
         g->close();

@@ -41,6 +41,8 @@ public:
     virtual double snapGridSpacing() const { return 0; }
     // The canvas has this graphic selected (a printed field's or a table's member).
     virtual bool isSelected(const SKTGraphic&) const { return false; }
+    // The document closes: the observer must not reach it any more.
+    virtual void documentWillClose() {}
 };
 
 // A ruler guide.

@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "designer/SKTDrawDocument.h"
+#include "designer/ui/CanvasWindow.h"
 #include "designer/ui/DebugMenu.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
@@ -67,19 +68,6 @@ MenuEntry Item(const char* action, const char* title, const char* shortcut = nul
     return e;
 }
 
-QVariantMap RegisteredDefaults() {
-    return {
-        {QStringLiteral("RulersVisible"), true},
-        {QStringLiteral("kGridUnitsPrefKey"), 1},
-        {QStringLiteral("kGridToolbarVisibleKey"), true},
-        {QStringLiteral("grid_spacing_in_points"), 18.0},
-        {QStringLiteral("SnapToGrid"), true},
-        {QStringLiteral("kSmartGuidesOnKey"), true},
-        {QStringLiteral("kShowPrintableArea"), true},
-        {QStringLiteral("kShowEnvelopeWindow"), false},
-    };
-}
-
 void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& items, FormwrightProgram& program) {
     for (const MenuEntry& e : items) {
         if (e.kind == MenuEntry::Kind::Separator) {
@@ -109,6 +97,8 @@ void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& items, FormwrightProgr
             a->setEnabled(s.enabled);
             a->setCheckable(s.checked || a->isCheckable());
             a->setChecked(s.checked);
+            if (!s.title.isEmpty())
+                a->setText(s.title);
         }
     });
 }
@@ -122,6 +112,7 @@ FormwrightProgram::FormwrightProgram()
 }
 
 FormwrightProgram::~FormwrightProgram() {
+    TFCanvasWindow::closeAll();
     if (TFOpenTemplateWindowController* w = TFOpenTemplateWindowController::shared())
         delete w;
     if (TFDeleteTemplateWindowController* w = TFDeleteTemplateWindowController::shared())
@@ -160,7 +151,7 @@ void FormwrightProgram::start(const QString& linkPath, const QByteArray& token) 
         QStringLiteral("Formwright"), QStringLiteral("com.norvane.Formwright"), QString(),
         defaults.stringForKey(QStringLiteral("TFCrashReporterPath")), QStringLiteral("Formwright"),
         defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
-    UserDefaults::standardUserDefaults().registerDefaults(RegisteredDefaults());
+    SKTGraphicView::RegisterDefaults();
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     InstallAlertSounds();
     SetDesignerBeep([] { TFAlerts::TFBeep(); });
@@ -194,11 +185,14 @@ void FormwrightProgram::installUI() {
         TFSaveSheetController sheet(*m_delegate, doc, nullptr);
         return sheet.doSaveModalDialogInFrontOf(QApplication::activeWindow());
     };
-    // Until documents have windows, the front is the Open Template window, whose menus reach the rest.
-    ui.bringToFront = [this](SKTDrawDocument*) {
+    // A document shows in its canvas window; without one the Open Template window comes forward.
+    ui.bringToFront = [this](SKTDrawDocument* doc) {
         if (m_delegate->localServer().dontShowWindows())
             return;
-        TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
+        if (doc)
+            TFCanvasWindow::showForDocument(*doc);
+        else
+            TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
     ui.showOpenTemplateWindow = [this] {
         TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
@@ -276,6 +270,7 @@ void FormwrightProgram::installHandlers() {
         if (QWidget* w = QApplication::activeWindow())
             w->showMinimized();
     });
+    InstallCanvasCommands(*this);
     registerHandler(QStringLiteral("createTestDocument:"), [this] { m_debugMenu->createTestDocument(); });
     registerHandler(QStringLiteral("saveNSImageToPDF:"), [this] { m_debugMenu->saveNSImageToPDF(); });
     registerHandler(QStringLiteral("reExportAllPredefinedForms:"), [this] { exportBuiltIns(); });
@@ -321,6 +316,11 @@ void FormwrightProgram::registerHandler(const QString& action, std::function<voi
     m_handlers.insert(action, std::move(handler));
 }
 
+void FormwrightProgram::registerValidator(const QString& action,
+                                          std::function<SKTDrawAppDelegate::MenuState(int)> validator) {
+    m_validators.insert(action, std::move(validator));
+}
+
 MenuModel FormwrightProgram::menuTable() const {
     std::vector<MenuEntry> file;
     for (const auto& n : kNewTemplates)
@@ -350,16 +350,40 @@ MenuModel FormwrightProgram::menuTable() const {
                            {Item("undo:", "Undo", "Ctrl+Z"), Item("redo:", "Redo", "Ctrl+Shift+Z"),
                             MenuEntry::separator(), Item("cut:", "Cut", "Ctrl+X"),
                             Item("copy:", "Copy", "Ctrl+C"), Item("paste:", "Paste", "Ctrl+V"),
-                            Item("delete:", "Delete"), Item("selectAll:", "Select All", "Ctrl+A")}),
+                            Item("duplicate:", "Duplicate", "Ctrl+D"), Item("delete:", "Delete"),
+                            Item("selectAll:", "Select All", "Ctrl+A")}),
         MenuEntry::submenu(QStringLiteral("View"),
                            {Item("zoomIn:", "Zoom In", "Ctrl++"), Item("zoomOut:", "Zoom Out", "Ctrl+-"),
-                            Item("toggleGrid:", "Show Grid"), Item("toggleRulers:", "Show Rulers"),
-                            MenuEntry::separator(),
+                            MenuEntry::separator(), Item("toggleRuler:", "Show Rulers"),
+                            Item("showsGridMenuAction:", "Show Grid"),
+                            Item("snapsToGridMenuAction:", "Snap to Grid"),
+                            Item("toggleSmartGuides:", "Smart Guides"),
+                            Item("showHideMarginsAction:", "Show Printable Area"),
+                            Item("toggleEnvelopeWindow:", "Envelope Window"), MenuEntry::separator(),
                             MenuEntry::submenu(QStringLiteral("Form Type"), formTypes)}),
         MenuEntry::submenu(QStringLiteral("Arrange"),
-                           {Item("bringToFront:", "Bring to Front"), Item("sendToBack:", "Send to Back"),
-                            MenuEntry::separator(), Item("group:", "Group"), Item("ungroup:", "Ungroup"),
-                            Item("lockGraphics:", "Lock")}),
+                           {Item("bringToFront:", "Bring to Front"),
+                            Item("bringForward:", "Bring Forward"),
+                            Item("sendBackward:", "Send Backward"),
+                            Item("sendToBack:", "Send to Back"),
+                            MenuEntry::separator(),
+                            Item("alignLeftEdges:", "Align Left Edges"),
+                            Item("alignRightEdges:", "Align Right Edges"),
+                            Item("alignTopEdges:", "Align Top Edges"),
+                            Item("alignBottomEdges:", "Align Bottom Edges"),
+                            Item("alignHorizontalCenters:", "Align Horizontal Centers"),
+                            Item("alignVerticalCenters:", "Align Vertical Centers"),
+                            MenuEntry::separator(),
+                            Item("makeSameWidth:", "Make Same Width"),
+                            Item("makeSameHeight:", "Make Same Height"),
+                            Item("makeNaturalSize:", "Make Natural Size"),
+                            MenuEntry::separator(),
+                            Item("distributeHorizontal:", "Distribute Horizontally"),
+                            Item("distributeVertical:", "Distribute Vertically"),
+                            Item("gridSelectedGraphicsAction:", "Snap Selection to Grid"),
+                            MenuEntry::separator(),
+                            Item("group:", "Group"),
+                            Item("unGroup:", "Ungroup")}),
         MenuEntry::submenu(QStringLiteral("Format"),
                            {Item("orderFrontFontPanel:", "Font..."), Item("alignLeft:", "Align Left"),
                             Item("alignCenter:", "Align Center"), Item("alignRight:", "Align Right")}),
@@ -381,6 +405,8 @@ SKTDrawAppDelegate::MenuState FormwrightProgram::validate(const QString& action,
         s.enabled = false;
         return s;
     }
+    if (const auto v = m_validators.constFind(action); v != m_validators.constEnd())
+        return v.value()(tag);
     SKTDrawDocument* doc = frontDocument();
     const bool linked = m_delegate->localServer().connectionIsValid() && m_delegate->tallyfoldIsRunning();
     if (action == QLatin1String("setFormType:"))

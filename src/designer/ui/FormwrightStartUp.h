@@ -44,6 +44,9 @@ public:
     SKTDrawAppDelegate::MenuState validate(const QString& action, int tag);
     // Handlers of the canvas and window commands come with those windows.
     void registerHandler(const QString& action, std::function<void()> handler);
+    // A handler's own enabling, check mark and title (the canvas's commands answer for themselves).
+    void registerValidator(const QString& action,
+                           std::function<SKTDrawAppDelegate::MenuState(int tag)> validator);
     QMenuBar* makeMenuBar(QWidget* window);
     // The developer menu: off unless the build asks for it; tests turn it on.
     static bool& debugMenuShown();
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<SKTDrawAppDelegate> m_delegate;
     std::unique_ptr<DebugMenuController> m_debugMenu;
     QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, std::function<SKTDrawAppDelegate::MenuState(int)>> m_validators;
 };
 
 // Gives a window the program's menu bar, at the top of its layout.
