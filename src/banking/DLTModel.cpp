@@ -93,8 +93,38 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
 QVariant DLTRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const titles[] = {"", "Date", "Number", "Payee", "Account", "Payment", "Deposit"};
-    return section >= 0 && section < kColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+    switch (section) {
+    case kMatchColumn:
+        return QString();
+    case kDateColumn:
+        return QStringLiteral("Date");
+    case kNumberColumn:
+        return m_number;
+    case kPayeeColumn:
+        return QStringLiteral("Payee");
+    case kAccountColumn:
+        return QStringLiteral("Account");
+    case kPaymentColumn:
+        return m_payment;
+    case kDepositColumn:
+        return m_deposit;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DLTRowsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && (index.column() == kPayeeColumn || index.column() == kAccountColumn))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void DLTRowsModel::setColumnTitles(const QString& payment, const QString& deposit, const QString& number) {
+    m_payment = payment;
+    m_deposit = deposit;
+    m_number = number;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
 void DLTRowsModel::setRows(std::vector<DLTRow> rows) {
