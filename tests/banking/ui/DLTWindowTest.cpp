@@ -1,0 +1,187 @@
+// The downloaded-transactions window from the program's start-up and the menu command: who may open it,
+// its accounts menu and column titles, adding rows directly and through the register, matching by hand
+// and by register changes, and the payee and account cells. The store is read afresh after each step.
+
+#include "DLTWindowFixture.h"
+
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
+
+namespace {
+
+using namespace bankingtest;
+
+class DLTWindowTest : public DLTWindowCompany {
+protected:
+    static int16_t setUp(const char* name, int16_t type, const char* bid, const char* number,
+                         const char* kind) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        a.fiBID = QString::fromLatin1(bid);
+        a.fiAccountNumber = QString::fromLatin1(number);
+        a.fiAccountType = QString::fromLatin1(kind);
+        a.fiDownloadMethod = 1;
+        return write(gpAccntList(), 0, a);
+    }
+    static QStringList menuTitles(DLTWindowController& w, QList<bool>* enabled = nullptr) {
+        QStringList out;
+        auto* items = qobject_cast<QStandardItemModel*>(w.accountPopup()->model());
+        for (int i = 0; i < items->rowCount(); ++i) {
+            out << items->item(i)->text();
+            if (enabled)
+                *enabled << items->item(i)->isEnabled();
+        }
+        return out;
+    }
+    // Down arrows on the accounts menu until the account is chosen.
+    static void chooseAccount(DLTWindowController& w, const QString& name) {
+        QComboBox* popup = w.accountPopup();
+        popup->setFocus();
+        for (int i = 0; i < popup->count() && popup->currentText().mid(4) != name; ++i)
+            QTest::keyClick(popup, popup->findText(name, Qt::MatchEndsWith) > popup->currentIndex()
+                                       ? Qt::Key_Down
+                                       : Qt::Key_Up);
+        turn();
+        EXPECT_EQ(popup->currentText().mid(4), name);
+    }
+    static QStringList headers(DLTWindowController& w) {
+        QStringList out;
+        for (int c :
+             {DLTRowsModel::kPaymentColumn, DLTRowsModel::kDepositColumn, DLTRowsModel::kNumberColumn})
+            out << w.model().arrayController().headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+};
+
+TEST_F(DLTWindowTest, OnlyAUserWithTheRightOpensItAndNoAccountsOffersTheSetUp) {
+    const auto before = UsersMgr::sharedInstance().currentUser();
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("C-1");
+    clerk->roles = {TFRoleMO{QStringLiteral("ar"), QStringLiteral("Receivables")}};
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    menuItem("showDLTWindow:")->trigger();
+    turn();
+    UsersMgr::sharedInstance().setCurrentUser(before);
+    EXPECT_EQ(DLTWindowController::existingInstance(), nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("You don't have access to online banking."));
+    alerts.shown.clear();
+
+    // A user with the sensitive-accounting role may.
+    auto bookkeeper = std::make_shared<TFUserMO>();
+    bookkeeper->userUUID = QStringLiteral("B-1");
+    bookkeeper->roles = {TFRoleMO{kSensitiveAccountingRoleType, QStringLiteral("Sensitive")}};
+    UsersMgr::sharedInstance().setCurrentUser(bookkeeper);
+    DLTWindowController* w = openWindow();
+    UsersMgr::sharedInstance().setCurrentUser(before);
+    ASSERT_NE(w, nullptr);
+    w->close();
+    settle();
+    alerts.shown.clear();
+
+    // No account set up for downloads.
+    for (const char* name : {"Checking", "Visa"})
+        ASSERT_TRUE(AccountPairing::associateAccountByName(QString::fromLatin1(name), QString(), QString(),
+                                                           QString(), 0, 0));
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    settle();
+    EXPECT_EQ(menuTitles(*w), QStringList({"No Accounts Set Up"}));
+    EXPECT_EQ(shownMessages(), QStringList({"How to do banking in Tallyfold"}));
+    EXPECT_FALSE(w->addToRegisterButton()->isEnabled());
+}
+
+TEST_F(DLTWindowTest, TheAccountsMenuGroupsByInstitutionAndTitlesFollowTheKind) {
+    ASSERT_GT(setUp("Alpha Savings", kAccntBank, "30300", "333", "SAVINGS"), 0);
+    ASSERT_GT(setUp("Gone Bank", kAccntBank, "88888", "1", "CHECKING"), 0);
+    ASSERT_GT(setUp("Credit Line", kAccntOtherCurrentLiab, "10100", "77", "CREDITLINE"), 0);
+    download("U1", -500, QDate(2024, 2, 1), "HARDWARE", "", "", "30300", "111", "CHECKING");
+    record(0, QDate(2024, 2, 1), checking, groceries, -500);
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QList<bool> enabled;
+    EXPECT_EQ(menuTitles(*w, &enabled),
+              QStringList({"Bluewater Card Services", "   \tVisa", "Granite Peak Trust", "   \tAlpha Savings",
+                           QStringLiteral("  \u2022\tChecking"), "Harbor & Pine Credit Union",
+                           "   \tCredit Line", "Outdated - Bank ID = 88888", "   \tGone Bank"}));
+    EXPECT_EQ(enabled, QList<bool>({false, true, false, true, true, false, true, false, true}));
+
+    chooseAccount(*w, QStringLiteral("Checking"));
+    EXPECT_EQ(headers(*w), QStringList({"Payment", "Deposit", "Number"}));
+    ASSERT_EQ(w->model().displayListArray().size(), 1u);
+    EXPECT_EQ(w->model().displayListArray()[0]->matchStatus, kDLTMatched);
+    chooseAccount(*w, QStringLiteral("Credit Line"));
+    EXPECT_EQ(headers(*w), QStringList({"Increase", "Decrease", "Ref"}));
+    alerts.answer(1); // the matched row of the checking account is accepted on the way
+    chooseAccount(*w, QStringLiteral("Visa"));
+    EXPECT_EQ(headers(*w), QStringList({"Charge", "Payment", "Ref"}));
+    chooseAccount(*w, QStringLiteral("Checking"));
+    EXPECT_EQ(shownMessages(), QStringList({"Add the matched transactions to the register?"}));
+    EXPECT_TRUE(w->model().displayListArray().empty());
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZDELETED = 1"), QStringLiteral("1"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'MATCHEDANDREMOVED'"), QStringLiteral("1"));
+
+    // The next time the menu is built the account has nothing pending.
+    w->close();
+    settle();
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(menuTitles(*w).contains(QStringLiteral("   \tChecking")));
+}
+
+TEST_F(DLTWindowTest, RowsWithAnAccountAndARuleAreRecordedAtOnce) {
+    rule("GROCER", grocer);
+    download("A1", -1234, QDate(2024, 2, 3), "GROCER 55");
+    download("A2", -2000, QDate(2024, 2, 4), "GROCER 77");
+    download("A3", -300, QDate(2024, 2, 5), "STRANGER");
+    download("A4", -50, QDate(2024, 2, 6), "NO ACCOUNT");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    ASSERT_EQ(w->model().displayListArray().size(), 4u);
+    EXPECT_FALSE(w->addMultipleButton()->isEnabled()) << "no row has an account yet";
+
+    // Return after the account cell goes to the next row; after the payee cell it does not.
+    typeInCell(*w, "A1", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    EXPECT_EQ(w->model().getCurrentlySelectedTransaction()->fitid, QStringLiteral("A2"));
+    EXPECT_EQ(rowOf(w->model(), "A1")->accountName, QStringLiteral("Groceries"));
+    EXPECT_EQ(rowOf(w->model(), "A2")->accountName, QStringLiteral("Groceries")) << "the rule's other row";
+    EXPECT_TRUE(w->addMultipleButton()->isEnabled());
+    typeInCell(*w, "A3", DLTRowsModel::kPayeeColumn, QStringLiteral("Stranger"), Qt::Key_Tab);
+    EXPECT_EQ(w->model().getCurrentlySelectedTransaction()->fitid, QStringLiteral("A3"));
+
+    clickRow(*w, "A1");
+    press(w->addToRegisterButton());
+    failShown();
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
+    EXPECT_EQ(rowOf(w->model(), "A1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(w->model().getCurrentlySelectedTransaction()->fitid, QStringLiteral("A2"));
+    EXPECT_EQ(sql(QStringLiteral(
+                  "SELECT t.ZAMOUNT, t.ZCLEARED, n.ZNAME, m.ZFITID FROM ZMASTERS m JOIN ZTARGS t ON "
+                  "t.Z_PK = m.ZFIRSTTARGMO JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO WHERE m.ZFITID = 'A1'")),
+              QStringLiteral("-12.34|1|Corner Grocer|A1"));
+
+    // Several rows without rules are recorded directly; one without an account is passed over.
+    typeInCell(*w, "A3", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "A3");
+    clickRow(*w, "A4", Qt::ControlModifier);
+    ASSERT_EQ(w->model().getSelectionIndexes().size(), 2u);
+    press(w->addToRegisterButton());
+    failShown();
+    EXPECT_EQ(rowOf(w->model(), "A3")->matchStatus, kDLTMatched);
+    EXPECT_EQ(rowOf(w->model(), "A4")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A3'"), QStringLiteral("1"));
+
+    // Add All: only with a row that has an account and a rule, then also rows without a rule.
+    download("A5", -900, QDate(2024, 2, 7), "ELSEWHERE");
+    w->refresh();
+    typeInCell(*w, "A5", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    press(w->addMultipleButton());
+    failShown();
+    EXPECT_EQ(count("ZMASTERS", "ZFITID IN ('A2', 'A5')"), QStringLiteral("2"));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'A4'"), QStringLiteral("0"));
+    EXPECT_FALSE(w->addMultipleButton()->isEnabled()) << "A4 alone is left, without an account";
+}
+
+} // namespace
