@@ -10,6 +10,7 @@
 
 #include "banking/AccountPairing.h"
 #include "banking/ui/DLTWindowController.h"
+#include "registers/RegEdit.h"
 #include "registers/RegFrames.h"
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"

@@ -184,4 +184,83 @@ TEST_F(DLTWindowTest, RowsWithAnAccountAndARuleAreRecordedAtOnce) {
     EXPECT_FALSE(w->addMultipleButton()->isEnabled()) << "A4 alone is left, without an account";
 }
 
+TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
+    download("B1", -4500, QDate(2024, 2, 8), "BEAN CO 123");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    typeInCell(*w, "B1", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "B1");
+    press(w->addToRegisterButton());
+    failShown();
+    ASSERT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    EXPECT_EQ(rowOf(w->model(), "B1")->matchStatus, kDLTBeingAdded);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             w->addToRegisterButton(), w->matchButton(), w->unmatchButton(), w->deleteButton(),
+             w->tableView(), w->accountPopup(), w->showMatchedButton()})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_EQ(w->addToRegisterButton()->toolTip(), QStringLiteral("To enable, save register transaction"));
+    EXPECT_EQ(w->tableView()->toolTip(), QStringLiteral("To enable, save register transaction"));
+    picture("downloaded-transactions-entering.png");
+    EXPECT_FALSE(w->performClose());
+    EXPECT_EQ(shownMessages(), QStringList({"Save transaction before closing"}));
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B1'"), QStringLiteral("0"));
+
+    // The user names the payee in the register and records.
+    QLineEdit* payee = registerField(checking, kRegFieldPayee);
+    ASSERT_NE(payee, nullptr);
+    QTest::mouseClick(payee, Qt::LeftButton);
+    payee->selectAll();
+    QTest::keyClicks(payee, QStringLiteral("Bean Co"));
+    QTest::keyClick(payee, Qt::Key_Tab);
+    // (The register leaves the line's account to the user as well.)
+    if (QLineEdit* account = registerField(checking, kRegFieldAccount);
+        account && account->text().isEmpty()) {
+        QTest::mouseClick(account, Qt::LeftButton);
+        QTest::keyClicks(account, QStringLiteral("Groceries"));
+        QTest::keyClick(account, Qt::Key_Tab);
+    }
+    QAbstractButton* recordButton = registerButton(checking, kRegObjRecord);
+    ASSERT_NE(recordButton, nullptr);
+    QTest::mouseClick(recordButton, Qt::LeftButton);
+    settle();
+    failShown();
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
+    const DLTTransaction* b1 = rowOf(w->model(), "B1");
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->matchStatus, kDLTMatched);
+    EXPECT_EQ(sql(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m WHERE m.ZFITID = 'B1'")),
+              QString::number(b1->masterRecNum));
+    EXPECT_EQ(sql(QStringLiteral(
+                  "SELECT r.ZMATCHPATTERN, r.ZNEVERRENAME, n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON "
+                  "n.Z_PK = r.ZRESULT WHERE r.ZINPUTNAME = 'BEAN CO 123'")),
+              QStringLiteral("2|0|Bean Co"));
+    QTest::qWait(600);
+    EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
+
+    // A second row entered and restored returns to the list; a deposit recorded elsewhere meanwhile is
+    // matched once the entry ends.
+    download("B2", -700, QDate(2024, 2, 9), "HARDWARE CITY");
+    download("B3", 1500, QDate(2024, 2, 10), "REFUND");
+    w->refresh();
+    typeInCell(*w, "B2", DLTRowsModel::kAccountColumn, QStringLiteral("Groceries"));
+    clickRow(*w, "B2");
+    press(w->addToRegisterButton());
+    ASSERT_EQ(w->currentDLTWindowState(), kDLTWindowStateAddingToRegister);
+    ASSERT_GT(record(0, QDate(2024, 2, 10), checking, sales, 1500), 0u);
+    settle();
+    EXPECT_TRUE(w->saveHandler().matchingPending());
+    EXPECT_EQ(rowOf(w->model(), "B3")->matchStatus, kDLTNotMatched);
+    QAbstractButton* restore = registerButton(checking, kRegObjRestore);
+    ASSERT_NE(restore, nullptr);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    settle();
+    failShown();
+    EXPECT_EQ(w->currentDLTWindowState(), kDLTWindowStateNormal);
+    EXPECT_EQ(rowOf(w->model(), "B2")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(rowOf(w->model(), "B3")->matchStatus, kDLTMatched);
+    EXPECT_FALSE(w->saveHandler().matchingPending());
+    EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B2'"), QStringLiteral("0"));
+}
+
 } // namespace
