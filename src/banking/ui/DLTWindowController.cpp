@@ -155,8 +155,8 @@ void DLTWindowController::showWindowNow() {
     if (m_accountPopup->count() > 0 &&
         m_accountPopup->itemText(0).compare(loc("No Accounts Set Up"), Qt::CaseInsensitive) == 0)
         QTimer::singleShot(0, this, [this] { showSetupAlert(); });
-    updateButtonActiveStates();
     openRegisterOfSelectedTransaction();
+    updateButtonActiveStates();
     m_saves.start();
     m_model->addSelectionObserver([this](int, int) { selectionChanged(); });
 }
@@ -273,6 +273,11 @@ void DLTWindowController::build() {
     m_table->setObjectName(QStringLiteral("tableView"));
     m_table->setModel(&m_model->arrayController());
     m_table->setSelectionModel(&m_model->selectionModel());
+    // A click moves the current row before the selection: the selection's own change is followed too.
+    connect(&m_model->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_model->observingSelectionIndex())
+            selectionChanged();
+    });
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

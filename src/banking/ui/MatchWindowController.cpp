@@ -44,7 +44,7 @@ QString groupOf(const QString& type) {
 } // namespace
 
 MatchWindowController::MatchWindowController(DLTWindowController& window)
-    : QDialog(qobject_cast<QWidget*>(TFAlertPresenter().mainWindow())), m_window(window) {
+    : QDialog(nullptr), m_window(window) {
     setObjectName(QStringLiteral("MatchWindow"));
     setWindowTitle(loc("Associate Accounts"));
     setWindowModality(Qt::ApplicationModal);

@@ -263,4 +263,86 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'B2'"), QStringLiteral("0"));
 }
 
+TEST_F(DLTWindowTest, MatchingByHandAndByWhatTheRegisterDoes) {
+    // Far from their downloads' dates, so that only a hand match ties them.
+    const uint32_t far = record(0, QDate(2023, 12, 20), checking, groceries, -777);
+    const uint32_t other = record(0, QDate(2023, 12, 21), checking, groceries, -200);
+    const uint32_t near = record(0, QDate(2024, 2, 1), checking, groceries, -500);
+    const uint32_t gone = record(0, QDate(2024, 2, 2), checking, groceries, -650);
+    ASSERT_TRUE(far && other && near && gone);
+    download("M1", -777, QDate(2024, 2, 12), "SUPPLIES");
+    download("M2", -100, QDate(2024, 2, 13), "SUPPLIES");
+    download("U1", -500, QDate(2024, 2, 1), "HARDWARE");
+    download("D1", -650, QDate(2024, 2, 2), "HARDWARE");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    ASSERT_EQ(rowOf(w->model(), "U1")->matchStatus, kDLTMatched);
+    ASSERT_EQ(rowOf(w->model(), "D1")->matchStatus, kDLTMatched);
+    ASSERT_EQ(rowOf(w->model(), "M1")->matchStatus, kDLTNotMatched);
+    picture("downloaded-transactions.png");
+
+    // The register's current transaction, matched by hand.
+    clickRow(*w, "M1");
+    ASSERT_TRUE(RegAccntIsOpen(checking));
+    auto lineOf = [&](uint32_t master) {
+        return sql(QStringLiteral(
+                       "SELECT t.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.Z_PK = m.ZFIRSTTARGMO WHERE "
+                       "m.ZRECNUM = %1")
+                       .arg(master))
+            .toInt();
+    };
+    RegScrollToTransactionInRegister(checking, lineOf(far));
+    turn();
+    press(w->matchButton());
+    failShown();
+    EXPECT_EQ(rowOf(w->model(), "M1")->matchStatus, kDLTMatched);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZMASTERS WHERE ZRECNUM = %1").arg(far)),
+              QStringLiteral("M1"));
+
+    RegScrollToTransactionInRegister(checking, lineOf(other));
+    turn();
+    clickRow(*w, "M2");
+    press(w->matchButton());
+    EXPECT_EQ(rowOf(w->model(), "M2")->matchStatus, kDLTNotMatched);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Could not match the selected items."));
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("The amounts do not match."));
+    alerts.shown.clear();
+    const struct {
+        int code;
+        const char* text;
+    } messages[] = {{2, "The check numbers do not match."},
+                    {3, "You can't match to a transaction that is already matched or cleared."},
+                    {4, "The transactions contain data that does not match."}};
+    for (const auto& m : messages) {
+        w->showMatchErr(m.code);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].informativeText, QLatin1String(m.text));
+        alerts.shown.clear();
+    }
+
+    // Un-clearing the matched line in the register: the row is unmatched and never matched to it again.
+    {
+        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+        store::ObjectPtr line = store::TFCoreDataAccessHelper::moForTableID(
+            QStringLiteral("targs"), lineOf(near), *edit->managedObjectContext());
+        ASSERT_TRUE(line);
+        ASSERT_EQ(line->value(u"cleared").toInt(), 1);
+        line->setValue(u"cleared", 0);
+        ASSERT_TRUE(edit->managedObjectContext()->save());
+    }
+    settle();
+    EXPECT_EQ(rowOf(w->model(), "U1")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(rowOf(w->model(), "U1")->badMatchRecordNum, near);
+    w->refresh();
+    EXPECT_EQ(rowOf(w->model(), "U1")->matchStatus, kDLTNotMatched) << "the rejection is remembered";
+
+    // Deleting a matched transaction unmatches its row without that memory.
+    deleteTransaction(gone);
+    EXPECT_EQ(rowOf(w->model(), "D1")->matchStatus, kDLTNotMatched);
+    EXPECT_EQ(rowOf(w->model(), "D1")->badMatchRecordNum, 0u);
+    failShown();
+}
+
 } // namespace
