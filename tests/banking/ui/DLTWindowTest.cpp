@@ -345,4 +345,60 @@ TEST_F(DLTWindowTest, MatchingByHandAndByWhatTheRegisterDoes) {
     failShown();
 }
 
+TEST_F(DLTWindowTest, ThePayeeCellOfARenamedRowAsksHowToChange) {
+    rule("GROCER", grocer);
+    rule("COFFEE", grocer);
+    download("L1", -1000, QDate(2024, 2, 3), "GROCER 9");
+    download("L2", -2000, QDate(2024, 2, 4), "PLAIN");
+    download("L3", -3000, QDate(2024, 2, 5), "COFFEE HOUSE");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    ASSERT_EQ(rowOf(w->model(), "L1")->payeeAliasName, QStringLiteral("Corner Grocer"));
+
+    // The renaming pop-up sits at the right end of a renamed row's payee cell only.
+    clickRow(*w, "L2");
+    EXPECT_EQ(w->renamePopup(), nullptr);
+    clickRow(*w, "L1");
+    ASSERT_NE(w->renamePopup(), nullptr);
+    const QRect payeeCell = cell(*w, "L1", DLTRowsModel::kPayeeColumn);
+    EXPECT_TRUE(payeeCell.contains(w->renamePopup()->geometry()));
+    EXPECT_GE(w->renamePopup()->geometry().left(), payeeCell.right() - 20);
+
+    // The rule's own payee typed again: nothing to ask.
+    typeInCell(*w, "L1", DLTRowsModel::kPayeeColumn, QStringLiteral("Corner Grocer"));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    // Another payee: asked; Cancel keeps the rule's payee.
+    alerts.answer(3);
+    typeInCell(*w, "L1", DLTRowsModel::kPayeeColumn, QStringLiteral("Bean Co"));
+    EXPECT_EQ(shownMessages(), QStringList({"Change the payee of this transaction?"}));
+    EXPECT_EQ(rowOf(w->model(), "L1")->payeeAliasName, QStringLiteral("Corner Grocer"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZNEVERRENAME FROM ZPAYEEALIAS WHERE ZINPUTNAME = 'GROCER'")),
+              QStringLiteral("0"));
+    // This row only: the rule no longer renames.
+    alerts.answer(1);
+    typeInCell(*w, "L1", DLTRowsModel::kPayeeColumn, QStringLiteral("Bean Co"));
+    EXPECT_EQ(shownMessages(), QStringList({"Change the payee of this transaction?"}));
+    EXPECT_EQ(rowOf(w->model(), "L1")->payeeAliasName, QStringLiteral("Bean Co"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZNEVERRENAME FROM ZPAYEEALIAS WHERE ZINPUTNAME = 'GROCER'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZORIGINALPAYEE FROM ZOLBTRANSACTIONS WHERE ZFITID = 'L1'")),
+              QStringLiteral("Bean Co"));
+    // Change the rule: it gives the new name.
+    alerts.answer(2);
+    typeInCell(*w, "L3", DLTRowsModel::kPayeeColumn, QStringLiteral("Bean Co"));
+    EXPECT_EQ(shownMessages(), QStringList({"Change the payee of this transaction?"}));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT r.ZNEVERRENAME, n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON n.Z_PK = "
+                           "r.ZRESULT WHERE r.ZINPUTNAME = 'COFFEE'")),
+        QStringLiteral("0|Bean Co"));
+
+    // An account the list does not have changes nothing.
+    typeInCell(*w, "L2", DLTRowsModel::kAccountColumn, QStringLiteral("No Such Account"));
+    EXPECT_TRUE(rowOf(w->model(), "L2")->accountID.isNull());
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZACCOUNT IS NULL FROM ZOLBTRANSACTIONS WHERE ZFITID = 'L2'")),
+              QStringLiteral("1"));
+    failShown();
+}
+
 } // namespace
