@@ -390,11 +390,19 @@ void DLTWindowController::openWebConnectFile(const QString& path) {
 
 void DLTWindowController::openWindowAfterLoadingFiList() {
     QPointer<DLTWindowController> self(this);
-    if (FIDownloadController::sharedInstance().downloadFiDir([self] {
-            if (self)
-                self->fiDirDownloadOk();
-        }))
+    // A refresh that lets the window go on at once may still report its end later: the window then has
+    // nothing left to wait for.
+    m_waitingForDirectory = true;
+    const bool now = FIDownloadController::sharedInstance().downloadFiDir([self] {
+        if (self && self->m_waitingForDirectory) {
+            self->m_waitingForDirectory = false;
+            self->fiDirDownloadOk();
+        }
+    });
+    if (now) {
+        m_waitingForDirectory = false;
         fiDirDownloadOk();
+    }
 }
 
 void DLTWindowController::fiDirDownloadOk() {

@@ -168,7 +168,7 @@ private:
     OFXRootController m_reader;
     std::unique_ptr<TFDownloadSession> m_session;
     std::unique_ptr<MatchWindowController> m_matchWindow;
-    bool m_closing = false;
+    bool m_waitingForDirectory = false;
 
     QComboBox* m_accountPopup = nullptr;
     QLabel* m_bankName = nullptr;
