@@ -23,6 +23,7 @@
 #include "transactions/TransType.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
     case kMatchColumn:
         return row.matchImageName();
     case kDateColumn:
+        // Shown as a day; sorted by the instant.
+        if (role == Qt::DisplayRole)
+            return row.datePosted.date();
         return row.datePosted;
     case kNumberColumn:
         return row.getCheckNumber();
@@ -78,13 +82,15 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
     case kAccountColumn:
         return row.accountName;
     case kPaymentColumn:
-        if (const auto p = row.getPayment())
-            return p->toDouble();
-        return {};
-    case kDepositColumn:
-        if (const auto d = row.getDeposit())
-            return d->toDouble();
-        return {};
+    case kDepositColumn: {
+        const auto amount = index.column() == kPaymentColumn ? row.getPayment() : row.getDeposit();
+        if (!amount)
+            return {};
+        // Shown with two places; sorted by value.
+        if (role == Qt::DisplayRole)
+            return QLocale::c().toString(amount->toDouble(), 'f', 2);
+        return amount->toDouble();
+    }
     default:
         return {};
     }

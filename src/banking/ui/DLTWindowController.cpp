@@ -3,6 +3,8 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
+#include "banking/BankingLinks.h"
+#include "banking/FidirModel.h"
 #include "banking/TFDownloadSession.h"
 #include "banking/ui/DLTCellDelegates.h"
 #include "banking/ui/MatchWindowController.h"
@@ -10,6 +12,7 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
+#include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -314,6 +317,15 @@ void DLTWindowController::buildButtons(QWidget* window) {
     image("matching", "Matched");
     image("NoMatch", "Unmatched");
     legend->addStretch();
+    auto link = [&](const char* title, const char* name, bool (DLTWindowController::*go)()) {
+        auto* b = new QPushButton(loc(title), window);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFlat(true);
+        connect(b, &QPushButton::clicked, this, [this, go] { (this->*go)(); });
+        legend->addWidget(b);
+    };
+    link("Banking Tutorial", "bankingTutorial", &DLTWindowController::gotoBankingTutorial);
+    link("Bank Web Site", "bankWebpage", &DLTWindowController::gotoBankWebpage);
     m_showMatched = new QCheckBox(loc("Show matched transactions"), window);
     m_showMatched->setObjectName(QStringLiteral("showMatchedButton"));
     m_showMatched->setChecked(showMatched());
@@ -421,6 +433,7 @@ void DLTWindowController::accountMenuChanged() {
     m_model->deleteMatcher();
     refresh();
     if (const DLTAccountEntry* now = currentAccount()) {
+        openRegisterOfSelectedTransaction();
         RegBringAccountFront(int16_t(now->accountRecNum));
         CompanyWindowArea::show(widget(), true);
         updateButtonActiveStates();
@@ -539,7 +552,14 @@ void DLTWindowController::openRegisterOfSelectedTransaction() {
         return;
     const auto recNum = int16_t(account->accountRecNum);
     if (!RegAccntIsOpen(recNum)) {
-        RegCreateAccntBelowTopmostWindow(recNum, 0, widget());
+        FormWinType* form = RegCreateAccntBelowTopmostWindow(recNum, 0, widget());
+        // Below this window, as wide; lining the two up further is the toolbar's.
+        if (auto* reg = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr) {
+            const QRect mine = CompanyWindowArea::frame(widget());
+            const QRect theirs = CompanyWindowArea::frame(reg);
+            CompanyWindowArea::setFrame(reg, QRect(mine.left(), mine.bottom() + 1,
+                                                   std::max(mine.width(), theirs.width()), theirs.height()));
+        }
         CompanyWindowArea::show(widget(), true);
     }
     const DLTTransaction* row = m_model->getCurrentlySelectedTransaction();
@@ -584,6 +604,15 @@ void DLTWindowController::setSelectedNeverRenames() {
     if (auto connection = DLTConnection::newDLTConnection())
         m_model->setSelectedNeverRenames(*connection);
     updatePopupChildWindow();
+}
+
+bool DLTWindowController::gotoBankingTutorial() {
+    return OpenBankingPage(BankingTutorialURL());
+}
+
+bool DLTWindowController::gotoBankWebpage() {
+    const QString bid = m_model->currentBankID();
+    return !bid.isEmpty() && OpenBankingPage(FidirModel::sharedInstance().infoURLForBankNum(bid));
 }
 
 void DLTWindowController::reloadNameList() {

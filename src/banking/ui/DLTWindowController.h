@@ -93,6 +93,9 @@ public:
     bool showSetPayeeSheet(DLTTransaction& row, const QString& newValue);
     void showPayeeAlert();
     void setSelectedNeverRenames();
+    // The tutorial and the shown institution's web site, in the browser.
+    bool gotoBankingTutorial();
+    bool gotoBankWebpage();
 
     // ---- Statement files
     void openWebConnectFile(const QString& path);

@@ -62,6 +62,8 @@ MatchWindowController::MatchWindowController(DLTWindowController& window)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(kAccountColumn, QHeaderView::Stretch);
     m_table->setColumnWidth(kSelectedColumn, 28);
+    m_table->setColumnWidth(kNumberColumn, 130);
+    m_table->setColumnWidth(kTypeColumn, 110);
     layout->addWidget(m_table, 1);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();

@@ -130,13 +130,14 @@ protected:
         return sql(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
                        .arg(QLatin1String(table), QLatin1String(where)));
     }
-    void picture(const char* name) {
+    void picture(const char* name, QWidget* window = nullptr) {
         const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
         settle();
-        EXPECT_TRUE(testsupport::SaveScreenshot(&main(), {}, folder + u'/' + QLatin1String(name), true));
+        EXPECT_TRUE(testsupport::SaveScreenshot(window ? window : &main(), {},
+                                                folder + u'/' + QLatin1String(name), true));
     }
     QStringList shownMessages() {
         QStringList out;

@@ -4,6 +4,9 @@
 
 #include "DLTWindowFixture.h"
 
+#include "app/ToolbarActions.h"
+#include "banking/BankingLinks.h"
+#include "dict/BatchCommand.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
@@ -399,6 +402,43 @@ TEST_F(DLTWindowTest, ThePayeeCellOfARenamedRowAsksHowToChange) {
     EXPECT_EQ(sql(QStringLiteral("SELECT ZACCOUNT IS NULL FROM ZOLBTRANSACTIONS WHERE ZFITID = 'L2'")),
               QStringLiteral("1"));
     failShown();
+}
+
+TEST_F(DLTWindowTest, WebPagesOpenOnlyAsWebAddressesAndTheToolbarReopensTheWindow) {
+    QList<QUrl> opened;
+    const auto browser = bankingPageOpener();
+    bankingPageOpener() = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    press(w->widget()->findChild<QPushButton*>(QStringLiteral("bankWebpage")));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://granitepeak.example/"))}));
+    opened.clear();
+    QPushButton* tutorial = w->widget()->findChild<QPushButton*>(QStringLiteral("bankingTutorial"));
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "tallyfold://run", ""}) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("bankingTutorialURL"),
+                                                       QString::fromLatin1(refused));
+        press(tutorial);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("bankingTutorialURL"),
+                                                   QStringLiteral("https://help.example/banking"));
+    press(tutorial);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://help.example/banking"))}));
+    bankingPageOpener() = browser;
+
+    // The company toolbar's button keeps the window's command and replays it.
+    const QByteArray archive = w->storedCommandForNorvaneToolbar()->encodeWithCoder();
+    w->close();
+    settle();
+    ASSERT_EQ(DLTWindowController::existingInstance(), nullptr);
+    EXPECT_TRUE(RunToolbarAction(kExecuteStoredCommandAction, archive));
+    settle();
+    ASSERT_NE(DLTWindowController::existingInstance(), nullptr);
+    EXPECT_TRUE(DLTWindowController::existingInstance()->widget()->isVisible());
 }
 
 } // namespace

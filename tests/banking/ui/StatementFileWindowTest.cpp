@@ -174,7 +174,7 @@ TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
               QStringList({"Select an Account", "Savings", "Spare Bank", "", "New..."}));
     EXPECT_FALSE(enabled[1]);
     EXPECT_TRUE(enabled[2]);
-    picture("statement-file-association.png");
+    picture("statement-file-association.png", match);
 
     // New... opens the account editor of a card; the account saved there becomes the row's pick.
     pick(match->popupForRow(2), QStringLiteral("New..."));
