@@ -76,6 +76,12 @@ void DLTTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
         accountCellDone();
 }
 
+void DLTAccountPopup::showPopup() {
+    if (aboutToShow)
+        aboutToShow();
+    QComboBox::showPopup();
+}
+
 // ---- Opening and lifetime
 
 DLTWindowController* DLTWindowController::existingInstance() {
@@ -255,7 +261,8 @@ void DLTWindowController::build() {
     window->setObjectName(QStringLiteral("DLTWindow"));
     auto* layout = new QVBoxLayout(window);
     auto* top = new QHBoxLayout();
-    m_accountPopup = new QComboBox(window);
+    m_accountPopup = new DLTAccountPopup(window);
+    m_accountPopup->aboutToShow = [this] { menuNeedsUpdate(); };
     m_accountPopup->setObjectName(QStringLiteral("accountPopup"));
     m_accountPopup->setModel(new QStandardItemModel(m_accountPopup));
     m_accountPopup->setMinimumContentsLength(24);
@@ -376,6 +383,22 @@ void DLTWindowController::loadAccountsMenu() {
     else
         items->appendRow(new QStandardItem(loc("No Accounts Set Up")));
     refresh();
+}
+
+void DLTWindowController::menuNeedsUpdate() {
+    const auto connection = DLTConnection::newDLTConnection();
+    auto* items = qobject_cast<QStandardItemModel*>(m_accountPopup->model());
+    if (!connection || !items)
+        return;
+    for (int i = 0; i < items->rowCount(); ++i) {
+        const QVariant index = items->item(i)->data(kAccountIndexRole);
+        if (!index.isValid() || size_t(index.toInt()) >= m_accounts.size())
+            continue;
+        DLTAccountEntry& account = m_accounts[size_t(index.toInt())];
+        account.unaccepted = DLTAccountHasUnacceptedRows(account.bankID, account.fiAccountNumber,
+                                                         account.accountType, *connection);
+        items->item(i)->setText(account.title());
+    }
 }
 
 const DLTAccountEntry* DLTWindowController::currentAccount() const {

@@ -14,6 +14,7 @@
 #include "core/NotificationBus.h"
 #include "kit/TFWindowController.h"
 
+#include <QComboBox>
 #include <QPointer>
 #include <QTableView>
 
@@ -21,7 +22,6 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -41,6 +41,15 @@ public:
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+// The accounts menu: its account titles are brought up to date each time it opens.
+class DLTAccountPopup : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aboutToShow;
+    void showPopup() override;
 };
 
 class DLTWindowController : public TFRegisteredWindowController,
@@ -67,6 +76,8 @@ public:
 
     // ---- Accounts
     void loadAccountsMenu();
+    // The prefix of each account title again, from the rows not yet accepted.
+    void menuNeedsUpdate();
     void selectAccount(const QString& name);
     void accountMenuChanged();
     const DLTAccountEntry* currentAccount() const;
@@ -173,7 +184,7 @@ private:
     std::unique_ptr<MatchWindowController> m_matchWindow;
     bool m_waitingForDirectory = false;
 
-    QComboBox* m_accountPopup = nullptr;
+    DLTAccountPopup* m_accountPopup = nullptr;
     QLabel* m_bankName = nullptr;
     QLabel* m_balance = nullptr;
     DLTTableView* m_table = nullptr;

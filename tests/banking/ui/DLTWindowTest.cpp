@@ -7,6 +7,7 @@
 #include "app/ToolbarActions.h"
 #include "banking/BankingLinks.h"
 #include "dict/BatchCommand.h"
+#include "users/MultiUser.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
@@ -125,12 +126,29 @@ TEST_F(DLTWindowTest, TheAccountsMenuGroupsByInstitutionAndTitlesFollowTheKind) 
     EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZDELETED = 1"), QStringLiteral("1"));
     EXPECT_EQ(count("ZMASTERS", "ZFITID = 'MATCHEDANDREMOVED'"), QStringLiteral("1"));
 
-    // The next time the menu is built the account has nothing pending.
-    w->close();
-    settle();
-    w = openWindow();
-    ASSERT_NE(w, nullptr);
+    // The next time the menu opens the account has nothing pending.
+    EXPECT_TRUE(menuTitles(*w).contains(QStringLiteral("  \u2022\tChecking")));
+    w->accountPopup()->showPopup();
+    turn();
+    w->accountPopup()->hidePopup();
     EXPECT_TRUE(menuTitles(*w).contains(QStringLiteral("   \tChecking")));
+    EXPECT_EQ(w->accountPopup()->currentText(), QStringLiteral("   \tChecking"));
+}
+
+TEST_F(DLTWindowTest, OnlyTheSavesOfOtherConnectionsAreFollowed) {
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    DLTSaveHandler& saves = w->saveHandler();
+    auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+    EXPECT_TRUE(saves.shouldProcessContext(edit->managedObjectContext()));
+    EXPECT_FALSE(saves.shouldProcessContext(connection->managedObjectContext())) << "online banking's own";
+    // A save that only acknowledges a remote commit.
+    QVariantMap multiUser;
+    multiUser.insert(kRemoteCommitVersionAckKey, 7);
+    edit->managedObjectContext()->userInfo().insert(QStringLiteral("tfMultiUser"), multiUser);
+    EXPECT_FALSE(saves.shouldProcessContext(edit->managedObjectContext()));
+    store::Context loose(TFCompanyFileDoc::currentCompanyDoc()->store());
+    EXPECT_FALSE(saves.shouldProcessContext(&loose)) << "no connection";
 }
 
 TEST_F(DLTWindowTest, RowsWithAnAccountAndARuleAreRecordedAtOnce) {
@@ -324,6 +342,21 @@ TEST_F(DLTWindowTest, MatchingByHandAndByWhatTheRegisterDoes) {
         EXPECT_EQ(alerts.shown[0].informativeText, QLatin1String(m.text));
         alerts.shown.clear();
     }
+
+    // A matched row scrolls the register to its transaction while this window has the keyboard only.
+    auto registersCurrent = [&] {
+        TEditType* edit = RegObjGetTEdit(RegGetRegObjForAccount(checking));
+        return edit && edit->newT ? uint32_t(edit->newT->readRecNum) : 0u;
+    };
+    clickRow(*w, "D1");
+    EXPECT_EQ(registersCurrent(), gone);
+    CompanyWindowArea::show(qobject_cast<QWidget*>(FormWinGetWindow(RegFindWindow(false, checking))), true);
+    turn();
+    w->model().setSelectedIndex(arrangedIndex(*w, "M1"));
+    turn();
+    EXPECT_EQ(registersCurrent(), gone);
+    CompanyWindowArea::show(w->widget(), true);
+    turn();
 
     // Un-clearing the matched line in the register: the row is unmatched and never matched to it again.
     {
