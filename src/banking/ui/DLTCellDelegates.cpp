@@ -42,8 +42,8 @@ bool DLTMatchImageDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 }
 
 DLTComboDelegate::DLTComboDelegate(DLTWindowController& window, entries::TFEdListComboBoxDataSource& source,
-                                   QObject* parent)
-    : QStyledItemDelegate(parent), m_window(window), m_source(source) {}
+                                   int maxLength, QObject* parent)
+    : QStyledItemDelegate(parent), m_window(window), m_source(source), m_maxLength(maxLength) {}
 
 QWidget* DLTComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex&) const {
@@ -55,6 +55,7 @@ QWidget* DLTComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->addItems(m_source.originalList());
     combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
     combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    combo->lineEdit()->setMaxLength(m_maxLength);
     return combo;
 }
 

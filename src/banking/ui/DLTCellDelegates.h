@@ -26,7 +26,7 @@ public:
 class DLTComboDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    DLTComboDelegate(DLTWindowController& window, entries::TFEdListComboBoxDataSource& source,
+    DLTComboDelegate(DLTWindowController& window, entries::TFEdListComboBoxDataSource& source, int maxLength,
                      QObject* parent);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -36,6 +36,7 @@ public:
 private:
     DLTWindowController& m_window;
     entries::TFEdListComboBoxDataSource& m_source;
+    int m_maxLength;
 };
 
 } // namespace banking

@@ -293,15 +293,27 @@ void DLTWindowController::build() {
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_table->setSortingEnabled(true);
-    m_table->sortByColumn(DLTRowsModel::kDateColumn, Qt::AscendingOrder);
+    // The order the user last chose, else by date.
+    const QStringList order = defaults().stringForKey(QStringLiteral("sortOrderDLTWindow")).split(u',');
+    const int column = order.size() == 2 ? order[0].toInt() : int(DLTRowsModel::kDateColumn);
+    m_table->sortByColumn(
+        column >= 0 && column < DLTRowsModel::kColumnCount ? column : DLTRowsModel::kDateColumn,
+        order.size() == 2 && order[1] == QLatin1String("1") ? Qt::DescendingOrder : Qt::AscendingOrder);
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [](int section, Qt::SortOrder sort) {
+                defaults().setObject(
+                    QStringLiteral("sortOrderDLTWindow"),
+                    QStringLiteral("%1,%2").arg(section).arg(sort == Qt::DescendingOrder ? 1 : 0));
+            });
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(DLTRowsModel::kPayeeColumn, QHeaderView::Stretch);
     m_table->setItemDelegateForColumn(DLTRowsModel::kMatchColumn, new DLTMatchImageDelegate(m_table));
-    m_table->setItemDelegateForColumn(DLTRowsModel::kPayeeColumn,
-                                      new DLTComboDelegate(*this, m_model->namesComboDataSource(), m_table));
+    m_table->setItemDelegateForColumn(
+        DLTRowsModel::kPayeeColumn,
+        new DLTComboDelegate(*this, m_model->namesComboDataSource(), 41, m_table));
     m_table->setItemDelegateForColumn(
         DLTRowsModel::kAccountColumn,
-        new DLTComboDelegate(*this, m_model->accountComboDataSource(), m_table));
+        new DLTComboDelegate(*this, m_model->accountComboDataSource(), 31, m_table));
     m_table->setColumnWidth(DLTRowsModel::kMatchColumn, 28);
     m_table->accountCellDone = [this] { m_model->moveSelection(); };
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
