@@ -104,6 +104,15 @@ TEST_F(StatementFileChecks, EveryStatementNeedsItsServiceOrTheWholeFileIsRefused
     EXPECT_EQ(check(QStringLiteral("30300"), false), StatementFileVerdict::MissingInstitution);
     EXPECT_EQ(check(QStringLiteral("99999"), false), StatementFileVerdict::MissingInstitution);
 
+    // The shipped sample file for trying the window.
+    QFile sample(QStringLiteral(":/fixtures/harbor-pine-checking.tfo"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    OFXRootController reader;
+    reader.openOFXData(sample.readAll(), false);
+    EXPECT_EQ(CheckStatementFile(reader, directory), StatementFileVerdict::Accepted);
+    EXPECT_EQ(reader.totalNumberOfTransactions(), 4);
+    EXPECT_EQ(reader.accountID(0), QStringLiteral("123456789"));
+
     OFXRootController garbage;
     garbage.openOFXData(QByteArray("not a statement"), false);
     EXPECT_EQ(CheckStatementFile(garbage, directory), StatementFileVerdict::Unreadable);

@@ -413,7 +413,8 @@ void DLTWindowController::fiDirDownloadOk() {
         showWindowNow();
         return;
     }
-    m_session = TFDownloadSession::downloadSessionWithBID(getCurrentBankBIDString(), QString());
+    m_session = TFDownloadSession::downloadSessionWithBID(getCurrentBankBIDString(),
+                                                          getCurrentBankSettings().accountUserID);
     m_reader.openWebConnectFile(path, m_session.get());
     setTfoFileName(QString());
     const StatementFileVerdict verdict = CheckStatementFile(m_reader, FidirModel::sharedInstance());

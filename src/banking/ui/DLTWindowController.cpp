@@ -14,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
+#include "records/RecordConverters.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/UserRights.h"
@@ -433,6 +434,22 @@ int DLTWindowController::getCurrentBankConnectionType() const {
 QString DLTWindowController::getCurrentBankBIDString() const {
     const DLTAccountEntry* account = currentAccount();
     return account ? account->bankID : QString();
+}
+
+FIAccountSettings DLTWindowController::getCurrentBankSettings() const {
+    FIAccountSettings settings;
+    const DLTAccountEntry* account = currentAccount();
+    const auto connection = DLTConnection::newDLTConnection();
+    if (!account || !connection)
+        return settings;
+    store::FetchRequest request(
+        QStringLiteral("fiAccountSettings"),
+        store::Predicate::format(QStringLiteral("recNum == %@"), {account->settingsRecNum}));
+    request.limit = 1;
+    const auto found = connection->managedObjectContext()->fetch(request);
+    if (!found.empty())
+        Entity2Object(*found.front(), settings);
+    return settings;
 }
 
 std::vector<QVariantMap> DLTWindowController::arrayOfAccountDicts() const {

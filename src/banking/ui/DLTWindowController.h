@@ -13,6 +13,7 @@
 #include "banking/OFXRootController.h"
 #include "core/NotificationBus.h"
 #include "kit/TFWindowController.h"
+#include "records/StoreRecordKinds.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -83,6 +84,8 @@ public:
     const DLTAccountEntry* currentAccount() const;
     int getCurrentBankConnectionType() const;
     QString getCurrentBankBIDString() const;
+    // The shown account's online settings (empty ones without a record).
+    FIAccountSettings getCurrentBankSettings() const;
     std::vector<QVariantMap> arrayOfAccountDicts() const;
 
     // ---- Contents
@@ -116,6 +119,8 @@ public:
     void tfoFileImported(const QString& accountName);
     void tfoFileAlreadyImported(const QString& accountName, bool saveInDB);
     void cancelStatementFile();
+    // The import summary sheet with the number of transactions stored.
+    void showImportSummary(int count);
     OFXRootController& tfoRootController() { return m_reader; }
 
     // ---- DLTWindowHost
@@ -164,7 +169,6 @@ private:
     void handleRegRestore();
     void endRegisterObservation();
     void recordRowsDirectly(const std::vector<DLTTransaction*>& rows);
-    void showImportSummary(int count);
     void showAlert(const QString& message, const QString& info, bool sheet = true);
 
     TFCompanyFileDoc* m_doc = nullptr;
