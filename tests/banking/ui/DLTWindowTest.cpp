@@ -474,4 +474,49 @@ TEST_F(DLTWindowTest, WebPagesOpenOnlyAsWebAddressesAndTheToolbarReopensTheWindo
     EXPECT_TRUE(DLTWindowController::existingInstance()->widget()->isVisible());
 }
 
+TEST_F(DLTWindowTest, MatchedRowsShownOrHiddenAndTheirFateAtClosing) {
+    record(0, QDate(2024, 2, 1), checking, groceries, -500);
+    download("U1", -500, QDate(2024, 2, 1), "HARDWARE");
+    download("U2", -900, QDate(2024, 2, 6), "ELSEWHERE");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    ASSERT_EQ(w->model().arrayController().rowCount(), 2);
+    QTest::mouseClick(w->showMatchedButton(), Qt::LeftButton, {},
+                      QPoint(6, w->showMatchedButton()->height() / 2));
+    turn();
+    EXPECT_EQ(w->model().arrayController().rowCount(), 1);
+    EXPECT_FALSE(
+        UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("showMatchedInDLTWindow")).toBool());
+    QTest::mouseClick(w->showMatchedButton(), Qt::LeftButton, {},
+                      QPoint(6, w->showMatchedButton()->height() / 2));
+    turn();
+    EXPECT_EQ(w->model().arrayController().rowCount(), 2);
+
+    // Closing with a matched row asks; kept, and not asked again.
+    alerts.answer(2, true);
+    EXPECT_TRUE(w->performClose());
+    settle();
+    EXPECT_EQ(shownMessages(), QStringList({"Add the matched transactions to the register?"}));
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZDELETED = 1"), QStringLiteral("0"));
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    EXPECT_TRUE(w->performClose());
+    settle();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZDELETED = 1"), QStringLiteral("0"));
+    // The choice to accept them, kept: accepted without asking.
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFRemoveMatchedTransactionsOnWindowClose"),
+                                                   true);
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    EXPECT_TRUE(w->performClose());
+    settle();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1")),
+              QStringLiteral("U1"));
+}
+
 } // namespace
