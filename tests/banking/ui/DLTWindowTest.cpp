@@ -7,6 +7,7 @@
 #include "app/ToolbarActions.h"
 #include "banking/BankingLinks.h"
 #include "dict/BatchCommand.h"
+#include "lists/EdListEdit.h"
 #include "users/MultiUser.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -517,6 +518,29 @@ TEST_F(DLTWindowTest, MatchedRowsShownOrHiddenAndTheirFateAtClosing) {
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_EQ(sql(QStringLiteral("SELECT ZFITID FROM ZOLBTRANSACTIONS WHERE ZDELETED = 1")),
               QStringLiteral("U1"));
+}
+
+TEST_F(DLTWindowTest, ANameDeletedElsewhereLeavesTheRowsAndTakesItsRule) {
+    const int16_t shop = addName("Shop Co", 1);
+    ASSERT_GT(shop, 0);
+    rule("SHOP", shop);
+    download("S1", -1200, QDate(2024, 2, 3), "SHOP 12");
+    DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    chooseAccount(*w, QStringLiteral("Checking"));
+    ASSERT_EQ(rowOf(w->model(), "S1")->payeeAliasName, QStringLiteral("Shop Co"));
+
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoDelete(gpNameList(), 2, shop, false, false, nullptr, c.get(), nullptr));
+    settle();
+    failShown();
+    const DLTTransaction* s1 = rowOf(w->model(), "S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_TRUE(s1->payeeAliasName.isEmpty());
+    EXPECT_TRUE(s1->payeeAliasID.isNull());
+    EXPECT_EQ(count("ZPAYEEALIAS", "ZINPUTNAME = 'SHOP'"), QStringLiteral("0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZPAYEEALIAS IS NULL FROM ZOLBTRANSACTIONS WHERE ZFITID = 'S1'")),
+              QStringLiteral("1"));
 }
 
 } // namespace
