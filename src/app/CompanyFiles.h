@@ -61,6 +61,9 @@ struct DocumentKindHooks {
     // Converts an older company file (kinds 2 to 5) and opens the result; false with the error (none when
     // the user cancelled). Empty: older files are refused as not convertible yet.
     std::function<bool(const QString& path, TFError* error)> readLegacyDocument;
+    // Opens a bank statement file (".tfo", ".ofx") in the downloaded-transactions window; false when it
+    // did not open. Empty: such files are not a kind the program opens.
+    std::function<bool(const QString& path)> openStatementFile;
 };
 DocumentKindHooks& documentKindHooks();
 // Tells the user that a step is not available in this version (the title is a key of the localised

@@ -62,6 +62,8 @@ QString TFAppDelegate::typeForContentsOfURL(const QString& path, TFError* error)
         return QStringLiteral("com.norvane.tallyfold.lxf");
     if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
         return QStringLiteral("com.norvane.tallyfold.backup");
+    if (documentKindHooks().openStatementFile && (hasSuffix(path, "tfo") || hasSuffix(path, "ofx")))
+        return QStringLiteral("com.norvane.tallyfold.tfo");
     setError(error,
              TFError::errorWithDescription(QStringLiteral("\"%1\" is not a kind of file Tallyfold can open.")
                                                .arg(QFileInfo(path).fileName())));
@@ -128,6 +130,10 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
     if (kind == kNotACompanyFile || kind == kBackupArchiveFile) {
         if (hasSuffix(path, kInterchangeExtension))
             return TFLXFDoc::openDocument(path, error);
+        // A statement file that did not open has said why already.
+        if (kind == kNotACompanyFile && documentKindHooks().openStatementFile &&
+            (hasSuffix(path, "tfo") || hasSuffix(path, "ofx")))
+            return documentKindHooks().openStatementFile(path);
         if (kind == kBackupArchiveFile || TFCompanyFileDoc::isBackupFile(path) ||
             TFCompanyFileDoc::isEncryptedBackupFile(path))
             return TFBackupDoc::openDocument(path, error);

@@ -197,6 +197,18 @@ MenuModel MainMenuModel() {
                            E::command(139, QStringLiteral("Enter Credit Card Charges")),
                            E::separator(),
                            E::command(141, QStringLiteral("Reconcile")),
+                           E::separator(),
+                           E::submenu(QStringLiteral("Online Banking"),
+                                      {
+                                          E::named(QStringLiteral("showDLTWindow:"),
+                                                   QStringLiteral("Downloaded Transactions")),
+                                          E::named(QStringLiteral("importWebConnectFile:"),
+                                                   ellipsis("Import Statement File")),
+                                          E::named(QStringLiteral("showBankingSetup:"),
+                                                   ellipsis("Set Up Account for Online Services")),
+                                          E::named(QStringLiteral("showPayeeAliases:"),
+                                                   QStringLiteral("Renaming Rules")),
+                                      }),
                        }));
     bar.push_back(
         menu("reportsMenu", QStringLiteral("&Reports"),

@@ -23,6 +23,7 @@
 #include "transactions/TransType.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
     case kMatchColumn:
         return row.matchImageName();
     case kDateColumn:
+        // Shown as a day; sorted by the instant.
+        if (role == Qt::DisplayRole)
+            return row.datePosted.date();
         return row.datePosted;
     case kNumberColumn:
         return row.getCheckNumber();
@@ -78,13 +82,15 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
     case kAccountColumn:
         return row.accountName;
     case kPaymentColumn:
-        if (const auto p = row.getPayment())
-            return p->toDouble();
-        return {};
-    case kDepositColumn:
-        if (const auto d = row.getDeposit())
-            return d->toDouble();
-        return {};
+    case kDepositColumn: {
+        const auto amount = index.column() == kPaymentColumn ? row.getPayment() : row.getDeposit();
+        if (!amount)
+            return {};
+        // Shown with two places; sorted by value.
+        if (role == Qt::DisplayRole)
+            return QLocale::c().toString(amount->toDouble(), 'f', 2);
+        return amount->toDouble();
+    }
     default:
         return {};
     }
@@ -93,8 +99,38 @@ QVariant DLTRowsModel::data(const QModelIndex& index, int role) const {
 QVariant DLTRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const titles[] = {"", "Date", "Number", "Payee", "Account", "Payment", "Deposit"};
-    return section >= 0 && section < kColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+    switch (section) {
+    case kMatchColumn:
+        return QString();
+    case kDateColumn:
+        return QStringLiteral("Date");
+    case kNumberColumn:
+        return m_number;
+    case kPayeeColumn:
+        return QStringLiteral("Payee");
+    case kAccountColumn:
+        return QStringLiteral("Account");
+    case kPaymentColumn:
+        return m_payment;
+    case kDepositColumn:
+        return m_deposit;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DLTRowsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && (index.column() == kPayeeColumn || index.column() == kAccountColumn))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void DLTRowsModel::setColumnTitles(const QString& payment, const QString& deposit, const QString& number) {
+    m_payment = payment;
+    m_deposit = deposit;
+    m_number = number;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
 void DLTRowsModel::setRows(std::vector<DLTRow> rows) {

@@ -57,6 +57,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The payee and account cells are edited in place.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The payment, deposit and number titles of the shown account's kind.
+    void setColumnTitles(const QString& payment, const QString& deposit, const QString& number);
 
     const std::vector<DLTRow>& rows() const { return m_rows; }
     void setRows(std::vector<DLTRow> rows);
@@ -65,6 +69,8 @@ public:
 
 private:
     std::vector<DLTRow> m_rows;
+    QString m_payment = QStringLiteral("Payment"), m_deposit = QStringLiteral("Deposit"),
+            m_number = QStringLiteral("Number");
 };
 
 class DLTModel {

@@ -1,10 +1,14 @@
 #include "banking/ui/BankingUI.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "banking/AccountPairing.h"
+#include "banking/ui/DLTWindowController.h"
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
 #include "banking/ui/FIDownloadProgressWindow.h"
+#include "entries/EdListEditForm.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListTypes.h"
 
 #include <QWidget>
 
@@ -28,6 +32,11 @@ void editOnlineSettings(AEdit& edit, TFWindowRef form) {
 void InstallBankingUI() {
     AccntServices().editOnlineSettings = editOnlineSettings;
     FIDownloadController::sharedInstance().setProgressView(std::make_unique<FIDownloadProgressPresenter>());
+    DLTWindowController::install();
+    BankingSignupServices::newAccountEditor() = [](int16_t pattern, TFWindowRef parent) {
+        CEdListPreFill preFill(pattern);
+        EdListDoEdit(gpAccntList(), 0, 0, 0, pattern > 0 ? &preFill : nullptr, parent, false);
+    };
 }
 
 } // namespace banking

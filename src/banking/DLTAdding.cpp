@@ -1,0 +1,93 @@
+#include "banking/DLTAdding.h"
+
+#include "banking/TFDownloadSession.h"
+#include "core/AppServices.h"
+#include "core/BalType.h"
+#include "core/DateType.h"
+#include "core/DebugLog.h"
+#include "lists/EdListName.h"
+#include "lists/EdListSearch.h"
+#include "records/RecordEntity.h"
+#include "store/Context.h"
+#include "transactions/TransRecord.h"
+
+#include <QLocale>
+
+namespace banking {
+
+namespace {
+
+store::ObjectPtr existing(const store::ObjectId& id, store::TFCoreDataAccess& connection) {
+    return id.isNull() ? nullptr : connection.managedObjectContext()->existingObject(id);
+}
+
+int32_t lookUp(const QString& name) {
+    return EdListStringToItem(gpNameList(), 0, name, kSearchExact);
+}
+
+// The rule's result when it renames, else none (never-rename rules and rules without a result).
+std::optional<int32_t> ruleResult(const store::ObjectPtr& rule) {
+    if (!rule || rule->value(u"neverRename").toBool())
+        return std::nullopt;
+    const store::ObjectPtr result = rule->toOne(u"result");
+    if (!result)
+        return std::nullopt;
+    return result->value(u"recNum").toInt();
+}
+
+} // namespace
+
+int32_t DLTPayeeForRecording(const DLTTransaction& row, store::TFCoreDataAccess& connection) {
+    if (!row.payeeAliasID.isNull()) {
+        if (const auto result = ruleResult(existing(row.payeeAliasID, connection)))
+            return *result;
+        return lookUp(row.manualPayeeName);
+    }
+    return row.manualPayeeName.isEmpty() ? 0 : lookUp(row.manualPayeeName);
+}
+
+bool DLTRecordsDirectly(const DLTTransaction& row, store::TFCoreDataAccess& connection) {
+    if (row.payeeAliasID.isNull() || row.accountID.isNull())
+        return false;
+    return DLTPayeeForRecording(row, connection) != -1;
+}
+
+uint32_t DLTAddNewTransaction(const DLTTransaction& row, int16_t account) {
+    const auto connection = DLTConnection::newDLTConnection();
+    if (!connection)
+        return 0;
+    const int32_t payee = DLTPayeeForRecording(row, *connection);
+    if (payee == -1)
+        return 0;
+    const store::ObjectPtr other = existing(row.accountID, *connection);
+    const int16_t otherAccount = other ? int16_t(other->value(u"recNum").toInt()) : int16_t(0);
+    const BalType amount = NSDecimalNumber2Bal(RecordEntity::FromStoreDecimal(row.amount), 0);
+    const auto recording = DLTConnection::newDLTConnection();
+    if (!recording)
+        return 0;
+    const int32_t master = CreateSimpleTrans(*recording, 0, DateFromQDate(row.datePosted.date()), account,
+                                             otherAccount, amount, int16_t(payee), row.memo, 1, 0);
+    if (master <= 0) {
+        DebugPrint(QStringLiteral("Downloaded transactions: %1 was not recorded.\n").arg(row.description()));
+        return 0;
+    }
+    return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("masters"), master,
+                                                       *recording->managedObjectContext())
+               ? uint32_t(master)
+               : 0;
+}
+
+QString DLTCouldNotAddText(const DLTTransaction& row) {
+    QString text = AppServices::localizedString(
+        QStringLiteral("The transaction for %@ on %@ could not be added to the register"));
+    const QString values[] = {row.amount.toString(),
+                              QLocale().toString(row.datePosted.date(), QLocale::ShortFormat)};
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%@"));
+        if (at >= 0)
+            text.replace(at, 2, value);
+    }
+    return text;
+}
+
+} // namespace banking

@@ -1,0 +1,87 @@
+#include "banking/DLTStatementFile.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "banking/FidirModel.h"
+#include "banking/OFXRootController.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/RunLoop.h"
+
+#include <QFileInfo>
+
+namespace banking {
+
+namespace {
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromUtf8(key));
+}
+
+} // namespace
+
+bool IsStatementFilePath(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("tfo"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("ofx"), Qt::CaseInsensitive) == 0;
+}
+
+bool DLTDocument::readFromURL(const QString& path) {
+    if (TFCompanyFileDoc::currentCompanyDoc()) {
+        m_url = path;
+        return true;
+    }
+    AlertRequest alert;
+    alert.kind = 0;
+    alert.message = loc("We cannot proceed until you open a company file.");
+    alert.informativeText = loc("Please Open a Company File");
+    alert.hasInformativeText = true;
+    alert.buttons = {loc("OK")};
+    TFAlertPresenter().present(alert);
+    return false;
+}
+
+void DLTDocument::makeWindowControllers() {
+    if (!m_url.isEmpty() && windowOpener())
+        windowOpener()(m_url);
+}
+
+std::function<bool(const QString&)>& DLTDocument::windowOpener() {
+    static std::function<bool(const QString&)> opener;
+    return opener;
+}
+
+bool DLTDocument::openDocument(const QString& path) {
+    DLTDocument document;
+    if (!document.readFromURL(path))
+        return false;
+    document.makeWindowControllers();
+    return true;
+}
+
+void StatementFileQueue::setTfoFileName(const QString& path) {
+    if (path.isEmpty()) {
+        m_waiting.clear();
+        m_opened.clear();
+        return;
+    }
+    if (m_opened.contains(path))
+        return;
+    m_opened.insert(path);
+    m_waiting = path;
+}
+
+StatementFileVerdict CheckStatementFile(const OFXRootController& reader, const FidirModel& directory) {
+    if (!reader.isOfxRootValid())
+        return StatementFileVerdict::Unreadable;
+    const QString services = directory.getServiceOfBankByBID(reader.bid());
+    if (services.isNull())
+        return StatementFileVerdict::MissingInstitution;
+    for (int i = 0; i < reader.statementCount(); ++i) {
+        const bool card = reader.acctType(i).compare(QLatin1String("Creditcard"), Qt::CaseInsensitive) == 0;
+        if (!services.contains(QLatin1String(card ? "CREDIT" : "BANKING")))
+            return StatementFileVerdict::MissingInstitution;
+    }
+    return StatementFileVerdict::Accepted;
+}
+
+} // namespace banking

@@ -1,0 +1,247 @@
+// Statement files a user downloaded, opened through Banking > Online Banking > Import Statement File… or
+// from the desktop: refused whole when the institution does not offer what a statement needs, stored at
+// once when every account is paired, or paired first in the association window.
+
+#include "DLTWindowFixture.h"
+
+#include "../OfxTestDocuments.h"
+
+#include "app/DocActions.h"
+#include "banking/FidirModel.h"
+#include "banking/ui/MatchWindowController.h"
+#include "entries/AccntForm.h"
+
+#include <QFile>
+#include <QTableWidget>
+
+namespace {
+
+using namespace bankingtest;
+
+class StatementFileWindowTest : public DLTWindowCompany {
+protected:
+    void SetUp() override {
+        DLTWindowCompany::SetUp();
+        // A directory of today: the window need not wait for a refresh.
+        FidirModel::setDownloadDirectory(dir.filePath(QStringLiteral("Downloads")));
+        QDir().mkpath(dir.filePath(QStringLiteral("Downloads")));
+        FidirModel::copyBundleFIDir();
+        chooser = webConnectFileChooser();
+        webConnectFileChooser() = [this] { return chosen; };
+    }
+    void TearDown() override {
+        webConnectFileChooser() = chooser;
+        FidirModel::setDownloadDirectory(QString());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* match = qobject_cast<MatchWindowController*>(w); match && match->isVisible())
+                match->hide();
+        DLTWindowCompany::TearDown();
+    }
+    QString statementFile(const char* name, const QString& bid, const QString& bank,
+                          const QString& card = {}) {
+        QString body = ofxtest::signOn(bid);
+        if (!bank.isEmpty())
+            body += ofxtest::bankMessages(bank);
+        if (!card.isEmpty())
+            body += ofxtest::cardMessages(card);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ofxtest::document(body).toLatin1());
+        return path;
+    }
+    static QString bank(const char* number, const char* type, const QString& lines) {
+        return ofxtest::bankStatement(
+            lines, QStringLiteral("<ACCTID>%1<ACCTTYPE>%2").arg(QLatin1String(number), QLatin1String(type)));
+    }
+    // Banking > Online Banking > Import Statement File…, the file picked in the open panel.
+    void import(const QString& path) {
+        chosen = path;
+        QAction* item = menuItem("importWebConnectFile:");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        settle();
+    }
+    static MatchWindowController* matchWindow() {
+        DLTWindowController* w = DLTWindowController::existingInstance();
+        return w ? w->matchWindowController() : nullptr;
+    }
+    static QStringList items(QComboBox* popup, QList<bool>* enabled = nullptr) {
+        QStringList out;
+        auto* model = qobject_cast<QStandardItemModel*>(popup->model());
+        for (int i = 0; i < model->rowCount(); ++i) {
+            out << model->item(i)->text();
+            if (enabled)
+                *enabled << model->item(i)->isEnabled();
+        }
+        return out;
+    }
+    // Down arrows on the row's pop-up until the title is chosen.
+    static void pick(QComboBox* popup, const QString& title) {
+        popup->setFocus();
+        for (int i = 0; i < popup->count() && popup->currentText() != title; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        turn();
+    }
+    int16_t pairedAccount(const char* name, int16_t type, const char* bid, const char* number,
+                          const char* kind) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        a.fiBID = QString::fromLatin1(bid);
+        a.fiAccountNumber = QString::fromLatin1(number);
+        a.fiAccountType = QString::fromLatin1(kind);
+        a.fiDownloadMethod = 1;
+        return write(gpAccntList(), 0, a);
+    }
+
+    QString chosen;
+    std::function<QString()> chooser;
+};
+
+TEST_F(StatementFileWindowTest, AFileTheInstitutionCannotServeIsRefusedWhole) {
+    // 20200 offers statement files for banking, not for cards.
+    import(statementFile("both.tfo", QStringLiteral("20200"),
+                         bank("501", "CHECKING", ofxtest::line(QStringLiteral("S1"))),
+                         ofxtest::cardStatement(ofxtest::line(QStringLiteral("S2")))));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Unable to read tfo file."));
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("Please contact your finanical institution."));
+    alerts.shown.clear();
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("0"));
+    EXPECT_EQ(DLTWindowController::existingInstance(), nullptr) << "nothing is left open for the file";
+
+    QFile garbage(dir.filePath(QStringLiteral("garbage.ofx")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("OFXHEADER:100\r\n\r\n<OFX><nothing");
+    garbage.close();
+    import(garbage.fileName());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("Please contact your financial institution."));
+    alerts.shown.clear();
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("0"));
+}
+
+TEST_F(StatementFileWindowTest, AFileOfPairedAccountsIsStoredAtOnceAndItsAccountShown) {
+    ASSERT_GT(pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING"), 0);
+    import(statementFile("paired.ofx", QStringLiteral("10100"),
+                         bank("501", "CHECKING",
+                              ofxtest::line(QStringLiteral("P1")) +
+                                  ofxtest::line(QStringLiteral("P2"), QStringLiteral("-2.50")))));
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->widget()->isVisible());
+    EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Harbor Checking"));
+    EXPECT_EQ(w->model().displayListArray().size(), 2u);
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFIACCOUNTNUMBER = '501' AND ZFIBID = '10100'"),
+              QStringLiteral("2"));
+
+    // The same file handed over again is stored once only.
+    import(dir.filePath(QStringLiteral("paired.ofx")));
+    alerts.shown.clear();
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("2"));
+}
+
+TEST_F(StatementFileWindowTest, TheAssociationWindowPairsTheFilesAccounts) {
+    ASSERT_GT(addAccount("Spare Bank", kAccntBank), 0);
+    import(
+        statementFile("new.tfo", QStringLiteral("10100"),
+                      bank("601", "CHECKING", ofxtest::line(QStringLiteral("N1"))) +
+                          bank("602", "SAVINGS", ofxtest::line(QStringLiteral("N2"))),
+                      ofxtest::cardStatement(ofxtest::line(QStringLiteral("N3")), QStringLiteral("4000"))));
+    failShown();
+    MatchWindowController* match = matchWindow();
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->isVisible());
+    ASSERT_EQ(match->rows().size(), 3u);
+    EXPECT_EQ(match->accountInstructions()->text(),
+              QStringLiteral(
+                  "The data file you are importing contains transactions for follow accounts at Harbor & "
+                  "Pine Credit Union"));
+    EXPECT_FALSE(match->continueButton()->isEnabled());
+    EXPECT_EQ(items(match->popupForRow(0)),
+              QStringList({"Select an Account", "Savings", "Spare Bank", "", "New..."}));
+    EXPECT_EQ(items(match->popupForRow(2)), QStringList({"Select an Account", "", "New..."}))
+        << "only card accounts, and the one there is is paired";
+
+    // Checking and savings rows exclude each other's pick.
+    pick(match->popupForRow(0), QStringLiteral("Savings"));
+    EXPECT_TRUE(match->continueButton()->isEnabled());
+    QList<bool> enabled;
+    EXPECT_EQ(items(match->popupForRow(1), &enabled),
+              QStringList({"Select an Account", "Savings", "Spare Bank", "", "New..."}));
+    EXPECT_FALSE(enabled[1]);
+    EXPECT_TRUE(enabled[2]);
+    picture("statement-file-association.png", match);
+
+    // New... opens the account editor of a card; the account saved there becomes the row's pick.
+    pick(match->popupForRow(2), QStringLiteral("New..."));
+    FormWinType* form = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (FormWinType* f = w->isVisible() ? FormWinFromWindow(w) : nullptr)
+            if (FormWinGetObj(f, kAccntFormName))
+                form = f;
+    ASSERT_NE(form, nullptr);
+    type(form, kAccntFormName, QStringLiteral("Harbor Card"));
+    click(form, kOKButtonID);
+    settle();
+    failShown();
+    EXPECT_EQ(match->rows()[2].pick, QStringLiteral("Harbor Card"));
+
+    press(match->continueButton());
+    settle();
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT ZNAME, ZFIBID, ZFIACCOUNTNUMBER, ZFIACCOUNTTYPE, ZFIDOWNLOADMETHOD FROM "
+                           "ZACCOUNTS WHERE ZFIBID = '10100' ORDER BY ZNAME")),
+        QStringLiteral("Harbor Card|10100|4000|CREDITCARD|1\nSavings|10100|601|CHECKING|1"));
+    EXPECT_EQ(
+        sql(QStringLiteral("SELECT group_concat(ZFITID) FROM (SELECT ZFITID FROM ZOLBTRANSACTIONS ORDER BY "
+                           "ZFITID)")),
+        QStringLiteral("N1,N3"))
+        << "the unpaired savings statement is not stored";
+    DLTWindowController* w = DLTWindowController::existingInstance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->accountPopup()->currentText().mid(4), QStringLiteral("Savings"));
+}
+
+TEST_F(StatementFileWindowTest, CancelGivesTheFileUp) {
+    import(statementFile("cancel.tfo", QStringLiteral("10100"),
+                         bank("701", "CHECKING", ofxtest::line(QStringLiteral("C1")))));
+    MatchWindowController* match = matchWindow();
+    ASSERT_NE(match, nullptr);
+    ASSERT_TRUE(match->isVisible());
+    press(match->cancelButton());
+    settle();
+    EXPECT_EQ(DLTWindowController::existingInstance(), nullptr);
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("0"));
+    EXPECT_EQ(count("ZACCOUNTS", "ZFIBID = '10100'"), QStringLiteral("0"));
+    // A later opening makes a new window.
+    EXPECT_NE(openWindow(), nullptr);
+}
+
+TEST_F(StatementFileWindowTest, FromTheDesktopAStatementFileNeedsAnOpenCompany) {
+    ASSERT_GT(pairedAccount("Harbor Checking", kAccntBank, "10100", "501", "CHECKING"), 0);
+    const QString path = statementFile("desktop.TFO", QStringLiteral("10100"),
+                                       bank("501", "CHECKING", ofxtest::line(QStringLiteral("D1"))));
+    program.delegate().applicationOpenFile(path);
+    settle();
+    EXPECT_EQ(shownMessages(), QStringList({"Import complete"}));
+    EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFITID = 'D1'"), QStringLiteral("1"));
+
+    DLTWindowController::existingInstance()->close();
+    settle();
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    settle();
+    alerts.shown.clear();
+    program.delegate().applicationOpenFile(path);
+    settle();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("We cannot proceed until you open a company file."));
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("Please Open a Company File"));
+    alerts.shown.clear();
+}
+
+} // namespace
