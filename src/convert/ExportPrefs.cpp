@@ -1,0 +1,154 @@
+// The preference step of the export to the other edition: the company's preference records in that
+// edition's layouts, read from the stored preference blobs (short ones read with their missing fields at
+// their defaults), the one user record that opens the file, and the time-tracking settings.
+
+#include "convert/ExportRecordWriting.h"
+#include "convert/ExportToOtherEdition.h"
+#include "convert/LegacyFileAccess.h"
+#include "convert/LegacyUserRecords.h"
+#include "dict/gen/OtherprefsLayouts.h"
+#include "dict/gen/PrefsLayouts.h"
+#include "records/ByteOrder.h"
+#include "records/UserDiskType.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cstring>
+
+namespace convert {
+
+namespace {
+
+constexpr int16_t kListIndex = 1;
+constexpr int16_t kSingleRecordIndex = 6;
+constexpr int kUserPasswordBytes = 19;
+
+// The blob's fields by the older layout's names, with the blob's bytes in its own byte order; fields the
+// blob is too short for are missing (they take their defaults).
+QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& dict) {
+    const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
+        QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+    if (found.empty())
+        return {};
+    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
+    const QByteArray bytes = blob.data();
+    const int order = blob.byteOrder() == 2 ? 2 : 1;
+    return dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
+                          int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+}
+
+// A record of a layout from values, written unpacked in byte order 1.
+template <class Record>
+bool writePrefs(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const QVariantMap& values) {
+    Record record{};
+    FillLegacyRecord(dict, &record, values);
+    const std::vector<uint8_t> disk = dict.MemToDiskBytes(kHostByteOrder, 1, &record);
+    QByteArray bytes(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
+    DBRecord out(*c.cfile(), kSingleRecordIndex, 0, recNum);
+    if (!out.Write(buffer)) {
+        c.writeFailed("DBRecord.Write failed", __FILE__, __LINE__);
+        return false;
+    }
+    return !c.isCancelled();
+}
+
+} // namespace
+
+QByteArray ExportUserRecord(const QString& rtPass, uint32_t createTime, int byteOrder, bool* ok) {
+    UserDiskType user;
+    user.version = 7;
+    std::memcpy(user.name, "Admin", 5);
+    // The other edition's digest of the name and at most 19 bytes of the password, made into a buffer of
+    // its own: a password that happens to start with the digest's marker is hashed like any other.
+    QByteArray password = rtPass.toUtf8().left(kUserPasswordBytes);
+    std::array<uint8_t, 20> hash{};
+    if (HashTallyfoldPassword(QByteArrayLiteral("Admin"), password, &hash))
+        std::memcpy(user.password, hash.data(), hash.size());
+    auto* rights = reinterpret_cast<uint8_t*>(&user.permissions);
+    static_assert(sizeof(UserDiskType::Permissions) == 34);
+    std::memset(rights, 1, sizeof(UserDiskType::Permissions));
+    user.obsolete = 0;
+    user.isCaseSensitive = 1;
+    user.SetCheckSumm();
+    QByteArray bytes;
+    bytes.append(char(user.version)).append(char(user.checkSumm));
+    bytes.append(reinterpret_cast<const char*>(user.name), 30);
+    bytes.append(reinterpret_cast<const char*>(user.password), 30);
+    bytes.append(reinterpret_cast<const char*>(rights), 34);
+    bytes.append(char(user.obsolete)).append(char(user.isCaseSensitive));
+    SetCreateTime(createTime, byteOrder);
+    *ok = PrepareToEncryptOrDecrypt(0);
+    return bytes;
+}
+
+void DBToCIndex::convertPreferences() {
+    store::Context& ctx = context();
+    const std::unique_ptr<DataDictInfo> mac1 = Pref1DiskType40_DD();
+    QVariantMap prefs = blobFields(ctx, 3, *mac1);
+    const uint32_t bits = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
+    setInvType(int((bits >> 10) & 7));
+    // The other edition knows invoice styles 0 to 3.
+    prefs.insert(QStringLiteral("invType"), std::min(invType(), 3));
+    if (isAccntsCopy()) {
+        prefs.insert(QStringLiteral("accntntCopyExists"), 1);
+        prefs.insert(QStringLiteral("isAccntntCopy"), 1);
+        prefs.insert(QStringLiteral("accntntSplitTime"), qint64(QDateTime::currentSecsSinceEpoch()));
+    } else {
+        for (const char* key : {"accntntCopyExists", "isAccntntCopy", "accntntSplitTime"})
+            prefs.insert(QString::fromLatin1(key), 0);
+    }
+    if (!writePrefs<OtherPref1DiskType>(*this, *Pref1DiskType_DD(), 3, prefs))
+        return;
+
+    // The user who opens the file: Admin with the round-trip password.
+    bool cipher = false;
+    QByteArray user =
+        ExportUserRecord(rtPass(), uint32_t(prefs.value(QStringLiteral("createTime")).toLongLong()),
+                         CIndexFileByteOrder(*cfile()), &cipher);
+    {
+        APrefUserCallback scramble;
+        NoFlipRecordBuffer buffer(user.data(), uint16_t(user.size()));
+        DBRecord out(*cfile(), kListIndex, 30, 1);
+        out.InstallCallbacks(&scramble);
+        if (!cipher || !out.Write(buffer)) {
+            writeFailed("dbUsers.Write failed", __FILE__, __LINE__);
+            return;
+        }
+    }
+    if (isCancelled())
+        return;
+
+    {
+        OtherPref1UserDiskType record{};
+        const std::unique_ptr<DataDictInfo> dict = Pref1UserDiskType_DD();
+        FillLegacyRecord(*dict, &record, prefs);
+        const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
+        if (!WriteRawRecord(*this, kListIndex, 33, 1,
+                            QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))) ||
+            isCancelled())
+            return;
+    }
+    if (!writePrefs<OtherPref2DiskType>(*this, *Pref2DiskType_DD(), 4,
+                                        blobFields(ctx, 4, *Pref2DiskType40_DD())))
+        return;
+    const QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
+    if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
+        !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
+        return;
+
+    // Time tracking: bits 2 and 15 have no place there; the choice counts from 1.
+    QVariantMap time = blobFields(ctx, 9, *TEJDiskType40_DD());
+    time.insert(QStringLiteral("bits"), qint64(uint32_t(time.value(QStringLiteral("bits")).toLongLong()) &
+                                               ~uint32_t((1u << 2) | (1u << 15))));
+    const int choice = time.value(QStringLiteral("firstDayOfWorkWeek")).toInt();
+    time.insert(QStringLiteral("firstDayOfWorkWeek"), choice < 6 ? choice + 1 : 7);
+    time.insert(QStringLiteral("numTimeRecords"),
+                ctx.count(store::FetchRequest(QStringLiteral("activities"))));
+    writePrefs<OtherTEJDiskType>(*this, *TEJDiskType_DD(), 9, time);
+}
+
+} // namespace convert

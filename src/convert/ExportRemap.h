@@ -1,0 +1,40 @@
+#pragma once
+
+// The rules of each kind of record on its way into the other edition's layout, applied to the values the
+// object gives by the older field names (ExportRecordWriting.h): what the layouts keep differently from
+// the store, which records are left out, and under which key or record number a record is filed.
+
+#include "store/Object.h"
+
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace convert {
+
+class DBToCIndex;
+
+// Whole seconds of an amount of hours; none gives 0 seconds with the empty flag.
+struct ExportTime {
+    int32_t seconds = 0;
+    int16_t flags = 0;
+};
+ExportTime HoursToTime(const QVariant& hours);
+// The other edition's item type table read backwards is the same number: the store keeps those types.
+int TaxCode(bool taxable);
+// The form template of a sales header by its first line's view and the company's invoice style.
+int CustomStyleForView(int view, int invoiceStyle);
+
+void RemapAccnt(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapName(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapItem(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapListHeaderOnly(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapTarget(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapLink(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapAuditMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapFTimeActivityFType(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+
+} // namespace convert

@@ -1,0 +1,420 @@
+// Writing a company store out as a record file of the other edition: the records each kind becomes, the
+// store packed whole inside, the file put in place only when everything succeeded, and the file read back
+// through the program's own record layer and its older-file converter.
+
+#include "support/ConvertFixtures.h"
+#include "support/LegacyFileBuilder.h"
+
+#include "app/LocalizedStrings.h"
+#include "convert/CIndexToDB.h"
+#include "convert/ExportRecordWriting.h"
+#include "convert/ExportToOtherEdition.h"
+#include "convert/LegacyFileAccess.h"
+#include "convert/LegacyUserRecords.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/StoredAmount.h"
+#include "core/UserDefaults.h"
+#include "dict/gen/OthereditionLayouts.h"
+#include "records/ByteOrder.h"
+#include "records/UserDiskType.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace convert;
+
+store::Decimal dec(const char* text) {
+    return store::Decimal::fromString(QString::fromLatin1(text));
+}
+
+QDateTime day(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc());
+}
+
+// A small company: accounts, a customer, items of several kinds, a sales receipt, a header whose first
+// line has no view, time activities, and a deleted memo that the list still counts.
+struct Company {
+    int historyEntries = 3;
+    QString customerName = QStringLiteral("Acme");
+};
+
+bool writeCompany(const QString& path, const Company& co) {
+    TFFileConverter maker(QString(), path);
+    if (!maker.createDestinationFile())
+        return false;
+    store::Context& c = *maker.document()->managedObjectContext();
+    const auto make = [&](const char* entity, int recNum) {
+        store::ObjectPtr o = c.insert(QString::fromLatin1(entity));
+        o->setValue(u"recNum", recNum);
+        return o;
+    };
+    store::ObjectPtr checking = make("accounts", 1);
+    checking->setValue(u"name", QStringLiteral("Checking"));
+    checking->setValue(u"type", 0);
+    checking->setValue(u"endingBal", QVariant::fromValue(dec("125.50")));
+    make("accounts", 2)->setValue(u"name", QString());
+    store::ObjectPtr customer = make("names", 3);
+    customer->setValue(u"name", co.customerName);
+    customer->setValue(u"type", 0);
+    customer->setValue(u"taxable", true);
+    const auto item = [&](int recNum, const char* name, int type) {
+        store::ObjectPtr o = make("items", recNum);
+        o->setValue(u"name", QString::fromLatin1(name));
+        o->setValue(u"type", type);
+        o->setValue(u"qtyOnHand", QVariant::fromValue(dec("0")));
+        return o;
+    };
+    store::ObjectPtr part = item(5, "Widget", 3);
+    item(6, "Bolt", 1);
+    store::ObjectPtr sub = item(7, "Small widget", 3);
+    sub->setValue(u"parentMO", QVariant::fromValue(part));
+    sub->setValue(u"subLevel", 0);
+    item(32001, "Built in", 12);
+    for (int i = 0; i < co.historyEntries; ++i) {
+        store::ObjectPtr h = make("itemHistories", 5);
+        h->setValue(u"date", day(2010, 1, 1).addDays(i));
+        h->setValue(u"qtyOnHand", QVariant::fromValue(store::Decimal::fromInt(i)));
+    }
+    make("memos", 1)->setValue(u"name", QStringLiteral("Thank you"));
+    store::ObjectPtr counts = c.insert(QStringLiteral("companySettings"));
+    counts->setValue(u"key", QStringLiteral("kRecNumDelCounts:memos"));
+    counts->setValue(u"value", QStringLiteral("4:3"));
+
+    const auto header = [&](int recNum, int view, int firstLine) {
+        store::ObjectPtr m = make("masters", recNum);
+        m->setValue(u"transNum", recNum);
+        m->setValue(u"date", day(2012, 3, 4));
+        store::ObjectPtr line = make("targs", firstLine);
+        line->setValue(u"view", view);
+        line->setValue(u"masterMO", QVariant::fromValue(m));
+        line->setValue(u"accntMO", QVariant::fromValue(checking));
+        line->setValue(u"nameMO", QVariant::fromValue(customer));
+        line->setValue(u"amount", QVariant::fromValue(dec("20.00")));
+        line->setValue(u"isActive", true);
+        m->setValue(u"firstTargMO", QVariant::fromValue(line));
+        return line;
+    };
+    header(10, 5, 100)->setValue(u"itemMO", QVariant::fromValue(part));
+    header(11, 0, 101);
+    const auto activity = [&](int recNum, const char* hours) {
+        store::ObjectPtr a = make("activities", recNum);
+        a->setValue(u"date", day(2012, 5, 6));
+        a->setValue(u"duration", QVariant::fromValue(hours ? dec(hours) : store::Decimal::nan()));
+    };
+    activity(1, "1.5");
+    activity(2, nullptr);
+    maker.saveAndCloseDocument();
+    return !maker.isCancelled();
+}
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        InstallLocalizedStrings();
+        InitDiskIO();
+        tfWinBackupWriter() = [](const QString& legacy, const QString& archive) {
+            // A stand-in archive: the legacy file behind a marker.
+            const QByteArray bytes = converttest::readBytes(legacy);
+            converttest::writeBytes(archive, QByteArray("ARCHIVE:") + bytes);
+            return !bytes.isEmpty();
+        };
+    }
+    void TearDown() override {
+        tfWinBackupWriter() = nullptr;
+        PDataFile().Clear();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    ExportOutcome exportTo(const QString& chosen, const Company& co = {},
+                           std::function<void(DBToCIndex&)> prepare = {}) {
+        const QString store = path(QStringLiteral("Acme.tf2012"));
+        if (!QFileInfo::exists(store)) {
+            EXPECT_TRUE(writeCompany(store, co));
+        }
+        ExportRequest request;
+        request.storePath = store;
+        request.chosenPath = chosen;
+        request.rtPass = QStringLiteral("secret");
+        request.prepare = std::move(prepare);
+        {
+            store::Error error;
+            auto s = store::Store::open(store, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+            store::Context ctx(s);
+            request.metaData = DBToCIndex::gatherEdListMetaData(ctx);
+        }
+        return ExportCompanyToOtherEdition(request);
+    }
+
+    // Opens an exported file on the program-wide handle.
+    void openLegacy(const QString& p) {
+        ASSERT_EQ(CIdbopen(PDataFile(), p, buffer.data(), int(buffer.size()), 0, 2, GetIndexList(469)),
+                  kCiFound);
+    }
+    void closeLegacy() { cidclose(PDataFile()); }
+
+    // One packed list record read back into the layout's memory form, unscrambled.
+    template <class Record>
+    bool readList(std::unique_ptr<DataListInfo> layout, int16_t index, int32_t key, uint32_t recNum,
+                  Record* record, int scrambler = kListScrambler) {
+        LegacyDataList list(std::move(layout));
+        CompressedRecordBuffer in(list, record, PDataFile());
+        std::unique_ptr<DBCallback> scramble = MakeScrambler(scrambler);
+        std::optional<DBRecord> r;
+        if (index == 49)
+            r.emplace(PDataFile(), index, "", recNum);
+        else
+            r.emplace(PDataFile(), index, key, recNum);
+        r->InstallCallbacks(scramble.get());
+        return r->Read(in) == kIORead;
+    }
+    QByteArray readRaw(int16_t index, int32_t key, uint32_t recNum, DBCallback* scramble = nullptr) {
+        std::vector<char> bytes(30000);
+        NoFlipRecordBuffer in(bytes.data(), uint16_t(bytes.size()));
+        DBRecord r(PDataFile(), index, key, recNum);
+        r.InstallCallbacks(scramble);
+        if (r.Read(in) != kIORead)
+            return {};
+        return QByteArray(bytes.data(), in.bytesRead());
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kLegacyMaxRecord);
+};
+
+QSet<QString> filesIn(const QString& folder) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+TEST_F(Export, ListsKeepTheOtherEditionsRules) {
+    Company co;
+    co.customerName = QString(40, QLatin1Char('A')) + QStringLiteral("é"); // 42 bytes in UTF-8
+    ASSERT_EQ(co.customerName.toUtf8().size(), 42);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+
+    OtherAccntType account;
+    ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 1, &account));
+    EXPECT_STREQ(account.name, "Checking");
+    EXPECT_EQ(balTypeToCDString(&account.endingBal), QStringLiteral("125.50$"));
+    EXPECT_EQ(account.deleted, 0);
+    ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 2, &account));
+    EXPECT_EQ(account.deleted, 1) << "an account without a name goes deleted";
+
+    // The name is cut within 41 bytes, before the character the cut would split; the layer then writes
+    // it in Windows Latin 1.
+    OtherNameType name;
+    ASSERT_TRUE(readList(NameDataListInfo(), 1, 1, 3, &name));
+    const QByteArray cut = CutUtf8(co.customerName, 41);
+    EXPECT_EQ(cut.size(), 40);
+    EXPECT_EQ(QString::fromUtf8(name.name), QString::fromUtf8(cut));
+    EXPECT_EQ(name.salesTaxCode, 1);
+
+    const struct {
+        uint32_t recNum;
+        bool emptyOnHand;
+        int subLevel;
+    } items[] = {{5, true, 0}, {6, false, 0}, {7, true, 1}};
+    for (const auto& c : items) {
+        OtherItemType item;
+        ASSERT_TRUE(readList(ItemDataListInfo(), 1, 3, c.recNum, &item)) << c.recNum;
+        EXPECT_EQ(item.qtyOnHand.IsEmpty(), c.emptyOnHand) << c.recNum;
+        EXPECT_EQ(item.subLevel, c.subLevel) << c.recNum;
+    }
+    OtherItemType item;
+    EXPECT_FALSE(readList(ItemDataListInfo(), 1, 3, 32001, &item)) << "the built-in item stays behind";
+    ASSERT_TRUE(readList(ItemDataListInfo(), 1, 3, 5, &item));
+    EXPECT_EQ(item.histDiskSize, 3 * 34);
+    EXPECT_EQ(item.latestTargNum, 100u);
+
+    // The memo the list still counts a delete of comes back deleted under its number.
+    OtherMemoDataDict41 memo;
+    ASSERT_TRUE(readList(MemoDataListInfo41(), 1, 8, 4, &memo));
+    EXPECT_EQ(memo.deleted, 1);
+    EXPECT_EQ(memo.delCount, 3);
+
+    OtherSalesTaxCodeType code;
+    ASSERT_TRUE(readList(SalesTaxCodeDataListInfo(), 1, 42, 2, &code));
+    EXPECT_EQ(code.code, QStringLiteral("Non"));
+    closeLegacy();
+}
+
+TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherMasterType master;
+    ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 10, &master, kTxnScrambler));
+    EXPECT_EQ(master.customStyle, 9) << "a sales receipt takes its own template";
+    EXPECT_EQ(master.firstTarg, 100u);
+    EXPECT_FALSE(readList(MasterDataListInfo(), 8, 0, 11, &master, kTxnScrambler))
+        << "a header whose first line has no view is left out";
+    OtherTargType line;
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 100, &line, kTxnScrambler));
+    EXPECT_EQ(line.view, 5);
+    EXPECT_EQ(line.item, 5);
+    EXPECT_FALSE(readList(TargDataListInfo(), 49, 0, 101, &line, kTxnScrambler));
+
+    // Activities are filed under their date; hours become seconds, none the empty time.
+    const int32_t key = int32_t((2012u << 16) | (5u << 8) | 6u);
+    const struct {
+        uint32_t recNum;
+        int32_t seconds;
+        int16_t flags;
+    } times[] = {{1, 5400, 0}, {2, 0, int16_t(0x8000)}};
+    for (const auto& t : times) {
+        OtherFTimeActivityDataDict41 a;
+        ASSERT_TRUE(readList(FTimeActivityDataListInfo41(), 25, key, t.recNum, &a, kNoScrambler)) << t.recNum;
+        EXPECT_EQ(a.duration.seconds, t.seconds);
+        EXPECT_EQ(a.duration.flags, t.flags);
+    }
+    closeLegacy();
+}
+
+TEST_F(Export, ItemHistoryGoesInRecordsOf881Entries) {
+    Company co;
+    co.historyEntries = 1000;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 0).size(), 881 * 34);
+    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 881).size(), 119 * 34);
+    closeLegacy();
+}
+
+TEST_F(Export, TheUserRecordOpensWithTheRoundTripPassword) {
+    const QString sha1 = QStandardPaths::findExecutable(QStringLiteral("sha1sum"));
+    const auto digest = [&](const QByteArray& text) {
+        QProcess p;
+        p.start(sha1, {});
+        p.write(text);
+        p.closeWriteChannel();
+        p.waitForFinished();
+        return QByteArray::fromHex(p.readAllStandardOutput().left(40));
+    };
+    const struct {
+        QString password;
+        QByteArray hashed;
+    } cases[] = {{QStringLiteral("a password of 25 letters!"), "a password of 25 le"}, {QString(), ""}};
+    for (const auto& c : cases) {
+        bool cipher = false;
+        QByteArray record = ExportUserRecord(c.password, 123456789, 1, &cipher);
+        ASSERT_TRUE(cipher);
+        APrefUserCallback scramble;
+        ASSERT_TRUE(scramble.CallBeforeWrite(record.data(), uint32_t(record.size())));
+        ASSERT_TRUE(scramble.CallAfterRead(record.data(), uint32_t(record.size())));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record.constData());
+        EXPECT_EQ(bytes[0], 7);
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 2), "Admin");
+        EXPECT_EQ(bytes[32], 6) << "the digest's marker";
+        if (!sha1.isEmpty()) {
+            EXPECT_EQ(record.mid(33, 19), digest("Admin" + c.hashed).left(19));
+        }
+        const QByteArray rights = record.mid(62, 36);
+        EXPECT_EQ(rights.left(34), QByteArray(34, '\1'));
+        EXPECT_EQ(rights.mid(34), QByteArray("\0\1", 2));
+    }
+}
+
+TEST_F(Export, TheStoreTravelsIn30000ByteRecords) {
+    for (const int size : {30000, 30001}) {
+        const QString source = path(QStringLiteral("store-%1").arg(size));
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7);
+        converttest::writeBytes(source, bytes);
+        const QString legacy = path(QStringLiteral("pack-%1.tfw").arg(size));
+        {
+            DBToCIndex c(source, legacy, {});
+            ASSERT_TRUE(c.prepareSink());
+            c.packupMacFile();
+            EXPECT_FALSE(c.isCancelled());
+            c.close();
+        }
+        openLegacy(legacy);
+        QByteArray back = readRaw(1, kStorePackKey, 1);
+        EXPECT_EQ(back.size(), 30000);
+        const QByteArray second = readRaw(1, kStorePackKey, 2);
+        EXPECT_EQ(second.size(), size - 30000);
+        EXPECT_EQ(back + second, bytes);
+        closeLegacy();
+    }
+}
+
+TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
+    // A plain export and an archive (the extension in any case) leave the chosen file alone in the folder.
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    const ExportOutcome archived = exportTo(path(QStringLiteral("Acme.TFB")));
+    ASSERT_TRUE(archived.ok);
+    EXPECT_TRUE(archived.archive);
+    EXPECT_TRUE(converttest::readBytes(path(QStringLiteral("Acme.TFB"))).startsWith("ARCHIVE:"));
+    EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
+
+    // A cancel, a failed step and a failed archive leave an existing file as it was and nothing else.
+    const converttest::FileState before = converttest::stateOf(path(QStringLiteral("Acme.tfw")));
+    const ExportOutcome cancelled =
+        exportTo(path(QStringLiteral("Acme.tfw")), {}, [](DBToCIndex& c) { c.cancel(); });
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_TRUE(cancelled.cancelled);
+    const ExportOutcome failed = exportTo(path(QStringLiteral("Acme.tfw")), {}, [](DBToCIndex& c) {
+        c.writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
+    });
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.cancelled);
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tfw"))), before);
+    tfWinBackupWriter() = [](const QString&, const QString&) { return false; };
+    const converttest::FileState archiveBefore = converttest::stateOf(path(QStringLiteral("Acme.TFB")));
+    EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.TFB"))).ok);
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.TFB"))), archiveBefore);
+    EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
+}
+
+TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    const QString back = path(QStringLiteral("back.tf2012"));
+    legacytest::writeBytes(back, QByteArray());
+    CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    conv.run();
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Error error;
+    auto s = store::Store::open(back, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto one = [&](const char* entity, int recNum) {
+        const auto found = ctx.fetch(store::FetchRequest(
+            QString::fromLatin1(entity), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+        return found.size() == 1 ? found.front() : store::ObjectPtr();
+    };
+    ASSERT_TRUE(one("accounts", 1));
+    EXPECT_EQ(one("accounts", 1)->value(u"name").toString(), QStringLiteral("Checking"));
+    EXPECT_EQ(one("accounts", 1)->value(u"endingBal").value<store::Decimal>().toDouble(), 125.5);
+    ASSERT_TRUE(one("names", 3));
+    EXPECT_EQ(one("names", 3)->value(u"name").toString(), QStringLiteral("Acme"));
+    EXPECT_TRUE(one("names", 3)->value(u"taxable").toBool());
+    ASSERT_TRUE(one("items", 7));
+    EXPECT_EQ(one("items", 7)->toOne(u"parentMO")->value(u"recNum").toInt(), 5);
+    ASSERT_TRUE(one("targs", 100));
+    EXPECT_EQ(one("targs", 100)->toOne(u"masterMO")->value(u"recNum").toInt(), 10);
+    EXPECT_EQ(one("targs", 100)->value(u"amount").value<store::Decimal>().toDouble(), 20.0);
+    EXPECT_TRUE(one("targs", 100)->value(u"isActive").toBool());
+    EXPECT_EQ(one("memos", 1)->value(u"name").toString(), QStringLiteral("Thank you"));
+}
+
+} // namespace
