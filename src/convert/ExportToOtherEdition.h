@@ -90,6 +90,8 @@ public:
     // Per item record number: the date and number of its latest line, and its history entries by date.
     const QHash<int32_t, QPair<QDateTime, int32_t>>& itemLastUse() const { return m_itemLastUse; }
     const QHash<int32_t, QList<QVariantMap>>& itemHistories() const { return m_itemHistories; }
+    // The translated body of each memorized report that goes out, by its record number.
+    const QHash<int32_t, QByteArray>& memRptBodies() const { return m_memRptBodies; }
 
     // ---- The steps
     void convertPreferences() override;
@@ -108,6 +110,7 @@ public:
     void convertVehicles() override;
     void convertMileageRates() override;
     void convertMemorizedTransactions() override;
+    void convertMemorizedReports() override;
     void convertSalesReps() override;
     void convertPayItems() override;
     void convertTodos() override;
@@ -161,6 +164,7 @@ private:
     bool m_lineViewsLoaded[2] = {false, false};
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
     QHash<int32_t, QList<QVariantMap>> m_itemHistories;
+    QHash<int32_t, QByteArray> m_memRptBodies;
 };
 
 // The user record that opens an exported file (Admin and the round-trip password's digest), before its

@@ -7,6 +7,7 @@
 
 #include "app/LocalizedStrings.h"
 #include "convert/CIndexToDB.h"
+#include "convert/ExportMemReports.h"
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
@@ -15,6 +16,7 @@
 #include "core/AppServices.h"
 #include "core/StoredAmount.h"
 #include "core/UserDefaults.h"
+#include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
@@ -49,6 +51,7 @@ QDateTime day(int y, int m, int d) {
 struct Company {
     int historyEntries = 3;
     QString customerName = QStringLiteral("Acme");
+    QByteArray reportBody; // the tagged records of one memorized report, when there is one
 };
 
 bool writeCompany(const QString& path, const Company& co) {
@@ -116,6 +119,14 @@ bool writeCompany(const QString& path, const Company& co) {
     };
     activity(1, "1.5");
     activity(2, nullptr);
+    if (!co.reportBody.isEmpty()) {
+        store::ObjectPtr entry = make("memRpts", 1);
+        entry->setValue(u"name", QStringLiteral("Café report"));
+        entry->setValue(u"memRptRecNum", 1);
+        store::ObjectPtr body = make("memRptHdrs", 1);
+        body->setValue(u"name", QStringLiteral("Café report"));
+        body->setValue(u"blobData", QVariant::fromValue(store::Blob(co.reportBody, 1)));
+    }
     maker.saveAndCloseDocument();
     return !maker.isCancelled();
 }
@@ -386,6 +397,31 @@ TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
     EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
 }
 
+TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
+    Company co;
+    co.reportBody = QByteArray("\x44\x57\x32\x00\x03\x00xyz\x44\x57\x00\x00\x00\x00", 15);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherMemRptELType entry;
+    ASSERT_TRUE(readList(MemRptDataListInfo(), 1, 12, 1, &entry));
+    EXPECT_STREQ(entry.name, "Cafe report");
+    EXPECT_EQ(entry.size, 96 + 6) << "tag 50 is left out";
+    EXPECT_EQ(readRaw(1, 27, 1).size(), 96 + 6);
+    closeLegacy();
+
+    QTemporaryDir other;
+    co.reportBody = QByteArray("\x44\x57\x02\x00\x40\x00xy", 8);
+    const QString store = QDir(other.path()).filePath(QStringLiteral("Damaged.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = QDir(other.path()).filePath(QStringLiteral("Damaged.tfw"));
+    const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("damaged"))) << outcome.reason.toStdString();
+    EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"Damaged.tf2012"}));
+}
+
 TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
     const QString back = path(QStringLiteral("back.tf2012"));
@@ -415,6 +451,78 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     EXPECT_EQ(one("targs", 100)->value(u"amount").value<store::Decimal>().toDouble(), 20.0);
     EXPECT_TRUE(one("targs", 100)->value(u"isActive").toBool());
     EXPECT_EQ(one("memos", 1)->value(u"name").toString(), QStringLiteral("Thank you"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace convert;
+
+// Tagged records as this system stores them: {0x5744, tag, size} and the data, least significant byte
+// first.
+QByteArray tagged(int tag, const QByteArray& data) {
+    QByteArray out(6, '\0');
+    auto* h = reinterpret_cast<uint8_t*>(out.data());
+    LegacyStore16(h, 0x5744, 1);
+    LegacyStore16(h + 2, uint16_t(tag), 1);
+    LegacyStore16(h + 4, uint16_t(data.size()), 1);
+    return out + data;
+}
+
+QByteArray reportDates() {
+    MemRptData1Type40 own;
+    own.rowAxis = 3;
+    own.dateCritLow = DateType(15, 3, 112); // 3/15/2012
+    const std::vector<uint8_t> disk = MemRptData1Type40_DD()->MemToDiskBytes(kHostByteOrder, 1, &own);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
+
+TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
+    const QVariantMap header{{QStringLiteral("name"), QStringLiteral("Café sales")},
+                             {QStringLiteral("reportDefType"), 12}};
+    const QByteArray end = tagged(0, {});
+    const struct {
+        const char* what;
+        QByteArray records;
+        MemRptResult result;
+        int size; // of the translated body
+    } cases[] = {
+        {"only the end", end, MemRptResult::Translated, 96 + 6},
+        {"a left-out tag counts nothing", tagged(50, QByteArray(10, 'x')) + end, MemRptResult::Translated,
+         96 + 6},
+        {"dates go to the other layout", tagged(1, reportDates()) + end, MemRptResult::Translated,
+         96 + 6 + 50 + 6},
+        {"time settings go as they are", tagged(31, QByteArray(9, 'z')) + end, MemRptResult::Translated,
+         96 + 6 + 9 + 6},
+        {"a record of no layout's size", tagged(2, QByteArray(3, '\0')) + end, MemRptResult::Refused, 0},
+        {"a header not accepted", QByteArray("\x01\x02\x00\x00\x00\x00", 6), MemRptResult::Refused, 0},
+        {"a size past the end", tagged(2, QByteArray(2, '\0')).left(7), MemRptResult::Damaged, 0},
+        {"half a header", end.left(4), MemRptResult::Damaged, 0},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        ASSERT_EQ(RemapMemRpt(header, c.records, 1, 1, &out), c.result) << c.what;
+        if (c.result != MemRptResult::Translated)
+            continue;
+        EXPECT_EQ(out.size(), c.size) << c.what;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(out.constData());
+        EXPECT_EQ(LegacyLoad16(bytes + 2, 1), c.size) << c.what;
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 4), "Cafe sales") << c.what;
+    }
+
+    // The translated dates record holds the other edition's 32-bit date.
+    QByteArray out;
+    ASSERT_EQ(RemapMemRpt(header, tagged(1, reportDates()) + end, 1, 1, &out), MemRptResult::Translated);
+    MemRptData1Type other;
+    MemRptData1Type_DD()->DiskToMem(1, kHostByteOrder, &other, out.constData() + 96 + 6, 50, 0, false);
+    EXPECT_EQ(other.rowAxis, 3);
+    EXPECT_EQ(other.dateCritLow, (DateTypeWin{15, 3, 2012}));
+}
+
+TEST(ExportReports, NamesBecomeAscii) {
+    EXPECT_EQ(CleanMemRptName(QStringLiteral("Crème brûlée Ωmega")), QStringLiteral("Creme brulee ?mega"));
+    EXPECT_EQ(CleanMemRptName(QString(600, QLatin1Char('n'))).size(), 511);
 }
 
 } // namespace
