@@ -8,8 +8,10 @@
 #include "core/ErrorHandler.h"
 #include "core/FileGlue.h"
 #include "core/Progress.h"
+#include "dict/TagBuf.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "lists/EdListCompanyStore.h"
+#include "platform/PropertyList.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
 #include "store/Context.h"
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -520,6 +523,105 @@ void DBToCIndex::convertDictionaries() {
         if (!WriteRawRecord(*this, kListIndex, 14, uint32_t(item->value(u"recNum").toLongLong()), bytes))
             return;
         setActivityMsg(QString(), true, ++count);
+    }
+}
+
+void DBToCIndex::convertCustomStyles() {
+    QString error;
+    const QVariant plist =
+        ReadPropertyListFile(QStringLiteral(":/bundle/TFWin CustomForms Templates.plist"), &error);
+    if (!plist.isValid())
+        logLine(__LINE__, QStringLiteral("The form templates could not be read: %1").arg(error));
+    const QVariantList templates = plist.toMap().value(QStringLiteral("Templates")).toList();
+    LegacyDataList styles(std::make_unique<DataListInfo>(CustomStyle_DD()));
+    CEDCallback scramble;
+    std::vector<int16_t> order{0};
+    uint32_t i = 0;
+    for (const QVariant& entry : templates) {
+        if (isCancelled() || i == 10)
+            break;
+        ++i;
+        const QVariantMap t = entry.toMap();
+        UTagBufWriter writer(CIndexFileByteOrder(*cfile()));
+        const QByteArray records = t.value(QStringLiteral("data")).toByteArray();
+        DBRecord data(*cfile(), kListIndex, 31, i);
+        if (!writer.Alloc() || !writer.AddBytes(records.constData(), size_t(records.size())) ||
+            !data.Write(writer)) {
+            writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
+            return;
+        }
+        OtherCustomStyleType style;
+        FillLegacyRecord(styles.dictInfo(), &style,
+                         {{QStringLiteral("name"), t.value(QStringLiteral("name"))},
+                          {QStringLiteral("styleView"), t.value(QStringLiteral("formKind"))},
+                          {QStringLiteral("isPreDefined"), t.value(QStringLiteral("standard"))},
+                          {QStringLiteral("styleRecNum"), i}});
+        CompressedRecordBuffer buffer(styles, &style, *cfile());
+        DBRecord out(*cfile(), kListIndex, 15, i);
+        out.InstallCallbacks(&scramble);
+        if (!out.Write(buffer)) {
+            writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
+            return;
+        }
+        order.push_back(int16_t(i));
+    }
+    if (!isCancelled() && !templates.isEmpty())
+        WriteShortArray(*this, kSingleRecordIndex, 0, 27, order);
+}
+
+void DBToCIndex::convertCustomFieldsDictionaries() {
+    const int order = CIndexFileByteOrder(*cfile());
+    LegacyDataList definitions(AttributeDefDataListInfo());
+    CEDCallback scramble;
+    const std::unique_ptr<DataDictInfo> layout = CustomFieldsDictType398_DD();
+    for (const store::ObjectPtr& dict : m_context->fetch(sortedBy("customFieldsDicts", "recNum"))) {
+        if (isCancelled())
+            return;
+        OtherCustomFieldsDictType398 record;
+        record.hdr.dictVersion = 2;
+        // The other edition keeps at most 20 fields a dictionary; their definitions are numbered across
+        // every dictionary of the file.
+        const int entries = std::clamp(dict->value(u"numEntries").toInt(), 0, 20);
+        for (int e = 0; e < entries && !isCancelled(); ++e) {
+            const QString label =
+                dict->value(QStringLiteral("entry%1_label").arg(e, 2, 10, QLatin1Char('0'))).toString();
+            OtherAttributeDefType definition;
+            FillLegacyRecord(definitions.dictInfo(), &definition, {{QStringLiteral("name"), label}});
+            const int32_t recNum = ++m_newRecNumAttributeDef;
+            record.entry[e].recNum = int16_t(recNum);
+            record.hdr.numEntries = int16_t(e + 1);
+            CompressedRecordBuffer buffer(definitions, &definition, *cfile());
+            DBRecord out(*cfile(), kListIndex, 49, uint32_t(recNum));
+            out.InstallCallbacks(&scramble);
+            if (!out.Write(buffer)) {
+                writeFailed("rec.Write failed", __FILE__, __LINE__);
+                return;
+            }
+        }
+        const std::vector<uint8_t> disk = layout->MemToDiskBytes(kHostByteOrder, order, &record);
+        // The dictionary itself is filed one below its store number.
+        if (!WriteRawRecord(*this, kListIndex, 25, uint32_t(dict->value(u"recNum").toLongLong() - 1),
+                            QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))))
+            return;
+    }
+}
+
+void DBToCIndex::convertEdListCustFields() {
+    for (const store::ObjectPtr& fields :
+         m_context->fetch(store::FetchRequest(QStringLiteral("customEdListFields")))) {
+        if (isCancelled())
+            return;
+        const store::Blob blob = fields->value(u"blobData").value<store::Blob>();
+        const QByteArray bytes = blob.data();
+        if (bytes.size() < 2)
+            continue;
+        const int blobOrder = blob.byteOrder() == 2 ? 2 : 1;
+        std::vector<int16_t> values(size_t(bytes.size() / 2));
+        for (size_t k = 0; k < values.size(); ++k)
+            values[k] =
+                int16_t(LegacyLoad16(reinterpret_cast<const uint8_t*>(bytes.constData()) + 2 * k, blobOrder));
+        if (!WriteShortArray(*this, kListIndex, 26, uint32_t(fields->value(u"recNum").toLongLong()), values))
+            return;
     }
 }
 

@@ -116,6 +116,9 @@ public:
     void convertTodos() override;
     void convertJobTypes() override;
     void convertDictionaries() override;
+    void convertCustomStyles() override;
+    void convertCustomFieldsDictionaries() override;
+    void convertEdListCustFields() override;
     void convertItemToPayItemMappings() override;
     void convertTransactionsTargets() override;
     void convertTransactionsMasters() override;
@@ -165,6 +168,7 @@ private:
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
     QHash<int32_t, QList<QVariantMap>> m_itemHistories;
     QHash<int32_t, QByteArray> m_memRptBodies;
+    int32_t m_newRecNumAttributeDef = 0;
 };
 
 // The user record that opens an exported file (Admin and the round-trip password's digest), before its

@@ -18,6 +18,8 @@
 #include "core/UserDefaults.h"
 #include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "dict/gen/OtherprefsLayouts.h"
+#include "dict/gen/PrefsLayouts.h"
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
@@ -52,7 +54,18 @@ struct Company {
     int historyEntries = 3;
     QString customerName = QStringLiteral("Acme");
     QByteArray reportBody; // the tagged records of one memorized report, when there is one
+    int invoiceStyle = 0;
+    int timeChoice = 0;
+    int historyLines = 0;      // file history entries
+    int dictionaryEntries = 0; // numEntries of the first custom-field dictionary (a second one has 2)
+    bool mileageRates = false;
 };
+
+template <class Record>
+QByteArray diskOf(std::unique_ptr<DataDictInfo> dict, const Record& record) {
+    const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
 
 bool writeCompany(const QString& path, const Company& co) {
     TFFileConverter maker(QString(), path);
@@ -119,6 +132,33 @@ bool writeCompany(const QString& path, const Company& co) {
     };
     activity(1, "1.5");
     activity(2, nullptr);
+    Pref1DiskType40 prefs;
+    prefs.bits = uint32_t(co.invoiceStyle) << 10;
+    prefs.createTime = 123456789;
+    make("blobs", 3)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref1DiskType40_DD(), prefs), 1)));
+    TEJDiskType40 time;
+    time.firstDayOfWorkWeek = int16_t(co.timeChoice);
+    make("blobs", 9)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(TEJDiskType40_DD(), time), 1)));
+    for (int i = 0; i < co.historyLines; ++i) {
+        store::ObjectPtr use = c.insert(QStringLiteral("fileHistory"));
+        use->setValue(u"lastDateUsed", day(2001, 1, 1).addDays(i));
+        use->setValue(u"version", QStringLiteral("Tallyfold 2012 Release %1").arg(i));
+    }
+    for (int d = 0; d < (co.dictionaryEntries ? 2 : 0); ++d) {
+        store::ObjectPtr dict = make("customFieldsDicts", d + 1);
+        dict->setValue(u"numEntries", d == 0 ? co.dictionaryEntries : 2);
+        for (int e = 0; e < 20; ++e)
+            dict->setValue(QStringLiteral("entry%1_label").arg(e, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("Field %1.%2").arg(d).arg(e));
+    }
+    if (co.mileageRates) {
+        store::ObjectPtr rate = make("mileageRates", 1);
+        rate->setValue(u"date", day(2012, 1, 1));
+        rate->setValue(u"rate", 0.55);
+    }
+    header(12, 1, 102); // an invoice
     if (!co.reportBody.isEmpty()) {
         store::ObjectPtr entry = make("memRpts", 1);
         entry->setValue(u"name", QStringLiteral("Café report"));
@@ -297,6 +337,84 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
         EXPECT_EQ(a.duration.seconds, t.seconds);
         EXPECT_EQ(a.duration.flags, t.flags);
     }
+    closeLegacy();
+}
+
+TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
+    Company co;
+    co.invoiceStyle = 5;
+    co.timeChoice = 6;
+    co.historyLines = 200; // well over 3,000 bytes of text
+    co.dictionaryEntries = 25;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    // The other edition has invoice styles 0 to 3; the headers still follow style 5 (the "other" style).
+    OtherPref1DiskType prefs;
+    const QByteArray p1 = readRaw(6, 0, 3);
+    Pref1DiskType_DD()->DiskToMem(1, kHostByteOrder, &prefs, p1.constData(), int16_t(p1.size()), 0, false);
+    EXPECT_EQ(prefs.invType, 3);
+    EXPECT_EQ(prefs.isAccntntCopy, 0);
+    EXPECT_EQ(prefs.accntntSplitTime, 0u);
+    OtherMasterType invoice;
+    ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
+    EXPECT_EQ(invoice.customStyle, 3);
+    OtherTEJDiskType time;
+    const QByteArray tej = readRaw(6, 0, 9);
+    TEJDiskType_DD()->DiskToMem(1, kHostByteOrder, &time, tej.constData(), int16_t(tej.size()), 0, false);
+    EXPECT_EQ(time.firstDayOfWorkWeek, 7);
+    EXPECT_EQ(time.numTimeRecords, 2u);
+
+    // The version history is cut at 3,000 bytes.
+    const QByteArray history = readRaw(6, 0, 6);
+    EXPECT_EQ(history.size(), 3001);
+    EXPECT_TRUE(history.startsWith("1/1/2001 Tallyfold 2012 Release 0\r1/2/2001"));
+
+    // 20 definitions for the first dictionary; the second's continue at 21. Each is filed one below its
+    // number.
+    OtherAttributeDefType definition;
+    EXPECT_TRUE(readList(AttributeDefDataListInfo(), 1, 49, 20, &definition));
+    EXPECT_STREQ(definition.name, "Field 0.19");
+    ASSERT_TRUE(readList(AttributeDefDataListInfo(), 1, 49, 21, &definition));
+    EXPECT_STREQ(definition.name, "Field 1.0");
+    EXPECT_FALSE(readList(AttributeDefDataListInfo(), 1, 49, 23, &definition));
+    const QByteArray second = readRaw(1, 25, 1);
+    ASSERT_EQ(second.size(), 44);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(second.constData()) + 2, 1), 2);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(second.constData()) + 4, 1), 21);
+
+    // The ten form templates with their order; no mileage rates, no mileage record.
+    OtherCustomStyleType style;
+    ASSERT_TRUE(readList(std::make_unique<DataListInfo>(CustomStyle_DD()), 1, 15, 9, &style));
+    EXPECT_STREQ(style.name, "Custom Sales Receipt");
+    EXPECT_EQ(style.styleView, 2);
+    EXPECT_EQ(readRaw(6, 0, 27).size(), 22);
+    EXPECT_FALSE(readRaw(1, 31, 10).isEmpty());
+    EXPECT_TRUE(readRaw(1, 344, 1).isEmpty());
+    closeLegacy();
+}
+
+TEST_F(Export, AnAccountantsCopyCarriesTheTimeAndMileageRatesGoInOneRecord) {
+    Company co;
+    co.mileageRates = true;
+    const QString store = path(QStringLiteral("Acme.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = path(QStringLiteral("Copy.tfw"));
+    request.accountantsCopy = true;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(ExportCompanyToOtherEdition(request).ok);
+    openLegacy(request.chosenPath);
+    OtherPref1DiskType prefs;
+    const QByteArray p1 = readRaw(6, 0, 3);
+    Pref1DiskType_DD()->DiskToMem(1, kHostByteOrder, &prefs, p1.constData(), int16_t(p1.size()), 0, false);
+    EXPECT_EQ(prefs.isAccntntCopy, 1);
+    EXPECT_GE(qint64(prefs.accntntSplitTime), before);
+    const QByteArray rates = readRaw(1, 344, 1);
+    ASSERT_EQ(rates.size(), 8 + 8);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(rates.constData()) + 6, 1), 1);
+    EXPECT_EQ(LegacyLoad32(reinterpret_cast<const uint8_t*>(rates.constData()) + 8, 1),
+              (2012u << 16) | 0x101u);
     closeLegacy();
 }
 
