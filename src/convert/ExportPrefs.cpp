@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -40,11 +41,9 @@ QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& 
                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
 }
 
-// A record of a layout from values, written unpacked in byte order 1.
+// A record of a layout, written unpacked in byte order 1.
 template <class Record>
-bool writePrefs(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const QVariantMap& values) {
-    Record record{};
-    FillLegacyRecord(dict, &record, values);
+bool writeRecord(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const Record& record) {
     const std::vector<uint8_t> disk = dict.MemToDiskBytes(kHostByteOrder, 1, &record);
     QByteArray bytes(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
     NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
@@ -54,6 +53,32 @@ bool writePrefs(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const 
         return false;
     }
     return !c.isCancelled();
+}
+
+// The same from values by the layout's field names.
+template <class Record>
+bool writePrefs(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const QVariantMap& values) {
+    Record record{};
+    FillLegacyRecord(dict, &record, values);
+    return writeRecord(c, dict, recNum, record);
+}
+
+// How many entries of each list are not deleted, in the order of the other edition's counts.
+void countLists(store::Context& ctx, OtherDynamicPrefsDiskType& record) {
+    static const char* const kLists[] = {
+        "accounts",      "names",       "items",    "classes",       "paymentTerms", "shipTypes",
+        "customerTypes", "vendorTypes", "memos",    "payMethods",    "memTrans",     "memRpts",
+        "payItems",      "toDos",       "jobTypes", "salesTaxCodes", "vehicles"};
+    size_t i = 0;
+    for (const char* list : kLists) {
+        const store::FetchRequest live(QString::fromLatin1(list),
+                                       store::Predicate::format(QStringLiteral("tfdeleted == NO")));
+        record.totInList[i++] = uint16_t(std::clamp<qint64>(ctx.count(live), 0, 0xFFFF));
+    }
+    record.totTrans = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("masters"))));
+    record.totTargets = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("targs"))));
+    record.was_totLinks = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("links"))));
+    record.auditDictNumItems = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("auditDictItems"))));
 }
 
 } // namespace
@@ -130,6 +155,14 @@ void DBToCIndex::convertPreferences() {
         if (!WriteRawRecord(*this, kListIndex, 33, 1,
                             QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))) ||
             isCancelled())
+            return;
+    }
+    {
+        OtherDynamicPrefsDiskType dynamic{};
+        const std::unique_ptr<DataDictInfo> dict = DynPrefsDataInfo_DD();
+        FillLegacyRecord(*dict, &dynamic, prefs);
+        countLists(ctx, dynamic);
+        if (!writeRecord(*this, *dict, 62, dynamic))
             return;
     }
     if (!writePrefs<OtherPref2DiskType>(*this, *Pref2DiskType_DD(), 4,

@@ -363,6 +363,15 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     TEJDiskType_DD()->DiskToMem(1, kHostByteOrder, &time, tej.constData(), int16_t(tej.size()), 0, false);
     EXPECT_EQ(time.firstDayOfWorkWeek, 7);
     EXPECT_EQ(time.numTimeRecords, 2u);
+    OtherDynamicPrefsDiskType dynamic;
+    const QByteArray dyn = readRaw(6, 0, 62);
+    DynPrefsDataInfo_DD()->DiskToMem(1, kHostByteOrder, &dynamic, dyn.constData(), int16_t(dyn.size()), 0,
+                                     false);
+    EXPECT_EQ(dynamic.totInList[0], 2) << "accounts";
+    EXPECT_EQ(dynamic.totInList[2], 4) << "items";
+    EXPECT_EQ(dynamic.totInList[8], 1) << "memos";
+    EXPECT_EQ(dynamic.totTrans, 3u);
+    EXPECT_EQ(dynamic.totTargets, 3u);
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
