@@ -222,8 +222,8 @@ void DBToCIndex::convertMemorizedReports() {
     const int fileOrder = CIndexFileByteOrder(*cfile());
     store::FetchRequest request{QStringLiteral("memRptHdrs")};
     request.sort.append(store::SortDescriptor{QStringLiteral("recNum"), true, QString()});
-    const std::vector<store::ObjectPtr> bodies = context().fetch(request);
-    for (const store::ObjectPtr& mo : bodies) {
+    std::vector<int32_t> order;
+    for (const store::ObjectPtr& mo : context().fetch(request)) {
         const auto recNum = int32_t(mo->value(u"recNum").toLongLong());
         QVariantMap header;
         for (const char* key :
@@ -234,6 +234,7 @@ void DBToCIndex::convertMemorizedReports() {
         switch (RemapMemRpt(header, blob.data(), blob.byteOrder(), fileOrder, &out)) {
         case MemRptResult::Translated:
             m_memRptBodies.insert(recNum, out);
+            order.push_back(recNum);
             break;
         case MemRptResult::Refused:
             ConsoleLog(
@@ -252,11 +253,8 @@ void DBToCIndex::convertMemorizedReports() {
         return;
     setCurrentKey(27);
     quint64 count = 0;
-    for (const store::ObjectPtr& mo : bodies) {
-        const auto recNum = int32_t(mo->value(u"recNum").toLongLong());
+    for (const int32_t recNum : order) {
         const auto found = m_memRptBodies.constFind(recNum);
-        if (found == m_memRptBodies.constEnd())
-            continue;
         setRefCon(uint32_t(recNum));
         if (!WriteRawRecord(*this, 1, 27, uint32_t(recNum), *found) || isCancelled())
             break;

@@ -13,6 +13,7 @@
 #include "store/StoreValues.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <cstring>
 #include <optional>
@@ -164,13 +165,70 @@ QByteArray CutUtf8(const QString& text, int limit) {
     return bytes;
 }
 
+namespace {
+
+// The field names of a layout, made once per layout: records are filled by the thousand.
+const std::vector<QString>& fieldNames(const DataDictInfo& dict) {
+    static QHash<const TFDataDict*, std::vector<QString>> names;
+    auto found = names.find(dict.dictionary());
+    if (found == names.end()) {
+        std::vector<QString> list;
+        for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e)
+            list.push_back(e->name != nullptr ? QString::fromUtf8(e->name) : QString());
+        found = names.insert(dict.dictionary(), std::move(list));
+    }
+    return *found;
+}
+
+// The older field names of an entity's properties (empty: the property gives no field), once per entity.
+struct PropertyKeys {
+    std::vector<QString> keys;
+    std::vector<QString> aliases;
+};
+const PropertyKeys& propertyKeys(const store::EntityDesc& entity) {
+    static QHash<const store::EntityDesc*, PropertyKeys> cache;
+    auto found = cache.find(&entity);
+    if (found == cache.end()) {
+        PropertyKeys k;
+        for (const store::PropertyDesc& p : entity.properties) {
+            QString key, alias;
+            if (p.isToOne())
+                key = p.userInfo.value(QStringLiteral("tf2009")).toString();
+            else if (p.isAttribute() && !p.transient)
+                key = CIndexToDB::attribToCindexKey(p.name);
+            if (p.name == QLatin1String("tfdeleted"))
+                alias = QStringLiteral("tfdeleted");
+            else if (p.name == QLatin1String("hidden"))
+                alias = QStringLiteral("hidden");
+            k.keys.push_back(key);
+            k.aliases.push_back(alias);
+        }
+        found = cache.insert(&entity, std::move(k));
+    }
+    return *found;
+}
+
+} // namespace
+
 void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values) {
     char* base = static_cast<char*>(record);
     const int16_t memSize = dict.memSize();
-    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
-        if (e->name == nullptr || e->offset < 0)
+    const std::vector<QString>& names = fieldNames(dict);
+    int depth = 0;
+    size_t i = 0;
+    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e, ++i) {
+        // Fields inside arrays sit at offsets of their element: the callers fill arrays themselves.
+        if (e->type >= kDDArray && e->type <= kDDDynPtrArray) {
+            ++depth;
             continue;
-        const auto found = values.constFind(QString::fromUtf8(e->name));
+        }
+        if (e->type == kDDArrayEnd) {
+            --depth;
+            continue;
+        }
+        if (depth > 0 || e->name == nullptr || e->offset < 0)
+            continue;
+        const auto found = values.constFind(names[i]);
         if (found == values.constEnd() || !found->isValid())
             continue;
         const size_t width = e->type == kDDString ? sizeof(QString)
@@ -184,22 +242,16 @@ void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap&
 
 QVariantMap LegacyFieldsOf(DBToCIndex& converter, const store::Object& mo) {
     QVariantMap values;
+    const PropertyKeys& keys = propertyKeys(mo.entity());
     for (const store::PropertyDesc& p : mo.entity().properties) {
-        if (p.isToOne()) {
-            const QString field = p.userInfo.value(QStringLiteral("tf2009")).toString();
-            if (!field.isEmpty())
-                values.insert(field, converter.targetRecNum(mo, p.index));
+        const QString& key = keys.keys[size_t(p.index)];
+        if (key.isEmpty())
             continue;
-        }
-        if (!p.isAttribute() || p.transient)
-            continue;
-        const QVariant value = mo.value(p.index);
-        if (p.name == QLatin1String("tfdeleted"))
-            values.insert(QStringLiteral("deleted"), value);
-        else if (p.name == QLatin1String("hidden"))
-            values.insert(QStringLiteral("isHidden"), value);
-        values.insert(CIndexToDB::attribToCindexKey(p.name), value);
-        values.insert(p.name, value);
+        const QVariant value =
+            p.isToOne() ? QVariant(converter.targetRecNum(mo, p.index)) : mo.value(p.index);
+        values.insert(key, value);
+        if (!keys.aliases[size_t(p.index)].isEmpty())
+            values.insert(keys.aliases[size_t(p.index)], value);
     }
     return values;
 }
@@ -243,15 +295,14 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
         return true;
     };
 
-    const std::vector<store::ObjectPtr> objects = c.context().fetch(store::FetchRequest(entity));
-    for (const store::ObjectPtr& mo : objects) {
+    c.forEachObject(entity, [&](const store::ObjectPtr& mo) {
         if (c.isCancelled())
-            break;
+            return false;
         c.setCurMO(mo);
         const int32_t recNum = int32_t(mo->value(u"recNum").toLongLong());
         delCounts.erase(recNum);
         if (isItems && recNum == 32001)
-            continue; // that item lives only in the store
+            return true; // that item lives only in the store
         c.setRefCon(uint32_t(recNum));
         c.setCurrentKey(key);
         QVariantMap values = LegacyFieldsOf(c, *mo);
@@ -259,14 +310,15 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
             remap(c, *mo, values);
         if (c.skipRecord()) {
             c.setSkipRecord(false);
-            continue;
+            return true;
         }
         if (!writeOne(values)) {
             ok = false;
-            break;
+            return false;
         }
         c.setActivityMsg(QString(), true, ++written);
-    }
+        return true;
+    });
     c.setCurMO(nullptr);
     // Every number the list still counts deletes of is there again, as a deleted record with its count.
     for (const auto& [recNum, count] : delCounts) {
@@ -291,10 +343,10 @@ bool DataDictRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t ind
     const std::unique_ptr<DBCallback> scramble = MakeScrambler(scrambler);
     const int order = CIndexFileByteOrder(*c.cfile());
     quint64 written = 0;
-    const std::vector<store::ObjectPtr> objects = c.context().fetch(store::FetchRequest(entity));
-    for (const store::ObjectPtr& mo : objects) {
+    bool ok = true;
+    c.forEachObject(entity, [&](const store::ObjectPtr& mo) {
         if (c.isCancelled())
-            break;
+            return false;
         c.setCurMO(mo);
         c.setCurrentKey(key);
         c.setRefCon(uint32_t(mo->value(u"recNum").toLongLong()));
@@ -307,15 +359,16 @@ bool DataDictRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t ind
         if (!WriteRawRecord(c, index, c.currentKey(), c.refCon(),
                             QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size())),
                             scramble.get())) {
-            c.setCurMO(nullptr);
+            ok = false;
             return false;
         }
         c.setActivityMsg(QString(), true, ++written);
-    }
+        return true;
+    });
     c.setCurMO(nullptr);
     c.setCurrentKey(0);
     c.setRefCon(0);
-    return true;
+    return ok;
 }
 
 bool WriteRawRecord(DBToCIndex& c, int16_t index, int32_t key, uint32_t recNum, const QByteArray& bytes,

@@ -16,6 +16,7 @@
 #include "records/DBBuf.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
 
@@ -183,6 +184,8 @@ bool DBToCIndex::openSource() {
     store::StoreOptions options;
     options.create = false;
     options.readOnly = true;
+    // One pass over the file: a small page cache keeps the memory flat whatever the file's size.
+    options.cacheSize = 2000;
     store::Error error;
     m_store = store::Store::open(source(), store::CoreDataSimpleDocument::currentModel(), options, &error);
     if (!m_store) {
@@ -263,15 +266,50 @@ int32_t DBToCIndex::targetRecNum(const store::Object& mo, int prop) {
     const int dest = mo.entity().properties[size_t(prop)].destEntity;
     auto found = m_recNums.find(dest);
     if (found == m_recNums.end()) {
+        // Key and record number of every target, read once as rows.
         QHash<qint64, int32_t> map;
         const store::EntityDesc& entity = m_context->model().entities()[size_t(dest)];
         if (entity.hasProperty(u"recNum")) {
-            for (const store::ObjectPtr& o : m_context->fetch(store::FetchRequest(entity.name)))
-                map.insert(o->objectId().pk, int32_t(o->value(u"recNum").toLongLong()));
+            store::FetchRequest r{entity.name};
+            r.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
+            store::Error error;
+            store::fetchRows(
+                *m_context, r,
+                [&](const store::FetchedRow& row) {
+                    map.insert(row.objectId(0).pk, int32_t(row.integer(1)));
+                },
+                &error);
+            if (error.isSet())
+                logLine(__LINE__, error.description());
         }
         found = m_recNums.insert(dest, map);
     }
     return found->value(id.pk, 0);
+}
+
+void DBToCIndex::forEachObject(const QString& entity,
+                               const std::function<bool(const store::ObjectPtr&)>& each) {
+    constexpr int kPage = 2000;
+    store::FetchRequest r{entity};
+    r.limit = kPage;
+    for (;;) {
+        r.afterKey = std::max<qint64>(r.afterKey, 0);
+        std::vector<store::ObjectPtr> page = m_context->fetch(r);
+        bool more = page.size() == size_t(kPage);
+        for (const store::ObjectPtr& mo : page) {
+            r.afterKey = std::max(r.afterKey, mo->objectId().pk);
+            if (!each(mo)) {
+                more = false;
+                break;
+            }
+        }
+        page.clear();
+        setCurMO(nullptr);
+        // The export only reads: what the context holds of the page can go.
+        m_context->reset();
+        if (!more || r.afterKey <= 0)
+            return;
+    }
 }
 
 std::optional<int> DBToCIndex::viewOf(int which, int32_t recNum) {
@@ -326,16 +364,17 @@ void DBToCIndex::loadItemUse() {
     const store::EntityDesc* targs = m_context->model().entity(u"targs");
     const int itemProp = targs ? targs->propertyIndex(u"itemMO") : -1;
     if (itemProp >= 0) {
-        for (const store::ObjectPtr& line : m_context->fetch(store::FetchRequest(QStringLiteral("targs")))) {
+        forEachObject(QStringLiteral("targs"), [&](const store::ObjectPtr& line) {
             const int32_t item = targetRecNum(*line, itemProp);
             if (item == 0)
-                continue;
+                return true;
             const QDateTime date = line->value(u"date").toDateTime();
             const auto recNum = int32_t(line->value(u"recNum").toLongLong());
             auto it = m_itemLastUse.find(item);
             if (it == m_itemLastUse.end() || date > it->first || (date == it->first && recNum > it->second))
                 m_itemLastUse.insert(item, {date, recNum});
-        }
+            return true;
+        });
     }
     for (const store::ObjectPtr& entry : m_context->fetch(sortedBy("itemHistories", "date")))
         m_itemHistories[int32_t(entry->value(u"recNum").toLongLong())].append(LegacyFieldsOf(*this, *entry));

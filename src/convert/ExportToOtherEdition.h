@@ -82,6 +82,10 @@ public:
     const QSet<int32_t>& accntFilter() const { return m_accntFilter; }
     store::Context& context() const { return *m_context; }
 
+    // Every stored object of the entity, a page at a time (the context lets go of each page before the
+    // next); stops when `each` answers false. The objects may not be kept past the call.
+    void forEachObject(const QString& entity, const std::function<bool(const store::ObjectPtr&)>& each);
+
     // The record number of a to-one's target (0: none or no number).
     int32_t targetRecNum(const store::Object& mo, int prop);
     // The view of a line (or memorized line) by its record number; none when there is no such line.
