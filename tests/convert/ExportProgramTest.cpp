@@ -1,11 +1,13 @@
 // File ▸ Export for Other Edition… from the program's start-up: the save panel answered, the round-trip
 // password typed twice, the result alert, the files beside each other and the company open again.
 
+#include "support/ConvertFixtures.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
 
 #include "app/ui/TFMainWindow.h"
+#include "convert/LegacyFileAccess.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/ui/QtAlertPresenter.h"
 #include "prefs/Prefs.h"
@@ -153,6 +155,32 @@ TEST_F(ExportProgram, TheCompanyGoesOutAsAnArchiveWithItsInstructionsAndIsOpenAg
     EXPECT_TRUE(PrefGetPref()->remindOnStart()) << "the start-up preference is back";
     // The archive is the other edition's backup: a file well beyond the empty archive's size.
     EXPECT_GT(QFileInfo(QDir(folder()).filePath(QStringLiteral("Acme.tfb"))).size(), 30000);
+}
+
+TEST_F(ExportProgram, AnotherExtensionReceivesTheFileItselfBesideInstructionsAlreadyThere) {
+    const QString instructions = QDir(folder()).filePath(QStringLiteral("Acme Instructions.pdf"));
+    converttest::writeBytes(instructions, "the user's own");
+    answerPanel(QStringLiteral("Acme.dat"));
+    answerPassword(QStringLiteral("pw"), true);
+    QStringList seen;
+    answerBox(QStringLiteral(".dat file"), &seen);
+    ASSERT_TRUE(runExport());
+    EXPECT_EQ(exported(), (QStringList{"Acme Instructions.pdf", "Acme.dat"}));
+    EXPECT_EQ(converttest::readBytes(instructions), QByteArray("the user's own"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("restore"))) << "only a .tfw file is opened there";
+    EXPECT_EQ(convert::versionIfCindex(QDir(folder()).filePath(QStringLiteral("Acme.dat")), true), 469);
+    EXPECT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+
+    QFile::remove(QDir(folder()).filePath(QStringLiteral("Acme.dat")));
+    QFile::remove(instructions);
+    answerPanel(QStringLiteral("Acme.tfw"));
+    answerPassword(QStringLiteral("pw"), true);
+    answerBox(QStringLiteral(".tfw file"), &seen);
+    ASSERT_TRUE(runExport());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].contains(QStringLiteral("open it there"))) << seen[1].toStdString();
+    EXPECT_GT(QFileInfo(instructions).size(), 0);
 }
 
 TEST_F(ExportProgram, ACancelledPanelOrPasswordSheetWritesNothing) {
