@@ -159,6 +159,36 @@ bool writeCompany(const QString& path, const Company& co) {
         rate->setValue(u"rate", 0.55);
     }
     header(12, 1, 102); // an invoice
+    // Lists the round trip carries: types under types, to-dos, vehicles, a memorized transaction.
+    store::ObjectPtr vendorKind = make("vendorTypes", 1);
+    vendorKind->setValue(u"name", QStringLiteral("Suppliers"));
+    store::ObjectPtr subKind = make("vendorTypes", 2);
+    subKind->setValue(u"name", QStringLiteral("Paper"));
+    subKind->setValue(u"parentMO", QVariant::fromValue(vendorKind));
+    subKind->setValue(u"subLevel", 1);
+    store::ObjectPtr job = make("jobTypes", 1);
+    job->setValue(u"name", QStringLiteral("Install"));
+    store::ObjectPtr subJob = make("jobTypes", 2);
+    subJob->setValue(u"name", QStringLiteral("Repair"));
+    subJob->setValue(u"parentMO", QVariant::fromValue(job));
+    subJob->setValue(u"subLevel", 1);
+    store::ObjectPtr todo = make("toDos", 1);
+    todo->setValue(u"toDoText", QStringLiteral("Call the bank"));
+    todo->setValue(u"remindDate", day(2012, 6, 1));
+    make("vehicles", 1)->setValue(u"vehicleName", QStringLiteral("Van"));
+    store::ObjectPtr memorized = make("memTrans", 1);
+    memorized->setValue(u"name", QStringLiteral("Rent"));
+    store::ObjectPtr memHeader = make("memTxnMasters", 1);
+    memHeader->setValue(u"date", day(2012, 7, 1));
+    store::ObjectPtr memLine = make("memTxnTargs", 1);
+    memLine->setValue(u"view", 3);
+    memLine->setValue(u"memo", QStringLiteral("July rent"));
+    memLine->setValue(u"masterMO", QVariant::fromValue(memHeader));
+    memHeader->setValue(u"firstTargMO", QVariant::fromValue(memLine));
+    store::ObjectPtr link = make("links", 1);
+    link->setValue(u"mOne", 10);
+    link->setValue(u"mTwo", 12);
+    link->setValue(u"amount", QVariant::fromValue(dec("5.00")));
     if (!co.reportBody.isEmpty()) {
         store::ObjectPtr entry = make("memRpts", 1);
         entry->setValue(u"name", QStringLiteral("Café report"));
@@ -578,6 +608,21 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     EXPECT_EQ(one("targs", 100)->value(u"amount").value<store::Decimal>().toDouble(), 20.0);
     EXPECT_TRUE(one("targs", 100)->value(u"isActive").toBool());
     EXPECT_EQ(one("memos", 1)->value(u"name").toString(), QStringLiteral("Thank you"));
+    ASSERT_TRUE(one("vendorTypes", 2) && one("jobTypes", 2));
+    EXPECT_EQ(one("vendorTypes", 2)->toOne(u"parentMO")->value(u"recNum").toInt(), 1);
+    EXPECT_EQ(one("jobTypes", 2)->toOne(u"parentMO")->value(u"recNum").toInt(), 1);
+    ASSERT_TRUE(one("toDos", 1));
+    EXPECT_EQ(one("toDos", 1)->value(u"toDoText").toString(), QStringLiteral("Call the bank"));
+    EXPECT_EQ(one("toDos", 1)->value(u"remindDate").toDateTime().date(), QDate(2012, 6, 1));
+    ASSERT_TRUE(one("vehicles", 1));
+    EXPECT_EQ(one("vehicles", 1)->value(u"vehicleName").toString(), QStringLiteral("Van"));
+    ASSERT_TRUE(one("memTrans", 1) && one("memTxnTargs", 1));
+    EXPECT_EQ(one("memTxnTargs", 1)->value(u"memo").toString(), QStringLiteral("July rent"));
+    ASSERT_TRUE(one("links", 1));
+    EXPECT_EQ(one("links", 1)->value(u"mOne").toInt(), 10);
+    EXPECT_EQ(one("links", 1)->value(u"amount").value<store::Decimal>().toDouble(), 5.0);
+    ASSERT_TRUE(one("masters", 12));
+    EXPECT_EQ(one("masters", 12)->value(u"date").toDateTime().date(), QDate(2012, 3, 4));
 }
 
 } // namespace
