@@ -522,6 +522,14 @@ void DBToCIndex::convertMileageRates() {
     WriteRawRecord(*this, kListIndex, 344, 1, bytes);
 }
 
+void DBToCIndex::convertVehicleTrips() {
+    CompressedRecBufConvert<OtherTripDiskRecord>(
+        *this, QStringLiteral("vehicleTrips"), 33, 0, VehicleTripDataListInfo_DD(), kNoScrambler,
+        [](DBToCIndex&, const store::Object&, QVariantMap& v) {
+            v.insert(QStringLiteral("modifiedDate"), v.value(QStringLiteral("modDate")));
+        });
+}
+
 void DBToCIndex::convertSalesReps() {
     LegacyDataList list(SalesRepDataListInfo());
     CEDCallback scramble;

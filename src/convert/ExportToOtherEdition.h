@@ -113,6 +113,7 @@ public:
     void convertPayMethods() override;
     void convertVehicles() override;
     void convertMileageRates() override;
+    void convertVehicleTrips() override;
     void convertMemorizedTransactions() override;
     void convertMemorizedReports() override;
     void convertSalesReps() override;

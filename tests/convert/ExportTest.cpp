@@ -176,6 +176,10 @@ bool writeCompany(const QString& path, const Company& co) {
     todo->setValue(u"toDoText", QStringLiteral("Call the bank"));
     todo->setValue(u"remindDate", day(2012, 6, 1));
     make("vehicles", 1)->setValue(u"vehicleName", QStringLiteral("Van"));
+    store::ObjectPtr trip = make("vehicleTrips", 1);
+    trip->setValue(u"vehicle", 1);
+    trip->setValue(u"totalMiles", QStringLiteral("42.5"));
+    trip->setValue(u"notes", QStringLiteral("To the client"));
     store::ObjectPtr memorized = make("memTrans", 1);
     memorized->setValue(u"name", QStringLiteral("Rent"));
     store::ObjectPtr memHeader = make("memTxnMasters", 1);
@@ -616,6 +620,9 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     EXPECT_EQ(one("toDos", 1)->value(u"remindDate").toDateTime().date(), QDate(2012, 6, 1));
     ASSERT_TRUE(one("vehicles", 1));
     EXPECT_EQ(one("vehicles", 1)->value(u"vehicleName").toString(), QStringLiteral("Van"));
+    ASSERT_TRUE(one("vehicleTrips", 1));
+    EXPECT_EQ(one("vehicleTrips", 1)->value(u"notes").toString(), QStringLiteral("To the client"));
+    EXPECT_EQ(one("vehicleTrips", 1)->value(u"vehicle").toInt(), 1);
     ASSERT_TRUE(one("memTrans", 1) && one("memTxnTargs", 1));
     EXPECT_EQ(one("memTxnTargs", 1)->value(u"memo").toString(), QStringLiteral("July rent"));
     ASSERT_TRUE(one("links", 1));
