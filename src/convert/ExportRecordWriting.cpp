@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -41,8 +43,10 @@ int64_t integerOf(const QVariant& v) {
         const QDateTime d = v.toDateTime();
         return d.isValid() && d > store::dates::distantPast() ? d.toSecsSinceEpoch() : 0;
     }
-    if (v.canConvert<store::Decimal>() && v.typeId() == qMetaTypeId<store::Decimal>())
-        return int64_t(v.value<store::Decimal>().toDouble());
+    if (v.typeId() == qMetaTypeId<store::Decimal>()) {
+        const double d = v.value<store::Decimal>().toDouble();
+        return std::isfinite(d) ? int64_t(std::clamp(d, -9.0e18, 9.0e18)) : 0;
+    }
     if (v.typeId() == QMetaType::QString)
         return v.toString().trimmed().toLongLong();
     return v.toLongLong();

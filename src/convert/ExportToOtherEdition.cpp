@@ -762,6 +762,10 @@ ExportOutcome ExportCompanyToOtherEdition(const ExportRequest& request) {
     ExportOutcome outcome;
     const QFileInfo chosen(request.chosenPath);
     outcome.archive = chosen.suffix().compare(QLatin1String("tfb"), Qt::CaseInsensitive) == 0;
+    if (chosen.absoluteFilePath() == QFileInfo(request.storePath).absoluteFilePath()) {
+        outcome.reason = QStringLiteral("The company file cannot be replaced by its export.");
+        return outcome;
+    }
     // Everything is written in a private folder beside the chosen place and renamed into place at the end.
     QTemporaryDir run(chosen.absolutePath() + QStringLiteral("/.tfexport-XXXXXX"));
     if (!run.isValid()) {

@@ -551,6 +551,9 @@ TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.cancelled);
     EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tfw"))), before);
+    const converttest::FileState company = converttest::stateOf(path(QStringLiteral("Acme.tf2012")));
+    EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.tf2012"))).ok) << "the company file itself is refused";
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tf2012"))), company);
     tfWinBackupWriter() = [](const QString&, const QString&) { return false; };
     const converttest::FileState archiveBefore = converttest::stateOf(path(QStringLiteral("Acme.TFB")));
     EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.TFB"))).ok);
