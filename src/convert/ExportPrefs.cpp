@@ -6,6 +6,8 @@
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyUserRecords.h"
+#include "dict/OtherEditionRecords.h"
+#include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
 #include "records/ByteOrder.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace convert {
 
@@ -81,7 +84,56 @@ void countLists(store::Context& ctx, OtherDynamicPrefsDiskType& record) {
     record.auditDictNumItems = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("auditDictItems"))));
 }
 
+constexpr qsizetype kYTDHeader = 16;
+constexpr qsizetype kYTDEntry = 16;
+
+BalType amountAt(const uint8_t* p, int order) {
+    BalType b;
+    std::memcpy(&b, p, sizeof b);
+    if (order != kHostByteOrder)
+        b.Swap();
+    return b;
+}
+
 } // namespace
+
+std::optional<OtherPayItemYTD> ExportYTDList(const QByteArray& bytes, int blobOrder) {
+    if (bytes.size() < kYTDHeader)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const int order = blobOrder == 2 ? 2 : 1;
+    // Only the count's low byte counts, and never more entries than the bytes hold.
+    const qsizetype held = (bytes.size() - kYTDHeader) / kYTDEntry;
+    const auto count = int16_t(std::min<qsizetype>(LegacyLoad16(p, order) & 0xFF, held));
+    OtherPayItemYTD list;
+    list.recId = int16_t(LegacyLoad16(p + 2, order));
+    list.empRec = int16_t(LegacyLoad16(p + 4, order));
+    const uint32_t bits = LegacyLoad32(p + 6, order);
+    list.flag0 = uint8_t(bits & 1);
+    list.flag1 = uint8_t((bits >> 1) & 1);
+    list.Resize(count);
+    for (int16_t k = 0; k < count; ++k) {
+        const uint8_t* entry = p + kYTDHeader + k * kYTDEntry;
+        OtherPayItemYTDElement& e = list.storage[size_t(k)];
+        e.payItem = int16_t(LegacyLoad16(entry, order));
+        e.amounts1[0] = amountAt(entry + 2, order);
+        e.amounts2[0] = amountAt(entry + 8, order);
+    }
+    return list;
+}
+
+std::optional<QByteArray> ExportW2Adjustment(const QByteArray& bytes, int blobOrder, int fileOrder) {
+    if (bytes.size() < 4)
+        return std::nullopt;
+    // The adjustment states its own size: it must lie within the stored bytes.
+    const uint32_t size =
+        LegacyLoad32(reinterpret_cast<const uint8_t*>(bytes.constData()), blobOrder == 2 ? 2 : 1);
+    if (size < 4 || size > uint32_t(bytes.size()))
+        return std::nullopt;
+    QByteArray out(4, '\0');
+    LegacyStore32(reinterpret_cast<uint8_t*>(out.data()), size, fileOrder);
+    return out + bytes.left(qsizetype(size));
+}
 
 QByteArray ExportUserRecord(const QString& rtPass, uint32_t createTime, int byteOrder, bool* ok) {
     UserDiskType user;
@@ -108,6 +160,42 @@ QByteArray ExportUserRecord(const QString& rtPass, uint32_t createTime, int byte
     SetCreateTime(createTime, byteOrder);
     *ok = PrepareToEncryptOrDecrypt(0);
     return bytes;
+}
+
+bool DBToCIndex::convertW2AndYearToDate() {
+    store::Context& ctx = context();
+    const int fileOrder = CIndexFileByteOrder(*cfile());
+    for (const store::ObjectPtr& mo : ctx.fetch(store::FetchRequest(QStringLiteral("w2AdjustBLOBs")))) {
+        if (isCancelled())
+            return false;
+        const store::Blob blob = mo->value(u"blobData").value<store::Blob>();
+        if (blob.length() == 0)
+            continue;
+        const auto recNum = uint32_t(mo->value(u"recNum").toLongLong());
+        const std::optional<QByteArray> record = ExportW2Adjustment(blob.data(), blob.byteOrder(), fileOrder);
+        if (!record) {
+            TF_CONVERT_ERROR(*this,
+                             QStringLiteral("The W-2 adjustments of employee %1 are damaged.").arg(recNum));
+            return false;
+        }
+        if (!WriteRawRecord(*this, kListIndex, mo->value(u"year").toInt(), recNum, *record))
+            return false;
+    }
+    const std::unique_ptr<DataDictInfo> ytd = PayItemYTDDictInfo();
+    for (const store::ObjectPtr& mo : ctx.fetch(store::FetchRequest(QStringLiteral("payItemYTDBLOBs")))) {
+        if (isCancelled())
+            return false;
+        const store::Blob blob = mo->value(u"blobData").value<store::Blob>();
+        const std::optional<OtherPayItemYTD> list = ExportYTDList(blob.data(), blob.byteOrder());
+        if (!list)
+            continue;
+        const std::vector<uint8_t> disk = ytd->MemToDiskBytes(kHostByteOrder, fileOrder, &*list);
+        if (!WriteRawRecord(*this, kListIndex, mo->value(u"recID").toInt(),
+                            uint32_t(mo->value(u"recNum").toLongLong()),
+                            QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))))
+            return false;
+    }
+    return true;
 }
 
 void DBToCIndex::convertPreferences() {
@@ -171,6 +259,9 @@ void DBToCIndex::convertPreferences() {
     const QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
     if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
         !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
+        return;
+
+    if (!convertW2AndYearToDate())
         return;
 
     // Time tracking: bits 2 and 15 have no place there; the choice counts from 1.

@@ -8,6 +8,7 @@
 #include "convert/CIndexAndDB.h"
 #include "convert/LegacyRecords.h"
 #include "dict/DataListInfo.h"
+#include "dict/OtherEditionRecords.h"
 #include "store/Object.h"
 
 #include <QByteArray>
@@ -138,6 +139,9 @@ public:
     void convertAuditTrail() override;
     void convertNextRec() override;
 
+    // The W-2 adjustments and the payroll year-to-date lists; false when the export ends.
+    bool convertW2AndYearToDate();
+
     // A failed write of the step ends the export with the text.
     void writeFailed(const char* what, const char* srcFile, int srcLine);
 
@@ -179,6 +183,13 @@ private:
 // The user record that opens an exported file (Admin and the round-trip password's digest), before its
 // scrambler; the scrambler is set up for the creation time. cipherReady: whether it could be.
 QByteArray ExportUserRecord(const QString& rtPass, uint32_t createTime, int byteOrder, bool* cipherReady);
+
+// A stored year-to-date list in the other edition's form: its count cut to the entries the bytes hold;
+// none when the bytes are shorter than a header.
+std::optional<OtherPayItemYTD> ExportYTDList(const QByteArray& bytes, int blobOrder);
+// A stored W-2 adjustment as the other edition's record (its 32-bit size, then the adjustment); none when
+// the size it states does not lie within the bytes.
+std::optional<QByteArray> ExportW2Adjustment(const QByteArray& bytes, int blobOrder, int fileOrder);
 
 // Writes the finished legacy file as the other edition's backup archive (the backup area fills it in).
 using TFWinBackupWriter = std::function<bool(const QString& legacyFile, const QString& archive)>;

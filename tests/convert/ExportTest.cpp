@@ -40,6 +40,8 @@ namespace {
 
 using namespace convert;
 
+QByteArray ytdBlock(int claimed, int entries, int order);
+
 store::Decimal dec(const char* text) {
     return store::Decimal::fromString(QString::fromLatin1(text));
 }
@@ -59,6 +61,7 @@ struct Company {
     int historyLines = 0;      // file history entries
     int dictionaryEntries = 0; // numEntries of the first custom-field dictionary (a second one has 2)
     bool mileageRates = false;
+    QByteArray w2; // one employee's stored W-2 adjustment, when there is one
 };
 
 template <class Record>
@@ -159,6 +162,14 @@ bool writeCompany(const QString& path, const Company& co) {
         rate->setValue(u"rate", 0.55);
     }
     header(12, 1, 102); // an invoice
+    store::ObjectPtr ytd = make("payItemYTDBLOBs", 7);
+    ytd->setValue(u"recID", 3000); // record ids of the year slots lie beyond the lists' keys
+    ytd->setValue(u"blobData", QVariant::fromValue(store::Blob(ytdBlock(2, 2, 1), 1)));
+    if (!co.w2.isEmpty()) {
+        store::ObjectPtr w2 = make("w2AdjustBLOBs", 7);
+        w2->setValue(u"year", 3001);
+        w2->setValue(u"blobData", QVariant::fromValue(store::Blob(co.w2, 1)));
+    }
     // Lists the round trip carries: types under types, to-dos, vehicles, a memorized transaction.
     store::ObjectPtr vendorKind = make("vendorTypes", 1);
     vendorKind->setValue(u"name", QStringLiteral("Suppliers"));
@@ -561,6 +572,34 @@ TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
     EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
 }
 
+TEST_F(Export, PayrollListsGoAndADamagedW2AdjustmentEndsTheExport) {
+    Company co;
+    co.w2 = QByteArray(20, 'w');
+    LegacyStore32(reinterpret_cast<uint8_t*>(co.w2.data()), 20, 1);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    EXPECT_EQ(readRaw(1, 3001, 7).size(), 24);
+    const QByteArray ytd = readRaw(1, 3000, 7);
+    OtherPayItemYTD list;
+    list.Resize(8);
+    PayItemYTDDictInfo()->DiskToMem(1, kHostByteOrder, &list, ytd.constData(), int16_t(ytd.size()), 0, false);
+    EXPECT_EQ(list.numElements, 2);
+    EXPECT_EQ(list.elements[1].payItem, 41);
+    closeLegacy();
+
+    QTemporaryDir other;
+    LegacyStore32(reinterpret_cast<uint8_t*>(co.w2.data()), 200, 1);
+    const QString store = QDir(other.path()).filePath(QStringLiteral("W2.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = QDir(other.path()).filePath(QStringLiteral("W2.tfw"));
+    const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("damaged"))) << outcome.reason.toStdString();
+    EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"W2.tf2012"}));
+}
+
 TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
     Company co;
     co.reportBody = QByteArray("\x44\x57\x32\x00\x03\x00xyz\x44\x57\x00\x00\x00\x00", 15);
@@ -705,6 +744,66 @@ TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
 TEST(ExportReports, NamesBecomeAscii) {
     EXPECT_EQ(CleanMemRptName(QStringLiteral("Crème brûlée Ωmega")), QStringLiteral("Creme brulee ?mega"));
     EXPECT_EQ(CleanMemRptName(QString(600, QLatin1Char('n'))).size(), 511);
+}
+
+} // namespace
+
+namespace {
+
+using namespace convert;
+
+QByteArray ytdBlock(int claimed, int entries, int order) {
+    QByteArray b(16 + 16 * entries, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(b.data());
+    LegacyStore16(p, uint16_t(claimed), order);
+    LegacyStore16(p + 2, 3, order);
+    LegacyStore16(p + 4, 7, order);
+    LegacyStore32(p + 6, 3, order);
+    for (int k = 0; k < entries; ++k) {
+        LegacyStore16(p + 16 + 16 * k, uint16_t(40 + k), order);
+        BalType amount(12, 50, kBalDollar, true, false);
+        if (order != kHostByteOrder)
+            amount.Swap();
+        std::memcpy(p + 16 + 16 * k + 2, &amount, 6);
+    }
+    return b;
+}
+
+TEST(ExportPayroll, StoredListsAreReadWithinTheirBytes) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int order;
+        int count; // -1: none
+    } cases[] = {
+        {"as stored", ytdBlock(2, 2, 1), 1, 2},
+        {"the other byte order", ytdBlock(2, 2, 2), 2, 2},
+        {"more claimed than held", ytdBlock(5, 1, 1), 1, 1},
+        {"only the count's low byte", ytdBlock(0x101, 2, 1), 1, 1},
+        {"shorter than a header", ytdBlock(1, 1, 1).left(15), 1, -1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<OtherPayItemYTD> list = ExportYTDList(c.bytes, c.order);
+        ASSERT_EQ(list.has_value(), c.count >= 0) << c.what;
+        if (!list)
+            continue;
+        EXPECT_EQ(list->numElements, c.count) << c.what;
+        EXPECT_EQ(list->recId, 3) << c.what;
+        EXPECT_EQ(list->flag0 + list->flag1, 2) << c.what;
+        if (c.count > 0) {
+            EXPECT_EQ(list->elements[0].payItem, 40) << c.what;
+            EXPECT_EQ(balTypeToCDString(&list->elements[0].amounts1[0]), QStringLiteral("12.50$")) << c.what;
+        }
+    }
+
+    QByteArray w2(20, 'w');
+    LegacyStore32(reinterpret_cast<uint8_t*>(w2.data()), 12, 1);
+    const std::optional<QByteArray> record = ExportW2Adjustment(w2, 1, 1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), 4 + 12);
+    LegacyStore32(reinterpret_cast<uint8_t*>(w2.data()), 21, 1);
+    EXPECT_FALSE(ExportW2Adjustment(w2, 1, 1)) << "a size past the stored bytes";
+    EXPECT_FALSE(ExportW2Adjustment(w2.left(3), 1, 1));
 }
 
 } // namespace
