@@ -5,6 +5,8 @@
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
 #include "core/DebugLog.h"
+#include "dict/DataDictTypes.h"
+#include "dict/TagBuf.h"
 #include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
@@ -110,6 +112,48 @@ void appendTagHeader(QByteArray& out, int tag, int size, int fileOrder) {
     out.append(reinterpret_cast<const char*>(h), kTagHeaderSize);
 }
 
+// The time-and-jobs settings: a nested tagged buffer whose hours go as the other edition's times. The
+// translation replaces the data only when the walk reached the buffer's end and the length stays.
+QByteArray timeSettings(const QByteArray& data, int dataOrder, int fileOrder) {
+    QByteArray copy = data;
+    UTagBufReader reader(reinterpret_cast<uint8_t*>(copy.data()), size_t(copy.size()), dataOrder);
+    UTagBufWriter writer(fileOrder);
+    if (!reader.valid() || !writer.Alloc())
+        return data;
+    qsizetype consumed = kTagBufHdrSize;
+    UTag tag;
+    while (reader.GetNextTag(tag)) {
+        const uint8_t* bytes = reader.GetNextRecord();
+        consumed += kTagRecHdrSize + tag.dataSize;
+        QByteArray record(reinterpret_cast<const char*>(bytes), bytes ? tag.dataSize : 0);
+        const int op = tag.tag;
+        if (op < 1 || op > 29)
+            return data;
+        if (op == 28 || op == 29)
+            continue;
+        if (op == 13 && record.size() == qsizetype(sizeof(BalType))) {
+            BalType hours;
+            std::memcpy(&hours, record.constData(), sizeof hours);
+            if (dataOrder != kHostByteOrder)
+                hours.Swap();
+            TimeType70 time = BalType2TimeType(hours);
+            if (fileOrder != kHostByteOrder)
+                time.Swap();
+            record = QByteArray(reinterpret_cast<const char*>(&time), sizeof time);
+        } else if ((op >= 1 && op <= 10) || (op >= 24 && op <= 27)) {
+            record.clear();
+        }
+        NoFlipRecordBuffer buffer(record.data(), uint16_t(record.size()));
+        if (!writer.AddRecord(tag, record.isEmpty() ? nullptr : &buffer))
+            return data;
+    }
+    uint16_t length = 0;
+    const auto* out = static_cast<const char*>(writer.GetFlippedWriteBuffer(fileOrder, &length));
+    if (consumed != data.size() || out == nullptr || length != data.size())
+        return data;
+    return QByteArray(out, length);
+}
+
 // One record's data in the other edition's form; none when it fits no layout of its tag.
 std::optional<QByteArray> recordFor(int tag, const QByteArray& data, int dataOrder, int fileOrder) {
     if (tag == 5) {
@@ -121,9 +165,11 @@ std::optional<QByteArray> recordFor(int tag, const QByteArray& data, int dataOrd
             return std::nullopt;
         return translated(*own, *Pref2DiskType_DD(), data, dataOrder, fileOrder);
     }
+    if (tag == 31)
+        return timeSettings(data, dataOrder, fileOrder);
     const TagLayouts layouts = layoutsOf(tag);
     if (!layouts.own)
-        return data; // criteria, column dictionaries, time settings and 91 to 95 go as they are
+        return data; // criteria, column dictionaries and 91 to 95 go as they are
     const std::unique_ptr<DataDictInfo> own = layouts.own();
     if (data.size() != own->diskSize())
         return std::nullopt;

@@ -16,6 +16,7 @@
 #include "core/AppServices.h"
 #include "core/StoredAmount.h"
 #include "core/UserDefaults.h"
+#include "dict/TagBuf.h"
 #include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
@@ -739,6 +740,42 @@ TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
     MemRptData1Type_DD()->DiskToMem(1, kHostByteOrder, &other, out.constData() + 96 + 6, 50, 0, false);
     EXPECT_EQ(other.rowAxis, 3);
     EXPECT_EQ(other.dateCritLow, (DateTypeWin{15, 3, 2012}));
+}
+
+// A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.
+QByteArray timeSettings(bool withLeftOut) {
+    UTagBufWriter writer(1);
+    EXPECT_TRUE(writer.Alloc());
+    BalType hours;
+    cdStringToBalType(QStringLiteral("1.5#"), &hours);
+    NoFlipRecordBuffer amount(&hours, sizeof hours);
+    EXPECT_TRUE(writer.AddRecord(UTag{13, 1, 0}, &amount));
+    if (withLeftOut) {
+        char four[4] = {1, 2, 3, 4};
+        NoFlipRecordBuffer other(four, sizeof four);
+        EXPECT_TRUE(writer.AddRecord(UTag{28, 1, 0}, &other));
+    }
+    uint16_t length = 0;
+    const auto* bytes = static_cast<const char*>(writer.GetFlippedWriteBuffer(1, &length));
+    return QByteArray(bytes, length);
+}
+
+TEST(ExportReports, TimeSettingsTakeTheOtherEditionsTimesUnlessTheirLengthChanges) {
+    const QByteArray end = tagged(0, {});
+    for (const bool leftOut : {false, true}) {
+        const QByteArray settings = timeSettings(leftOut);
+        QByteArray out;
+        ASSERT_EQ(RemapMemRpt({}, tagged(31, settings) + end, 1, 1, &out), MemRptResult::Translated);
+        const QByteArray written = out.mid(96 + 6, settings.size());
+        if (leftOut) {
+            EXPECT_EQ(written, settings) << "a translation of another length leaves the record as it was";
+            continue;
+        }
+        TimeType70 time;
+        std::memcpy(&time, written.constData() + 10 + 8, sizeof time);
+        EXPECT_EQ(time.seconds, 5400);
+        EXPECT_EQ(time.flags, 0);
+    }
 }
 
 TEST(ExportReports, NamesBecomeAscii) {
