@@ -37,18 +37,6 @@ bool isZeroAmount(const QVariant& v) {
 
 } // namespace
 
-ExportTime HoursToTime(const QVariant& hours) {
-    BalType b;
-    if (hours.typeId() == qMetaTypeId<store::Decimal>() && !hours.value<store::Decimal>().isNaN())
-        cdStringToBalType(hours.value<store::Decimal>().toString() + QStringLiteral("#"), &b);
-    else if (hours.typeId() == QMetaType::QString && !hours.toString().trimmed().isEmpty())
-        cdStringToQuantityType(hours.toString(), &b);
-    else
-        b.SetEmptyQty();
-    const TimeType70 t = BalType2TimeType(b);
-    return {t.seconds, t.flags};
-}
-
 int TaxCode(bool taxable) {
     return taxable ? 1 : 2;
 }
@@ -93,7 +81,7 @@ void RemapName(DBToCIndex&, const store::Object&, QVariantMap& v) {
     }
 }
 
-void RemapItem(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
+void RemapItem(DBToCIndex& c, const store::Object&, QVariantMap& v) {
     const int type = v.value(QStringLiteral("type")).toInt();
     const int32_t recNum = int32_t(c.refCon());
     // Quantities the item does not keep stay empty, as the other edition keeps them.
@@ -138,7 +126,6 @@ void RemapItem(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
         if (!WriteRawRecord(c, kListIndex, kItemHistoryKey, uint32_t(recNum) * 256 + uint32_t(from), chunk))
             return;
     }
-    (void)mo;
 }
 
 void RemapListHeaderOnly(DBToCIndex&, const store::Object&, QVariantMap& v) {

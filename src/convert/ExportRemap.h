@@ -14,13 +14,7 @@ namespace convert {
 
 class DBToCIndex;
 
-// Whole seconds of an amount of hours; none gives 0 seconds with the empty flag.
-struct ExportTime {
-    int32_t seconds = 0;
-    int16_t flags = 0;
-};
-ExportTime HoursToTime(const QVariant& hours);
-// The other edition's item type table read backwards is the same number: the store keeps those types.
+// The other edition's tax code of a taxable flag: 1 taxable, 2 not.
 int TaxCode(bool taxable);
 // The form template of a sales header by its first line's view and the company's invoice style.
 int CustomStyleForView(int view, int invoiceStyle);
