@@ -563,6 +563,11 @@ TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.cancelled);
     EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tfw"))), before);
+    // A company file that cannot be read makes no file either.
+    ExportRequest unreadable;
+    unreadable.storePath = path(QStringLiteral("Missing.tf2012"));
+    unreadable.chosenPath = path(QStringLiteral("Missing.tfw"));
+    EXPECT_FALSE(ExportCompanyToOtherEdition(unreadable).ok);
     const converttest::FileState company = converttest::stateOf(path(QStringLiteral("Acme.tf2012")));
     EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.tf2012"))).ok) << "the company file itself is refused";
     EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tf2012"))), company);
