@@ -10,7 +10,9 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
+#include "records/RecordIO.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
@@ -93,6 +95,40 @@ BalType amountAt(const uint8_t* p, int order) {
     if (order != kHostByteOrder)
         b.Swap();
     return b;
+}
+
+// The reminder settings of the program's preference object, by the other edition's field names.
+void addReminders(QVariantMap& values) {
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs)
+        return;
+#define TF_REMINDER(name) values.insert(QStringLiteral(#name), int(prefs->name()))
+    TF_REMINDER(remindBillDays);
+    TF_REMINDER(remindCheckDays);
+    TF_REMINDER(remindMemTxDays);
+    TF_REMINDER(remindInvoiceDays);
+    TF_REMINDER(remindCashSaleDays);
+    TF_REMINDER(remindInvoiceDueDays);
+    TF_REMINDER(remindPaycheckDays);
+    TF_REMINDER(remindDispUF);
+    TF_REMINDER(remindDispInvoice);
+    TF_REMINDER(remindDispCashSale);
+    TF_REMINDER(remindDispBills);
+    TF_REMINDER(remindDispChecks);
+    TF_REMINDER(remindDispMemTx);
+    TF_REMINDER(remindDispInvoiceDue);
+    TF_REMINDER(remindDispReorder);
+    TF_REMINDER(remindDispPOs);
+    TF_REMINDER(remindDispPaychecks);
+    TF_REMINDER(remindDispToDo);
+#undef TF_REMINDER
+}
+
+// A company setting's value; `missing` when the company has none.
+int companySetting(store::Context& ctx, const QString& key, int missing) {
+    const std::vector<store::ObjectPtr> found = ctx.fetch(store::FetchRequest(
+        QStringLiteral("companySettings"), store::Predicate::format(QStringLiteral("key == %@"), {key})));
+    return found.empty() ? missing : found.back()->value(u"value").toString().trimmed().toInt();
 }
 
 } // namespace
@@ -214,6 +250,10 @@ void DBToCIndex::convertPreferences() {
         for (const char* key : {"accntntCopyExists", "isAccntntCopy", "accntntSplitTime"})
             prefs.insert(QString::fromLatin1(key), 0);
     }
+    addReminders(prefs);
+    prefs.insert(QStringLiteral("autoCalculatePayment"),
+                 companySetting(ctx, cAutoCalculatePaymentsKey, 1) != 0);
+    prefs.insert(QStringLiteral("autoNumberGJE"), companySetting(ctx, cCompanyAutoIncrGenJrlKey, 0) != 0);
     if (!writePrefs<OtherPref1DiskType>(*this, *Pref1DiskType_DD(), 3, prefs))
         return;
 

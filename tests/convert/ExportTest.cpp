@@ -401,6 +401,8 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(prefs.invType, 3);
     EXPECT_EQ(prefs.isAccntntCopy, 0);
     EXPECT_EQ(prefs.accntntSplitTime, 0u);
+    EXPECT_EQ(prefs.autoCalculatePayment, 1) << "on when the company has no setting";
+    EXPECT_EQ(prefs.autoNumberGJE, 0);
     OtherMasterType invoice;
     ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
     EXPECT_EQ(invoice.customStyle, 3);
