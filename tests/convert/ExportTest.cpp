@@ -6,6 +6,7 @@
 #include "support/LegacyFileBuilder.h"
 
 #include "app/LocalizedStrings.h"
+#include "convert/BooksBalance.h"
 #include "convert/CIndexToDB.h"
 #include "convert/ExportMemReports.h"
 #include "convert/ExportRecordWriting.h"
@@ -125,6 +126,13 @@ bool writeCompany(const QString& path, const Company& co) {
         line->setValue(u"amount", QVariant::fromValue(dec("20.00")));
         line->setValue(u"isActive", true);
         m->setValue(u"firstTargMO", QVariant::fromValue(line));
+        // The other side of the books.
+        store::ObjectPtr other = make("targs", firstLine + 1000);
+        other->setValue(u"view", view);
+        other->setValue(u"masterMO", QVariant::fromValue(m));
+        other->setValue(u"accntMO", QVariant::fromValue(checking));
+        other->setValue(u"amount", QVariant::fromValue(dec("-20.00")));
+        other->setValue(u"isActive", true);
         return line;
     };
     header(10, 5, 100)->setValue(u"itemMO", QVariant::fromValue(part));
@@ -419,7 +427,7 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(dynamic.totInList[2], 4) << "items";
     EXPECT_EQ(dynamic.totInList[8], 1) << "memos";
     EXPECT_EQ(dynamic.totTrans, 3u);
-    EXPECT_EQ(dynamic.totTargets, 3u);
+    EXPECT_EQ(dynamic.totTargets, 6u);
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
@@ -678,6 +686,18 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     ASSERT_TRUE(one("links", 1));
     EXPECT_EQ(one("links", 1)->value(u"mOne").toInt(), 10);
     EXPECT_EQ(one("links", 1)->value(u"amount").value<store::Decimal>().toDouble(), 5.0);
+    // The file is whole and the books balance.
+    QString unbalanced;
+    EXPECT_TRUE(booksBalance(back, &unbalanced)) << unbalanced.toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(back).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
     ASSERT_TRUE(one("masters", 12));
     EXPECT_EQ(one("masters", 12)->value(u"date").toDateTime().date(), QDate(2012, 3, 4));
 }
