@@ -76,6 +76,7 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            E::command(106, ellipsis("Import")),
                            E::command(107, ellipsis("Export Lists")),
+                           E::command(349, ellipsis("Export for Other Edition")),
                            E::command(308, ellipsis("Mail Merge")),
                            E::separator(),
                            E::command(408, QStringLiteral("Verify Company Data")),

@@ -408,8 +408,15 @@ QVariant CIndexToDB::valueForProperty(const store::PropertyDesc& property, const
     case store::AttrType::Int32:
     case store::AttrType::Int64:
         return isText ? QVariant(value.toString().trimmed().toLongLong()) : value;
-    case store::AttrType::Decimal:
-        return isText ? QVariant::fromValue(store::Decimal::fromString(value.toString().trimmed())) : value;
+    case store::AttrType::Decimal: {
+        if (!isText)
+            return value;
+        // Amounts come as typed text: the kind's mark ends it ("12.50$", "2#").
+        QString text = value.toString().trimmed();
+        if (text.endsWith(u'$') || text.endsWith(u'#') || text.endsWith(u'%'))
+            text.chop(1);
+        return QVariant::fromValue(store::Decimal::fromString(text));
+    }
     case store::AttrType::Date:
         return value.isValid() ? value : QVariant(store::dates::distantPast());
     default:

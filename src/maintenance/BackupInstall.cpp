@@ -6,6 +6,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "convert/BackupArchive.h"
 #include "convert/DocConversion.h"
+#include "convert/ExportToOtherEdition.h"
 #include "maintenance/AutoBackup.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Verify.h"
@@ -14,6 +15,9 @@ void InstallBackupCommands() {
     MenuCommandHandlers::shared().setHandler(QStringLiteral("DoBackup"), [](int32_t) {
         DoBackup(false, nullptr, true, QString(), 0, false, false, QString());
     });
+
+    // The export to the other edition wraps its file in that edition's archive.
+    convert::tfWinBackupWriter() = &CreateTFWinBackup;
 
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.doRestore = [](const QString& archive) {

@@ -11,6 +11,7 @@
 #include "convert/FileClassification.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/SchemaUpdater.h"
+#include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
 
@@ -32,6 +33,7 @@ void InstallConversionUI() {
     RegisterCoreDataBootstrapper();
     RegisterModelMigrator();
     InstallLegacyFileClassification();
+    InstallExportToOtherEdition();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {

@@ -1,0 +1,318 @@
+// The preference step of the export to the other edition: the company's preference records in that
+// edition's layouts, read from the stored preference blobs (short ones read with their missing fields at
+// their defaults), the one user record that opens the file, and the time-tracking settings.
+
+#include "convert/ExportRecordWriting.h"
+#include "convert/ExportToOtherEdition.h"
+#include "convert/LegacyFileAccess.h"
+#include "convert/LegacyUserRecords.h"
+#include "dict/OtherEditionRecords.h"
+#include "dict/gen/OthereditionLayouts.h"
+#include "dict/gen/OtherprefsLayouts.h"
+#include "dict/gen/PrefsLayouts.h"
+#include "prefs/Prefs.h"
+#include "records/ByteOrder.h"
+#include "records/RecordIO.h"
+#include "records/UserDiskType.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace convert {
+
+namespace {
+
+constexpr int16_t kListIndex = 1;
+constexpr int16_t kSingleRecordIndex = 6;
+constexpr int kUserPasswordBytes = 19;
+
+// The blob's fields by the older layout's names, with the blob's bytes in its own byte order; fields the
+// blob is too short for are missing (they take their defaults).
+QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& dict) {
+    const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
+        QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+    if (found.empty())
+        return {};
+    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
+    const QByteArray bytes = blob.data();
+    const int order = blob.byteOrder() == 2 ? 2 : 1;
+    return dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
+                          int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+}
+
+// A record of a layout, written unpacked in byte order 1.
+template <class Record>
+bool writeRecord(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const Record& record) {
+    const std::vector<uint8_t> disk = dict.MemToDiskBytes(kHostByteOrder, 1, &record);
+    QByteArray bytes(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
+    DBRecord out(*c.cfile(), kSingleRecordIndex, 0, recNum);
+    if (!out.Write(buffer)) {
+        c.writeFailed("DBRecord.Write failed", __FILE__, __LINE__);
+        return false;
+    }
+    return !c.isCancelled();
+}
+
+// The same from values by the layout's field names.
+template <class Record>
+bool writePrefs(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const QVariantMap& values) {
+    Record record{};
+    FillLegacyRecord(dict, &record, values);
+    return writeRecord(c, dict, recNum, record);
+}
+
+// How many entries of each list are not deleted, in the order of the other edition's counts.
+void countLists(store::Context& ctx, OtherDynamicPrefsDiskType& record) {
+    static const char* const kLists[] = {
+        "accounts",      "names",       "items",    "classes",       "paymentTerms", "shipTypes",
+        "customerTypes", "vendorTypes", "memos",    "payMethods",    "memTrans",     "memRpts",
+        "payItems",      "toDos",       "jobTypes", "salesTaxCodes", "vehicles"};
+    size_t i = 0;
+    for (const char* list : kLists) {
+        const store::FetchRequest live(QString::fromLatin1(list),
+                                       store::Predicate::format(QStringLiteral("tfdeleted == NO")));
+        record.totInList[i++] = uint16_t(std::clamp<qint64>(ctx.count(live), 0, 0xFFFF));
+    }
+    record.totTrans = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("masters"))));
+    record.totTargets = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("targs"))));
+    record.was_totLinks = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("links"))));
+    record.auditDictNumItems = uint32_t(ctx.count(store::FetchRequest(QStringLiteral("auditDictItems"))));
+}
+
+constexpr qsizetype kYTDHeader = 16;
+constexpr qsizetype kYTDEntry = 16;
+
+BalType amountAt(const uint8_t* p, int order) {
+    BalType b;
+    std::memcpy(&b, p, sizeof b);
+    if (order != kHostByteOrder)
+        b.Swap();
+    return b;
+}
+
+// The reminder settings of the program's preference object, by the other edition's field names.
+void addReminders(QVariantMap& values) {
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs)
+        return;
+#define TF_REMINDER(name) values.insert(QStringLiteral(#name), int(prefs->name()))
+    TF_REMINDER(remindBillDays);
+    TF_REMINDER(remindCheckDays);
+    TF_REMINDER(remindMemTxDays);
+    TF_REMINDER(remindInvoiceDays);
+    TF_REMINDER(remindCashSaleDays);
+    TF_REMINDER(remindInvoiceDueDays);
+    TF_REMINDER(remindPaycheckDays);
+    TF_REMINDER(remindDispUF);
+    TF_REMINDER(remindDispInvoice);
+    TF_REMINDER(remindDispCashSale);
+    TF_REMINDER(remindDispBills);
+    TF_REMINDER(remindDispChecks);
+    TF_REMINDER(remindDispMemTx);
+    TF_REMINDER(remindDispInvoiceDue);
+    TF_REMINDER(remindDispReorder);
+    TF_REMINDER(remindDispPOs);
+    TF_REMINDER(remindDispPaychecks);
+    TF_REMINDER(remindDispToDo);
+#undef TF_REMINDER
+}
+
+// A company setting's value; `missing` when the company has none.
+int companySetting(store::Context& ctx, const QString& key, int missing) {
+    const std::vector<store::ObjectPtr> found = ctx.fetch(store::FetchRequest(
+        QStringLiteral("companySettings"), store::Predicate::format(QStringLiteral("key == %@"), {key})));
+    return found.empty() ? missing : found.back()->value(u"value").toString().trimmed().toInt();
+}
+
+} // namespace
+
+std::optional<OtherPayItemYTD> ExportYTDList(const QByteArray& bytes, int blobOrder) {
+    if (bytes.size() < kYTDHeader)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const int order = blobOrder == 2 ? 2 : 1;
+    // Only the count's low byte counts, and never more entries than the bytes hold.
+    const qsizetype held = (bytes.size() - kYTDHeader) / kYTDEntry;
+    const auto count = int16_t(std::min<qsizetype>(LegacyLoad16(p, order) & 0xFF, held));
+    OtherPayItemYTD list;
+    list.recId = int16_t(LegacyLoad16(p + 2, order));
+    list.empRec = int16_t(LegacyLoad16(p + 4, order));
+    const uint32_t bits = LegacyLoad32(p + 6, order);
+    list.flag0 = uint8_t(bits & 1);
+    list.flag1 = uint8_t((bits >> 1) & 1);
+    list.Resize(count);
+    for (int16_t k = 0; k < count; ++k) {
+        const uint8_t* entry = p + kYTDHeader + k * kYTDEntry;
+        OtherPayItemYTDElement& e = list.storage[size_t(k)];
+        e.payItem = int16_t(LegacyLoad16(entry, order));
+        e.amounts1[0] = amountAt(entry + 2, order);
+        e.amounts2[0] = amountAt(entry + 8, order);
+    }
+    return list;
+}
+
+std::optional<QByteArray> ExportW2Adjustment(const QByteArray& bytes, int blobOrder, int fileOrder) {
+    if (bytes.size() < 4)
+        return std::nullopt;
+    // The adjustment states its own size: it must lie within the stored bytes.
+    const uint32_t size =
+        LegacyLoad32(reinterpret_cast<const uint8_t*>(bytes.constData()), blobOrder == 2 ? 2 : 1);
+    if (size < 4 || size > uint32_t(bytes.size()))
+        return std::nullopt;
+    QByteArray out(4, '\0');
+    LegacyStore32(reinterpret_cast<uint8_t*>(out.data()), size, fileOrder);
+    return out + bytes.left(qsizetype(size));
+}
+
+QByteArray ExportUserRecord(const QString& rtPass, uint32_t createTime, int byteOrder, bool* ok) {
+    UserDiskType user;
+    user.version = 7;
+    std::memcpy(user.name, "Admin", 5);
+    // The other edition's digest of the name and at most 19 bytes of the password, made into a buffer of
+    // its own: a password that happens to start with the digest's marker is hashed like any other.
+    QByteArray password = rtPass.toUtf8().left(kUserPasswordBytes);
+    std::array<uint8_t, 20> hash{};
+    if (HashTallyfoldPassword(QByteArrayLiteral("Admin"), password, &hash))
+        std::memcpy(user.password, hash.data(), hash.size());
+    auto* rights = reinterpret_cast<uint8_t*>(&user.permissions);
+    static_assert(sizeof(UserDiskType::Permissions) == 34);
+    std::memset(rights, 1, sizeof(UserDiskType::Permissions));
+    user.obsolete = 0;
+    user.isCaseSensitive = 1;
+    user.SetCheckSumm();
+    QByteArray bytes;
+    bytes.append(char(user.version)).append(char(user.checkSumm));
+    bytes.append(reinterpret_cast<const char*>(user.name), 30);
+    bytes.append(reinterpret_cast<const char*>(user.password), 30);
+    bytes.append(reinterpret_cast<const char*>(rights), 34);
+    bytes.append(char(user.obsolete)).append(char(user.isCaseSensitive));
+    SetCreateTime(createTime, byteOrder);
+    *ok = PrepareToEncryptOrDecrypt(0);
+    return bytes;
+}
+
+bool DBToCIndex::convertW2AndYearToDate() {
+    store::Context& ctx = context();
+    const int fileOrder = CIndexFileByteOrder(*cfile());
+    for (const store::ObjectPtr& mo : ctx.fetch(store::FetchRequest(QStringLiteral("w2AdjustBLOBs")))) {
+        if (isCancelled())
+            return false;
+        const store::Blob blob = mo->value(u"blobData").value<store::Blob>();
+        if (blob.length() == 0)
+            continue;
+        const auto recNum = uint32_t(mo->value(u"recNum").toLongLong());
+        const std::optional<QByteArray> record = ExportW2Adjustment(blob.data(), blob.byteOrder(), fileOrder);
+        if (!record) {
+            TF_CONVERT_ERROR(*this,
+                             QStringLiteral("The W-2 adjustments of employee %1 are damaged.").arg(recNum));
+            return false;
+        }
+        if (!WriteRawRecord(*this, kListIndex, mo->value(u"year").toInt(), recNum, *record))
+            return false;
+    }
+    const std::unique_ptr<DataDictInfo> ytd = PayItemYTDDictInfo();
+    for (const store::ObjectPtr& mo : ctx.fetch(store::FetchRequest(QStringLiteral("payItemYTDBLOBs")))) {
+        if (isCancelled())
+            return false;
+        const store::Blob blob = mo->value(u"blobData").value<store::Blob>();
+        const std::optional<OtherPayItemYTD> list = ExportYTDList(blob.data(), blob.byteOrder());
+        if (!list)
+            continue;
+        const std::vector<uint8_t> disk = ytd->MemToDiskBytes(kHostByteOrder, fileOrder, &*list);
+        if (!WriteRawRecord(*this, kListIndex, mo->value(u"recID").toInt(),
+                            uint32_t(mo->value(u"recNum").toLongLong()),
+                            QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))))
+            return false;
+    }
+    return true;
+}
+
+void DBToCIndex::convertPreferences() {
+    store::Context& ctx = context();
+    const std::unique_ptr<DataDictInfo> mac1 = Pref1DiskType40_DD();
+    QVariantMap prefs = blobFields(ctx, 3, *mac1);
+    const uint32_t bits = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
+    setInvType(int((bits >> 10) & 7));
+    // The other edition knows invoice styles 0 to 3.
+    prefs.insert(QStringLiteral("invType"), std::min(invType(), 3));
+    if (isAccntsCopy()) {
+        prefs.insert(QStringLiteral("accntntCopyExists"), 1);
+        prefs.insert(QStringLiteral("isAccntntCopy"), 1);
+        prefs.insert(QStringLiteral("accntntSplitTime"), qint64(QDateTime::currentSecsSinceEpoch()));
+    } else {
+        for (const char* key : {"accntntCopyExists", "isAccntntCopy", "accntntSplitTime"})
+            prefs.insert(QString::fromLatin1(key), 0);
+    }
+    addReminders(prefs);
+    prefs.insert(QStringLiteral("autoCalculatePayment"),
+                 companySetting(ctx, cAutoCalculatePaymentsKey, 1) != 0);
+    prefs.insert(QStringLiteral("autoNumberGJE"), companySetting(ctx, cCompanyAutoIncrGenJrlKey, 0) != 0);
+    if (!writePrefs<OtherPref1DiskType>(*this, *Pref1DiskType_DD(), 3, prefs))
+        return;
+
+    // The user who opens the file: Admin with the round-trip password.
+    bool cipher = false;
+    QByteArray user =
+        ExportUserRecord(rtPass(), uint32_t(prefs.value(QStringLiteral("createTime")).toLongLong()),
+                         CIndexFileByteOrder(*cfile()), &cipher);
+    {
+        APrefUserCallback scramble;
+        NoFlipRecordBuffer buffer(user.data(), uint16_t(user.size()));
+        DBRecord out(*cfile(), kListIndex, 30, 1);
+        out.InstallCallbacks(&scramble);
+        if (!cipher || !out.Write(buffer)) {
+            writeFailed("dbUsers.Write failed", __FILE__, __LINE__);
+            return;
+        }
+    }
+    if (isCancelled())
+        return;
+
+    {
+        OtherPref1UserDiskType record{};
+        const std::unique_ptr<DataDictInfo> dict = Pref1UserDiskType_DD();
+        FillLegacyRecord(*dict, &record, prefs);
+        const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
+        if (!WriteRawRecord(*this, kListIndex, 33, 1,
+                            QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))) ||
+            isCancelled())
+            return;
+    }
+    {
+        OtherDynamicPrefsDiskType dynamic{};
+        const std::unique_ptr<DataDictInfo> dict = DynPrefsDataInfo_DD();
+        FillLegacyRecord(*dict, &dynamic, prefs);
+        countLists(ctx, dynamic);
+        if (!writeRecord(*this, *dict, 62, dynamic))
+            return;
+    }
+    if (!writePrefs<OtherPref2DiskType>(*this, *Pref2DiskType_DD(), 4,
+                                        blobFields(ctx, 4, *Pref2DiskType40_DD())))
+        return;
+    const QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
+    if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
+        !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
+        return;
+
+    if (!convertW2AndYearToDate())
+        return;
+
+    // Time tracking: bits 2 and 15 have no place there; the choice counts from 1.
+    QVariantMap time = blobFields(ctx, 9, *TEJDiskType40_DD());
+    time.insert(QStringLiteral("bits"), qint64(uint32_t(time.value(QStringLiteral("bits")).toLongLong()) &
+                                               ~uint32_t((1u << 2) | (1u << 15))));
+    const int choice = time.value(QStringLiteral("firstDayOfWorkWeek")).toInt();
+    time.insert(QStringLiteral("firstDayOfWorkWeek"), choice < 6 ? choice + 1 : 7);
+    time.insert(QStringLiteral("numTimeRecords"),
+                ctx.count(store::FetchRequest(QStringLiteral("activities"))));
+    writePrefs<OtherTEJDiskType>(*this, *TEJDiskType_DD(), 9, time);
+}
+
+} // namespace convert

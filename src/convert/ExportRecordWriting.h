@@ -1,0 +1,93 @@
+#pragma once
+
+// Writing store objects as records of the other edition: the values of an object by the older layouts'
+// field names, a memory record of a layout filled from such values, and the generic steps that write one
+// record per object of an entity (with the placeholders of deleted list entries) and a list's display order.
+
+#include "convert/LegacyRecords.h"
+#include "dict/DataDict.h"
+#include "dict/DataListInfo.h"
+#include "store/Object.h"
+
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace convert {
+
+class DBToCIndex;
+
+// The first `limit` bytes of the text's UTF-8 form, never ending inside a character.
+QByteArray CutUtf8(const QString& text, int limit);
+
+// Fills a record of a layout (its memory form, made by the caller) from values by field name. Texts are
+// cut on a character boundary to the field's room; amounts take money or a quantity by the field's name;
+// dates become the layout's date form (none: 0); hours become whole seconds (none: 0 with the empty flag).
+void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values);
+
+// The values of an object by the older layouts' names: attributes by their older field name (color_red
+// is color.red, addr0 is addr[0], tfdeleted is deleted, hidden is isHidden), to-ones by their old-layout
+// name with the target's record number.
+QVariantMap LegacyFieldsOf(DBToCIndex& converter, const store::Object& mo);
+
+// Fills the target record from the object's values and the overrides (which win).
+using RemapRoutine = std::function<void(DBToCIndex& converter, const store::Object& mo, QVariantMap& values)>;
+
+enum CallBackChoice : int { kNoScrambler = 0, kTxnScrambler = 1, kListScrambler = 2 };
+
+// The memory form of a layout: the generated record structure, made afresh (zeroed) for each record.
+class RecordArea {
+public:
+    virtual ~RecordArea() = default;
+    virtual void* data() = 0;
+};
+template <class Record>
+class TypedRecordArea : public RecordArea {
+public:
+    void* data() override { return &m_record; }
+
+private:
+    Record m_record{};
+};
+using RecordAreaMaker = std::function<std::unique_ptr<RecordArea>()>;
+
+// One packed record per object of the entity under (index, key, record number), then a deleted record for
+// every record number that the list still counts deletes of; false when a write failed (the converter's
+// error is then set). The remap may change the values, the converter's key and record number, or skip.
+bool CompressedRecBufConvertWith(DBToCIndex& converter, const QString& entity, int16_t index, int32_t key,
+                                 std::unique_ptr<DataListInfo> layout, int scrambler,
+                                 const RemapRoutine& remap, const RecordAreaMaker& makeArea);
+template <class Record>
+bool CompressedRecBufConvert(DBToCIndex& converter, const QString& entity, int16_t index, int32_t key,
+                             std::unique_ptr<DataListInfo> layout, int scrambler, const RemapRoutine& remap) {
+    return CompressedRecBufConvertWith(converter, entity, index, key, std::move(layout), scrambler, remap,
+                                       [] { return std::make_unique<TypedRecordArea<Record>>(); });
+}
+// One unpacked record per object, in the file's byte order, filed after the remap.
+bool DataDictRecBufConvertWith(DBToCIndex& converter, const QString& entity, int16_t index, int32_t key,
+                               std::unique_ptr<DataDictInfo> dict, int scrambler, const RemapRoutine& remap,
+                               const RecordAreaMaker& makeArea);
+template <class Record>
+bool DataDictRecBufConvert(DBToCIndex& converter, const QString& entity, int16_t index, int32_t key,
+                           std::unique_ptr<DataDictInfo> dict, int scrambler, const RemapRoutine& remap) {
+    return DataDictRecBufConvertWith(converter, entity, index, key, std::move(dict), scrambler, remap,
+                                     [] { return std::make_unique<TypedRecordArea<Record>>(); });
+}
+// The stored tagged buffer of blob recNum as record (6, 0, recNum); nothing when there is none.
+bool TagBufRecordConvert(DBToCIndex& converter, uint32_t recNum);
+// The list's display order as 16-bit entries to record (6, 0, list id + 10).
+bool CopyEdListDisplayIndexToCIndex(DBToCIndex& converter, int listId);
+// Writes 16-bit values as an array record.
+bool WriteShortArray(DBToCIndex& converter, int16_t index, int32_t key, uint32_t recNum,
+                     const std::vector<int16_t>& values);
+// Raw bytes as one record, optionally scrambled.
+bool WriteRawRecord(DBToCIndex& converter, int16_t index, int32_t key, uint32_t recNum,
+                    const QByteArray& bytes, DBCallback* scrambler = nullptr);
+
+// The scrambler of a choice (none for 0).
+std::unique_ptr<DBCallback> MakeScrambler(int choice);
+
+} // namespace convert

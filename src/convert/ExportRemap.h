@@ -1,0 +1,34 @@
+#pragma once
+
+// The rules of each kind of record on its way into the other edition's layout, applied to the values the
+// object gives by the older field names (ExportRecordWriting.h): what the layouts keep differently from
+// the store, which records are left out, and under which key or record number a record is filed.
+
+#include "store/Object.h"
+
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace convert {
+
+class DBToCIndex;
+
+// The other edition's tax code of a taxable flag: 1 taxable, 2 not.
+int TaxCode(bool taxable);
+// The form template of a sales header by its first line's view and the company's invoice style.
+int CustomStyleForView(int view, int invoiceStyle);
+
+void RemapAccnt(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapName(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapItem(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapListHeaderOnly(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapTarget(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapLink(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapAuditMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapFTimeActivityFType(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+
+} // namespace convert

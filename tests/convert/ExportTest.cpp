@@ -1,0 +1,873 @@
+// Writing a company store out as a record file of the other edition: the records each kind becomes, the
+// store packed whole inside, the file put in place only when everything succeeded, and the file read back
+// through the program's own record layer and its older-file converter.
+
+#include "support/ConvertFixtures.h"
+#include "support/LegacyFileBuilder.h"
+
+#include "app/LocalizedStrings.h"
+#include "convert/BooksBalance.h"
+#include "convert/CIndexToDB.h"
+#include "convert/ExportMemReports.h"
+#include "convert/ExportRecordWriting.h"
+#include "convert/ExportToOtherEdition.h"
+#include "convert/LegacyFileAccess.h"
+#include "convert/LegacyUserRecords.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/StoredAmount.h"
+#include "core/UserDefaults.h"
+#include "dict/TagBuf.h"
+#include "dict/gen/BlobsLayouts.h"
+#include "dict/gen/OthereditionLayouts.h"
+#include "dict/gen/OtherprefsLayouts.h"
+#include "dict/gen/PrefsLayouts.h"
+#include "records/ByteOrder.h"
+#include "records/UserDiskType.h"
+#include "store/Context.h"
+#include "store/StoreValues.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace convert;
+
+QByteArray ytdBlock(int claimed, int entries, int order);
+
+store::Decimal dec(const char* text) {
+    return store::Decimal::fromString(QString::fromLatin1(text));
+}
+
+QDateTime day(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc());
+}
+
+// A small company: accounts, a customer, items of several kinds, a sales receipt, a header whose first
+// line has no view, time activities, and a deleted memo that the list still counts.
+struct Company {
+    int historyEntries = 3;
+    QString customerName = QStringLiteral("Acme");
+    QByteArray reportBody; // the tagged records of one memorized report, when there is one
+    int invoiceStyle = 0;
+    int timeChoice = 0;
+    int historyLines = 0;      // file history entries
+    int dictionaryEntries = 0; // numEntries of the first custom-field dictionary (a second one has 2)
+    bool mileageRates = false;
+    QByteArray w2; // one employee's stored W-2 adjustment, when there is one
+};
+
+template <class Record>
+QByteArray diskOf(std::unique_ptr<DataDictInfo> dict, const Record& record) {
+    const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
+
+bool writeCompany(const QString& path, const Company& co) {
+    TFFileConverter maker(QString(), path);
+    if (!maker.createDestinationFile())
+        return false;
+    store::Context& c = *maker.document()->managedObjectContext();
+    const auto make = [&](const char* entity, int recNum) {
+        store::ObjectPtr o = c.insert(QString::fromLatin1(entity));
+        o->setValue(u"recNum", recNum);
+        return o;
+    };
+    store::ObjectPtr checking = make("accounts", 1);
+    checking->setValue(u"name", QStringLiteral("Checking"));
+    checking->setValue(u"type", 0);
+    checking->setValue(u"endingBal", QVariant::fromValue(dec("125.50")));
+    make("accounts", 2)->setValue(u"name", QString());
+    store::ObjectPtr customer = make("names", 3);
+    customer->setValue(u"name", co.customerName);
+    customer->setValue(u"type", 0);
+    customer->setValue(u"taxable", true);
+    const auto item = [&](int recNum, const char* name, int type) {
+        store::ObjectPtr o = make("items", recNum);
+        o->setValue(u"name", QString::fromLatin1(name));
+        o->setValue(u"type", type);
+        o->setValue(u"qtyOnHand", QVariant::fromValue(dec("0")));
+        return o;
+    };
+    store::ObjectPtr part = item(5, "Widget", 3);
+    item(6, "Bolt", 1);
+    store::ObjectPtr sub = item(7, "Small widget", 3);
+    sub->setValue(u"parentMO", QVariant::fromValue(part));
+    sub->setValue(u"subLevel", 0);
+    item(32001, "Built in", 12);
+    for (int i = 0; i < co.historyEntries; ++i) {
+        store::ObjectPtr h = make("itemHistories", 5);
+        h->setValue(u"date", day(2010, 1, 1).addDays(i));
+        h->setValue(u"qtyOnHand", QVariant::fromValue(store::Decimal::fromInt(i)));
+    }
+    make("memos", 1)->setValue(u"name", QStringLiteral("Thank you"));
+    store::ObjectPtr counts = c.insert(QStringLiteral("companySettings"));
+    counts->setValue(u"key", QStringLiteral("kRecNumDelCounts:memos"));
+    counts->setValue(u"value", QStringLiteral("4:3"));
+
+    const auto header = [&](int recNum, int view, int firstLine) {
+        store::ObjectPtr m = make("masters", recNum);
+        m->setValue(u"transNum", recNum);
+        m->setValue(u"date", day(2012, 3, 4));
+        store::ObjectPtr line = make("targs", firstLine);
+        line->setValue(u"view", view);
+        line->setValue(u"masterMO", QVariant::fromValue(m));
+        line->setValue(u"accntMO", QVariant::fromValue(checking));
+        line->setValue(u"nameMO", QVariant::fromValue(customer));
+        line->setValue(u"amount", QVariant::fromValue(dec("20.00")));
+        line->setValue(u"isActive", true);
+        m->setValue(u"firstTargMO", QVariant::fromValue(line));
+        // The other side of the books.
+        store::ObjectPtr other = make("targs", firstLine + 1000);
+        other->setValue(u"view", view);
+        other->setValue(u"masterMO", QVariant::fromValue(m));
+        other->setValue(u"accntMO", QVariant::fromValue(checking));
+        other->setValue(u"amount", QVariant::fromValue(dec("-20.00")));
+        other->setValue(u"isActive", true);
+        return line;
+    };
+    header(10, 5, 100)->setValue(u"itemMO", QVariant::fromValue(part));
+    header(11, 0, 101);
+    const auto activity = [&](int recNum, const char* hours) {
+        store::ObjectPtr a = make("activities", recNum);
+        a->setValue(u"date", day(2012, 5, 6));
+        a->setValue(u"duration", QVariant::fromValue(hours ? dec(hours) : store::Decimal::nan()));
+    };
+    activity(1, "1.5");
+    activity(2, nullptr);
+    Pref1DiskType40 prefs;
+    prefs.bits = uint32_t(co.invoiceStyle) << 10;
+    prefs.createTime = 123456789;
+    make("blobs", 3)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref1DiskType40_DD(), prefs), 1)));
+    TEJDiskType40 time;
+    time.firstDayOfWorkWeek = int16_t(co.timeChoice);
+    make("blobs", 9)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(TEJDiskType40_DD(), time), 1)));
+    for (int i = 0; i < co.historyLines; ++i) {
+        store::ObjectPtr use = c.insert(QStringLiteral("fileHistory"));
+        use->setValue(u"lastDateUsed", day(2001, 1, 1).addDays(i));
+        use->setValue(u"version", QStringLiteral("Tallyfold 2012 Release %1").arg(i));
+    }
+    for (int d = 0; d < (co.dictionaryEntries ? 2 : 0); ++d) {
+        store::ObjectPtr dict = make("customFieldsDicts", d + 1);
+        dict->setValue(u"numEntries", d == 0 ? co.dictionaryEntries : 2);
+        for (int e = 0; e < 20; ++e)
+            dict->setValue(QStringLiteral("entry%1_label").arg(e, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("Field %1.%2").arg(d).arg(e));
+    }
+    if (co.mileageRates) {
+        store::ObjectPtr rate = make("mileageRates", 1);
+        rate->setValue(u"date", day(2012, 1, 1));
+        rate->setValue(u"rate", 0.55);
+    }
+    header(12, 1, 102); // an invoice
+    store::ObjectPtr ytd = make("payItemYTDBLOBs", 7);
+    ytd->setValue(u"recID", 3000); // record ids of the year slots lie beyond the lists' keys
+    ytd->setValue(u"blobData", QVariant::fromValue(store::Blob(ytdBlock(2, 2, 1), 1)));
+    if (!co.w2.isEmpty()) {
+        store::ObjectPtr w2 = make("w2AdjustBLOBs", 7);
+        w2->setValue(u"year", 3001);
+        w2->setValue(u"blobData", QVariant::fromValue(store::Blob(co.w2, 1)));
+    }
+    // Lists the round trip carries: types under types, to-dos, vehicles, a memorized transaction.
+    store::ObjectPtr vendorKind = make("vendorTypes", 1);
+    vendorKind->setValue(u"name", QStringLiteral("Suppliers"));
+    store::ObjectPtr subKind = make("vendorTypes", 2);
+    subKind->setValue(u"name", QStringLiteral("Paper"));
+    subKind->setValue(u"parentMO", QVariant::fromValue(vendorKind));
+    subKind->setValue(u"subLevel", 1);
+    store::ObjectPtr job = make("jobTypes", 1);
+    job->setValue(u"name", QStringLiteral("Install"));
+    store::ObjectPtr subJob = make("jobTypes", 2);
+    subJob->setValue(u"name", QStringLiteral("Repair"));
+    subJob->setValue(u"parentMO", QVariant::fromValue(job));
+    subJob->setValue(u"subLevel", 1);
+    store::ObjectPtr todo = make("toDos", 1);
+    todo->setValue(u"toDoText", QStringLiteral("Call the bank"));
+    todo->setValue(u"remindDate", day(2012, 6, 1));
+    make("vehicles", 1)->setValue(u"vehicleName", QStringLiteral("Van"));
+    store::ObjectPtr trip = make("vehicleTrips", 1);
+    trip->setValue(u"vehicle", 1);
+    trip->setValue(u"totalMiles", QStringLiteral("42.5"));
+    trip->setValue(u"notes", QStringLiteral("To the client"));
+    store::ObjectPtr memorized = make("memTrans", 1);
+    memorized->setValue(u"name", QStringLiteral("Rent"));
+    store::ObjectPtr memHeader = make("memTxnMasters", 1);
+    memHeader->setValue(u"date", day(2012, 7, 1));
+    store::ObjectPtr memLine = make("memTxnTargs", 1);
+    memLine->setValue(u"view", 3);
+    memLine->setValue(u"memo", QStringLiteral("July rent"));
+    memLine->setValue(u"masterMO", QVariant::fromValue(memHeader));
+    memHeader->setValue(u"firstTargMO", QVariant::fromValue(memLine));
+    store::ObjectPtr link = make("links", 1);
+    link->setValue(u"mOne", 10);
+    link->setValue(u"mTwo", 12);
+    link->setValue(u"amount", QVariant::fromValue(dec("5.00")));
+    if (!co.reportBody.isEmpty()) {
+        store::ObjectPtr entry = make("memRpts", 1);
+        entry->setValue(u"name", QStringLiteral("Café report"));
+        entry->setValue(u"memRptRecNum", 1);
+        store::ObjectPtr body = make("memRptHdrs", 1);
+        body->setValue(u"name", QStringLiteral("Café report"));
+        body->setValue(u"blobData", QVariant::fromValue(store::Blob(co.reportBody, 1)));
+    }
+    maker.saveAndCloseDocument();
+    return !maker.isCancelled();
+}
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        InstallLocalizedStrings();
+        InitDiskIO();
+        tfWinBackupWriter() = [](const QString& legacy, const QString& archive) {
+            // A stand-in archive: the legacy file behind a marker.
+            const QByteArray bytes = converttest::readBytes(legacy);
+            converttest::writeBytes(archive, QByteArray("ARCHIVE:") + bytes);
+            return !bytes.isEmpty();
+        };
+    }
+    void TearDown() override {
+        tfWinBackupWriter() = nullptr;
+        PDataFile().Clear();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    ExportOutcome exportTo(const QString& chosen, const Company& co = {},
+                           std::function<void(DBToCIndex&)> prepare = {}) {
+        const QString store = path(QStringLiteral("Acme.tf2012"));
+        if (!QFileInfo::exists(store)) {
+            EXPECT_TRUE(writeCompany(store, co));
+        }
+        ExportRequest request;
+        request.storePath = store;
+        request.chosenPath = chosen;
+        request.rtPass = QStringLiteral("secret");
+        request.prepare = std::move(prepare);
+        {
+            store::Error error;
+            auto s = store::Store::open(store, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+            store::Context ctx(s);
+            request.metaData = DBToCIndex::gatherEdListMetaData(ctx);
+        }
+        return ExportCompanyToOtherEdition(request);
+    }
+
+    // Opens an exported file on the program-wide handle.
+    void openLegacy(const QString& p) {
+        ASSERT_EQ(CIdbopen(PDataFile(), p, buffer.data(), int(buffer.size()), 0, 2, GetIndexList(469)),
+                  kCiFound);
+    }
+    void closeLegacy() { cidclose(PDataFile()); }
+
+    // One packed list record read back into the layout's memory form, unscrambled.
+    template <class Record>
+    bool readList(std::unique_ptr<DataListInfo> layout, int16_t index, int32_t key, uint32_t recNum,
+                  Record* record, int scrambler = kListScrambler) {
+        LegacyDataList list(std::move(layout));
+        CompressedRecordBuffer in(list, record, PDataFile());
+        std::unique_ptr<DBCallback> scramble = MakeScrambler(scrambler);
+        std::optional<DBRecord> r;
+        if (index == 49)
+            r.emplace(PDataFile(), index, "", recNum);
+        else
+            r.emplace(PDataFile(), index, key, recNum);
+        r->InstallCallbacks(scramble.get());
+        return r->Read(in) == kIORead;
+    }
+    QByteArray readRaw(int16_t index, int32_t key, uint32_t recNum, DBCallback* scramble = nullptr) {
+        std::vector<char> bytes(30000);
+        NoFlipRecordBuffer in(bytes.data(), uint16_t(bytes.size()));
+        DBRecord r(PDataFile(), index, key, recNum);
+        r.InstallCallbacks(scramble);
+        if (r.Read(in) != kIORead)
+            return {};
+        return QByteArray(bytes.data(), in.bytesRead());
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kLegacyMaxRecord);
+};
+
+QSet<QString> filesIn(const QString& folder) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+TEST_F(Export, ListsKeepTheOtherEditionsRules) {
+    Company co;
+    co.customerName = QString(40, QLatin1Char('A')) + QStringLiteral("é"); // 42 bytes in UTF-8
+    ASSERT_EQ(co.customerName.toUtf8().size(), 42);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+
+    OtherAccntType account;
+    ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 1, &account));
+    EXPECT_STREQ(account.name, "Checking");
+    EXPECT_EQ(balTypeToCDString(&account.endingBal), QStringLiteral("125.50$"));
+    EXPECT_EQ(account.deleted, 0);
+    ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 2, &account));
+    EXPECT_EQ(account.deleted, 1) << "an account without a name goes deleted";
+
+    // The name is cut within 41 bytes, before the character the cut would split; the layer then writes
+    // it in Windows Latin 1.
+    OtherNameType name;
+    ASSERT_TRUE(readList(NameDataListInfo(), 1, 1, 3, &name));
+    const QByteArray cut = CutUtf8(co.customerName, 41);
+    EXPECT_EQ(cut.size(), 40);
+    EXPECT_EQ(QString::fromUtf8(name.name), QString::fromUtf8(cut));
+    EXPECT_EQ(name.salesTaxCode, 1);
+
+    const struct {
+        uint32_t recNum;
+        bool emptyOnHand;
+        int subLevel;
+    } items[] = {{5, true, 0}, {6, false, 0}, {7, true, 1}};
+    for (const auto& c : items) {
+        OtherItemType item;
+        ASSERT_TRUE(readList(ItemDataListInfo(), 1, 3, c.recNum, &item)) << c.recNum;
+        EXPECT_EQ(item.qtyOnHand.IsEmpty(), c.emptyOnHand) << c.recNum;
+        EXPECT_EQ(item.subLevel, c.subLevel) << c.recNum;
+    }
+    OtherItemType item;
+    EXPECT_FALSE(readList(ItemDataListInfo(), 1, 3, 32001, &item)) << "the built-in item stays behind";
+    ASSERT_TRUE(readList(ItemDataListInfo(), 1, 3, 5, &item));
+    EXPECT_EQ(item.histDiskSize, 3 * 34);
+    EXPECT_EQ(item.latestTargNum, 100u);
+
+    // The memo the list still counts a delete of comes back deleted under its number.
+    OtherMemoDataDict41 memo;
+    ASSERT_TRUE(readList(MemoDataListInfo41(), 1, 8, 4, &memo));
+    EXPECT_EQ(memo.deleted, 1);
+    EXPECT_EQ(memo.delCount, 3);
+
+    OtherSalesTaxCodeType code;
+    ASSERT_TRUE(readList(SalesTaxCodeDataListInfo(), 1, 42, 2, &code));
+    EXPECT_EQ(code.code, QStringLiteral("Non"));
+    closeLegacy();
+}
+
+TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherMasterType master;
+    ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 10, &master, kTxnScrambler));
+    EXPECT_EQ(master.customStyle, 9) << "a sales receipt takes its own template";
+    EXPECT_EQ(master.firstTarg, 100u);
+    EXPECT_FALSE(readList(MasterDataListInfo(), 8, 0, 11, &master, kTxnScrambler))
+        << "a header whose first line has no view is left out";
+    OtherTargType line;
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 100, &line, kTxnScrambler));
+    EXPECT_EQ(line.view, 5);
+    EXPECT_EQ(line.item, 5);
+    EXPECT_FALSE(readList(TargDataListInfo(), 49, 0, 101, &line, kTxnScrambler));
+
+    // Activities are filed under their date; hours become seconds, none the empty time.
+    const int32_t key = int32_t((2012u << 16) | (5u << 8) | 6u);
+    const struct {
+        uint32_t recNum;
+        int32_t seconds;
+        int16_t flags;
+    } times[] = {{1, 5400, 0}, {2, 0, int16_t(0x8000)}};
+    for (const auto& t : times) {
+        OtherFTimeActivityDataDict41 a;
+        ASSERT_TRUE(readList(FTimeActivityDataListInfo41(), 25, key, t.recNum, &a, kNoScrambler)) << t.recNum;
+        EXPECT_EQ(a.duration.seconds, t.seconds);
+        EXPECT_EQ(a.duration.flags, t.flags);
+    }
+    closeLegacy();
+}
+
+TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
+    Company co;
+    co.invoiceStyle = 5;
+    co.timeChoice = 6;
+    co.historyLines = 200; // well over 3,000 bytes of text
+    co.dictionaryEntries = 25;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    // The other edition has invoice styles 0 to 3; the headers still follow style 5 (the "other" style).
+    OtherPref1DiskType prefs;
+    const QByteArray p1 = readRaw(6, 0, 3);
+    Pref1DiskType_DD()->DiskToMem(1, kHostByteOrder, &prefs, p1.constData(), int16_t(p1.size()), 0, false);
+    EXPECT_EQ(prefs.invType, 3);
+    EXPECT_EQ(prefs.isAccntntCopy, 0);
+    EXPECT_EQ(prefs.accntntSplitTime, 0u);
+    EXPECT_EQ(prefs.autoCalculatePayment, 1) << "on when the company has no setting";
+    EXPECT_EQ(prefs.autoNumberGJE, 0);
+    OtherMasterType invoice;
+    ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
+    EXPECT_EQ(invoice.customStyle, 3);
+    OtherTEJDiskType time;
+    const QByteArray tej = readRaw(6, 0, 9);
+    TEJDiskType_DD()->DiskToMem(1, kHostByteOrder, &time, tej.constData(), int16_t(tej.size()), 0, false);
+    EXPECT_EQ(time.firstDayOfWorkWeek, 7);
+    EXPECT_EQ(time.numTimeRecords, 2u);
+    OtherDynamicPrefsDiskType dynamic;
+    const QByteArray dyn = readRaw(6, 0, 62);
+    DynPrefsDataInfo_DD()->DiskToMem(1, kHostByteOrder, &dynamic, dyn.constData(), int16_t(dyn.size()), 0,
+                                     false);
+    EXPECT_EQ(dynamic.totInList[0], 2) << "accounts";
+    EXPECT_EQ(dynamic.totInList[2], 4) << "items";
+    EXPECT_EQ(dynamic.totInList[8], 1) << "memos";
+    EXPECT_EQ(dynamic.totTrans, 3u);
+    EXPECT_EQ(dynamic.totTargets, 6u);
+
+    // The version history is cut at 3,000 bytes.
+    const QByteArray history = readRaw(6, 0, 6);
+    EXPECT_EQ(history.size(), 3001);
+    EXPECT_TRUE(history.startsWith("1/1/2001 Tallyfold 2012 Release 0\r1/2/2001"));
+
+    // 20 definitions for the first dictionary; the second's continue at 21. Each is filed one below its
+    // number.
+    OtherAttributeDefType definition;
+    EXPECT_TRUE(readList(AttributeDefDataListInfo(), 1, 49, 20, &definition));
+    EXPECT_STREQ(definition.name, "Field 0.19");
+    ASSERT_TRUE(readList(AttributeDefDataListInfo(), 1, 49, 21, &definition));
+    EXPECT_STREQ(definition.name, "Field 1.0");
+    EXPECT_FALSE(readList(AttributeDefDataListInfo(), 1, 49, 23, &definition));
+    const QByteArray second = readRaw(1, 25, 1);
+    ASSERT_EQ(second.size(), 44);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(second.constData()) + 2, 1), 2);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(second.constData()) + 4, 1), 21);
+
+    // The ten form templates with their order; no mileage rates, no mileage record.
+    OtherCustomStyleType style;
+    ASSERT_TRUE(readList(std::make_unique<DataListInfo>(CustomStyle_DD()), 1, 15, 9, &style));
+    EXPECT_STREQ(style.name, "Custom Sales Receipt");
+    EXPECT_EQ(style.styleView, 2);
+    EXPECT_EQ(readRaw(6, 0, 27).size(), 22);
+    EXPECT_FALSE(readRaw(1, 31, 10).isEmpty());
+    EXPECT_TRUE(readRaw(1, 344, 1).isEmpty());
+    closeLegacy();
+}
+
+TEST_F(Export, AnAccountantsCopyCarriesTheTimeAndMileageRatesGoInOneRecord) {
+    Company co;
+    co.mileageRates = true;
+    const QString store = path(QStringLiteral("Acme.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = path(QStringLiteral("Copy.tfw"));
+    request.accountantsCopy = true;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(ExportCompanyToOtherEdition(request).ok);
+    openLegacy(request.chosenPath);
+    OtherPref1DiskType prefs;
+    const QByteArray p1 = readRaw(6, 0, 3);
+    Pref1DiskType_DD()->DiskToMem(1, kHostByteOrder, &prefs, p1.constData(), int16_t(p1.size()), 0, false);
+    EXPECT_EQ(prefs.isAccntntCopy, 1);
+    EXPECT_GE(qint64(prefs.accntntSplitTime), before);
+    const QByteArray rates = readRaw(1, 344, 1);
+    ASSERT_EQ(rates.size(), 8 + 8);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(rates.constData()) + 6, 1), 1);
+    EXPECT_EQ(LegacyLoad32(reinterpret_cast<const uint8_t*>(rates.constData()) + 8, 1),
+              (2012u << 16) | 0x101u);
+    closeLegacy();
+}
+
+TEST_F(Export, ItemHistoryGoesInRecordsOf881Entries) {
+    Company co;
+    co.historyEntries = 1000;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 0).size(), 881 * 34);
+    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 881).size(), 119 * 34);
+    closeLegacy();
+}
+
+TEST_F(Export, TheUserRecordOpensWithTheRoundTripPassword) {
+    const QString sha1 = QStandardPaths::findExecutable(QStringLiteral("sha1sum"));
+    const auto digest = [&](const QByteArray& text) {
+        QProcess p;
+        p.start(sha1, {});
+        p.write(text);
+        p.closeWriteChannel();
+        p.waitForFinished();
+        return QByteArray::fromHex(p.readAllStandardOutput().left(40));
+    };
+    const struct {
+        QString password;
+        QByteArray hashed;
+    } cases[] = {{QStringLiteral("a password of 25 letters!"), "a password of 25 le"}, {QString(), ""}};
+    for (const auto& c : cases) {
+        bool cipher = false;
+        QByteArray record = ExportUserRecord(c.password, 123456789, 1, &cipher);
+        ASSERT_TRUE(cipher);
+        APrefUserCallback scramble;
+        ASSERT_TRUE(scramble.CallBeforeWrite(record.data(), uint32_t(record.size())));
+        ASSERT_TRUE(scramble.CallAfterRead(record.data(), uint32_t(record.size())));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record.constData());
+        EXPECT_EQ(bytes[0], 7);
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 2), "Admin");
+        EXPECT_EQ(bytes[32], 6) << "the digest's marker";
+        if (!sha1.isEmpty()) {
+            EXPECT_EQ(record.mid(33, 19), digest("Admin" + c.hashed).left(19));
+        }
+        const QByteArray rights = record.mid(62, 36);
+        EXPECT_EQ(rights.left(34), QByteArray(34, '\1'));
+        EXPECT_EQ(rights.mid(34), QByteArray("\0\1", 2));
+    }
+}
+
+TEST_F(Export, TheStoreTravelsIn30000ByteRecords) {
+    for (const int size : {30000, 30001}) {
+        const QString source = path(QStringLiteral("store-%1").arg(size));
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7);
+        converttest::writeBytes(source, bytes);
+        const QString legacy = path(QStringLiteral("pack-%1.tfw").arg(size));
+        {
+            DBToCIndex c(source, legacy, {});
+            ASSERT_TRUE(c.prepareSink());
+            c.packupMacFile();
+            EXPECT_FALSE(c.isCancelled());
+            c.close();
+        }
+        openLegacy(legacy);
+        QByteArray back = readRaw(1, kStorePackKey, 1);
+        EXPECT_EQ(back.size(), 30000);
+        const QByteArray second = readRaw(1, kStorePackKey, 2);
+        EXPECT_EQ(second.size(), size - 30000);
+        EXPECT_EQ(back + second, bytes);
+        closeLegacy();
+    }
+}
+
+TEST_F(Export, TheFileIsPutInPlaceWholeOrNotAtAll) {
+    // A plain export and an archive (the extension in any case) leave the chosen file alone in the folder.
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    const ExportOutcome archived = exportTo(path(QStringLiteral("Acme.TFB")));
+    ASSERT_TRUE(archived.ok);
+    EXPECT_TRUE(archived.archive);
+    EXPECT_TRUE(converttest::readBytes(path(QStringLiteral("Acme.TFB"))).startsWith("ARCHIVE:"));
+    EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
+
+    // A cancel, a failed step and a failed archive leave an existing file as it was and nothing else.
+    const converttest::FileState before = converttest::stateOf(path(QStringLiteral("Acme.tfw")));
+    const ExportOutcome cancelled =
+        exportTo(path(QStringLiteral("Acme.tfw")), {}, [](DBToCIndex& c) { c.cancel(); });
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_TRUE(cancelled.cancelled);
+    const ExportOutcome failed = exportTo(path(QStringLiteral("Acme.tfw")), {}, [](DBToCIndex& c) {
+        c.writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
+    });
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.cancelled);
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tfw"))), before);
+    // A company file that cannot be read makes no file either.
+    ExportRequest unreadable;
+    unreadable.storePath = path(QStringLiteral("Missing.tf2012"));
+    unreadable.chosenPath = path(QStringLiteral("Missing.tfw"));
+    EXPECT_FALSE(ExportCompanyToOtherEdition(unreadable).ok);
+    const converttest::FileState company = converttest::stateOf(path(QStringLiteral("Acme.tf2012")));
+    EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.tf2012"))).ok) << "the company file itself is refused";
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.tf2012"))), company);
+    tfWinBackupWriter() = [](const QString&, const QString&) { return false; };
+    const converttest::FileState archiveBefore = converttest::stateOf(path(QStringLiteral("Acme.TFB")));
+    EXPECT_FALSE(exportTo(path(QStringLiteral("Acme.TFB"))).ok);
+    EXPECT_EQ(converttest::stateOf(path(QStringLiteral("Acme.TFB"))), archiveBefore);
+    EXPECT_EQ(filesIn(dir.path()), (QSet<QString>{"Acme.TFB", "Acme.tf2012", "Acme.tfw"}));
+}
+
+TEST_F(Export, PayrollListsGoAndADamagedW2AdjustmentEndsTheExport) {
+    Company co;
+    co.w2 = QByteArray(20, 'w');
+    LegacyStore32(reinterpret_cast<uint8_t*>(co.w2.data()), 20, 1);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    EXPECT_EQ(readRaw(1, 3001, 7).size(), 24);
+    const QByteArray ytd = readRaw(1, 3000, 7);
+    OtherPayItemYTD list;
+    list.Resize(8);
+    PayItemYTDDictInfo()->DiskToMem(1, kHostByteOrder, &list, ytd.constData(), int16_t(ytd.size()), 0, false);
+    EXPECT_EQ(list.numElements, 2);
+    EXPECT_EQ(list.elements[1].payItem, 41);
+    closeLegacy();
+
+    QTemporaryDir other;
+    LegacyStore32(reinterpret_cast<uint8_t*>(co.w2.data()), 200, 1);
+    const QString store = QDir(other.path()).filePath(QStringLiteral("W2.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = QDir(other.path()).filePath(QStringLiteral("W2.tfw"));
+    const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("damaged"))) << outcome.reason.toStdString();
+    EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"W2.tf2012"}));
+}
+
+TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
+    Company co;
+    co.reportBody = QByteArray("\x44\x57\x32\x00\x03\x00xyz\x44\x57\x00\x00\x00\x00", 15);
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherMemRptELType entry;
+    ASSERT_TRUE(readList(MemRptDataListInfo(), 1, 12, 1, &entry));
+    EXPECT_STREQ(entry.name, "Cafe report");
+    EXPECT_EQ(entry.size, 96 + 6) << "tag 50 is left out";
+    EXPECT_EQ(readRaw(1, 27, 1).size(), 96 + 6);
+    closeLegacy();
+
+    QTemporaryDir other;
+    co.reportBody = QByteArray("\x44\x57\x02\x00\x40\x00xy", 8);
+    const QString store = QDir(other.path()).filePath(QStringLiteral("Damaged.tf2012"));
+    ASSERT_TRUE(writeCompany(store, co));
+    ExportRequest request;
+    request.storePath = store;
+    request.chosenPath = QDir(other.path()).filePath(QStringLiteral("Damaged.tfw"));
+    const ExportOutcome outcome = ExportCompanyToOtherEdition(request);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("damaged"))) << outcome.reason.toStdString();
+    EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"Damaged.tf2012"}));
+}
+
+TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
+    const QString back = path(QStringLiteral("back.tf2012"));
+    legacytest::writeBytes(back, QByteArray());
+    CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    conv.run();
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Error error;
+    auto s = store::Store::open(back, store::CoreDataSimpleDocument::currentModel(), {}, &error);
+    ASSERT_TRUE(s);
+    store::Context ctx(s);
+    const auto one = [&](const char* entity, int recNum) {
+        const auto found = ctx.fetch(store::FetchRequest(
+            QString::fromLatin1(entity), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+        return found.size() == 1 ? found.front() : store::ObjectPtr();
+    };
+    ASSERT_TRUE(one("accounts", 1));
+    EXPECT_EQ(one("accounts", 1)->value(u"name").toString(), QStringLiteral("Checking"));
+    EXPECT_EQ(one("accounts", 1)->value(u"endingBal").value<store::Decimal>().toDouble(), 125.5);
+    ASSERT_TRUE(one("names", 3));
+    EXPECT_EQ(one("names", 3)->value(u"name").toString(), QStringLiteral("Acme"));
+    EXPECT_TRUE(one("names", 3)->value(u"taxable").toBool());
+    ASSERT_TRUE(one("items", 7));
+    EXPECT_EQ(one("items", 7)->toOne(u"parentMO")->value(u"recNum").toInt(), 5);
+    ASSERT_TRUE(one("targs", 100));
+    EXPECT_EQ(one("targs", 100)->toOne(u"masterMO")->value(u"recNum").toInt(), 10);
+    EXPECT_EQ(one("targs", 100)->value(u"amount").value<store::Decimal>().toDouble(), 20.0);
+    EXPECT_TRUE(one("targs", 100)->value(u"isActive").toBool());
+    EXPECT_EQ(one("memos", 1)->value(u"name").toString(), QStringLiteral("Thank you"));
+    ASSERT_TRUE(one("vendorTypes", 2) && one("jobTypes", 2));
+    EXPECT_EQ(one("vendorTypes", 2)->toOne(u"parentMO")->value(u"recNum").toInt(), 1);
+    EXPECT_EQ(one("jobTypes", 2)->toOne(u"parentMO")->value(u"recNum").toInt(), 1);
+    ASSERT_TRUE(one("toDos", 1));
+    EXPECT_EQ(one("toDos", 1)->value(u"toDoText").toString(), QStringLiteral("Call the bank"));
+    EXPECT_EQ(one("toDos", 1)->value(u"remindDate").toDateTime().date(), QDate(2012, 6, 1));
+    ASSERT_TRUE(one("vehicles", 1));
+    EXPECT_EQ(one("vehicles", 1)->value(u"vehicleName").toString(), QStringLiteral("Van"));
+    ASSERT_TRUE(one("vehicleTrips", 1));
+    EXPECT_EQ(one("vehicleTrips", 1)->value(u"notes").toString(), QStringLiteral("To the client"));
+    EXPECT_EQ(one("vehicleTrips", 1)->value(u"vehicle").toInt(), 1);
+    ASSERT_TRUE(one("memTrans", 1) && one("memTxnTargs", 1));
+    EXPECT_EQ(one("memTxnTargs", 1)->value(u"memo").toString(), QStringLiteral("July rent"));
+    ASSERT_TRUE(one("links", 1));
+    EXPECT_EQ(one("links", 1)->value(u"mOne").toInt(), 10);
+    EXPECT_EQ(one("links", 1)->value(u"amount").value<store::Decimal>().toDouble(), 5.0);
+    // The file is whole and the books balance.
+    QString unbalanced;
+    EXPECT_TRUE(booksBalance(back, &unbalanced)) << unbalanced.toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(back).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    ASSERT_TRUE(one("masters", 12));
+    EXPECT_EQ(one("masters", 12)->value(u"date").toDateTime().date(), QDate(2012, 3, 4));
+}
+
+} // namespace
+
+namespace {
+
+using namespace convert;
+
+// Tagged records as this system stores them: {0x5744, tag, size} and the data, least significant byte
+// first.
+QByteArray tagged(int tag, const QByteArray& data) {
+    QByteArray out(6, '\0');
+    auto* h = reinterpret_cast<uint8_t*>(out.data());
+    LegacyStore16(h, 0x5744, 1);
+    LegacyStore16(h + 2, uint16_t(tag), 1);
+    LegacyStore16(h + 4, uint16_t(data.size()), 1);
+    return out + data;
+}
+
+QByteArray reportDates() {
+    MemRptData1Type40 own;
+    own.rowAxis = 3;
+    own.dateCritLow = DateType(15, 3, 112); // 3/15/2012
+    const std::vector<uint8_t> disk = MemRptData1Type40_DD()->MemToDiskBytes(kHostByteOrder, 1, &own);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
+
+TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
+    const QVariantMap header{{QStringLiteral("name"), QStringLiteral("Café sales")},
+                             {QStringLiteral("reportDefType"), 12}};
+    const QByteArray end = tagged(0, {});
+    const struct {
+        const char* what;
+        QByteArray records;
+        MemRptResult result;
+        int size; // of the translated body
+    } cases[] = {
+        {"only the end", end, MemRptResult::Translated, 96 + 6},
+        {"a left-out tag counts nothing", tagged(50, QByteArray(10, 'x')) + end, MemRptResult::Translated,
+         96 + 6},
+        {"dates go to the other layout", tagged(1, reportDates()) + end, MemRptResult::Translated,
+         96 + 6 + 50 + 6},
+        {"time settings go as they are", tagged(31, QByteArray(9, 'z')) + end, MemRptResult::Translated,
+         96 + 6 + 9 + 6},
+        {"a record of no layout's size", tagged(2, QByteArray(3, '\0')) + end, MemRptResult::Refused, 0},
+        {"a header not accepted", QByteArray("\x01\x02\x00\x00\x00\x00", 6), MemRptResult::Refused, 0},
+        {"a size past the end", tagged(2, QByteArray(2, '\0')).left(7), MemRptResult::Damaged, 0},
+        {"half a header", end.left(4), MemRptResult::Damaged, 0},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        ASSERT_EQ(RemapMemRpt(header, c.records, 1, 1, &out), c.result) << c.what;
+        if (c.result != MemRptResult::Translated)
+            continue;
+        EXPECT_EQ(out.size(), c.size) << c.what;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(out.constData());
+        EXPECT_EQ(LegacyLoad16(bytes + 2, 1), c.size) << c.what;
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 4), "Cafe sales") << c.what;
+    }
+
+    // The translated dates record holds the other edition's 32-bit date.
+    QByteArray out;
+    ASSERT_EQ(RemapMemRpt(header, tagged(1, reportDates()) + end, 1, 1, &out), MemRptResult::Translated);
+    MemRptData1Type other;
+    MemRptData1Type_DD()->DiskToMem(1, kHostByteOrder, &other, out.constData() + 96 + 6, 50, 0, false);
+    EXPECT_EQ(other.rowAxis, 3);
+    EXPECT_EQ(other.dateCritLow, (DateTypeWin{15, 3, 2012}));
+}
+
+// A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.
+QByteArray timeSettings(bool withLeftOut) {
+    UTagBufWriter writer(1);
+    EXPECT_TRUE(writer.Alloc());
+    BalType hours;
+    cdStringToBalType(QStringLiteral("1.5#"), &hours);
+    NoFlipRecordBuffer amount(&hours, sizeof hours);
+    EXPECT_TRUE(writer.AddRecord(UTag{13, 1, 0}, &amount));
+    if (withLeftOut) {
+        char four[4] = {1, 2, 3, 4};
+        NoFlipRecordBuffer other(four, sizeof four);
+        EXPECT_TRUE(writer.AddRecord(UTag{28, 1, 0}, &other));
+    }
+    uint16_t length = 0;
+    const auto* bytes = static_cast<const char*>(writer.GetFlippedWriteBuffer(1, &length));
+    return QByteArray(bytes, length);
+}
+
+TEST(ExportReports, TimeSettingsTakeTheOtherEditionsTimesUnlessTheirLengthChanges) {
+    const QByteArray end = tagged(0, {});
+    for (const bool leftOut : {false, true}) {
+        const QByteArray settings = timeSettings(leftOut);
+        QByteArray out;
+        ASSERT_EQ(RemapMemRpt({}, tagged(31, settings) + end, 1, 1, &out), MemRptResult::Translated);
+        const QByteArray written = out.mid(96 + 6, settings.size());
+        if (leftOut) {
+            EXPECT_EQ(written, settings) << "a translation of another length leaves the record as it was";
+            continue;
+        }
+        TimeType70 time;
+        std::memcpy(&time, written.constData() + 10 + 8, sizeof time);
+        EXPECT_EQ(time.seconds, 5400);
+        EXPECT_EQ(time.flags, 0);
+    }
+}
+
+TEST(ExportReports, NamesBecomeAscii) {
+    EXPECT_EQ(CleanMemRptName(QStringLiteral("Crème brûlée Ωmega")), QStringLiteral("Creme brulee ?mega"));
+    EXPECT_EQ(CleanMemRptName(QString(600, QLatin1Char('n'))).size(), 511);
+}
+
+} // namespace
+
+namespace {
+
+using namespace convert;
+
+QByteArray ytdBlock(int claimed, int entries, int order) {
+    QByteArray b(16 + 16 * entries, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(b.data());
+    LegacyStore16(p, uint16_t(claimed), order);
+    LegacyStore16(p + 2, 3, order);
+    LegacyStore16(p + 4, 7, order);
+    LegacyStore32(p + 6, 3, order);
+    for (int k = 0; k < entries; ++k) {
+        LegacyStore16(p + 16 + 16 * k, uint16_t(40 + k), order);
+        BalType amount(12, 50, kBalDollar, true, false);
+        if (order != kHostByteOrder)
+            amount.Swap();
+        std::memcpy(p + 16 + 16 * k + 2, &amount, 6);
+    }
+    return b;
+}
+
+TEST(ExportPayroll, StoredListsAreReadWithinTheirBytes) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int order;
+        int count; // -1: none
+    } cases[] = {
+        {"as stored", ytdBlock(2, 2, 1), 1, 2},
+        {"the other byte order", ytdBlock(2, 2, 2), 2, 2},
+        {"more claimed than held", ytdBlock(5, 1, 1), 1, 1},
+        {"only the count's low byte", ytdBlock(0x101, 2, 1), 1, 1},
+        {"shorter than a header", ytdBlock(1, 1, 1).left(15), 1, -1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<OtherPayItemYTD> list = ExportYTDList(c.bytes, c.order);
+        ASSERT_EQ(list.has_value(), c.count >= 0) << c.what;
+        if (!list)
+            continue;
+        EXPECT_EQ(list->numElements, c.count) << c.what;
+        EXPECT_EQ(list->recId, 3) << c.what;
+        EXPECT_EQ(list->flag0 + list->flag1, 2) << c.what;
+        if (c.count > 0) {
+            EXPECT_EQ(list->elements[0].payItem, 40) << c.what;
+            EXPECT_EQ(balTypeToCDString(&list->elements[0].amounts1[0]), QStringLiteral("12.50$")) << c.what;
+        }
+    }
+
+    QByteArray w2(20, 'w');
+    LegacyStore32(reinterpret_cast<uint8_t*>(w2.data()), 12, 1);
+    const std::optional<QByteArray> record = ExportW2Adjustment(w2, 1, 1);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), 4 + 12);
+    LegacyStore32(reinterpret_cast<uint8_t*>(w2.data()), 21, 1);
+    EXPECT_FALSE(ExportW2Adjustment(w2, 1, 1)) << "a size past the stored bytes";
+    EXPECT_FALSE(ExportW2Adjustment(w2.left(3), 1, 1));
+}
+
+} // namespace
