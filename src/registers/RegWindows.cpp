@@ -45,6 +45,7 @@
 #include "transactions/TransGuessView.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 #include "transactions/TransView.h"
 #include "transactions/TransVoid.h"
@@ -1148,7 +1149,9 @@ store::TFCoreDataAccess* RegAddNewTransactionInRegister(int16_t account, RegDown
         if (rec <= 0 && !tx.accountName.isEmpty())
             rec = EdListStringToItem(accounts, 0, tx.accountName, kSearchExact);
         const Accnt* a = accountOf(rec);
-        if (a && !a->GetDeleted() && TEditIsValidAccntView(rec, 0))
+        const std::optional<int16_t> type =
+            a && !a->GetDeleted() ? TransServices().accountType(rec) : std::optional<int16_t>();
+        if (type && *type != kAccntTypeNonPosting)
             entry.accountRecNum = rec;
     }
     entry.hasPayeeAlias = tx.hasPayeeAlias;

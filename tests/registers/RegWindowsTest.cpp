@@ -476,11 +476,9 @@ TEST_F(RegWindowsTest, ADownloadEntersAPlainValueWithoutColons) {
     tx.memo = QStringLiteral("POS purchase");
     tx.accountName = QStringLiteral("A5");
     tx.accountID = 5;
-    // The engine knows the expense account 5, and a new transaction's view takes every account.
+    // The engine knows the expense account 5 and the non-posting account 6.
     for (int16_t a = 1; a <= 12; ++a)
-        rec.accountTypes[a] = a == 5 ? int16_t(12) : int16_t(0);
-    // (The fixture's next start-up clears the views again.)
-    TransViewRegister(0, std::make_unique<EstimateView>());
+        rec.accountTypes[a] = a == 5 ? int16_t(12) : a == 6 ? int16_t(15) : int16_t(0);
     EXPECT_TRUE(RegAddNewTransactionInRegister(1, tx));
     EXPECT_EQ(tx.name, QStringLiteral("ACMEHARDWARE 12"));
     ASSERT_EQ(entered.size(), 1u);
@@ -493,9 +491,13 @@ TEST_F(RegWindowsTest, ADownloadEntersAPlainValueWithoutColons) {
     // The Record and Restore buttons come on for the user to record it.
     EXPECT_TRUE(FormWinGetObj(form, kRegObjRecord)->isEnabled());
 
-    // An account the company does not have is shown, not taken.
+    // An account the company does not have, or one no line posts to, is shown, not taken.
     tx.accountName = QStringLiteral("No such account");
     tx.accountID = 99;
+    EXPECT_TRUE(RegAddNewTransactionInRegister(1, tx));
+    EXPECT_EQ(entered.back().accountRecNum, 0);
+    tx.accountName = QStringLiteral("A6");
+    tx.accountID = 6;
     EXPECT_TRUE(RegAddNewTransactionInRegister(1, tx));
     EXPECT_EQ(entered.back().accountRecNum, 0);
 
@@ -503,7 +505,7 @@ TEST_F(RegWindowsTest, ADownloadEntersAPlainValueWithoutColons) {
     blank = false;
     saves = false;
     EXPECT_EQ(RegAddNewTransactionInRegister(1, tx), nullptr);
-    EXPECT_EQ(entered.size(), 2u);
+    EXPECT_EQ(entered.size(), 3u);
     // No open register: nothing.
     EXPECT_EQ(RegAddNewTransactionInRegister(12, tx), nullptr);
 }
