@@ -39,6 +39,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("customerCenter:"),
         QStringLiteral("vendorCenter:"),
         QStringLiteral("transactionCenter:"),
+        QStringLiteral("payrollItemList:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

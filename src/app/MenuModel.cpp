@@ -130,6 +130,7 @@ MenuModel MainMenuModel() {
                  E::command(127, QStringLiteral("Class List")),
                  E::command(125, QStringLiteral("Employee List")),
                  E::command(258, QStringLiteral("Other Names List")),
+                 E::named(QStringLiteral("payrollItemList:"), QStringLiteral("Payroll Item List")),
                  E::separator(),
                  E::command(128, QStringLiteral("Customer Type List")),
                  E::command(129, QStringLiteral("Vendor Type List")),

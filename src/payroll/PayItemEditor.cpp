@@ -695,6 +695,14 @@ void PayItemFieldChanged(FormWinType* form, PayItemEdit& e, int16_t object, EdLi
             refresh(form, payobj::kW2Tracking);
         }
         break;
+    case payobj::kAmount:
+    case payobj::kLimit:
+        // A deduction shows (and so saves) its amounts negative, the other custom kinds positive.
+        if (e.payItemType >= kPayKindCommission && e.payItemType <= kPayKindCoContrib) {
+            signAmounts(e, e.payItemType == kPayKindDeduction);
+            refresh(form, object);
+        }
+        break;
     case payobj::kW2Tracking:
         if (e.w2Tracking == 3 && anyItemTracks(3)) {
             warnAt(windowOf(form), kWarnings, paywarn::kTrackingTaken, object);

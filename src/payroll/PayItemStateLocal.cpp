@@ -309,8 +309,9 @@ void applyPreparedName(PayItemEdit& e) {
 }
 
 constexpr std::initializer_list<int16_t> kCompanyFields = {29634, 29635, 29636, 29666, 29637,
-                                                           29667, 29643, 29644, 29648};
-constexpr std::initializer_list<int16_t> kEmployeeFields = {29638, 29639, 29640, 29641, 29649, 29650, 29653};
+                                                           29647, 29667, 29643, 29644, 29648};
+constexpr std::initializer_list<int16_t> kEmployeeFields = {29638, 29639, 29640, 29641,
+                                                            29649, 29650, 29653, 29652};
 
 } // namespace
 

@@ -1,0 +1,150 @@
+// The payroll item windows from the program's start-up: Lists > Payroll Item List with the special items
+// made at first use, New with the kind chosen by keyboard, the editor's fields typed and OK; a state
+// unemployment item's editor; pictures of the windows under the virtual display.
+
+#include "payroll/PayItemEditor.h"
+#include "payroll/PayItemList.h"
+
+#include "../program/ProgramWalk.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/PayItemListWindow.h"
+#include "core/CarbonResourceMgr.h"
+#include "forms/FormObj.h"
+#include "forms/FormWin.h"
+#include "lists/EdListCompanyStore.h"
+#include "payroll/PayItem.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QProcess>
+#include <QTreeView>
+
+namespace {
+
+constexpr int16_t kDeductionRadio = 30434;
+constexpr int16_t kSUIRadio = 30438;
+
+class PayItemWindowsTest : public programtest::ProgramCompany {
+protected:
+    centers::PayItemListWindowController* listWindow() {
+        return centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+    }
+    // Lists > Payroll Item List.
+    centers::PayItemListWindowController* openList() {
+        QAction* command = walk::menuAction(main(), QStringLiteral("payrollItemList:"));
+        EXPECT_TRUE(command && command->isEnabled());
+        if (!command)
+            return nullptr;
+        command->trigger();
+        programtest::turn();
+        centers::PayItemListWindowController* w = listWindow();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    // New in the list: the kind dialog answered by keyboard with the radio, then OK.
+    FormWinType* newItem(centers::PayItemListWindowController& w, int16_t radio) {
+        bool answered = false;
+        const bool seen = withModalForm(
+            [&] {
+                w.outline()->setFocus();
+                QTest::keyClick(w.outline(), Qt::Key_N, Qt::ControlModifier);
+            },
+            [&](FormWinType* kind) {
+                FormWinSelectObj(kind, radio, kFocusTypeMove);
+                FormObj* o = FormWinGetObj(kind, radio);
+                auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+                if (button)
+                    QTest::keyClick(button, Qt::Key_Space);
+                QApplication::processEvents();
+                answered = button != nullptr;
+                click(kind, kOKButtonID);
+            });
+        EXPECT_TRUE(seen) << "New asks the kind";
+        EXPECT_TRUE(answered);
+        programtest::turn();
+        return editor();
+    }
+    static FormWinType* editor() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && FormWinValidObjID(f, payobj::kLiability))
+                    return f;
+        return nullptr;
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    void picture(QWidget* widget, const char* file) {
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !widget)
+            return;
+        QDir().mkpath(dir);
+        widget->show();
+        QTest::qWait(200);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
+    }
+    int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+};
+
+TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rows(*w), 11) << "the special items are made when payroll is first used";
+    ASSERT_NE(FindSpecialPayItem(2), 0);
+    w->widget()->resize(760, 420);
+    picture(w->widget(), "payroll-item-list.png");
+
+    FormWinType* form = newItem(*w, kDeductionRadio);
+    ASSERT_TRUE(form);
+    type(form, payobj::kName, QStringLiteral("Health Insurance"));
+    type(form, payobj::kAmount, QStringLiteral("25.00"));
+    const QString liability =
+        field(form, payobj::kLiability) ? field(form, payobj::kLiability)->text() : QString();
+    EXPECT_FALSE(liability.isEmpty()) << "the payroll liability account is filled in";
+    picture(FormWinGetWindow(form) ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr,
+            "payroll-item-deduction.png");
+    click(form, kOKButtonID);
+    programtest::turn();
+    failShown();
+    const int16_t health = FindPayItemName(QStringLiteral("Health Insurance"));
+    ASSERT_GT(health, 0);
+    EXPECT_EQ(gpPayItemList()->Entry(health)->payItemType, kPayKindDeduction);
+    EXPECT_EQ(rows(*w), 12);
+    // A fresh connection reads the stored row: the deduction's amount stored negative.
+    EXPECT_EQ(sqlite(QStringLiteral(
+                         "SELECT ZNAME || ':' || ZPAYITEMTYPE || ':' || (ZDEFAULTAMOUNT LIKE '-25%%') FROM "
+                         "ZPAYITEMS WHERE ZRECNUM = %1;")
+                         .arg(health)),
+              QStringLiteral("Health Insurance:4:1"));
+}
+
+TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, kSUIRadio);
+    ASSERT_TRUE(form);
+    auto* edit = static_cast<PayItemEdit*>(nullptr);
+    if (EdListView* v = gpPayItemList()->View(0))
+        edit = dynamic_cast<PayItemEdit*>(v->editItem);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->payItemType, kPayKindSUI);
+    FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
+    ASSERT_TRUE(employeeName);
+    EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
+    FormObj* agency = FormWinGetObj(form, 29687);
+    ASSERT_TRUE(agency);
+    EXPECT_FALSE(agency->isHidden());
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
+    click(form, kCancelButtonID);
+    programtest::turn();
+    alerts.shown.clear();
+}
+
+} // namespace
