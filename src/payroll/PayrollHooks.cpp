@@ -15,6 +15,7 @@
 #include "payroll/PayItemStateLocal.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/YTDSetup.h"
 #include "purchases/PurchaseForm.h"
 #include "reports/RptMemFormat.h"
 #include "timejobs/TimeActivity.h"
@@ -104,4 +105,9 @@ void TFPInitModule() {
     InstallPayItemHooks();
     PayItemFormsInstall();
     RptMemSetPayItemCritConverter(PayItemConvertCrit);
+    // A recorded year-to-date adjustment opened from a register or a report cannot be edited.
+    SetOtherFormOpener(kYTDAdjustmentView, [](int16_t, std::shared_ptr<TEditType>, uint32_t) -> TFWindowRef {
+        EditBeginBals();
+        return nullptr;
+    });
 }
