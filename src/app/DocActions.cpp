@@ -40,6 +40,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("vendorCenter:"),
         QStringLiteral("transactionCenter:"),
         QStringLiteral("payrollItemList:"),
+        QStringLiteral("setUpYTDAmounts:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

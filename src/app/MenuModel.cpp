@@ -190,6 +190,10 @@ MenuModel MainMenuModel() {
                            E::command(285, QStringLiteral("Open Purchase Orders")),
                            E::command(264, QStringLiteral("Adjust Quantity/Value on Hand")),
                        }));
+    // The payroll commands are the administrator's and the payroll role's.
+    MenuEntry ytdSetup = E::named(QStringLiteral("setUpYTDAmounts:"), ellipsis("Set Up YTD Amounts"));
+    ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {ytdSetup}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

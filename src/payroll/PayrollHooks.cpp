@@ -16,6 +16,7 @@
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
 #include "payroll/YTDSetup.h"
+#include "payroll/YTDSetupForms.h"
 #include "purchases/PurchaseForm.h"
 #include "reports/RptMemFormat.h"
 #include "timejobs/TimeActivity.h"
@@ -104,6 +105,7 @@ void TFPInitModule() {
     PurchPayrollHooks().findLiabilityAccount = FindLiabilityAccount;
     InstallPayItemHooks();
     PayItemFormsInstall();
+    YTDSetupFormsInstall();
     RptMemSetPayItemCritConverter(PayItemConvertCrit);
     // A recorded year-to-date adjustment opened from a register or a report cannot be edited.
     SetOtherFormOpener(kYTDAdjustmentView, [](int16_t, std::shared_ptr<TEditType>, uint32_t) -> TFWindowRef {

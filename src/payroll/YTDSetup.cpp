@@ -210,10 +210,11 @@ void YTDSummary::countLine(int16_t employee, DateType date, int delta) {
 }
 
 bool YTDSummary::load(store::TFCoreDataAccess& c) {
+    // One count an adjustment: its source line (the line without a payroll item of its own).
     DatabaseDBKeyWithRecNum cursor(c, QStringLiteral("targs"));
     cursor.predicates << store::Predicate::format(QStringLiteral("isBeginBal != NO"))
                       << store::Predicate::format(QStringLiteral("hasPayItem != NO"))
-                      << store::Predicate::format(QStringLiteral("payItem > 0"));
+                      << store::Predicate::format(QStringLiteral("payItem == 0"));
     std::vector<uint32_t> lines;
     while (cursor.Step() == 0) {
         lines.push_back(cursor.GetRecNum());

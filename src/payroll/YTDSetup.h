@@ -52,9 +52,9 @@ struct YTDSummary {
     int16_t total = 0;
     int16_t afterTotal = 0;
 
-    // Adds (delta 1) or removes (-1) one line of the employee dated `date`.
+    // Adds (delta 1) or removes (-1) one adjustment of the employee dated `date`.
     void countLine(int16_t employee, DateType date, int delta);
-    // Reads every view-22 line with a payroll item of the as-of year; false when the store cannot answer.
+    // Counts every adjustment (view 22) of the as-of year; false when the store cannot answer.
     bool load(store::TFCoreDataAccess& connection);
 };
 // The summary for the as-of date: every employee, the period kind of the preferences.

@@ -8,16 +8,22 @@
 #include "../program/ProgramWalk.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
+#include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListName.h"
 #include "payroll/PayItem.h"
+#include "payroll/YTDSetupForms.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTreeView>
 
@@ -91,6 +97,26 @@ protected:
             testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
     }
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+    static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
+        FormObj* editor = table ? TableGetObj(table->peloraTable(), column) : nullptr;
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        return line || !viewer ? line : viewer->findChild<QLineEdit*>();
+    }
+    static void typeCell(FormWinType* form, int16_t grid, int16_t column, const QString& text) {
+        // Leaving the object that has the focus checks and stores it, as a click elsewhere does.
+        ASSERT_TRUE(FormWinValidateCurObj(form, true, true));
+        FormWinSelectObj(form, grid, kFocusTypeMove);
+        programtest::turn();
+        QLineEdit* line = cellLine(form, grid, column);
+        ASSERT_NE(line, nullptr) << grid << ":" << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        programtest::turn();
+    }
 };
 
 TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
@@ -144,6 +170,52 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
     click(form, kCancelButtonID);
     programtest::turn();
+    alerts.shown.clear();
+}
+
+// The set-up runs as of today: late in December, whatever the day the tests run on.
+class YTDWindowsTest : public PayItemWindowsTest {
+protected:
+    YTDWindowsTest() { clockStart = programtest::booksYearNow(); }
+};
+
+TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
+    Name n(kNameEmployee);
+    n.name = QStringLiteral("Robin Park");
+    const int16_t robin = write(gpNameList(), 3, n);
+    ASSERT_GT(robin, 0);
+    QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
+    ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    programtest::turn();
+    FormWinType* summary = EmpYTDSummaryWindow();
+    ASSERT_TRUE(summary);
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(summary)), "ytd-summary.png");
+    click(summary, 51);
+    programtest::turn();
+    FormWinType* adjustment = EmpYTDAdjustmentWindow();
+    ASSERT_TRUE(adjustment) << "the employee's adjustment window";
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    typeCell(adjustment, 30204, 1, QStringLiteral("300"));
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment.png");
+    click(adjustment, 56);
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT count(*) || ':' || group_concat(DISTINCT ZVIEW) || ':' || sum(ZISBEGINBAL) "
+                  "FROM ZTARGS WHERE ZNAMEMO IS NOT NULL;")),
+              QStringLiteral("3:22:3"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZAMOUNT LIKE '-300%%';")
+                   .arg(FindSpecialPayItem(5))),
+        QStringLiteral("1"))
+        << "the withholding typed positive is stored negative";
+    FormWinType* next = EmpYTDAdjustmentWindow();
+    ASSERT_TRUE(next) << "the window goes on to the next period";
+    ASSERT_TRUE(EmpYTDSummaryWindow());
+    const QString row = EmpYTDSummaryRowText(0);
+    EXPECT_TRUE(row.contains(QStringLiteral("Jan \u2713"))) << row.toStdString();
     alerts.shown.clear();
 }
 

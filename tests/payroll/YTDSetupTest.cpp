@@ -136,10 +136,10 @@ TEST_F(YTDSetupTest, AnAdjustmentIsRecordedAndCounted) {
     YTDSummary summary = YTDSummaryCreate(day(31, 3));
     ASSERT_EQ(summary.rows.size(), 1u);
     ASSERT_TRUE(summary.load(connection()));
-    EXPECT_EQ(summary.rows[0].count(1), 2) << "January: two lines with payroll items";
+    EXPECT_EQ(summary.rows[0].count(1), 1) << "January: one adjustment";
     EXPECT_EQ(summary.rows[0].count(2), 0);
-    EXPECT_EQ(summary.rows[0].count(13), 2);
-    EXPECT_EQ(summary.total, 2);
+    EXPECT_EQ(summary.rows[0].count(13), 1);
+    EXPECT_EQ(summary.total, 1);
     EXPECT_EQ(summary.afterTotal, 0);
 
     // Sick hours used move with the recording.
