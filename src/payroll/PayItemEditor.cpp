@@ -510,7 +510,6 @@ void InitializePayItemSubForm(FormWinType* form, PayItemEdit& e, PayItemEdit* as
         asRead->limit = e.limit;
         asRead->limit_Ee = e.limit_Ee;
         asRead->isStateRec = e.isStateRec;
-        asRead->name = e.name;
     }
 }
 
@@ -718,6 +717,10 @@ void PayItemFieldChanged(FormWinType* form, PayItemEdit& e, int16_t object, EdLi
 
 void PayItemKindChanged(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, EdListConnection* c) {
     const int16_t kind = e.payItemType;
+    // The pop-up showing the kind it had is no change (the window's first load of its value).
+    if (kind == e.prevKind) {
+        return;
+    }
     const bool wasState = e.isStateRec;
     e.typeStrId = int16_t(kind + 1);
     e.name.clear();

@@ -475,6 +475,12 @@ intptr_t PayItemsEdList::EditProc(int16_t view, int16_t message, intptr_t p1, in
     case kEdProcPreFillEdit: {
         auto* e = dynamic_cast<PayItemEdit*>(arg<EdListViewEditBase>(p3));
         const auto* preFill = arg<const CEdListPreFill>(p1);
+        // The window loading a new item it prepared already keeps it (its typed name above all); after a
+        // save the next new item is prepared afresh.
+        if (e && p2 == 0 && e->isNewItem && e->payItemType >= 0 &&
+            !(preFill && preFill->GetPreFillRec() > 0)) {
+            return 0;
+        }
         if (!e ||
             !FillPayItem(this, view, preFill && preFill->GetPreFillRec() > 0, int16_t(p2), *e, connection)) {
             return 1;
@@ -566,7 +572,9 @@ intptr_t PayItemsEdList::EditProc(int16_t view, int16_t message, intptr_t p1, in
         return 0;
     case kEdProcIsEditDirty:
         if (auto* dirty = arg<bool>(p2); dirty && current && asRead) {
-            *dirty = PayItemIsDirty(*current, *asRead);
+            // A name typed in another window is the user's entry: the item it sets up is a change.
+            const bool typedName = current->isNewItem && current->isAddOnTheFly && !current->name.isEmpty();
+            *dirty = typedName || PayItemIsDirty(*current, *asRead);
             return 1;
         }
         return 0;

@@ -200,6 +200,9 @@ QString PayLocalityName(int16_t locality) {
 void InitializeStateOrLocalRec(FormWinType* form, PayItemEdit& e) {
     const int16_t kind = e.payItemType;
     const bool local = kind == kPayKindLocal;
+    if (!local && !stateKind(kind)) {
+        return;
+    }
     if (e.isNewItem) {
         if (local && e.locality > 1 && FindLocalityPayItem(e.locality) != 0) {
             e.locality = 1;
@@ -426,6 +429,9 @@ bool PayItemStateRefused(FormWinType* form, PayItemEdit& e, int16_t s) {
 }
 
 void PayItemStateChanged(FormWinType* form, PayItemEdit& e, EdListConnection* c) {
+    if (!stateKind(e.payItemType)) {
+        return;
+    }
     InitializeStateOrLocalRec(form, e);
     if (e.isNewItem) {
         PrefillStatePayItemName(form, e, 1);
