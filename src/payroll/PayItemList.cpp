@@ -460,6 +460,7 @@ void PayItemsEdList::Deleted(int16_t item) {
         }
         std::move(states.begin() + qsizetype(k) + 1, states.end(), states.begin() + qsizetype(k));
         states.back() = StateInfoType();
+        prefs->setNumStateInfo(int16_t(std::max(prefs->numStateInfo() - 1, 0)));
         PrefsWriteAll(0);
         return;
     }
