@@ -381,6 +381,26 @@ TEST_F(PayItemEditorTest, ValidationRefusesWithTheWarningOfTheFirstFault) {
     cur().name.clear();
     EXPECT_FALSE(validate());
     EXPECT_TRUE(shown(2000, paywarn::kNoName));
+
+    // A list whose last record number is 10000 takes no new item.
+    {
+        auto c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        PayItemType last;
+        last.name = QStringLiteral("Last");
+        last.payItemType = kPayKindDeduction;
+        last.recNum = 10000;
+        EXPECT_GT(EdListWriteElement(c.get(), list(), 0, 10000, last), 0);
+        EXPECT_TRUE(c->endTransaction(true));
+        programtest::turn();
+    }
+    ASSERT_EQ(list()->HighestUsedRecNum(), 10000);
+    ASSERT_TRUE(openEdit(0));
+    cur().name = QStringLiteral("One Too Many");
+    cur().liabilityAccount = dues;
+    alerts.shown.clear();
+    EXPECT_FALSE(validate());
+    EXPECT_TRUE(shown(2000, paywarn::kListFull));
     alerts.shown.clear();
 }
 
