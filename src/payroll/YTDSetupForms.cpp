@@ -309,6 +309,100 @@ FormBuildArgs adjustmentArgs() {
     return args;
 }
 
+// ---- Accounts affected ----------------------------------------------------------------------------------
+
+constexpr int16_t kAccountsForm = 30260;
+constexpr int16_t kAccountsButton = 30205;
+constexpr int16_t kAccountField = 30264;
+constexpr int16_t kAccountLabel = 30265;
+constexpr int16_t kWarnNoAccount = 30;
+constexpr int16_t kQuestions = 10220;
+
+struct AccountsChoice {
+    int32_t accntsAffected = kYTDChosenAccount;
+    int16_t payrollAccnt = 0;
+};
+
+void enableAccount(FormWinType* form, const AccountsChoice& choice) {
+    for (int16_t id : {kAccountField, kAccountLabel}) {
+        choice.accntsAffected == kYTDChosenAccount ? FormWinEnableObj(form, id) : FormWinDisableObj(form, id);
+    }
+}
+
+// The preferences of the choice made the default.
+void storeDefault(const AccountsChoice& c) {
+    Prefs* prefs = PrefGetPref();
+    if (!prefs) {
+        return;
+    }
+    prefs->setBeginBalAffectNoAccnts(c.accntsAffected == kYTDNoAccounts);
+    prefs->setBeginBalSrcIsEquity(c.accntsAffected == kYTDEquityAccount);
+    if (c.accntsAffected == kYTDChosenAccount) {
+        prefs->setPayrollAccnt(c.payrollAccnt);
+    }
+    PrefsWriteAll(0);
+}
+
+// The accounts-affected dialog over the window's choice; false when it was cancelled.
+bool doAffectAccnts(AdjustmentState& a) {
+    AccountsChoice choice{a.accountsAffected, a.account};
+    if (choice.payrollAccnt == 0) {
+        if (const Prefs* prefs = PrefGetPref()) {
+            choice.payrollAccnt = prefs->payrollAccnt();
+        }
+    }
+    const AccountsChoice before = choice;
+    FormBuildArgs args;
+    for (int k = 0; k < 3; ++k) {
+        args.tag(24).binder(FODataBinder::dataBinderWithData(&AccountsChoice::accntsAffected,
+                                                             QStringLiteral("accntsAffected"), 0));
+    }
+    args.tag(5).binder(
+        FODataBinder::dataBinderWithData(&AccountsChoice::payrollAccnt, QStringLiteral("payrollAccnt"), 0));
+    FormWinProc proc = [&choice](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                                 FormWord) -> FormWord {
+        switch (message) {
+        case kFWInit:
+            enableAccount(form, choice);
+            return 0;
+        case kFMObjChanged:
+            if (id >= 30261 && id <= 30263) {
+                enableAccount(form, choice);
+            }
+            return 0;
+        case kFMValidateForm:
+            if (choice.accntsAffected == kYTDChosenAccount && choice.payrollAccnt == 0) {
+                FormWinWarnMsg(form, kAccountField, kPayrollWarnings, kWarnNoAccount);
+                return 1;
+            }
+            return 0;
+        case kFMAskSave:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    int32_t result = 0;
+    FormWinCreate(nullptr, kAccountsForm, std::move(proc), FormDataRef::of(&choice), 0, nullptr, 0, 0,
+                  &choice, true, &result, std::move(args));
+    if (result != kOKButtonID) {
+        return false;
+    }
+    if (Prefs* prefs = PrefGetPref()) {
+        prefs->setHaveShownAffectAccnts(true);
+    }
+    const bool changed =
+        choice.accntsAffected != before.accntsAffected || choice.payrollAccnt != before.payrollAccnt;
+    if (changed && YesNoMsg(kQuestions, 14, 19, false)) {
+        storeDefault(choice);
+    } else {
+        PrefsWriteAll(0);
+    }
+    a.accountsAffected = choice.accntsAffected;
+    a.account = choice.payrollAccnt;
+    return true;
+}
+
 // ---- The adjustment window ------------------------------------------------------------------------------
 
 void setNewTitle(FormWinType* form, const AdjustmentState& a) {
@@ -354,6 +448,10 @@ void reopenSummary(DateType asOf) {
 
 bool recordAdjustment(FormWinType* form, AdjustmentState& a) {
     if (!FormWinValidateCurObj(form, true, true)) {
+        return false;
+    }
+    // The first adjustment ever asks which accounts the adjustments affect.
+    if (const Prefs* prefs = PrefGetPref(); prefs && !prefs->haveShownAffectAccnts() && !doAffectAccnts(a)) {
         return false;
     }
     store::TFCoreDataAccess* c = companyConnection();
@@ -414,6 +512,9 @@ FormWord adjustmentProc(FormWinType* form, int16_t message, int16_t id) {
                 reopenSummary(a->asOf);
             }
             return kCloseWindow;
+        case kAccountsButton:
+            doAffectAccnts(*a);
+            return kKeepWindow;
         case kRecordButton:
             if (recordAdjustment(form, *a)) {
                 return navigate(form, *a, true);

@@ -18,6 +18,7 @@
 #include "lists/EdListName.h"
 #include "payroll/PayItem.h"
 #include "payroll/YTDSetupForms.h"
+#include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
@@ -199,9 +200,24 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
     typeCell(adjustment, 30204, 1, QStringLiteral("300"));
     picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment.png");
-    click(adjustment, 56);
+    // The first recording asks which accounts adjustments affect: none.
+    alerts.answer(1); // make it the default
+    const bool asked = withModalForm(
+        [&] { click(adjustment, 56); },
+        [&](FormWinType* accounts) {
+            FormWinSelectObj(accounts, 30261, kFocusTypeMove);
+            if (auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(accounts, 30261)->viewer()))
+                QTest::keyClick(b, Qt::Key_Space);
+            QApplication::processEvents();
+            click(accounts, kOKButtonID);
+        });
+    EXPECT_TRUE(asked) << "the accounts-affected dialog";
     programtest::turn();
     failShown();
+    EXPECT_TRUE(PrefGetPref()->beginBalAffectNoAccnts()) << "made the default";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(ZACCNTMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"))
+        << "lines that post nowhere";
     EXPECT_EQ(sqlite(QStringLiteral(
                   "SELECT count(*) || ':' || group_concat(DISTINCT ZVIEW) || ':' || sum(ZISBEGINBAL) "
                   "FROM ZTARGS WHERE ZNAMEMO IS NOT NULL;")),
