@@ -39,6 +39,8 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("customerCenter:"),
         QStringLiteral("vendorCenter:"),
         QStringLiteral("transactionCenter:"),
+        QStringLiteral("payrollItemList:"),
+        QStringLiteral("setUpYTDAmounts:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

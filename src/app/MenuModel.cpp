@@ -131,6 +131,7 @@ MenuModel MainMenuModel() {
                  E::command(127, QStringLiteral("Class List")),
                  E::command(125, QStringLiteral("Employee List")),
                  E::command(258, QStringLiteral("Other Names List")),
+                 E::named(QStringLiteral("payrollItemList:"), QStringLiteral("Payroll Item List")),
                  E::separator(),
                  E::command(128, QStringLiteral("Customer Type List")),
                  E::command(129, QStringLiteral("Vendor Type List")),
@@ -190,6 +191,10 @@ MenuModel MainMenuModel() {
                            E::command(285, QStringLiteral("Open Purchase Orders")),
                            E::command(264, QStringLiteral("Adjust Quantity/Value on Hand")),
                        }));
+    // The payroll commands are the administrator's and the payroll role's.
+    MenuEntry ytdSetup = E::named(QStringLiteral("setUpYTDAmounts:"), ellipsis("Set Up YTD Amounts"));
+    ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {ytdSetup}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

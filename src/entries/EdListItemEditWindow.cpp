@@ -18,7 +18,7 @@ namespace entries {
 
 namespace {
 
-constexpr size_t kClassCount = size_t(objects::ProxyClass::TFVehicle) + 1;
+constexpr size_t kClassCount = size_t(objects::ProxyClass::TFPayItem) + 1;
 
 std::array<EditCopyMaker, kClassCount>& copyMakers() {
     static std::array<EditCopyMaker, kClassCount> makers;

@@ -253,13 +253,6 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
     const bool offerSetUp =
         v && v->allowsSetUp &&
         list->proc(askView, kEdProcNameInUseElsewhere, reinterpret_cast<intptr_t>(&text), 0, 0) == 0;
-    if (list->listId == kPayItemsListID) {
-        TFStandardNoteAlert alert(
-            AppServices::localizedString(QStringLiteral("Integrated Payroll not supported")));
-        alert.SetSheetParent(window);
-        alert.DoDialog();
-        return -1;
-    }
     TFStandardNoteAlert alert(text + GetIndNSString(kInlineaddGroup, 15) + name +
                               GetIndNSString(kInlineaddGroup, 16));
     alert.SetDialogTitle(withName(GetIndNSString(kInlineaddGroup, 25), name));

@@ -125,6 +125,8 @@ int16_t listIdForClass(ProxyClass c) {
         return kJobTypesListID;
     case ProxyClass::TFVehicle:
         return kVehiclesListID;
+    case ProxyClass::TFPayItem:
+        return kPayItemsListID;
     case ProxyClass::EdListItem:
         return 0;
     }
@@ -153,6 +155,7 @@ QString proxyClassName(ProxyClass c) {
         "TFTodo",
         "JobType",
         "TFVehicle",
+        "TFPayItem",
     };
     const auto i = size_t(c);
     return i < std::size(names) ? QString::fromLatin1(names[i]) : QString();
@@ -690,7 +693,7 @@ public:
     }
 
 private:
-    static constexpr size_t kCount = size_t(ProxyClass::TFVehicle) + 1;
+    static constexpr size_t kCount = size_t(ProxyClass::TFPayItem) + 1;
     std::array<Hook, kCount> m_hooks;
 };
 

@@ -54,6 +54,7 @@ enum class ProxyClass {
     TFTodo,
     JobType,
     TFVehicle,
+    TFPayItem, // the payroll items: the last class
 };
 
 bool isNameClass(ProxyClass c);

@@ -58,6 +58,7 @@ std::optional<ProxyClass> proxyClassNamed(const QString& name) {
         h.insert("TFTodo", ProxyClass::TFTodo);
         h.insert("JobType", ProxyClass::JobType);
         h.insert("TFVehicle", ProxyClass::TFVehicle);
+        h.insert("TFPayItem", ProxyClass::TFPayItem);
         // The company model names some classes its own way.
         h.insert("TFCustomerType", ProxyClass::CustomerType);
         h.insert("TFVendorType", ProxyClass::VendorType);

@@ -65,7 +65,7 @@ QVariantMap EdListItem::changedKeysForNewItemElement(const EdListItemRecord& r) 
 
 ObjectsMgr::ObjectsMgr(NoticePoster poster) : m_poster(std::move(poster)) {
     m_names.reserve(100);
-    for (int c = int(ProxyClass::TFAccount); c <= int(ProxyClass::TFVehicle); ++c)
+    for (int c = int(ProxyClass::TFAccount); c <= int(ProxyClass::TFPayItem); ++c)
         if (ProxyClass(c) != ProxyClass::TFName)
             m_sets[ProxyClass(c)].reserve(50);
     m_objIDDict.reserve(100);
@@ -357,6 +357,8 @@ QString ObjectsMgr::setKeyPathForClass(ProxyClass c) {
         return QStringLiteral("jobTypes");
     case ProxyClass::TFVehicle:
         return QStringLiteral("vehicles");
+    case ProxyClass::TFPayItem:
+        return QStringLiteral("payItems");
     default:
         return {};
     }
@@ -394,13 +396,15 @@ std::optional<ProxyClass> ObjectsMgr::objectClassForEdlistType(int listID) {
         return ProxyClass::JobType;
     case 21:
         return ProxyClass::TFVehicle;
+    case 18:
+        return ProxyClass::TFPayItem;
     default:
         return std::nullopt;
     }
 }
 
 EdListType* ObjectsMgr::edListForEdlistType(int listID) {
-    if (listID != kPayItemsListID && !objectClassForEdlistType(listID))
+    if (!objectClassForEdlistType(listID))
         return nullptr;
     return EdListTypeToList(int16_t(listID));
 }

@@ -17,3 +17,13 @@ bool PayItemIsEmployeeItem(const PayItemType* item);
 
 // Lets the line test answer its payroll-item group from the payroll items list.
 void InstallPayrollLineTestHooks();
+
+// Whether category `child` lies inside category `parent` (0 to 27; a single item is 28 + its record
+// number: it contains only itself and lies in every category it is in).
+bool PayItemCritIsChildOf(int16_t parent, int16_t child);
+// The narrower of two criterion numbers (3 to 30 the categories, 31 + record number a single item):
+// 0 with it in *narrower when one contains the other, else 1.
+int PayItemCritAnd(int16_t first, int16_t second, int16_t* narrower);
+// The criterion of an older memorized report in today's numbering: one that no longer exists becomes 0
+// (no payroll-item filter), with a warning.
+int16_t PayItemConvertCrit(int16_t criterion);

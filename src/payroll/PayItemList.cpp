@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "core/StringExt.h"
+#include "core/Undo.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -35,6 +36,7 @@ constexpr int16_t kListNames = 10090;
 constexpr int16_t kMergeTitles = 10130;
 constexpr int16_t kWindowResources = 15460;
 constexpr int16_t kCritResource = 3009;
+constexpr int16_t kCritNames = 4025;
 constexpr int16_t kEmployeesView = 3;
 constexpr int16_t kEmployeeNameType = 2;
 
@@ -247,6 +249,13 @@ QString PayItemsEdList::PopupKind(const PayItemType& record) const {
 }
 
 intptr_t PayItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    bool handled = false;
+    if (const intptr_t answer = EditProc(view, message, p1, p2, p3, &handled); handled) {
+        return answer;
+    }
+    if (const intptr_t answer = CritProc(view, message, p1, p2, p3, &handled); handled) {
+        return answer;
+    }
     switch (message) {
     case kEdProcSetKeyName: {
         PayItemType* key = GetElement(0);
@@ -332,7 +341,37 @@ intptr_t PayItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr
     }
     case kEdProcEditIsActive:
         if (const auto* edit = dynamic_cast<const PayItemEdit*>(arg<EdListViewEditBase>(p1))) {
-            return edit->GetIsHidden() ? 0 : 1;
+            return edit->mIsHidden ? 0 : 1;
+        }
+        return 0;
+    case kEdProcGetItemView:
+        if (p2 == 1) {
+            return GetElement(int16_t(p1))->payItemType + 1;
+        }
+        if (const auto* edit = dynamic_cast<const PayItemEdit*>(arg<EdListViewEditBase>(p1))) {
+            return edit->payItemType + 1;
+        }
+        if (const PayItemType* r = recordOf(p1)) {
+            return r->payItemType + 1;
+        }
+        return 0;
+    case kEdProcCritChoiceCount:
+        return EdListGetTot(this, view, kEdListTotAll) > 0 ? 32 : 31;
+    case kEdProcCritChoiceName:
+        if (auto* text = arg<QString>(p2)) {
+            const auto column = int16_t(p1);
+            if (column == 0 || column == 1) {
+                *text = GetIndNSString(kCritNames, uint16_t(19 + column));
+            } else if (column == 2 || column == 31) {
+                *text = QStringLiteral("-");
+            } else {
+                *text = GetIndNSString(kCritNames, uint16_t(column + 82));
+            }
+        }
+        return 0;
+    case kEdProcValidatePopupItem:
+        if (const auto* item = arg<TFValidatedItem>(p1)) {
+            return item->tag() == 209 ? 1 : 0;
         }
         return 0;
     default:
@@ -421,6 +460,7 @@ void PayItemsEdList::Deleted(int16_t item) {
         }
         std::move(states.begin() + qsizetype(k) + 1, states.end(), states.begin() + qsizetype(k));
         states.back() = StateInfoType();
+        prefs->setNumStateInfo(int16_t(std::max(prefs->numStateInfo() - 1, 0)));
         PrefsWriteAll(0);
         return;
     }

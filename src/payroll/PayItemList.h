@@ -5,6 +5,7 @@
 // activating and purging payroll items, and the codes given to imported items.
 
 #include "lists/EdListNamed.h"
+#include "payroll/PayItemEdit.h"
 #include "records/ListRecords.h"
 
 #include <QString>
@@ -29,11 +30,6 @@ enum : int16_t {
     kPayKindLocal = 10,
 };
 
-// One payroll item while it is edited.
-struct PayItemEdit : EdListViewEditBase, PayItemType {
-    bool operator==(const PayItemEdit& o) const { return PayItemType::operator==(o); }
-};
-
 // The kinds a view or a search key's kind code stands for: [low, high].
 struct PayKindRange {
     int16_t low;
@@ -51,6 +47,8 @@ public:
     intptr_t proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) override;
     void SetItemActive(EdListConnection* connection, int16_t recNum, bool active) override;
     bool InitializePurge(EdListConnection* connection, std::vector<EdListPurge>& purges) override;
+    // A typed name not in the list: the editor opens for a new item with the name.
+    int16_t SetUpItem(const QString& text, QObject* window, int16_t view, int32_t value) override;
 
     // The item's element; nullptr for 0, a number beyond the list or a deleted item.
     const PayItemType* Entry(int16_t item, EdListConnection* connection = nullptr);
@@ -62,6 +60,8 @@ protected:
     QString PopupKind(const PayItemType& record) const override;
 
 private:
+    intptr_t EditProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3, bool* handled);
+    intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3, bool* handled);
     bool CanDelete(EdListConnection* connection, int16_t item, TFWindowRef window);
     void Deleted(int16_t item);
     bool Merge(EdListConnection* connection, int16_t from, int16_t into);

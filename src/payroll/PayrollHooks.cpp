@@ -8,10 +8,17 @@
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemCrit.h"
+#include "payroll/PayItemEditorForm.h"
 #include "payroll/PayItemList.h"
+#include "payroll/PayItemSpecial.h"
+#include "payroll/PayItemStateLocal.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/YTDSetup.h"
+#include "payroll/YTDSetupForms.h"
 #include "purchases/PurchaseForm.h"
+#include "reports/RptMemFormat.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeCondense.h"
 #include "timejobs/TimeEntryChecks.h"
@@ -54,6 +61,14 @@ void payrollNotifyProc(const TFNotice& notice, void*) {
         }
         return;
     }
+    if (notice.name == NOTIFY_OPENSYSTEM) {
+        TFPayAccntsReset();
+        return;
+    }
+    if (notice.name == NOTIFY_SYSTEMINIT) {
+        TFPayEdListInit();
+        return;
+    }
     const int message = GetNotifyEnum(notice);
     auto* connection = notice.connection().pointerAs<store::TFCoreDataAccess>();
     if (!connection) {
@@ -75,8 +90,9 @@ void TFPInitModule() {
     static std::unique_ptr<NotificationForwarder> forwarder;
     if (!forwarder) {
         forwarder = std::make_unique<NotificationForwarder>(payrollNotifyProc, nullptr);
-        for (QStringView name : {NOTIFY_EDLISTMAYMERGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYADD,
-                                 NOTIFY_TRANSMAYCHANGE, NOTIFY_SYSTEMCLOSED, NOTIFY_SYSTEMINIT}) {
+        for (QStringView name :
+             {NOTIFY_EDLISTMAYMERGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYADD, NOTIFY_TRANSMAYCHANGE,
+              NOTIFY_SYSTEMCLOSED, NOTIFY_SYSTEMINIT, NOTIFY_OPENSYSTEM}) {
             forwarder->addNotification(name);
         }
     }
@@ -99,4 +115,12 @@ void TFPInitModule() {
     tEditCommandHooks().payrollLiabilityAccount = FindLiabilityAccount;
     PurchPayrollHooks().findLiabilityAccount = FindLiabilityAccount;
     InstallPayItemHooks();
+    PayItemFormsInstall();
+    YTDSetupFormsInstall();
+    RptMemSetPayItemCritConverter(PayItemConvertCrit);
+    // A recorded year-to-date adjustment opened from a register or a report cannot be edited.
+    SetOtherFormOpener(kYTDAdjustmentView, [](int16_t, std::shared_ptr<TEditType>, uint32_t) -> TFWindowRef {
+        EditBeginBals();
+        return nullptr;
+    });
 }

@@ -494,6 +494,11 @@ bool readCrit(EdListCritType& into, int16_t listId, std::span<const uint8_t> byt
     return true;
 }
 
+RptPayItemCritConverter& payItemCritConverter() {
+    static RptPayItemCritConverter convert = nullptr;
+    return convert;
+}
+
 bool readCriterion(Reader& rd, int16_t tag, std::span<const uint8_t> bytes, int32_t order) {
     TCritEditType& f = filtersOf(rd.report);
     EdListCritType typeCrit;
@@ -517,7 +522,11 @@ bool readCriterion(Reader& rd, int16_t tag, std::span<const uint8_t> bytes, int3
     case kTagSrcAccounts:
         return readCrit(f.srcAccntCrit, kAccntsListID, bytes, order);
     case kTagPayItems:
-        return readCrit(f.payItemCrit, kPayItemsListID, bytes, order);
+        if (!readCrit(f.payItemCrit, kPayItemsListID, bytes, order))
+            return false;
+        if (payItemCritConverter())
+            f.payItemCrit.crit = payItemCritConverter()(f.payItemCrit.crit);
+        return true;
     case kTagCustTypes:
         return readCrit(typeCrit, kCustomerTypesListID, bytes, order) && (f.custType = typeCrit.crit, true);
     case kTagVendTypes:
@@ -855,4 +864,8 @@ bool BuildReportFromMemorizedBuf(ReportDefType* report, std::span<const uint8_t>
             WarnMsg(kMemRptWarnGroup, kMemRptWarnDamaged);
     }
     return true;
+}
+
+void RptMemSetPayItemCritConverter(RptPayItemCritConverter convert) {
+    payItemCritConverter() = convert;
 }

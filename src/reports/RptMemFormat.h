@@ -61,3 +61,8 @@ bool BuildReportFromMemorizedBuf(ReportDefType* report, std::span<const uint8_t>
 
 // The report's title for the header: its own title, else the default one; cut to 79 characters.
 QString RptMemTitle(const ReportDefType* report);
+
+// Converts the payroll-item criterion of a memorized report to today's numbering (the payroll module
+// installs it; unset, criteria are read as stored).
+using RptPayItemCritConverter = int16_t (*)(int16_t criterion);
+void RptMemSetPayItemCritConverter(RptPayItemCritConverter convert);

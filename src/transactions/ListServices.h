@@ -16,6 +16,8 @@ public:
     int16_t findSpecialAccnt(int16_t kind) const override;
     int16_t accountSpecial(int16_t accnt) const override;
     int16_t itemType(int16_t item) const override;
+    // The year-to-date adjustment window (view 22).
+    int32_t beginBalsFormNum() const override { return 30200; }
     bool itemIsGroup(int16_t item) const override;
     // Items of the types that post to accounts can be received.
     bool itemIsReceivable(int16_t item) const override;

@@ -105,7 +105,7 @@ TEST_F(MainMenusTest, TheMenuBarHoldsTheCompanyMenusBeforeHelp) {
         if (a->menu())
             names << a->menu()->objectName();
     EXPECT_EQ(names, (QStringList{"fileMenu", "editMenu", "listsMenu", "companyMenu", "customersMenu",
-                                  "vendorsMenu", "bankingMenu", "reportsMenu", "helpMenu"}));
+                                  "vendorsMenu", "employeesMenu", "bankingMenu", "reportsMenu", "helpMenu"}));
     // The File menu keeps Quit at its end.
     EXPECT_EQ(menu("fileMenu")->actions().last()->objectName(), QStringLiteral("quit"));
 }

@@ -173,7 +173,7 @@ TEST_F(FlatLists, QuickAddCancelledOrFailedAddsNothingAndRestoresTheView) {
     EXPECT_TRUE(alerts.shown[0].message.contains(QLatin1String("Ship Method")));
 }
 
-TEST_F(FlatLists, WithoutTheSetUpChoiceOkOpensTheFullEditAndPayrollItemsAreRefused) {
+TEST_F(FlatLists, WithoutTheSetUpChoiceOkOpensTheFullEditAlsoForPayrollItems) {
     Open();
     struct SetUpShips : ShipEdList {
         int16_t SetUpItem(const QString& text, QObject*, int16_t, int32_t) override {
@@ -190,12 +190,17 @@ TEST_F(FlatLists, WithoutTheSetUpChoiceOkOpensTheFullEditAndPayrollItemsAreRefus
     EXPECT_EQ(ships.setUp, "Rail");
     EXPECT_EQ(alerts.shown.back().buttons, (QStringList{"Set Up", "Cancel"}));
 
-    struct PayItems : ShipEdList {
+    // A payroll item typed in is set up in its editor; it has no quick add.
+    struct PayItems : SetUpShips {
         PayItems() { listId = kPayItemsListID; }
     } payItems;
     payItems.views.push_back(std::make_unique<EdListView>());
-    EXPECT_EQ(EdListMaybeAddNewItem(&payItems, 0, 0, nullptr, 0, QStringLiteral("Bonus"), 0), -1);
-    EXPECT_EQ(alerts.shown.back().message, "Integrated Payroll not supported");
+    payItems.proc(0, kEdProcInitViews, 0, 0, 0);
+    payItems.View(0)->allowsSetUp = false;
+    alerts.answer(1);
+    EXPECT_EQ(EdListMaybeAddNewItem(&payItems, 0, 0, nullptr, 0, QStringLiteral("Bonus"), 0), 42);
+    EXPECT_EQ(payItems.setUp, "Bonus");
+    EXPECT_EQ(alerts.shown.back().buttons, (QStringList{"Set Up", "Cancel"}));
 }
 
 // ---- Deleting -------------------------------------------------------------------------------------------

@@ -119,7 +119,8 @@ TEST_F(ObjectsMgrTest, ReparentingAndRenamingSendTheirHierarchyNotices) {
 
 TEST_F(ObjectsMgrTest, RoutingAndStatistics) {
     EXPECT_EQ(ObjectsMgr::objectClassForEdlistType(2), ProxyClass::TFName);
-    for (int none : {0, 5, 12, 17, 18, 22})
+    EXPECT_EQ(ObjectsMgr::objectClassForEdlistType(18), ProxyClass::TFPayItem);
+    for (int none : {0, 5, 12, 17, 22})
         EXPECT_FALSE(ObjectsMgr::objectClassForEdlistType(none)) << none;
     EXPECT_EQ(ObjectsMgr::setKeyPathForClass(ProxyClass::TFClass), "projects");
     EXPECT_TRUE(ObjectsMgr::setKeyPathForClass(ProxyClass::TFName).isEmpty());

@@ -13,6 +13,7 @@
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "payroll/PayItemEditor.h"
 #include "payroll/PayItemGrids.h"
 #include "payroll/PayItemList.h"
 #include "support/ProgramCompany.h"
@@ -110,6 +111,79 @@ TEST_F(EmployeePayrollWindowTest, AnHourlyItemTypedByNameOnThePayrollTabIsStored
     ASSERT_EQ(payroll.numHourlyPayItems, 1);
     EXPECT_EQ(payroll.hourlyPayItems[0].payItem, item);
     EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(21, 50, true)), 0);
+}
+
+// A payroll item name that is not in the list opens the item's set-up with the name filled in.
+TEST_F(EmployeePayrollWindowTest, ATypedNewItemNameOpensTheEditorWithTheName) {
+    Name lee(kNameEmployee);
+    lee.name = QStringLiteral("Lee Park");
+    ASSERT_GT(write(gpNameList(), 3, lee), 0);
+    QAction* list = main().menuBar()->findChild<QAction*>(QStringLiteral("command125"));
+    ASSERT_TRUE(list);
+    list->trigger();
+    turn();
+    auto* employees = centers::FindListWindow<NameListWindowController>(
+        TFCompanyFileDoc::currentCompanyDoc(),
+        [](const NameListWindowController& n) { return n.kind() == centers::NameListKind::Employees; });
+    ASSERT_TRUE(employees);
+    QTreeView* tree = employees->outline();
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Lee Park"), 1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    const QPoint at = tree->visualRect(found.front()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    turn();
+    NameEditWindow* w = nameWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->selectTab(QStringLiteral("Payroll Info")));
+    turn();
+    FormWinType* form = FormWinFromWindow(w);
+    auto* table = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj)) : nullptr;
+    ASSERT_TRUE(table && table->peloraTable());
+    FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+    turn();
+
+    // The set-up question: Set Up; then the kind (hourly), then the editor with the typed name.
+    alerts.answer(1);
+    QString prefilled;
+    int forms = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FormWinType* modal = modalForm();
+        if (!modal)
+            return;
+        if (FormWinValidObjID(modal, 30431)) {
+            ++forms;
+            FormWinSelectObj(modal, 30431, kFocusTypeMove);
+            if (auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(modal, 30431)->viewer()))
+                QTest::keyClick(b, Qt::Key_Space);
+            click(modal, kOKButtonID);
+        } else if (FormWinValidObjID(modal, payobj::kName)) {
+            ++forms;
+            QLineEdit* name = field(modal, payobj::kName);
+            if (forms == 2)
+                prefilled = name ? name->text() : QString();
+            // OK once; a window still open after it is cancelled (the test then fails on what is missing).
+            click(modal, forms < 4 ? kOKButtonID : kCancelButtonID);
+        }
+    });
+    poll.start();
+    typeCell(table->peloraTable(), 0, QStringLiteral("Overtime"));
+    poll.stop();
+    turn();
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown.front().buttons, (QStringList{"Set Up", "Cancel"})) << "no quick add";
+    alerts.shown.erase(alerts.shown.begin());
+    failShown();
+    EXPECT_EQ(forms, 2) << "the kind dialog, then the editor";
+    EXPECT_EQ(prefilled, QStringLiteral("Overtime"));
+    const int16_t overtime = FindPayItemName(QStringLiteral("Overtime"));
+    ASSERT_GT(overtime, 0) << "the item is set up";
+    EXPECT_EQ(gpPayItemList()->Entry(overtime)->payItemType, kPayKindHourly);
+    alerts.shown.clear();
 }
 
 } // namespace

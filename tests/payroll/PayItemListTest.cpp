@@ -260,12 +260,14 @@ TEST_F(PayItemListTest, AStatesLastItemTakesItOffTheStateList) {
     states[0].state = 15;
     states[1].state = 7;
     states[2].state = 3;
+    PrefGetPref()->setNumStateInfo(3);
     ASSERT_TRUE(remove(sui15));
     EXPECT_EQ(states[0].state, 15) << "its withholding item stays";
     ASSERT_TRUE(remove(sui));
     EXPECT_EQ(states[0].state, 15);
     EXPECT_EQ(states[1].state, 3) << "the later entries move down";
     EXPECT_EQ(states[2].state, 0);
+    EXPECT_EQ(PrefGetPref()->numStateInfo(), 2) << "one state fewer";
 }
 
 // Activating or deactivating one part of a pair takes its other part along, and the company file keeps

@@ -24,6 +24,7 @@
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/VendorCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/PayItemListWindow.h"
 #include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
@@ -311,6 +312,7 @@ bool Program::start() {
     centers::RegisterSimpleListWindows();
     // The item, name, employee, other-names, to-do and memorized-transaction lists' windows.
     centers::RegisterMoreListWindows();
+    centers::RegisterPayItemListWindow();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.

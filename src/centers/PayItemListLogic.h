@@ -1,0 +1,34 @@
+#pragma once
+
+// The payroll item list window's logic: every payroll item on a flat list in the list's order (kinds,
+// then names) with its kind, accounts, amount and limit; opening the list makes the special items a
+// company needs for payroll when one is missing.
+
+#include "centers/ListWindowLogic.h"
+
+namespace centers {
+
+class PayItemListLogic : public ListWindowLogic {
+public:
+    PayItemListLogic(ListWindowContext context, ListWindowView& view);
+
+    objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::TFPayItem; }
+    int16_t displayedObjectListId() const override;
+    QString displayedObjectMenuName() const override;
+    QString displayedObjectMenuNamePlural() const override;
+    int16_t displayedObjectPopUpResID() const override { return 15460; }
+    int16_t displayedObjectPopUpView() const override { return 0; }
+    QString layoutName() const override { return QStringLiteral("PayrollItemList"); }
+    QString windowTitle() const override;
+    std::optional<store::Predicate> searchFilterPredicate() const override;
+    bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
+    QStringList sortableKeys() const override;
+    bool canDragAndDrop() const override { return false; }
+    bool isFlatList() const override { return true; }
+    ListItemValidation validateCommand(int tag) const override;
+
+    // The cells: "Item Name", "Type", "Expense Account", "Liability Account", "Amount", "Limit".
+    static QString cellText(const EdListItem& entry, const QString& column);
+};
+
+} // namespace centers

@@ -1,0 +1,238 @@
+// The payroll item windows from the program's start-up: Lists > Payroll Item List with the special items
+// made at first use, New with the kind chosen by keyboard, the editor's fields typed and OK; a state
+// unemployment item's editor; pictures of the windows under the virtual display.
+
+#include "payroll/PayItemEditor.h"
+#include "payroll/PayItemList.h"
+
+#include "../program/ProgramWalk.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/PayItemListWindow.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/CarbonResourceMgr.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
+#include "forms/FormWin.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListName.h"
+#include "payroll/PayItem.h"
+#include "payroll/YTDSetupForms.h"
+#include "prefs/Prefs.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTreeView>
+
+namespace {
+
+constexpr int16_t kDeductionRadio = 30434;
+constexpr int16_t kSUIRadio = 30438;
+
+class PayItemWindowsTest : public programtest::ProgramCompany {
+protected:
+    centers::PayItemListWindowController* listWindow() {
+        return centers::FindListWindow<centers::PayItemListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+    }
+    // Lists > Payroll Item List.
+    centers::PayItemListWindowController* openList() {
+        QAction* command = walk::menuAction(main(), QStringLiteral("payrollItemList:"));
+        EXPECT_TRUE(command && command->isEnabled());
+        if (!command)
+            return nullptr;
+        command->trigger();
+        programtest::turn();
+        centers::PayItemListWindowController* w = listWindow();
+        EXPECT_TRUE(w);
+        return w;
+    }
+    // New in the list: the kind dialog answered by keyboard with the radio, then OK.
+    FormWinType* newItem(centers::PayItemListWindowController& w, int16_t radio) {
+        bool answered = false;
+        const bool seen = withModalForm(
+            [&] {
+                w.outline()->setFocus();
+                QTest::keyClick(w.outline(), Qt::Key_N, Qt::ControlModifier);
+            },
+            [&](FormWinType* kind) {
+                FormWinSelectObj(kind, radio, kFocusTypeMove);
+                FormObj* o = FormWinGetObj(kind, radio);
+                auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+                if (button)
+                    QTest::keyClick(button, Qt::Key_Space);
+                QApplication::processEvents();
+                answered = button != nullptr;
+                click(kind, kOKButtonID);
+            });
+        EXPECT_TRUE(seen) << "New asks the kind";
+        EXPECT_TRUE(answered);
+        programtest::turn();
+        return editor();
+    }
+    static FormWinType* editor() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
+                if (FormWinValidObjID(f, payobj::kKind) && FormWinValidObjID(f, payobj::kLiability))
+                    return f;
+        return nullptr;
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    void picture(QWidget* widget, const char* file) {
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !widget)
+            return;
+        QDir().mkpath(dir);
+        widget->show();
+        QTest::qWait(200);
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
+    }
+    int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+    static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
+        FormObj* editor = table ? TableGetObj(table->peloraTable(), column) : nullptr;
+        auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+        auto* line = qobject_cast<QLineEdit*>(viewer);
+        return line || !viewer ? line : viewer->findChild<QLineEdit*>();
+    }
+    static void typeCell(FormWinType* form, int16_t grid, int16_t column, const QString& text) {
+        // Leaving the object that has the focus checks and stores it, as a click elsewhere does.
+        ASSERT_TRUE(FormWinValidateCurObj(form, true, true));
+        FormWinSelectObj(form, grid, kFocusTypeMove);
+        programtest::turn();
+        QLineEdit* line = cellLine(form, grid, column);
+        ASSERT_NE(line, nullptr) << grid << ":" << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        programtest::turn();
+    }
+};
+
+TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rows(*w), 11) << "the special items are made when payroll is first used";
+    ASSERT_NE(FindSpecialPayItem(2), 0);
+    w->widget()->resize(760, 420);
+    picture(w->widget(), "payroll-item-list.png");
+
+    FormWinType* form = newItem(*w, kDeductionRadio);
+    ASSERT_TRUE(form);
+    type(form, payobj::kName, QStringLiteral("Health Insurance"));
+    type(form, payobj::kAmount, QStringLiteral("25.00"));
+    const QString liability =
+        field(form, payobj::kLiability) ? field(form, payobj::kLiability)->text() : QString();
+    EXPECT_FALSE(liability.isEmpty()) << "the payroll liability account is filled in";
+    picture(FormWinGetWindow(form) ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr,
+            "payroll-item-deduction.png");
+    click(form, kOKButtonID);
+    programtest::turn();
+    failShown();
+    const int16_t health = FindPayItemName(QStringLiteral("Health Insurance"));
+    ASSERT_GT(health, 0);
+    EXPECT_EQ(gpPayItemList()->Entry(health)->payItemType, kPayKindDeduction);
+    EXPECT_EQ(rows(*w), 12);
+    // A fresh connection reads the stored row: the deduction's amount stored negative.
+    EXPECT_EQ(sqlite(QStringLiteral(
+                         "SELECT ZNAME || ':' || ZPAYITEMTYPE || ':' || (ZDEFAULTAMOUNT LIKE '-25%%') FROM "
+                         "ZPAYITEMS WHERE ZRECNUM = %1;")
+                         .arg(health)),
+              QStringLiteral("Health Insurance:4:1"));
+}
+
+TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, kSUIRadio);
+    ASSERT_TRUE(form);
+    auto* edit = static_cast<PayItemEdit*>(nullptr);
+    if (EdListView* v = gpPayItemList()->View(0))
+        edit = dynamic_cast<PayItemEdit*>(v->editItem);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->payItemType, kPayKindSUI);
+    FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
+    ASSERT_TRUE(employeeName);
+    EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
+    FormObj* agency = FormWinGetObj(form, 29687);
+    ASSERT_TRUE(agency);
+    EXPECT_FALSE(agency->isHidden());
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
+    click(form, kCancelButtonID);
+    programtest::turn();
+    alerts.shown.clear();
+}
+
+// The set-up runs as of today: late in December, whatever the day the tests run on.
+class YTDWindowsTest : public PayItemWindowsTest {
+protected:
+    YTDWindowsTest() { clockStart = programtest::booksYearNow(); }
+};
+
+TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
+    Name n(kNameEmployee);
+    n.name = QStringLiteral("Robin Park");
+    const int16_t robin = write(gpNameList(), 3, n);
+    ASSERT_GT(robin, 0);
+    QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
+    ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    programtest::turn();
+    FormWinType* summary = EmpYTDSummaryWindow();
+    ASSERT_TRUE(summary);
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(summary)), "ytd-summary.png");
+    click(summary, 51);
+    programtest::turn();
+    FormWinType* adjustment = EmpYTDAdjustmentWindow();
+    ASSERT_TRUE(adjustment) << "the employee's adjustment window";
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    typeCell(adjustment, 30204, 1, QStringLiteral("300"));
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment.png");
+    // The first recording asks which accounts adjustments affect: none.
+    alerts.answer(1); // make it the default
+    const bool asked = withModalForm(
+        [&] { click(adjustment, 56); },
+        [&](FormWinType* accounts) {
+            FormWinSelectObj(accounts, 30261, kFocusTypeMove);
+            if (auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(accounts, 30261)->viewer()))
+                QTest::keyClick(b, Qt::Key_Space);
+            QApplication::processEvents();
+            click(accounts, kOKButtonID);
+        });
+    EXPECT_TRUE(asked) << "the accounts-affected dialog";
+    programtest::turn();
+    failShown();
+    EXPECT_TRUE(PrefGetPref()->beginBalAffectNoAccnts()) << "made the default";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(ZACCNTMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"))
+        << "lines that post nowhere";
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT count(*) || ':' || group_concat(DISTINCT ZVIEW) || ':' || sum(ZISBEGINBAL) "
+                  "FROM ZTARGS WHERE ZNAMEMO IS NOT NULL;")),
+              QStringLiteral("3:22:3"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZAMOUNT LIKE '-300%%';")
+                   .arg(FindSpecialPayItem(5))),
+        QStringLiteral("1"))
+        << "the withholding typed positive is stored negative";
+    FormWinType* next = EmpYTDAdjustmentWindow();
+    ASSERT_TRUE(next) << "the window goes on to the next period";
+    ASSERT_TRUE(EmpYTDSummaryWindow());
+    const QString row = EmpYTDSummaryRowText(0);
+    EXPECT_TRUE(row.contains(QStringLiteral("Jan \u2713"))) << row.toStdString();
+    alerts.shown.clear();
+}
+
+} // namespace
