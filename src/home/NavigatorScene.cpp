@@ -108,6 +108,7 @@ void NavigatorScene::loadWorld(const SuperNavDescription& description) {
     }
     content->layoutSublayers();
     m_ownedContent = std::move(content);
+    refreshBindings();
 }
 
 void NavigatorScene::eatContainers(const SuperNavDescription& description) {
@@ -268,9 +269,15 @@ void NavigatorScene::refreshBindings() {
         auto* element = static_cast<AssetLayer*>(b.element.get());
         if (!element)
             continue;
-        if (b.name == kHidden)
+        if (b.name == kHidden) {
             element->setHidden(m_host.boolValue(b.keyPath, *element));
-        else if (b.name == kOff)
+        } else if (b.name == kActive && element->opacity() != 0 && !element->isOff()) {
+            // The binding holds for every user; rights narrow it further (validate).
+            const bool active = m_host.boolValue(b.keyPath, *element);
+            element->setActive(active);
+            if (BadgeLayer* badge = element->theBadgeLayer())
+                badge->setHidden(!active || !placardsOn());
+        } else if (b.name == kOff)
             element->setOff(m_host.boolValue(b.keyPath, *element) != b.negate);
     }
 }
@@ -330,6 +337,7 @@ void NavigatorScene::unregisterAll() {
     removeArrowStateControllers();
     for (auto it = m_placards.cbegin(); it != m_placards.cend(); ++it)
         it.value()->cancelPendingRequests();
+    m_placards.clear();
 }
 
 // ---- The pointer and keys ------------------------------------------------------------------------------

@@ -89,7 +89,7 @@ public:
     void setBadgeValue(const QString& keyPath, int value);
     // The overlay shows while Guide Me is on; the switch follows.
     void setGuideMeState(bool on);
-    // Re-reads the "hidden" bindings and the merchant icons' "off".
+    // Re-reads the "hidden" and "active" bindings and the merchant icons' "off".
     void refreshBindings();
 
     // ---- The steps the window runs
