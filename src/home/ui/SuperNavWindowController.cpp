@@ -494,6 +494,9 @@ void SuperNavWindowController::handlePRChange(int payrollSetting) {
 bool SuperNavWindowController::windowShouldClose() {
     if (!(closeModifiers()() & Qt::ControlModifier))
         return true;
+    // Closing the company closes every window now: the effect would keep the company open.
+    if (ClosingAllWindows())
+        return true;
     if (m_closeIt)
         return true;
     if (property("flying").toBool())

@@ -251,6 +251,13 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
     CompanyWindowArea::subWindowOf(c->widget())->close();
     programtest::turn();
     EXPECT_FALSE(home()) << "closed at once";
+
+    // Control held while the company closes: the home page closes with the others, at once.
+    chooseHomePage();
+    SuperNavWindowController::closeModifiers() = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    EXPECT_TRUE(QueryCloseSystem(true, true, false));
+    programtest::turn();
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
 }
 
 TEST_F(HomePageWindowTest, TheCheckRegisterChoiceAndTheWindowComeBackAfterClosingAndQuitting) {
@@ -283,6 +290,16 @@ TEST_F(HomePageWindowTest, TheCheckRegisterChoiceAndTheWindowComeBackAfterClosin
     ASSERT_TRUE(waitUntil([] { return home() != nullptr; })) << "the saved desktop reopens it";
     EXPECT_EQ(home()->widget()->windowTitle(), QStringLiteral("Acme Home Page"));
     EXPECT_EQ(home()->checkRegisterSelection(), 1);
+    // What the company toolbar keeps when the user memorizes the window reopens it.
+    std::unique_ptr<StoredCommand> memorized = home()->storedCommandForNorvaneToolbar();
+    ASSERT_TRUE(memorized);
+    CompanyWindowArea::subWindowOf(home()->widget())->close();
+    programtest::turn();
+    ASSERT_FALSE(home());
+    ExecuteStoredCommand(*memorized);
+    programtest::turn();
+    ASSERT_TRUE(home());
+    EXPECT_EQ(home()->widget()->windowTitle(), QStringLiteral("Acme Home Page"));
     // A stored index past the list reads as the first account.
     CompanyWindowArea::subWindowOf(home()->widget())->close();
     programtest::turn();
