@@ -25,6 +25,7 @@
 #include <QCborValue>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
@@ -218,6 +219,9 @@ void SuperNavWindowController::makePlacards() {
                 if (s == *set)
                     placard->showReport = [this, total] { openTotal(total); };
         }
+        // A placard without a report behind its total offers no link.
+        if (!placard->showReport && placard->reportLink())
+            placard->reportLink()->hide();
         placard->openAccount = [this](int row) { doubleClickRegisterWithSelectedObjects(row); };
         if (d.checkRegister)
             placard->aboutToShow = [this] { refreshCheckRegister(checkRegisterSelection()); };

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -102,29 +103,31 @@ protected:
         n.name = QString::fromLatin1(name);
         return write(gpNameList(), 0, n);
     }
-    // An invoice as its window's save records it: receivables against income.
-    void invoice(int16_t name, int64_t cents) {
+    // A two-line transaction as its window's save records it: the source line's account against another.
+    static void record(int16_t view, int16_t source, int16_t other, int16_t name, int64_t cents) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         std::unique_ptr<TEditType> e = NewTEditType();
         e->recMode = 0;
-        e->view = 4;
-        e->oldView = 4;
+        e->view = view;
+        e->oldView = view;
         TransType& t = *e->newT;
         t.date = DateType(15, 12, 126);
         ASSERT_TRUE(t.SetTotTargets(1));
-        t.targs[0].accnt = ar;
+        t.targs[0].accnt = source;
         t.targs[0].amount = money(cents);
         t.targs[0].name = name;
-        t.targs[0].view = 4;
-        t.targs[1].accnt = income;
+        t.targs[0].view = view;
+        t.targs[1].accnt = other;
         t.targs[1].amount = money(-cents);
         t.targs[1].name = name;
-        t.targs[1].view = 4;
+        t.targs[1].view = view;
         t.numAccntTargs = 1;
         e->changed = true;
         ASSERT_GT(RecordTrans(*connection, *e, false), 0u);
         programtest::turn();
     }
+    // An invoice: receivables against income.
+    void invoice(int16_t name, int64_t cents) { record(4, ar, income, name, cents); }
     void books() {
         ar = addAccount("Accounts Receivable", kAccntAR);
         income = addAccount("Sales", kAccntIncome);
@@ -247,6 +250,23 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
     picture(&main(), "home-page-payroll.png");
     prefs->setPayrollSetting(1);
 
+    // Larger, the scene stands centred at the top at its own size; smaller, it is clipped, never scaled.
+    QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(c->widget());
+    SuperNavSceneView* scene = c->theSuperNavView()->sceneView();
+    sub->resize(sub->size() + QSize(400, 400));
+    programtest::turn();
+    EXPECT_EQ(c->widget()->size(), QSize(1000, 640)) << "the largest it may be";
+    EXPECT_EQ(scene->geometry(), QRect(100, 0, 800, 540));
+    sub->resize(QSize(100, 100));
+    programtest::turn();
+    EXPECT_EQ(c->widget()->size(), QSize(330, 300)) << "the smallest it may be";
+    EXPECT_EQ(scene->geometry(), QRect(0, 0, 800, 540));
+
+    // Closed with Control, then at once without it while the icons fly away.
+    SuperNavWindowController::closeModifiers() = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    sub->close();
+    programtest::turn();
+    ASSERT_TRUE(home());
     SuperNavWindowController::closeModifiers() = [] { return Qt::KeyboardModifiers(); };
     CompanyWindowArea::subWindowOf(c->widget())->close();
     programtest::turn();
@@ -306,6 +326,24 @@ TEST_F(HomePageWindowTest, TheCheckRegisterChoiceAndTheWindowComeBackAfterClosin
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFcheckRegisterSelection"), 9);
     chooseHomePage();
     EXPECT_EQ(home()->checkRegisterSelection(), 0);
+
+    // Its frame is kept under its autosave name; without one it opens centred in the company area.
+    QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(home()->widget());
+    sub->move(40, 30);
+    programtest::turn();
+    sub->close();
+    programtest::turn();
+    chooseHomePage();
+    sub = CompanyWindowArea::subWindowOf(home()->widget());
+    EXPECT_EQ(sub->pos(), QPoint(40, 30));
+    sub->close();
+    programtest::turn();
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("NSWindow Frame SuperNavWindow"));
+    chooseHomePage();
+    sub = CompanyWindowArea::subWindowOf(home()->widget());
+    const QSize room = sub->mdiArea()->viewport()->size();
+    EXPECT_LE(std::abs(sub->geometry().center().x() - room.width() / 2), 1);
+    EXPECT_LE(std::abs(sub->geometry().center().y() - room.height() / 2), 1);
 }
 
 TEST_F(HomePageWindowTest, TheInterviewsKeyTurnsGuideMeOnOnceTwoSecondsAfterTheHomePageOpens) {
@@ -329,6 +367,70 @@ TEST_F(HomePageWindowTest, TheInterviewsKeyTurnsGuideMeOnOnceTwoSecondsAfterTheH
     chooseHomePage();
     QTest::qWait(2300);
     EXPECT_FALSE(guideMe->guideMeState()) << "only once";
+}
+
+TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSavesKeepTheBadgesCurrent) {
+    books();
+    chooseHomePage();
+    SuperNavWindowController* c = home();
+    ASSERT_TRUE(c);
+    QWidget* window = c->widget();
+    NavigatorScene& scene = c->theSuperNavView()->scene();
+
+    // A payment saved into undeposited funds: the deposits badge counts it; the invoices badge stays.
+    const int16_t undeposited = addAccount("Undeposited Funds", kAccntOtherCurrentAsset);
+    record(7, undeposited, ar, customer("Pier Diner"), 4000);
+    ASSERT_TRUE(waitUntil([&] { return c->badgeCount(BadgeSet::Deposits) == 1; }));
+    EXPECT_EQ(icon("deposits").theBadgeLayer()->badgeVal(), 1);
+    EXPECT_EQ(c->badgeCount(BadgeSet::Invoices), 2);
+
+    // The invoices placard's button: the placard fades out first, then Create Invoices runs.
+    PlacardWindowController* invoices = c->placard(QStringLiteral("invoicePlacardWindowCntrl"));
+    ASSERT_TRUE(invoices);
+    moveTo(at(icon("invoices")));
+    ASSERT_TRUE(waitUntil([&] { return invoices->didShow(); }));
+    QTest::mouseClick(invoices->iconImageButton(), Qt::LeftButton);
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), window) << "nothing runs while the placard fades out";
+    EXPECT_TRUE(scene.ignoreMouse());
+    ASSERT_TRUE(waitUntil([&] { return !invoices->window()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return CompanyWindowArea::activeWindow() != window; }));
+    QWidget* invoice = CompanyWindowArea::activeWindow();
+    EXPECT_EQ(GetWindowType(invoice), kWinTypeForm);
+    EXPECT_TRUE(scene.ignoreMouse()) << "the pointer does nothing for a second after the fade-out";
+    ASSERT_TRUE(waitUntil([&] { return !scene.ignoreMouse(); }, 2000));
+    CompanyWindowArea::frameOf(invoice)->close();
+    programtest::turn();
+    failShown();
+
+    // The check register's placard: a double click opens the account's register, its button the chart.
+    chooseHomePage();
+    PlacardWindowController* bank = c->placard(QStringLiteral("checkRegisterPlacardWindowCntrl"));
+    ASSERT_TRUE(bank);
+    moveTo(QPoint(5, 5));
+    moveTo(at(icon("checkRegister")));
+    ASSERT_TRUE(waitUntil([&] { return bank->didShow(); }));
+    QListView* list = bank->accountList();
+    const QPoint savings = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, savings);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, savings);
+    ASSERT_TRUE(waitUntil([&] { return CompanyWindowArea::activeWindow() != window; }));
+    EXPECT_TRUE(CompanyWindowArea::activeWindow()->windowTitle().contains(QStringLiteral("Savings")))
+        << CompanyWindowArea::activeWindow()->windowTitle().toStdString();
+    chooseHomePage();
+    ASSERT_TRUE(waitUntil([&] { return !scene.ignoreMouse(); }, 2000));
+    moveTo(QPoint(5, 5));
+    moveTo(at(icon("checkRegister")));
+    ASSERT_TRUE(waitUntil([&] { return bank->didShow(); }));
+    QTest::mouseClick(bank->chartButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return CompanyWindowArea::activeWindow() != window; }));
+    EXPECT_TRUE(
+        CompanyWindowArea::activeWindow()->windowTitle().contains(QStringLiteral("Chart of Accounts")))
+        << CompanyWindowArea::activeWindow()->windowTitle().toStdString();
+    EXPECT_FALSE(c->placard(QStringLiteral("salesTaxPlacardWindowCntrl"))
+                     ->reportLink()
+                     ->isVisibleTo(c->placard(QStringLiteral("salesTaxPlacardWindowCntrl"))->window()))
+        << "no report behind the sales tax total";
+    failShown();
 }
 
 } // namespace
