@@ -66,6 +66,16 @@ EventLayer* NavigatorScene::prevLayer() const {
     return static_cast<EventLayer*>(m_prevLayer.get());
 }
 
+std::vector<AssetLayer*> NavigatorScene::iconsNotHiddenByBindings() const {
+    std::vector<AssetLayer*> out;
+    for (AssetLayer* icon : m_iconAssets) {
+        const QString* hidden = binding(*icon, kHidden);
+        if (!hidden || !m_host.boolValue || !m_host.boolValue(*hidden, *icon))
+            out.push_back(icon);
+    }
+    return out;
+}
+
 std::vector<AssetLayer*> NavigatorScene::payrollSet(bool wageloop, bool arrows) const {
     return arrows ? (wageloop ? m_arrowsWAGELOOP : m_arrowsATRIX)
                   : (wageloop ? m_iconsWAGELOOP : m_iconsATRIX);

@@ -77,6 +77,8 @@ public:
     QRectF homeRect() const { return m_homeRect; }
 
     const std::vector<AssetLayer*>& iconAssets() const { return m_iconAssets; }
+    // The icons their "hidden" bindings let show (those the intro shows).
+    std::vector<AssetLayer*> iconsNotHiddenByBindings() const;
     const std::vector<AssetLayer*>& arrowAssets() const { return m_arrowAssets; }
     // The element of that name; nullptr when none.
     AssetLayer* asset(const QString& objectName) const;

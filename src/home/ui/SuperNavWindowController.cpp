@@ -263,7 +263,7 @@ void SuperNavWindowController::windowDidLoad() {
     }
     const Prefs* prefs = TFCompanyFileDoc::prefs();
     handlePRChange(prefs ? prefs->payrollSetting() : 1);
-    m_view->scene().theAnimationController().doIntro(m_view->scene().iconAssets());
+    m_view->scene().theAnimationController().doIntro(m_view->scene().iconsNotHiddenByBindings());
     m_view->scene().setBadgeValue(kCheckRegisterBadge, 0);
     refreshBadgeSets(std::vector<BadgeSet>(kBadgeSets.begin(), kBadgeSets.end()));
     refreshCheckRegister(-1);

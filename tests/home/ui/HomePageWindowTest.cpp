@@ -249,6 +249,19 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
     EXPECT_TRUE(shown("payrollForms") && shown("payEmployees") && shown("payLiabilities"));
     picture(&main(), "home-page-payroll.png");
     prefs->setPayrollSetting(1);
+    // Estimates show while estimating is on, also after the intro of a window opened with it off.
+    ASSERT_TRUE(prefs->isEstimatingActive());
+    EXPECT_FALSE(icon("estimates").isHidden());
+    prefs->setIsEstimatingActive(false);
+    EXPECT_TRUE(icon("estimates").isHidden());
+    CompanyWindowArea::subWindowOf(c->widget())->close();
+    programtest::turn();
+    chooseHomePage();
+    c = home();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(icon("estimates").isHidden());
+    prefs->setIsEstimatingActive(true);
+    EXPECT_FALSE(icon("estimates").isHidden());
 
     // Larger, the scene stands centred at the top at its own size; smaller, it is clipped, never scaled.
     QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(c->widget());
