@@ -387,7 +387,8 @@ void SuperNavWindowController::refreshBadgeSets(const std::vector<BadgeSet>& set
     if (!context || isClosed())
         return;
     for (BadgeSet set : sets) {
-        m_sets[size_t(set)] = FetchBadgeSet(*context, doc->mainObjectsMgr().get(), set);
+        // The sets are counted and totalled only: their proxies need no list entries.
+        m_sets[size_t(set)] = FetchBadgeSet(*context, nullptr, set);
         const QString name = BadgeSetName(set);
         m_view->scene().setBadgeValue(name, badgeCount(set));
         for (const auto& p : m_placards)
@@ -537,6 +538,9 @@ void SuperNavWindowController::windowWillClose() {
             manager->stopObservingState(m_guideMeToken);
     m_guideMeToken = 0;
     m_refresh.stop();
+    // The lines go with the company's connection.
+    for (auto& lines : m_sets)
+        lines.clear();
     for (const auto& p : m_placards)
         p->hideNow();
 }
