@@ -22,9 +22,11 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
+#include "users/UsersMgr.h"
 
 #include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
@@ -444,6 +446,41 @@ TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSaves
                      ->isVisibleTo(c->placard(QStringLiteral("salesTaxPlacardWindowCntrl"))->window()))
         << "no report behind the sales tax total";
     failShown();
+}
+
+// A user of ours whose roles allow receivables only: on activation the bank and payables icons dim with
+// their badges hidden and a click on them does nothing; "!" bounces the active icons.
+TEST_F(HomePageWindowTest, TheUsersRightsApplyEachTimeTheWindowBecomesActive) {
+    books();
+    QWidget* window = home()->widget();
+    // Another window, then, the clerk logged in, the home page again: it becomes active.
+    DoMenuCommand(122, nullptr);
+    programtest::turn();
+    ASSERT_NE(CompanyWindowArea::activeWindow(), window) << "the chart of accounts";
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("clerk");
+    clerk->roles = {TFRoleMO{QStringLiteral("ar"), QStringLiteral("Receivables")}};
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    chooseHomePage();
+    ASSERT_EQ(CompanyWindowArea::activeWindow(), window);
+    EXPECT_TRUE(icon("invoices").isActive());
+    EXPECT_FALSE(icon("invoices").theBadgeLayer()->isHidden());
+    for (const char* name : {"writeChecks", "payBills", "checkRegister"}) {
+        EXPECT_FALSE(icon(name).isActive()) << name;
+        EXPECT_DOUBLE_EQ(icon(name).opacity(), 0.4) << name;
+        EXPECT_TRUE(icon(name).theBadgeLayer()->isHidden()) << name;
+    }
+    clickIcon("writeChecks");
+    EXPECT_EQ(CompanyWindowArea::activeWindow(), window) << "a click on an inactive icon does nothing";
+
+    SuperNavSceneView* view = home()->theSuperNavView()->sceneView();
+    view->setFocus();
+    QKeyEvent bang(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"));
+    QApplication::sendEvent(view, &bang);
+    ASSERT_TRUE(
+        waitUntil([] { return icon("invoices").animationForKey("assetImageBounceAnimation") != nullptr; }));
+    EXPECT_FALSE(icon("writeChecks").animationForKey("assetImageBounceAnimation"));
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
 }
 
 } // namespace
