@@ -104,6 +104,18 @@ void NavigatorScene::loadWorld(const SuperNavDescription& description) {
     m_animations.setTheBG(rootLayer()->theBackgroundLayer());
     auto overlay = GuideMeOverlayLayer::withRect(rootLayer()->bounds());
     overlay->setHidden(!(m_host.guideMeState && m_host.guideMeState()));
+    // Its picture is a banner, not a backdrop: drawn at three quarters of its size over the upper band,
+    // clear of the switch, so that the icons stay in sight.
+    if (const QImage banner = overlay->contents(); !banner.isNull()) {
+        overlay->setContents(QImage());
+        const QSizeF size = QSizeF(banner.size()) * 0.75;
+        auto note = std::make_unique<Layer>();
+        note->setName(QStringLiteral("guideMeBanner"));
+        note->setContents(banner);
+        note->setFrame(QRectF(std::max(0.0, 296 - size.width() / 2), m_homeRect.height() - size.height() - 2,
+                              size.width(), size.height()));
+        overlay->addSublayer(std::move(note));
+    }
     m_overlay = LayerRef(content->addSublayer(std::move(overlay)));
     if (GuideMeRootLayer* sw = guideMeSwitch()) {
         std::unique_ptr<Layer> owned = sw->removeFromSuperlayer();

@@ -376,6 +376,7 @@ TEST_F(HomePageWindowTest, TheInterviewsKeyTurnsGuideMeOnOnceTwoSecondsAfterTheH
     ASSERT_TRUE(waitUntil([&] { return guideMe->guideMeState(); }, 4000));
     EXPECT_GE(opened.elapsed(), 2000) << "not before 2.0 s";
     EXPECT_FALSE(home()->theSuperNavView()->scene().guideMeOverlayLayer()->isHidden()) << "the overlay shows";
+    picture(&main(), "home-page-guide-me.png");
     guideMe->setGuideMeState(false);
     CompanyWindowArea::subWindowOf(home()->widget())->close();
     programtest::turn();
