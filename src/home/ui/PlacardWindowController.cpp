@@ -308,6 +308,8 @@ void PlacardWindowController::fadeOutEnded() {
 }
 
 void PlacardWindowController::hideNow() {
+    // A command waiting for the fade-out goes with the placard.
+    m_afterHiding.reset();
     if (!m_window->isVisible())
         return;
     if (m_fadeIn)
