@@ -446,6 +446,22 @@ TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSaves
                      ->reportLink()
                      ->isVisibleTo(c->placard(QStringLiteral("salesTaxPlacardWindowCntrl"))->window()))
         << "no report behind the sales tax total";
+
+    // The window closed while the placard fades out: the button's command goes with it.
+    chooseHomePage();
+    ASSERT_TRUE(waitUntil([&] { return !scene.ignoreMouse(); }, 2000));
+    moveTo(QPoint(5, 5));
+    moveTo(at(icon("invoices")));
+    ASSERT_TRUE(waitUntil([&] { return invoices->didShow(); }));
+    const QList<QWidget*> before = CompanyWindowArea::frontToBack();
+    QTest::mouseClick(invoices->iconImageButton(), Qt::LeftButton);
+    CompanyWindowArea::subWindowOf(window)->close();
+    programtest::turn();
+    ASSERT_FALSE(home());
+    QTest::qWait(800);
+    programtest::turn();
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        EXPECT_TRUE(before.contains(w)) << "opened: " << w->windowTitle().toStdString();
     failShown();
 }
 
