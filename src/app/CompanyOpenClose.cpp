@@ -909,10 +909,14 @@ void TFCompanyFileDoc::finishOpenSystem() {
     users.processMigrationDict();
     if (const auto user = users.currentUser())
         user->lastLogIn = AppServices::now().toUTC();
-    // The home page, once per company and user account.
+    // The home page, once per company and user account. While the new-company interview runs, its files
+    // are not shown one (nor marked): the interview opens the home page of the company it made.
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const QString homeKey = QStringLiteral("didAutoShowHomePage_%1").arg(m_companyUUID);
-    if (!m_companyUUID.isEmpty() && !defaults.hasStoredValue(homeKey)) {
+    TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+    const bool interviewOpen =
+        delegate && delegate->hooks().newCompanyInterviewOpen && delegate->hooks().newCompanyInterviewOpen();
+    if (!interviewOpen && !m_companyUUID.isEmpty() && !defaults.hasStoredValue(homeKey)) {
         defaults.setObject(homeKey, true);
         if (hooks.handleMenuCommand)
             hooks.handleMenuCommand(1800);

@@ -619,7 +619,19 @@ void DisposeWindowReference(TFWindowRef window) {
         controller->close();
 }
 
+namespace {
+int gClosingAllWindows = 0;
+} // namespace
+
+bool ClosingAllWindows() {
+    return gClosingAllWindows > 0;
+}
+
 bool CloseAllWindows(bool ask, bool full, bool closeToolbar) {
+    struct Closing {
+        Closing() { ++gClosingAllWindows; }
+        ~Closing() { --gClosingAllWindows; }
+    } closing;
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     const GlueHooks& hooks = glueHooks();
     PrefsTransaction transaction(doc);

@@ -326,3 +326,5 @@ void DisposeWindowReference(TFWindowRef window);
 // Closes the company's windows, the key window first, and stops at the first that refuses. True when
 // every window closed.
 bool CloseAllWindows(bool ask, bool full, bool closeToolbar);
+// True while CloseAllWindows runs: a window asked to close then closes with the others.
+bool ClosingAllWindows();

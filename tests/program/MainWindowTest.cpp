@@ -179,6 +179,16 @@ TEST_F(MainWindowTest, TheWindowMenuListsArrangesAndActivatesTheOpenWindows) {
     auto* cascade = menu->findChild<QAction*>(QStringLiteral("cascadeWindows"));
     auto* tile = menu->findChild<QAction*>(QStringLiteral("tileWindows"));
     ASSERT_TRUE(cascade && tile);
+    // The first open showed the home page, the one window listed; closed, nothing is left to arrange.
+    Q_EMIT menu->aboutToShow();
+    QStringList first;
+    for (QAction* item : menu->actions())
+        if (item->objectName().startsWith(QLatin1String("windowItem")))
+            first << item->text();
+    ASSERT_EQ(first, QStringList{QStringLiteral("&1 Acme Home Page")});
+    ASSERT_EQ(CompanyWindowArea::frontToBack().size(), 1);
+    CompanyWindowArea::frameOf(CompanyWindowArea::frontToBack().front())->close();
+    turn();
     Q_EMIT menu->aboutToShow();
     EXPECT_FALSE(cascade->isEnabled()) << "nothing to arrange";
 

@@ -10,8 +10,8 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
-#include "app/ui/StartWindow.h"
 #include "app/ui/SavePanel.h"
+#include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "centers/NameListLogic.h"
@@ -301,7 +301,7 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     failOnAlerts();
     alerts.shown.clear();
     // Lists ▸ Class List, Lists ▸ Other Names List and Customers ▸ Customer Center; the main window holds
-    // the five, and the Window menu lists them.
+    // the five and the home page of the company's first open, and the Window menu lists them.
     for (const char* command : {"command127", "command258", "customerCenter:"}) {
         QAction* open = walk::menuAction(main, QString::fromLatin1(command));
         ASSERT_TRUE(open && open->isEnabled()) << command;
@@ -327,7 +327,9 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     for (QAction* item : windows->actions())
         if (item->objectName().startsWith(QLatin1String("windowItem")))
             listed << item->text();
-    EXPECT_EQ(listed.size(), 5) << listed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(listed.size(), 6) << listed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("&1 Acme Bakery Home Page")))
+        << listed.join(QLatin1Char('|')).toStdString();
     testsupport::SaveScreenshot(&main, {windows}, screenshotPath("program_window_menu.png"), true);
     windows->hide();
     turn();
@@ -380,6 +382,7 @@ TEST_F(ProgramRestart, SecondRun) {
     for (const PrefCase& c : prefCases())
         EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
     EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
+    EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery Home Page"))) << "the saved desktop's home page";
     for (const QString& title : namesAndListWindows())
         EXPECT_TRUE(windowTitled(title)) << "the saved desktop's " << title.toStdString();
     // A saved desktop's record of a list window in the list engine's own form (batch command 1: the

@@ -64,6 +64,7 @@
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "home/ui/GuideMeWindows.h"
+#include "home/ui/SuperNavWindowController.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/TextFormatterFields.h"
@@ -366,6 +367,8 @@ bool Program::start() {
     InstallCondense();
     // Help > Guide Me and the help panels beside the windows of new users.
     home::ui::InstallGuideMe();
+    // Company ▸ Home Page, its toolbar button and stored command; it opens at a company's first open.
+    home::ui::SuperNavWindowController::install();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "centers/RemindersModule.h"
@@ -769,6 +770,14 @@ void StartupInterview(bool closeFirst) {
     if (TFCompanyFileDoc::currentCompanyDoc())
         prefs->setTejStartupDone(true);
     centers::EnableReminders(true);
+    // The company made shows its home page now, once, as a company's first open does; the files the
+    // interview opened on its way showed none.
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        doc && result == QDialog::Accepted && !doc->companyUUID().isEmpty()) {
+        UserDefaults::standardUserDefaults().setObject(
+            QStringLiteral("didAutoShowHomePage_%1").arg(doc->companyUUID()), true);
+        DoMenuCommand(MenuCmd::HomePage, nullptr);
+    }
     if (delegate && result != QDialog::Accepted && !TFCompanyFileDoc::currentCompanyDoc() &&
         !previous.isEmpty() && QFileInfo::exists(previous))
         delegate->applicationOpenFile(previous);

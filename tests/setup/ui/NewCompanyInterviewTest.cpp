@@ -21,6 +21,8 @@
 #include "core/UserDefaults.h"
 #include "entries/ItemForm.h"
 #include "forms/FormWin.h"
+#include "home/ui/GuideMeWindows.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -313,8 +315,20 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Acme Plumbing.tf2012"));
     EXPECT_TRUE(main().windowTitle().startsWith(QStringLiteral("Acme Plumbing")))
         << main().windowTitle().toStdString();
-    EXPECT_TRUE(
-        UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("TF_JUST_RAN_NCSA")).toBool());
+    // The home page of the company made opens once, over no window of the files the interview opened on
+    // its way; it takes the interview's key and turns Guide Me on 2.0 s later.
+    QStringList shown;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        shown << w->windowTitle();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Acme Plumbing Home Page")});
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().hasStoredValue(QStringLiteral("TF_JUST_RAN_NCSA")));
+    home::ui::GuideMeMgr* guideMe = home::ui::GuideMeMgr::current();
+    ASSERT_TRUE(guideMe);
+    EXPECT_FALSE(guideMe->guideMeState());
+    for (int i = 0; i < 150 && !guideMe->guideMeState(); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(guideMe->guideMeState());
+    guideMe->setGuideMeState(false);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Temp*")}), QStringList());
     // The company's toolbar is shown once the interview has ended.
     QToolBar* bar = main().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
