@@ -16,11 +16,13 @@
 #include "forms/FormWin.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListName.h"
+#include "lists/EdListWrite.h"
 #include "payroll/PayItem.h"
 #include "payroll/YTDSetupForms.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "timejobs/TimeActivityRecords.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -150,6 +152,58 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
                          "ZPAYITEMS WHERE ZRECNUM = %1;")
                          .arg(health)),
               QStringLiteral("Health Insurance:4:1"));
+}
+
+// A payroll item that recorded time names is not deleted from the list: the alert says time uses it.
+TEST_F(PayItemWindowsTest, APayrollItemUsedByTimeIsNotDeleted) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    Name worker(kNameEmployee);
+    worker.name = QStringLiteral("Robin Park");
+    PayItemType bonus;
+    bonus.name = QStringLiteral("Bonus");
+    bonus.payItemType = 1;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int32_t employee = EdListWriteElement(c.get(), gpNameList(), 3, 0, worker);
+    const auto item = int16_t(EdListWriteElement(c.get(), gpPayItemList(), 0, 0, bonus));
+    ASSERT_TRUE(c->endTransaction(true));
+    ASSERT_GT(employee, 0);
+    ASSERT_GT(item, 0);
+    FTimeActivityFType a;
+    a.employee = int16_t(employee);
+    a.pItem = item;
+    a.date = DateType(3, 3, 126);
+    a.duration = QntyCreate(kBalPositive, 2, 0, false);
+    ASSERT_NE(FTimeActWrite(TFCompanyFileDoc::currentCompanyDoc()->connection(), 0, a), 0);
+    programtest::turn();
+
+    const QString name = gpPayItemList()->Entry(item)->name;
+    QModelIndex row;
+    for (int r = 0; r < rows(*w) && !row.isValid(); ++r)
+        if (w->outline()->model()->index(r, 0).data().toString() == name)
+            row = w->outline()->model()->index(r, 0);
+    ASSERT_TRUE(row.isValid()) << name.toStdString();
+    w->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+    w->outline()->scrollTo(row);
+    QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    alerts.answer(1);
+    Q_EMIT w->actionMenu()->aboutToShow();
+    QAction* remove = w->actionMenu()->findChild<QAction*>(QStringLiteral("command117"));
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    Q_EMIT w->actionMenu()->aboutToHide();
+    programtest::turn();
+    const QString inUse = GetIndNSString(1501, 40).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_FALSE(inUse.isEmpty());
+    bool told = false;
+    for (const AlertRequest& shown : alerts.shown)
+        told |= (shown.message + shown.informativeText).contains(inUse);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTFDELETED FROM ZPAYITEMS WHERE ZRECNUM = %1;").arg(item)),
+              QStringLiteral("0"));
+    alerts.shown.clear();
 }
 
 TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
