@@ -16,6 +16,7 @@
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "timejobs/BillableLines.h"
+#include "timejobs/BillableWindow.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
@@ -156,8 +157,10 @@ void TEJNotifyProc(const TFNotice& notice, void*) {
 
 } // namespace
 
-bool TEJDoCommand(int32_t command, TFWindowRef) {
+bool TEJDoCommand(int32_t command, TFWindowRef window) {
     switch (command) {
+    case kTEJTimeCosts:
+        return AddTimeExp(window) != 0;
     case kTEJNewEstimate: {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         if (estimating() || (doc && doc->hasEstimates())) {
@@ -305,6 +308,7 @@ void TEJModuleStart() {
     TEJInitPrefs();
     TMNotifyInitialize();
     TimeActivityInitMod();
+    BillableWindowInitMod();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.tejDoCommand = TEJDoCommand;
     handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {
