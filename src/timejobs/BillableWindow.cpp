@@ -656,7 +656,7 @@ int16_t AddTimeExp(TFWindowRef window) {
     }
     auto s = std::make_unique<TmExpEdit>();
     TEditType* salesEdit = nullptr;
-    if (RegData* reg = fm->formID == kRegFormCustomer ? RegDataOf(form) : nullptr) {
+    if (RegData* reg = RegDataOf(form); reg && reg->fsCustReg) {
         s->formKind = kTmExpRegister;
         s->registerTrans = std::make_unique<TransType>();
         s->registerTrans->SetTotTargets(0);
