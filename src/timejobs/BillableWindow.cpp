@@ -112,14 +112,14 @@ size_t rowCount(const TmExpEdit& s, TmExpTab tab) {
     return 0;
 }
 
-// The check cells show a check mark (2) for a chosen or hidden row and the other mark (1) for a row a
-// line of this form already bills.
+// The check cells show a check mark (1) for a chosen row and for one a line of this form already bills
+// (whose cells are then disabled).
 uint8_t shownUse(int32_t use) {
-    return use == kTmExpChosen ? 2 : use == kTmExpInThisForm ? 1 : 0;
+    return use == kTmExpNotChosen ? 0 : 1;
 }
 
 uint8_t shownHide(uint8_t hide) {
-    return hide ? 2 : 0;
+    return hide ? 1 : 0;
 }
 
 TmExpGridRow gridRow(const TmExpEdit& s, TmExpTab tab, size_t i) {

@@ -208,7 +208,7 @@ protected:
                                                 folder + QLatin1Char('/') + QString::fromLatin1(name), true));
     }
     // In the open window: both activities and the expense ticked, a 10 % markup to Markup Income, OK.
-    void chooseEverything(FormWinType* w, bool markup) {
+    void chooseEverything(FormWinType* w, bool markup, const char* pictures = "billable") {
         ASSERT_TRUE(tabs(w));
         tabs(w)->setActiveTab(kTmExpTimeTab, true);
         turn();
@@ -218,11 +218,11 @@ protected:
         ASSERT_EQ(state->time.size(), 2u);
         EXPECT_EQ(state->time[0].use, kTmExpChosen);
         EXPECT_EQ(state->time[1].use, kTmExpChosen);
-        shoot(w, "billable-time.png");
+        shoot(w, (std::string(pictures) + "-time.png").c_str());
         tabs(w)->setActiveTab(kTmExpItemsTab, true);
-        shoot(w, "billable-items.png");
+        shoot(w, (std::string(pictures) + "-items.png").c_str());
         tabs(w)->setActiveTab(kTmExpMileageTab, true);
-        shoot(w, "billable-mileage.png");
+        shoot(w, (std::string(pictures) + "-mileage.png").c_str());
         tabs(w)->setActiveTab(kTmExpExpensesTab, true);
         turn();
         tickRows(w, kTmExpExpenseGrid, 1);
@@ -230,7 +230,7 @@ protected:
             type(w, kTmExpMarkup, QStringLiteral("10%"));
             type(w, kTmExpMarkupAccnt, QStringLiteral("Markup Income"));
         }
-        shoot(w, "billable-expenses.png");
+        shoot(w, (std::string(pictures) + "-expenses.png").c_str());
         ASSERT_EQ(state->expenses.size(), 1u);
         EXPECT_EQ(state->expenses[0].use, kTmExpChosen);
         click(w, kOKButtonID);
@@ -309,7 +309,7 @@ TEST_F(BillableWindowTest, AnInvoiceClosedUnsavedLeavesEverythingBillable) {
             sales->showTimeExpense();
             turn();
         },
-        [&](FormWinType* modal) { chooseEverything(modal, false); }));
+        [&](FormWinType* modal) { chooseEverything(modal, false, "billable-unsaved"); }));
     alerts.answer(2); // close without saving
     w->widget()->close();
     turn();
@@ -320,7 +320,7 @@ TEST_F(BillableWindowTest, ASalesReceiptOpensTheWindowAfterTheCustomer) {
     TransWindowController* w = open(135, TransKind::SalesReceipt);
     ASSERT_NE(w, nullptr);
     const bool ran = withModalForm([&] { typeCustomer(QStringLiteral("Lee")); },
-                                   [&](FormWinType* modal) { chooseEverything(modal, false); });
+                                   [&](FormWinType* modal) { chooseEverything(modal, false, "billable-receipt"); });
     ASSERT_TRUE(ran) << "the window came up by itself";
     failShown();
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
@@ -406,7 +406,7 @@ TEST_F(BillableWindowTest, ACustomerRegisterRecordsTheChosenCostsAsChargesAtOnce
             FormObj* date = FormWinGetObj(modal, kTmExpDate);
             ASSERT_TRUE(date && !date->isHidden());
             EXPECT_EQ(date->isEnabled(), TmExpOpenState()->registerEntryDateChoice != 0);
-            chooseEverything(modal, false);
+            chooseEverything(modal, false, "billable-register");
         });
     ASSERT_TRUE(ran);
     failShownButRegisterOrder();
