@@ -4,7 +4,9 @@
 #include "records/AccountRecords.h"
 #include "records/RecordConverters.h"
 #include "records/SpecialAccounts.h"
+#include "sales/RowValues.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/AccntTypeGroups.h"
@@ -14,6 +16,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 TmExpEdit::TmExpEdit() = default;
@@ -57,29 +60,56 @@ BalType itemPrice(int16_t item) {
     return i && i->salesPrice ? i->salesPrice->bal() : zeroMoney();
 }
 
-// The customer:job's billable lines of the kind (with or without an item), oldest first, read from the
-// store with one fetch; the memo of an empty line comes from its transaction's source line.
-std::vector<Target> billableLines(store::TFCoreDataAccess& connection, int16_t customerJob, bool items) {
-    std::vector<Target> out;
+// Expense lines bill costs posted to cost of goods, expense and other expense accounts.
+bool isCostAccount(int16_t accnt) {
+    const Accnt* a = accnt > 0 ? ListAccnt(accnt) : nullptr;
+    return a && (a->type == 11 || a->type == 12 || a->type == 14);
+}
+
+// The store's condition on a customer:job's billable lines of the kind (with or without an item).
+store::Predicate billablePredicate(const store::ObjectPtr& job, bool items) {
+    // The expense lines' account types are tested as the rows are read (the accounts are in memory).
+    const QString kind =
+        items ? QStringLiteral("itemMO != nil AND payItem == 0 AND NOT (view IN {2, 4, 5, 6, 7})")
+              : QStringLiteral("itemMO == nil AND view != %1").arg(kItemAdjustmentView);
+    return store::Predicate::andOf(
+        {store::Predicate::fmt(QStringLiteral("nameMO == %@"), job),
+         store::Predicate::format(QStringLiteral("isReimb == 0 AND isSource == NO AND ") + kind)});
+}
+
+// The memos of the transactions' source lines, for lines of their own without one.
+void fillEmptyMemos(store::Context& context, const QVariantList& masters, std::map<int32_t, QString>& memos) {
+    if (masters.isEmpty()) {
+        return;
+    }
+    // Through the headers, whose first line is the source line.
+    store::FetchRequest sources(
+        QStringLiteral("masters"),
+        store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(masters)}));
+    sources.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("firstTargMO.memo")};
+    store::fetchRows(context, sources, [&](const store::FetchedRow& row) {
+        memos[int32_t(row.integer(0))] = row.isNull(1) ? QString() : row.text(1);
+    });
+}
+
+store::ObjectPtr jobObject(store::TFCoreDataAccess& connection, int16_t customerJob) {
     store::Context* context = connection.managedObjectContext();
-    store::ObjectPtr job =
-        context && customerJob > 0 ? RecNumToObject(QStringLiteral("names"), *context, customerJob) : nullptr;
+    return context && customerJob > 0 ? RecNumToObject(QStringLiteral("names"), *context, customerJob)
+                                      : nullptr;
+}
+
+// The customer:job's billable item lines, oldest first, read from the store with one fetch; the memo of
+// an empty line comes from its transaction's source line.
+std::vector<Target> billableItemLines(store::TFCoreDataAccess& connection, int16_t customerJob) {
+    std::vector<Target> out;
+    const store::ObjectPtr job = jobObject(connection, customerJob);
     if (!job) {
         return out;
     }
-    const QString kind =
-        items ? QStringLiteral("itemMO != nil AND payItem == 0 AND NOT (view IN {2, 4, 5, 6, 7})")
-              : QStringLiteral("itemMO == nil AND view != %1 AND accntMO.type IN {11, 12, 14}")
-                    .arg(kItemAdjustmentView);
-    store::FetchRequest request(
-        QStringLiteral("targs"),
-        store::Predicate::andOf(
-            {store::Predicate::fmt(QStringLiteral("nameMO == %@"), job),
-             store::Predicate::format(QStringLiteral("isReimb == 0 AND isSource == NO AND ") + kind)}));
-    request.sort = {store::SortDescriptor{QStringLiteral("date"), true, {}},
-                    store::SortDescriptor{QStringLiteral("recNum"), true, {}}};
+    store::Context& context = *connection.managedObjectContext();
+    store::FetchRequest request(QStringLiteral("targs"), billablePredicate(job, true));
     store::Error error;
-    const std::vector<store::ObjectPtr> found = context->fetch(request, &error);
+    const std::vector<store::ObjectPtr> found = context.fetch(request, &error);
     if (error.isSet()) {
         return out;
     }
@@ -94,24 +124,16 @@ std::vector<Target> billableLines(store::TFCoreDataAccess& connection, int16_t c
         }
         out.push_back(std::move(line));
     }
-    if (needMemo.isEmpty()) {
-        return out;
-    }
-    std::map<int32_t, QString> sourceMemo;
-    const store::FetchRequest sources(
-        QStringLiteral("targs"),
-        store::Predicate::format(QStringLiteral("isSource == YES AND masterMO.recNum IN %@"),
-                                 {QVariant(needMemo)}));
-    for (const store::ObjectPtr& o : context->fetch(sources, &error)) {
-        Target source;
-        Target_Entity2Object(*o, source);
-        sourceMemo[source.master] = source.memo;
-    }
+    std::map<int32_t, QString> memos;
+    fillEmptyMemos(context, needMemo, memos);
     for (Target& line : out) {
         if (line.memo.isEmpty()) {
-            line.memo = sourceMemo[line.master];
+            line.memo = memos[line.master];
         }
     }
+    std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
+        return a.date != b.date ? a.date < b.date : a.thisTarg < b.thisTarg;
+    });
     return out;
 }
 
@@ -237,25 +259,56 @@ bool timeInInvoice(const TransType* trans, int32_t activity) {
 std::vector<TeExpenseRow> TeExpenseInitCreateTxList(store::TFCoreDataAccess& connection, int16_t customerJob,
                                                     const TransType* trans) {
     std::vector<TeExpenseRow> rows;
-    for (const Target& line : billableLines(connection, customerJob, false)) {
-        TeExpenseRow r;
-        r.recNum = line.thisTarg;
-        r.use = TeInInvoice(trans, r.recNum) ? kTmExpInThisForm : kTmExpNotChosen;
-        r.date = line.date;
-        r.vendor = line.siblingName;
-        r.memo = cutToBytes(line.memo, kExpenseMemoBytes);
-        r.amount = line.amount;
-        r.accnt = line.accnt;
-        r.clas = line.clas;
-        rows.push_back(std::move(r));
+    const store::ObjectPtr job = jobObject(connection, customerJob);
+    if (!job) {
+        return rows;
     }
+    store::Context& context = *connection.managedObjectContext();
+    // A typed read of the row's columns, in the store's order (the rows are sorted here, which costs far
+    // less than the store's sort): the list is read on every opening of the window.
+    store::FetchRequest request(QStringLiteral("targs"), billablePredicate(job, false));
+    request.propertiesToFetch = {
+        QStringLiteral("recNum"), QStringLiteral("date"),           QStringLiteral("siblingNameMO.recNum"),
+        QStringLiteral("memo"),   QStringLiteral("amount"),         QStringLiteral("accntMO.recNum"),
+        QStringLiteral("clas"),   QStringLiteral("masterMO.recNum")};
+    std::vector<int32_t> masters;
+    QVariantList needMemo;
+    store::fetchRows(context, request, [&](const store::FetchedRow& row) {
+        if (!isCostAccount(int16_t(row.integer(5)))) {
+            return;
+        }
+        TeExpenseRow r;
+        r.recNum = int32_t(row.integer(0));
+        r.use = TeInInvoice(trans, r.recNum) ? kTmExpInThisForm : kTmExpNotChosen;
+        r.date = RowDay(row, 1);
+        r.vendor = int16_t(row.integer(2));
+        r.memo = cutToBytes(row.isNull(3) ? QString() : row.text(3), kExpenseMemoBytes);
+        r.amount = RowMoney(row, 4);
+        r.accnt = int16_t(row.integer(5));
+        r.clas = int16_t(row.integer(6));
+        masters.push_back(int32_t(row.integer(7)));
+        if (r.memo.isEmpty()) {
+            needMemo.append(masters.back());
+        }
+        rows.push_back(std::move(r));
+    });
+    std::map<int32_t, QString> memos;
+    fillEmptyMemos(context, needMemo, memos);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].memo.isEmpty()) {
+            rows[i].memo = cutToBytes(memos[masters[i]], kExpenseMemoBytes);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const TeExpenseRow& a, const TeExpenseRow& b) {
+        return a.date != b.date ? a.date < b.date : a.recNum < b.recNum;
+    });
     return rows;
 }
 
 std::vector<TeItemRow> TeItemInitCreateTxList(store::TFCoreDataAccess& connection, int16_t customerJob,
                                               const TransType* trans) {
     std::vector<TeItemRow> rows;
-    for (const Target& line : billableLines(connection, customerJob, true)) {
+    for (const Target& line : billableItemLines(connection, customerJob)) {
         TeItemRow r;
         r.recNum = line.thisTarg;
         r.use = TeInInvoice(trans, r.recNum) ? kTmExpInThisForm : kTmExpNotChosen;

@@ -92,6 +92,13 @@ TEST_F(Billing, TheListsHoldWhatTheJobCanStillBeBilledFor) {
     billed.after.quantity = Qty(1);
     ASSERT_TRUE(billed.Save(*edit));
 
+    // An expense line without a memo shows its check's memo.
+    TransType noted;
+    store(1, {{1, -700}, {7, 700, 1}}, &noted, DateType(1, 4, 124));
+    TargChange source(*edit, own(noted, 0));
+    source.after.memo = QStringLiteral("Paint");
+    ASSERT_TRUE(source.Save(*edit));
+
     TransType t;
     ASSERT_TRUE(t.SetTotTargets(1));
     t.targs[0].name = 1;
@@ -100,10 +107,12 @@ TEST_F(Billing, TheListsHoldWhatTheJobCanStillBeBilledFor) {
     ASSERT_EQ(s->time.size(), 2u) << "billed and not billable activities stay out";
     EXPECT_EQ(s->time[0].recNum, first);
     EXPECT_EQ(s->time[0].amount, Money(8000));
-    ASSERT_EQ(s->expenses.size(), 1u) << "a billed expense stays out";
-    EXPECT_EQ(s->expenses[0].use, kTmExpInThisForm);
-    EXPECT_EQ(s->expenses[0].vendor, 3);
-    EXPECT_EQ(s->expenses[0].memo, "Lumber");
+    ASSERT_EQ(s->expenses.size(), 2u) << "a billed expense stays out";
+    EXPECT_EQ(s->expenses[0].memo, "Paint") << "oldest first";
+    EXPECT_EQ(s->expenses[0].amount, Money(700));
+    EXPECT_EQ(s->expenses[1].use, kTmExpInThisForm);
+    EXPECT_EQ(s->expenses[1].vendor, 3);
+    EXPECT_EQ(s->expenses[1].memo, "Lumber");
     ASSERT_EQ(s->items.size(), 2u);
     EXPECT_EQ(s->items[0].item, 3);
     EXPECT_EQ(s->items[0].rate, Money(1500));
