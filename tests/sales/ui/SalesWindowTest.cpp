@@ -1705,12 +1705,17 @@ TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_TRUE(w);
     ASSERT_TRUE(FormWinValidObjID(form, 648));
-    EXPECT_FALSE(buttonEnabled(648)) << "nothing answers for time and costs yet";
-    salesFormHooks().hasUnbilledExpenses = [](int16_t) { return false; };
+    ASSERT_TRUE(salesFormHooks().hasUnbilledExpenses) << "the jobs area answers for time and costs";
+    EXPECT_TRUE(buttonEnabled(648));
+    const auto answer = salesFormHooks().hasUnbilledExpenses;
+    salesFormHooks().hasUnbilledExpenses = nullptr;
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_FALSE(buttonEnabled(648)) << "without an answer the button waits";
+    salesFormHooks().hasUnbilledExpenses = answer;
     NotifyAll(true, NOTIFY_PREFSCHANGED);
     turn();
     EXPECT_TRUE(buttonEnabled(648));
-    salesFormHooks().hasUnbilledExpenses = nullptr;
 }
 
 // Receiving payments for a recorded invoice opens the payment window for its customer with the invoice's
