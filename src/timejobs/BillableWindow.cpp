@@ -4,6 +4,7 @@
 
 #include "timejobs/BillableWindow.h"
 
+#include "controls/FOSimple.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -17,6 +18,7 @@
 #include "forms/FormWin.h"
 #include "prefs/Prefs.h"
 #include "prefs/ProgPrefs.h"
+#include "printing/DrawingObjects.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
 #include "sales/InvoiceCommands.h"
@@ -212,6 +214,17 @@ std::vector<TableBinding> columnBindings(TmExpTab tab) {
     return {};
 }
 
+template <size_t N>
+void setBold(FormWinType* form, const int16_t (&ids)[N]) {
+    for (int16_t id : ids) {
+        if (auto* label = dynamic_cast<FOLabel*>(FormWinGetObj(form, id))) {
+            label->setHFont(CQ_GetPeloraFontBold());
+            label->adoptFontSettings();
+            FormWinRefreshObj(form, id);
+        }
+    }
+}
+
 QString moneyText(BalType amount) {
     return Money2NSString(amount, 0);
 }
@@ -277,9 +290,7 @@ void TmExpWindow::opened(FormWinType* form) {
         FormWinHideObj(form, kTmExpTaxable);
     }
     FormWinAddObjFormat(form, kTmExpMarkup, kAmtPercentAllowed);
-    for (int16_t id : kBoldLabels) {
-        FormWinRefreshObj(form, id);
-    }
+    setBold(form, kBoldLabels);
     const Name* job = s_.customerJob > 0 ? ListName(s_.customerJob) : nullptr;
     FormWinSetObjTitle(form, 752, job ? job->name : QString());
     for (TmExpTab tab : {kTmExpExpenses, kTmExpTime, kTmExpItems, kTmExpMileage}) {
@@ -741,6 +752,8 @@ void TmExpChangeXferSettings(TmExpEdit& s, FormWinType* window, int16_t listKind
                                   FormWord, FormWord) -> FormWord {
         switch (message) {
         case kFWRunning: {
+            static constexpr int16_t kBoldXferLabels[] = {958, 959};
+            setBold(dialog, kBoldXferLabels);
             const bool reg = x.formKind == kTmExpRegister;
             FormWinSetObjTitle(dialog, 951, GetIndNSString(kTmExpXferTexts, reg ? 2 : 1));
             FormWinSetObjTitle(dialog, 954, GetIndNSString(kTmExpXferTexts, reg ? 4 : 3));

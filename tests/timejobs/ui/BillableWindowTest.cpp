@@ -319,8 +319,9 @@ TEST_F(BillableWindowTest, AnInvoiceClosedUnsavedLeavesEverythingBillable) {
 TEST_F(BillableWindowTest, ASalesReceiptOpensTheWindowAfterTheCustomer) {
     TransWindowController* w = open(135, TransKind::SalesReceipt);
     ASSERT_NE(w, nullptr);
-    const bool ran = withModalForm([&] { typeCustomer(QStringLiteral("Lee")); },
-                                   [&](FormWinType* modal) { chooseEverything(modal, false, "billable-receipt"); });
+    const bool ran =
+        withModalForm([&] { typeCustomer(QStringLiteral("Lee")); },
+                      [&](FormWinType* modal) { chooseEverything(modal, false, "billable-receipt"); });
     ASSERT_TRUE(ran) << "the window came up by itself";
     failShown();
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
@@ -417,4 +418,25 @@ TEST_F(BillableWindowTest, ACustomerRegisterRecordsTheChosenCostsAsChargesAtOnce
         sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS WHERE ZACCNTMO IS NOT NULL GROUP BY ZMASTERMO "
                               "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
         QString());
+}
+
+TEST_F(BillableWindowTest, WithoutTimeTrackingTheWindowHasNoTimeTab) {
+    PrefGetPref()->setIsTimeTrackingActive(false);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_NE(w, nullptr);
+    typeCustomer(QStringLiteral("Lee"));
+    alerts.shown.clear();
+    auto* sales = dynamic_cast<centers::SalesTransWindow*>(w);
+    ASSERT_TRUE(withModalForm(
+        [&] {
+            sales->showTimeExpense();
+            turn();
+        },
+        [&](FormWinType* modal) {
+            ASSERT_TRUE(tabs(modal));
+            EXPECT_EQ(tabs(modal)->tabCount(), 3);
+            EXPECT_LT(tabs(modal)->IDToOffset(kTmExpTimeTab), 0);
+            click(modal, 52);
+        }));
+    failShown();
 }
