@@ -407,6 +407,11 @@ TEST_F(BillableWindowTest, ACustomerRegisterRecordsTheChosenCostsAsChargesAtOnce
             FormObj* date = FormWinGetObj(modal, kTmExpDate);
             ASSERT_TRUE(date && !date->isHidden());
             EXPECT_EQ(date->isEnabled(), TmExpOpenState()->registerEntryDateChoice != 0);
+            // The date field follows the choice: usable for one date for every charge.
+            click(modal, 785);
+            EXPECT_TRUE(date->isEnabled());
+            click(modal, 784);
+            EXPECT_FALSE(date->isEnabled());
             chooseEverything(modal, false, "billable-register");
         });
     ASSERT_TRUE(ran);
