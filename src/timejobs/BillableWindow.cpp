@@ -232,8 +232,9 @@ QString moneyText(BalType amount) {
 // The window over one state while it runs.
 class TmExpWindow {
 public:
-    TmExpWindow(TmExpEdit& s, FormWinType* salesForm, TEditType* salesEdit)
-        : s_(s), salesForm_(salesForm), salesEdit_(salesEdit) {}
+    // The window keeps the state alive while its form and grids may still call it.
+    TmExpWindow(std::shared_ptr<TmExpEdit> s, FormWinType* salesForm, TEditType* salesEdit)
+        : held_(std::move(s)), s_(*held_), salesForm_(salesForm), salesEdit_(salesEdit) {}
 
     FormWord proc(FormWinType* form, int16_t message, int16_t id, FormWord d1);
     FormWord tableProc(TmExpTab tab, PeloraTable* table, int16_t message, FormWord p, FormWord q);
@@ -252,6 +253,7 @@ private:
     void setStatusLines();
     void retitleTextColumns();
 
+    std::shared_ptr<TmExpEdit> held_;
     TmExpEdit& s_;
     FormWinType* form_ = nullptr;
     FormWinType* salesForm_;
@@ -560,12 +562,12 @@ FOTableBody gridBody(const std::shared_ptr<TmExpWindow>& w, TmExpTab tab) {
     return body;
 }
 
-FOTableClientProc expenseFooter(TmExpEdit& s) {
-    return [&s](PeloraTable* table, int16_t message, FormWord p, FormWord) -> FormWord {
+FOTableClientProc expenseFooter(std::shared_ptr<TmExpEdit> held) {
+    return [held](PeloraTable* table, int16_t message, FormWord p, FormWord) -> FormWord {
         if (message != TableMsg::kBuild) {
             return 0;
         }
-        const FormDataRef data = FormDataRef::of(&s);
+        const FormDataRef data = FormDataRef::of(held.get());
         std::vector<TableBinding> b{
             {12, FODataBinder::dataBinderWithData(&TmExpEdit::expSubTotal, QStringLiteral("expSubTotal"), 0,
                                                   data)}};
@@ -573,7 +575,8 @@ FOTableClientProc expenseFooter(TmExpEdit& s) {
     };
 }
 
-FormBuildArgs buildArgs(TmExpEdit& s, const std::shared_ptr<TmExpWindow>& w) {
+FormBuildArgs buildArgs(const std::shared_ptr<TmExpEdit>& held, const std::shared_ptr<TmExpWindow>& w) {
+    TmExpEdit& s = *held;
     const FormDataRef data = FormDataRef::of(&s);
     const auto bind = [&data](auto member, const char* name) {
         return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
@@ -597,7 +600,7 @@ FormBuildArgs buildArgs(TmExpEdit& s, const std::shared_ptr<TmExpWindow>& w) {
     args.tag(9)
         .word(int32_t(sizeof(TmExpGridRow)))
         .procedure(gridBody(w, kTmExpExpenses))
-        .procedure(expenseFooter(s));
+        .procedure(expenseFooter(held));
     args.tag(12).binder(bind(&TmExpEdit::markupAmount, "markupAmount"));
     args.tag(49).procedure(FOTabProcFn());
     args.tag(9)
@@ -632,9 +635,10 @@ void startFromPrefs(TmExpEdit& s) {
 }
 
 // Runs the window modally over the form window for the state; answers the window's result.
-void runWindow(TmExpEdit& s, FormWinType* over, TEditType* salesEdit) {
-    auto w = std::make_shared<TmExpWindow>(s, over, salesEdit);
-    FormBuildArgs args = buildArgs(s, w);
+void runWindow(const std::shared_ptr<TmExpEdit>& held, FormWinType* over, TEditType* salesEdit) {
+    TmExpEdit& s = *held;
+    auto w = std::make_shared<TmExpWindow>(held, over, salesEdit);
+    FormBuildArgs args = buildArgs(held, w);
     const FormWinProc proc = [w](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1,
                                  FormWord, FormWord) -> FormWord { return w->proc(form, message, id, d1); };
     const Prefs* prefs = PrefGetPref();
@@ -665,7 +669,7 @@ int16_t AddTimeExp(TFWindowRef window) {
     if (!fm) {
         return 0;
     }
-    auto s = std::make_unique<TmExpEdit>();
+    auto s = std::make_shared<TmExpEdit>();
     TEditType* salesEdit = nullptr;
     if (RegData* reg = RegDataOf(form); reg && reg->fsCustReg) {
         s->formKind = kTmExpRegister;
@@ -699,7 +703,7 @@ int16_t AddTimeExp(TFWindowRef window) {
     if (!s->connection) {
         return 1;
     }
-    runWindow(*s, form, salesEdit);
+    runWindow(s, form, salesEdit);
     return 1;
 }
 
