@@ -396,10 +396,16 @@ FormWord TmExpWindow::validate() {
 
 FormWord TmExpWindow::ok() {
     const int16_t answer = TmExpAddChosen(s_);
-    if (answer != 0 || s_.formKind == kTmExpRegister || !salesEdit_) {
+    if (answer != 0) {
         return answer;
     }
-    ProgPref2Disk(*PrefGetPref());
+    // The choices of this run are the next window's starting ones.
+    if (const Prefs* prefs = PrefGetPref()) {
+        ProgPref2Disk(*prefs);
+    }
+    if (s_.formKind == kTmExpRegister || !salesEdit_) {
+        return 0;
+    }
     RecalcInvoice(*salesEdit_, nullptr);
     if (salesForm_) {
         PostTableReInit(salesForm_, kInvoiceLineGrid);
