@@ -835,6 +835,8 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     // Printing: a built-in template while the invoice style is not the custom one goes to the print
     // view, never to the style; a form that does not validate prints nothing.
     std::vector<std::string> printed;
+    // The hooks the program installed come back afterwards.
+    const SalesFormHooks installed = salesFormHooks();
     salesFormHooks().printWithoutStyle = [&](FormWinType*, TEditType&, int destination) {
         printed.push_back("view " + std::to_string(destination));
         return true;
@@ -856,7 +858,7 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     PrefGetPref()->setInvType(2);
     EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdEmailForm), 1);
     EXPECT_EQ(printed, (std::vector<std::string>{"view 0", "style", "style"}));
-    salesFormHooks() = SalesFormHooks();
+    salesFormHooks() = installed;
     failShownAlerts();
 
     kindShown = TransKind::PurchaseOrder;
