@@ -278,9 +278,10 @@ bool NameHasBillableRecords(const store::ObjectPtr& name) {
     const store::FetchRequest lines(
         QStringLiteral("targs"),
         store::Predicate::fmt(
-            QStringLiteral("nameMO == %@ AND isReimb == 0 AND ((itemMO == nil AND view != 18 AND "
-                           "(accntMO.type == 12 OR accntMO.type == 19)) OR (itemMO != nil AND payItem == 0 "
-                           "AND NOT (view IN {2, 4, 5, 6, 7})))"),
+            QStringLiteral(
+                "nameMO == %@ AND isReimb == 0 AND isSource == NO AND ((itemMO == nil AND view != 18 "
+                "AND accntMO.type IN {11, 12, 14}) OR (itemMO != nil AND payItem == 0 "
+                "AND NOT (view IN {2, 4, 5, 6, 7})))"),
             name));
     if (c->count(lines) > 0)
         return true;

@@ -94,6 +94,8 @@ void Target::clearTransientData() {
     linkType = 0;
     workFlag1 = workFlag2 = workFlag3 = 0;
     workObject2.reset();
+    billedTimeLinks.clear();
+    billedMileageLinks.clear();
 }
 
 namespace {
@@ -207,7 +209,8 @@ bool Target::operator==(const Target& o) const {
            workObject == o.workObject && workBal1 == o.workBal1 && workBal2 == o.workBal2 &&
            workBal3 == o.workBal3 && workDate == o.workDate && linkType == o.linkType &&
            workFlag2 == o.workFlag2 && workFlag3 == o.workFlag3 && SameText(workText, o.workText) &&
-           workShort == o.workShort;
+           workShort == o.workShort && billedTimeLinks == o.billedTimeLinks &&
+           billedMileageLinks == o.billedMileageLinks;
 }
 
 // ---- Link

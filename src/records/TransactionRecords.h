@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The flags of a line packed as the older layout keeps them.
 using TBitsType40 = uint32_t;
@@ -98,6 +99,13 @@ public:
     void SetfiBID2(const QString& text) { fiBID2 = text; }
     void SetfiAccountNumber2(const QString& text) { fiAccountNumber2 = text; }
     void SetfiAccountType2(const QString& text) { fiAccountType2 = text; }
+};
+
+// A time activity or trip billed by a sales line: its record number and its date.
+struct BilledLink {
+    int32_t recNum = 0;
+    DateType date;
+    bool operator==(const BilledLink&) const = default;
 };
 
 // The fields of a line; Target adds the copy rules.
@@ -203,6 +211,10 @@ struct TargetFields {
 
     // Memory only: a sales receipt's card is charged when it is saved.
     bool processCCOnSave = false;
+    // Memory only: the time activities and trips this sales line bills, marked billed when the sales
+    // transaction is saved.
+    std::vector<BilledLink> billedTimeLinks;
+    std::vector<BilledLink> billedMileageLinks;
 };
 
 class Target : public DBRecordInfo, public TargetFields {

@@ -1,5 +1,6 @@
 #include "registers/RegWindows.h"
 
+#include "app/MenuCommands.h"
 #include "app/WinGlue.h"
 #include "controls/FOEdit.h"
 #include "core/AppServices.h"
@@ -1413,8 +1414,9 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
             doRegCommand(*data, 345, true);
             return 0;
         case kRegObjTimeCosts:
+            // The jobs area takes the command, as it does from the sales forms' button.
             if (form->window)
-                FormWinDoCommand(form->window, 427, true);
+                PostCommand(427, form->window);
             return 0;
         default:
             return 0;

@@ -95,19 +95,40 @@ void newTransactionDefaults(store::TFCoreDataAccess& connection, TEditType& edit
     }
 }
 
-// The lines' pointers at billed costs, put back when the save stores nothing.
-std::vector<int32_t> costLinks(const TransType& t) {
-    std::vector<int32_t> links;
+// The lines' pointers at billed costs and their links to billed time and trips, put back when the save
+// stores nothing.
+struct CostLinks {
+    int32_t cost = 0;
+    std::vector<BilledLink> time;
+    std::vector<BilledLink> trips;
+};
+
+std::vector<CostLinks> costLinks(const TransType& t) {
+    std::vector<CostLinks> links;
     for (int16_t i = 0; i <= t.lastTarg; ++i) {
-        links.push_back(TargWorkLong(t.targs[size_t(i)]));
+        const Target& line = t.targs[size_t(i)];
+        links.push_back({TargWorkLong(line), line.billedTimeLinks, line.billedMileageLinks});
     }
     return links;
 }
 
-void restoreCostLinks(TransType& t, const std::vector<int32_t>& links) {
+void restoreCostLinks(TransType& t, const std::vector<CostLinks>& links) {
     for (int16_t i = 0; i <= t.lastTarg && size_t(i) < links.size(); ++i) {
-        TargWorkLong(t.targs[size_t(i)]) = links[size_t(i)];
+        Target& line = t.targs[size_t(i)];
+        TargWorkLong(line) = links[size_t(i)].cost;
+        line.billedTimeLinks = links[size_t(i)].time;
+        line.billedMileageLinks = links[size_t(i)].trips;
     }
+}
+
+bool hasBilledLinks(const TransType& t) {
+    for (int16_t i = 0; i <= t.lastTarg; ++i) {
+        const Target& line = t.targs[size_t(i)];
+        if (!line.billedTimeLinks.empty() || !line.billedMileageLinks.empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -195,13 +216,19 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
         }
         return -1;
     }
-    const std::vector<int32_t> links = costLinks(t);
+    const std::vector<CostLinks> links = costLinks(t);
     if (!MarkTargetsAsReimbursed(connection, t)) {
         restoreCostLinks(t, links);
         return -1;
     }
     NotifyAll(true, NOTIFY_INVMAYCHANGE, kNotificationSourceLocal, qint64(t.readRecNum),
               NoticeValue::pointer(&edit), NoticeValue::pointer(&connection));
+    // The jobs area marks the time and trips the lines bill and empties their links; a link left means a
+    // mark was not stored, and the invoice must not be recorded without it.
+    if (hasBilledLinks(t)) {
+        restoreCostLinks(t, links);
+        return -1;
+    }
     t.targs[0].view = edit.view;
     // An invoice made from the customer's estimate remembers which state of the estimate it billed.
     if (PrefGetPref()->isProgressInvoiceActive()) {

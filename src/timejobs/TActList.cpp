@@ -219,6 +219,11 @@ bool TActList::Search() {
         cursor.predicates.append(store::Predicate::format(
             QStringLiteral("date >= %@ AND date <= %@"),
             {RecordEntity::DayValue(criteria_.startDate), RecordEntity::DayValue(criteria_.endDate)}));
+        // One customer:job (the billable time of a job): only its activities are read.
+        if (criteria_.jobCrit.crit > 0 && !criteria_.jobCrit.selection && !criteria_.jobCrit.bitMap) {
+            cursor.predicates.append(
+                store::Predicate::format(QStringLiteral("job == %d"), {qint64(criteria_.jobCrit.crit)}));
+        }
         cursor.AddOrderBy(QStringLiteral("date"));
         cursor.AddOrderBy(QStringLiteral("recNum"));
         while (cursor.Step() == 0) {

@@ -15,6 +15,8 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "timejobs/BillableLines.h"
+#include "timejobs/BillableWindow.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
@@ -100,6 +102,21 @@ void transactionSaved(intptr_t recNum, intptr_t editWord) {
     TMNameUpdateEstimateInfo(now->name, now->amount, uint32_t(recNum));
 }
 
+// A sales form's save, inside its open store transaction: its time and trips are billed with it. The
+// save checks that every link was marked and fails otherwise.
+void invoiceMayChange(const TFNotice& notice, intptr_t editWord) {
+    auto* edit = reinterpret_cast<TEditType*>(editWord);
+    auto* connection = notice.connection().pointerAs<store::TFCoreDataAccess>();
+    if (!edit || !edit->newT || !connection) {
+        return;
+    }
+    if (TeMarkTimeBilled(*connection, *edit->newT)) {
+        if (const auto& trips = billableMileageHooks().markBilled) {
+            trips(*connection, *edit->newT);
+        }
+    }
+}
+
 void TEJNotifyProc(const TFNotice& notice, void*) {
     intptr_t d1 = 0, d2 = 0;
     GetNotifyParms(notice, &d1, &d2);
@@ -133,13 +150,17 @@ void TEJNotifyProc(const TFNotice& notice, void*) {
         }
         gRemembered.mergedEstimate = 0;
         gRemembered.mergedTotal.SetEmptyDollar();
+    } else if (name == NOTIFY_INVMAYCHANGE) {
+        invoiceMayChange(notice, d2);
     }
 }
 
 } // namespace
 
-bool TEJDoCommand(int32_t command, TFWindowRef) {
+bool TEJDoCommand(int32_t command, TFWindowRef window) {
     switch (command) {
+    case kTEJTimeCosts:
+        return AddTimeExp(window) != 0;
     case kTEJNewEstimate: {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         if (estimating() || (doc && doc->hasEstimates())) {
@@ -287,6 +308,7 @@ void TEJModuleStart() {
     TEJInitPrefs();
     TMNotifyInitialize();
     TimeActivityInitMod();
+    BillableWindowInitMod();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.tejDoCommand = TEJDoCommand;
     handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {

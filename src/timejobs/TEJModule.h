@@ -15,6 +15,7 @@ class TFCoreDataAccess;
 }
 
 // Time-and-jobs menu commands.
+inline constexpr int32_t kTEJTimeCosts = 427;
 inline constexpr int32_t kTEJNewEstimate = 804;
 inline constexpr int32_t kTEJSingleActivity = 805;
 inline constexpr int32_t kTEJWeeklyTimesheet = 806;

@@ -161,3 +161,5 @@ FormWord TimeActFormProc(FormWinType* form, int16_t message, FormObj* object, in
 
 // Registers the saved-desktop handler of the window (kind 24).
 void TimeActivityInitMod();
+// Whether the open windows' shared pictures and fonts are made (none while no window is open).
+bool TimeActivityDecorationsMade();

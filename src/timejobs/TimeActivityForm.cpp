@@ -3,6 +3,7 @@
 #include "timejobs/TimeActivity.h"
 
 #include "app/SavedDesktop.h"
+#include "controls/FODrawn.h"
 #include "core/AlertSounds.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -14,8 +15,12 @@
 #include "forms/FormWin.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawingObjects.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/TimeEntryChecks.h"
+
+#include <QPainter>
 
 void TimeActivityForget(TimeActivity* editor);
 
@@ -41,6 +46,116 @@ public:
         return std::make_unique<TimeActivityBatchCommand>();
     }
 };
+
+// The pictures and fonts every open time activity window shares: made with the first window, released
+// with the last.
+struct Decorations {
+    QImage left;
+    QImage right;
+    uint16_t heading = 0; // 14 points: the date and the notes button
+    uint16_t status = 0;  // 13 points, bold: the billed marks
+    int windows = 0;
+};
+
+Decorations& decorations() {
+    static Decorations d;
+    return d;
+}
+
+constexpr int16_t kDividerObj = 118;
+constexpr int16_t kLeftPicture = 102, kRightPicture = 103;
+
+void releaseDecorations() {
+    Decorations& d = decorations();
+    for (uint16_t* font : {&d.heading, &d.status}) {
+        if (*font != 0) {
+            CQ_MDestroyFont(*font);
+            *font = 0;
+        }
+    }
+    d.left = QImage();
+    d.right = QImage();
+}
+
+void makeDecorations() {
+    Decorations& d = decorations();
+    d.left = LoadBundlePicture(kLeftPicture);
+    d.right = LoadBundlePicture(kRightPicture);
+    MLogFont heading;
+    heading.lfHeight = 14;
+    MLogFont status;
+    status.lfHeight = 13;
+    status.lfWeight = 1;
+    d.heading = CQ_MCreateFontIndirect(heading);
+    d.status = CQ_MCreateFontIndirect(status);
+    // Without both fonts the window keeps its usual ones.
+    if (!CQ_MValidFont(d.heading) || !CQ_MValidFont(d.status)) {
+        for (uint16_t* font : {&d.heading, &d.status}) {
+            if (*font != 0 && CQ_MValidFont(*font)) {
+                CQ_MDestroyFont(*font);
+            }
+            *font = 0;
+        }
+    }
+}
+
+void decorate(FormWinType* form) {
+    Decorations& d = decorations();
+    if (d.windows++ == 0) {
+        makeDecorations();
+    }
+    if (d.heading != 0) {
+        for (int16_t id : {int16_t(kTActObjNotes), int16_t(kTActObjDate)}) {
+            if (FormObj* o = FormWinGetObj(form, id)) {
+                o->setObjFont(int16_t(d.heading));
+            }
+        }
+        for (int16_t id : {int16_t(kTActObjBilled), int16_t(kTActObjNotBilled)}) {
+            if (FormObj* o = FormWinGetObj(form, id)) {
+                o->setObjFont(int16_t(d.status));
+            }
+        }
+    }
+    // The divider's frame asks the window to paint it.
+    if (auto* divider = dynamic_cast<FOBorder*>(FormWinGetObj(form, kDividerObj))) {
+        divider->color().use = 0; // the form's colour behind it, not a grey band
+        divider->setInBkgnd(true);
+    }
+}
+
+void undecorate() {
+    Decorations& d = decorations();
+    if (d.windows > 0 && --d.windows == 0) {
+        releaseDecorations();
+    }
+}
+
+// The divider: an engraved rule of grey, white, black and light grey lines between the two pictures.
+void drawDivider(const QRectF* area) {
+    DrawContext* context = CurrentDrawContext();
+    if (!area || !context || !context->painter) {
+        return;
+    }
+    const Decorations& d = decorations();
+    QPainter& p = *context->painter;
+    p.save();
+    const double picture = d.left.isNull() ? 0 : double(d.left.width());
+    const double x0 = area->left() + picture + 4, x1 = area->right() - picture - 4;
+    const double y = std::floor(area->center().y()) - 2;
+    const QColor lines[] = {QColor(128, 128, 128), QColor(Qt::white), QColor(Qt::black),
+                            QColor(191, 191, 191)};
+    for (int i = 0; i < 4; ++i) {
+        p.fillRect(QRectF(x0, y + i, x1 - x0, 1), lines[i]);
+    }
+    if (!d.left.isNull()) {
+        p.drawImage(QPointF(area->left(), area->center().y() - d.left.height() / 2.0), d.left);
+    }
+    if (!d.right.isNull()) {
+        p.drawImage(QPointF(area->right() - d.right.width(), area->center().y() - d.right.height() / 2.0),
+                    d.right);
+    }
+    p.restore();
+}
 
 TimeActivity* editorOf(FormWinType* form) {
     return form ? static_cast<TimeActivity*>(FormWinGetRefCon(form)) : nullptr;
@@ -82,6 +197,7 @@ FormWord open(FormWinType* form, TimeActivity& editor) {
     setView(form, kTActObjItem, kItemView, kItemView);
     setView(form, kTActObjPayItem, kPayItemView, kPayItemView);
     editor.AdjustFieldAppearances();
+    decorate(form);
     return 0;
 }
 
@@ -239,6 +355,11 @@ FormWord dispatch(FormWinType* form, TimeActivity& editor, int16_t message, int1
         return notice(form, editor, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMMenuCommand:
         return menuCommand(form, editor, id);
+    case kFMObjMsg45:
+        if (id == kDividerObj) {
+            drawDivider(reinterpret_cast<const QRectF*>(d2));
+        }
+        return 0;
     case kFWSaveDesktop:
         if (form->window) {
             TimeActivityBatchCommand command;
@@ -284,6 +405,7 @@ FormWord TimeActFormProc(FormWinType* form, int16_t message, FormObj*, int16_t i
         // The editor goes with its window.
         editor->setWindow(nullptr);
         FormWinSetRefCon(form, nullptr);
+        undecorate();
         TimeActivityForget(editor);
         delete editor;
         return 0;
@@ -302,6 +424,11 @@ bool TimeActivity::Edit(bool separateWindow) {
             : FormWinCreate(nullptr, kTimeActivityForm, &TimeActFormProc, data, 0, nullptr, 0, 0, this, false,
                             nullptr, std::move(args));
     return form && form->window;
+}
+
+bool TimeActivityDecorationsMade() {
+    const Decorations& d = decorations();
+    return d.windows > 0 && !d.left.isNull() && !d.right.isNull() && d.heading != 0 && d.status != 0;
 }
 
 void TimeActivityInitMod() {

@@ -2,12 +2,20 @@
 
 #include "centers/ui/TransWindowPayment.h"
 
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowExtensions.h"
+#include "core/OneTimeMsg.h"
+#include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "purchases/POStatus.h"
+#include "sales/InvoiceCommands.h"
+#include "sales/InvoiceForm.h"
 #include "sales/Merchant.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesTax.h"
+#include "store/Context.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 
 #include <QAbstractButton>
@@ -15,6 +23,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace centers {
@@ -22,6 +31,9 @@ namespace centers {
 namespace {
 constexpr int16_t kPayMethodField = 663;
 constexpr int16_t kSaveButton = 54;
+constexpr int16_t kCustomerField = 603;
+constexpr int16_t kUnbilledMessage = 2090;
+constexpr int32_t kTimeCostsCommand = 427;
 } // namespace
 
 SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
@@ -46,10 +58,53 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
         addMenuCommand("purchasesByItemReport", QStringLiteral("Purchases by Item Report"), 274);
         addMenuCommand("openPOsReport", QStringLiteral("Open Purchase Orders Report"), 279);
     }
+    if (kind.kind == TransKind::Invoice || kind.kind == TransKind::SalesReceipt) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Time/Costs"));
+        b->setObjectName(QStringLiteral("timeCosts"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        bar()->insertWidget(bar()->count() - 1, b);
+        timeCosts_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { showTimeExpense(); });
+    }
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         updateStamp();
         updatePaymentsButton();
     });
+}
+
+bool SalesTransWindow::isTimeCostsEnabled() const {
+    const TEditType* edit = shownEdit();
+    store::TFCoreDataAccess* c = model().connection().get();
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0 || !c || !c->managedObjectContext())
+        return false;
+    const int16_t customer = edit->newT->targs[0].name;
+    const store::ObjectPtr name =
+        customer > 0 ? RecNumToObject(QStringLiteral("names"), *c->managedObjectContext(), customer)
+                     : nullptr;
+    return name && NameHasBillableRecords(name);
+}
+
+void SalesTransWindow::showTimeExpense() {
+    if (FormWinType* form = formWin())
+        PostCommand(kTimeCostsCommand, FormWinGetWindow(form));
+}
+
+void SalesTransWindow::fieldChanged(int16_t id) {
+    if (id != kCustomerField)
+        return;
+    if (timeCosts_)
+        timeCosts_->setEnabled(isTimeCostsEnabled());
+    if (kind().kind == TransKind::Invoice)
+        QTimer::singleShot(0, this, [this] { checkUnbilledExpenses(); });
+}
+
+void SalesTransWindow::checkUnbilledExpenses() {
+    const TEditType* edit = shownEdit();
+    if (edit && edit->newT && edit->newT->lastTarg >= 0 && edit->newT->targs[0].name != 0 &&
+        InvoiceHasUnBilledExpenses(*edit))
+        OneTimeMessage(kUnbilledMessage, FormWinGetWindow(formWin()));
 }
 
 QString SalesTransWindow::statusStamp() const {
@@ -89,6 +144,8 @@ void SalesTransWindow::updatePaymentsButton() {
 void SalesTransWindow::restarted() {
     updateStamp();
     updatePaymentsButton();
+    if (timeCosts_)
+        timeCosts_->setEnabled(isTimeCostsEnabled());
 }
 
 void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {
@@ -145,11 +202,26 @@ void SalesReceiptWindowController::showCardControls() {
 void SalesReceiptWindowController::restarted() {
     SalesTransWindow::restarted();
     updateMASControls();
+    updateTimeCost();
+}
+
+void SalesReceiptWindowController::updateTimeCost() {
+    const TEditType* edit = shownEdit();
+    const FormMgr* fm = formWin() ? FormWinGetMgr(formWin()) : nullptr;
+    hasTimeCost_ = edit && edit->newT && edit->newT->lastTarg >= 0 && edit->newT->targs[0].name != 0 &&
+                   !(fm && fm->formID == kCreditMemoFormID) && InvoiceHasUnBilledExpenses(*edit);
 }
 
 void SalesReceiptWindowController::fieldChanged(int16_t id) {
+    SalesTransWindow::fieldChanged(id);
     if (id == kPayMethodField)
         updateMASControls();
+    if (id == kCustomerField) {
+        updateTimeCost();
+        // The billable window comes up by itself for a customer with something to bill.
+        if (hasTimeCost_)
+            showTimeExpense();
+    }
 }
 
 } // namespace centers

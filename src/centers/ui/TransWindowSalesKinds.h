@@ -23,15 +23,24 @@ public:
     bool isPaymentEnabled() const;
     // Receive payments for this invoice (the invoice window only).
     QAbstractButton* paymentsButton() const { return payments_; }
+    // Time/Costs (invoices and sales receipts): command 427 on the window, enabled while the customer
+    // has billable time or costs.
+    QAbstractButton* timeCostsButton() const { return timeCosts_; }
+    bool isTimeCostsEnabled() const;
+    void showTimeExpense();
 
 protected:
     void restarted() override;
     void segmentFollowUp(SegmentFollowUp followUp) override;
     void updateStamp();
     void updatePaymentsButton();
+    void fieldChanged(int16_t id) override;
+    // After the customer field: the one-time note that the customer has time or costs to bill.
+    void checkUnbilledExpenses();
 
 private:
     QAbstractButton* payments_ = nullptr;
+    QAbstractButton* timeCosts_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {
@@ -42,6 +51,9 @@ public:
     const CardChargeControls& cardControls() const { return card_; }
     // Decides the card-charge box again: a new receipt whose payment method the merchant service takes.
     void updateMASControls();
+    // Whether the customer has billable time or costs (never on a credit memo's form).
+    bool hasTimeCost() const { return hasTimeCost_; }
+    void updateTimeCost();
 
 protected:
     void restarted() override;
@@ -51,6 +63,7 @@ private:
     void showCardControls();
     QCheckBox* chargeOnClose_ = nullptr;
     CardChargeControls card_;
+    bool hasTimeCost_ = false;
 };
 
 } // namespace centers

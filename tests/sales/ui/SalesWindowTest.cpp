@@ -835,6 +835,8 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     // Printing: a built-in template while the invoice style is not the custom one goes to the print
     // view, never to the style; a form that does not validate prints nothing.
     std::vector<std::string> printed;
+    // The hooks the program installed come back afterwards.
+    const SalesFormHooks installed = salesFormHooks();
     salesFormHooks().printWithoutStyle = [&](FormWinType*, TEditType&, int destination) {
         printed.push_back("view " + std::to_string(destination));
         return true;
@@ -856,7 +858,7 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     PrefGetPref()->setInvType(2);
     EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdEmailForm), 1);
     EXPECT_EQ(printed, (std::vector<std::string>{"view 0", "style", "style"}));
-    salesFormHooks() = SalesFormHooks();
+    salesFormHooks() = installed;
     failShownAlerts();
 
     kindShown = TransKind::PurchaseOrder;
@@ -1705,12 +1707,17 @@ TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_TRUE(w);
     ASSERT_TRUE(FormWinValidObjID(form, 648));
-    EXPECT_FALSE(buttonEnabled(648)) << "nothing answers for time and costs yet";
-    salesFormHooks().hasUnbilledExpenses = [](int16_t) { return false; };
+    ASSERT_TRUE(salesFormHooks().hasUnbilledExpenses) << "the jobs area answers for time and costs";
+    EXPECT_TRUE(buttonEnabled(648));
+    const auto answer = salesFormHooks().hasUnbilledExpenses;
+    salesFormHooks().hasUnbilledExpenses = nullptr;
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_FALSE(buttonEnabled(648)) << "without an answer the button waits";
+    salesFormHooks().hasUnbilledExpenses = answer;
     NotifyAll(true, NOTIFY_PREFSCHANGED);
     turn();
     EXPECT_TRUE(buttonEnabled(648));
-    salesFormHooks().hasUnbilledExpenses = nullptr;
 }
 
 // Receiving payments for a recorded invoice opens the payment window for its customer with the invoice's

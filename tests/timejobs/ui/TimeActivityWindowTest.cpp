@@ -263,6 +263,24 @@ TEST_F(TimeActivityWindowTest, TheWindowFollowsThePreferencesTheStoreAndTheDeskt
     failShown();
 }
 
+TEST_F(TimeActivityWindowTest, SeparateWindowsShareTheirPicturesAndFontsUntilTheLastCloses) {
+    EXPECT_FALSE(TimeActivityDecorationsMade());
+    FormWinType* first = recordTimeFor(QStringLiteral("Dana Reyes"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(TimeActivityDecorationsMade());
+    ASSERT_TRUE(TimeActivityEdit(nullptr, 0, nullptr, false, false, true, nullptr, nullptr));
+    turn();
+    ASSERT_EQ(TimeActivityEditors().size(), 2u);
+    FormWinType* second = TimeActivityEditors().back()->window();
+    ASSERT_NE(second, first);
+    FormWinAbort(first);
+    turn();
+    EXPECT_TRUE(TimeActivityDecorationsMade()) << "one window still open";
+    FormWinAbort(second);
+    turn();
+    EXPECT_FALSE(TimeActivityDecorationsMade());
+}
+
 TEST_F(TimeActivityWindowTest, ThePictureOfTheWindow) {
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
