@@ -58,6 +58,7 @@
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
+#include "home/ui/AccountsWidget.h"
 #include "home/ui/SnapshotWindow.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
@@ -324,6 +325,7 @@ bool Program::start() {
     search::GotoInstall();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
+    home::ui::RegisterAccountAndNameWidgets();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
