@@ -60,6 +60,7 @@
 #include "exchange/ui/ExchangePanels.h"
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/SnapshotWindow.h"
+#include "home/ui/ToDoWidget.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -326,6 +327,7 @@ bool Program::start() {
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
     home::ui::RegisterAccountAndNameWidgets();
+    home::ui::RegisterToDoWidget();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.

@@ -1,7 +1,8 @@
 // The snapshot's accounts, customers and vendors widgets on a company made by the program's start-up:
 // which accounts are listed and in which sign, who owes and is owed and since when, and the widgets as a
 // user opens them from Company ▸ Company Snapshot (a double click on a customer opens the customer center
-// on it). Under the virtual display a picture of the snapshot with the three widgets is written.
+// on it); the to-do widget's filters and its refetches. Under the virtual display a picture of the snapshot
+// with the three widgets is written.
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
@@ -14,6 +15,7 @@
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/SnapshotCanvas.h"
 #include "home/ui/SnapshotWindow.h"
+#include "home/ui/ToDoWidget.h"
 #include "store/StoreValues.h"
 
 #include <QAction>
@@ -225,6 +227,57 @@ TEST_F(AccountsNamesWidgetsTest, TheWidgetsOnTheSnapshotFromTheCompanyMenu) {
     ASSERT_TRUE(center);
     ASSERT_EQ(center->logic().selectedItems().size(), 1u);
     EXPECT_EQ(center->logic().selectedItems().front()->itemID(), late->value(u"recNum").toInt());
+    failShown();
+    w->performClose();
+    programtest::turn();
+    DSCSMainView::glides() = true;
+}
+
+TEST_F(AccountsNamesWidgetsTest, ToDosFollowTheirFilterAndRefetchOncePerToDoSave) {
+    DSCSMainView::glides() = false;
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    if (!widgetOfType<CSWidget>(w, kToDoWidget))
+        w->dropWidget(kToDoWidget, QPoint(300, 40));
+    programtest::turn();
+    auto* todos = widgetOfType<CSToDoWidget>(w, kToDoWidget);
+    ASSERT_TRUE(todos);
+    auto toDo = [&](int rec, const char* text, bool hidden) {
+        store::ObjectPtr t = ctx().insert(QStringLiteral("toDos"));
+        t->setValue(u"recNum", rec);
+        t->setValue(u"toDoText", QString::fromLatin1(text));
+        t->setValue(u"hidden", hidden);
+    };
+    int before = todos->fetches();
+    toDo(801, "Call the bank", false);
+    toDo(802, "Old chore", true);
+    toDo(803, "File taxes", false);
+    ASSERT_TRUE(ctx().save());
+    EXPECT_EQ(todos->fetches(), before + 1); // three to-dos, one save, one fetch
+    before = todos->fetches();
+    name("Busy Customer", 0, 0);
+    ASSERT_TRUE(ctx().save());
+    EXPECT_EQ(todos->fetches(), before);
+
+    struct Case {
+        const char* what;
+        int filter;
+        QStringList texts;
+    } cases[] = {
+        {"all", 0, {"Call the bank", "File taxes", "Old chore"}},
+        {"active", 1, {"Call the bank", "File taxes"}},
+        {"inactive", 2, {"Old chore"}},
+    };
+    for (const Case& c : cases) {
+        todos->filterMenu()->setCurrentIndex(c.filter);
+        QStringList shown;
+        for (int i = 0; i < todos->list()->topLevelItemCount(); ++i)
+            if (const QString t = todos->list()->topLevelItem(i)->text(2); c.texts.contains(t))
+                shown << t;
+        EXPECT_EQ(shown.size(), c.texts.size()) << c.what;
+        for (const ToDoRow& r : todos->rows())
+            EXPECT_EQ(r.hidden, c.filter == 2 ? true : c.filter == 1 ? false : r.hidden) << c.what;
+    }
     failShown();
     w->performClose();
     programtest::turn();
