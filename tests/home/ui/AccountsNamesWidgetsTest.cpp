@@ -1,18 +1,20 @@
 // The snapshot's accounts, customers and vendors widgets on a company made by the program's start-up:
 // which accounts are listed and in which sign, who owes and is owed and since when, and the widgets as a
 // user opens them from Company ▸ Company Snapshot (a double click on a customer opens the customer center
-// on it); the to-do widget's filters and its refetches. Under the virtual display a picture of the snapshot
-// with the three widgets is written.
+// on it); the to-do widget's filters and its refetches; the reminders widget's list stops observing when it
+// closes. Under the virtual display a picture of the snapshot with the three widgets is written.
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "centers/ui/CustomerCenterWindow.h"
+#include "centers/ui/RemindersView.h"
 #include "core/DateExt.h"
 #include "home/AccountsWidgetRows.h"
 #include "home/CustomersVendorsRows.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/AccountsWidget.h"
+#include "home/ui/RemindersWidget.h"
 #include "home/ui/SnapshotCanvas.h"
 #include "home/ui/SnapshotWindow.h"
 #include "home/ui/ToDoWidget.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 
 using namespace home;
@@ -278,6 +281,30 @@ TEST_F(AccountsNamesWidgetsTest, ToDosFollowTheirFilterAndRefetchOncePerToDoSave
         for (const ToDoRow& r : todos->rows())
             EXPECT_EQ(r.hidden, c.filter == 2 ? true : c.filter == 1 ? false : r.hidden) << c.what;
     }
+    failShown();
+    w->performClose();
+    programtest::turn();
+    DSCSMainView::glides() = true;
+}
+
+TEST_F(AccountsNamesWidgetsTest, TheRemindersWidgetsListStopsObservingWhenItCloses) {
+    DSCSMainView::glides() = false;
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    if (!widgetOfType<CSWidget>(w, kRemindersWidget))
+        w->dropWidget(kRemindersWidget, QPoint(300, 40));
+    programtest::turn();
+    auto* reminders = widgetOfType<CSRemindersWidget>(w, kRemindersWidget);
+    ASSERT_TRUE(reminders);
+    QPointer<centers::RemindersViewController> view = reminders->remindersViewController();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->registeredForChanges());
+    reminders->removeObservers();
+    EXPECT_FALSE(view->registeredForChanges());
+    reminders->close();
+    programtest::turn();
+    EXPECT_FALSE(widgetOfType<CSWidget>(w, kRemindersWidget));
+    EXPECT_FALSE(view);
     failShown();
     w->performClose();
     programtest::turn();
