@@ -59,6 +59,7 @@
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "home/ui/AccountsWidget.h"
+#include "home/ui/NotesWidget.h"
 #include "home/ui/RemindersWidget.h"
 #include "home/ui/SnapshotWindow.h"
 #include "home/ui/ToDoWidget.h"
@@ -330,6 +331,7 @@ bool Program::start() {
     home::ui::RegisterAccountAndNameWidgets();
     home::ui::RegisterToDoWidget();
     home::ui::RegisterRemindersWidget();
+    home::ui::RegisterNotesWidget();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
