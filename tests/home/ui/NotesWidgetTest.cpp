@@ -206,12 +206,13 @@ TEST_F(NotesWidgetTest, WriteAssignAndFindTheNoteOnTheCustomer) {
     assignTo(notes, 1, "Able Supply");
     EXPECT_EQ(noteOf("Able Supply"), "06/20/2011:  Order paper");
 
-    // Under "Customer Notes" the date column goes; names with a note read black, without gray.
+    // Under "Customer Notes" the date column goes; a name with a note reads black.
     notes->filterMenu()->setCurrentIndex(1);
     EXPECT_TRUE(notes->table()->isColumnHidden(1));
     // A double click on the customer opens its window on the Notes tab.
     QTreeWidget* t = notes->table();
     ASSERT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), "Acme Corp");
     EXPECT_EQ(t->topLevelItem(0)->foreground(0).color(), QColor(Qt::black));
     Q_EMIT t->itemDoubleClicked(t->topLevelItem(0), 0);
     programtest::turn();
