@@ -6,6 +6,7 @@
 // write acts on note pad entries only, is checked again against the user's rights, and commits whole or
 // is rolled back.
 
+#include "home/NoteStoredForm.h"
 #include "store/Context.h"
 
 #include <QDate>
@@ -16,22 +17,6 @@
 #include <vector>
 
 namespace home {
-
-// The tab, the 19-character marker and the tab between a general note's date and its text.
-inline const QString kNoteSeparator = QStringLiteral("\t//!#$%^&*_*&^%$#!//\t");
-
-// The stored form of the text stamped with the day: a text already stamped loses its old date.
-QString EncodeNoteString(const QString& text, const QDate& today);
-// The date ("MM/dd/yyyy", empty when none) and the text of a stored note; a note that does not split in
-// exactly two at the marker is all text without a date.
-struct DecodedNote {
-    QString dateText;
-    QString text;
-};
-DecodedNote DecodeNoteString(const QString& stored);
-std::optional<QDate> NoteDate(const QString& stored);
-// The name's note after a general note of that date and text is appended to it.
-QString AssignedNoteText(const QString& nameNote, const QString& dateText, const QString& text);
 
 enum class NotesFilter { General = 0, Customer = 1, Vendor = 2, Employee = 3, OtherName = 4 };
 QStringList NotesFilterNames();
