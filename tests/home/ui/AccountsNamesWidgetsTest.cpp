@@ -1,5 +1,6 @@
 // The snapshot's accounts, customers and vendors widgets on a company made by the program's start-up:
-// which accounts are listed and in which sign, who owes and is owed and since when, and the widgets as a
+// which accounts are listed and in which sign, who owes and is owed and since when (the amounts as plain
+// SQL reads them too), and the widgets as a
 // user opens them from Company ▸ Company Snapshot (a double click on a customer opens the customer center
 // on it); the to-do widget's filters and its refetches; the reminders widget's list stops observing when it
 // closes. Under the virtual display a picture of the snapshot with the three widgets is written.
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTreeWidget>
 
@@ -102,6 +104,12 @@ protected:
                 return dynamic_cast<W*>(made.get());
         return nullptr;
     }
+    QString sqlite(const char* query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), QString::fromLatin1(query)});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
     int nextName = 900;
 };
 
@@ -178,6 +186,30 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     EXPECT_EQ(vendors[1].name, "Supply Co");
     EXPECT_EQ(vendors[1].amountDue, cents(2500));
     EXPECT_EQ(vendors[1].minDueDate, june1); // the sales-tax line's date is not a bill's
+
+    // The same figures as plain SQL over the company file reads them.
+    auto rowsText = [](const std::vector<NameDueRow>& rows) {
+        QStringList out;
+        for (const NameDueRow& r : rows)
+            out << r.name + "|" + QString::number(r.amountDue.toDouble(), 'f', 2);
+        return out.join(u'\n');
+    };
+    EXPECT_EQ(
+        sqlite("SELECT c.ZNAME, printf('%.2f', c.ZENDINGBAL + IFNULL((SELECT SUM(j.ZENDINGBAL) FROM ZNAMES j "
+               "WHERE j.ZPARENTMO = c.Z_PK), 0)) AS due FROM ZNAMES c WHERE c.ZTYPE = 0 AND c.ZPARENTMO IS "
+               "NULL AND c.ZTFDELETED = 0 AND due != '0.00' ORDER BY c.ZNAME;")
+            .toStdString(),
+        rowsText(customers).toStdString());
+    EXPECT_EQ(
+        sqlite(
+            "SELECT n.ZNAME, printf('%.2f', -SUM(CASE WHEN t.ZOPENBALANCE IS NULL OR t.ZOPENBALANCE = 'NaN' "
+            "OR "
+            "CAST(t.ZOPENBALANCE AS REAL) = 0 THEN t.ZAMOUNT ELSE t.ZOPENBALANCE END)) AS due FROM ZTARGS t "
+            "JOIN ZNAMES n ON n.Z_PK = t.ZNAMEMO JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE a.ZTYPE = 5 "
+            "AND t.ZPAID = 0 AND t.ZVIEW != 16 AND n.ZTYPE = 1 AND n.ZTFDELETED = 0 GROUP BY n.Z_PK "
+            "HAVING due != '0.00' ORDER BY n.ZNAME;")
+            .toStdString(),
+        rowsText(vendors).toStdString());
 }
 
 TEST(OverdueRows, RedOnlyAfterTheDueDay) {
