@@ -8,11 +8,14 @@
 #include "core/DateExt.h"
 #include "core/DateRanges.h"
 #include "entries/ChartOfAccounts.h"
+#include "forms/FormWin.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListServices.h"
 #include "registers/RegWindows.h"
 #include "reports/ReportManager.h"
+#include "sales/PaymentRecord.h"
 #include "transactions/TransEdit.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -245,8 +248,17 @@ void CSNamesDueWidget::newPayment() {
     // Filled as a pick from the names list would: through the list scrap, kept as it was around it.
     const EdListScrap saved = ihaScrap();
     ihaScrap() = EdListScrap{kNamesListId, 1, m_rows[size_t(row)].recNum, 0};
-    ChooseWindow(window);
-    DoMenuCommand(kPasteCommand, window);
+    if (const auto& front = EdListServices().bringToFront)
+        front(window);
+    else
+        ChooseWindow(window);
+    // The paste goes to the field with the focus: the customer's, as a new payment opens.
+    if (FormWinType* form = FormWinFromWindow(window))
+        FormWinSelectObj(form, kAppPayCustomerObj, kFocusTypeMove);
+    if (const auto& paste = EdListServices().paste)
+        paste(window);
+    else
+        DoMenuCommand(kPasteCommand, window);
     ihaScrap() = saved;
 }
 

@@ -8,8 +8,10 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "centers/TransWindowKinds.h"
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/RemindersView.h"
+#include "centers/ui/TransWindowController.h"
 #include "core/DateExt.h"
 #include "home/AccountsWidgetRows.h"
 #include "home/CustomersVendorsRows.h"
@@ -19,11 +21,16 @@
 #include "home/ui/SnapshotCanvas.h"
 #include "home/ui/SnapshotWindow.h"
 #include "home/ui/ToDoWidget.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListName.h"
+#include "records/AccountRecords.h"
+#include "sales/PaymentRecord.h"
 #include "store/StoreValues.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -337,6 +344,68 @@ TEST_F(AccountsNamesWidgetsTest, TheRemindersWidgetsListStopsObservingWhenItClos
     programtest::turn();
     EXPECT_FALSE(widgetOfType<CSWidget>(w, kRemindersWidget));
     EXPECT_FALSE(view);
+    failShown();
+    w->performClose();
+    programtest::turn();
+    DSCSMainView::glides() = true;
+}
+
+TEST_F(AccountsNamesWidgetsTest, ReceivePaymentFillsTheChosenCustomerAndTheBackFaceTicksAccounts) {
+    Name payer{int16_t(0)};
+    payer.name = QStringLiteral("Late Payer");
+    const int16_t rec = write(gpNameList(), 0, payer);
+    ASSERT_GT(rec, 0);
+    store::ObjectPtr n = ctx().objectWithId(ctx().fetchIds(store::FetchRequest(
+        QStringLiteral("names"), store::Predicate::fmt(QStringLiteral("recNum == %d"), int(rec))))[0]);
+    n->setValue(u"endingBal", QVariant::fromValue(cents(25000)));
+    account("Checking Test", 0, 12000);
+    account("Savings Test", 0, 500);
+    firstAccountOfType(1); // a payment needs a receivables account
+    ASSERT_TRUE(ctx().save());
+    DSCSMainView::glides() = false;
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    for (int type : {kAccountsWidget, kCustomersWidget})
+        if (!widgetOfType<CSWidget>(w, type))
+            w->dropWidget(type, QPoint(300, 40));
+    programtest::turn();
+    auto* customers = widgetOfType<CSNamesDueWidget>(w, kCustomersWidget);
+    ASSERT_TRUE(customers);
+    customers->update(true);
+    ASSERT_EQ(customers->list()->topLevelItemCount(), 1);
+    customers->list()->setCurrentItem(customers->list()->topLevelItem(0));
+    const EdListScrap before = ihaScrap();
+    QTest::mouseClick(customers->actionButton(), Qt::LeftButton);
+    programtest::turn();
+    centers::TransWindowController* payment = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Payment);
+    ASSERT_TRUE(payment);
+    QLineEdit* customer = testsupport::LineEditOf(FormWinGetObj(payment->formWin(), kAppPayCustomerObj));
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->text(), "Late Payer");
+    EXPECT_EQ(ihaScrap().recNum, before.recNum);
+    EXPECT_EQ(ihaScrap().listId, before.listId);
+
+    // The back face: Savings cleared and OK, the front shows the rest and the info keeps the ticks.
+    auto* accounts = widgetOfType<CSAccountsWidget>(w, kAccountsWidget);
+    ASSERT_TRUE(accounts);
+    accounts->update(true);
+    QListWidget* checks = accounts->checkList();
+    for (int i = 0; i < checks->count(); ++i)
+        if (checks->item(i)->text() == "Savings Test")
+            checks->item(i)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(accounts->okButton(), Qt::LeftButton);
+    programtest::turn();
+    QStringList shown;
+    for (int i = 0; i < accounts->list()->topLevelItemCount(); ++i)
+        shown << accounts->list()->topLevelItem(i)->text(0);
+    EXPECT_TRUE(shown.contains("Checking Test"));
+    EXPECT_FALSE(shown.contains("Savings Test"));
+    const QVariantMap ticks = accounts->saveInfo().value(kAccountsSelectionInfoKey).toMap();
+    EXPECT_EQ(ticks.size(), qsizetype(accounts->rows().size()));
+    for (const AccountRow& r : accounts->rows())
+        EXPECT_EQ(ticks.value(QString::number(r.recNum)).toBool(), r.name != "Savings Test")
+            << r.name.toStdString();
     failShown();
     w->performClose();
     programtest::turn();
