@@ -10,6 +10,7 @@
 #include "entries/ChartOfAccounts.h"
 #include "forms/FormWin.h"
 #include "home/SnapshotWidgetInfo.h"
+#include "home/ToDoWidgetRows.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListServices.h"
@@ -86,9 +87,37 @@ void openBalanceReport(int report) {
 
 } // namespace
 
+// ---- Following the store
+
+StoreFollowingWidget::StoreFollowingWidget(int type, QVariantMap* info, const QString& title,
+                                           QStringList entities)
+    : CSWidget(type, info, title) {
+    m_saves = connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this,
+                      [this, entities](const store::SaveNotice& notice) {
+                          store::Context* context = managedObjectContext();
+                          if (!context || notice.store != &context->store())
+                              return;
+                          for (const QString& e : entities)
+                              if (SaveTouchesEntity(notice, context->model(), e)) {
+                                  reload();
+                                  return;
+                              }
+                      });
+}
+
+StoreFollowingWidget::~StoreFollowingWidget() {
+    disconnect(m_saves);
+}
+
+void StoreFollowingWidget::removeObservers() {
+    disconnect(m_saves);
+    CSWidget::removeObservers();
+}
+
 // ---- Accounts
 
-CSAccountsWidget::CSAccountsWidget(QVariantMap* info) : CSWidget(kAccountsWidget, info, loc("Accounts")) {}
+CSAccountsWidget::CSAccountsWidget(QVariantMap* info)
+    : StoreFollowingWidget(kAccountsWidget, info, loc("Accounts"), {QStringLiteral("accounts")}) {}
 
 void CSAccountsWidget::buildFront(QWidget* content) {
     auto* layout = new QVBoxLayout(content);
@@ -181,7 +210,8 @@ void CSAccountsWidget::doubleClickAccount(int row) {
 // ---- Customers and vendors
 
 CSNamesDueWidget::CSNamesDueWidget(int type, QVariantMap* info)
-    : CSWidget(type, info, type == kCustomersWidget ? loc("Customers") : loc("Vendors")) {}
+    : StoreFollowingWidget(type, info, type == kCustomersWidget ? loc("Customers") : loc("Vendors"),
+                           {QStringLiteral("names"), QStringLiteral("targs")}) {}
 
 bool CSNamesDueWidget::isCustomers() const {
     return type() == kCustomersWidget;

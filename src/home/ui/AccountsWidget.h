@@ -8,18 +8,32 @@
 #include "home/CustomersVendorsRows.h"
 #include "home/ui/SnapshotWidget.h"
 
+#include <QMetaObject>
+
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace home::ui {
 
-class CSAccountsWidget : public CSWidget {
+// The lists follow the store: a save that touches their accounts, names or lines reads them again.
+class StoreFollowingWidget : public CSWidget {
+    Q_OBJECT
+public:
+    StoreFollowingWidget(int type, QVariantMap* info, const QString& title, QStringList entities);
+    ~StoreFollowingWidget() override;
+    void removeObservers() override;
+    virtual void reload() = 0;
+
+private:
+    QMetaObject::Connection m_saves;
+};
+
+class CSAccountsWidget : public StoreFollowingWidget {
     Q_OBJECT
 public:
     explicit CSAccountsWidget(QVariantMap* info);
     QVariantMap saveInfo() override;
-    void update(bool) override { reload(); }
 
     // The rows as arranged (front: the ticked ones).
     const std::vector<AccountRow>& rows() const { return m_rows; }
@@ -28,7 +42,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* chartButton() const { return m_chart; }
 
-    void reload();
+    void reload() override;
     void handleOK();
     void handleChartOfAccounts();
     void doubleClickAccount(int row);
@@ -48,11 +62,10 @@ private:
 };
 
 // The customers (type 1) and vendors (type 2) widgets.
-class CSNamesDueWidget : public CSWidget {
+class CSNamesDueWidget : public StoreFollowingWidget {
     Q_OBJECT
 public:
     CSNamesDueWidget(int type, QVariantMap* info);
-    void update(bool) override { reload(); }
 
     bool isCustomers() const;
     const std::vector<NameDueRow>& rows() const { return m_rows; }
@@ -60,7 +73,7 @@ public:
     QPushButton* actionButton() const { return m_action; }
     QPushButton* totalButton() const { return m_total; }
 
-    void reload();
+    void reload() override;
     // Receive Payment (customers) or Pay Bills (vendors).
     void handleAction();
     void handleTotal();

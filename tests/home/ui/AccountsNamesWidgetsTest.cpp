@@ -269,6 +269,10 @@ TEST_F(AccountsNamesWidgetsTest, TheWidgetsOnTheSnapshotFromTheCompanyMenu) {
     ASSERT_TRUE(center);
     ASSERT_EQ(center->logic().selectedItems().size(), 1u);
     EXPECT_EQ(center->logic().selectedItems().front()->itemID(), late->value(u"recNum").toInt());
+    // The list follows the store's saves.
+    name("Another Payer", 0, 700);
+    ASSERT_TRUE(ctx().save());
+    EXPECT_EQ(list->topLevelItemCount(), 3);
     failShown();
     w->performClose();
     programtest::turn();
@@ -371,7 +375,6 @@ TEST_F(AccountsNamesWidgetsTest, ReceivePaymentFillsTheChosenCustomerAndTheBackF
     programtest::turn();
     auto* customers = widgetOfType<CSNamesDueWidget>(w, kCustomersWidget);
     ASSERT_TRUE(customers);
-    customers->update(true);
     ASSERT_EQ(customers->list()->topLevelItemCount(), 1);
     customers->list()->setCurrentItem(customers->list()->topLevelItem(0));
     const EdListScrap before = ihaScrap();
@@ -389,7 +392,6 @@ TEST_F(AccountsNamesWidgetsTest, ReceivePaymentFillsTheChosenCustomerAndTheBackF
     // The back face: Savings cleared and OK, the front shows the rest and the info keeps the ticks.
     auto* accounts = widgetOfType<CSAccountsWidget>(w, kAccountsWidget);
     ASSERT_TRUE(accounts);
-    accounts->update(true);
     QListWidget* checks = accounts->checkList();
     for (int i = 0; i < checks->count(); ++i)
         if (checks->item(i)->text() == "Savings Test")
