@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the company snapshot's readers: as a property list through the layout planner,
 // the default-layout loader and the widget info readers of every entry, and as the rectangle and size
-// strings of a widget frame and a window frame. Nothing is applied by halves: an entry is either made,
-// carried unchanged or dropped.
+// strings of a widget frame and a window frame, and as a stored note pad entry. Nothing is applied by halves:
+// an entry is either made, carried unchanged or dropped.
 
 #include "FuzzSupport.h"
 
+#include "home/NoteStoredForm.h"
 #include "home/SnapshotDateRange.h"
 #include "home/SnapshotLayoutStore.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -50,5 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     (void)home::ReadSnapshotFrame(text);
     (void)home::ReadSizeString(text);
+
+    // A stored note: its text is never longer than the note; a date shows exactly when one reads.
+    const home::DecodedNote note = home::DecodeNoteString(text);
+    if (note.text.size() > text.size() || (note.dateText.isEmpty() != !home::NoteDate(text).has_value()))
+        __builtin_trap();
+    // Stamping again keeps the text of a note with at most one marker.
+    const QString stamped = home::EncodeNoteString(text, QDate(2011, 6, 20));
+    if (text.count(home::kNoteSeparator) < 2 && home::DecodeNoteString(stamped).text != note.text)
+        __builtin_trap();
     return 0;
 }

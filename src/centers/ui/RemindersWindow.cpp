@@ -29,7 +29,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -53,8 +52,6 @@ namespace {
 
 const QString kNibName = QStringLiteral("RemindersListWindow");
 const QString kStoredCommandClass = QStringLiteral("RemindersListDisplayWindowStoredCommand");
-constexpr int kGoToView = 10;
-constexpr int kOpenMode = 2;
 constexpr int kSaveAsText = 853;
 constexpr int kEmailAsPDF = 852;
 
@@ -179,22 +176,17 @@ void RemindersListWindowController::install() {
 }
 
 RemindersListWindowController::RemindersListWindowController(TFCompanyFileDoc* doc)
-    : TFRegisteredWindowController(std::make_unique<RemindersWidget>(), kNibName), m_doc(doc),
-      m_model(std::make_unique<RemindersModel>(m_source)), m_items(std::make_unique<QStandardItemModel>()) {
+    : TFRegisteredWindowController(std::make_unique<RemindersWidget>(), kNibName), m_doc(doc) {
     static_cast<RemindersWidget*>(widget())->controller = this;
     build();
     QTimer::singleShot(0, this, [this] { trackMainMenus(); });
     observe();
-    m_model->changed = [this] { scheduleReload(); };
-    reloadOutline();
 }
 
 RemindersListWindowController::~RemindersListWindowController() {
     for (NotificationCenter::Token t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
-    m_model->changed = nullptr;
-    if (m_outline)
-        m_outline->setModel(nullptr);
+    m_view->unregisterForChanges();
 }
 
 void RemindersListWindowController::build() {
@@ -204,14 +196,9 @@ void RemindersListWindowController::build() {
     m_zoomer = new WindowZoomer(window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_outline = new QTreeView(window);
-    m_outline->setObjectName(QStringLiteral("theOutlineView"));
-    m_outline->setModel(m_items.get());
-    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_outline->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_outline->setAlternatingRowColors(true);
-    m_outline->setUniformRowHeights(true);
-    layout->addWidget(m_outline);
+    m_view = new RemindersViewController(window);
+    m_view->setHearsChanges([this] { return !isClosed(); });
+    layout->addWidget(m_view->view());
     // The bottom edge holds the way to the reminders' preferences.
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 6);
@@ -222,164 +209,34 @@ void RemindersListWindowController::build() {
     bottom->addWidget(prefs);
     layout->addLayout(bottom);
     window->resize(520, 460);
-    connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QModelIndex first = index.siblingAtColumn(0);
-        if (first.parent().isValid())
-            doubleClick(first.parent().row(), first.row());
-        else
-            doubleClick(first.row(), -1);
-    });
-    connect(m_outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
-        if (const ReminderGroup* g = groupAtRow(i.row()))
-            m_collapsed.insert(g->type);
-    });
-    connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& i) {
-        if (const ReminderGroup* g = groupAtRow(i.row()))
-            m_collapsed.remove(g->type);
-    });
 }
 
 void RemindersListWindowController::observe() {
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    using Change = RemindersModel::Change;
-    const std::tuple<QStringView, Change, bool> notices[] = {
-        {NOTIFY_TARGETMGRITEMADDED, Change::Added, true},
-        {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted, true},
-        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated, true},
-        {NOTIFY_OBJMGRITEMADDED, Change::Added, false},
-        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},
-        {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
-    };
-    for (const auto& [name, change, line] : notices)
-        m_observers.push_back(center.addObserver(name, [this, change, line](const TFNotice& n) {
+    m_observers.push_back(
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
             if (!isClosed())
-                handleNotice(n, change, line);
+                SaveWindowRestoreInfoWithStoredCommand(widget(), RemindersListDisplayWindowStoredCommand());
         }));
-    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
-        if (!isClosed())
-            preferencesChanged(n);
-    }));
-    m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
-        if (!isClosed())
-            SaveWindowRestoreInfoWithStoredCommand(widget(), RemindersListDisplayWindowStoredCommand());
-    }));
-    // Once a day every group moves on with the calendar.
-    if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
-        connect(delegate, &TFAppDelegate::upDaysChanged, this, [this] {
-            if (!isClosed())
-                m_model->rebuild();
-        });
-}
-
-void RemindersListWindowController::handleNotice(const TFNotice& notice, RemindersModel::Change change,
-                                                 bool targetNotice) {
-    // Only lines, to-dos, items and memorized transactions count; the notice's name tells what it holds.
-    if (targetNotice) {
-        if (auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>())
-            m_model->objectChanged(
-                change, SubjectForLine(objects::TransactionTargetProxyPtr(notice.object.holder(), line)));
-        return;
-    }
-    if (auto* entry = notice.object.pointerAs<objects::EdListItem>())
-        if (std::optional<ReminderSubject> s =
-                SubjectForEntry(objects::EdListItemPtr(notice.object.holder(), entry)))
-            m_model->objectChanged(change, *s);
-}
-
-void RemindersListWindowController::preferencesChanged(const TFNotice& notice) {
-    const auto* before = notice.dat1().pointerAs<const Prefs>();
-    const auto* after = notice.dat2().pointerAs<const Prefs>();
-    if (!before || !after)
-        return;
-    bool shown = ReminderPreference(*before, QStringLiteral("inventory")) !=
-                 ReminderPreference(*after, QStringLiteral("inventory"));
-    for (int type = 0; type < reminder::kGroupCount; ++type) {
-        const QString display = reminder::displayPreference(type);
-        shown = shown || ReminderPreference(*before, display) != ReminderPreference(*after, display);
-        const QString limit = reminder::dayLimitPreference(type);
-        if (!limit.isEmpty() && ReminderPreference(*before, limit) != ReminderPreference(*after, limit))
-            m_model->rebuildGroup(type);
-    }
-    if (shown)
-        scheduleReload();
 }
 
 void RemindersListWindowController::refresh() {
-    m_model->rebuild();
-    reloadOutline();
-}
-
-void RemindersListWindowController::scheduleReload() {
-    // The outline follows at once: the groups are few and a row's pointer must not outlive its group.
-    reloadOutline();
+    m_view->refresh();
 }
 
 const ReminderGroup* RemindersListWindowController::groupAtRow(int row) const {
-    const std::vector<const ReminderGroup*> groups = m_model->filteredGroups();
-    return row >= 0 && size_t(row) < groups.size() ? groups[size_t(row)] : nullptr;
-}
-
-void RemindersListWindowController::reloadOutline() {
-    m_items->clear();
-    m_items->setHorizontalHeaderLabels({loc("Title"), loc("Date"), loc("Amount")});
-    const auto amountItem = [](const store::Decimal& d) {
-        auto* item = new QStandardItem(AmountText(d));
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return item;
-    };
-    for (const ReminderGroup* g : m_model->filteredGroups()) {
-        auto* title = new QStandardItem(QStringLiteral("%1 (%2)").arg(g->title, g->theCount()));
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        QList<QStandardItem*> row{title, new QStandardItem(), amountItem(g->amount())};
-        row[2]->setFont(bold);
-        for (const ReminderRow& r : g->rows)
-            title->appendRow({new QStandardItem(reminder::typeAsString(r.type) + u' ' + r.title()),
-                              new QStandardItem(ReminderDateText(r.date())), amountItem(r.amount())});
-        m_items->appendRow(row);
-    }
-    for (int i = 0; i < m_items->rowCount(); ++i)
-        if (const ReminderGroup* g = groupAtRow(i))
-            m_outline->setExpanded(m_items->index(i, 0), !m_collapsed.contains(g->type));
-    QHeaderView* header = m_outline->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    return m_view->groupAtRow(row);
 }
 
 void RemindersListWindowController::showAll() {
-    m_collapsed.clear();
-    m_outline->expandAll();
+    m_view->showAll();
 }
 
 void RemindersListWindowController::hideAll() {
-    for (const ReminderGroup* g : m_model->filteredGroups())
-        m_collapsed.insert(g->type);
-    m_outline->collapseAll();
+    m_view->hideAll();
 }
 
 void RemindersListWindowController::doubleClick(int groupRow, int itemRow) {
-    const ReminderGroup* g = groupAtRow(groupRow);
-    if (!g)
-        return;
-    if (itemRow < 0) {
-        // A group's row runs its command; the printing groups have none.
-        if (const std::optional<int> command = reminder::groupCommand(g->type))
-            DoMenuCommand(*command, nullptr);
-        return;
-    }
-    if (itemRow >= int(g->rows.size()))
-        return;
-    const ReminderSubject& s = g->rows[size_t(itemRow)].subject;
-    if (const objects::TransactionTargetProxyPtr line = s.line()) {
-        EditTrans(0, line->recNum(), kGoToView, nullptr, kOpenMode, 0, nullptr);
-        return;
-    }
-    if (const objects::EdListItemPtr entry = s.entry())
-        if (EdListType* list = EdListTypeToList(objects::listIdForClass(entry->proxyClass())))
-            EdListDoEdit(list, 0, entry->itemID(), 0, nullptr, nullptr, false);
+    m_view->doubleClick(groupRow, itemRow);
 }
 
 void RemindersListWindowController::trackMainMenus() {
@@ -438,7 +295,7 @@ void RemindersListWindowController::printTo(QPrinter& printer) const {
         y = 2 * rowHeight;
     };
     header();
-    for (const PrintLine& line : printLines(m_model->filteredGroups())) {
+    for (const PrintLine& line : printLines(model().filteredGroups())) {
         p.setFont(line.group ? rootFont : childFont);
         const QFontMetrics lm(p.font(), &printer);
         const int indent = line.group ? 0 : rowHeight;
@@ -479,7 +336,7 @@ bool RemindersListWindowController::saveAsText(const QString& path, QChar delimi
             *error = file.errorString();
         return false;
     }
-    file.write(RemindersAsText(m_model->filteredGroups(), delimiter).toUtf8());
+    file.write(RemindersAsText(model().filteredGroups(), delimiter).toUtf8());
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -9,6 +9,7 @@
 #include "app/PrintHooks.h"
 #include "app/ToolbarActions.h"
 #include "centers/RemindersModule.h"
+#include "centers/ui/RemindersView.h"
 #include "core/NotificationBus.h"
 #include "kit/TFWindowController.h"
 
@@ -52,11 +53,12 @@ public:
     explicit RemindersListWindowController(TFCompanyFileDoc* doc);
     ~RemindersListWindowController() override;
 
-    RemindersModel& model() const { return *m_model; }
+    RemindersModel& model() const { return m_view->model(); }
+    RemindersViewController* remindersView() const { return m_view; }
     // Zooms to the room the docked company toolbar leaves, or back.
     WindowZoomer* zoomer() const { return m_zoomer; }
-    QTreeView* outlineView() const { return m_outline; }
-    QStandardItemModel* outlineModel() const { return m_items.get(); }
+    QTreeView* outlineView() const { return m_view->view(); }
+    QStandardItemModel* outlineModel() const { return m_view->outlineModel(); }
     // The group shown at the outline's top-level row; the row of a group and its item.
     const ReminderGroup* groupAtRow(int row) const;
 
@@ -92,18 +94,9 @@ private:
     void trackMainMenus();
     void retitleMenus();
     void observe();
-    void reloadOutline();
-    void scheduleReload();
-    void handleNotice(const TFNotice& notice, RemindersModel::Change change, bool targetNotice);
-    void preferencesChanged(const TFNotice& notice);
 
     TFCompanyFileDoc* m_doc;
-    CompanyRemindersSource m_source;
-    std::unique_ptr<RemindersModel> m_model;
-    std::unique_ptr<QStandardItemModel> m_items;
-    QTreeView* m_outline = nullptr;
-    std::vector<const ReminderGroup*> m_shown;
-    QSet<int> m_collapsed;
+    RemindersViewController* m_view = nullptr;
     bool m_reloadPending = false;
     std::vector<NotificationCenter::Token> m_observers;
     WindowZoomer* m_zoomer = nullptr;

@@ -59,7 +59,11 @@
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
+#include "home/ui/AccountsWidget.h"
+#include "home/ui/NotesWidget.h"
+#include "home/ui/RemindersWidget.h"
 #include "home/ui/SnapshotWindow.h"
+#include "home/ui/ToDoWidget.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -327,6 +331,10 @@ bool Program::start() {
     search::GotoInstall();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
+    home::ui::RegisterAccountAndNameWidgets();
+    home::ui::RegisterToDoWidget();
+    home::ui::RegisterRemindersWidget();
+    home::ui::RegisterNotesWidget();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
