@@ -200,6 +200,12 @@ TEST_F(DirectConnect, ValuesWithLineBreaksAreRefusedAndOddStartDatesLeftOut) {
     settings->accountUserPass = QStringLiteral("\u20ac1234");
     dc.downloadStatement([&] { ++calls; });
     EXPECT_EQ(calls, 2);
+    // A branding request without an institution answers at once, so that its caller's sheet ends.
+    dc.downloadBrandingInfo(QString(), [&] { ++calls; });
+    EXPECT_EQ(calls, 3);
+    ASSERT_TRUE(dc.lastError());
+    EXPECT_EQ(dc.lastError()->code, 2000);
+    EXPECT_EQ(dc.lastError()->severity, QStringLiteral("ERROR"));
     EXPECT_TRUE(server.requests.empty());
 }
 

@@ -9,7 +9,10 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Keychain.h"
+#include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
 #include "records/RecordConverters.h"
+#include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QApplication>
@@ -18,7 +21,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -371,6 +376,94 @@ void doChangePassword(DLTWindowController& window) {
     (new DLTDownloadPass(window, {*account}))->changePassword();
 }
 
+// The two arrangements of the window with its account's register, and the frames they had before.
+class DLTAlignment : public QObject {
+public:
+    explicit DLTAlignment(DLTWindowController& window) : QObject(window.widget()), m_window(window) {
+        setObjectName(QStringLiteral("DLTAlignment"));
+    }
+    static DLTAlignment& of(DLTWindowController& window) {
+        if (QObject* found = window.widget()->findChild<QObject*>(QStringLiteral("DLTAlignment"),
+                                                                  Qt::FindDirectChildrenOnly))
+            return *static_cast<DLTAlignment*>(found);
+        return *new DLTAlignment(window);
+    }
+
+    void doAlign(bool sideBySide) {
+        bool& mine = sideBySide ? m_sideBySide : m_aligned;
+        (sideBySide ? m_aligned : m_sideBySide) = false;
+        if (mine) {
+            undoAlignWindows();
+            mine = false;
+        } else {
+            alignWindows(sideBySide);
+        }
+    }
+
+    // The area's visible part (the company toolbar takes none of it), else the screen's.
+    static QRect visibleFrame() {
+        if (QMdiArea* area = CompanyWindowArea::area())
+            return area->viewport()->rect();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+    bool screenCanFitSideBySide() const {
+        const int minimum =
+            std::max(m_window.widget()->minimumWidth(), m_window.widget()->minimumSizeHint().width());
+        return visibleFrame().width() >= 2 * minimum;
+    }
+
+private:
+    QWidget* registerWindow(bool create) const {
+        const DLTAccountEntry* account = m_window.currentAccount();
+        if (!account)
+            return nullptr;
+        const auto recNum = int16_t(account->accountRecNum);
+        FormWinType* form = RegFindWindow(false, recNum);
+        if (!form && create)
+            form = RegCreateAccntBelowTopmostWindow(recNum, 0, m_window.widget());
+        return form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+    }
+
+    void alignWindows(bool sideBySide) {
+        QWidget* reg = registerWindow(true);
+        if (!reg)
+            return;
+        QWidget* window = m_window.widget();
+        const QRect d = CompanyWindowArea::frame(window);
+        const QRect v = visibleFrame();
+        const int c = v.x() + v.width() / 2;
+        m_savedRegFrame = CompanyWindowArea::frame(reg);
+        m_savedDLTFrame = d;
+        if (!sideBySide) {
+            m_aligned = true;
+            const int w = d.width();
+            const int h = v.height() / 2 - 5;
+            const int x = c - w / 2;
+            CompanyWindowArea::setFrame(reg, QRect(x, v.y(), w, h));
+            CompanyWindowArea::setFrame(window, QRect(x, v.y() + v.height() - h, w, h));
+        } else {
+            m_sideBySide = true;
+            const int w = v.width() / 2 - 10;
+            CompanyWindowArea::setFrame(reg, QRect(c - 5 - w, v.y(), w, v.height()));
+            CompanyWindowArea::setFrame(window, QRect(c + 5, v.y(), w, v.height()));
+        }
+        CompanyWindowArea::show(reg, false);
+        CompanyWindowArea::show(window, true);
+    }
+
+    void undoAlignWindows() {
+        CompanyWindowArea::setFrame(m_window.widget(), m_savedDLTFrame);
+        if (QWidget* reg = registerWindow(false))
+            CompanyWindowArea::setFrame(reg, m_savedRegFrame);
+    }
+
+    DLTWindowController& m_window;
+    bool m_aligned = false;
+    bool m_sideBySide = false;
+    QRect m_savedRegFrame, m_savedDLTFrame;
+};
+
 QAction* toolbarAction(QToolBar* toolbar, const char* name, const char* label, const char* tip,
                        std::function<void()> run) {
     QAction* action = toolbar->addAction(loc(label));
@@ -392,6 +485,13 @@ QToolBar* ensureToolbar(DLTWindowController& window) {
     toolbarAction(toolbar, "doDownload:", "Download", "Download statement", [w] { doDownload(*w); });
     toolbarAction(toolbar, "doChangePassword:", "Change Password", "Change your password for this account",
                   [w] { doChangePassword(*w); });
+    toolbar->addSeparator();
+    toolbarAction(toolbar, "doAlign:", "Align Windows",
+                  "Aligns check register and transaction windows vertically",
+                  [w] { DLTAlignment::of(*w).doAlign(false); });
+    toolbarAction(toolbar, "doAlignSideToSide:", "Align Windows Horizontally",
+                  "Aligns check register and transaction windows horizonally",
+                  [w] { DLTAlignment::of(*w).doAlign(true); });
     if (auto* layout = qobject_cast<QVBoxLayout*>(window.widget()->layout()))
         layout->insertWidget(0, toolbar);
     return toolbar;
@@ -409,6 +509,8 @@ void validateToolbar(DLTWindowController& window) {
     };
     set("doDownload:", direct && !settings.bankDCURL.isEmpty());
     set("doDownloadAll:", !directConnectAccounts().empty());
+    set("doAlign:", account != nullptr);
+    set("doAlignSideToSide:", account && DLTAlignment::of(window).screenCanFitSideBySide());
     // The store keeps the bank's "Y" as a flag.
     const QVariant& pinChange = settings.pinChangeAllowed;
     set("doChangePassword:",

@@ -13,9 +13,11 @@
 #include "banking/ui/DLTDownloads.h"
 #include "core/Keychain.h"
 #include "core/SecretStore.h"
+#include "kit/CompanyWindowArea.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTimer>
 #include <QToolBar>
 
@@ -198,6 +200,19 @@ TEST_F(DirectConnectWindowTest, DownloadAllTakesEachInstitutionOnceAndAddsTheCou
     EXPECT_EQ(requestsWith("CREDITCARDMSGSRQV1"), 1);
 }
 
+TEST_F(DirectConnectWindowTest, WithoutAProfileTheAddressOfLastTimeCarriesTheDownloadOn) {
+    banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QStringLiteral("30300"),
+                                                           QStringLiteral("harbor-user"), keychain.get());
+    server.script("PROFMSGSRQV1", Reply::answer(500, {}));
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
+    EXPECT_EQ(shownMessages(), (QStringList{QStringLiteral("Unable to get your banks profile."),
+                                            QStringLiteral("We imported 3 transactions.")}));
+}
+
 TEST_F(DirectConnectWindowTest, ACancelledSheetOrARefusedSignOnKeepsNothing) {
     banking::DLTWindowController* w = openWindow();
     ASSERT_NE(w, nullptr);
@@ -294,6 +309,43 @@ TEST_F(DirectConnectWindowTest, DownloadNeedsTheBanksAddress) {
     choose(*w, "Checking");
     EXPECT_TRUE(item(*w, "doDownload:")->isEnabled());
     picture("direct-connect-toolbar.png", w->widget());
+}
+
+TEST_F(DirectConnectWindowTest, AligningTwiceReturnsBothWindowsToTheirFrames) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Visa");
+    choose(*w, "Checking");
+    FormWinType* form = RegFindWindow(false, checking);
+    ASSERT_NE(form, nullptr) << "choosing the account opens its register";
+    auto* reg = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    const QRect area = CompanyWindowArea::area()->viewport()->rect();
+    for (const char* arrangement : {"doAlign:", "doAlignSideToSide:"}) {
+        SCOPED_TRACE(arrangement);
+        const QRect window = CompanyWindowArea::frame(w->widget());
+        const QRect regFrame = CompanyWindowArea::frame(reg);
+        QAction* align = item(*w, arrangement);
+        ASSERT_TRUE(align && align->isEnabled());
+        align->trigger();
+        settle();
+        const QRect alignedWindow = CompanyWindowArea::frame(w->widget());
+        const QRect alignedReg = CompanyWindowArea::frame(reg);
+        EXPECT_EQ(alignedReg.top(), area.top());
+        if (QLatin1String(arrangement) == QLatin1String("doAlign:")) {
+            EXPECT_EQ(alignedReg.left(), alignedWindow.left());
+            EXPECT_EQ(alignedReg.width(), window.width());
+            EXPECT_LT(alignedReg.bottom(), alignedWindow.top());
+            EXPECT_EQ(alignedWindow.bottom(), area.bottom());
+            picture("direct-connect-aligned.png");
+        } else {
+            EXPECT_LT(alignedReg.right(), alignedWindow.left());
+            EXPECT_EQ(alignedWindow.top(), area.top());
+        }
+        align->trigger();
+        settle();
+        EXPECT_EQ(CompanyWindowArea::frame(w->widget()), window);
+        EXPECT_EQ(CompanyWindowArea::frame(reg), regFrame);
+    }
 }
 
 } // namespace
