@@ -298,6 +298,10 @@ TEST_F(DirectConnectExchange, EachReplyLeavesItsError) {
         QString bankDCURL; // after the exchange
     };
     const QString before = QStringLiteral("https://old.example/ofx");
+    // A temporary folder of this test's own, so that what other test programs leave meanwhile does not count.
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
     const std::vector<Case> cases{
         {"HTTP 500: its code, no completion", "PROFMSGSRQV1",
          Reply::answer(500, ofxtest::fixture(QStringLiteral("profile.ofx"))),
@@ -360,7 +364,12 @@ TEST_F(DirectConnectExchange, EachReplyLeavesItsError) {
         server.script(c.marker, Reply{});
     }
     // No reply file is left behind.
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("tf-dc-*")}).isEmpty());
+    EXPECT_EQ(QDir::tempPath(), temporary.path());
+    EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    if (oldTemporary.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemporary);
 }
 
 TEST_F(DirectConnectExchange, AccountsThatAllowNoDownloadsAreDropped) {
