@@ -2,6 +2,7 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
+#include "banking/ui/DLTDownloads.h"
 #include "banking/ui/DLTWindowController.h"
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
 #include "banking/ui/FIDownloadProgressWindow.h"
@@ -33,6 +34,7 @@ void InstallBankingUI() {
     AccntServices().editOnlineSettings = editOnlineSettings;
     FIDownloadController::sharedInstance().setProgressView(std::make_unique<FIDownloadProgressPresenter>());
     DLTWindowController::install();
+    InstallDLTDownloads();
     BankingSignupServices::newAccountEditor() = [](int16_t pattern, TFWindowRef parent) {
         CEdListPreFill preFill(pattern);
         EdListDoEdit(gpAccntList(), 0, 0, 0, pattern > 0 ? &preFill : nullptr, parent, false);

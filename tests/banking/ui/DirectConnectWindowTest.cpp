@@ -1,0 +1,352 @@
+// Direct Connect from the downloaded-transactions window, from the program's start-up: the toolbar's
+// Download, Download All and Change Password against the loopback OFX server, the password sheets, the
+// keychain and the messages the user sees.
+
+#include "DLTWindowFixture.h"
+
+#include "../OfxTestDocuments.h"
+#include "support/ModalRun.h"
+#include "support/OFXTestServer.h"
+
+#include "banking/FIAccountSettingsStore.h"
+#include "banking/FidirModel.h"
+#include "banking/ui/DLTDownloads.h"
+#include "core/Keychain.h"
+#include "core/SecretStore.h"
+#include "kit/CompanyWindowArea.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTimer>
+#include <QToolBar>
+
+namespace bankingtest {
+namespace {
+
+using Reply = testsupport::OFXTestServer::Reply;
+
+class DirectConnectWindowTest : public DLTWindowCompany {
+protected:
+    void SetUp() override {
+        DLTWindowCompany::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(server.ready());
+        SetDefaultSecretStore(keychain);
+        banking::DirectConnectController::setExtraCaCertificates({server.certificate});
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("BrandingURL"), server.url("/brand"));
+        setUpOnline("Checking", "30300", "111", "CHECKING", server.url(), "Y");
+        setUpOnline("Visa", "40400", "9999", "CREDITCARD", server.url(), "");
+        QByteArray branding = ofxtest::fixture(QStringLiteral("branding.ofx"));
+        branding.replace("https://dc.example/prof", server.url("/prof").toLatin1());
+        QByteArray profile = ofxtest::fixture(QStringLiteral("profile.ofx"));
+        profile.replace("https://dc.example/ofx", server.url().toLatin1());
+        server.script("NRVN.BRANDMSGSRQV1", Reply::answer(200, branding));
+        server.script("PROFMSGSRQV1", Reply::answer(200, profile));
+        using namespace ofxtest;
+        server.script(
+            "BANKMSGSRQV1",
+            Reply::answer(200, document(signOn(QStringLiteral("30300")) +
+                                        bankMessages(bankStatement(line("D1") + line("D2") + line("D3"))))
+                                   .toLatin1()));
+        server.script("CREDITCARDMSGSRQV1",
+                      Reply::answer(200, document(signOn(QStringLiteral("40400")) +
+                                                  cardMessages(cardStatement(line("C1") + line("C2"),
+                                                                             QStringLiteral("9999"))))
+                                             .toLatin1()));
+    }
+    void TearDown() override {
+        UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("BrandingURL"));
+        banking::DirectConnectController::setExtraCaCertificates({});
+        SetDefaultSecretStore(nullptr);
+        DLTWindowCompany::TearDown();
+    }
+
+    // The account's online settings, stored as the set-up leaves them, and the account paired with them.
+    void setUpOnline(const char* name, const char* bid, const char* number, const char* type,
+                     const QString& url, const char* pinChange) {
+        auto session = TFDownloadSession::downloadSessionWithBID(QLatin1String(bid), {});
+        ASSERT_TRUE(session);
+        FIAccountSettings s = banking::NewFIAccountSettings();
+        s.accountUserID = QStringLiteral("harbor-user");
+        s.bankBID = QLatin1String(bid);
+        s.bankAccountNum = QLatin1String(number);
+        s.accountType = QLatin1String(type);
+        s.bankRouting = QStringLiteral("121000358");
+        s.bankDCURL = url;
+        if (*pinChange)
+            s.pinChangeAllowed = true;
+        const auto rec = session->storeAccountSettings(s.bankAccountNum, s.accountType, s.bankBID, s);
+        ASSERT_TRUE(rec);
+        ASSERT_TRUE(session->associateAccountByName(QLatin1String(name), s.bankAccountNum, s.accountType,
+                                                    s.bankBID, {}, 2, *rec, {}, {}, {}));
+        settle();
+    }
+    QString service(const char* bid) const {
+        return banking::BankingSignupServices::passwordKey(
+            FidirModel::sharedInstance().nameForBankNum(QLatin1String(bid)), QLatin1String(bid));
+    }
+    QString kept(const char* bid) {
+        QString user = QStringLiteral("harbor-user"), password;
+        KeychainController::getPasswordFromKeyChain(keychain.get(), service(bid), &user, &password);
+        return password;
+    }
+    // The account chosen in the window's accounts menu.
+    static void choose(banking::DLTWindowController& w, const char* name) {
+        QComboBox* popup = w.accountPopup();
+        for (int i = 0; i < popup->count(); ++i)
+            if (popup->itemText(i).mid(4) == QLatin1String(name)) {
+                popup->setCurrentIndex(i);
+                Q_EMIT popup->activated(i);
+            }
+        settle();
+    }
+    static QAction* item(banking::DLTWindowController& w, const char* name) {
+        auto* toolbar = w.widget()->findChild<QToolBar*>(QStringLiteral("DLTToolbar"));
+        return toolbar ? toolbar->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    }
+    // Waits (bounded) for an alert with that message; the messages shown meanwhile are kept.
+    bool waitForMessage(const QString& message) {
+        for (int i = 0; i < 750; ++i) {
+            for (const AlertRequest& a : alerts.shown)
+                if (a.message == message)
+                    return true;
+            QTest::qWait(20);
+        }
+        for (const AlertRequest& a : alerts.shown)
+            ADD_FAILURE() << "shown instead: " << a.message.toStdString();
+        return false;
+    }
+    int requestsWith(const QByteArray& marker) const {
+        return int(std::count_if(server.requests.begin(), server.requests.end(),
+                                 [&](const auto& r) { return r.body.contains(marker); }));
+    }
+    static void typePassword(const char* password, bool keep) {
+        testsupport::whenModalRuns<banking::PasswordSheetController>(
+            [](QWidget* w) { return qobject_cast<banking::PasswordSheetController*>(w); },
+            [password, keep](banking::PasswordSheetController& sheet) {
+                EXPECT_EQ(sheet.getUserNameEntry()->text(), QStringLiteral("harbor-user"));
+                EXPECT_EQ(sheet.getPasswordEntry()->echoMode(), QLineEdit::Password);
+                QTest::keyClicks(sheet.getPasswordEntry(), QStringLiteral("x"));
+                EXPECT_FALSE(sheet.okButton()->isEnabled()) << "one character is not enough";
+                sheet.getPasswordEntry()->clear();
+                QTest::keyClicks(sheet.getPasswordEntry(), QLatin1String(password));
+                if (keep)
+                    QTest::mouseClick(sheet.keepInKeychain(), Qt::LeftButton, {}, QPoint(4, 4));
+                if (const char* shot = std::getenv("TF_SCREENSHOT_DIR"))
+                    testsupport::SaveScreenshot(
+                        &sheet, {}, QString::fromUtf8(shot) + QStringLiteral("/direct-connect-password.png"),
+                        true);
+                QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+            });
+    }
+
+    std::shared_ptr<InMemorySecretStore> keychain = std::make_shared<InMemorySecretStore>();
+    testsupport::OFXTestServer server;
+};
+
+TEST_F(DirectConnectWindowTest, DownloadAsksThePasswordOnceAndKeepsItAfterSuccess) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    QAction* download = item(*w, "doDownload:");
+    ASSERT_NE(download, nullptr);
+    ASSERT_TRUE(download->isEnabled());
+    EXPECT_TRUE(item(*w, "doChangePassword:")->isEnabled());
+
+    typePassword("s3cret<&", true);
+    download->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
+    EXPECT_EQ(kept("30300"), QStringLiteral("s3cret<&"));
+    EXPECT_EQ(requestsWith("NRVN.BRANDMSGSRQV1"), 1);
+    ASSERT_EQ(requestsWith("BANKMSGSRQV1"), 1);
+    EXPECT_TRUE(server.requests.back().body.contains("<USERPASS>s3cret&lt;&amp;\r\n"));
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("3"));
+    EXPECT_EQ(w->model().arrayController().rowCount(), 3);
+    auto* status = w->widget()->findChild<QDialog*>(QStringLiteral("connectionStatusSheet"));
+    EXPECT_TRUE(!status || !status->isVisible());
+
+    // The next download asks nothing and finds nothing new.
+    alerts.shown.clear();
+    // A sheet would be answered, and noticed, while the test waits; the watch ends with the test.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* sheet =
+                qobject_cast<banking::PasswordSheetController*>(QApplication::activeModalWidget())) {
+            asked = true;
+            sheet->reject();
+        }
+    });
+    watch.start(20);
+    download->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Nothing imported. \nThis account is up to date.")));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(DirectConnectWindowTest, DownloadAllTakesEachInstitutionOnceAndAddsTheCounts) {
+    for (const char* bid : {"30300", "40400"})
+        banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QLatin1String(bid),
+                                                               QStringLiteral("harbor-user"), keychain.get());
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QAction* all = item(*w, "doDownloadAll:");
+    ASSERT_TRUE(all && all->isEnabled());
+    all->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 5 transactions from 2 accounts.")));
+    EXPECT_EQ(requestsWith("NRVN.BRANDMSGSRQV1"), 2);
+    EXPECT_EQ(requestsWith("BANKMSGSRQV1"), 1);
+    EXPECT_EQ(requestsWith("CREDITCARDMSGSRQV1"), 1);
+}
+
+TEST_F(DirectConnectWindowTest, WithoutAProfileTheAddressOfLastTimeCarriesTheDownloadOn) {
+    banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QStringLiteral("30300"),
+                                                           QStringLiteral("harbor-user"), keychain.get());
+    server.script("PROFMSGSRQV1", Reply::answer(500, {}));
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
+    EXPECT_EQ(shownMessages(), (QStringList{QStringLiteral("Unable to get your banks profile."),
+                                            QStringLiteral("We imported 3 transactions.")}));
+}
+
+TEST_F(DirectConnectWindowTest, ACancelledSheetOrARefusedSignOnKeepsNothing) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    testsupport::whenModalRuns<banking::PasswordSheetController>(
+        [](QWidget* m) { return qobject_cast<banking::PasswordSheetController*>(m); },
+        [](banking::PasswordSheetController& sheet) { sheet.reject(); });
+    item(*w, "doDownload:")->trigger();
+    settle();
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests.empty());
+    auto* status = w->widget()->findChild<QDialog*>(QStringLiteral("connectionStatusSheet"));
+    EXPECT_TRUE(!status || !status->isVisible());
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    // The bank refuses the sign-on: its error is reported once, by the window, and nothing is kept.
+    server.script("BANKMSGSRQV1", Reply::answer(200, ofxtest::fixture(QStringLiteral("status-15500.ofx"))));
+    typePassword("wrong1", true);
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Unable to get your statement.")));
+    EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Unable to get your statement.")});
+    EXPECT_TRUE(kept("30300").isEmpty());
+    EXPECT_EQ(count("ZOLBTRANSACTIONS"), QStringLiteral("0"));
+}
+
+TEST_F(DirectConnectWindowTest, APasswordChangeIsKeptOnlyWhenTheBankConfirmsIt) {
+    banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("old123"), QStringLiteral("30300"),
+                                                           QStringLiteral("harbor-user"), keychain.get());
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Visa");
+    EXPECT_FALSE(item(*w, "doChangePassword:")->isEnabled()) << "the card's bank allows no change";
+    choose(*w, "Checking");
+    ASSERT_TRUE(item(*w, "doChangePassword:")->isEnabled());
+
+    const auto pinReply = [](const char* code) {
+        return Reply::answer(
+            200,
+            ofxtest::document(QStringLiteral("<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+                                             "<DTSERVER>20240131<LANGUAGE>ENG</SONRS><PINCHTRNRS><TRNUID>1"
+                                             "<STATUS><CODE>%1<SEVERITY>ERROR</STATUS><PINCHRS><USERID>u"
+                                             "</PINCHRS></PINCHTRNRS></SIGNONMSGSRSV1>")
+                                  .arg(QLatin1String(code)))
+                .toLatin1());
+    };
+    const auto change = [&](const char* next) {
+        testsupport::whenModalRuns<banking::ChangePasswordController>(
+            [](QWidget* m) { return qobject_cast<banking::ChangePasswordController*>(m); },
+            [next](banking::ChangePasswordController& sheet) {
+                EXPECT_EQ(sheet.currentField()->text(), QStringLiteral("old123"));
+                EXPECT_TRUE(sheet.rulesText()->text().startsWith(
+                    QStringLiteral("Your password must be between 4 and 12 characters long.")));
+                QTest::keyClicks(sheet.newField(), QStringLiteral("old123"));
+                QTest::keyClicks(sheet.confirmField(), QStringLiteral("old123"));
+                EXPECT_FALSE(sheet.okButton()->isEnabled()) << "the same as the current one";
+                sheet.newField()->clear();
+                sheet.confirmField()->clear();
+                QTest::keyClicks(sheet.newField(), QStringLiteral("no good"));
+                QTest::keyClicks(sheet.confirmField(), QStringLiteral("no good"));
+                EXPECT_FALSE(sheet.okButton()->isEnabled()) << "a space breaks the rules";
+                sheet.newField()->clear();
+                sheet.confirmField()->clear();
+                QTest::keyClicks(sheet.newField(), QLatin1String(next));
+                QTest::keyClicks(sheet.confirmField(), QLatin1String(next));
+                if (const char* shot = std::getenv("TF_SCREENSHOT_DIR"))
+                    testsupport::SaveScreenshot(
+                        &sheet, {}, QString::fromUtf8(shot) + QStringLiteral("/direct-connect-change.png"),
+                        true);
+                ASSERT_TRUE(sheet.okButton()->isEnabled());
+                QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+            });
+        item(*w, "doChangePassword:")->trigger();
+    };
+    server.script("PINCHTRNRQ", pinReply("15500"));
+    change("new1234");
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Password change failed.")));
+    EXPECT_EQ(kept("30300"), QStringLiteral("old123"));
+    ASSERT_EQ(requestsWith("PINCHTRNRQ"), 1);
+    EXPECT_TRUE(server.requests.back().body.contains("<NEWUSERPASS>new1234\r\n"));
+
+    alerts.shown.clear();
+    server.script("PINCHTRNRQ", pinReply("0"));
+    change("new5678");
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Password changed.")));
+    EXPECT_EQ(kept("30300"), QStringLiteral("new5678"));
+}
+
+TEST_F(DirectConnectWindowTest, DownloadNeedsTheBanksAddress) {
+    setUpOnline("Visa", "40400", "9999", "CREDITCARD", QString(), "");
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Visa");
+    EXPECT_FALSE(item(*w, "doDownload:")->isEnabled());
+    choose(*w, "Checking");
+    EXPECT_TRUE(item(*w, "doDownload:")->isEnabled());
+    picture("direct-connect-toolbar.png", w->widget());
+}
+
+TEST_F(DirectConnectWindowTest, AligningTwiceReturnsBothWindowsToTheirFrames) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Visa");
+    choose(*w, "Checking");
+    FormWinType* form = RegFindWindow(false, checking);
+    ASSERT_NE(form, nullptr) << "choosing the account opens its register";
+    auto* reg = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    const QRect area = CompanyWindowArea::area()->viewport()->rect();
+    for (const char* arrangement : {"doAlign:", "doAlignSideToSide:"}) {
+        SCOPED_TRACE(arrangement);
+        const QRect window = CompanyWindowArea::frame(w->widget());
+        const QRect regFrame = CompanyWindowArea::frame(reg);
+        QAction* align = item(*w, arrangement);
+        ASSERT_TRUE(align && align->isEnabled());
+        align->trigger();
+        settle();
+        const QRect alignedWindow = CompanyWindowArea::frame(w->widget());
+        const QRect alignedReg = CompanyWindowArea::frame(reg);
+        EXPECT_EQ(alignedReg.top(), area.top());
+        if (QLatin1String(arrangement) == QLatin1String("doAlign:")) {
+            EXPECT_EQ(alignedReg.left(), alignedWindow.left());
+            EXPECT_EQ(alignedReg.width(), window.width());
+            EXPECT_LT(alignedReg.bottom(), alignedWindow.top());
+            EXPECT_EQ(alignedWindow.bottom(), area.bottom());
+            picture("direct-connect-aligned.png");
+        } else {
+            EXPECT_LT(alignedReg.right(), alignedWindow.left());
+            EXPECT_EQ(alignedWindow.top(), area.top());
+        }
+        align->trigger();
+        settle();
+        EXPECT_EQ(CompanyWindowArea::frame(w->widget()), window);
+        EXPECT_EQ(CompanyWindowArea::frame(reg), regFrame);
+    }
+}
+
+} // namespace
+} // namespace bankingtest
