@@ -6,7 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "designer/SKTDrawDocument.h"
-#include "designer/ui/CanvasWindow.h"
+#include "designer/ui/DrawWindow.h"
 #include "designer/ui/DebugMenu.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
@@ -112,7 +112,7 @@ FormwrightProgram::FormwrightProgram()
 }
 
 FormwrightProgram::~FormwrightProgram() {
-    TFCanvasWindow::closeAll();
+    SKTDrawWindowController::closeAll();
     if (TFOpenTemplateWindowController* w = TFOpenTemplateWindowController::shared())
         delete w;
     if (TFDeleteTemplateWindowController* w = TFDeleteTemplateWindowController::shared())
@@ -190,7 +190,7 @@ void FormwrightProgram::installUI() {
         if (m_delegate->localServer().dontShowWindows())
             return;
         if (doc)
-            TFCanvasWindow::showForDocument(*doc);
+            SKTDrawWindowController::showForDocument(*doc);
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
@@ -354,6 +354,10 @@ MenuModel FormwrightProgram::menuTable() const {
                             Item("selectAll:", "Select All", "Ctrl+A")}),
         MenuEntry::submenu(QStringLiteral("View"),
                            {Item("zoomIn:", "Zoom In", "Ctrl++"), Item("zoomOut:", "Zoom Out", "Ctrl+-"),
+                            Item("zoomActualSize:", "Actual Size", "Ctrl+0"), MenuEntry::separator(),
+                            Item("addGuideHorizontal:", "Add Horizontal Guide"),
+                            Item("addGuideVertical:", "Add Vertical Guide"),
+                            Item("toggleStatusStampPreview:", "Toggle Status Stamp Preview"),
                             MenuEntry::separator(), Item("toggleRuler:", "Show Rulers"),
                             Item("showsGridMenuAction:", "Show Grid"),
                             Item("snapsToGridMenuAction:", "Snap to Grid"),
