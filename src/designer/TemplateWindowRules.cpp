@@ -78,3 +78,28 @@ bool CropTooNearEdges(const QRectF& b, QSizeF canvas) {
 }
 
 } // namespace designer
+
+namespace designer {
+
+std::optional<QString> MarginTextFromPoints(const QVariant& points) {
+    bool ok = false;
+    const double value = points.toDouble(&ok);
+    if (!ok || points.typeId() == QMetaType::QString)
+        return std::nullopt;
+    return QString::asprintf("%g in", value / 72);
+}
+
+std::optional<double> MarginPointsFromText(const QVariant& text) {
+    if (text.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString s = text.toString();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double inches = s.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return inches * 72;
+}
+
+} // namespace designer

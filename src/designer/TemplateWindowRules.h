@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -33,5 +34,14 @@ QSizeF MaximumContentSize(QSizeF paper, double zoom, double rulerWidth, double s
 
 // A picture too near the canvas edges to show the crop controls around it.
 bool CropTooNearEdges(const QRectF& imageBounds, QSizeF canvasSize);
+
+} // namespace designer
+
+namespace designer {
+
+// The page margins shown in inches: 36 points read "0.5 in"; none for anything but a number.
+std::optional<QString> MarginTextFromPoints(const QVariant& points);
+// Typed margins: "1.25" or "1.25 in" are 90 points; empty text or anything but text stores nothing.
+std::optional<double> MarginPointsFromText(const QVariant& text);
 
 } // namespace designer

@@ -73,3 +73,20 @@ TEST(DesignerTemplateWindow, LargestContentAndCropEdges) {
     for (const auto& c : cases)
         EXPECT_EQ(CropTooNearEdges(c.image, canvas), c.tooNear) << c.image.x() << "," << c.image.y();
 }
+
+TEST(DesignerTemplateWindow, MarginsShowAndReadInInches) {
+    EXPECT_EQ(MarginTextFromPoints(36.0), QStringLiteral("0.5 in"));
+    EXPECT_EQ(MarginTextFromPoints(72), QStringLiteral("1 in"));
+    EXPECT_EQ(MarginTextFromPoints(QStringLiteral("36")), std::nullopt);
+    EXPECT_EQ(MarginTextFromPoints(QVariant()), std::nullopt);
+    const struct {
+        QVariant typed;
+        std::optional<double> points;
+    } cases[] = {
+        {QStringLiteral("1.25"), 90.0},     {QStringLiteral("1.25 in"), 90.0},
+        {QStringLiteral(""), std::nullopt}, {QStringLiteral("wide"), std::nullopt},
+        {QVariant(1.25), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarginPointsFromText(c.typed), c.points) << c.typed.toString().toStdString();
+}

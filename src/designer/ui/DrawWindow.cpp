@@ -5,6 +5,7 @@
 #include "designer/SKTShapes.h"
 #include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasControls.h"
+#include "designer/ui/DesignerControls.h"
 #include "designer/ui/FormwrightStartUp.h"
 
 #include "app/LocalizedStrings.h"
@@ -192,8 +193,10 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
         hide();
         deleteLater();
     });
-    connect(m_canvas, &SKTGraphicView::selectionDidChange, this,
-            [this] { toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled()); });
+    connect(m_canvas, &SKTGraphicView::selectionDidChange, this, [this] {
+        toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+        FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
+    });
     toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
     m_lastDocumentSize = document.documentSize();
     Windows().push_back(this);
@@ -572,6 +575,12 @@ void InstallWindowCommands(FormwrightProgram& program) {
     add(
         "zoomActualSize:", [](auto& w) { w.zoomActualSize(); },
         enabledWhen([](auto& w) { return w.zoomFactor() != 1.0; }));
+    add("orderFrontFontPanel:",
+        [](auto& w) {
+            FontPanelController::sharedInstance().orderFrontFontPanel();
+            FontPanelController::sharedInstance().handleSelectionChange(w.canvas());
+        },
+        {});
     add("addGuideHorizontal:", [](auto& w) { w.createNonCollidingGuide(true); }, {});
     add("addGuideVertical:", [](auto& w) { w.createNonCollidingGuide(false); }, {});
     add(

@@ -7,13 +7,17 @@
 #include "../../support/TestPaths.h"
 
 #include "core/UserDefaults.h"
+#include "designer/DataField.h"
 #include "designer/SKTShapes.h"
+#include "designer/SKTTextArea.h"
 #include "designer/ui/CanvasControls.h"
+#include "designer/ui/DesignerControls.h"
 #include "designer/ui/DrawWindow.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -325,6 +329,101 @@ TEST_F(FormwrightTemplateWindowTest, AddImageAddsPicturesRefusesOthersAndCropChe
     EXPECT_FALSE(w->cropAction());
     EXPECT_TRUE(warned);
     EXPECT_EQ(c->selectedGraphics().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChangesIt) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    for (const double y : {100.0, 200.0}) {
+        w->toolbarItem("Text Box With Sides")->trigger();
+        drag(c, {100, y}, {220, y + 40});
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), "Hi"); // an empty text area goes when editing ends
+        c->endEditing();
+    }
+    ASSERT_EQ(c->drawDocument().graphics().size(), 2u);
+    auto* first = dynamic_cast<SKTTextArea*>(c->drawDocument().graphics()[1].get());
+    auto* second = dynamic_cast<SKTTextArea*>(c->drawDocument().graphics()[0].get());
+    ASSERT_TRUE(first && second);
+    first->setFont(std::pair{QStringLiteral("DejaVu Sans"), 14.0});
+    second->setFont(std::pair{QStringLiteral("DejaVu Sans"), 14.0});
+    EXPECT_TRUE(program->perform("orderFrontFontPanel:"));
+    FontPanelController& fonts = FontPanelController::sharedInstance();
+    ASSERT_TRUE(fonts.panel()->isVisible());
+
+    // One text area: its font, not multiple. Two with the same font: still multiple.
+    c->clearSelection();
+    c->selectGraphic(first);
+    EXPECT_FALSE(fonts.isMultiple());
+    EXPECT_EQ(fonts.panel()->currentFont().pointSizeF(), 14);
+    c->selectGraphic(second);
+    EXPECT_TRUE(fonts.isMultiple());
+    EXPECT_EQ(fonts.panel()->windowTitle(), "Fonts (multiple)");
+
+    // A choice in the panel goes to every selected text area as one step.
+    QFont bigger(QStringLiteral("DejaVu Sans"));
+    bigger.setPointSizeF(20);
+    fonts.panel()->setCurrentFont(bigger);
+    EXPECT_EQ(first->getFont()->second, 20);
+    EXPECT_EQ(second->getFont()->second, 20);
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Change Font");
+    fonts.panel()->hide();
+
+    // A fields row's label field renames its field at every typed character.
+    ASSERT_FALSE(w->document()->formFields().empty());
+    const DataFieldPtr field = w->document()->formFields().front();
+    DataFieldTextView label;
+    label.setDataField(field);
+    EXPECT_EQ(label.text(), field->label());
+    label.show();
+    label.selectAll();
+    QTest::keyClicks(&label, "PO");
+    EXPECT_EQ(field->label(), "PO");
+    QTest::keyClick(&label, Qt::Key_Backspace);
+    EXPECT_EQ(field->label(), "P");
+}
+
+TEST(FormwrightSmallControls, ImageViewDimsWhenDisabledAndThePopUpOpensByKeys) {
+    FWImageView view;
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    view.setImage(red);
+    view.resize(20, 20);
+    const auto alphaAt = [&view] {
+        QImage shot(view.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        view.render(&shot, {}, {}, QWidget::DrawChildren);
+        return std::pair{qAlpha(shot.pixel(5, 5)), qAlpha(shot.pixel(15, 15))};
+    };
+    EXPECT_EQ(alphaAt(), std::pair(255, 0));
+    view.setEnabled(false);
+    EXPECT_NEAR(alphaAt().first, 128, 1);
+
+    NorvaneImagePopupButton button;
+    QMenu menu;
+    QAction* item = menu.addAction("Logo");
+    item->setCheckable(true);
+    item->setChecked(true);
+    button.setPopupMenu(&menu);
+    int clicks = 0;
+    QObject::connect(&button, &QToolButton::clicked, [&clicks] { ++clicks; });
+    bool opened = false;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+        opened = true;
+        QTimer::singleShot(0, &menu, &QMenu::close);
+    });
+    button.show();
+    QTest::keyClick(&button, Qt::Key_Down);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
