@@ -2,6 +2,7 @@
 
 #include "core/UserDefaults.h"
 #include "designer/DesignerTypes.h"
+#include "designer/DocumentCommands.h"
 #include "designer/SKTShapes.h"
 #include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasControls.h"
@@ -198,6 +199,8 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
         FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
     });
     toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
+    // The stamp state changes only through undo steps.
+    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] { setupStampDrawing(); });
     m_lastDocumentSize = document.documentSize();
     Windows().push_back(this);
     resize(windowExtra() + MaximumContentSize(document.documentSize(), 1.0, 0, 0).toSize());
@@ -500,6 +503,15 @@ void SKTDrawWindowController::addImage() {
         }
 }
 
+bool SKTDrawWindowController::handleFormatChange(const QString& name, const QVariant& value) {
+    if (!m_document)
+        return false;
+    m_canvas->endEditing();
+    const bool known = PerformFormatChange(m_canvas->selectedGraphics(), name, value);
+    m_canvas->update();
+    return known;
+}
+
 bool SKTDrawWindowController::cropEnabled() const {
     const auto& selection = m_canvas->selectedGraphics();
     return !selection.empty() && dynamic_cast<const SKTImage*>(selection.front()) != nullptr;
@@ -581,6 +593,25 @@ void InstallWindowCommands(FormwrightProgram& program) {
             FontPanelController::sharedInstance().handleSelectionChange(w.canvas());
         },
         {});
+    for (const char* align : {"alignLeft:", "alignCenter:", "alignRight:"})
+        add(align, [name = QString::fromLatin1(align)](auto& w) { w.handleFormatChange(name, {}); }, {});
+    const char* const stamps[] = {"statusStampNone:", "statusStampSmall:", "statusStampLarge:"};
+    for (int state = 0; state <= 2; ++state)
+        add(
+            stamps[state], [state](auto& w) { SetStatusStampStatus(*w.document(), state); },
+            [state](const SKTDrawWindowController& w) {
+                SKTDrawAppDelegate::MenuState s;
+                s.enabled = w.stampPreviewApplies();
+                s.checked = w.document() && w.document()->statusStampState() == state;
+                return s;
+            });
+    add(
+        "togglePrintLabelState:", [](auto& w) { TogglePrintLabelState(*w.document()); },
+        [](const SKTDrawWindowController& w) {
+            SKTDrawAppDelegate::MenuState s;
+            s.checked = w.document() && !w.document()->printLabelState();
+            return s;
+        });
     add("addGuideHorizontal:", [](auto& w) { w.createNonCollidingGuide(true); }, {});
     add("addGuideVertical:", [](auto& w) { w.createNonCollidingGuide(false); }, {});
     add(

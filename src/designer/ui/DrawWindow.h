@@ -69,6 +69,9 @@ public:
     // Whether the stamp preview command applies to this template (not to estimates and statements).
     bool stampPreviewApplies() const;
 
+    // ---- Format changes by name on the selection; false for a name that is none.
+    bool handleFormatChange(const QString& name, const QVariant& value);
+
     // ---- Pictures
     void addImage();
     // False with a warning when the picture is too near the page edges; true when cropping would start.

@@ -221,8 +221,16 @@ TEST_F(FormwrightTemplateWindowTest, TheStampPreviewIsCentredAndToggledWithUndo)
     ASSERT_TRUE(w);
     SKTDrawDocument& doc = *w->document();
     SKTGraphicView* c = w->canvas();
-    doc.setStatusStampState(2);
-    w->setupStampDrawing();
+    // Format > Status Stamp > Large: one named step that draws the large stamp; undo takes it back.
+    EXPECT_TRUE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("statusStampLarge:"));
+    EXPECT_EQ(doc.statusStampState(), 2);
+    EXPECT_EQ(doc.undoManager().undoText(), "Set Status Stamp To Large");
+    EXPECT_TRUE(menuItem(w, "statusStampLarge:")->isChecked());
+    ASSERT_FALSE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_TRUE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("redo:"));
     ASSERT_FALSE(c->statusStampImage().isNull());
     const QSizeF page = doc.documentSize();
     const QRectF frame = c->statusStampFrame();
@@ -257,6 +265,7 @@ TEST_F(FormwrightTemplateWindowTest, TheStampPreviewIsCentredAndToggledWithUndo)
         EXPECT_TRUE(other->canvas()->statusStampImage().isNull()) << type;
         EXPECT_FALSE(menuItem(other, "toggleStatusStampPreview:")->isEnabled()) << type;
         EXPECT_FALSE(program->perform("toggleStatusStampPreview:")) << type;
+        EXPECT_FALSE(program->perform("statusStampSmall:")) << type;
     }
 }
 
@@ -373,6 +382,15 @@ TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChange
     EXPECT_EQ(second->getFont()->second, 20);
     EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Change Font");
     fonts.panel()->hide();
+
+    // Format > Align Center and Print Without Labels act on the selection and the template.
+    EXPECT_TRUE(program->perform("alignCenter:"));
+    EXPECT_EQ(first->getHorizontalAlignment(), 1);
+    EXPECT_EQ(second->getHorizontalAlignment(), 1);
+    const bool labels = w->document()->printLabelState();
+    EXPECT_TRUE(program->perform("togglePrintLabelState:"));
+    EXPECT_EQ(w->document()->printLabelState(), !labels);
+    EXPECT_EQ(w->document()->undoManager().undoText(), "Change Print Without Labels");
 
     // A fields row's label field renames its field at every typed character.
     ASSERT_FALSE(w->document()->formFields().empty());
