@@ -7,6 +7,7 @@
 #include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
+#include "designer/ui/FormattingPalette.h"
 #include "designer/ui/FormwrightStartUp.h"
 
 #include "app/LocalizedStrings.h"
@@ -197,6 +198,8 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
     connect(m_canvas, &SKTGraphicView::selectionDidChange, this, [this] {
         toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
         FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
+        if (FormattingPaletteWindowController::exists() && front() == this)
+            FormattingPaletteWindowController::sharedInstance().handleSelectionChange(m_canvas);
     });
     toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
     // The stamp state changes only through undo steps.
@@ -214,9 +217,10 @@ void SKTDrawWindowController::setupToolbar() {
     m_toolbar->setMovable(false);
     m_toolbar->setIconSize(QSize(32, 32));
     const QHash<QString, std::function<void()>> actions{
-        // The palettes come with their own windows; until then their items only keep the default.
+        // The fields palette is not built yet: its item does nothing.
         {QStringLiteral("Fields"), [] {}},
-        {QStringLiteral("Format"), [] {}},
+        {QStringLiteral("Format"),
+         [] { FormattingPaletteWindowController::sharedInstance().toggleFormattingPalette(); }},
         {QStringLiteral("Add Image"), [this] { addImage(); }},
         {QStringLiteral("Text Box"), [this] { setCurrentTypeOfTool(1); }},
         {QStringLiteral("Text Box With Sides"), [this] { setCurrentTypeOfTool(2); }},
@@ -281,6 +285,9 @@ SKTDrawWindowController* SKTDrawWindowController::showForDocument(SKTDrawDocumen
     w->raise();
     w->activateWindow();
     LastUsed() = w;
+    FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+    palette.restoreFormattingPalette();
+    palette.handleSelectionChange(w->m_canvas);
     return w;
 }
 
@@ -544,11 +551,22 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
         program->delegate().closeDocument(doc);
     }
     event->accept();
+    // The palette falls back to no selection, and goes while no template window is left.
+    if (FormattingPaletteWindowController::exists()) {
+        FormattingPaletteWindowController::sharedInstance().handleSelectionChange(nullptr);
+        if (std::none_of(Windows().begin(), Windows().end(),
+                         [this](SKTDrawWindowController* w) { return w != this && w->m_document; }))
+            FormattingPaletteWindowController::sharedInstance().hidePalette();
+    }
 }
 
 void SKTDrawWindowController::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
         LastUsed() = this;
+        FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+        palette.restoreFormattingPalette();
+        palette.handleSelectionChange(m_canvas);
+    }
     QWidget::changeEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include "designer/SKTDrawDocument.h"
 #include "designer/ui/DebugMenu.h"
 #include "designer/ui/DrawWindow.h"
+#include "designer/ui/FormattingPalette.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
 #include "palette/FormatterHost.h"
@@ -113,6 +114,7 @@ FormwrightProgram::FormwrightProgram()
 
 FormwrightProgram::~FormwrightProgram() {
     SKTDrawWindowController::closeAll();
+    FormattingPaletteWindowController::destroy();
     if (TFOpenTemplateWindowController* w = TFOpenTemplateWindowController::shared())
         delete w;
     if (TFDeleteTemplateWindowController* w = TFDeleteTemplateWindowController::shared())

@@ -13,8 +13,11 @@
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
 #include "designer/ui/DrawWindow.h"
+#include "designer/ui/FormattingPalette.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -23,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 using namespace designer;
@@ -81,9 +85,9 @@ protected:
         }
         QTest::mouseRelease(c, Qt::LeftButton, {}, at(to));
     }
-    static void shoot(QWidget* w, const char* name) {
+    static void shoot(QWidget* w, const char* name, const std::vector<QWidget*>& palettes = {}) {
         if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
-            testsupport::SaveScreenshot(w, {}, testsupport::BesideTest(QLatin1String(name)), true);
+            testsupport::SaveScreenshot(w, palettes, testsupport::BesideTest(QLatin1String(name)), true);
     }
     // A small PNG file in the test's folder.
     QString pictureFile(const char* name, QSize size) {
@@ -351,8 +355,12 @@ TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChange
     for (const double y : {100.0, 200.0}) {
         w->toolbarItem("Text Box With Sides")->trigger();
         drag(c, {100, y}, {220, y + 40});
-        ASSERT_TRUE(QApplication::focusWidget());
-        QTest::keyClicks(QApplication::focusWidget(), "Hi"); // an empty text area goes when editing ends
+        QTextEdit* editor = nullptr;
+        for (QTextEdit* e : c->findChildren<QTextEdit*>("FWTextView"))
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor) << y;
+        QTest::keyClicks(editor, "Hi"); // an empty text area goes when editing ends
         c->endEditing();
     }
     ASSERT_EQ(c->drawDocument().graphics().size(), 2u);
@@ -378,6 +386,7 @@ TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChange
     QFont bigger(QStringLiteral("DejaVu Sans"));
     bigger.setPointSizeF(20);
     fonts.panel()->setCurrentFont(bigger);
+    ASSERT_TRUE(first->getFont() && second->getFont());
     EXPECT_EQ(first->getFont()->second, 20);
     EXPECT_EQ(second->getFont()->second, 20);
     EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Change Font");
@@ -442,6 +451,65 @@ TEST(FormwrightSmallControls, ImageViewDimsWhenDisabledAndThePopUpOpensByKeys) {
     EXPECT_EQ(clicks, 0);
     QTest::keyClick(&button, Qt::Key_Space);
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndChangesIt) {
+    setDefault("formatting_palette_closed", false);
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(palette.control("fillColorWellClicked:")->isEnabled()); // nothing selected
+
+    SKTGraphicView* c = w->canvas();
+    w->toolbarItem("Box")->trigger();
+    drag(c, {100, 100}, {200, 150});
+    w->toolbarItem("Line")->trigger();
+    drag(c, {100, 300}, {200, 300});
+    auto* line = c->drawDocument().graphics()[0].get();
+    auto* box = c->drawDocument().graphics()[1].get();
+    box->setLineWidth(2.0);
+    box->setDrawsFill(false);
+    c->selectGraphic(box);
+    EXPECT_TRUE(palette.control("fillColorWellClicked:")->isEnabled());
+    EXPECT_EQ(palette.widthPopupButton()->currentText(), ".25 pt");
+    EXPECT_TRUE(palette.control("alignLeftEdges:")->isEnabled());
+
+    // The fill well on an unfilled selection: fill on, the chosen colour, one step per graphic kind.
+    FormattingPaletteWindowController::chooseColour() = [](const QColor&) { return QColor(Qt::green); };
+    static_cast<QToolButton*>(palette.control("fillColorWellClicked:"))->click();
+    EXPECT_TRUE(box->drawsFill());
+    EXPECT_EQ(box->fillColor(), QColor(Qt::green));
+    c->deselectGraphic(line); // the line draws no fill, so only the box reads as filled
+    EXPECT_TRUE(static_cast<QCheckBox*>(palette.control("fillOnCheckBoxClicked:"))->isChecked());
+    c->selectGraphic(line);
+    // Line width from the pop-up.
+    palette.widthPopupButton()->setCurrentIndex(6);
+    Q_EMIT palette.widthPopupButton()->activated(6);
+    EXPECT_EQ(box->lineWidth(), 3.0);
+    EXPECT_EQ(line->lineWidth(), 3.0);
+    EXPECT_EQ(palette.widthPopupButton()->currentText(), "3 pt");
+    FormattingPaletteWindowController::chooseColour() = nullptr;
+
+    // Closed by the user it stays closed when another template window comes forward; Format reopens it.
+    palette.close();
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    SKTDrawWindowController* other = open(3);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(palette.isVisible());
+    other->toolbarItem("Format")->trigger();
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    other->move(0, 0);
+    palette.move(other->frameGeometry().right() + 8, 40);
+    shoot(other, "formwright-template-window-format.png", {&palette});
+    other->toolbarItem("Format")->trigger();
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
 }
 
 } // namespace
