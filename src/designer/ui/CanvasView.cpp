@@ -247,6 +247,18 @@ void SKTGraphicView::gridSpacingSliderAction(double value) {
     m_prevGridSliderValue = value;
 }
 
+void SKTGraphicView::documentReadComplete() {
+    if (m_controller)
+        m_controller->documentReadComplete();
+    update();
+}
+
+void SKTGraphicView::setUpForPrintInfo(const PrintInfo& info) {
+    if (m_controller)
+        m_controller->printInfoDidChange(info);
+    update();
+}
+
 void SKTGraphicView::toggleRuler() {
     const bool visible = !(m_scrollView && m_scrollView->rulersVisible());
     Defaults().setObject(QStringLiteral("RulersVisible"), visible);

@@ -48,6 +48,9 @@ public:
     virtual QMenu* contextualMenuForGraphic() { return nullptr; }
     // The window fits itself to the page after the rulers came or went.
     virtual void setUpForPrintInfo() {}
+    // The document took a new print info (page setup): the window resizes to it.
+    virtual void printInfoDidChange(const PrintInfo&) {}
+    virtual void documentReadComplete() {}
 };
 
 class SKTGraphicView : public QWidget, public DocumentObserver {
@@ -126,6 +129,8 @@ public:
     // ---- Stamp preview
     void setStatusStampImage(const QImage& image) { m_stampImage = image; }
     void setStatusStampFrame(const QRectF& frame);
+    const QImage& statusStampImage() const { return m_stampImage; }
+    QRectF statusStampFrame() const { return m_stampFrame; }
 
     // ---- Commands (menu actions by their names)
     bool perform(const QString& action);
@@ -147,7 +152,8 @@ public:
     // ---- DocumentObserver
     void invalidateGraphic(const SKTGraphic& graphic) override;
     double zoomFactor() const override { return m_zoom; }
-    void documentReadComplete() override { update(); }
+    void documentReadComplete() override;
+    void setUpForPrintInfo(const PrintInfo& info) override;
     void clearSelection() override;
     void selectGraphic(SKTGraphic& graphic) override { selectGraphic(&graphic); }
     std::vector<SKTGraphic*> selectedObjects() const override { return m_selection; }

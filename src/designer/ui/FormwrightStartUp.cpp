@@ -6,8 +6,9 @@
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "designer/SKTDrawDocument.h"
-#include "designer/ui/CanvasWindow.h"
 #include "designer/ui/DebugMenu.h"
+#include "designer/ui/DrawWindow.h"
+#include "designer/ui/FormattingPalette.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
 #include "palette/FormatterHost.h"
@@ -112,7 +113,8 @@ FormwrightProgram::FormwrightProgram()
 }
 
 FormwrightProgram::~FormwrightProgram() {
-    TFCanvasWindow::closeAll();
+    SKTDrawWindowController::closeAll();
+    FormattingPaletteWindowController::destroy();
     if (TFOpenTemplateWindowController* w = TFOpenTemplateWindowController::shared())
         delete w;
     if (TFDeleteTemplateWindowController* w = TFDeleteTemplateWindowController::shared())
@@ -190,7 +192,7 @@ void FormwrightProgram::installUI() {
         if (m_delegate->localServer().dontShowWindows())
             return;
         if (doc)
-            TFCanvasWindow::showForDocument(*doc);
+            SKTDrawWindowController::showForDocument(*doc);
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
@@ -352,15 +354,18 @@ MenuModel FormwrightProgram::menuTable() const {
                             Item("copy:", "Copy", "Ctrl+C"), Item("paste:", "Paste", "Ctrl+V"),
                             Item("duplicate:", "Duplicate", "Ctrl+D"), Item("delete:", "Delete"),
                             Item("selectAll:", "Select All", "Ctrl+A")}),
-        MenuEntry::submenu(QStringLiteral("View"),
-                           {Item("zoomIn:", "Zoom In", "Ctrl++"), Item("zoomOut:", "Zoom Out", "Ctrl+-"),
-                            MenuEntry::separator(), Item("toggleRuler:", "Show Rulers"),
-                            Item("showsGridMenuAction:", "Show Grid"),
-                            Item("snapsToGridMenuAction:", "Snap to Grid"),
-                            Item("toggleSmartGuides:", "Smart Guides"),
-                            Item("showHideMarginsAction:", "Show Printable Area"),
-                            Item("toggleEnvelopeWindow:", "Envelope Window"), MenuEntry::separator(),
-                            MenuEntry::submenu(QStringLiteral("Form Type"), formTypes)}),
+        MenuEntry::submenu(
+            QStringLiteral("View"),
+            {Item("zoomIn:", "Zoom In", "Ctrl++"), Item("zoomOut:", "Zoom Out", "Ctrl+-"),
+             Item("zoomActualSize:", "Actual Size", "Ctrl+0"), MenuEntry::separator(),
+             Item("addGuideHorizontal:", "Add Horizontal Guide"),
+             Item("addGuideVertical:", "Add Vertical Guide"),
+             Item("toggleStatusStampPreview:", "Toggle Status Stamp Preview"), MenuEntry::separator(),
+             Item("toggleRuler:", "Show Rulers"), Item("showsGridMenuAction:", "Show Grid"),
+             Item("snapsToGridMenuAction:", "Snap to Grid"), Item("toggleSmartGuides:", "Smart Guides"),
+             Item("showHideMarginsAction:", "Show Printable Area"),
+             Item("toggleEnvelopeWindow:", "Envelope Window"), MenuEntry::separator(),
+             MenuEntry::submenu(QStringLiteral("Form Type"), formTypes)}),
         MenuEntry::submenu(QStringLiteral("Arrange"),
                            {Item("bringToFront:", "Bring to Front"),
                             Item("bringForward:", "Bring Forward"),
@@ -384,9 +389,14 @@ MenuModel FormwrightProgram::menuTable() const {
                             MenuEntry::separator(),
                             Item("group:", "Group"),
                             Item("unGroup:", "Ungroup")}),
-        MenuEntry::submenu(QStringLiteral("Format"),
-                           {Item("orderFrontFontPanel:", "Font..."), Item("alignLeft:", "Align Left"),
-                            Item("alignCenter:", "Align Center"), Item("alignRight:", "Align Right")}),
+        MenuEntry::submenu(
+            QStringLiteral("Format"),
+            {Item("orderFrontFontPanel:", "Font..."), Item("alignLeft:", "Align Left"),
+             Item("alignCenter:", "Align Center"), Item("alignRight:", "Align Right"), MenuEntry::separator(),
+             MenuEntry::submenu(QStringLiteral("Status Stamp"),
+                                {Item("statusStampNone:", "None"), Item("statusStampSmall:", "Small"),
+                                 Item("statusStampLarge:", "Large")}),
+             Item("togglePrintLabelState:", "Print Without Labels")}),
         MenuEntry::submenu(QStringLiteral("Window"), {Item("minimize:", "Minimize", "Ctrl+M")}),
         MenuEntry::submenu(QStringLiteral("Help"), {Item("openFWHelp:", "Formwright Help")}),
     };

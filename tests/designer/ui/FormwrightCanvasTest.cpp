@@ -13,7 +13,7 @@
 #include "designer/SKTShapes.h"
 #include "designer/SKTTextArea.h"
 #include "designer/ui/CanvasControls.h"
-#include "designer/ui/CanvasWindow.h"
+#include "designer/ui/DrawWindow.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
@@ -50,9 +50,9 @@ protected:
     }
 
     // A new template from the File menu: its canvas window comes forward.
-    TFCanvasWindow* open(const char* action = "newInvoice:") {
+    SKTDrawWindowController* open(const char* action = "newInvoice:") {
         EXPECT_TRUE(program->perform(QLatin1String(action)));
-        TFCanvasWindow* w = TFCanvasWindow::front();
+        SKTDrawWindowController* w = SKTDrawWindowController::front();
         EXPECT_NE(w, nullptr);
         if (w) {
             w->activateWindow();
@@ -81,7 +81,7 @@ protected:
         release(c, at(c, to), m);
     }
     static std::shared_ptr<SKTRectangle> box(SKTGraphicView* c, QPointF from, QPointF to) {
-        TFCanvasWindow* w = static_cast<TFCanvasWindow*>(c->drawWindowController());
+        SKTDrawWindowController* w = static_cast<SKTDrawWindowController*>(c->drawWindowController());
         w->setCurrentTypeOfTool(3);
         drag(c, from, to);
         auto made = std::dynamic_pointer_cast<SKTRectangle>(c->drawDocument().graphics().front());
@@ -99,7 +99,7 @@ protected:
 } // namespace
 
 TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     SKTDrawDocument& doc = c->drawDocument();
@@ -156,7 +156,7 @@ TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
     EXPECT_EQ(undo.undoText(), "Change Font");
 
     // A level line moves by its own origin too.
-    w->setCurrentTypeOfTool(5);
+    w->setCurrentTypeOfTool(4);
     drag(c, {10, 400}, {100, 400});
     auto* line = dynamic_cast<SKTLine*>(doc.graphics().front().get());
     ASSERT_NE(line, nullptr);
@@ -173,7 +173,7 @@ TEST_F(FormwrightCanvasTest, ToolsDrawAndTheMouseMovesAndResizesWithSnapping) {
 }
 
 TEST_F(FormwrightCanvasTest, PressesRubberBandsAndShiftChooseTheSelection) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     auto a = box(c, {10, 10}, {50, 40});
@@ -240,7 +240,7 @@ TEST_F(FormwrightCanvasTest, PressesRubberBandsAndShiftChooseTheSelection) {
 }
 
 TEST_F(FormwrightCanvasTest, GuidesComeOutOfTheRulersSnapAndGoWhenDraggedOff) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     SKTDrawDocument& doc = c->drawDocument();
@@ -280,7 +280,7 @@ TEST_F(FormwrightCanvasTest, GuidesComeOutOfTheRulersSnapAndGoWhenDraggedOff) {
 }
 
 TEST_F(FormwrightCanvasTest, SmartGuidesGridAndLabelArePictured) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     setDefault("ShowGrid", true);
@@ -317,7 +317,7 @@ TEST_F(FormwrightCanvasTest, SmartGuidesGridAndLabelArePictured) {
 }
 
 TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     SKTDrawDocument& doc = c->drawDocument();
@@ -404,7 +404,7 @@ TEST_F(FormwrightCanvasTest, KeysNudgeAndDelete) {
 }
 
 TEST_F(FormwrightCanvasTest, TheMenusArrangeGroupAndCopyBetweenTemplates) {
-    TFCanvasWindow* first = open();
+    SKTDrawWindowController* first = open();
     ASSERT_TRUE(first);
     SKTGraphicView* c = first->canvas();
     auto a = box(c, {10, 10}, {50, 40});
@@ -426,7 +426,7 @@ TEST_F(FormwrightCanvasTest, TheMenusArrangeGroupAndCopyBetweenTemplates) {
     EXPECT_TRUE(program->perform("copy:"));
 
     // Pasted into a second template, twice: the second copy steps by the grid.
-    TFCanvasWindow* second = open("newEstimate:");
+    SKTDrawWindowController* second = open("newEstimate:");
     ASSERT_TRUE(second);
     ASSERT_NE(second, first);
     SKTGraphicView* other = second->canvas();
@@ -523,7 +523,7 @@ TEST_F(FormwrightCanvasTest, TheMenusArrangeGroupAndCopyBetweenTemplates) {
 }
 
 TEST_F(FormwrightCanvasTest, ZoomingInScrollsTheSelectionIntoView) {
-    TFCanvasWindow* w = open();
+    SKTDrawWindowController* w = open();
     ASSERT_TRUE(w);
     SKTGraphicView* c = w->canvas();
     auto a = box(c, {500, 700}, {560, 740});

@@ -1,0 +1,689 @@
+#include "designer/ui/DrawWindow.h"
+
+#include "core/UserDefaults.h"
+#include "designer/DesignerTypes.h"
+#include "designer/DocumentCommands.h"
+#include "designer/SKTShapes.h"
+#include "designer/TemplateWindowRules.h"
+#include "designer/ui/CanvasControls.h"
+#include "designer/ui/DesignerControls.h"
+#include "designer/ui/FormattingPalette.h"
+#include "designer/ui/FormwrightStartUp.h"
+
+#include "app/LocalizedStrings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolBar>
+#include <QUndoCommand>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace designer {
+
+namespace {
+
+constexpr int16_t kToolbarStringsGroup = 32102;
+
+std::vector<SKTDrawWindowController*>& Windows() {
+    static std::vector<SKTDrawWindowController*> windows;
+    return windows;
+}
+
+QPointer<SKTDrawWindowController>& LastUsed() {
+    static QPointer<SKTDrawWindowController> window;
+    return window;
+}
+
+UserDefaults& Defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+QString ToolbarString(const char* key) {
+    static const QHash<QString, QString> table = LoadKeyedStrings(kToolbarStringsGroup);
+    return table.value(QLatin1String(key), QLatin1String(key));
+}
+
+// The classes the tools create: 1 and 2 text (without and with sides), 3 a box, 4 a line.
+const char* const kToolClasses[] = {"", "SKTTextArea", "SKTTextArea", "SKTRectangle", "SKTLine"};
+
+struct ToolbarItem {
+    const char* identifier;
+    const char* label;
+    const char* toolTip;
+    const char* image;
+};
+
+const ToolbarItem kToolbarItems[] = {
+    {"Fields", "Fields", "Select fields for this form", "Toolbar-Fields"},
+    {"Format", "Format", "Change the color, font, style, and arrangement of fields", "Toolbar-Format"},
+    {"Add Image", "Add Image", "Add an image", "Toolbar-AddImage"},
+    {"Text Box", "Text", "Create a text box", "Toolbar-Text"},
+    {"Text Box With Sides", "Text Box", "Create a text box with sides", "Toolbar-TextBox"},
+    {"Box", "Box", "Create a box", "Toolbar-Box"},
+    {"Line", "Line", "Create a line", "Toolbar-Line"},
+    {"Preview", "Print", "Print your layout", "Toolbar-Preview"},
+    {"Grid", "Grid", "Show the grid toolbar", "Toolbar-Grid"},
+    {"Crop", "Crop", "Crop an image", "Toolbar-Crop"},
+};
+
+// The default set; "" is a space, "-" a flexible space.
+const char* const kDefaultToolbar[] = {"Fields",    "Format", "Grid", "Crop",     "",
+                                       "Add Image", "Box",    "Line", "Text Box", "Text Box With Sides",
+                                       "-",         "Preview"};
+
+// The stamp the printed forms carry, drawn like the printing stamps: the word in a red rounded frame turned
+// 20 degrees, 12 points small and 24 large.
+QImage StatusStampPicture(const QString& name) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("Paid"), QStringLiteral("PAID")},
+        {QStringLiteral("Pending"), QStringLiteral("PENDING")},
+        {QStringLiteral("ReceivedInFull"), QStringLiteral("RECEIVED IN FULL")}};
+    const QString prefix = name.section(QLatin1Char('_'), 0, 0);
+    if (!words.contains(prefix))
+        return {};
+    const double points = name.endsWith(QLatin1String("_Large")) ? 24 : 12;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPointSizeF(points);
+    const QString word = words.value(prefix);
+    const QFontMetricsF metrics(font);
+    const double pad = points * 0.4;
+    const QSizeF frame(metrics.horizontalAdvance(word) + 2 * pad, metrics.height() + 2 * pad);
+    const double a = 20.0 * M_PI / 180;
+    const QSize size(int(std::ceil(frame.width() * std::cos(a) + frame.height() * std::sin(a) + 4)),
+                     int(std::ceil(frame.width() * std::sin(a) + frame.height() * std::cos(a) + 4)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QColor red(200, 30, 30);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.rotate(-20);
+    const QRectF box(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height());
+    p.setPen(QPen(red, std::max(1.5, points / 8)));
+    p.drawRoundedRect(box, pad / 2, pad / 2);
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter, word);
+    return image;
+}
+
+// The undo step of the stamp preview: each way flips the flag and redraws the document's window.
+class ToggleStampPreview : public QUndoCommand {
+public:
+    explicit ToggleStampPreview(SKTDrawDocument& document)
+        : QUndoCommand(UndoString(QStringLiteral("Toggle Status Stamp Preview"))), m_document(document) {}
+    void redo() override { flip(); }
+    void undo() override { flip(); }
+
+private:
+    void flip() {
+        m_document.setStatusStampPreviewed(!m_document.statusStampPreviewed());
+        if (SKTDrawWindowController* w = SKTDrawWindowController::windowForDocument(&m_document))
+            w->setupStampDrawing();
+    }
+    SKTDrawDocument& m_document;
+};
+
+} // namespace
+
+SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
+    : m_document(&document), m_canvas(new SKTGraphicView(document)), m_scrollView(new SKTZoomingScrollView),
+      m_slider(new AttachingSlider), m_gridToolbar(new TFGridToolbar) {
+    setObjectName(QStringLiteral("templateWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(document.windowTitle());
+    setWindowFilePath(QString());
+    if (FormwrightProgram* program = FormwrightProgram::current())
+        setMenuBar(program->makeMenuBar(this));
+    setupToolbar();
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new QHBoxLayout(m_gridToolbar);
+    strip->setContentsMargins(8, 2, 8, 2);
+    strip->addWidget(new QLabel(QStringLiteral("Grid spacing")));
+    m_slider->setGraphicView(m_canvas);
+    m_slider->setMinimumWidth(180);
+    m_slider->setupSliderForUnits(Defaults().objectForKey(QStringLiteral("kGridUnitsPrefKey")).toInt());
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this] { m_canvas->gridSpacingSliderAction(m_slider->floatValue()); });
+    strip->addWidget(m_slider);
+    strip->addStretch();
+    m_gridToolbar->setObjectName(QStringLiteral("gridToolbar"));
+    m_gridToolbar->setFixedHeight(m_gridToolbar->sizeHint().height());
+    layout->addWidget(m_gridToolbar);
+    m_gridToolbar->setVisible(Defaults().boolForKey(QStringLiteral("kGridToolbarVisibleKey")));
+
+    auto* background = new FWBackgroundView;
+    background->setBackgroundColor(QColor::fromRgbF(0.96f, 0.96f, 0.96f));
+    auto* inner = new QVBoxLayout(background);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(m_scrollView);
+    layout->addWidget(background, 1);
+    setCentralWidget(central);
+
+    m_canvas->setDrawWindowController(this);
+    m_scrollView->setCanvas(m_canvas);
+    m_scrollView->setRulersVisible(Defaults().boolForKey(QStringLiteral("RulersVisible")));
+    m_canvas->updateRulers();
+    m_canvas->setFocus();
+    setCurrentTypeOfTool(0);
+    connect(m_scrollView, &SKTZoomingScrollView::factorChanged, this, [this](double f) {
+        if (f == m_zoomFactor)
+            return;
+        m_zoomFactor = f;
+        setUpForPrintInfo(nullptr);
+    });
+    connect(m_canvas, &SKTGraphicView::documentClosing, this, [this] {
+        m_document = nullptr;
+        hide();
+        deleteLater();
+    });
+    connect(m_canvas, &SKTGraphicView::selectionDidChange, this, [this] {
+        toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+        FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
+        if (FormattingPaletteWindowController::exists() && front() == this)
+            FormattingPaletteWindowController::sharedInstance().handleSelectionChange(m_canvas);
+    });
+    toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
+    // The stamp state changes only through undo steps.
+    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] { setupStampDrawing(); });
+    m_lastDocumentSize = document.documentSize();
+    Windows().push_back(this);
+    resize(windowExtra() + MaximumContentSize(document.documentSize(), 1.0, 0, 0).toSize());
+    setUpForPrintInfo(&document.printInfo());
+}
+
+void SKTDrawWindowController::setupToolbar() {
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolbar->setObjectName(QStringLiteral("LayoutToolbar"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setMovable(false);
+    m_toolbar->setIconSize(QSize(32, 32));
+    const QHash<QString, std::function<void()>> actions{
+        // The fields palette is not built yet: its item does nothing.
+        {QStringLiteral("Fields"), [] {}},
+        {QStringLiteral("Format"),
+         [] { FormattingPaletteWindowController::sharedInstance().toggleFormattingPalette(); }},
+        {QStringLiteral("Add Image"), [this] { addImage(); }},
+        {QStringLiteral("Text Box"), [this] { setCurrentTypeOfTool(1); }},
+        {QStringLiteral("Text Box With Sides"), [this] { setCurrentTypeOfTool(2); }},
+        {QStringLiteral("Box"), [this] { setCurrentTypeOfTool(3); }},
+        {QStringLiteral("Line"), [this] { setCurrentTypeOfTool(4); }},
+        {QStringLiteral("Preview"),
+         [] {
+             if (FormwrightProgram* program = FormwrightProgram::current())
+                 program->perform(QStringLiteral("printDocument:"));
+         }},
+        {QStringLiteral("Grid"), [this] { toggleGridToolbar(); }},
+        {QStringLiteral("Crop"), [this] { cropAction(); }},
+    };
+    for (const char* id : kDefaultToolbar) {
+        const QString identifier = QLatin1String(id);
+        if (identifier.isEmpty()) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        if (identifier == QLatin1String("-")) {
+            auto* spring = new QWidget;
+            spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            m_toolbar->addWidget(spring);
+            continue;
+        }
+        const auto item =
+            std::find_if(std::begin(kToolbarItems), std::end(kToolbarItems),
+                         [&](const ToolbarItem& i) { return identifier == QLatin1String(i.identifier); });
+        QAction* a = m_toolbar->addAction(
+            QIcon(QStringLiteral(":/bundle/designer/%1.png").arg(QLatin1String(item->image))),
+            ToolbarString(item->label));
+        a->setObjectName(identifier);
+        a->setToolTip(ToolbarString(item->toolTip));
+        connect(a, &QAction::triggered, this, actions.value(identifier));
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+}
+
+QAction* SKTDrawWindowController::toolbarItem(const QString& identifier) const {
+    for (QAction* a : m_toolbar->actions())
+        if (a->objectName() == identifier)
+            return a;
+    return nullptr;
+}
+
+SKTDrawWindowController::~SKTDrawWindowController() {
+    std::erase(Windows(), this);
+}
+
+SKTDrawWindowController* SKTDrawWindowController::windowForDocument(const SKTDrawDocument* document) {
+    for (SKTDrawWindowController* w : Windows())
+        if (w->m_document == document && document)
+            return w;
+    return nullptr;
+}
+
+SKTDrawWindowController* SKTDrawWindowController::showForDocument(SKTDrawDocument& document) {
+    SKTDrawWindowController* w = windowForDocument(&document);
+    if (!w)
+        w = new SKTDrawWindowController(document);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    LastUsed() = w;
+    FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+    palette.restoreFormattingPalette();
+    palette.handleSelectionChange(w->m_canvas);
+    return w;
+}
+
+SKTDrawWindowController* SKTDrawWindowController::front() {
+    // The window shown or activated last; the window system may activate it later.
+    if (LastUsed() && LastUsed()->m_document)
+        return LastUsed();
+    if (auto* w = qobject_cast<SKTDrawWindowController*>(QApplication::activeWindow()); w && w->m_document)
+        return w;
+    for (SKTDrawWindowController* w : Windows())
+        if (w->m_document)
+            return w;
+    return nullptr;
+}
+
+void SKTDrawWindowController::closeAll() {
+    for (SKTDrawWindowController* w : std::vector<SKTDrawWindowController*>(Windows()))
+        delete w;
+}
+
+void SKTDrawWindowController::setCurrentTypeOfTool(int tool) {
+    m_tool = tool;
+    const bool creates = !classOfObjectToCreate().isEmpty();
+    m_scrollView->setDocumentCursor(creates ? QCursor(Qt::CrossCursor) : QCursor(Qt::ArrowCursor));
+}
+
+QString SKTDrawWindowController::classOfObjectToCreate() const {
+    if (m_tool < 0 || m_tool >= int(std::size(kToolClasses)))
+        return {};
+    return QLatin1String(kToolClasses[m_tool]);
+}
+
+// ---- Zoom
+
+void SKTDrawWindowController::setZoomFactor(double factor) {
+    if (factor == m_zoomFactor)
+        return;
+    m_zoomFactor = factor;
+    m_scrollView->setFactor(factor);
+    setUpForPrintInfo(nullptr);
+}
+
+void SKTDrawWindowController::zoomIn() {
+    if (const auto f = NextZoomFactor(m_zoomFactor, true))
+        setZoomFactor(*f);
+}
+
+void SKTDrawWindowController::zoomOut() {
+    if (const auto f = NextZoomFactor(m_zoomFactor, false))
+        setZoomFactor(*f);
+}
+
+// ---- Window size
+
+QSize SKTDrawWindowController::windowExtra() const {
+    // What the window holds above its content: the menu bar and the toolbar.
+    int h = m_toolbar ? m_toolbar->sizeHint().height() : 0;
+    if (menuBar())
+        h += menuBar()->sizeHint().height();
+    return {0, h};
+}
+
+void SKTDrawWindowController::setUpGraphicView() {
+    if (!m_document)
+        return;
+    const QSizeF size = m_document->documentSize();
+    if (size != m_lastDocumentSize) {
+        m_canvas->moveGraphicsIntoViewOldSize(m_lastDocumentSize);
+        m_lastDocumentSize = size;
+    }
+    m_canvas->setZoom(m_zoomFactor);
+    m_canvas->update();
+    m_slider->setFloatValue(m_canvas->gridSpacing());
+}
+
+void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
+    if (!m_document)
+        return;
+    m_canvas->setStatusStampImage({});
+    m_canvas->setStatusStampFrame({});
+    setUpGraphicView();
+    const QSize extra = windowExtra();
+    const QSizeF content = size() - extra;
+    const QSizeF oldMax = maximumSize() - extra;
+    const bool resize =
+        info || (content.width() >= 0.9 * oldMax.width() && content.height() >= 0.9 * oldMax.height());
+    const double ruler = m_scrollView->rulersVisible() ? FWRuler::kThickness : 0;
+    const double strip = m_gridToolbar->isVisible() ? m_gridToolbar->height() : 0;
+    const QSizeF paper = (info ? *info : m_document->printInfo()).documentSize();
+    const QSize newMax = MaximumContentSize(paper, m_zoomFactor, ruler, strip).toSize();
+    setMaximumSize(newMax + extra);
+    if (resize || content.width() > newMax.width() || content.height() > newMax.height()) {
+        QSize target = newMax + extra;
+        if (const QScreen* s = screen()) {
+            const QRect avail = s->availableGeometry();
+            target = target.boundedTo(avail.size());
+        }
+        this->resize(target);
+    }
+    setupStampDrawing();
+}
+
+// ---- Grid strip
+
+void SKTDrawWindowController::toggleGridToolbar() {
+    if (m_gridToolbarIsAnimating)
+        return;
+    const QString key = QStringLiteral("kGridToolbarVisibleKey");
+    Defaults().setObject(key, !Defaults().boolForKey(key));
+    showGridToolbar(Defaults().boolForKey(key), true);
+}
+
+void SKTDrawWindowController::showGridToolbar(bool show, bool animate) {
+    if (m_gridToolbarIsAnimating || m_gridToolbar->isVisible() == show)
+        return;
+    const int h = m_gridToolbar->height();
+    QRect target = geometry();
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+    if (show) {
+        // The window grows at its bottom when the screen has room, else the canvas gives up the strip's
+        // height.
+        const bool room = avail.isNull() || target.bottom() + h <= avail.bottom();
+        setMaximumSize(maximumSize() + QSize(0, h));
+        m_gridToolbar->show();
+        if (room)
+            target.setHeight(target.height() + h);
+    } else {
+        target.setHeight(target.height() - h - 1);
+    }
+    if (!animate) {
+        setGeometry(target);
+        if (!show)
+            m_gridToolbar->hide();
+        if (!show)
+            setMaximumSize(maximumSize() - QSize(0, h));
+        return;
+    }
+    m_gridToolbarIsAnimating = true;
+    auto* animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(200);
+    animation->setStartValue(geometry());
+    animation->setEndValue(target);
+    connect(animation, &QPropertyAnimation::finished, this, [this] { finishGridAnimation(); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SKTDrawWindowController::finishGridAnimation() {
+    m_gridToolbarIsAnimating = false;
+    if (!Defaults().boolForKey(QStringLiteral("kGridToolbarVisibleKey")) && m_gridToolbar->isVisible()) {
+        m_gridToolbar->hide();
+        setMaximumSize(maximumSize() - QSize(0, m_gridToolbar->height()));
+    }
+}
+
+// ---- Guides and stamp
+
+void SKTDrawWindowController::createNonCollidingGuide(bool horizontal) {
+    if (!m_document)
+        return;
+    const QSizeF page = m_document->documentSize();
+    const auto at = NonCollidingGuideLocation(m_document->guides(), horizontal,
+                                              horizontal ? page.height() : page.width());
+    if (!at) {
+        DesignerBeep();
+        return;
+    }
+    m_document->guides().push_back(FWGuide{!horizontal, *at});
+    // Guides keep no undo, so the change must still count as unsaved.
+    m_document->markEdited();
+    m_canvas->update();
+}
+
+bool SKTDrawWindowController::stampPreviewApplies() const {
+    return m_document && m_document->formType() != 2 && m_document->formType() != 6;
+}
+
+void SKTDrawWindowController::toggleStatusStampPreview() {
+    if (m_document)
+        m_document->undoManager().push(new ToggleStampPreview(*m_document));
+}
+
+void SKTDrawWindowController::setupStampDrawing() {
+    if (!m_document)
+        return;
+    m_canvas->setStatusStampImage({});
+    m_canvas->setStatusStampFrame({});
+    const QImage image =
+        StatusStampPicture(StatusStampImageName(m_document->formType(), m_document->statusStampState()));
+    m_canvas->setStatusStampImage(image);
+    if (image.isNull())
+        return;
+    const QSizeF page = m_document->documentSize();
+    const QSizeF own = image.size();
+    m_canvas->setStatusStampFrame(
+        QRectF(QPointF((page.width() - own.width()) / 2, (page.height() - own.height()) / 2), own));
+}
+
+// ---- Pictures
+
+void SKTDrawWindowController::addImage() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.%1").arg(QString::fromLatin1(format));
+    QFileDialog panel(this, QStringLiteral("Add Image"), QString(),
+                      QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+    panel.setObjectName(QStringLiteral("addImagePanel"));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setWindowModality(Qt::WindowModal);
+    if (panel.exec() != QDialog::Accepted)
+        return;
+    for (const QString& path : panel.selectedFiles())
+        if (!m_canvas->makeNewImageFromContentsOfFile(path, QPointF(0, 0))) {
+            QMessageBox box(
+                QMessageBox::Warning, QStringLiteral("Formwright"),
+                QStringLiteral("\"%1\" is not an image that can be added.").arg(QFileInfo(path).fileName()),
+                QMessageBox::Ok, this);
+            box.setObjectName(QStringLiteral("notAnImage"));
+            box.exec();
+        }
+}
+
+bool SKTDrawWindowController::handleFormatChange(const QString& name, const QVariant& value) {
+    if (!m_document)
+        return false;
+    m_canvas->endEditing();
+    const bool known = PerformFormatChange(m_canvas->selectedGraphics(), name, value);
+    m_canvas->update();
+    return known;
+}
+
+bool SKTDrawWindowController::cropEnabled() const {
+    const auto& selection = m_canvas->selectedGraphics();
+    return !selection.empty() && dynamic_cast<const SKTImage*>(selection.front()) != nullptr;
+}
+
+bool SKTDrawWindowController::cropAction() {
+    if (!cropEnabled())
+        return false;
+    if (CropTooNearEdges(m_canvas->selectedGraphics().front()->bounds(), m_canvas->canvasRect().size())) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Formwright"), ToolbarString("CropOffPage"),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("cropOffPage"));
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        return false;
+    }
+    return true;
+}
+
+void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
+    FormwrightProgram* program = FormwrightProgram::current();
+    if (m_document && program) {
+        m_canvas->endEditing();
+        if (!program->delegate().saveDocumentModally(*m_document)) {
+            event->ignore();
+            return;
+        }
+        SKTDrawDocument* doc = m_document;
+        m_document = nullptr;
+        program->delegate().closeDocument(doc);
+    }
+    event->accept();
+    // The palette falls back to no selection, and goes while no template window is left.
+    if (FormattingPaletteWindowController::exists()) {
+        FormattingPaletteWindowController::sharedInstance().handleSelectionChange(nullptr);
+        if (std::none_of(Windows().begin(), Windows().end(),
+                         [this](SKTDrawWindowController* w) { return w != this && w->m_document; }))
+            FormattingPaletteWindowController::sharedInstance().hidePalette();
+    }
+}
+
+void SKTDrawWindowController::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
+        LastUsed() = this;
+        FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+        palette.restoreFormattingPalette();
+        palette.handleSelectionChange(m_canvas);
+    }
+    QWidget::changeEvent(event);
+}
+
+namespace {
+
+// The window's own View and Format commands with their menu states.
+void InstallWindowCommands(FormwrightProgram& program) {
+    using Check = std::function<SKTDrawAppDelegate::MenuState(const SKTDrawWindowController&)>;
+    const auto add = [&program](const char* action, std::function<void(SKTDrawWindowController&)> run,
+                                Check check) {
+        program.registerHandler(QLatin1String(action), [run] {
+            if (SKTDrawWindowController* w = SKTDrawWindowController::front())
+                run(*w);
+        });
+        program.registerValidator(QLatin1String(action), [check](int) {
+            SKTDrawAppDelegate::MenuState s;
+            const SKTDrawWindowController* w = SKTDrawWindowController::front();
+            if (!w) {
+                s.enabled = false;
+                return s;
+            }
+            return check ? check(*w) : s;
+        });
+    };
+    const auto enabledWhen = [](std::function<bool(const SKTDrawWindowController&)> test) {
+        return [test](const SKTDrawWindowController& w) {
+            SKTDrawAppDelegate::MenuState s;
+            s.enabled = test(w);
+            return s;
+        };
+    };
+    add(
+        "zoomIn:", [](auto& w) { w.zoomIn(); }, enabledWhen([](auto& w) { return w.zoomFactor() < 8.0; }));
+    add(
+        "zoomOut:", [](auto& w) { w.zoomOut(); }, enabledWhen([](auto& w) { return w.zoomFactor() > 0.5; }));
+    add(
+        "zoomActualSize:", [](auto& w) { w.zoomActualSize(); },
+        enabledWhen([](auto& w) { return w.zoomFactor() != 1.0; }));
+    add("orderFrontFontPanel:",
+        [](auto& w) {
+            FontPanelController::sharedInstance().orderFrontFontPanel();
+            FontPanelController::sharedInstance().handleSelectionChange(w.canvas());
+        },
+        {});
+    for (const char* align : {"alignLeft:", "alignCenter:", "alignRight:"})
+        add(align, [name = QString::fromLatin1(align)](auto& w) { w.handleFormatChange(name, {}); }, {});
+    const char* const stamps[] = {"statusStampNone:", "statusStampSmall:", "statusStampLarge:"};
+    for (int state = 0; state <= 2; ++state)
+        add(
+            stamps[state], [state](auto& w) { SetStatusStampStatus(*w.document(), state); },
+            [state](const SKTDrawWindowController& w) {
+                SKTDrawAppDelegate::MenuState s;
+                s.enabled = w.stampPreviewApplies();
+                s.checked = w.document() && w.document()->statusStampState() == state;
+                return s;
+            });
+    add(
+        "togglePrintLabelState:", [](auto& w) { TogglePrintLabelState(*w.document()); },
+        [](const SKTDrawWindowController& w) {
+            SKTDrawAppDelegate::MenuState s;
+            s.checked = w.document() && !w.document()->printLabelState();
+            return s;
+        });
+    add("addGuideHorizontal:", [](auto& w) { w.createNonCollidingGuide(true); }, {});
+    add("addGuideVertical:", [](auto& w) { w.createNonCollidingGuide(false); }, {});
+    add(
+        "toggleStatusStampPreview:", [](auto& w) { w.toggleStatusStampPreview(); },
+        [](const SKTDrawWindowController& w) {
+            SKTDrawAppDelegate::MenuState s;
+            s.enabled = w.stampPreviewApplies();
+            s.checked = w.document() && w.document()->statusStampPreviewed();
+            return s;
+        });
+}
+
+} // namespace
+
+void InstallCanvasCommands(FormwrightProgram& program) {
+    for (const QString& action : SKTGraphicView::CanvasActions()) {
+        program.registerHandler(action, [action] {
+            if (SKTDrawWindowController* w = SKTDrawWindowController::front())
+                w->canvas()->perform(action);
+        });
+        program.registerValidator(action, [action](int) {
+            SKTDrawAppDelegate::MenuState s;
+            SKTDrawWindowController* w = SKTDrawWindowController::front();
+            if (!w) {
+                s.enabled = false;
+                return s;
+            }
+            return w->canvas()->validate(action);
+        });
+    }
+    InstallWindowCommands(program);
+    for (const bool undo : {true, false}) {
+        const QString action = undo ? QStringLiteral("undo:") : QStringLiteral("redo:");
+        program.registerHandler(action, [undo] {
+            if (SKTDrawWindowController* w = SKTDrawWindowController::front()) {
+                w->canvas()->endEditing();
+                QUndoStack& stack = w->document()->undoManager();
+                undo ? stack.undo() : stack.redo();
+                w->canvas()->update();
+            }
+        });
+        program.registerValidator(action, [undo](int) {
+            SKTDrawAppDelegate::MenuState s;
+            SKTDrawWindowController* w = SKTDrawWindowController::front();
+            QUndoStack* stack = w ? &w->document()->undoManager() : nullptr;
+            s.enabled = stack && (undo ? stack->canUndo() : stack->canRedo());
+            if (stack)
+                s.title = undo ? (stack->canUndo() ? QStringLiteral("Undo %1").arg(stack->undoText())
+                                                   : QStringLiteral("Undo"))
+                               : (stack->canRedo() ? QStringLiteral("Redo %1").arg(stack->redoText())
+                                                   : QStringLiteral("Redo"));
+            return s;
+        });
+    }
+}
+
+} // namespace designer

@@ -1,0 +1,108 @@
+#pragma once
+
+// A template's window: the program's menus, the "LayoutToolbar" with the drawing tools, the grid strip with
+// the spacing slider, the rulers and the zooming scroll view over the plain background, the status-stamp
+// preview and the guides added from the menu. The canvas reaches it only through CanvasController.
+
+#include "designer/ui/CanvasView.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QToolBar;
+
+namespace designer {
+
+class AttachingSlider;
+class FormwrightProgram;
+class SKTZoomingScrollView;
+class TFGridToolbar;
+
+class SKTDrawWindowController : public QMainWindow, public CanvasController {
+    Q_OBJECT
+public:
+    // The document's window, made and shown when it has none.
+    static SKTDrawWindowController* showForDocument(SKTDrawDocument& document);
+    static SKTDrawWindowController* windowForDocument(const SKTDrawDocument* document);
+    // The template window the user works in: the active one, else the one used last.
+    static SKTDrawWindowController* front();
+    static void closeAll();
+    ~SKTDrawWindowController() override;
+
+    SKTGraphicView* canvas() const { return m_canvas; }
+    SKTZoomingScrollView* scrollView() const { return m_scrollView; }
+    AttachingSlider* gridSlider() const { return m_slider; }
+    TFGridToolbar* gridToolbar() const { return m_gridToolbar; }
+    QToolBar* layoutToolbar() const { return m_toolbar; }
+    // The toolbar item of an identifier ("Fields", "Box" ...); nullptr for any other.
+    QAction* toolbarItem(const QString& identifier) const;
+    SKTDrawDocument* document() const { return m_document; }
+
+    // ---- CanvasController
+    int currentTypeOfTool() const override { return m_tool; }
+    void setCurrentTypeOfTool(int tool) override;
+    QString classOfObjectToCreate() const override;
+    void setUpForPrintInfo() override { setUpForPrintInfo(nullptr); }
+    void printInfoDidChange(const PrintInfo& info) override { setUpForPrintInfo(&info); }
+    void documentReadComplete() override { setupStampDrawing(); }
+
+    // ---- Zoom
+    double zoomFactor() const { return m_zoomFactor; }
+    void setZoomFactor(double factor);
+    void zoomIn();
+    void zoomOut();
+    void zoomActualSize() { setZoomFactor(1.0); }
+
+    // ---- Window size: a given print info always resizes; without one a window the user made smaller
+    // than 90 % of its largest content keeps its size.
+    void setUpForPrintInfo(const PrintInfo* info);
+
+    // ---- Grid strip
+    void toggleGridToolbar();
+    void showGridToolbar(bool show, bool animate);
+    bool gridToolbarIsAnimating() const { return m_gridToolbarIsAnimating; }
+
+    // ---- Guides and stamp
+    void createNonCollidingGuide(bool horizontal);
+    void toggleStatusStampPreview();
+    void setupStampDrawing();
+    // Whether the stamp preview command applies to this template (not to estimates and statements).
+    bool stampPreviewApplies() const;
+
+    // ---- Format changes by name on the selection; false for a name that is none.
+    bool handleFormatChange(const QString& name, const QVariant& value);
+
+    // ---- Pictures
+    void addImage();
+    // False with a warning when the picture is too near the page edges; true when cropping would start.
+    bool cropAction();
+    bool cropEnabled() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    explicit SKTDrawWindowController(SKTDrawDocument& document);
+    void setupToolbar();
+    void setUpGraphicView();
+    void applyGridToolbarDefault();
+    void finishGridAnimation();
+    QSize windowExtra() const;
+    SKTDrawDocument* m_document;
+    SKTGraphicView* m_canvas;
+    SKTZoomingScrollView* m_scrollView;
+    AttachingSlider* m_slider;
+    TFGridToolbar* m_gridToolbar;
+    QToolBar* m_toolbar = nullptr;
+    int m_tool = 0;
+    double m_zoomFactor = 1.0;
+    bool m_gridToolbarIsAnimating = false;
+    QSizeF m_lastDocumentSize;
+};
+
+// The canvas's Edit, View and Arrange commands and the window's own in the program's menus, acting on the
+// front template window.
+void InstallCanvasCommands(FormwrightProgram& program);
+
+} // namespace designer

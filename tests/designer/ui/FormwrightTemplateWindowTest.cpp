@@ -1,0 +1,515 @@
+// The template window a new template opens in when the main program asks for one over the link: its
+// toolbar, zoom, guides, grid strip, stamp preview and pictures.
+
+#include "FormwrightTestSupport.h"
+
+#include "../../support/Screenshot.h"
+#include "../../support/TestPaths.h"
+
+#include "core/UserDefaults.h"
+#include "designer/DataField.h"
+#include "designer/SKTShapes.h"
+#include "designer/SKTTextArea.h"
+#include "designer/ui/CanvasControls.h"
+#include "designer/ui/DesignerControls.h"
+#include "designer/ui/DrawWindow.h"
+#include "designer/ui/FormattingPalette.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+
+using namespace designer;
+
+namespace {
+
+class FormwrightTemplateWindowTest : public formwrighttest::LinkedFormwright {
+protected:
+    void SetUp() override {
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        LinkedFormwright::SetUp();
+        setDefault("SnapToGrid", false);
+        setDefault("kSmartGuidesOnKey", false);
+        setDefault("RulersVisible", true);
+        setDefault("kGridToolbarVisibleKey", false);
+        SetDesignerBeep([this] { ++beeps; });
+    }
+    void TearDown() override {
+        LinkedFormwright::TearDown();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    static void setDefault(const char* key, const QVariant& value) {
+        UserDefaults::standardUserDefaults().setObject(QLatin1String(key), value);
+    }
+
+    // A new template of the type, asked for by the main program as its New Template command does.
+    SKTDrawWindowController* open(int formType = 1) {
+        EXPECT_TRUE(callDesigner("editTemplateWithRecNum:name:type:preserveName:", {0, "", formType, false}));
+        SKTDrawWindowController* w = nullptr;
+        EXPECT_TRUE(
+            formwrighttest::waitFor([&] { return (w = SKTDrawWindowController::front()) != nullptr; }));
+        if (w) {
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
+        return w;
+    }
+    // The View menu's item of an action, in the window's own menu bar, as the menus validate it on opening.
+    static QAction* menuItem(SKTDrawWindowController* w, const char* action) {
+        for (QMenu* menu : w->menuBar()->findChildren<QMenu*>()) {
+            Q_EMIT menu->aboutToShow();
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String(action))
+                    return a;
+        }
+        return nullptr;
+    }
+    static void drag(SKTGraphicView* c, QPointF from, QPointF to) {
+        const auto at = [c](QPointF p) { return (p * c->zoomFactor()).toPoint(); };
+        QTest::mousePress(c, Qt::LeftButton, {}, at(from));
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint p = at(from + (to - from) * i / 4.0);
+            QMouseEvent e(QEvent::MouseMove, QPointF(p), c->mapToGlobal(QPointF(p)), Qt::NoButton,
+                          Qt::LeftButton, {});
+            QApplication::sendEvent(c, &e);
+        }
+        QTest::mouseRelease(c, Qt::LeftButton, {}, at(to));
+    }
+    static void shoot(QWidget* w, const char* name, const std::vector<QWidget*>& palettes = {}) {
+        if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
+            testsupport::SaveScreenshot(w, palettes, testsupport::BesideTest(QLatin1String(name)), true);
+    }
+    // A small PNG file in the test's folder.
+    QString pictureFile(const char* name, QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 200));
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // Types the file's path into the running Add Image panel and presses Open, as the user does.
+    static void chooseInPanel(const QString& file) {
+        testsupport::whenModalRuns<QFileDialog>([](QWidget* w) { return qobject_cast<QFileDialog*>(w); },
+                                                [file](QFileDialog& panel) {
+                                                    auto* field = panel.findChild<QLineEdit*>("fileNameEdit");
+                                                    auto* box =
+                                                        panel.findChild<QDialogButtonBox*>("buttonBox");
+                                                    ASSERT_TRUE(field && box);
+                                                    field->setText(file);
+                                                    box->button(QDialogButtonBox::Open)->click();
+                                                });
+    }
+
+    int beeps = 0;
+};
+
+TEST_F(FormwrightTemplateWindowTest, TheToolbarCarriesTheToolsAndTheirDrawingClasses) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), w->document()->windowTitle());
+    EXPECT_TRUE(w->windowFilePath().isEmpty());
+    QStringList items;
+    for (QAction* a : w->layoutToolbar()->actions())
+        if (!a->objectName().isEmpty())
+            items << a->objectName() + "/" + a->text();
+    EXPECT_EQ(items, QStringList({"Fields/Fields", "Format/Format", "Grid/Grid", "Crop/Crop",
+                                  "Add Image/Add Image", "Box/Box", "Line/Line", "Text Box/Text",
+                                  "Text Box With Sides/Text Box", "Preview/Print"}));
+    EXPECT_EQ(w->toolbarItem("Box")->toolTip(), "Create a box");
+    EXPECT_FALSE(w->toolbarItem("Box")->icon().isNull());
+    EXPECT_EQ(w->toolbarItem("Nothing"), nullptr);
+
+    // Each tool draws its class, and the tool goes back to the selection after one graphic.
+    SKTGraphicView* c = w->canvas();
+    const struct {
+        const char* item;
+        int tool;
+        const char* created;
+    } tools[] = {
+        {"Box", 3, "SKTRectangle"}, {"Line", 4, "SKTLine"}, {"Text Box With Sides", 2, "SKTTextArea"}};
+    double y = 100;
+    for (const auto& t : tools) {
+        w->toolbarItem(t.item)->trigger();
+        EXPECT_EQ(w->currentTypeOfTool(), t.tool) << t.item;
+        EXPECT_EQ(w->scrollView()->documentCursor().shape(), Qt::CrossCursor) << t.item;
+        drag(c, {100, y}, {200, y + 40});
+        c->endEditing();
+        ASSERT_FALSE(c->drawDocument().graphics().empty());
+        EXPECT_EQ(c->drawDocument().graphics().front()->className(), t.created) << t.item;
+        EXPECT_EQ(w->currentTypeOfTool(), 0) << t.item;
+        y += 80;
+    }
+    w->setCurrentTypeOfTool(9);
+    EXPECT_TRUE(w->classOfObjectToCreate().isEmpty());
+    EXPECT_EQ(w->scrollView()->documentCursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FormwrightTemplateWindowTest, ZoomStepsThroughTheTableAndTheWindowKeepsAShrunkSize) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(menuItem(w, "zoomActualSize:")->isEnabled());
+    EXPECT_TRUE(program->perform("zoomIn:"));
+    EXPECT_EQ(w->zoomFactor(), 1.25);
+    EXPECT_EQ(w->scrollView()->factor(), 1.25);
+    EXPECT_EQ(w->canvas()->zoomFactor(), 1.25);
+    EXPECT_TRUE(program->perform("zoomActualSize:"));
+    EXPECT_EQ(w->zoomFactor(), 1.0);
+
+    w->setZoomFactor(8.0);
+    EXPECT_FALSE(menuItem(w, "zoomIn:")->isEnabled());
+    EXPECT_FALSE(program->perform("zoomIn:"));
+    EXPECT_EQ(w->zoomFactor(), 8.0);
+    w->setZoomFactor(0.5);
+    EXPECT_FALSE(menuItem(w, "zoomOut:")->isEnabled());
+    EXPECT_FALSE(program->perform("zoomOut:"));
+    w->setZoomFactor(0.6);
+    EXPECT_TRUE(program->perform("zoomIn:"));
+    EXPECT_EQ(w->zoomFactor(), 0.75);
+    w->setZoomFactor(0.6);
+    EXPECT_TRUE(program->perform("zoomOut:"));
+    EXPECT_EQ(w->zoomFactor(), 0.5);
+    // The zoom pop-up drives the window's factor too.
+    w->scrollView()->setFactor(0.75);
+    EXPECT_EQ(w->zoomFactor(), 0.75);
+
+    // A page setup always fits the window to the page; at half size it fits the screen.
+    w->setZoomFactor(0.5);
+    PrintInfo info = w->document()->printInfo();
+    w->printInfoDidChange(info);
+    const QSize full = w->size();
+    EXPECT_EQ(w->maximumSize(), full);
+    // Made smaller by the user, it keeps its size when the zoom changes.
+    w->resize(full.width() - 100, full.height() - 100);
+    const QSize shrunk = w->size();
+    w->zoomIn();
+    EXPECT_EQ(w->size(), shrunk);
+    EXPECT_GT(w->maximumSize().width(), full.width());
+}
+
+TEST_F(FormwrightTemplateWindowTest, GuidesFromTheMenuStepAndBeepAtThePageEdge) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTDrawDocument& doc = *w->document();
+    EXPECT_TRUE(program->perform("addGuideHorizontal:"));
+    EXPECT_TRUE(program->perform("addGuideHorizontal:"));
+    EXPECT_TRUE(program->perform("addGuideVertical:"));
+    ASSERT_EQ(doc.guides().size(), 3u);
+    EXPECT_EQ(doc.guides()[0].location, 36);
+    EXPECT_FALSE(doc.guides()[0].vertical);
+    EXPECT_EQ(doc.guides()[1].location, 54);
+    EXPECT_EQ(doc.guides()[2].location, 36);
+    EXPECT_TRUE(doc.guides()[2].vertical);
+    EXPECT_TRUE(doc.isDocumentEdited());
+
+    // With every place across the page taken, a new vertical guide only beeps.
+    for (double at = 54; at <= doc.documentSize().width(); at += 18)
+        doc.guides().push_back({true, at});
+    const size_t before = doc.guides().size();
+    EXPECT_TRUE(program->perform("addGuideVertical:"));
+    EXPECT_EQ(doc.guides().size(), before);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheStampPreviewIsCentredAndToggledWithUndo) {
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w);
+    SKTDrawDocument& doc = *w->document();
+    SKTGraphicView* c = w->canvas();
+    // Format > Status Stamp > Large: one named step that draws the large stamp; undo takes it back.
+    EXPECT_TRUE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("statusStampLarge:"));
+    EXPECT_EQ(doc.statusStampState(), 2);
+    EXPECT_EQ(doc.undoManager().undoText(), "Set Status Stamp To Large");
+    EXPECT_TRUE(menuItem(w, "statusStampLarge:")->isChecked());
+    ASSERT_FALSE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_TRUE(c->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("redo:"));
+    ASSERT_FALSE(c->statusStampImage().isNull());
+    const QSizeF page = doc.documentSize();
+    const QRectF frame = c->statusStampFrame();
+    EXPECT_EQ(frame.size(), QSizeF(c->statusStampImage().size()));
+    EXPECT_EQ(frame.center(), QPointF(page.width() / 2, page.height() / 2));
+    // The small stamp is smaller.
+    doc.setStatusStampState(1);
+    w->setupStampDrawing();
+    EXPECT_LT(c->statusStampFrame().width(), frame.width());
+    doc.setStatusStampState(2);
+    w->setupStampDrawing();
+    shoot(w, "formwright-template-window-stamp.png");
+
+    QAction* toggle = menuItem(w, "toggleStatusStampPreview:");
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(program->perform("toggleStatusStampPreview:"));
+    EXPECT_FALSE(doc.statusStampPreviewed());
+    EXPECT_EQ(doc.undoManager().undoText(), "Toggle Status Stamp Preview");
+    EXPECT_FALSE(menuItem(w, "toggleStatusStampPreview:")->isChecked());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_TRUE(doc.statusStampPreviewed());
+    EXPECT_EQ(doc.undoManager().redoText(), "Toggle Status Stamp Preview");
+
+    // Estimates and statements carry no stamp and cannot preview one.
+    for (const int type : {2, 6}) {
+        SKTDrawWindowController* other = open(type);
+        ASSERT_TRUE(other);
+        other->document()->setStatusStampState(2);
+        other->setupStampDrawing();
+        EXPECT_TRUE(other->canvas()->statusStampImage().isNull()) << type;
+        EXPECT_FALSE(menuItem(other, "toggleStatusStampPreview:")->isEnabled()) << type;
+        EXPECT_FALSE(program->perform("toggleStatusStampPreview:")) << type;
+        EXPECT_FALSE(program->perform("statusStampSmall:")) << type;
+    }
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheGridStripAnimatesAndIgnoresAToggleMeanwhile) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    w->resize(600, 400);
+    const int height = w->height();
+    EXPECT_FALSE(w->gridToolbar()->isVisible());
+    w->toolbarItem("Grid")->trigger();
+    EXPECT_TRUE(w->gridToolbarIsAnimating());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("kGridToolbarVisibleKey"));
+    w->toolbarItem("Grid")->trigger(); // ignored while it moves
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("kGridToolbarVisibleKey"));
+    ASSERT_TRUE(formwrighttest::waitFor([w] { return !w->gridToolbarIsAnimating(); }));
+    EXPECT_TRUE(w->gridToolbar()->isVisible());
+    const int strip = w->gridToolbar()->height();
+    EXPECT_EQ(w->height(), height + strip);
+
+    // The slider sets the canvas's spacing.
+    w->gridSlider()->setupSliderForUnits(1);
+    w->gridSlider()->setFloatValue(24);
+    EXPECT_EQ(w->canvas()->gridSpacing(), 24);
+
+    w->toolbarItem("Grid")->trigger();
+    ASSERT_TRUE(formwrighttest::waitFor([w] { return !w->gridToolbarIsAnimating(); }));
+    EXPECT_FALSE(w->gridToolbar()->isVisible());
+    EXPECT_EQ(w->height(), height - 1);
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("kGridToolbarVisibleKey"));
+}
+
+TEST_F(FormwrightTemplateWindowTest, AddImageAddsPicturesRefusesOthersAndCropChecksTheEdges) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    EXPECT_FALSE(w->toolbarItem("Crop")->isEnabled());
+
+    const QString picture = pictureFile("logo.png", {100, 60});
+    chooseInPanel(picture);
+    w->toolbarItem("Add Image")->trigger();
+    ASSERT_EQ(c->drawDocument().graphics().size(), 1u);
+    auto* image = dynamic_cast<SKTImage*>(c->drawDocument().graphics().front().get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bounds().size(), QSizeF(100, 60));
+    EXPECT_TRUE(w->toolbarItem("Crop")->isEnabled());
+
+    // A file that is no picture is refused with a message and adds nothing.
+    const QString text = dir.filePath("notes.png");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    chooseInPanel(text);
+    formwrighttest::clickWhenModal("notAnImage", "OK");
+    w->addImage();
+    EXPECT_EQ(c->drawDocument().graphics().size(), 1u);
+
+    // In the page's middle the crop may start; at the left edge it only warns.
+    c->selectGraphic(image);
+    EXPECT_TRUE(w->cropAction());
+    image->setBounds(QRectF(0, 300, 100, 60));
+    bool warned = false;
+    testsupport::whenModalRuns<QMessageBox>([](QWidget* m) { return qobject_cast<QMessageBox*>(m); },
+                                            [&warned](QMessageBox& box) {
+                                                warned = box.objectName() == "cropOffPage" &&
+                                                         box.text().startsWith("Before cropping this image");
+                                                box.accept();
+                                            });
+    EXPECT_FALSE(w->cropAction());
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(c->selectedGraphics().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChangesIt) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    for (const double y : {100.0, 200.0}) {
+        w->toolbarItem("Text Box With Sides")->trigger();
+        drag(c, {100, y}, {220, y + 40});
+        QTextEdit* editor = nullptr;
+        for (QTextEdit* e : c->findChildren<QTextEdit*>("FWTextView"))
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor) << y;
+        QTest::keyClicks(editor, "Hi"); // an empty text area goes when editing ends
+        c->endEditing();
+    }
+    ASSERT_EQ(c->drawDocument().graphics().size(), 2u);
+    auto* first = dynamic_cast<SKTTextArea*>(c->drawDocument().graphics()[1].get());
+    auto* second = dynamic_cast<SKTTextArea*>(c->drawDocument().graphics()[0].get());
+    ASSERT_TRUE(first && second);
+    first->setFont(std::pair{QStringLiteral("DejaVu Sans"), 14.0});
+    second->setFont(std::pair{QStringLiteral("DejaVu Sans"), 14.0});
+    EXPECT_TRUE(program->perform("orderFrontFontPanel:"));
+    FontPanelController& fonts = FontPanelController::sharedInstance();
+    ASSERT_TRUE(fonts.panel()->isVisible());
+
+    // One text area: its font, not multiple. Two with the same font: still multiple.
+    c->clearSelection();
+    c->selectGraphic(first);
+    EXPECT_FALSE(fonts.isMultiple());
+    EXPECT_EQ(fonts.panel()->currentFont().pointSizeF(), 14);
+    c->selectGraphic(second);
+    EXPECT_TRUE(fonts.isMultiple());
+    EXPECT_EQ(fonts.panel()->windowTitle(), "Fonts (multiple)");
+
+    // A choice in the panel goes to every selected text area as one step.
+    QFont bigger(QStringLiteral("DejaVu Sans"));
+    bigger.setPointSizeF(20);
+    fonts.panel()->setCurrentFont(bigger);
+    ASSERT_TRUE(first->getFont() && second->getFont());
+    EXPECT_EQ(first->getFont()->second, 20);
+    EXPECT_EQ(second->getFont()->second, 20);
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Change Font");
+    fonts.panel()->hide();
+
+    // Format > Align Center and Print Without Labels act on the selection and the template.
+    EXPECT_TRUE(program->perform("alignCenter:"));
+    EXPECT_EQ(first->getHorizontalAlignment(), 1);
+    EXPECT_EQ(second->getHorizontalAlignment(), 1);
+    const bool labels = w->document()->printLabelState();
+    EXPECT_TRUE(program->perform("togglePrintLabelState:"));
+    EXPECT_EQ(w->document()->printLabelState(), !labels);
+    EXPECT_EQ(w->document()->undoManager().undoText(), "Change Print Without Labels");
+
+    // A fields row's label field renames its field at every typed character.
+    ASSERT_FALSE(w->document()->formFields().empty());
+    const DataFieldPtr field = w->document()->formFields().front();
+    DataFieldTextView label;
+    label.setDataField(field);
+    EXPECT_EQ(label.text(), field->label());
+    label.show();
+    label.selectAll();
+    QTest::keyClicks(&label, "PO");
+    EXPECT_EQ(field->label(), "PO");
+    QTest::keyClick(&label, Qt::Key_Backspace);
+    EXPECT_EQ(field->label(), "P");
+}
+
+TEST(FormwrightSmallControls, ImageViewDimsWhenDisabledAndThePopUpOpensByKeys) {
+    FWImageView view;
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    view.setImage(red);
+    view.resize(20, 20);
+    const auto alphaAt = [&view] {
+        QImage shot(view.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        view.render(&shot, {}, {}, QWidget::DrawChildren);
+        return std::pair{qAlpha(shot.pixel(5, 5)), qAlpha(shot.pixel(15, 15))};
+    };
+    EXPECT_EQ(alphaAt(), std::pair(255, 0));
+    view.setEnabled(false);
+    EXPECT_NEAR(alphaAt().first, 128, 1);
+
+    NorvaneImagePopupButton button;
+    QMenu menu;
+    QAction* item = menu.addAction("Logo");
+    item->setCheckable(true);
+    item->setChecked(true);
+    button.setPopupMenu(&menu);
+    int clicks = 0;
+    QObject::connect(&button, &QToolButton::clicked, [&clicks] { ++clicks; });
+    bool opened = false;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+        opened = true;
+        QTimer::singleShot(0, &menu, &QMenu::close);
+    });
+    button.show();
+    QTest::keyClick(&button, Qt::Key_Down);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndChangesIt) {
+    setDefault("formatting_palette_closed", false);
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(palette.control("fillColorWellClicked:")->isEnabled()); // nothing selected
+
+    SKTGraphicView* c = w->canvas();
+    w->toolbarItem("Box")->trigger();
+    drag(c, {100, 100}, {200, 150});
+    w->toolbarItem("Line")->trigger();
+    drag(c, {100, 300}, {200, 300});
+    auto* line = c->drawDocument().graphics()[0].get();
+    auto* box = c->drawDocument().graphics()[1].get();
+    box->setLineWidth(2.0);
+    box->setDrawsFill(false);
+    c->selectGraphic(box);
+    EXPECT_TRUE(palette.control("fillColorWellClicked:")->isEnabled());
+    EXPECT_EQ(palette.widthPopupButton()->currentText(), ".25 pt");
+    EXPECT_TRUE(palette.control("alignLeftEdges:")->isEnabled());
+
+    // The fill well on an unfilled selection: fill on, the chosen colour, one step per graphic kind.
+    FormattingPaletteWindowController::chooseColour() = [](const QColor&) { return QColor(Qt::green); };
+    static_cast<QToolButton*>(palette.control("fillColorWellClicked:"))->click();
+    EXPECT_TRUE(box->drawsFill());
+    EXPECT_EQ(box->fillColor(), QColor(Qt::green));
+    c->deselectGraphic(line); // the line draws no fill, so only the box reads as filled
+    EXPECT_TRUE(static_cast<QCheckBox*>(palette.control("fillOnCheckBoxClicked:"))->isChecked());
+    c->selectGraphic(line);
+    // Line width from the pop-up.
+    palette.widthPopupButton()->setCurrentIndex(6);
+    Q_EMIT palette.widthPopupButton()->activated(6);
+    EXPECT_EQ(box->lineWidth(), 3.0);
+    EXPECT_EQ(line->lineWidth(), 3.0);
+    EXPECT_EQ(palette.widthPopupButton()->currentText(), "3 pt");
+    FormattingPaletteWindowController::chooseColour() = nullptr;
+
+    // Closed by the user it stays closed when another template window comes forward; Format reopens it.
+    palette.close();
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    SKTDrawWindowController* other = open(3);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(palette.isVisible());
+    other->toolbarItem("Format")->trigger();
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    other->move(0, 0);
+    palette.move(other->frameGeometry().right() + 8, 40);
+    shoot(other, "formwright-template-window-format.png", {&palette});
+    other->toolbarItem("Format")->trigger();
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+}
+
+} // namespace
