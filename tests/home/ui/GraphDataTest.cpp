@@ -1,0 +1,129 @@
+// The graph data manager on a company made by the program's start-up, its transactions recorded through
+// the transaction engine: which lines give which entries on the cash and the accrual basis, the window's
+// bounds, the caches.
+
+#include "../../support/ProgramCompany.h"
+
+#include "home/GraphData.h"
+#include "records/SpecialAccounts.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <map>
+
+namespace {
+
+using home::GraphEntries;
+using home::GraphManager;
+using programtest::turn;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+DateType march(int day) {
+    return DateType(int16_t(day), 3, 126);
+}
+
+class GraphDataTest : public programtest::ProgramCompany {
+protected:
+    programtest::ClockFrom clock{programtest::booksYearNow()};
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank = addAccount("Checking", 0);
+        sales = addAccount("Sales", 10);
+        rent = addAccount("Rent", 12);
+        utilities = addAccount("Utilities", 12);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        receivables = int16_t(FindSpecialAccnt(*c, 2, true));
+        payables = int16_t(FindSpecialAccnt(*c, 3, true));
+        turn();
+        ASSERT_TRUE(bank > 0 && sales > 0 && rent > 0 && utilities > 0 && receivables > 0 && payables > 0);
+    }
+    // A transaction of the view: the source line first, recorded as the engine records it.
+    void record(int16_t view, DateType date, const std::vector<std::pair<int16_t, int64_t>>& lines) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = view;
+        TransType& t = *e->newT;
+        t.date = date;
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            t.targs[i].accnt = lines[i].first;
+            t.targs[i].amount = money(lines[i].second);
+        }
+        t.numAccntTargs = uint16_t(lines.size() - 1);
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        const int32_t rec = RecordTrans(*connection, *e, false);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, rec > 0));
+        ASSERT_GT(rec, 0);
+        turn();
+    }
+    // Cents per account name, in the order the entries name them; "#n" the number of entries.
+    static std::map<QString, int64_t> byAccount(const GraphEntries& entries) {
+        std::map<QString, int64_t> out;
+        for (const home::GraphEntry& e : entries) {
+            EXPECT_TRUE(e.target && e.account);
+            const QString name = e.account ? e.account->value(u"name").toString() : QStringLiteral("?");
+            out[name] += std::llround(e.amount.toDouble() * 100);
+        }
+        out[QStringLiteral("#n")] = int64_t(entries.size());
+        return out;
+    }
+    int16_t bank = 0, sales = 0, rent = 0, utilities = 0, receivables = 0, payables = 0;
+};
+
+TEST_F(GraphDataTest, EachBasisTakesItsLinesOfTheWindow) {
+    record(3, march(5), {{bank, -10000}, {rent, 10000}});              // check: paid at once
+    record(9, march(6), {{payables, -4000}, {rent, 4000}});            // bill: unpaid
+    record(4, march(1), {{receivables, 25000}, {sales, -25000}});      // invoice on the start date
+    record(5, march(10), {{bank, 3000}, {sales, -3000}});              // sales receipt
+    record(5, march(31), {{bank, 7000}, {sales, -7000}});              // on the end date: out
+    record(8, march(12), {{bank, -500}, {rent, 500}});                 // general journal
+    record(10, march(14), {{rent, -2000}, {utilities, 2000}});         // recorded as a journal
+    record(3, DateType(28, 2, 126), {{bank, -900}, {utilities, 900}}); // before the window
+
+    GraphManager m;
+    const QDate start(2026, 3, 1), end(2026, 3, 31);
+    bool ok = false;
+    using Map = std::map<QString, int64_t>;
+    // Cash: the check and every journal line (its source too); the bill only through its payments
+    // (none yet).
+    EXPECT_EQ(byAccount(m.cashBasisExpense(start, end, &ok)),
+              (Map{{"#n", 4}, {"Rent", 8500}, {"Utilities", 2000}}));
+    EXPECT_TRUE(ok);
+    // Accrual: the bill's line as well.
+    EXPECT_EQ(byAccount(m.accrualBasisExpense(start, end, &ok)),
+              (Map{{"#n", 5}, {"Rent", 12500}, {"Utilities", 2000}}));
+    EXPECT_TRUE(ok);
+    // Income: the invoice only on the accrual basis (its sibling is receivables).
+    EXPECT_EQ(byAccount(m.cashBasisIncome(start, end, &ok)), (Map{{"#n", 1}, {"Sales", -3000}}));
+    EXPECT_EQ(byAccount(m.accrualBasisIncome(start, end, &ok)), (Map{{"#n", 2}, {"Sales", -28000}}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(home::SumOfEntries(*m.cachedIncome(start)).toDouble(), -280.0);
+    EXPECT_EQ(home::SumOfEntries(*m.cachedExpense(start)).toDouble(), 145.0);
+}
+
+TEST_F(GraphDataTest, EmptyWindowsAreCachedUntilReset) {
+    record(3, march(5), {{bank, -10000}, {rent, 10000}});
+    GraphManager m;
+    const QDate april(2026, 4, 1), may(2026, 5, 1);
+    EXPECT_TRUE(m.accrualBasisExpense(april, may).empty());
+    ASSERT_TRUE(m.cachedExpense(april));
+    EXPECT_TRUE(m.cachedExpense(april)->empty());
+    EXPECT_FALSE(m.cachedIncome(april));
+    // A later list of the same start date replaces the earlier one.
+    EXPECT_EQ(m.cashBasisExpense(april, QDate(2026, 4, 2)).size(), 0u);
+    m.cashBasisExpense(QDate(2026, 3, 1), may);
+    EXPECT_EQ(m.cachedExpense(QDate(2026, 3, 1))->size(), 1u);
+    m.reset();
+    EXPECT_FALSE(m.cachedExpense(april));
+    EXPECT_FALSE(m.cachedExpense(QDate(2026, 3, 1)));
+}
+
+} // namespace
