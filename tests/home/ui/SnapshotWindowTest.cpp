@@ -67,6 +67,9 @@ protected:
         if (HasFatalFailure())
             return;
         DSCSMainView::glides() = false;
+        // The layout is tried on stand-in kinds only: the program's own kinds are taken away.
+        for (int type = 0; type < kWidgetTypeCount; ++type)
+            RegisterSnapshotWidgetKind(type, {});
         for (int type : {kRemindersWidget, kToDoWidget})
             RegisterSnapshotWidgetKind(
                 type, [](QVariantMap* info) { return std::make_unique<PlainTestWidget>(info); });
