@@ -6,6 +6,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
+#include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "prefs/Prefs.h"
 #include "reports/ReportManager.h"
@@ -21,13 +22,6 @@ namespace home::ui {
 namespace {
 
 constexpr int16_t kIncomeExpenseReport = 29; // the graph's income and expense report
-constexpr int kRebuildDelayMs = 2000;
-
-bool cashBasisPreferred() {
-    const Prefs* prefs = PrefGetPref();
-    return prefs && prefs->cashBasis();
-}
-
 // Closes the report window a click opened before, when it is still open, and opens the report for the days.
 void openReport(QPointer<QObject>& window, const QDate& start, const QDate& end) {
     if (window && IsWindow(window.data()))
@@ -67,13 +61,8 @@ GraphDebugWindow::GraphDebugWindow(const GraphEntries* expense, const GraphEntri
 }
 
 CSBarGraphWidget::CSBarGraphWidget(QVariantMap* info)
-    : CSDateRangeBasedWidget(kBarGraphWidget, info, tr("Income and Expense Trend")) {
-    m_pending.setSingleShot(true);
-    m_pending.setInterval(kRebuildDelayMs);
-    connect(&m_pending, &QTimer::timeout, this, [this] { update(true); });
-    m_cashBasis = cashBasisPreferred();
-    observe();
-}
+    : CSDateRangeBasedWidget(kBarGraphWidget, info, tr("Income and Expense Trend")),
+      m_refresh([this] { return managedObjectContext(); }, [this] { update(true); }) {}
 
 CSBarGraphWidget::~CSBarGraphWidget() {
     CSBarGraphWidget::removeObservers();
@@ -93,58 +82,23 @@ void CSBarGraphWidget::buildFront(QWidget* content) {
     update(true);
 }
 
-void CSBarGraphWidget::observe() {
-    m_connections << connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this,
-                             &CSBarGraphWidget::handleUpdate);
-    if (TFAppDelegate* app = TFAppDelegate::getAppDelegate())
-        m_connections << connect(app, &TFAppDelegate::upDaysChanged, this, [this] { update(true); });
-    m_prefsToken =
-        qint64(NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
-            const bool cash = cashBasisPreferred();
-            if (cash != m_cashBasis) {
-                m_cashBasis = cash;
-                update(true);
-            }
-        }));
-}
-
 void CSBarGraphWidget::removeObservers() {
-    for (const QMetaObject::Connection& c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-    if (m_prefsToken)
-        NotificationCenter::defaultCenter().removeObserver(NotificationCenter::Token(m_prefsToken));
-    m_prefsToken = 0;
-    m_pending.stop();
+    m_refresh.stop();
     CSDateRangeBasedWidget::removeObservers();
-}
-
-void CSBarGraphWidget::handleUpdate(const store::SaveNotice& notice) {
-    store::Context* mine = managedObjectContext();
-    if (!mine || notice.store != &mine->store())
-        return;
-    m_pending.stop();
-    for (const QList<store::SavedObject>* kind : {&notice.inserted, &notice.updated, &notice.deleted})
-        for (const store::SavedObject& o : *kind)
-            if (o.object && (o.object->entityName() == u"targs" || o.object->entityName() == u"links")) {
-                m_pending.start();
-                return;
-            }
 }
 
 void CSBarGraphWidget::update(bool rebuild) {
     TFCSDateRange* range = selectedRange();
     if (!m_graph || !range)
         return;
-    m_pending.stop();
     if (!rebuild) {
         m_graph->update();
         return;
     }
     ++m_rebuilds;
+    m_refresh.done();
     m_mgr.reset();
-    const bool cash = cashBasisPreferred();
-    m_cashBasis = cash;
+    const bool cash = GraphRefresh::cashBasis();
     m_periods = range->periods();
     m_barReports.assign(m_periods.size(), nullptr);
     std::vector<double> income, expense;
@@ -187,6 +141,9 @@ void CSBarGraphWidget::openRangeReport() {
 void InstallGraphWidgets() {
     RegisterSnapshotWidgetKind(kBarGraphWidget,
                                [](QVariantMap* info) { return std::make_unique<CSBarGraphWidget>(info); });
+    for (int type : {kExpensePieChartWidget, kIncomePieChartWidget})
+        RegisterSnapshotWidgetKind(
+            type, [type](QVariantMap* info) { return std::make_unique<CSPieChartWidget>(type, info); });
 }
 
 } // namespace home::ui

@@ -7,19 +7,15 @@
 
 #include "home/GraphData.h"
 #include "home/ui/BarGraphView.h"
+#include "home/ui/GraphRefresh.h"
 #include "home/ui/SnapshotWidget.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
 
 class QTreeWidget;
-
-namespace store {
-struct SaveNotice;
-}
 
 namespace home::ui {
 
@@ -51,7 +47,7 @@ public:
     QObject* barReportWindow(int index) const;
     QObject* rangeReportWindow() const { return m_rangeReport; }
     GraphDebugWindow* lastDebugWindow() const { return m_debug; }
-    bool rebuildPending() const { return m_pending.isActive(); }
+    bool rebuildPending() const { return m_refresh.pending(); }
     int rebuilds() const { return m_rebuilds; }
 
 protected:
@@ -61,8 +57,6 @@ protected:
 private:
     void barClicked(int index, bool income, bool shift);
     void openRangeReport();
-    void handleUpdate(const store::SaveNotice& notice);
-    void observe();
 
     GraphManager m_mgr;
     TFCSGraph* m_graph = nullptr;
@@ -70,10 +64,7 @@ private:
     std::vector<QPointer<QObject>> m_barReports;
     QPointer<QObject> m_rangeReport;
     QPointer<GraphDebugWindow> m_debug;
-    QTimer m_pending;
-    QList<QMetaObject::Connection> m_connections;
-    qint64 m_prefsToken = 0;
-    bool m_cashBasis = false;
+    GraphRefresh m_refresh;
     int m_rebuilds = 0;
 };
 

@@ -12,8 +12,10 @@
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/IncomeExpenseGraph.h"
+#include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWindow.h"
 #include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -103,6 +105,15 @@ protected:
             turn();
         }
     }
+    // A sub-account as the New Account form leaves it.
+    static int16_t addSubAccount(const char* name, int16_t type, int16_t parent) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        a.parent = parent;
+        a.subLevel = 1;
+        return write(gpAccntList(), 0, a);
+    }
     int16_t bank = 0, sales = 0, rent = 0, receivables = 0;
 };
 
@@ -184,6 +195,70 @@ TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
     // A new account is saved, no line or link: no rebuild is scheduled.
     addAccount("Supplies", 12);
     EXPECT_FALSE(widget->rebuildPending());
+}
+
+TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
+    const int16_t office = addAccount("Office", 12), shop = addAccount("Shop", 12);
+    const int16_t officePhone = addSubAccount("Phone", 12, office),
+                  shopPhone = addSubAccount("Phone", 12, shop);
+    const int16_t stamps = addAccount("Stamps", 12);
+    ASSERT_TRUE(officePhone > 0 && shopPhone > 0 && stamps > 0);
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(3, DateType(6, 3, 126), bank, officePhone, -3000);
+    record(3, DateType(7, 3, 126), bank, shopPhone, -2000);
+    record(3, DateType(8, 3, 126), bank, stamps, -50);
+    showMain(1100, 800);
+    ASSERT_TRUE(openGraph());
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* widget = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            widget = p;
+    ASSERT_TRUE(widget);
+    ASSERT_EQ(widget->selectedRange()->name(), QStringLiteral("This Year"));
+    PieChart* pie = widget->pie();
+    // Two sub-accounts of one name are two wedges; the stamps (0.3 %) go into "Other", drawn last.
+    EXPECT_EQ(pie->legendTexts(), (QStringList{"Rent", "Phone", "Phone", "Other", "Total: $150.50"}));
+    ASSERT_EQ(pie->wedges().size(), 4u);
+    EXPECT_EQ(pie->wedges().back().stopAngle, 360);
+    EXPECT_EQ(pie->shown().items[1].accounts.front()->value(u"recNum").toInt(), officePhone);
+    EXPECT_EQ(pie->shown().items[2].accounts.front()->value(u"recNum").toInt(), shopPhone);
+
+    // Resting on the first wedge for a second shows its box.
+    const QPoint rentPoint = pie->pointInWedge(0);
+    QTest::mouseMove(pie, rentPoint + QPoint(-10, 0));
+    QTest::mouseMove(pie, rentPoint);
+    wait(0.5);
+    EXPECT_TRUE(pie->amountBoxText().isEmpty());
+    wait(0.7);
+    EXPECT_EQ(pie->amountBoxText(), QStringLiteral("\n  Rent: 66%\n  $100.00"));
+    if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(&main(), {}, QString::fromLocal8Bit(dir) + "/expense-pie.png", true));
+    }
+    // A click on the second Phone opens a Glancereport; a click on the first replaces it.
+    QTest::mouseClick(pie, Qt::LeftButton, {}, pie->pointInWedge(2));
+    turn();
+    QPointer<QObject> first = widget->reportWindow();
+    ASSERT_TRUE(first);
+    QTest::mouseClick(pie, Qt::LeftButton, {}, pie->pointInWedge(1));
+    turn();
+    wait(0.1);
+    ASSERT_TRUE(widget->reportWindow());
+    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+    // The first window was closed.
+    EXPECT_FALSE(first && IsWindow(first.data()));
+
+    // A save of an account only schedules nothing; a check redraws it two seconds later.
+    addAccount("Travel", 12);
+    EXPECT_FALSE(widget->rebuildPending());
+    record(3, DateType(9, 3, 126), bank, rent, -5000);
+    EXPECT_TRUE(widget->rebuildPending());
+    wait(2.3);
+    EXPECT_EQ(pie->legendTexts().last(), QStringLiteral("Total: $200.50"));
 }
 
 } // namespace
