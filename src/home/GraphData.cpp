@@ -1,9 +1,15 @@
 #include "home/GraphData.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/BalValue.h"
 #include "core/DateType.h"
+#include "home/SnapshotDateRange.h"
 #include "records/RecordEntity.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportDef.h"
+#include "reports/ReportManager.h"
 #include "store/Context.h"
 #include "store/Predicate.h"
 #include "transactions/LinkRead.h"
@@ -304,6 +310,79 @@ Decimal SumOfEntries(const GraphEntries& entries) {
 GraphManager::GraphManager(store::Context* context) : m_context(context) {
     m_incomeDataDicts.reserve(20);
     m_expenseDataDicts.reserve(20);
+}
+
+GraphManager::~GraphManager() {
+    if (m_reportWindow && IsWindow(m_reportWindow.data()))
+        WinClose(m_reportWindow.data());
+}
+
+bool GraphManager::createReport(int16_t reportId, const TFCSDateRange& range) {
+    if (m_reportWindow && IsWindow(m_reportWindow.data()))
+        WinClose(m_reportWindow.data());
+    m_reportWindow = CreateStdReport(reportId, &range.dateCrit(), nullptr, true, nullptr, false);
+    return report() != nullptr;
+}
+
+ReportDefType* GraphManager::report() const {
+    return m_reportWindow && IsWindow(m_reportWindow.data())
+               ? static_cast<ReportDefType*>(WinGetRefCon(m_reportWindow.data()))
+               : nullptr;
+}
+
+const Node* GraphManager::dateNode(const QDate& start, const QDate& end) const {
+    const ReportDefType* r = report();
+    if (!r || !r->colTree)
+        return nullptr;
+    for (const Node& n : r->colTree->nodes)
+        if (DateToQDate(n.fromDate) == start && DateToQDate(n.toDate) == end)
+            return &n;
+    return nullptr;
+}
+
+const Node* GraphManager::dataNodeWithType(int16_t type, const NodeTreeType* axis) {
+    if (!axis || axis->nodes.empty())
+        return nullptr;
+    for (const Node& n : axis->nodes)
+        if (n.type == type)
+            return &n;
+    return &axis->nodes.back();
+}
+
+std::optional<Decimal> GraphManager::cellValue(ReportDefType* report, int row, int col, int sub) {
+    if (row == -1 || col == -1)
+        return Decimal::fromInt(0);
+    if (!report || !report->rowTree || !report->colTree)
+        return std::nullopt;
+    const int rows = int(report->rowTree->nodes.size()), cols = int(report->colTree->nodes.size());
+    const int subs = report->subColTree ? int(report->subColTree->nodes.size()) : 1;
+    if (!report->subColTree || sub == 0xFFFF)
+        sub = 0;
+    // Every index is checked against its axis before a cell is read.
+    if (row < 0 || row >= rows || col < 0 || col >= cols || sub < 0 || sub >= subs)
+        return std::nullopt;
+    const CellType* cell = GetBalArrayCell(report, row, col, sub);
+    if (!cell)
+        return std::nullopt;
+    return RecordEntity::ToStoreDecimal(cell->bal.asNSDecimalNumber());
+}
+
+std::optional<GraphManager::ReportTotals> GraphManager::reportData(const QDate& start,
+                                                                   const QDate& end) const {
+    ReportDefType* r = report();
+    const Node* column = dateNode(start, end);
+    if (!r || !column)
+        return std::nullopt;
+    // The row axis's total income and total expense rows.
+    const Node* incomeRow = dataNodeWithType(20, r->rowTree.get());
+    const Node* expenseRow = dataNodeWithType(21, r->rowTree.get());
+    if (!incomeRow || !expenseRow)
+        return std::nullopt;
+    const std::optional<Decimal> income = cellValue(r, incomeRow->index, column->index, 0);
+    const std::optional<Decimal> expense = cellValue(r, expenseRow->index, column->index, 0);
+    if (!income || !expense)
+        return std::nullopt;
+    return ReportTotals{*income, *expense};
 }
 
 const QSet<int>& GraphManager::expenseAccountTypes() {

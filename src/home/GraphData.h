@@ -9,14 +9,20 @@
 
 #include <QDate>
 #include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace store {
 class Context;
 }
+struct Node;
+struct NodeTreeType;
+struct ReportDefType;
 
 namespace home {
 
@@ -34,6 +40,9 @@ class GraphManager {
 public:
     // The context read; none: the current company document's main context at each call.
     explicit GraphManager(store::Context* context = nullptr);
+    ~GraphManager();
+    GraphManager(const GraphManager&) = delete;
+    GraphManager& operator=(const GraphManager&) = delete;
 
     // [start, end): lines and links dated on or after start and before end. `ok` (may be null) turns
     // false when a read failed: the list then is not whole and must not be shown as a figure.
@@ -54,6 +63,22 @@ public:
     const GraphEntries* cachedIncome(const QDate& start) const;
     const GraphEntries* cachedExpense(const QDate& start) const;
 
+    // ---- The report path: the same totals read from a hidden standard report.
+    // Makes the report (hidden) for the range's dates; a later call replaces it. False when none was made.
+    bool createReport(int16_t reportId, const class TFCSDateRange& range);
+    ReportDefType* report() const;
+    // The column of exactly these days (the end inclusive, as report columns end on their last day).
+    const Node* dateNode(const QDate& start, const QDate& end) const;
+    struct ReportTotals {
+        store::Decimal income, expense;
+    };
+    // The total income and expense cells of that column; none without such a column, axis or report.
+    std::optional<ReportTotals> reportData(const QDate& start, const QDate& end) const;
+    // The first node of the type, else the axis's last; none for an empty axis.
+    static const Node* dataNodeWithType(int16_t type, const NodeTreeType* axis);
+    // Zero when row or col is -1; none when an index lies outside the report's axes.
+    static std::optional<store::Decimal> cellValue(ReportDefType* report, int row, int col, int sub);
+
     static const QSet<int>& expenseAccountTypes();  // 11, 12, 14
     static const QSet<int>& incomeAccountTypes();   // 10, 13
     static const QSet<int>& linkableAccountTypes(); // 1, 5
@@ -65,6 +90,7 @@ private:
     store::Context* m_context = nullptr;
     QHash<QString, GraphEntries> m_incomeDataDicts;
     QHash<QString, GraphEntries> m_expenseDataDicts;
+    QPointer<QObject> m_reportWindow; // the hidden report's window, closed with the manager
 };
 
 } // namespace home

@@ -4,8 +4,12 @@
 
 #include "../../support/ProgramCompany.h"
 
+#include "core/DateRanges.h"
 #include "home/GraphData.h"
+#include "home/SnapshotDateRange.h"
 #include "records/SpecialAccounts.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportDef.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -124,6 +128,38 @@ TEST_F(GraphDataTest, EmptyWindowsAreCachedUntilReset) {
     m.reset();
     EXPECT_FALSE(m.cachedExpense(april));
     EXPECT_FALSE(m.cachedExpense(QDate(2026, 3, 1)));
+}
+
+TEST_F(GraphDataTest, TheHiddenReportGivesTheSameMonthlyTotals) {
+    record(3, march(5), {{bank, -10000}, {rent, 10000}});
+    record(5, march(10), {{bank, 3000}, {sales, -3000}});
+    record(3, DateType(2, 6, 126), {{bank, -700}, {rent, 700}});
+    GraphManager m;
+    EXPECT_FALSE(m.reportData(QDate(2026, 3, 1), QDate(2026, 3, 31))); // no report yet
+    const home::TFCSDateRange year(QStringLiteral("This Year"), kDTCritThisYear, 0);
+    ASSERT_TRUE(m.createReport(29, year));
+    ReportDefType* r = m.report();
+    ASSERT_TRUE(r && r->colTree && r->rowTree);
+    for (const auto& [start, next] : year.periods()) {
+        const auto totals = m.reportData(start, next.addDays(-1));
+        ASSERT_TRUE(totals) << start.toString().toStdString();
+        EXPECT_EQ(totals->expense.toDouble(),
+                  home::SumOfEntries(m.accrualBasisExpense(start, next)).toDouble())
+            << start.toString().toStdString();
+        EXPECT_EQ(totals->income.toDouble(), home::SumOfEntries(m.accrualBasisIncome(start, next)).toDouble())
+            << start.toString().toStdString();
+        // The stop date instead of the last day finds no column.
+        EXPECT_FALSE(m.reportData(start, next));
+    }
+    EXPECT_EQ(m.reportData(QDate(2026, 3, 1), QDate(2026, 3, 31))->expense.toDouble(), 100.0);
+    // A type not on the axis gives the last node; row -1 reads zero; an index past the axes reads nothing.
+    EXPECT_EQ(GraphManager::dataNodeWithType(-7, r->rowTree.get()), &r->rowTree->nodes.back());
+    EXPECT_EQ(GraphManager::dataNodeWithType(-7, nullptr), nullptr);
+    EXPECT_EQ(GraphManager::cellValue(r, -1, 0, 0)->toDouble(), 0.0);
+    EXPECT_EQ(GraphManager::cellValue(nullptr, -1, 3, 0)->toDouble(), 0.0);
+    EXPECT_FALSE(GraphManager::cellValue(r, int(r->rowTree->nodes.size()), 0, 0));
+    EXPECT_FALSE(GraphManager::cellValue(r, 0, int(r->colTree->nodes.size()), 0));
+    EXPECT_FALSE(GraphManager::cellValue(nullptr, 0, 0, 0));
 }
 
 } // namespace
