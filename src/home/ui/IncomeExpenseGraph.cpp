@@ -6,6 +6,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
+#include "home/ui/IncomeExpenseYOYGraph.h"
 #include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "prefs/Prefs.h"
@@ -141,6 +142,9 @@ void CSBarGraphWidget::openRangeReport() {
 void InstallGraphWidgets() {
     RegisterSnapshotWidgetKind(kBarGraphWidget,
                                [](QVariantMap* info) { return std::make_unique<CSBarGraphWidget>(info); });
+    for (int type : {kExpenseYOYGraphWidget, kIncomeYOYGraphWidget})
+        RegisterSnapshotWidgetKind(
+            type, [type](QVariantMap* info) { return std::make_unique<CSYOYGraphWidget>(type, info); });
     for (int type : {kExpensePieChartWidget, kIncomePieChartWidget})
         RegisterSnapshotWidgetKind(
             type, [type](QVariantMap* info) { return std::make_unique<CSPieChartWidget>(type, info); });

@@ -12,7 +12,9 @@
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/IncomeExpenseGraph.h"
+#include "home/ui/IncomeExpenseYOYGraph.h"
 #include "home/ui/PieChartWidget.h"
+#include "home/ui/SnapshotWidgetFactory.h"
 #include "home/ui/SnapshotWindow.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -23,6 +25,7 @@
 #include "transactions/TransType.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,6 +262,53 @@ TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
     EXPECT_TRUE(widget->rebuildPending());
     wait(2.3);
     EXPECT_EQ(pie->legendTexts().last(), QStringLiteral("Total: $200.50"));
+}
+
+TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsAYearEarlier) {
+    const int16_t storage = addSubAccount("Storage", 12, rent);
+    ASSERT_GT(storage, 0);
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(3, DateType(5, 3, 125), bank, rent, -4000);
+    record(3, DateType(9, 3, 125), bank, storage, -1000);
+    showMain(1100, 800);
+    ASSERT_TRUE(openGraph());
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpenseYOYGraphWidget, QPoint(200, 300));
+    turn();
+    CSYOYGraphWidget* widget = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* y = dynamic_cast<CSYOYGraphWidget*>(x.get()))
+            widget = y;
+    ASSERT_TRUE(widget);
+    QComboBox* chooser = widget->accountChooser();
+    const int rentRow = chooser->findText(QStringLiteral("Rent"));
+    ASSERT_GE(rentRow, 0);
+    EXPECT_EQ(chooser->itemText(rentRow + 1), QStringLiteral("Rent:Storage")); // by path name
+    chooser->setCurrentIndex(rentRow);
+    turn();
+    TFCSGraph* graph = widget->graph();
+    ASSERT_EQ(graph->barCount(), 12);
+    EXPECT_EQ(graph->labels().first(), QStringLiteral("Jan")); // no year on these graphs
+    EXPECT_EQ(graph->expenseData()[2], 100.0);                 // this March, right
+    EXPECT_EQ(graph->incomeData()[2], 50.0);                   // last March with the sub-account, left
+    EXPECT_EQ(widget->barRanges()[4], std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    EXPECT_EQ(widget->saveInfo().value(kSavedAccntSelectedIndexKey).toInt(), rentRow);
+
+    // The left bar opens the transactions of the account for last March.
+    const QRect left = graph->barRect(2, true);
+    ASSERT_FALSE(left.isEmpty());
+    QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
+    turn();
+    ASSERT_TRUE(widget->reportWindow());
+    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+
+    // A saved index outside the list chooses the first account.
+    QVariantMap info{{kSavedAccntSelectedIndexKey, 999}};
+    std::unique_ptr<CSWidget> fresh = MakeSnapshotWidget(home::kExpenseYOYGraphWidget, &info);
+    ASSERT_TRUE(fresh);
+    fresh->widgetView();
+    EXPECT_EQ(static_cast<CSYOYGraphWidget*>(fresh.get())->accountChooser()->currentIndex(), 0);
+    fresh->removeObservers();
 }
 
 } // namespace
