@@ -195,6 +195,19 @@ TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
     CSBarGraphWidget* widget = openGraph();
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->graph()->veilText(), QStringLiteral("No data to display."));
+    // The income pie of a company without income says so; a sale shows positive once recorded.
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kIncomePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* incomePie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            incomePie = p;
+    ASSERT_TRUE(incomePie && incomePie->income());
+    EXPECT_EQ(incomePie->pie()->legendTexts(), QStringList{QStringLiteral("No data to display")});
+    record(5, DateType(5, 3, 126), bank, sales, 5000);
+    incomePie->update(true);
+    EXPECT_EQ(incomePie->pie()->legendTexts(), (QStringList{"Sales", "Total: $50.00"}));
     // A new account is saved, no line or link: no rebuild is scheduled.
     addAccount("Supplies", 12);
     EXPECT_FALSE(widget->rebuildPending());
