@@ -1,6 +1,7 @@
 // The bar graphs' scale, period labels, bar and hover-box geometry and bar growth.
 
 #include "home/BarGraph.h"
+#include "home/GraphData.h"
 #include "home/SnapshotDateRange.h"
 
 #include "core/DateRanges.h"
@@ -76,6 +77,19 @@ TEST(BarGraphTest, BarsGrowOneAfterAnother) {
     EXPECT_GT(BarGrowth(3, 0.07), 0);
     EXPECT_LT(BarGrowth(3, 0.25), 1);
     EXPECT_EQ(BarGrowth(3, 0.26), 1);
+}
+
+// Without a company nothing can be read: the answer is marked as not whole, so that no graph draws it as a
+// figure, and it is still cached as the empty list it is.
+TEST(BarGraphTest, AReadThatCannotBeMadeIsNotWhole) {
+    GraphManager m;
+    bool ok = true;
+    EXPECT_TRUE(m.cashBasisIncome(QDate(2026, 1, 1), QDate(2026, 2, 1), &ok).empty());
+    EXPECT_FALSE(ok);
+    ok = true;
+    m.accrualBasisExpense(QDate(2026, 1, 1), QDate(2026, 2, 1), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(m.cachedExpense(QDate(2026, 1, 1)));
 }
 
 class BarGraphLabelTest : public ::testing::Test {
