@@ -7,6 +7,9 @@
 #include "core/DateRanges.h"
 #include "home/GraphData.h"
 #include "home/SnapshotDateRange.h"
+#include "lists/EdListName.h"
+#include "purchases/PayBill.h"
+#include "purchases/PayBillRecord.h"
 #include "records/SpecialAccounts.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportDef.h"
@@ -50,7 +53,8 @@ protected:
         ASSERT_TRUE(bank > 0 && sales > 0 && rent > 0 && utilities > 0 && receivables > 0 && payables > 0);
     }
     // A transaction of the view: the source line first, recorded as the engine records it.
-    void record(int16_t view, DateType date, const std::vector<std::pair<int16_t, int64_t>>& lines) {
+    void record(int16_t view, DateType date, const std::vector<std::pair<int16_t, int64_t>>& lines,
+                int16_t name = 0) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = view;
@@ -60,6 +64,7 @@ protected:
         for (size_t i = 0; i < lines.size(); ++i) {
             t.targs[i].accnt = lines[i].first;
             t.targs[i].amount = money(lines[i].second);
+            t.targs[i].name = name;
         }
         t.numAccntTargs = uint16_t(lines.size() - 1);
         ASSERT_TRUE(store::BeginTransaction(*connection));
@@ -160,6 +165,36 @@ TEST_F(GraphDataTest, TheHiddenReportGivesTheSameMonthlyTotals) {
     EXPECT_FALSE(GraphManager::cellValue(r, int(r->rowTree->nodes.size()), 0, 0));
     EXPECT_FALSE(GraphManager::cellValue(r, 0, int(r->colTree->nodes.size()), 0));
     EXPECT_FALSE(GraphManager::cellValue(nullptr, 0, 0, 0));
+}
+
+TEST_F(GraphDataTest, ABillCountsOnTheCashBasisWhenItsCheckPaysIt) {
+    Name vendor;
+    vendor.name = QStringLiteral("Paper Co");
+    vendor.type = 1;
+    const int16_t paper = write(gpNameList(), 2, vendor);
+    ASSERT_GT(paper, 0);
+    record(9, march(6), {{payables, -4000}, {rent, 4000}}, paper);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    auto state = PayBillNew(connection, true);
+    state->accnt = bank;
+    state->apAccnt = payables;
+    state->checkDate = DateType(10, 4, 126);
+    PayBillInitList(*state);
+    ASSERT_EQ(state->rows.size(), 1u);
+    PayBillSelectAll(*state);
+    ASSERT_EQ(PayBillSave(*state), 0);
+    turn();
+
+    GraphManager m;
+    using Map = std::map<QString, int64_t>;
+    bool ok = false;
+    // Not in March, when it was entered, but in April, when the check paid it, as minus the link amount.
+    EXPECT_EQ(byAccount(m.cashBasisExpense(QDate(2026, 3, 1), QDate(2026, 4, 1), &ok)), (Map{{"#n", 0}}));
+    EXPECT_EQ(byAccount(m.cashBasisExpense(QDate(2026, 4, 1), QDate(2026, 5, 1), &ok)),
+              (Map{{"#n", 1}, {"Rent", 4000}}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(byAccount(m.accrualBasisExpense(QDate(2026, 3, 1), QDate(2026, 4, 1), &ok)),
+              (Map{{"#n", 1}, {"Rent", 4000}}));
 }
 
 } // namespace
