@@ -8,11 +8,14 @@
 #include "home/GraphData.h"
 #include "home/SnapshotDateRange.h"
 #include "lists/EdListName.h"
+#include "prefs/Prefs.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
 #include "records/SpecialAccounts.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportDef.h"
+#include "sales/AppPayModel.h"
+#include "sales/PaymentRecord.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -195,6 +198,41 @@ TEST_F(GraphDataTest, ABillCountsOnTheCashBasisWhenItsCheckPaysIt) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(byAccount(m.accrualBasisExpense(QDate(2026, 3, 1), QDate(2026, 4, 1), &ok)),
               (Map{{"#n", 1}, {"Rent", 4000}}));
+}
+
+TEST_F(GraphDataTest, AnInvoiceCountsOnTheCashBasisWhenAPaymentClosesIt) {
+    Name customer;
+    customer.name = QStringLiteral("Bakery");
+    customer.type = 0;
+    const int16_t bakery = write(gpNameList(), 1, customer);
+    ASSERT_GT(bakery, 0);
+    record(4, march(6), {{receivables, 25000}, {sales, -25000}}, bakery);
+    PrefGetPref()->setAutoApply(true);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    AppPay pay;
+    AppPayInit(pay);
+    pay.isNew = true;
+    pay.name = bakery;
+    pay.origName = bakery;
+    pay.accnt = receivables;
+    pay.date = DateType(10, 4, 126);
+    pay.edit = NewTEditType();
+    pay.edit->newT->SetTotTargets(0);
+    pay.edit->view = 7;
+    ASSERT_TRUE(AppPayInitList(pay, *connection));
+    AppPaySetAmountReceived(pay, money(10000));
+    ASSERT_TRUE(AppPayValidate(pay));
+    ASSERT_EQ(AppPaySave(pay, *connection), 0);
+    turn();
+
+    GraphManager m;
+    using Map = std::map<QString, int64_t>;
+    bool ok = false;
+    // The part paid in April, as the payment's link gives it (income negative, as stored).
+    EXPECT_EQ(byAccount(m.cashBasisIncome(QDate(2026, 3, 1), QDate(2026, 4, 1), &ok)), (Map{{"#n", 0}}));
+    EXPECT_EQ(byAccount(m.cashBasisIncome(QDate(2026, 4, 1), QDate(2026, 5, 1), &ok)),
+              (Map{{"#n", 1}, {"Sales", -10000}}));
+    EXPECT_TRUE(ok);
 }
 
 } // namespace
