@@ -60,6 +60,7 @@
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "home/ui/AccountsWidget.h"
+#include "home/ui/IncomeExpenseGraph.h"
 #include "home/ui/NotesWidget.h"
 #include "home/ui/RemindersWidget.h"
 #include "home/ui/SnapshotWindow.h"
@@ -335,6 +336,8 @@ bool Program::start() {
     home::ui::RegisterToDoWidget();
     home::ui::RegisterRemindersWidget();
     home::ui::RegisterNotesWidget();
+    // The snapshot's graph widgets.
+    home::ui::InstallGraphWidgets();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.

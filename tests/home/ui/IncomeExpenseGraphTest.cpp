@@ -1,0 +1,327 @@
+// The income and expense graph as the user meets it: the program's start-up, Company ▸ Company Snapshot
+// (the default layout holds the graph), transactions recorded through the transaction engine; the This Year
+// bars and labels, a recorded invoice redrawing the graph two seconds later, the hover box, a click opening
+// the report of the bar's month, Shift-click the graph data window, and the basis switch. Under the virtual
+// display (tests labelled screenshot) a picture of the graph with its hover box is written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "app/WinGlue.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "home/SnapshotWidgetInfo.h"
+#include "home/ui/IncomeExpenseGraph.h"
+#include "home/ui/IncomeExpenseYOYGraph.h"
+#include "home/ui/PieChartWidget.h"
+#include "home/ui/SnapshotWidgetFactory.h"
+#include "home/ui/SnapshotWindow.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace home::ui;
+using programtest::turn;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+class IncomeExpenseGraphTest : public programtest::ProgramCompany {
+protected:
+    programtest::ClockFrom clock{programtest::booksYearNow()};
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank = addAccount("Checking", 0);
+        sales = addAccount("Sales", 10);
+        rent = addAccount("Rent", 12);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        receivables = int16_t(FindSpecialAccnt(*c, 2, true));
+        turn();
+        ASSERT_TRUE(bank > 0 && sales > 0 && rent > 0 && receivables > 0);
+        PrefGetPref()->setCashBasis(false);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("GraphMgrDataWindow"))
+                w->close();
+        ProgramCompany::TearDown();
+    }
+    void record(int16_t view, DateType date, int16_t first, int16_t second, int64_t cents) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = view;
+        TransType& t = *e->newT;
+        t.date = date;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = first;
+        t.targs[0].amount = money(cents);
+        t.targs[1].accnt = second;
+        t.targs[1].amount = money(-cents);
+        t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        const int32_t rec = RecordTrans(*connection, *e, false);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, rec > 0));
+        ASSERT_GT(rec, 0);
+        turn();
+    }
+    CSBarGraphWidget* openGraph() {
+        QAction* item = main().menuBar()->findChild<QAction*>(QStringLiteral("companySnapshot:"));
+        EXPECT_TRUE(item);
+        if (!item)
+            return nullptr;
+        if (auto* menu = qobject_cast<QMenu*>(item->parent()))
+            Q_EMIT menu->aboutToShow();
+        item->trigger();
+        turn();
+        DSCSWindowController* w = DSCSWindowController::openWindow();
+        EXPECT_TRUE(w);
+        if (!w)
+            return nullptr;
+        for (const auto& widget : w->widgetsInUse())
+            if (auto* g = dynamic_cast<CSBarGraphWidget*>(widget.get()))
+                return g;
+        ADD_FAILURE() << "no income and expense graph";
+        return nullptr;
+    }
+    static void wait(double seconds) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < seconds * 1000) {
+            QTest::qWait(20);
+            turn();
+        }
+    }
+    // A sub-account as the New Account form leaves it.
+    static int16_t addSubAccount(const char* name, int16_t type, int16_t parent) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        a.parent = parent;
+        a.subLevel = 1;
+        return write(gpAccntList(), 0, a);
+    }
+    int16_t bank = 0, sales = 0, rent = 0, receivables = 0;
+};
+
+TEST_F(IncomeExpenseGraphTest, TheYearsMonthsRedrawAfterASaveAndOpenTheirReports) {
+    record(4, DateType(15, 1, 126), receivables, sales, 25000); // January invoice
+    record(3, DateType(5, 3, 126), bank, rent, -10000);         // March check
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    TFCSGraph* graph = widget->graph();
+    ASSERT_TRUE(graph);
+    ASSERT_EQ(widget->selectedRange()->name(), QStringLiteral("This Year"));
+    ASSERT_EQ(graph->barCount(), 12);
+    EXPECT_EQ(graph->labels().first(), QStringLiteral("Jan\n2026"));
+    EXPECT_EQ(graph->labels()[5], QStringLiteral("Jun"));
+    EXPECT_EQ(graph->labels().last(), QStringLiteral("Dec\n2026"));
+    EXPECT_EQ(graph->incomeData()[0], 250.0); // income shown positive
+    EXPECT_EQ(graph->expenseData()[2], 100.0);
+    EXPECT_TRUE(graph->veilText().isEmpty());
+
+    // A May invoice recorded in another connection: nothing at once, one rebuild two seconds later.
+    const int before = widget->rebuilds();
+    record(4, DateType(20, 5, 126), receivables, sales, 4000);
+    EXPECT_TRUE(widget->rebuildPending());
+    wait(1.0);
+    EXPECT_EQ(widget->rebuilds(), before);
+    wait(1.3);
+    EXPECT_EQ(widget->rebuilds(), before + 1);
+    EXPECT_EQ(graph->incomeData()[4], 40.0);
+
+    // The pointer resting on March's expense bar for a second shows its amount.
+    wait(0.5);
+    const QRect march = graph->barRect(2, false);
+    ASSERT_FALSE(march.isEmpty());
+    QTest::mouseMove(graph, march.center());
+    wait(0.5);
+    EXPECT_TRUE(graph->hoverText().isEmpty());
+    wait(0.7);
+    EXPECT_EQ(graph->hoverText(), QStringLiteral("100.00"));
+    if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            &main(), {}, QString::fromLocal8Bit(dir) + "/income-expense-graph.png", true));
+    }
+
+    // A click opens the income and expense report of March; a second click replaces that window.
+    QTest::mouseClick(graph, Qt::LeftButton, {}, march.center());
+    turn();
+    QObject* first = widget->barReportWindow(2);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(IsWindow(first));
+    QTest::mouseClick(graph, Qt::LeftButton, Qt::ShiftModifier, march.center());
+    turn();
+    wait(0.1);
+    EXPECT_TRUE(widget->barReportWindow(2));
+    EXPECT_NE(widget->barReportWindow(2), first);
+    // Shift also showed the graph data of March.
+    ASSERT_TRUE(widget->lastDebugWindow());
+    QTreeWidget* list = widget->lastDebugWindow()->list();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_EQ(list->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->child(0)->text(2), QStringLiteral("Rent"));
+
+    // The cash basis: invoices not yet paid leave the income out, at once.
+    PrefGetPref()->setCashBasis(true);
+    TFNotice changed;
+    changed.name = NOTIFY_PREFSCHANGED.toString();
+    NotificationCenter::defaultCenter().post(changed);
+    EXPECT_EQ(graph->incomeData()[0], 0.0);
+    EXPECT_EQ(graph->expenseData()[2], 100.0);
+    PrefGetPref()->setCashBasis(false);
+}
+
+TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->graph()->veilText(), QStringLiteral("No data to display."));
+    // The income pie of a company without income says so; a sale shows positive once recorded.
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kIncomePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* incomePie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            incomePie = p;
+    ASSERT_TRUE(incomePie && incomePie->income());
+    EXPECT_EQ(incomePie->pie()->legendTexts(), QStringList{QStringLiteral("No data to display")});
+    record(5, DateType(5, 3, 126), bank, sales, 5000);
+    incomePie->update(true);
+    EXPECT_EQ(incomePie->pie()->legendTexts(), (QStringList{"Sales", "Total: $50.00"}));
+    // A new account is saved, no line or link: no rebuild is scheduled.
+    addAccount("Supplies", 12);
+    EXPECT_FALSE(widget->rebuildPending());
+}
+
+TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
+    const int16_t office = addAccount("Office", 12), shop = addAccount("Shop", 12);
+    const int16_t officePhone = addSubAccount("Phone", 12, office),
+                  shopPhone = addSubAccount("Phone", 12, shop);
+    const int16_t stamps = addAccount("Stamps", 12);
+    ASSERT_TRUE(officePhone > 0 && shopPhone > 0 && stamps > 0);
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(3, DateType(6, 3, 126), bank, officePhone, -3000);
+    record(3, DateType(7, 3, 126), bank, shopPhone, -2000);
+    record(3, DateType(8, 3, 126), bank, stamps, -50);
+    showMain(1100, 800);
+    ASSERT_TRUE(openGraph());
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* widget = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            widget = p;
+    ASSERT_TRUE(widget);
+    ASSERT_EQ(widget->selectedRange()->name(), QStringLiteral("This Year"));
+    PieChart* pie = widget->pie();
+    // Two sub-accounts of one name are two wedges; the stamps (0.3 %) go into "Other", drawn last.
+    EXPECT_EQ(pie->legendTexts(), (QStringList{"Rent", "Phone", "Phone", "Other", "Total: $150.50"}));
+    ASSERT_EQ(pie->wedges().size(), 4u);
+    EXPECT_EQ(pie->wedges().back().stopAngle, 360);
+    EXPECT_EQ(pie->shown().items[1].accounts.front()->value(u"recNum").toInt(), officePhone);
+    EXPECT_EQ(pie->shown().items[2].accounts.front()->value(u"recNum").toInt(), shopPhone);
+
+    // Resting on the first wedge for a second shows its box.
+    const QPoint rentPoint = pie->pointInWedge(0);
+    QTest::mouseMove(pie, rentPoint + QPoint(-10, 0));
+    QTest::mouseMove(pie, rentPoint);
+    wait(0.5);
+    EXPECT_TRUE(pie->amountBoxText().isEmpty());
+    wait(0.7);
+    EXPECT_EQ(pie->amountBoxText(), QStringLiteral("\n  Rent: 66%\n  $100.00"));
+    if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(
+            testsupport::SaveScreenshot(&main(), {}, QString::fromLocal8Bit(dir) + "/expense-pie.png", true));
+    }
+    // A click on the second Phone opens a Glancereport; a click on the first replaces it.
+    QTest::mouseClick(pie, Qt::LeftButton, {}, pie->pointInWedge(2));
+    turn();
+    QPointer<QObject> first = widget->reportWindow();
+    ASSERT_TRUE(first);
+    QTest::mouseClick(pie, Qt::LeftButton, {}, pie->pointInWedge(1));
+    turn();
+    wait(0.1);
+    ASSERT_TRUE(widget->reportWindow());
+    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+    // The first window was closed.
+    EXPECT_FALSE(first && IsWindow(first.data()));
+
+    // A save of an account only schedules nothing; a check redraws it two seconds later.
+    addAccount("Travel", 12);
+    EXPECT_FALSE(widget->rebuildPending());
+    record(3, DateType(9, 3, 126), bank, rent, -5000);
+    EXPECT_TRUE(widget->rebuildPending());
+    wait(2.3);
+    EXPECT_EQ(pie->legendTexts().last(), QStringLiteral("Total: $200.50"));
+}
+
+TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsAYearEarlier) {
+    const int16_t storage = addSubAccount("Storage", 12, rent);
+    ASSERT_GT(storage, 0);
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(3, DateType(5, 3, 125), bank, rent, -4000);
+    record(3, DateType(9, 3, 125), bank, storage, -1000);
+    showMain(1100, 800);
+    ASSERT_TRUE(openGraph());
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpenseYOYGraphWidget, QPoint(200, 300));
+    turn();
+    CSYOYGraphWidget* widget = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* y = dynamic_cast<CSYOYGraphWidget*>(x.get()))
+            widget = y;
+    ASSERT_TRUE(widget);
+    QComboBox* chooser = widget->accountChooser();
+    const int rentRow = chooser->findText(QStringLiteral("Rent"));
+    ASSERT_GE(rentRow, 0);
+    EXPECT_EQ(chooser->itemText(rentRow + 1), QStringLiteral("Rent:Storage")); // by path name
+    chooser->setCurrentIndex(rentRow);
+    turn();
+    TFCSGraph* graph = widget->graph();
+    ASSERT_EQ(graph->barCount(), 12);
+    EXPECT_EQ(graph->labels().first(), QStringLiteral("Jan")); // no year on these graphs
+    EXPECT_EQ(graph->expenseData()[2], 100.0);                 // this March, right
+    EXPECT_EQ(graph->incomeData()[2], 50.0);                   // last March with the sub-account, left
+    EXPECT_EQ(widget->barRanges()[4], std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    EXPECT_EQ(widget->saveInfo().value(kSavedAccntSelectedIndexKey).toInt(), rentRow);
+
+    // The left bar opens the transactions of the account for last March.
+    const QRect left = graph->barRect(2, true);
+    ASSERT_FALSE(left.isEmpty());
+    QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
+    turn();
+    ASSERT_TRUE(widget->reportWindow());
+    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+
+    // A saved index outside the list chooses the first account.
+    QVariantMap info{{kSavedAccntSelectedIndexKey, 999}};
+    std::unique_ptr<CSWidget> fresh = MakeSnapshotWidget(home::kExpenseYOYGraphWidget, &info);
+    ASSERT_TRUE(fresh);
+    fresh->widgetView();
+    EXPECT_EQ(static_cast<CSYOYGraphWidget*>(fresh.get())->accountChooser()->currentIndex(), 0);
+    fresh->removeObservers();
+}
+
+} // namespace
