@@ -111,12 +111,7 @@ double plainCondense(const QString& path, DateType cutOff) {
 
 struct Company : benchsupport::BenchCompany {
     bool make(int count) {
-        if (!open())
-            return false;
-        insertAccounts({{kBank, 0, 0}, {kExpense, 13, 0}});
-        context().save();
-        close();
-        if (!open())
+        if (!openWithAccounts({{kBank, 0, 0}, {kExpense, 13, 0}}))
             return false;
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
         return storeTransactions(*c, count);

@@ -33,12 +33,7 @@ constexpr int kBank = 1, kExpense = 5;
 
 struct Company : benchsupport::BenchCompany {
     bool make(int count) {
-        if (!open())
-            return false;
-        insertAccounts({{kBank, 0, 0}, {kExpense, 13, 0}});
-        context().save();
-        close();
-        if (!open())
+        if (!openWithAccounts({{kBank, 0, 0}, {kExpense, 13, 0}}))
             return false;
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
         return benchsupport::StoreTwoLineTransactions(*c, count, [](Target& line, int i) {

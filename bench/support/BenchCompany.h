@@ -121,6 +121,15 @@ struct BenchCompany {
             a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
         }
     }
+    // A new file holding only these accounts, saved, and open again as the program's open leaves it.
+    bool openWithAccounts(std::initializer_list<std::tuple<int, int, int>> accounts) {
+        if (!open())
+            return false;
+        insertAccounts(accounts);
+        context().save();
+        close();
+        return open();
+    }
     // Customers 1..count named N<n>; not saved.
     void insertCustomers(int count) {
         for (int n = 1; n <= count; ++n) {
