@@ -24,8 +24,6 @@ class FTimeActivityFType;
 class VehicleTrip;
 class TFCompanyFileDoc;
 
-class Name;
-
 namespace maintenance {
 
 // What the backup before a rebuild answers.
@@ -73,8 +71,6 @@ public:
     bool FindBrokenRelationships(bool fix);
     bool RepairTargetsBeforeItems(bool fix);
     bool VerifyNames(bool fix);
-    // An employee's payroll record: true when it is sound or there is none. Nothing is corrected.
-    bool VerifyTFPEmp(bool fix, const Name& name, int32_t recNum);
     bool VerifyAccnts(bool fix);
     bool VerifyItems(bool fix);
     bool inventoryHistoryIsSound(int16_t item, bool fix);

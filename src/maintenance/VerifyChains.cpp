@@ -87,21 +87,22 @@ struct ChainHeader {
     bool condensed = false;
 };
 
-QByteArray recNumOf(const TableSql& list, const QByteArray& column) {
-    if (column.isEmpty())
-        return "0";
-    return "ifnull((SELECT x." + list.recNum() + " FROM " + list.table() + " x WHERE x.Z_PK = t." + column +
-           "), 0)";
-}
-
-// A column of the row the reference names; `otherwise` without a row or a column.
-QByteArray fieldOf(const TableSql& list, const QByteArray& column, const char* property,
-                   const QByteArray& otherwise = "0") {
-    const QByteArray field = list.isValid() ? list.column(property) : QByteArray();
+// A column of the row the reference `column` names; `otherwise` without a row or a column.
+QByteArray referencedColumn(const TableSql& list, const QByteArray& column, const QByteArray& field,
+                            const QByteArray& otherwise) {
     if (column.isEmpty() || field.isEmpty())
         return otherwise;
     return "ifnull((SELECT x." + field + " FROM " + list.table() + " x WHERE x.Z_PK = t." + column + "), " +
            otherwise + ")";
+}
+
+QByteArray recNumOf(const TableSql& list, const QByteArray& column) {
+    return referencedColumn(list, column, list.recNum(), "0");
+}
+
+QByteArray fieldOf(const TableSql& list, const QByteArray& column, const char* property,
+                   const QByteArray& otherwise = "0") {
+    return referencedColumn(list, column, list.isValid() ? list.column(property) : QByteArray(), otherwise);
 }
 
 QByteArray columnOr(const TableSql& t, const char* property, const QByteArray& otherwise = "0") {

@@ -157,6 +157,44 @@ void checkNameReferences(Name& n, int32_t rec, const NameLists& lists, NameCheck
 
 } // namespace
 
+namespace {
+
+// An employee's payroll record: true when it is sound or there is none. Nothing is corrected.
+bool VerifyTFPEmp(store::TFCoreDataAccess& connection, int32_t recNum, const ValidEntries& payItems) {
+    TFPEmpType r;
+    const int read =
+        DBReadRecord(connection, cEmployeesTableID, uint32_t(recNum), &r, QStringLiteral("recNum"));
+    if (read == kReadNotFound)
+        return true; // no payroll record is sound
+    if (read != kReadFound) {
+        DebugRPrint(8400, 112, recNum);
+        return false;
+    }
+    bool sound = true;
+    const BalType* amounts[] = {&r.salary,       &r.sickHrsRate,     &r.sickAccrued,     &r.sickLimit,
+                                &r.sickUsed,     &r.vacationHrsRate, &r.vacationAccrued, &r.vacationLimit,
+                                &r.vacationUsed, &r.lastCheckHours};
+    for (size_t i = 0; i < std::size(amounts); ++i) {
+        BalType b = *amounts[i];
+        if (!ValidateAmount(&b)) {
+            DebugRPrint(8400, int32_t(114 + i), recNum);
+            sound = false;
+        }
+    }
+    if (qstrnlen(r.stateMisc, sizeof r.stateMisc) > 15) {
+        DebugRPrint(8400, 124, recNum);
+        sound = false;
+    }
+    for (const int16_t item : {r.payItemSWH, r.payItemSDI, r.payItemSUI})
+        if (!payItems.valid(item)) {
+            DebugRPrint(8400, 125, recNum, int32_t(item));
+            sound = false;
+        }
+    return sound;
+}
+
+} // namespace
+
 bool TFVerify::VerifyNames(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyNames")), false, 0);
     EdListType* list = EdListTypeToList(kNamesListID);
@@ -166,6 +204,7 @@ bool TFVerify::VerifyNames(bool fix) {
     EdListConnection& c = lists->utilityConnection();
     const NameLists refs{ValidEntries(storeOf(), "paymentTerms"), ValidEntries(storeOf(), "names"),
                          ValidEntries(storeOf(), "customerTypes"), ValidEntries(storeOf(), "vendorTypes")};
+    const ValidEntries payItems(storeOf(), "payItems");
     QSet<QString> initials;
     initials.reserve(256);
     bool found = false;
@@ -193,7 +232,7 @@ bool TFVerify::VerifyNames(bool fix) {
         check.texts(nameLaterTexts(n), rec);
         checkNameReferences(n, rec, refs, check);
         constexpr int16_t kEmployeeType = 2;
-        if (n.type == kEmployeeType && !VerifyTFPEmp(fix, n, rec))
+        if (n.type == kEmployeeType && !VerifyTFPEmp(connection(), rec, payItems))
             check.found = true;
         if (!amountIsNormal(n.endingBal)) {
             DebugRPrint(8000, 39, rec);
@@ -205,41 +244,6 @@ bool TFVerify::VerifyNames(bool fix) {
         Percent(1);
     }
     return found;
-}
-
-bool TFVerify::VerifyTFPEmp(bool, const Name&, int32_t recNum) {
-    TFPEmpType r;
-    const int read =
-        DBReadRecord(connection(), cEmployeesTableID, uint32_t(recNum), &r, QStringLiteral("recNum"));
-    if (read == kReadNotFound)
-        return true; // no payroll record is sound
-    if (read != kReadFound) {
-        DebugRPrint(8400, 112, recNum);
-        return false;
-    }
-    bool sound = true;
-    const BalType* amounts[] = {&r.salary,       &r.sickHrsRate,     &r.sickAccrued,     &r.sickLimit,
-                                &r.sickUsed,     &r.vacationHrsRate, &r.vacationAccrued, &r.vacationLimit,
-                                &r.vacationUsed, &r.lastCheckHours};
-    for (size_t i = 0; i < std::size(amounts); ++i) {
-        BalType b = *amounts[i];
-        if (!ValidateAmount(&b)) {
-            DebugRPrint(8400, int32_t(114 + i), recNum);
-            sound = false;
-        }
-    }
-    if (qstrnlen(r.stateMisc, sizeof r.stateMisc) > 15) {
-        DebugRPrint(8400, 124, recNum);
-        sound = false;
-    }
-    // Few names are employees: the payroll items are read for each one that has a record.
-    const ValidEntries payItems(storeOf(), "payItems");
-    for (const int16_t item : {r.payItemSWH, r.payItemSDI, r.payItemSUI})
-        if (!payItems.valid(item)) {
-            DebugRPrint(8400, 125, recNum, int32_t(item));
-            sound = false;
-        }
-    return sound;
 }
 
 bool TFVerify::VerifyItems(bool fix) {
