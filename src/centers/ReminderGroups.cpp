@@ -2,9 +2,8 @@
 
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
+#include "core/DateType.h"
 #include "users/UserRights.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -524,11 +523,12 @@ void RemindersModel::notify() const {
         changed();
 }
 
+// In the program's one date form; no date (the stored distant past among them) shows nothing.
 QString ReminderDateText(const QVariant& date) {
-    const QDateTime d = date.toDateTime();
-    if (!date.isValid() || date.isNull() || !d.isValid())
+    if (!date.isValid() || date.isNull())
         return QString();
-    return QLocale().toString(d.toUTC().date(), QLocale::ShortFormat);
+    const DateType day(date.toDateTime());
+    return day.IsZero() ? QString() : DateToNSString(day);
 }
 
 std::vector<ReminderRow> PrintOrder(const ReminderGroup& group) {

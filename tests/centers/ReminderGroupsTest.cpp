@@ -5,6 +5,8 @@
 
 #include "centers/ReminderGroups.h"
 #include "core/DateExt.h"
+#include "core/DateType.h"
+#include "store/StoreValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,3 +295,11 @@ TEST(ReminderGroups, TextFileDelimiters) {
 }
 
 } // namespace
+
+// A reminder's date reads as every date of the program; a line without a date (stored as the distant past)
+// shows none, never the first day of year 1.
+TEST(ReminderGroups, DatesShowInTheProgramsFormAndNoDateShowsNothing) {
+    EXPECT_EQ(centers::ReminderDateText(day(2011, 3, 10)), DateToNSString(DateType(10, 3, 111)));
+    EXPECT_EQ(centers::ReminderDateText(store::dates::distantPast()), QString());
+    EXPECT_EQ(centers::ReminderDateText(QVariant()), QString());
+}
