@@ -193,6 +193,14 @@ SnapshotDefaults DSCSWindowController::defaultsDict() const {
 
 QRect DSCSWindowController::defaultFrame() const {
     QSize size = defaultsDict().size;
+    // The layout's size is the canvas's: the control strip and the window's frame come on top of it, or
+    // the widgets at its top would lie above the canvas.
+    if (QLayout* layout = widget()->layout(); layout && m_canvas) {
+        layout->activate();
+        const QSize decoration = frame().size() - m_canvas->size();
+        if (decoration.width() >= 0 && decoration.height() >= 0)
+            size += decoration;
+    }
     QRect room;
     if (QMdiArea* area = CompanyWindowArea::area(); area && CompanyWindowArea::subWindowOf(widget()))
         room = QRect(QPoint(0, 0), area->viewport()->size());
