@@ -1034,6 +1034,9 @@ FormWinType* RegCreateCustomerUseAccnt(int16_t accountType, int16_t customer, in
     auto crit = accountCriteria(receivable, RegStoredSort(companyUUID(connection), receivable));
     crit->accntCrit.types = uint8_t(accountType);
     crit->nameCrit.crit = customer;
+    // Split lines carry the customer of their source line; the register lists by account, so the
+    // register order stays the fetch order.
+    crit->dupSourceName = true;
     return regCreatePrivate(receivable, oneLine, target, std::move(crit), false, true, nullptr);
 }
 
@@ -1076,6 +1079,7 @@ FormWinType* RegCreateCustomerUseMemorized(TEditType& edit) {
         return nullptr;
     auto crit = accountCriteria(first.accnt > 0 ? first.accnt : receivable, kRegDefaultSort);
     crit->nameCrit.crit = first.name;
+    crit->dupSourceName = true;
     return regCreatePrivate(receivable, false, -1, std::move(crit), false, true, &edit);
 }
 

@@ -425,6 +425,22 @@ TEST_F(RegWindowsTest, LiabilityBalancesAreNegatedAndRedWhenNegative) {
         EXPECT_EQ(RegNeedsNegBalance(int16_t(type), uint8_t(special)), negated) << type << "/" << special;
 }
 
+TEST_F(RegWindowsTest, ACustomerRegisterListsItsCustomersLinesWithoutAnInternalError) {
+    // Invoices on the company's receivables account (10), two for customer 1 and one for 2; their
+    // income lines carry no name.
+    put(1, DateType(3, 4, 124), {{10, 10000, 1}, {3, -10000}});
+    put(1, DateType(4, 4, 124), {{10, 2500, 2}, {3, -2500}});
+    put(1, DateType(5, 4, 124), {{10, 4000, 1}, {3, -4000}});
+    FormWinType* form = RegCreateCustomerUseAccnt(2, 1, -1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the register order is no internal error here";
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg && reg->txList);
+    ASSERT_EQ(reg->txList->count, 2u);
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(14000));
+}
+
 TEST_F(RegWindowsTest, AnotherCustomerRenumbersTheWindow) {
     FormWinType* form = RegCreateCustomerUseAccnt(2, 1, -1);
     ASSERT_TRUE(form);

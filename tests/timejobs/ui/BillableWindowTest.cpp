@@ -236,18 +236,6 @@ protected:
         click(w, kOKButtonID);
     }
 
-    // The customer register's own list reports its sort order as an internal error when it fills (a
-    // fault of the register's list, not of billing); every other alert fails the test.
-    void failShownButRegisterOrder() {
-        alerts.shown.erase(std::remove_if(alerts.shown.begin(), alerts.shown.end(),
-                                          [](const AlertRequest& r) {
-                                              return r.informativeText.contains(
-                                                  QStringLiteral("TxListSearch.cpp"));
-                                          }),
-                           alerts.shown.end());
-        failShown();
-    }
-
     TFCompanyFileDoc* doc = nullptr;
     FormWinType* form = nullptr;
     int16_t lee = 0, timber = 0, dana = 0, framing = 0, bank = 0, materials = 0, markupIncome = 0;
@@ -392,7 +380,7 @@ TEST_F(BillableWindowTest, ACustomerRegisterRecordsTheChosenCostsAsChargesAtOnce
     turn();
     center->logic().handleMenuCommand(centers::CustomerCmd::UseRegister);
     turn();
-    failShownButRegisterOrder();
+    failShown();
     FormWinType* reg = RegFindWindow(true, lee);
     ASSERT_NE(reg, nullptr);
     const int64_t before = sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")).toLongLong();
@@ -415,7 +403,7 @@ TEST_F(BillableWindowTest, ACustomerRegisterRecordsTheChosenCostsAsChargesAtOnce
             chooseEverything(modal, false, "billable-register");
         });
     ASSERT_TRUE(ran);
-    failShownButRegisterOrder();
+    failShown();
     EXPECT_EQ(marks(), "2 2 1");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")).toLongLong(), before + 3)
         << "two charges of time and one of the expense";
