@@ -1040,6 +1040,18 @@ FormWinType* RegCreateCustomerUseAccnt(int16_t accountType, int16_t customer, in
     return regCreatePrivate(receivable, oneLine, target, std::move(crit), false, true, nullptr);
 }
 
+void InstallRegisterHooks() {
+    RegisterHookTable& hooks = RegisterHooks();
+    hooks.customerFromMenu = [](int16_t view) { return FormWinGetWindow(RegCreateCustomerFromMenu(view)); };
+    hooks.customerForCharge = [](TEditType& edit) {
+        return FormWinGetWindow(RegCreateCustomerUseMemorized(edit));
+    };
+    hooks.atLine = [](int16_t account, uint32_t target) {
+        const Accnt* a = accountOf(account);
+        return FormWinGetWindow(RegCreate(account, a && a->isOneLine, int32_t(target)));
+    };
+}
+
 FormWinType* RegCreateCustomer(EdListType* list, int32_t position) {
     if (!list || position <= 0)
         return nullptr;

@@ -117,6 +117,9 @@ RegWindowServices& RegServices();
 
 // ---- Opening and finding registers (each answers the register's window, or nullptr)
 FormWinType* RegCreate(int16_t account, bool isOneLine, int32_t target);
+// Lends the engine the customer register (Enter Statement Charges, a statement charge opened from a list)
+// and the register at a line.
+void InstallRegisterHooks();
 FormWinType* RegCreateAccntWindow(int16_t account);
 // Refused (with the warning) when the current user may not see the account.
 FormWinType* RegAccnt(int16_t account);

@@ -197,7 +197,7 @@ TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand) {
         return open;
     }
     if (view == 25) {
-        return TransServices().regCreateCustomerUseMemorized();
+        return TransServices().regCreateCustomerUseMemorized(nullptr);
     }
     return EditTrans(0, 0, view, nullptr, 0, menuCommand, nullptr);
 }

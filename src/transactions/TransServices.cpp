@@ -93,6 +93,26 @@ bool TransEngineServices::warnDupEstimate() const {
     return PrefGetPref()->warnDupEstimate();
 }
 
+RegisterHookTable& RegisterHooks() {
+    static RegisterHookTable hooks;
+    return hooks;
+}
+
+TFWindowRef TransEngineServices::regCreateCustomerUseMemorized(TEditType* edit) {
+    const RegisterHookTable& hooks = RegisterHooks();
+    // A charge with its customer goes into that customer's register; a blank one opens what the menu
+    // opens.
+    if (edit && edit->newT && !edit->newT->targs.empty() && edit->newT->targs[0].name > 0 &&
+        hooks.customerForCharge)
+        return hooks.customerForCharge(*edit);
+    return hooks.customerFromMenu ? hooks.customerFromMenu(25) : nullptr;
+}
+
+TFWindowRef TransEngineServices::regCreate(int16_t accnt, uint32_t targRecNum) {
+    const auto& hook = RegisterHooks().atLine;
+    return hook ? hook(accnt, targRecNum) : nullptr;
+}
+
 TransEngineServices& TransServices() {
     static TransEngineServices defaults;
     return gServices ? *gServices : defaults;

@@ -59,6 +59,15 @@ enum : int16_t {
     kSpecialEstimates = 14,
 };
 
+// What the register windows lend the engine; each stays empty (no window) until the registers area
+// fills it at start-up.
+struct RegisterHookTable {
+    std::function<TFWindowRef(int16_t view)> customerFromMenu;
+    std::function<TFWindowRef(TEditType& edit)> customerForCharge;
+    std::function<TFWindowRef(int16_t accnt, uint32_t targRecNum)> atLine;
+};
+RegisterHookTable& RegisterHooks();
+
 class TransEngineServices {
 public:
     virtual ~TransEngineServices() = default;
@@ -110,10 +119,11 @@ public:
     virtual int16_t findFirstTaxTarg(const TransType& trans) const;
 
     // ---- Windows (registers, the transfer and estimate windows) and the estimate's own check
-    // The customer register for a new statement charge.
-    virtual TFWindowRef regCreateCustomerUseMemorized() { return nullptr; }
+    // The customer register for a new statement charge: the buffer's customer and charge when it holds
+    // one (a memorized charge being entered), else the register the menu opens.
+    virtual TFWindowRef regCreateCustomerUseMemorized(TEditType* edit);
     // The register of the account, positioned at the line.
-    virtual TFWindowRef regCreate(int16_t accnt, uint32_t targRecNum) { return nullptr; }
+    virtual TFWindowRef regCreate(int16_t accnt, uint32_t targRecNum);
     virtual TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) { return nullptr; }
     virtual TFWindowRef editEstimate(TEditType& edit, uint32_t masterRecNum) { return nullptr; }
     virtual bool validateEstimate(TEditType& edit, bool warn) { return true; }
@@ -201,7 +211,10 @@ public:
     // Whether the window this object opens for a view's new transaction exists (the statement charge's
     // register, the transfer and estimate windows, openOtherForm's forms); the menu command of a view
     // without one is disabled. The service that opens a view's window answers true for it.
-    virtual bool opensFormForView(int16_t view) { return false; }
+    // Statement charges (25) open in the customer register once the registers lend it.
+    virtual bool opensFormForView(int16_t view) {
+        return view == 25 && bool(RegisterHooks().customerFromMenu);
+    }
     // The account the window behind the main window shows, for a new transaction of the account type.
     virtual int16_t accountOfWindowBehind(int16_t accntType) { return 0; }
     // Opens the new-account dialog with the type preset.
@@ -225,4 +238,5 @@ ItemHistTransHookTable& ItemHistTransHooks();
 // The registered services, or the defaults.
 TransEngineServices& TransServices();
 // Not owned; nullptr brings the defaults back.
+
 void SetTransServices(TransEngineServices* services);

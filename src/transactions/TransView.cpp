@@ -378,7 +378,7 @@ bool StatementChargeView::GetWarnDupDocFormatStr(QString* format) {
 TFWindowRef StatementChargeView::EditTrans(TEditType* edit, uint32_t masterRecNum) {
     // Statement charges are edited in the customer register.
     if (masterRecNum == 0) {
-        return TransServices().regCreateCustomerUseMemorized();
+        return TransServices().regCreateCustomerUseMemorized(edit);
     }
     if (!edit || !edit->connection) {
         return nullptr;

@@ -13,6 +13,7 @@
 #include "forms/FormMgr.h"
 #include "kit/KeyWindowActivation.h"
 #include "lists/EdListMTrans.h"
+#include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
 #include "registers/FOReg.h"
 #include "registers/RegEdit.h"
@@ -28,6 +29,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -254,6 +257,34 @@ TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {
     EXPECT_TRUE(memoField->text().startsWith(VoidMemoMarker())) << memoField->text().toStdString();
     testsupport::SaveScreenshot(CompanyWindowArea::frameOf(window), {},
                                 testsupport::BesideTest(QStringLiteral("register-voided-check.png")), true);
+}
+
+// Customers > Enter Statement Charges: warning 633 without customers; with one, its register.
+TEST_F(RegisterWindowsTest, EnterStatementChargesOpensTheFirstCustomersRegister) {
+    ASSERT_GT(addAccount("Accounts Receivable", 1), 0);
+    const auto enterCharges = [this] {
+        QAction* command = main().menuBar()->findChild<QAction*>(QStringLiteral("command310"));
+        ASSERT_TRUE(command);
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+            Q_EMIT menu->aboutToShow();
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        turn();
+    };
+    enterCharges();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_EQ(RegFindWindow(true, 0), nullptr);
+
+    Name n(0);
+    n.name = QStringLiteral("Harbour Cafe");
+    const int16_t customer = write(gpNameList(), 0, n);
+    ASSERT_GT(customer, 0);
+    enterCharges();
+    failShown();
+    FormWinType* reg = RegFindWindow(true, customer);
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(RegGetNameFromWin(FormWinGetWindow(reg)), customer);
 }
 
 // Typing in a stored line switches Record and Restore on with the first key; Restore puts the line back.

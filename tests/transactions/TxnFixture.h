@@ -55,7 +55,7 @@ public:
     int16_t billDueDateDelay() const override { return 30; }
     int16_t invoiceAccnt() const override { return 2; }
     int32_t beginBalsFormNum() const override { return 9100; }
-    TFWindowRef regCreateCustomerUseMemorized() override { return &customerRegister; }
+    TFWindowRef regCreateCustomerUseMemorized(TEditType*) override { return &customerRegister; }
     TFWindowRef regCreate(int16_t accnt, uint32_t targRecNum) override {
         registerOpened = {accnt, targRecNum};
         return &accountRegister;
