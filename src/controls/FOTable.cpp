@@ -303,11 +303,12 @@ FormWord FOTable::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3
         return 1;
     case kObjReveal:
     case kObjShow:
+        // The table first: it shows its footer and edit fields only while its view is still hidden.
+        TableShow(t);
         if (FormViewer* v = formViewer())
             v->setHidden(false);
         if (t->hVScroll)
             t->hVScroll->setVisible(true);
-        TableShow(t);
         TableReinit(t);
         // The bar is a child of the form view already, where it moves with the object.
         if (t->hVScroll)

@@ -231,6 +231,20 @@ protected:
             type(w, kTmExpMarkupAccnt, QStringLiteral("Markup Income"));
         }
         shoot(w, (std::string(pictures) + "-expenses.png").c_str());
+        {
+            // The chosen expenses' total shows below their grid once their tab is shown.
+            auto* table = dynamic_cast<FOTable*>(FormWinGetObj(w, kTmExpExpenseGrid));
+            PeloraTable* g = table ? table->peloraTable() : nullptr;
+            ASSERT_TRUE(g && g->hFooterForm);
+            FormObj* label = FormMgrGetObj(g->hFooterForm.get(), 0);
+            FormObj* total = FormMgrGetObj(g->hFooterForm.get(), 1);
+            ASSERT_TRUE(label && total);
+            EXPECT_FALSE(label->isHidden());
+            EXPECT_FALSE(total->isHidden());
+            QLineEdit* field = testsupport::LineEditOf(total);
+            ASSERT_TRUE(field);
+            EXPECT_EQ(field->text(), QStringLiteral("25.00"));
+        }
         ASSERT_EQ(state->expenses.size(), 1u);
         EXPECT_EQ(state->expenses[0].use, kTmExpChosen);
         click(w, kOKButtonID);
