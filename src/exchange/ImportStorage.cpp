@@ -176,15 +176,15 @@ const LxfDate* GetDate(const LxfRecord& record, uint16_t field) {
     return f ? &f->date : nullptr;
 }
 
-// ---- Storing
-
-namespace {
-
-DateType dateOf(const LxfDate* d) {
+DateType LxfDay(const LxfDate* d) {
     if (!d || d->null)
         return NullDate();
     return DateType(d->day, d->month, d->year);
 }
+
+// ---- Storing
+
+namespace {
 
 QString trimmedCut(const QString& text, int chars) {
     return EdListCutText(text.trimmed(), chars);
@@ -308,6 +308,20 @@ void ImportStorage::store(const LxfRecord& r, LxfError& e) {
         break;
     case 54:
         storePayrollAccount(r, e);
+        break;
+    case 59:
+        storePayItem(r, e);
+        break;
+    case 60:
+        openEmpPay(r, e);
+        break;
+    case 61:
+    case 62:
+    case 63:
+        addEmpPayLine(r);
+        break;
+    case 64:
+        closeEmpPay(e);
         break;
     case 65:
         storeToDo(r, e);
@@ -443,9 +457,9 @@ Name nameFromRecord(const LxfRecord& r, int readerKind, const QString& fullName)
     if (kind == kNameCustomer) {
         n.jobDescription = EdListCutText(GetText(r, 168, 200).trimmed(), 200);
         n.jobStatus = int16_t(GetNumber(r, 170, kValueShort, 0));
-        n.jobStart = dateOf(GetDate(r, 171));
-        n.jobProjectedEnd = dateOf(GetDate(r, 172));
-        n.jobEnd = dateOf(GetDate(r, 173));
+        n.jobStart = LxfDay(GetDate(r, 171));
+        n.jobProjectedEnd = LxfDay(GetDate(r, 172));
+        n.jobEnd = LxfDay(GetDate(r, 173));
     }
     // The address blocks give the street, city, state, postal code and country fields too; the file's
     // note stays the note.
@@ -763,7 +777,7 @@ void ImportStorage::storeToDo(const LxfRecord& r, LxfError& e) {
     ToDo t;
     t.toDoText = text;
     if (const LxfDate* d = GetDate(r, 7); d && !d->null)
-        t.remindDate = QDateTime(DateToQDate(dateOf(d)), QTime(0, 0), QTimeZone::utc());
+        t.remindDate = QDateTime(DateToQDate(LxfDay(d)), QTime(0, 0), QTimeZone::utc());
     t.isDone = GetNumber(r, 348, kValueFlag, 0) != 0;
     writeNew(EdListTypeToList(kToDoListID), 0, t, QString(), e);
 }
@@ -797,7 +811,7 @@ void ImportStorage::openTransaction(const LxfRecord& r, LxfError& e) {
     TransType& t = *edit_->newT;
     const LxfDate* date = GetDate(r, 7);
     // Only a transaction's own date means today when the file gives none.
-    t.date = date ? dateOf(date) : GetSystemDate();
+    t.date = date ? LxfDay(date) : GetSystemDate();
     if (t.date.IsZero())
         t.date = GetSystemDate();
     Target& l0 = t.targs[0];
@@ -823,7 +837,7 @@ void ImportStorage::openTransaction(const LxfRecord& r, LxfError& e) {
     l0.cleared = uint8_t(cleared == 3 ? 1 : cleared == 1 ? 2 : 0);
     l0.toPrint = GetNumber(r, 39, kValueFlag, 0) != 0;
     if (const LxfDate* due = GetDate(r, 54))
-        l0.dueDate = dateOf(due);
+        l0.dueDate = LxfDay(due);
     l0.payMeth = findOrAddPayMethod(GetText(r, 62, 40), e);
     l0.noPost = view == 17;
     l0.isDiscount = GetNumber(r, 92, kValueExtra, 1) == 12;
@@ -834,7 +848,7 @@ void ImportStorage::openTransaction(const LxfRecord& r, LxfError& e) {
     t.terms = findOrAddTerms(GetText(r, 45, 31), e);
     t.via = findOrAddShip(GetText(r, 49, 20), e);
     if (const LxfDate* ship = GetDate(r, 50))
-        t.shipDate = dateOf(ship);
+        t.shipDate = LxfDay(ship);
     t.rep = findOrAddName(GetText(r, 51, 300), 3, e);
     t.fob = EdListCutText(GetText(r, 46, 20), 13);
     t.refDoc = EdListCutText(GetText(r, 53, 20), 19);

@@ -6,8 +6,10 @@
 // the caller holds one).
 
 #include "core/BalType.h"
+#include "core/DateType.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/InterchangeFormat.h"
+#include "records/PayrollDefaults.h"
 
 #include <QHash>
 #include <QString>
@@ -18,6 +20,7 @@
 
 class EdListConnection;
 class EdListType;
+class PayItemType;
 class TEditType;
 
 namespace exchange {
@@ -34,6 +37,8 @@ BalType GetQuantity(const LxfRecord& record, uint16_t field);
 // The value of a numeric, flag or enumeration field; `otherwise` when missing or of another type.
 int64_t GetNumber(const LxfRecord& record, uint16_t field, uint16_t type, int64_t otherwise);
 const LxfDate* GetDate(const LxfRecord& record, uint16_t field);
+// The day of a read date; the null date for none.
+DateType LxfDay(const LxfDate* date);
 
 // The text cut to at most `bytes` bytes of UTF-8, never inside a character.
 QString CutBytes(const QString& text, int bytes);
@@ -82,6 +87,11 @@ private:
     void storeVehicle(const LxfRecord& r, LxfError& e);
     void storeBudget(const LxfRecord& r, LxfError& e);
     void storePayrollAccount(const LxfRecord& r, LxfError& e);
+    void storePayItem(const LxfRecord& r, LxfError& e);
+    int16_t matchPayItem(const PayItemType& item) const;
+    void openEmpPay(const LxfRecord& r, LxfError& e);
+    void addEmpPayLine(const LxfRecord& r);
+    void closeEmpPay(LxfError& e);
     void openTransaction(const LxfRecord& r, LxfError& e);
     void addSplit(const LxfRecord& r, LxfError& e);
     void recordTransaction(const LxfRecord& r, LxfError& e);
@@ -96,6 +106,15 @@ private:
     const KeywordTables& tables_;
     QHash<QString, int16_t> made_; // "list/view/full name" of the entries this import made
     bool addedUnnumbered_ = false;
+    QHash<QString, int16_t> madePayItems_; // "special/case-folded name" of the payroll items made
+    bool localTrackingSeen_ = false;       // the first local tax takes the first local W-2 box
+    // The employee payroll record open from its line 60 to its line 64.
+    struct OpenEmpPay {
+        TFPEmpType record;
+        QString name;
+        int16_t employee = 0; // 0 while the company has no employee of that name
+    };
+    std::unique_ptr<OpenEmpPay> emp_;
     std::unique_ptr<TEditType> edit_;
     struct Group {
         bool open = false;

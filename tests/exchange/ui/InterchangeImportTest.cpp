@@ -8,6 +8,9 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/NameHooks.h"
+#include "payroll/EmpData.h"
+#include "payroll/PayItemList.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
@@ -337,6 +340,79 @@ TEST_F(InterchangeImport, PayrollAccountListsTakeEachAccountOnceAndTenAtMost) {
     EXPECT_EQ(std::count(withholding.begin(), withholding.end(), withholding.front()), 1);
     // An unknown selector counts as the wage list.
     EXPECT_EQ(prefs.prWage()[0], find(kAccntsListID, QStringLiteral("Wages")));
+}
+
+TEST_F(InterchangeImport, PayrollItemsAreMatchedAndEmployeeRecordsWrittenAtTheirEnd) {
+    LxfBuilder b = builder();
+    b.line(59, {{9, "Hourly Wage"}, {285, "HOURLY"}, {286, "20.00"}, {288, "Payroll Expenses"}});
+    // The same name and special code again rewrites the item.
+    b.line(59, {{9, "Hourly Wage"}, {285, "HOURLY"}, {286, "22.50"}, {288, "Payroll Expenses"}});
+    // The tax effects count only for an item that changes gross pay; an unknown text sets the first.
+    b.line(59, {{9, "Health"},
+                {285, "DEDUCTION"},
+                {289, "Health Payable"},
+                {292, "Blue Care"},
+                {294, "Y"},
+                {295, "EFFECT1|EFFECT3|OTHER"}});
+    b.line(59, {{9, "Dues"}, {285, "DEDUCTION"}, {295, "EFFECT2"}});
+    b.line(60, {{9, "Dana Lee"},
+                {300, "0.00"},
+                {301, "WEEKLY"},
+                {317, "MARRIED"},
+                {318, "2"},
+                {320, "VT"},
+                {313, "03/01/2024"},
+                {330, "Y"},
+                {346, "Y"}});
+    b.line(62, {{334, "Hourly Wage"}, {286, "22.50"}});
+    b.line(61, {{334, "No Such Item"}, {286, "5.00"}});
+    b.line(61, {{334, "Health"}, {286, "-40.00"}});
+    b.line(64, {});
+    // A record without its end line stores nothing; a line outside a record changes nothing.
+    b.line(62, {{334, "Hourly Wage"}, {286, "9.00"}});
+    b.line(60, {{9, "Sam Open"}, {301, "MONTHLY"}});
+    ASSERT_EQ(import(b), kImportRead) << reporter.messages.join(u'\n').toStdString();
+
+    PayItemsEdList* items = gpPayItemList();
+    ASSERT_TRUE(items);
+    const int16_t wage = FindPayItemName(QStringLiteral("Hourly Wage"));
+    ASSERT_GT(wage, 0);
+    int named = 0;
+    for (int16_t p = 1; p <= items->count; ++p)
+        if (const PayItemType* e = items->Entry(EdListIndexToItem(items, p, kEdListMainIndex)))
+            named += e->name == QStringLiteral("Hourly Wage");
+    EXPECT_EQ(named, 1);
+    const PayItemType& w = *items->Entry(wage);
+    EXPECT_EQ(w.payItemType, kPayKindHourly);
+    EXPECT_EQ(w.defaultAmount, BalCreate(kBalPositive, 22, 50));
+    EXPECT_EQ(w.expenseAccount, find(kAccntsListID, QStringLiteral("Payroll Expenses")));
+    EXPECT_EQ(w.w2Tracking, 1);
+    const PayItemType& health = *items->Entry(FindPayItemName(QStringLiteral("Health")));
+    EXPECT_EQ(health.payItemType, kPayKindDeduction);
+    EXPECT_EQ(health.taxEffects, (1 << 0) | (1 << 1) | (1 << 3));
+    EXPECT_EQ(health.liabilityAccount, find(kAccntsListID, QStringLiteral("Health Payable")));
+    EXPECT_EQ(health.taxAuthority, find(kNamesListID, QStringLiteral("Blue Care"), 2));
+    EXPECT_EQ(items->Entry(FindPayItemName(QStringLiteral("Dues")))->taxEffects, 0);
+
+    // Dana Lee was added at the end line, with the record the lines built.
+    const int16_t dana = find(kNamesListID, QStringLiteral("Dana Lee"), 3);
+    ASSERT_GT(dana, 0);
+    EXPECT_EQ(find(kNamesListID, QStringLiteral("Sam Open")), 0);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    store::TFCoreDataAccess* access = EdListStoreAccess(c.get());
+    ASSERT_TRUE(access);
+    TFPEmpType record;
+    ASSERT_EQ(TFPReadEmpData(*access, record, dana), kEmpDataFound);
+    EXPECT_EQ(record.payPeriod, 52);
+    EXPECT_EQ(record.fedFilingStatus, 1);
+    EXPECT_EQ(record.fedAllowances, 2);
+    EXPECT_EQ(record.stateSWH, 0) << "a state without its payroll item is cleared";
+    EXPECT_EQ(record.hireDate, DateType(1, 3, 124));
+    EXPECT_EQ(record.taxes, (1u << 0) | (1u << 8));
+    ASSERT_EQ(record.numHourlyPayItems, 1);
+    EXPECT_EQ(record.hourlyPayItems[0].payItem, wage);
+    ASSERT_EQ(record.numCustomPayItems, 1) << "an item not found adds nothing";
+    EXPECT_EQ(record.customPayItems[0].amount, BalCreate(kBalNegative, 40, 0));
 }
 
 TEST_F(InterchangeImport, SilentSuccessHidesOnlyTheSuccessMessage) {
