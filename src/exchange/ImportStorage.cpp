@@ -14,8 +14,10 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
+#include "lists/NEdit.h"
 #include "lists/NameParse.h"
 #include "objects/AddressParser.h"
+#include "payroll/EmpData.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -30,6 +32,7 @@
 
 #include <QStringList>
 #include <QTimeZone>
+#include <optional>
 
 #include <limits>
 
@@ -490,6 +493,12 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
     }
     if (readerKind == 3 && n.last.isEmpty())
         NameSplit(fullName, &n.first, &n.mi, &n.last);
+    // Employees listed by last name are stored under "Last, First M.".
+    if (const Prefs* prefs = PrefGetPref();
+        readerKind == 3 && prefs && prefs->sortEmpByLastName() && !n.last.isEmpty()) {
+        fullName = NameMerge(n.first, n.mi, n.last, true);
+        n.name = EdListCutText(fullName, 40);
+    }
     const int16_t sameKind = existing(list, int16_t(readerKind), fullName);
     if (sameKind > 0) {
         if (e.code != 1)
@@ -519,7 +528,19 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
     // Vendors and employees have no sub-levels.
     if (readerKind == 2 || readerKind == 3)
         fullName.replace(QLatin1Char(':'), QLatin1Char(';'));
-    writeNew(list, int16_t(readerKind), n, fullName, e);
+    const int16_t rec = writeNew(list, int16_t(readerKind), n, fullName, e);
+    if (readerKind == 3 && rec > 0)
+        writeTemplatePayroll(rec, e);
+}
+
+void ImportStorage::writeTemplatePayroll(int16_t employee, LxfError& e) {
+    TFPEmpType payroll;
+    TFPFillFromEmpTemplate(payroll);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection_);
+    connection_->beginTransaction();
+    const bool written = access && TFPWriteEmpData(*access, &payroll, employee);
+    if (!connection_->endTransaction(written) || !written)
+        e.raise(3, kSeverityFatal, false);
 }
 
 int16_t ImportStorage::findOrAddName(const QString& fullName, int readerKind, LxfError& e) {
@@ -541,6 +562,10 @@ int16_t ImportStorage::findOrAddName(const QString& fullName, int readerKind, Lx
 // ---- Items
 
 namespace {
+
+// The item type of the company's special charge item, and its special code.
+constexpr int kImitSpecialCharge = 8;
+constexpr int16_t kSpecialChargeItem = 2;
 
 void fillItem(ImportStorage& s, Item& i, const LxfRecord& r, int imit, LxfError& e) {
     if (const int kind = ItemKindOfImit(imit); kind >= 0)
@@ -592,7 +617,10 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
         return;
     }
     int16_t rec = found;
-    if (found > 0 && !group_.open) {
+    if (imit == kImitSpecialCharge) {
+        // The company's one special charge item takes the line, whatever its name.
+        rec = addSpecialItem(r, imit, e);
+    } else if (found > 0 && !group_.open) {
         Item i = *static_cast<Item*>(list->GetElement(found, connection_));
         fillItem(*this, i, r, imit, e);
         writeExisting(list, 0, found, i, e);
@@ -607,6 +635,37 @@ void ImportStorage::storeItem(const LxfRecord& r, LxfError& e) {
         group_.quantities[size_t(group_.members)] = GetQuantity(r, 56);
         ++group_.members;
     }
+}
+
+int16_t ImportStorage::addSpecialItem(const LxfRecord& r, int imit, LxfError& e) {
+    ItemsEdList* list = gpItemList();
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection_);
+    connection_->beginTransaction();
+    const int32_t found = access ? FindSpecialItem(*access, kSpecialChargeItem) : 0;
+    // A copy: the connection drops the elements it cached when the store transaction ends.
+    std::optional<Item> stored;
+    if (found > 0)
+        if (const auto* element = static_cast<const Item*>(list->GetElement(int16_t(found), connection_)))
+            stored = *element;
+    if (!connection_->endTransaction(stored.has_value()) || !stored) {
+        e.raise(3, kSeverityFatal, false);
+        return 0;
+    }
+    Item read;
+    fillItem(*this, read, r, imit, e);
+    Item i = *stored;
+    i.name = EdListCutText(EdListGetUnqualifiedName(GetText(r, 9, 300)), kItemNameChars);
+    i.desc = read.desc;
+    i.postAccnt = read.postAccnt;
+    i.paymentMethod = read.paymentMethod;
+    i.taxAgency = read.taxAgency;
+    i.taxDistrict = read.taxDistrict;
+    i.salesPrice = read.salesPrice;
+    i.taxable = read.taxable;
+    i.printSubs = read.printSubs;
+    i.isPassedThru = read.isPassedThru;
+    i.custFieldData = read.custFieldData;
+    return writeExisting(list, 0, int16_t(found), i, e) ? int16_t(found) : int16_t(0);
 }
 
 void ImportStorage::closeGroup(int itemKind, LxfError& e) {

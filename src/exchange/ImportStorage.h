@@ -92,10 +92,14 @@ private:
     void openEmpPay(const LxfRecord& r, LxfError& e);
     void addEmpPayLine(const LxfRecord& r);
     void closeEmpPay(LxfError& e);
+    // A new employee's payroll data: the company's template.
+    void writeTemplatePayroll(int16_t employee, LxfError& e);
     void openTransaction(const LxfRecord& r, LxfError& e);
     void addSplit(const LxfRecord& r, LxfError& e);
     void recordTransaction(const LxfRecord& r, LxfError& e);
     void closeGroup(int itemKind, LxfError& e);
+    // The company's special charge item, found or made, takes the line's values; its number, or 0.
+    int16_t addSpecialItem(const LxfRecord& r, int imit, LxfError& e);
     int16_t addSpecialAccount(const LxfRecord& r, int marker, LxfError& e);
     int16_t writeNew(EdListType* list, int16_t view, class EdListItemHdrType& record, const QString& fullName,
                      LxfError& e);

@@ -415,6 +415,43 @@ TEST_F(InterchangeImport, PayrollItemsAreMatchedAndEmployeeRecordsWrittenAtTheir
     EXPECT_EQ(record.customPayItems[0].amount, BalCreate(kBalNegative, 40, 0));
 }
 
+TEST_F(InterchangeImport, NewEmployeesTakeTheTemplateAndTheLastNameOrder) {
+    Prefs& prefs = *PrefGetPref();
+    prefs.setSortEmpByLastName(true);
+    prefs.empTemplate().payPeriod = 12;
+    LxfBuilder b = builder();
+    b.line(13, {{9, "Dana Lee"}, {103, "Dana"}, {105, "Lee"}});
+    ASSERT_EQ(import(b), kImportRead) << reporter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(find(kNamesListID, QStringLiteral("Dana Lee"), 3), 0);
+    const int16_t dana = find(kNamesListID, QStringLiteral("Lee, Dana"), 3);
+    ASSERT_GT(dana, 0);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    TFPEmpType record;
+    ASSERT_EQ(TFPReadEmpData(*EdListStoreAccess(c.get()), record, dana), kEmpDataFound);
+    EXPECT_EQ(record.payPeriod, 12);
+}
+
+TEST_F(InterchangeImport, SpecialChargeLinesUpdateTheOneSpecialItem) {
+    const int before = count(kItemsListID);
+    LxfBuilder b = builder();
+    b.line(15, {{9, "Late Fee"}, {58, "SPECIALCHARGE"}, {59, "5.00"}});
+    b.line(15, {{9, "Handling"}, {58, "SPECIALCHARGE"}, {59, "7.50"}, {177, "Handling fee"}});
+    // Subtotals stay items of their own: the writer writes every subtotal item with this type.
+    b.line(15, {{9, "Sub A"}, {58, "SUBTOTAL"}}).line(15, {{9, "Sub B"}, {58, "SUBTOTAL"}});
+    ASSERT_EQ(import(b), kImportRead) << reporter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(count(kItemsListID), before + 3);
+    EXPECT_EQ(find(kItemsListID, QStringLiteral("Late Fee")), 0);
+    const int16_t special = find(kItemsListID, QStringLiteral("Handling"));
+    ASSERT_GT(special, 0);
+    const Item& handling = entry<Item>(kItemsListID, special);
+    EXPECT_EQ(handling.special, 2);
+    EXPECT_EQ(handling.desc, QStringLiteral("Handling fee"));
+    ASSERT_TRUE(handling.salesPrice);
+    EXPECT_EQ(handling.salesPrice->bal(), BalCreate(kBalPositive, 7, 50));
+    EXPECT_GT(find(kItemsListID, QStringLiteral("Sub A")), 0);
+    EXPECT_GT(find(kItemsListID, QStringLiteral("Sub B")), 0);
+}
+
 TEST_F(InterchangeImport, SilentSuccessHidesOnlyTheSuccessMessage) {
     LxfBuilder ok = builder();
     ok.line(7, {{9, "Quiet"}});
