@@ -1142,6 +1142,17 @@ void EdListRefreshFullPathCache(EdListType* list) {
     list->fullPathStale = false;
 }
 
+void EdListFullPathAdded(EdListType* list, int16_t recNum) {
+    if (!list || list->fullPathStale || !VIEW_HAS_SUBS(list, 0))
+        return;
+    // A new entry moves no other entry's path; a path held twice is left to a full refresh.
+    const QString path = EdListItemToNSString(list, recNum);
+    if (list->fullPathCache.contains(path))
+        list->fullPathStale = true;
+    else
+        list->fullPathCache.insert(path, recNum);
+}
+
 int16_t EdListFullPath2ItemID(EdListType* list, const QString& fullName, int16_t view) {
     if (!list) {
         return -1;

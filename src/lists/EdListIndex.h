@@ -91,4 +91,6 @@ int EdListCompare(EdListType* list, int16_t recNum1, int16_t recNum2);
 QString GetParentName(const QString& fullName);
 QString EdListGetUnqualifiedName(const QString& name);
 void EdListRefreshFullPathCache(EdListType* list);
+// A new entry joins the cache (when the cache is current) instead of making it stale.
+void EdListFullPathAdded(EdListType* list, int16_t recNum);
 int16_t EdListFullPath2ItemID(EdListType* list, const QString& fullName, int16_t view);

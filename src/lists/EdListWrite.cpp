@@ -285,7 +285,10 @@ int32_t EdListWriteElementViewChangedLegacy(EdListType* list, int16_t newView, i
     postListNotice(
         true, NOTIFY_EDLISTCHANGED, kNotificationSourceLocal, rec, list->listId,
         changeRecord(isNew ? 1 : 0, oldView, newView, -1, oldParent, EdListGetParent(nullptr, list, rec)));
-    list->fullPathStale = true;
+    if (isNew)
+        EdListFullPathAdded(list, rec);
+    else
+        list->fullPathStale = true;
     if (EdListView* v = list->View(newView)) {
         v->lastSavedRecNum = rec;
     }
@@ -403,7 +406,10 @@ void ObjMgrUpdateEdListAfterInsert(EdListType* list, int16_t recNum, const EdLis
     }
     postListNotice(true, NOTIFY_EDLISTCHANGED, source, recNum, list->listId,
                    changeRecord(1, view, view, -1, 0, EdListGetParent(nullptr, list, recNum)));
-    list->fullPathStale = true;
+    if (list->updatingFromStore)
+        list->fullPathStale = true;
+    else
+        EdListFullPathAdded(list, recNum);
 }
 
 void ObjMgrUpdateEdListAfterMutate(EdListType* list, int16_t recNum, int16_t oldView, int16_t newView,

@@ -278,8 +278,15 @@ int DisplayOrder::factorySortIndexForEdlistObject(const store::ObjectPtr& object
         return 0;
     const QString own = sortText(*object, attributeKey);
     const DisplayOrderList& list = it->second;
+    const auto before = [&](const store::ObjectPtr& o) {
+        return sortText(*o, attributeKey).compare(own, Qt::CaseInsensitive) < 0;
+    };
+    // A list in factory order is sorted: its place is found by halving, unless empty places (a list
+    // being built) break the order up.
+    if (std::find(list.begin(), list.end(), nullptr) == list.end())
+        return int(std::partition_point(list.begin(), list.end(), before) - list.begin());
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] && sortText(*list[i], attributeKey).compare(own, Qt::CaseInsensitive) >= 0)
+        if (list[i] && !before(list[i]))
             return int(i);
     return int(list.size());
 }

@@ -1,5 +1,6 @@
 #include "objects/EdListProxyUpdate.h"
 
+#include "core/RunLoop.h"
 #include "lists/EdList.h"
 #include "lists/EdListWrite.h"
 #include "objects/ObjectsMgr.h"
@@ -445,8 +446,29 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         }
     }
 
-    // Each entity's order is saved once, however many of its entries changed.
+    // Each entity's order is saved once, however many of its entries changed, and once for a run of
+    // saves (an import writes thousands of entries, each its own save): at the next turn of the event
+    // loop, or when the company closes.
     for (const store::EntityDesc* e : orderChanged)
+        if (std::find(m_orderPending.begin(), m_orderPending.end(), e) == m_orderPending.end())
+            m_orderPending.push_back(e);
+    if (!m_orderPending.empty() && !m_orderSaveQueued) {
+        m_orderSaveQueued = true;
+        RunLoop::performInDefaultMode([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock())
+                savePendingDisplayOrders();
+        });
+    }
+}
+
+void ObjectsMgr::savePendingDisplayOrders() {
+    m_orderSaveQueued = false;
+    std::vector<const store::EntityDesc*> pending;
+    pending.swap(m_orderPending);
+    if (!m_doc)
+        return;
+    DisplayOrderSettings& settings = m_doc->displayOrderSettings();
+    for (const store::EntityDesc* e : pending)
         if (const DisplayOrderMap* map = GetDisplayOrderMapForEdlistEntity(e->name))
             if (!DisplayOrder::saveDisplayOrderMap(*map, *e, settings))
                 qWarning().noquote() << "objects: the display order of" << e->name << "could not be saved";

@@ -210,6 +210,7 @@ void ObjectsMgr::handleClosure() {
     // A running session ends first: it still reads and writes the company.
     if (m_sync)
         m_sync->closeSystem();
+    savePendingDisplayOrders();
     removeObserverCoreDataContextNotifications();
     if (m_closeToken) {
         NotificationCenter::defaultCenter().removeObserver(m_closeToken);

@@ -185,6 +185,8 @@ private:
     void storeDeleteCounts(const EdListType& list);
     void setObserving(bool on);
     void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
+    // Writes the display orders that changed since the last write.
+    void savePendingDisplayOrders();
 
     ObjectsMgrDocument* m_doc = nullptr;
     std::unique_ptr<ContactsSyncClient> m_sync;
@@ -198,6 +200,9 @@ private:
     std::unique_ptr<StoreSaveBridge> m_bridge;
     QHash<qint16, EdListItemPtr> m_mileageRates, m_vehicleTrips;
     std::map<QString, DisplayOrderMap> m_displayOrders;
+    std::vector<const store::EntityDesc*> m_orderPending; // orders changed and not yet written
+    bool m_orderSaveQueued = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the queued write
 
     NoticePoster m_poster;
     const void* m_document = nullptr;

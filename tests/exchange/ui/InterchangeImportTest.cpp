@@ -18,6 +18,7 @@
 #include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
+#include "users/UsersMgr.h"
 
 using namespace exchangetest;
 using exchange::kImportRead;
@@ -256,6 +257,26 @@ TEST_F(InterchangeImport, TransactionsAreRecordedWhole) {
     ASSERT_GT(design, 0);
     EXPECT_EQ(entry<Item>(kItemsListID, design).type, kItemService);
     EXPECT_GT(find(kNamesListID, QStringLiteral("Cafe"), 1), 0);
+}
+
+TEST_F(InterchangeImport, ATransactionInTheClosedPeriodIsRefusedAndTheRestRecorded) {
+    UsersMgr& users = UsersMgr::sharedInstance();
+    ASSERT_TRUE(users.setClosingDate(QDate(2012, 3, 10), QStringLiteral("closing")));
+    LxfBuilder b = builder();
+    b.line(5, {{9, "Receivables"}, {12, "AR"}}).line(5, {{9, "Sales"}, {12, "INCOME"}});
+    for (const char* date : {"3/4/12", "3/15/12"}) {
+        b.line(21, {{35, "INVOICE"}, {7, date}, {23, "Receivables"}, {9, "Cafe"}, {24, "10.00"}});
+        b.line(22, {{23, "Sales"}, {24, "-10.00"}});
+        b.line(23, {});
+    }
+    const int64_t before = GetTotalTransactions();
+    const int result = import(b);
+    EXPECT_TRUE(users.setClosingDate(QDate(), QString()));
+    EXPECT_EQ(result, kImportRead);
+    ASSERT_EQ(reporter.raised.size(), 1u);
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), 22);
+    EXPECT_EQ(std::get<1>(reporter.raised[0]), exchange::kSeverityAsk);
+    EXPECT_EQ(GetTotalTransactions(), before + 1);
 }
 
 TEST_F(InterchangeImport, BudgetsAreSetAndCleared) {

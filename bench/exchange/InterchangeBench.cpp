@@ -1,0 +1,193 @@
+// The interchange file both ways, through the program started as it starts and a company it made:
+// importing a file of 10,000 names, 2,000 items and 10,000 to 100,000 two-line invoices (File > Import
+// without its panels) against storing the same number of two-line transactions straight through the
+// transaction write path into another new company (aim: within 1.5x); then exporting everything of the
+// imported company against the sqlite3 shell writing the same lines and headers as tab-separated text
+// (aim: within 3x). Both should grow linearly: the times are printed per size.
+//
+// TF_BENCH_COUNT replaces the three transaction counts with one for a quick run; TF_BENCH_DIR chooses the
+// folder of the company files.
+
+#include "exchange/support/LxfBuilder.h"
+#include "support/BenchCompany.h"
+#include "support/TwoLineTransactions.h"
+
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "exchange/CImportLXF.h"
+#include "exchange/ImportCommand.h"
+#include "exchange/InterchangeWriter.h"
+#include "exchange/KeywordTables.h"
+#include "program/ui/ProgramStartUp.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransQueries.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kNames = 10000;
+constexpr int kItems = 2000;
+
+// Errors are counted, never shown; the import goes on.
+class CountingReporter : public exchange::ErrorReporter {
+public:
+    bool report(const exchange::LxfError&) override {
+        ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+bool newCompany(const QString& file) {
+    if (TFCompanyFileDoc::currentCompanyDoc())
+        QueryCloseSystem(false, false, false);
+    turn();
+    QFile::remove(file);
+    companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
+                                                      const QString&) { return file; };
+    const bool made = TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench"));
+    turn();
+    return made && TFCompanyFileDoc::currentCompanyDoc();
+}
+
+// The file: accounts, names, items, then the invoices, each a header line and one split line.
+bool writeFile(const QString& path, int transactions) {
+    exchangetest::LxfBuilder b(exchange::ProgramKeywordTables());
+    b.line(5, {{9, "Receivables"}, {12, "AR"}}).line(5, {{9, "Sales"}, {12, "INCOME"}});
+    for (int n = 1; n <= kNames; ++n)
+        b.line(9, {{9, "Customer " + QByteArray::number(n)}});
+    for (int i = 1; i <= kItems; ++i)
+        b.line(15, {{9, "Item " + QByteArray::number(i)}, {58, "SERVICE"}, {59, "100.00"}, {23, "Sales"}});
+    for (int t = 0; t < transactions; ++t) {
+        const QByteArray date = QByteArray::number(1 + (t / 28) % 12) + '/' + QByteArray::number(1 + t % 28) +
+                                "/2012";
+        b.line(21, {{35, "INVOICE"},
+                    {7, date},
+                    {23, "Receivables"},
+                    {9, "Customer " + QByteArray::number(1 + t % kNames)},
+                    {24, "100.00"}});
+        b.line(22, {{23, "Sales"}, {24, "-100.00"}, {57, "Item " + QByteArray::number(1 + t % kItems)}});
+        b.line(23, {});
+    }
+    return b.save(path);
+}
+
+// The same number of two-line transactions written through the transaction write path.
+double storeDirectly(int transactions) {
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    QElapsedTimer t;
+    t.start();
+    const bool stored = benchsupport::StoreTwoLineTransactions(*c, transactions, [](Target& line, int i) {
+        line.view = 4;
+        line.accnt = int16_t(i == 0 ? 1 : 2);
+    });
+    const double ms = msSince(t);
+    return stored ? ms : -1;
+}
+
+// The sqlite3 shell writing the lines and headers as tab-separated text.
+double shellExport(const QString& company, const QString& out) {
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.setStandardOutputFile(out);
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-readonly"), QStringLiteral("-separator"), QStringLiteral("\t"), company,
+                 QStringLiteral("SELECT ZRECNUM, ZDATE, ZAMOUNT, ZMEMO, ZACCNTMO, ZNAMEMO, ZITEMMO FROM ZTARGS;"
+                                "SELECT ZRECNUM, ZDATE, ZTRANSNUM FROM ZMASTERS;"
+                                "SELECT ZRECNUM, ZNAME FROM ZNAMES;"
+                                "SELECT ZRECNUM, ZNAME FROM ZITEMS;")});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+        return -1;
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folderTemplate = benchsupport::BenchFolderTemplate("interchange-bench");
+    QTemporaryDir dir(folderTemplate);
+    if (!dir.isValid())
+        return 1;
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    program::Program program;
+    if (!program.start())
+        return 1;
+    ScriptedAlertPresenter alerts;
+    SetAlertPresenter(&alerts);
+    CountingReporter reporter;
+    exchange::SetErrorReporter(&reporter);
+
+    std::printf("%-8s %12s %12s %7s %12s %12s %7s %6s\n", "count", "import ms", "direct ms", "ratio",
+                "export ms", "sqlite3 ms", "ratio", "errors");
+    for (const int count : benchsupport::BenchSizes({10000, 30000, 100000})) {
+        const QString file = dir.filePath(QStringLiteral("in-%1.lxf").arg(count));
+        if (!writeFile(file, count))
+            return 1;
+        const QString direct = dir.filePath(QStringLiteral("Direct-%1.tf2012").arg(count));
+        if (!newCompany(direct))
+            return 1;
+        const double directMs = storeDirectly(count);
+
+        const QString company = dir.filePath(QStringLiteral("Imported-%1.tf2012").arg(count));
+        if (!newCompany(company))
+            return 1;
+        reporter.count = 0;
+        QElapsedTimer t;
+        t.start();
+        const int result = exchange::DoImport(file, true, false);
+        const double importMs = msSince(t);
+        turn();
+        if (result != exchange::kImportRead || GetTotalTransactions() < count) {
+            std::fprintf(stderr, "import of %d: result %d, %lld transactions\n", count, result,
+                         static_cast<long long>(GetTotalTransactions()));
+            return 1;
+        }
+
+        exchange::WhatToExport everything;
+        everything.everything();
+        const QString out = dir.filePath(QStringLiteral("out-%1.lxf").arg(count));
+        t.restart();
+        const exchange::ExportOutcome exported =
+            exchange::ExportImpl(everything, out, exchange::ProgramKeywordTables(), false);
+        const double exportMs = msSince(t);
+        QueryCloseSystem(false, false, false);
+        turn();
+        const double shellMs = shellExport(company, dir.filePath(QStringLiteral("shell-%1.txt").arg(count)));
+        if (exported.failed || exported.stopped)
+            std::fprintf(stderr, "export of %d failed\n", count);
+        std::printf("%-8d %12.0f %12.0f %7.2f %12.0f %12.0f %7.2f %6d\n", count, importMs, directMs,
+                    directMs > 0 ? importMs / directMs : 0.0, exportMs, shellMs,
+                    shellMs > 0 ? exportMs / shellMs : 0.0, reporter.count);
+        std::fflush(stdout);
+    }
+    exchange::SetErrorReporter(nullptr);
+    SetAlertPresenter(nullptr);
+    program.terminate();
+    return 0;
+}
