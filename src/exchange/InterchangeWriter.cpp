@@ -13,6 +13,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
@@ -25,6 +26,7 @@
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
+#include "transactions/Links.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
@@ -802,6 +804,43 @@ private:
 
 } // namespace
 
+int64_t ExportProgressTotal(const WhatToExport& what) {
+    const auto& b = what.bytes;
+    int64_t total = 0;
+    static constexpr std::pair<int, int16_t> kLists[] = {{kExportAccounts, kAccntsListID},
+                                                         {kExportCustomerTypes, kCustomerTypesListID},
+                                                         {kExportVendorTypes, kVendorTypesListID},
+                                                         {kExportClasses, kClassesListID},
+                                                         {kExportItems, kItemsListID},
+                                                         {kExportPayrollItems, kPayItemsListID},
+                                                         {kExportTerms, kTermsListID},
+                                                         {kExportPayMethods, kPayMethodsListID},
+                                                         {kExportShipMethods, kShipListID},
+                                                         {kExportMessages, kMemosListID},
+                                                         {kExportMemorizedReports, kMemRptsListID},
+                                                         {kExportToDos, kToDoListID},
+                                                         {kExportVehicles, kVehiclesListID}};
+    for (const auto& [byte, listId] : kLists)
+        if (b[size_t(byte)])
+            total += entries(listId);
+    // Names by kind: views 1 to 4 are customers and jobs, vendors, employees and other names.
+    if (EdListType* names = EdListTypeToList(kNamesListID))
+        for (int kind = 0; kind < 4; ++kind)
+            if (b[size_t(kExportCustomers + kind)])
+                total += EdListViewSize(names, int16_t(kind + 1));
+    if (b[0] == 0)
+        total += 5 * GetTotalTransactions() + GetTotalLinks();
+    if (b[kExportBudgets])
+        if (EdListDocumentStore* store = EdListCurrentStore())
+            if (store::TFCoreDataAccess* access = EdListStoreAccess(&store->utilityConnection()))
+                total += access->managedObjectContext()->count(store::FetchRequest(cBudgetsTableID));
+    if (b[kExportPayrollLists]) {
+        const auto& slots = PrefGetPref()->prWage();
+        total += std::count_if(slots.begin(), slots.end(), [](int16_t a) { return a != 0; });
+    }
+    return total;
+}
+
 ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const KeywordTables& tables,
                          bool showProgress) {
     ExportOutcome out;
@@ -812,15 +851,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
         return out;
     }
     const auto& b = what.bytes;
-    const bool all = b[0] == 0;
-    out.total =
-        (b[kExportAccounts] ? entries(kAccntsListID) : 0) + (b[kExportItems] ? entries(kItemsListID) : 0) +
-        (b[kExportClasses] ? entries(kClassesListID) : 0) + (b[kExportTerms] ? entries(kTermsListID) : 0) +
-        (b[kExportCustomers] || b[kExportVendors] || b[kExportEmployees] || b[kExportOtherNames]
-             ? entries(kNamesListID)
-             : 0) +
-        (b[kExportToDos] ? entries(kToDoListID) : 0) + (b[kExportVehicles] ? entries(kVehiclesListID) : 0) +
-        (all ? 5 * GetTotalTransactions() : 0);
+    out.total = ExportProgressTotal(what);
     const PrefsOff prefsOff;
     Export e(file, tables, showProgress);
     e.start(out.total);
@@ -839,7 +870,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
     ok = ok && (!b[kExportMessages] || e.simple(kMemosListID, 20));
     ok = ok && (!b[kExportTerms] || e.terms());
     ok = ok && (!b[kExportBudgets] || e.budgets());
-    ok = ok && (!all || e.transactions());
+    ok = ok && (b[0] != 0 || e.transactions());
     ok = ok && (!b[kExportToDos] || e.toDos());
     ok = ok && (!b[kExportVehicles] || e.vehicles());
     e.end();

@@ -63,6 +63,9 @@ struct ExportOutcome {
 // Writes the file (a temporary file beside it, renamed when everything was written; removed otherwise).
 ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const KeywordTables& tables,
                          bool showProgress = true);
+// The export's progress range: the entries of every chosen list (names by kind), for everything five
+// steps a transaction and one a link, the budgets and the filled payroll account slots.
+int64_t ExportProgressTotal(const WhatToExport& what);
 
 // What the export command needs of the windows: the list dialog (false when cancelled) and the save panel
 // (empty when cancelled); filled by the panels at start-up.

@@ -138,6 +138,18 @@ TEST_F(InterchangeExport, OnlyVendorsWritesTheHeaderAndTheVendors) {
     EXPECT_TRUE(lines[4].startsWith(tables().lineKeyword(11) + "\tPaper Mill\t"));
 }
 
+TEST_F(InterchangeExport, TheProgressRangeCountsEachChosenKindOfName) {
+    fillCompany();
+    // Two vendors; two customers (one a job); the budget; the two invoices are ten steps, no link.
+    EXPECT_EQ(exchange::ExportProgressTotal(only({exchange::kExportVendors})), 2);
+    EXPECT_EQ(exchange::ExportProgressTotal(only({exchange::kExportCustomers, exchange::kExportBudgets})), 3);
+    WhatToExport everything;
+    everything.everything();
+    WhatToExport lists = everything;
+    lists.bytes[0] = 1;
+    EXPECT_EQ(exchange::ExportProgressTotal(everything) - exchange::ExportProgressTotal(lists), 10);
+}
+
 TEST_F(InterchangeExport, TextAmountAndDateRules) {
     fillCompany();
     SystemMetrics& metrics = *TFGetSystemMets();
