@@ -51,11 +51,12 @@ std::vector<uint16_t> MemoryKeywordTables::defaultColumns(int lineType) const {
     return lineType >= 0 && lineType < kLineTypeCount ? lines_[lineType].columns : std::vector<uint16_t>();
 }
 
-std::vector<FieldKeyword> MemoryKeywordTables::fields(int lineType) const {
-    return lineType >= 0 && lineType < kLineTypeCount ? lines_[lineType].fields : std::vector<FieldKeyword>();
+const std::vector<FieldKeyword>& MemoryKeywordTables::fields(int lineType) const {
+    static const std::vector<FieldKeyword> none;
+    return lineType >= 0 && lineType < kLineTypeCount ? lines_[lineType].fields : none;
 }
 
-std::vector<EnumEntry> MemoryKeywordTables::enumeration(EnumTable table) const {
+const std::vector<EnumEntry>& MemoryKeywordTables::enumeration(EnumTable table) const {
     return enums_[int(table)];
 }
 

@@ -33,8 +33,9 @@ public:
     // Empty: the line type has no keyword and cannot appear in a file.
     virtual QByteArray lineKeyword(int lineType) const = 0;
     virtual std::vector<uint16_t> defaultColumns(int lineType) const = 0;
-    virtual std::vector<FieldKeyword> fields(int lineType) const = 0;
-    virtual std::vector<EnumEntry> enumeration(EnumTable table) const = 0;
+    // The tables themselves, read for every field of every line: no copies.
+    virtual const std::vector<FieldKeyword>& fields(int lineType) const = 0;
+    virtual const std::vector<EnumEntry>& enumeration(EnumTable table) const = 0;
 
     // Lookups built on the above.
     // 0 when the text is not in the table.
@@ -59,8 +60,8 @@ public:
 
     QByteArray lineKeyword(int lineType) const override;
     std::vector<uint16_t> defaultColumns(int lineType) const override;
-    std::vector<FieldKeyword> fields(int lineType) const override;
-    std::vector<EnumEntry> enumeration(EnumTable table) const override;
+    const std::vector<FieldKeyword>& fields(int lineType) const override;
+    const std::vector<EnumEntry>& enumeration(EnumTable table) const override;
 
 private:
     struct Line {
