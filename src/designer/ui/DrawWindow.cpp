@@ -7,6 +7,7 @@
 #include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
+#include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
 #include "designer/ui/FormwrightStartUp.h"
 
@@ -191,6 +192,8 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
         setUpForPrintInfo(nullptr);
     });
     connect(m_canvas, &SKTGraphicView::documentClosing, this, [this] {
+        // The palette's rows let go of the fields while the document still holds them.
+        delete m_fieldsPalette;
         m_document = nullptr;
         hide();
         deleteLater();
@@ -203,7 +206,11 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
     });
     toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
     // The stamp state changes only through undo steps.
-    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] { setupStampDrawing(); });
+    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] {
+        setupStampDrawing();
+        if (m_fieldsPalette)
+            m_fieldsPalette->refreshRows();
+    });
     m_lastDocumentSize = document.documentSize();
     Windows().push_back(this);
     resize(windowExtra() + MaximumContentSize(document.documentSize(), 1.0, 0, 0).toSize());
@@ -217,8 +224,7 @@ void SKTDrawWindowController::setupToolbar() {
     m_toolbar->setMovable(false);
     m_toolbar->setIconSize(QSize(32, 32));
     const QHash<QString, std::function<void()>> actions{
-        // The fields palette is not built yet: its item does nothing.
-        {QStringLiteral("Fields"), [] {}},
+        {QStringLiteral("Fields"), [this] { toggleFieldsPalette(); }},
         {QStringLiteral("Format"),
          [] { FormattingPaletteWindowController::sharedInstance().toggleFormattingPalette(); }},
         {QStringLiteral("Add Image"), [this] { addImage(); }},
@@ -390,6 +396,38 @@ void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
     setupStampDrawing();
 }
 
+// ---- Fields palette
+
+void SKTDrawWindowController::toggleFieldsPalette() {
+    if (m_fieldsPalette) {
+        m_fieldsPalette->close();
+        m_fieldsPalette = nullptr;
+    } else if (m_document) {
+        m_fieldsPalette = new DataFieldPaletteWindowController(this);
+        m_fieldsPalette->setWindowTitle(m_document->getPalleteTitle());
+        m_fieldsPalette->setCurrentDocument(m_document);
+        m_fieldsPalette->show();
+    }
+    Defaults().setObject(QStringLiteral("fields_palette_closed"), !m_fieldsPalette);
+}
+
+void SKTDrawWindowController::reloadFieldsPalette() {
+    if (m_fieldsPalette)
+        m_fieldsPalette->setCurrentDocument(m_document);
+}
+
+void SKTDrawWindowController::becomeMain() {
+    // Another template window's palette goes while this one is in front.
+    for (SKTDrawWindowController* w : Windows())
+        if (w != this && w->m_fieldsPalette)
+            w->m_fieldsPalette->hideWindow();
+    const bool closed = Defaults().boolForKey(QStringLiteral("fields_palette_closed"));
+    if (closed == bool(m_fieldsPalette))
+        toggleFieldsPalette();
+    if (m_fieldsPalette && !m_fieldsPalette->isVisible())
+        m_fieldsPalette->show();
+}
+
 // ---- Grid strip
 
 void SKTDrawWindowController::toggleGridToolbar() {
@@ -540,6 +578,7 @@ bool SKTDrawWindowController::cropAction() {
 
 void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
     FormwrightProgram* program = FormwrightProgram::current();
+    const bool paletteOpen = m_fieldsPalette;
     if (m_document && program) {
         m_canvas->endEditing();
         if (!program->delegate().saveDocumentModally(*m_document)) {
@@ -551,6 +590,8 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
         program->delegate().closeDocument(doc);
     }
     event->accept();
+    Defaults().setObject(QStringLiteral("fields_palette_closed"), !paletteOpen);
+    delete m_fieldsPalette;
     // The palette falls back to no selection, and goes while no template window is left.
     if (FormattingPaletteWindowController::exists()) {
         FormattingPaletteWindowController::sharedInstance().handleSelectionChange(nullptr);
@@ -563,6 +604,7 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
 void SKTDrawWindowController::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
         LastUsed() = this;
+        becomeMain();
         FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
         palette.restoreFormattingPalette();
         palette.handleSelectionChange(m_canvas);

@@ -5,8 +5,10 @@
 // preview and the guides added from the menu. The canvas reaches it only through CanvasController.
 
 #include "designer/ui/CanvasView.h"
+#include "designer/ui/FieldsPalette.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QToolBar;
@@ -45,6 +47,13 @@ public:
     void setUpForPrintInfo() override { setUpForPrintInfo(nullptr); }
     void printInfoDidChange(const PrintInfo& info) override { setUpForPrintInfo(&info); }
     void documentReadComplete() override { setupStampDrawing(); }
+    void reloadFieldsPalette() override;
+
+    // ---- Fields palette: this window's own, open while the user keeps it open ("fields_palette_closed").
+    void toggleFieldsPalette();
+    DataFieldPaletteWindowController* getFieldsPalette() const { return m_fieldsPalette; }
+    // The palette closed itself: forgotten, the default left as it set it.
+    void palletteDidClose() { m_fieldsPalette = nullptr; }
 
     // ---- Zoom
     double zoomFactor() const { return m_zoomFactor; }
@@ -85,6 +94,7 @@ protected:
 private:
     explicit SKTDrawWindowController(SKTDrawDocument& document);
     void setupToolbar();
+    void becomeMain();
     void setUpGraphicView();
     void applyGridToolbarDefault();
     void finishGridAnimation();
@@ -95,6 +105,7 @@ private:
     AttachingSlider* m_slider;
     TFGridToolbar* m_gridToolbar;
     QToolBar* m_toolbar = nullptr;
+    QPointer<DataFieldPaletteWindowController> m_fieldsPalette;
     int m_tool = 0;
     double m_zoomFactor = 1.0;
     bool m_gridToolbarIsAnimating = false;

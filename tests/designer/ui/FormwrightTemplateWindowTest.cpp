@@ -13,9 +13,12 @@
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
 #include "designer/ui/DrawWindow.h"
+#include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
+#include "designer/ui/TemplateDialogs.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -510,6 +514,163 @@ TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndCha
     other->toolbarItem("Format")->trigger();
     EXPECT_FALSE(palette.isVisible());
     EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+}
+
+} // namespace
+
+namespace {
+
+// The open, non-modal Save sheet.
+TFSaveSheetController* SaveSheet() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<TFSaveSheetController*>(w); sheet && sheet->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheFieldsPalettePutsFieldsOnThePageRenamesThemAndSetsTheStamp) {
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w);
+    SKTDrawDocument& doc = *w->document();
+    // Never closed by the user, the palette opens with the window, titled for the form type.
+    DataFieldPaletteWindowController* palette = w->getFieldsPalette();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->windowTitle(), doc.getPalleteTitle());
+    // Pane 0 shows the header's 13 fields in 7 rows, the left column first.
+    EXPECT_EQ(palette->pane(0)->findChildren<DataFieldView*>().size(), 13u);
+    DataFieldView* date = palette->rowOfField(1);
+    DataFieldView* po = palette->rowOfField(9);
+    DataFieldView* eighth = palette->rowOfField(15); // "Rep", the first of the right column
+    ASSERT_TRUE(date && po && eighth);
+    EXPECT_EQ(date->pos(), QPoint(20, 2));
+    EXPECT_EQ(po->pos(), QPoint(20, 2 + 4 * 22));
+    EXPECT_EQ(eighth->pos(), QPoint(252, 2));
+    EXPECT_TRUE(palette->pane(4)->isEnabled());
+    EXPECT_TRUE(palette->pane(1)->isEnabled());
+
+    // Ticking "P.O. No." puts its printed field on the page; undo takes it off and unticks the row.
+    EXPECT_EQ(po->textField()->text(), "P.O. No.");
+    po->printSwitch()->click();
+    const auto onPage = [&doc](int number) {
+        return std::count_if(doc.graphics().begin(), doc.graphics().end(),
+                             [number](const GraphicPtr& g) { return g->fieldNumber() == number; });
+    };
+    EXPECT_EQ(onPage(9), 1);
+    EXPECT_TRUE(doc.fieldWithNumber(9)->print());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_EQ(onPage(9), 0);
+    EXPECT_FALSE(po->printSwitch()->isChecked());
+    EXPECT_TRUE(program->perform("redo:"));
+    EXPECT_EQ(onPage(9), 1);
+    EXPECT_TRUE(po->printSwitch()->isChecked());
+    // Deleted on the page, its row unticks too.
+    w->canvas()->clearSelection();
+    for (const GraphicPtr& g : doc.graphics())
+        if (g->fieldNumber() == 9)
+            w->canvas()->selectGraphic(g.get());
+    w->canvas()->deleteSelection();
+    EXPECT_FALSE(po->printSwitch()->isChecked());
+    po->printSwitch()->click();
+    // The screen switch and the label: typed into the row, the field and its graphic take it.
+    po->screenSwitch()->click();
+    EXPECT_TRUE(doc.fieldWithNumber(9)->showScreenEntry());
+    po->textField()->selectAll();
+    QTest::keyClicks(po->textField(), "Order");
+    EXPECT_EQ(doc.fieldWithNumber(9)->label(), "Order");
+    EXPECT_EQ(po->textField()->placeholderText(), "P.O. No.");
+
+    // The stamp radio is a named step; undo moves the radio back.
+    palette->stampRadio()->button(2)->click();
+    EXPECT_EQ(doc.statusStampState(), 2);
+    EXPECT_EQ(doc.undoManager().undoText(), "Set Status Stamp To Large");
+    EXPECT_FALSE(w->canvas()->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_TRUE(palette->stampRadio()->button(0)->isChecked());
+    EXPECT_TRUE(program->perform("redo:"));
+    EXPECT_TRUE(palette->stampRadio()->button(2)->isChecked());
+    EXPECT_TRUE(palette->stampPreviewButton()->isChecked());
+    palette->stampPreviewButton()->click();
+    EXPECT_FALSE(doc.statusStampPreviewed());
+    EXPECT_EQ(doc.undoManager().undoText(), "Toggle Status Stamp Preview");
+    palette->stampPreviewButton()->click();
+
+    // The screenshot with both palettes beside the window.
+    FormattingPaletteWindowController& format = FormattingPaletteWindowController::sharedInstance();
+    format.openFormattingPalette();
+    w->move(0, 0);
+    palette->move(w->frameGeometry().right() + 8, 0);
+    format.move(palette->frameGeometry().right() + 8, 0);
+    shoot(w, "formwright-template-window-palettes.png", {palette, &format});
+    format.hidePalette();
+
+    // Save As: the template text the main program receives carries the renamed field on the page.
+    EXPECT_TRUE(program->perform("saveDocumentAs:"));
+    TFSaveSheetController* sheet = SaveSheet();
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setText("My Invoice");
+    sheet->okButton()->click();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].name, "My Invoice");
+    SKTDrawDocument saved(1);
+    ASSERT_TRUE(saved.readFromData(saves[0].text));
+    ASSERT_TRUE(saved.fieldWithNumber(9));
+    EXPECT_TRUE(saved.fieldWithNumber(9)->print());
+    EXPECT_TRUE(saved.fieldWithNumber(9)->showScreenEntry());
+    EXPECT_EQ(saved.fieldWithNumber(9)->label(), "Order");
+    EXPECT_EQ(saved.statusStampState(), 2);
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheFieldsPaletteStaysClosedOnceClosedAndFollowsTheFormType) {
+    SKTDrawWindowController* invoice = open(1);
+    ASSERT_TRUE(invoice && invoice->getFieldsPalette());
+    // Closed by the user: the default says so, and the next window opens without one.
+    invoice->getFieldsPalette()->close();
+    EXPECT_EQ(invoice->getFieldsPalette(), nullptr);
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().stringForKey("data_field_palette_location").isEmpty());
+
+    SKTDrawWindowController* estimate = open(2);
+    ASSERT_TRUE(estimate);
+    EXPECT_EQ(estimate->getFieldsPalette(), nullptr);
+    // The Fields item opens it: an estimate's stamp choice is off at None whatever the template says.
+    estimate->document()->setStatusStampState(2);
+    estimate->toolbarItem("Fields")->trigger();
+    DataFieldPaletteWindowController* palette = estimate->getFieldsPalette();
+    ASSERT_TRUE(palette);
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_TRUE(palette->stampRadio()->button(0)->isChecked());
+    EXPECT_FALSE(palette->stampRadio()->button(2)->isEnabled());
+    EXPECT_EQ(palette->stampRadio()->button(2)->toolTip(), "Estimates carry no status stamp.");
+    EXPECT_FALSE(palette->stampPreviewButton()->isEnabled());
+    EXPECT_FALSE(palette->pane(4)->isEnabled());
+    // A pane folds away and comes back folded in the next palette.
+    palette->pane(0)->titleButton()->click();
+    EXPECT_FALSE(palette->pane(0)->body()->isVisible());
+    estimate->toolbarItem("Fields")->trigger();
+    EXPECT_EQ(estimate->getFieldsPalette(), nullptr);
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+
+    // A purchase order has no pane 1; a statement's rows carry the print switch only.
+    UserDefaults::standardUserDefaults().setObject("fields_palette_closed", false);
+    SKTDrawWindowController* order = open(5);
+    ASSERT_TRUE(order && order->getFieldsPalette());
+    EXPECT_FALSE(order->getFieldsPalette()->pane(1)->isEnabled());
+    EXPECT_FALSE(order->getFieldsPalette()->pane(0)->isExpanded());
+    EXPECT_FALSE(invoice->getFieldsPalette()); // the invoice's stayed closed
+    SKTDrawWindowController* statement = open(6);
+    ASSERT_TRUE(statement && statement->getFieldsPalette());
+    EXPECT_FALSE(order->getFieldsPalette()->isVisible()); // only the front window's palette shows
+    const auto rows = statement->getFieldsPalette()->pane(0)->findChildren<DataFieldView*>();
+    ASSERT_FALSE(rows.empty());
+    DataFieldView* row = rows.front();
+    EXPECT_FALSE(row->printSwitch()->isHidden());
+    EXPECT_TRUE(row->screenSwitch()->isHidden());
+    EXPECT_EQ(statement->getFieldsPalette()->objectName(), "StatementFieldPalette");
+
+    // A window that closes with its palette open leaves the default open.
+    ASSERT_TRUE(statement->close());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
 }
 
 } // namespace
