@@ -188,6 +188,8 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
     connect(m_scrollView, &SKTZoomingScrollView::factorChanged, this, [this](double f) {
         if (f == m_zoomFactor)
             return;
+        if (m_cropController)
+            m_cropController->cancelAction();
         m_zoomFactor = f;
         setUpForPrintInfo(nullptr);
     });
@@ -331,6 +333,9 @@ QString SKTDrawWindowController::classOfObjectToCreate() const {
 void SKTDrawWindowController::setZoomFactor(double factor) {
     if (factor == m_zoomFactor)
         return;
+    // The crop view is laid out for one zoom.
+    if (m_cropController)
+        m_cropController->cancelAction();
     m_zoomFactor = factor;
     m_scrollView->setFactor(factor);
     setUpForPrintInfo(nullptr);
@@ -558,14 +563,21 @@ bool SKTDrawWindowController::handleFormatChange(const QString& name, const QVar
 }
 
 bool SKTDrawWindowController::cropEnabled() const {
+    if (isCropping())
+        return true;
     const auto& selection = m_canvas->selectedGraphics();
     return !selection.empty() && dynamic_cast<const SKTImage*>(selection.front()) != nullptr;
 }
 
 bool SKTDrawWindowController::cropAction() {
+    if (m_cropController) {
+        m_cropController->cancelAction();
+        return false;
+    }
     if (!cropEnabled())
         return false;
-    if (CropTooNearEdges(m_canvas->selectedGraphics().front()->bounds(), m_canvas->canvasRect().size())) {
+    auto* image = static_cast<SKTImage*>(m_canvas->selectedGraphics().front());
+    if (CropTooNearEdges(image->bounds(), m_canvas->canvasRect().size())) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Formwright"), ToolbarString("CropOffPage"),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("cropOffPage"));
@@ -573,7 +585,22 @@ bool SKTDrawWindowController::cropAction() {
         box.exec();
         return false;
     }
+    m_cropController = std::make_unique<FWCropController>(
+        [this](const std::vector<SKTGraphic*>& selection) { cropDoneWithSelection(selection); });
+    m_cropController->showCropUIForSKTImage(*image, *m_canvas);
+    m_cropController->setSelection(m_canvas->selectedGraphics());
+    m_canvas->clearSelection();
+    toolbarItem(QStringLiteral("Crop"))->setEnabled(true);
     return true;
+}
+
+void SKTDrawWindowController::cropDoneWithSelection(const std::vector<SKTGraphic*>& selection) {
+    // The controller is in the middle of its own call: it goes once that returns.
+    m_cropController.release()->deleteLater();
+    for (SKTGraphic* g : selection)
+        m_canvas->selectGraphic(g);
+    toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+    m_canvas->update();
 }
 
 void SKTDrawWindowController::closeEvent(QCloseEvent* event) {

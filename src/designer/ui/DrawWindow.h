@@ -6,6 +6,7 @@
 
 #include "designer/ui/CanvasView.h"
 #include "designer/ui/FieldsPalette.h"
+#include "designer/ui/ImageCrop.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,9 +84,14 @@ public:
 
     // ---- Pictures
     void addImage();
-    // False with a warning when the picture is too near the page edges; true when cropping would start.
+    // Starts crop mode on the first selected picture (true), or cancels it when under way; false with a
+    // warning when the picture is too near the page edges.
     bool cropAction();
     bool cropEnabled() const;
+    bool isCropping() const override { return m_cropController != nullptr; }
+    FWCropController* cropController() const { return m_cropController.get(); }
+    // Crop mode ended: the graphics it kept are selected again.
+    void cropDoneWithSelection(const std::vector<SKTGraphic*>& selection);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +112,7 @@ private:
     TFGridToolbar* m_gridToolbar;
     QToolBar* m_toolbar = nullptr;
     QPointer<DataFieldPaletteWindowController> m_fieldsPalette;
+    std::unique_ptr<FWCropController> m_cropController;
     int m_tool = 0;
     double m_zoomFactor = 1.0;
     bool m_gridToolbarIsAnimating = false;

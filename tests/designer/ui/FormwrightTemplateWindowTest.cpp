@@ -15,9 +15,11 @@
 #include "designer/ui/DrawWindow.h"
 #include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
+#include "designer/ui/ImageCrop.h"
 #include "designer/ui/TemplateDialogs.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +29,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -335,6 +339,8 @@ TEST_F(FormwrightTemplateWindowTest, AddImageAddsPicturesRefusesOthersAndCropChe
     // In the page's middle the crop may start; at the left edge it only warns.
     c->selectGraphic(image);
     EXPECT_TRUE(w->cropAction());
+    EXPECT_FALSE(w->cropAction()); // a second press cancels
+    EXPECT_FALSE(w->isCropping());
     image->setBounds(QRectF(0, 300, 100, 60));
     bool warned = false;
     testsupport::whenModalRuns<QMessageBox>([](QWidget* m) { return qobject_cast<QMessageBox*>(m); },
@@ -671,6 +677,112 @@ TEST_F(FormwrightTemplateWindowTest, TheFieldsPaletteStaysClosedOnceClosedAndFol
     // A window that closes with its palette open leaves the default open.
     ASSERT_TRUE(statement->close());
     EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+}
+
+} // namespace
+
+namespace {
+
+// A press, four moves and a release on the crop view, at points of the view (y upward).
+void DragInCropView(FWCropView* view, QPointF from, QPointF to) {
+    const double zoom = view->width() / view->canvasFrame().width();
+    const auto at = [&](QPointF p) {
+        return QPoint(int(std::lround(p.x() * zoom)),
+                      int(std::lround((view->canvasFrame().height() - p.y()) * zoom)));
+    };
+    QTest::mousePress(view, Qt::LeftButton, {}, at(from));
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = at(from + (to - from) * i / 4.0);
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::LeftButton, {});
+        QApplication::sendEvent(view, &e);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(to));
+}
+
+TEST_F(FormwrightTemplateWindowTest, CropCutsABitmapToItsPixelsAndAPdfPictureByItsDrawing) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    // A picture whose pixels tell where they came from: red is x, green is y.
+    QImage pixels(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            pixels.setPixel(x, y, qRgb(x, y, 0));
+    const QString file = dir.filePath("gradient.png");
+    ASSERT_TRUE(pixels.save(file));
+    chooseInPanel(file);
+    w->toolbarItem("Add Image")->trigger();
+    ASSERT_EQ(c->drawDocument().graphics().size(), 1u);
+    auto* image = dynamic_cast<SKTImage*>(c->drawDocument().graphics().front().get());
+    ASSERT_TRUE(image);
+    image->setBounds(QRectF(200, 300, 200, 100));
+    c->clearSelection();
+    c->selectGraphic(image);
+
+    // Crop starts at the inner 80 % with the selection put aside; Crop again cancels and gives it back.
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    FWCropView* view = w->cropController()->cropView();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_TRUE(c->selectedGraphics().empty());
+    EXPECT_EQ(view->canvasFrame(), QRectF(196, 296, 208, 148));
+    EXPECT_EQ(view->cropRect(), QRectF(24, 54, 160, 80));
+    EXPECT_TRUE(w->toolbarItem("Crop")->isEnabled());
+    w->toolbarItem("Crop")->trigger();
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+
+    // The left edge dragged 20 points in, the whole rectangle dragged past the picture's right edge.
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    view = w->cropController()->cropView();
+    DragInCropView(view, {24, 94}, {44, 94});
+    EXPECT_EQ(view->cropRect(), QRectF(44, 54, 140, 80));
+    DragInCropView(view, {100, 94}, {400, 94});
+    EXPECT_EQ(view->cropRect(), QRectF(64, 54, 140, 80));
+    // Pressed outside the rectangle, the canvas is not drawn on: it beeps.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(beeps, 1);
+    w->move(0, 0);
+    shoot(w, "formwright-template-window-crop.png");
+    view->applyButton()->click();
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(image->bounds(), QRectF(260, 310, 140, 80));
+    ASSERT_TRUE(image->image());
+    EXPECT_EQ(image->image()->image.size(), QSize(140, 80));
+    EXPECT_EQ(image->image()->image.pixel(0, 0), qRgb(60, 10, 0));
+    EXPECT_EQ(image->image()->image.pixel(139, 79), qRgb(199, 89, 0));
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+    EXPECT_EQ(image->image()->image.size(), QSize(200, 100));
+
+    // A PDF picture keeps its drawing and records the crop relative to it.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 200, 100), Qt::darkGreen);
+    }
+    const ImagePtr drawing = DesignerImage::FromBytes(pdf);
+    ASSERT_TRUE(drawing);
+    image->setImage(drawing);
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    EXPECT_EQ(w->cropController()->croppedImage(), drawing);
+    EXPECT_TRUE(w->cropController()->drawsCropped());
+    EXPECT_EQ(w->cropController()->croppedRect(), QRectF(20, 10, 160, 80));
+    w->cropController()->cropView()->applyButton()->click();
+    EXPECT_EQ(image->bounds(), QRectF(220, 310, 160, 80));
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
 }
 
 } // namespace
