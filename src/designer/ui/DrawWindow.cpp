@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -399,6 +400,17 @@ void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
         this->resize(target);
     }
     setupStampDrawing();
+}
+
+QMenu* SKTDrawWindowController::contextualMenu(bool forGraphic) {
+    FormwrightProgram* program = FormwrightProgram::current();
+    if (!program)
+        return nullptr;
+    QMenu* menu = program->makeMenu(FormwrightProgram::contextualMenuTable(forGraphic), this);
+    menu->setObjectName(forGraphic ? QStringLiteral("contextualMenuForGraphic")
+                                   : QStringLiteral("contextualMenuForCanvas"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
 }
 
 // ---- Fields palette

@@ -49,6 +49,9 @@ public:
     void printInfoDidChange(const PrintInfo& info) override { setUpForPrintInfo(&info); }
     void documentReadComplete() override { setupStampDrawing(); }
     void reloadFieldsPalette() override;
+    // Fresh menus each time, gone when they close.
+    QMenu* contextualMenuForCanvas() override { return contextualMenu(false); }
+    QMenu* contextualMenuForGraphic() override { return contextualMenu(true); }
 
     // ---- Fields palette: this window's own, open while the user keeps it open ("fields_palette_closed").
     void toggleFieldsPalette();
@@ -101,6 +104,7 @@ private:
     explicit SKTDrawWindowController(SKTDrawDocument& document);
     void setupToolbar();
     void becomeMain();
+    QMenu* contextualMenu(bool forGraphic);
     void setUpGraphicView();
     void applyGridToolbarDefault();
     void finishGridAnimation();
