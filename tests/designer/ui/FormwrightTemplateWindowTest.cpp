@@ -504,6 +504,14 @@ TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndCha
     EXPECT_EQ(line->lineWidth(), 3.0);
     EXPECT_EQ(palette.widthPopupButton()->currentText(), "3 pt");
     FormattingPaletteWindowController::chooseColour() = nullptr;
+    // The align row: bottoms and vertical centres of the two.
+    static_cast<QToolButton*>(palette.control("alignBottomEdges:"))->click();
+    EXPECT_EQ(line->bounds().bottom(), box->bounds().bottom());
+    static_cast<QToolButton*>(palette.control("alignVerticalCenters:"))->click();
+    EXPECT_EQ(line->bounds().center().y(), box->bounds().center().y());
+    EXPECT_EQ(w->document()->undoManager().undoText(), "Align Vertical Centers");
+    // Spacing is set only from a field and stepper the selection does not enable.
+    EXPECT_FALSE(palette.control("kernTextChanged:")->isEnabled());
 
     // Closed by the user it stays closed when another template window comes forward; Format reopens it.
     palette.close();
