@@ -10,8 +10,10 @@
 #include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
 #include "designer/ui/FormwrightStartUp.h"
+#include "kit/TFToolbarPalette.h"
 
 #include "app/LocalizedStrings.h"
+#include "app/ToolbarSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,11 +84,6 @@ const ToolbarItem kToolbarItems[] = {
     {"Crop", "Crop", "Crop an image", "Toolbar-Crop"},
 };
 
-// The default set; "" is a space, "-" a flexible space.
-const char* const kDefaultToolbar[] = {"Fields",    "Format", "Grid", "Crop",     "",
-                                       "Add Image", "Box",    "Line", "Text Box", "Text Box With Sides",
-                                       "-",         "Preview"};
-
 // The stamp the printed forms carry, drawn like the printing stamps: the word in a red rounded frame turned
 // 20 degrees, 12 points small and 24 large.
 QImage StatusStampPicture(const QString& name) {
@@ -139,6 +136,16 @@ private:
     }
     SKTDrawDocument& m_document;
 };
+
+const QString kToolbarConfigurationKey = QStringLiteral("NSToolbar Configuration LayoutToolbar");
+
+LayoutToolbarConfiguration ToolbarConfiguration() {
+    return ReadLayoutToolbarConfiguration(Defaults().objectForKey(kToolbarConfigurationKey).toMap());
+}
+
+void SaveToolbarConfiguration(const LayoutToolbarConfiguration& configuration) {
+    Defaults().setObject(kToolbarConfigurationKey, WriteLayoutToolbarConfiguration(configuration));
+}
 
 } // namespace
 
@@ -202,12 +209,12 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
         deleteLater();
     });
     connect(m_canvas, &SKTGraphicView::selectionDidChange, this, [this] {
-        toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+        m_items.value(QStringLiteral("Crop"))->setEnabled(cropEnabled());
         FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
         if (FormattingPaletteWindowController::exists() && front() == this)
             FormattingPaletteWindowController::sharedInstance().handleSelectionChange(m_canvas);
     });
-    toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
+    m_items.value(QStringLiteral("Crop"))->setEnabled(false);
     // The stamp state changes only through undo steps.
     connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] {
         setupStampDrawing();
@@ -223,9 +230,14 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
 void SKTDrawWindowController::setupToolbar() {
     m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
     m_toolbar->setObjectName(QStringLiteral("LayoutToolbar"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(32, 32));
+    m_toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_toolbar, &QToolBar::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(ToolbarString("Customize Toolbar..."), this,
+                       [this] { runToolbarCustomizationPalette(); });
+        menu.exec(m_toolbar->mapToGlobal(at));
+    });
     const QHash<QString, std::function<void()>> actions{
         {QStringLiteral("Fields"), [this] { toggleFieldsPalette(); }},
         {QStringLiteral("Format"),
@@ -243,29 +255,68 @@ void SKTDrawWindowController::setupToolbar() {
         {QStringLiteral("Grid"), [this] { toggleGridToolbar(); }},
         {QStringLiteral("Crop"), [this] { cropAction(); }},
     };
-    for (const char* id : kDefaultToolbar) {
-        const QString identifier = QLatin1String(id);
-        if (identifier.isEmpty()) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        if (identifier == QLatin1String("-")) {
-            auto* spring = new QWidget;
-            spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            m_toolbar->addWidget(spring);
-            continue;
-        }
-        const auto item =
-            std::find_if(std::begin(kToolbarItems), std::end(kToolbarItems),
-                         [&](const ToolbarItem& i) { return identifier == QLatin1String(i.identifier); });
-        QAction* a = m_toolbar->addAction(
-            QIcon(QStringLiteral(":/bundle/designer/%1.png").arg(QLatin1String(item->image))),
-            ToolbarString(item->label));
+    // Every item is made once; the configuration chooses which the toolbar shows and in what order.
+    for (const ToolbarItem& item : kToolbarItems) {
+        const QString identifier = QLatin1String(item.identifier);
+        auto* a =
+            new QAction(QIcon(QStringLiteral(":/bundle/designer/%1.png").arg(QLatin1String(item.image))),
+                        ToolbarString(item.label), this);
         a->setObjectName(identifier);
-        a->setToolTip(ToolbarString(item->toolTip));
+        a->setToolTip(ToolbarString(item.toolTip));
         connect(a, &QAction::triggered, this, actions.value(identifier));
+        m_items.insert(identifier, a);
     }
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    applyToolbarConfiguration(ToolbarConfiguration());
+}
+
+void SKTDrawWindowController::applyToolbarConfiguration(const LayoutToolbarConfiguration& configuration) {
+    m_toolbar->clear();
+    for (const QString& identifier : configuration.identifiers) {
+        if (identifier == ToolbarStandardItem::kSeparator) {
+            m_toolbar->addSeparator();
+        } else if (identifier == ToolbarStandardItem::kSpace ||
+                   identifier == ToolbarStandardItem::kFlexibleSpace) {
+            auto* gap = new QWidget;
+            if (identifier == ToolbarStandardItem::kFlexibleSpace)
+                gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            else
+                gap->setFixedWidth(16);
+            m_toolbar->addWidget(gap);
+        } else if (QAction* a = m_items.value(identifier)) {
+            m_toolbar->addAction(a);
+        }
+    }
+    static const Qt::ToolButtonStyle styles[] = {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonIconOnly,
+                                                 Qt::ToolButtonTextOnly};
+    m_toolbar->setToolButtonStyle(styles[std::clamp(configuration.displayMode, 0, 2)]);
+    m_toolbar->setIconSize(configuration.smallSize ? QSize(24, 24) : QSize(32, 32));
+}
+
+void SKTDrawWindowController::runToolbarCustomizationPalette() {
+    const LayoutToolbarConfiguration now = ToolbarConfiguration();
+    std::vector<ToolbarPaletteItem> allowed;
+    for (const QString& identifier : LayoutToolbarAllowedIdentifiers()) {
+        if (QAction* a = m_items.value(identifier)) {
+            allowed.push_back({identifier, a->text(), a->icon(), false});
+            continue;
+        }
+        const char* label = identifier == ToolbarStandardItem::kSeparator ? "Separator"
+                            : identifier == ToolbarStandardItem::kSpace   ? "Space"
+                                                                          : "Flexible Space";
+        allowed.push_back({identifier, ToolbarString(label), QIcon(), true});
+    }
+    TFToolbarPalette palette(std::move(allowed), now.identifiers, LayoutToolbarDefaultIdentifiers(), this);
+    palette.setDisplayMode(now.displayMode);
+    palette.setSmallSize(now.smallSize);
+    if (palette.exec() != QDialog::Accepted)
+        return;
+    const LayoutToolbarConfiguration chosen{palette.currentIdentifiers(), palette.displayMode(),
+                                            palette.smallSize()};
+    SaveToolbarConfiguration(chosen);
+    // The configuration is the program's: every template window's toolbar takes it.
+    for (SKTDrawWindowController* w : Windows())
+        w->applyToolbarConfiguration(ToolbarConfiguration());
 }
 
 QAction* SKTDrawWindowController::toolbarItem(const QString& identifier) const {
@@ -602,7 +653,7 @@ bool SKTDrawWindowController::cropAction() {
     m_cropController->showCropUIForSKTImage(*image, *m_canvas);
     m_cropController->setSelection(m_canvas->selectedGraphics());
     m_canvas->clearSelection();
-    toolbarItem(QStringLiteral("Crop"))->setEnabled(true);
+    m_items.value(QStringLiteral("Crop"))->setEnabled(true);
     return true;
 }
 
@@ -611,7 +662,7 @@ void SKTDrawWindowController::cropDoneWithSelection(const std::vector<SKTGraphic
     m_cropController.release()->deleteLater();
     for (SKTGraphic* g : selection)
         m_canvas->selectGraphic(g);
-    toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+    m_items.value(QStringLiteral("Crop"))->setEnabled(cropEnabled());
     m_canvas->update();
 }
 
@@ -711,6 +762,7 @@ void InstallWindowCommands(FormwrightProgram& program) {
             s.checked = w.document() && !w.document()->printLabelState();
             return s;
         });
+    add("runToolbarCustomizationPalette:", [](auto& w) { w.runToolbarCustomizationPalette(); }, {});
     add("addGuideHorizontal:", [](auto& w) { w.createNonCollidingGuide(true); }, {});
     add("addGuideVertical:", [](auto& w) { w.createNonCollidingGuide(false); }, {});
     add(

@@ -4,10 +4,12 @@
 // the spacing slider, the rulers and the zooming scroll view over the plain background, the status-stamp
 // preview and the guides added from the menu. The canvas reaches it only through CanvasController.
 
+#include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasView.h"
 #include "designer/ui/FieldsPalette.h"
 #include "designer/ui/ImageCrop.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -37,8 +39,12 @@ public:
     AttachingSlider* gridSlider() const { return m_slider; }
     TFGridToolbar* gridToolbar() const { return m_gridToolbar; }
     QToolBar* layoutToolbar() const { return m_toolbar; }
-    // The toolbar item of an identifier ("Fields", "Box" ...); nullptr for any other.
+    // The toolbar's item of an identifier ("Fields", "Box" ...); nullptr for any other and for an item the
+    // user took off the toolbar.
     QAction* toolbarItem(const QString& identifier) const;
+    // The user's choice of items, their order and how they show, for every template window.
+    void runToolbarCustomizationPalette();
+    void applyToolbarConfiguration(const LayoutToolbarConfiguration& configuration);
     SKTDrawDocument* document() const { return m_document; }
 
     // ---- CanvasController
@@ -115,6 +121,7 @@ private:
     AttachingSlider* m_slider;
     TFGridToolbar* m_gridToolbar;
     QToolBar* m_toolbar = nullptr;
+    QHash<QString, QAction*> m_items;
     QPointer<DataFieldPaletteWindowController> m_fieldsPalette;
     std::unique_ptr<FWCropController> m_cropController;
     int m_tool = 0;

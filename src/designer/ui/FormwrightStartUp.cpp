@@ -365,6 +365,7 @@ MenuModel FormwrightProgram::menuTable() const {
              Item("snapsToGridMenuAction:", "Snap to Grid"), Item("toggleSmartGuides:", "Smart Guides"),
              Item("showHideMarginsAction:", "Show Printable Area"),
              Item("toggleEnvelopeWindow:", "Envelope Window"), MenuEntry::separator(),
+             Item("runToolbarCustomizationPalette:", "Customize Toolbar..."), MenuEntry::separator(),
              MenuEntry::submenu(QStringLiteral("Form Type"), formTypes)}),
         MenuEntry::submenu(QStringLiteral("Arrange"),
                            {Item("bringToFront:", "Bring to Front"),

@@ -17,6 +17,7 @@
 #include "designer/ui/FormattingPalette.h"
 #include "designer/ui/ImageCrop.h"
 #include "designer/ui/TemplateDialogs.h"
+#include "kit/TFToolbarPalette.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -791,6 +793,63 @@ TEST_F(FormwrightTemplateWindowTest, CropCutsABitmapToItsPixelsAndAPdfPictureByI
     w->cropController()->cropView()->applyButton()->click();
     EXPECT_EQ(image->bounds(), QRectF(220, 310, 160, 80));
     EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheUserCustomisesTheToolbarForEveryTemplateWindow) {
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w);
+    SKTDrawWindowController* other = open(3);
+    ASSERT_TRUE(other);
+    // View > Customize Toolbar...: Crop goes, Preview moves to the front, pictures only.
+    testsupport::whenModalRuns<TFToolbarPalette>(
+        [](QWidget* d) { return qobject_cast<TFToolbarPalette*>(d); },
+        [](TFToolbarPalette& palette) {
+            auto* current = palette.findChild<QListWidget*>("currentItems");
+            ASSERT_TRUE(current);
+            const auto row = [current](const char* id) {
+                for (int i = 0; i < current->count(); ++i)
+                    if (current->item(i)->data(Qt::UserRole) == QLatin1String(id))
+                        return i;
+                return -1;
+            };
+            current->setCurrentRow(row("Crop"));
+            palette.removeSelected();
+            current->setCurrentRow(row("Preview"));
+            while (current->currentRow() > 0)
+                palette.moveSelected(-1);
+            palette.setDisplayMode(TFToolbarPalette::IconOnly);
+            palette.accept();
+        });
+    EXPECT_TRUE(program->perform("runToolbarCustomizationPalette:"));
+    for (SKTDrawWindowController* window : {w, other}) {
+        EXPECT_EQ(window->toolbarItem("Crop"), nullptr);
+        ASSERT_TRUE(window->toolbarItem("Preview"));
+        EXPECT_EQ(window->layoutToolbar()->actions().front(), window->toolbarItem("Preview"));
+        EXPECT_EQ(window->layoutToolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    // A window opened later takes the saved set; a picture selected without the Crop item changes nothing.
+    SKTDrawWindowController* later = open(4);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->toolbarItem("Crop"), nullptr);
+    EXPECT_EQ(later->layoutToolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    chooseInPanel(pictureFile("logo.png", {40, 40}));
+    later->toolbarItem("Add Image")->trigger();
+    ASSERT_EQ(later->document()->graphics().size(), 1u);
+    later->canvas()->selectGraphic(later->document()->graphics().front().get());
+    EXPECT_TRUE(later->cropEnabled());
+    // Cancelled, the palette changes nothing.
+    testsupport::whenModalRuns<TFToolbarPalette>(
+        [](QWidget* d) { return qobject_cast<TFToolbarPalette*>(d); },
+        [](TFToolbarPalette& palette) {
+            palette.useDefaultSet();
+            palette.reject();
+        });
+    later->runToolbarCustomizationPalette();
+    EXPECT_EQ(later->toolbarItem("Crop"), nullptr);
 }
 
 } // namespace
