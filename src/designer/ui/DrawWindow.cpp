@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -84,39 +85,22 @@ const ToolbarItem kToolbarItems[] = {
     {"Crop", "Crop", "Crop an image", "Toolbar-Crop"},
 };
 
-// The stamp the printed forms carry, drawn like the printing stamps: the word in a red rounded frame turned
-// 20 degrees, 12 points small and 24 large.
+// The stamp the printed forms carry ("Paid_Large" and the like), from the stamps made for printing; its
+// size in points is the stamp's page, drawn sharp at twice that.
 QImage StatusStampPicture(const QString& name) {
-    static const QHash<QString, QString> words{
-        {QStringLiteral("Paid"), QStringLiteral("PAID")},
-        {QStringLiteral("Pending"), QStringLiteral("PENDING")},
-        {QStringLiteral("ReceivedInFull"), QStringLiteral("RECEIVED IN FULL")}};
-    const QString prefix = name.section(QLatin1Char('_'), 0, 0);
-    if (!words.contains(prefix))
+    static QHash<QString, QImage> made;
+    if (name.isEmpty())
         return {};
-    const double points = name.endsWith(QLatin1String("_Large")) ? 24 : 12;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPointSizeF(points);
-    const QString word = words.value(prefix);
-    const QFontMetricsF metrics(font);
-    const double pad = points * 0.4;
-    const QSizeF frame(metrics.horizontalAdvance(word) + 2 * pad, metrics.height() + 2 * pad);
-    const double a = 20.0 * M_PI / 180;
-    const QSize size(int(std::ceil(frame.width() * std::cos(a) + frame.height() * std::sin(a) + 4)),
-                     int(std::ceil(frame.width() * std::sin(a) + frame.height() * std::cos(a) + 4)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    const QColor red(200, 30, 30);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(size.width() / 2.0, size.height() / 2.0);
-    p.rotate(-20);
-    const QRectF box(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height());
-    p.setPen(QPen(red, std::max(1.5, points / 8)));
-    p.drawRoundedRect(box, pad / 2, pad / 2);
-    p.setFont(font);
-    p.drawText(box, Qt::AlignCenter, word);
+    if (const auto it = made.constFind(name); it != made.constEnd())
+        return *it;
+    QFile file(QStringLiteral(":/bundle/StatusStampPDFs/%1.pdf").arg(name));
+    QImage image;
+    if (file.open(QIODevice::ReadOnly))
+        if (const ImagePtr stamp = DesignerImage::FromBytes(file.readAll())) {
+            image = stamp->image;
+            image.setDevicePixelRatio(2);
+        }
+    made.insert(name, image);
     return image;
 }
 
@@ -586,7 +570,7 @@ void SKTDrawWindowController::setupStampDrawing() {
     if (image.isNull())
         return;
     const QSizeF page = m_document->documentSize();
-    const QSizeF own = image.size();
+    const QSizeF own = image.deviceIndependentSize();
     m_canvas->setStatusStampFrame(
         QRectF(QPointF((page.width() - own.width()) / 2, (page.height() - own.height()) / 2), own));
 }

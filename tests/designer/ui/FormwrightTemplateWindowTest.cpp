@@ -248,7 +248,8 @@ TEST_F(FormwrightTemplateWindowTest, TheStampPreviewIsCentredAndToggledWithUndo)
     ASSERT_FALSE(c->statusStampImage().isNull());
     const QSizeF page = doc.documentSize();
     const QRectF frame = c->statusStampFrame();
-    EXPECT_EQ(frame.size(), QSizeF(c->statusStampImage().size()));
+    EXPECT_EQ(frame.size(), c->statusStampImage().deviceIndependentSize());
+    EXPECT_GT(frame.width(), 100); // the large stamp of the printed forms
     EXPECT_EQ(frame.center(), QPointF(page.width() / 2, page.height() / 2));
     // The small stamp is smaller.
     doc.setStatusStampState(1);
