@@ -715,3 +715,28 @@ TEST_F(FormwrightCanvasTest, ATablesColumnsResizeMoveAndItsHeaderLineDrags) {
     EXPECT_NEAR(table->getOneColumnBody(0)->bounds().y(), knob.y() + 10, 0.5);
     EXPECT_EQ(table->bounds().bottom(), bounds.bottom());
 }
+
+TEST_F(FormwrightCanvasTest, TheZoomAndEnvelopePopUpsEndTheScrollerRowWithAndWithoutRulers) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTZoomingScrollView* view = w->scrollView();
+    for (const bool rulers : {true, false, true}) {
+        EXPECT_TRUE(program->perform("toggleRuler:"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->rulersVisible(), !rulers);
+        const auto inView = [view](QWidget* child) {
+            return QRect(child->mapTo(view, QPoint(0, 0)), child->size());
+        };
+        const QRect zoom = inView(view->factorPopUpButton());
+        const QRect envelope = inView(view->envelopePopupButton());
+        const QRect bar = inView(view->horizontalScrollBar());
+        const QRect port = inView(view->viewport());
+        // The pop-ups follow the scroller on its row, the zoom pop-up last, up to the row's right end under
+        // the page (past the vertical ruler when it shows).
+        EXPECT_EQ(zoom.right(), port.right()) << rulers;
+        EXPECT_EQ(envelope.right() + 1, zoom.left()) << rulers;
+        EXPECT_LE(bar.right(), envelope.left()) << rulers;
+        EXPECT_EQ(zoom.top(), port.bottom() + 1) << rulers;
+        EXPECT_EQ(bar.left(), port.left() - (view->rulersVisible() ? FWRuler::kThickness : 0)) << rulers;
+    }
+}
