@@ -597,6 +597,14 @@ TEST_F(FormwrightTemplateWindowTest, TheFieldsPalettePutsFieldsOnThePageRenamesT
     EXPECT_EQ(doc.fieldWithNumber(9)->label(), "Order");
     EXPECT_EQ(po->textField()->placeholderText(), "P.O. No.");
 
+    // The document reloads its fields (as the main program asks it to): the rows show the new ones.
+    doc.reloadFieldsPalette();
+    po = palette->rowOfField(9);
+    ASSERT_TRUE(po);
+    EXPECT_EQ(po->field(), doc.fieldWithNumber(9));
+    EXPECT_EQ(po->textField()->text(), "Order");
+    EXPECT_TRUE(po->printSwitch()->isChecked());
+
     // The stamp radio is a named step; undo moves the radio back.
     palette->stampRadio()->button(2)->click();
     EXPECT_EQ(doc.statusStampState(), 2);
@@ -794,6 +802,27 @@ TEST_F(FormwrightTemplateWindowTest, CropCutsABitmapToItsPixelsAndAPdfPictureByI
     w->cropController()->cropView()->applyButton()->click();
     EXPECT_EQ(image->bounds(), QRectF(220, 310, 160, 80));
     EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
+
+    // A crop too small for a single pixel of the picture beeps, leaves it, and still ends crop mode.
+    QImage two(2, 2, QImage::Format_RGB32);
+    two.fill(Qt::blue);
+    const ImagePtr tiny = DesignerImage::FromImage(two);
+    image->setImage(tiny);
+    image->setBounds(QRectF(200, 300, 200, 100));
+    c->clearSelection();
+    c->selectGraphic(image);
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    view = w->cropController()->cropView();
+    DragInCropView(view, {24, 94}, {400, 94}); // the left edge up to 2 points short of the right
+    EXPECT_EQ(view->cropRect().width(), 2);
+    const int before = beeps;
+    view->applyButton()->click();
+    EXPECT_EQ(beeps, before + 1);
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(image->image(), tiny);
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
 }
 
 } // namespace
