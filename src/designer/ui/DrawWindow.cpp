@@ -321,7 +321,32 @@ SKTDrawWindowController* SKTDrawWindowController::windowForDocument(const SKTDra
     return nullptr;
 }
 
+namespace {
+
+// A window other than a template window comes to the front as the one the user works in (the palettes,
+// the font panel and dialogs never do): the template window resigns main and its palettes hide.
+void WatchMainWindowChanges() {
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        QWidget* top = now ? now->window() : nullptr;
+        if (!top || qobject_cast<SKTDrawWindowController*>(top) || top->windowType() != Qt::Window ||
+            top->isModal())
+            return;
+        for (SKTDrawWindowController* w : Windows())
+            if (DataFieldPaletteWindowController* palette = w->getFieldsPalette())
+                palette->hideWindow();
+        if (FormattingPaletteWindowController::exists())
+            FormattingPaletteWindowController::sharedInstance().hidePalette();
+    });
+}
+
+} // namespace
+
 SKTDrawWindowController* SKTDrawWindowController::showForDocument(SKTDrawDocument& document) {
+    WatchMainWindowChanges();
     SKTDrawWindowController* w = windowForDocument(&document);
     if (!w)
         w = new SKTDrawWindowController(document);

@@ -17,6 +17,7 @@
 #include "designer/ui/FormattingPalette.h"
 #include "designer/ui/ImageCrop.h"
 #include "designer/ui/TemplateDialogs.h"
+#include "designer/ui/TemplateWindows.h"
 #include "kit/TFToolbarPalette.h"
 
 #include <QAction>
@@ -880,6 +881,34 @@ TEST_F(FormwrightTemplateWindowTest, TheUserCustomisesTheToolbarForEveryTemplate
         });
     later->runToolbarCustomizationPalette();
     EXPECT_EQ(later->toolbarItem("Crop"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, ThePalettesHideWhileAnotherWindowIsTheOneWorkedIn) {
+    setDefault("formatting_palette_closed", false);
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w && w->getFieldsPalette());
+    FormattingPaletteWindowController& format = FormattingPaletteWindowController::sharedInstance();
+    EXPECT_TRUE(w->getFieldsPalette()->isVisible());
+    EXPECT_TRUE(format.isVisible());
+    // File > Open Template... comes to the front: both palettes go, the user's choice stays.
+    EXPECT_TRUE(program->perform("openTemplate:"));
+    QWidget* chooser = TFOpenTemplateWindowController::shared();
+    ASSERT_TRUE(chooser);
+    chooser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return !w->getFieldsPalette()->isVisible(); }));
+    EXPECT_FALSE(format.isVisible());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    // Back in the template window they come back.
+    w->raise();
+    w->activateWindow();
+    EXPECT_TRUE(formwrighttest::waitFor([&] { return w->getFieldsPalette()->isVisible(); }));
+    EXPECT_TRUE(format.isVisible());
 }
 
 } // namespace
