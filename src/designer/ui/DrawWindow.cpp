@@ -626,10 +626,11 @@ void SKTDrawWindowController::addImage() {
 }
 
 bool SKTDrawWindowController::handleFormatChange(const QString& name, const QVariant& value) {
-    if (!m_document)
+    FormwrightProgram* program = FormwrightProgram::current();
+    if (!m_document || !program)
         return false;
     m_canvas->endEditing();
-    const bool known = PerformFormatChange(m_canvas->selectedGraphics(), name, value);
+    const bool known = program->delegate().handleFormatChangeWithSelector(name, value);
     m_canvas->update();
     return known;
 }

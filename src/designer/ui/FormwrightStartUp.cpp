@@ -196,6 +196,10 @@ void FormwrightProgram::installUI() {
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
+    ui.currentDocument = [] {
+        SKTDrawWindowController* w = SKTDrawWindowController::front();
+        return w ? w->document() : nullptr;
+    };
     ui.showOpenTemplateWindow = [this] {
         TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };

@@ -410,6 +410,14 @@ TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChange
     EXPECT_TRUE(program->perform("alignCenter:"));
     EXPECT_EQ(first->getHorizontalAlignment(), 1);
     EXPECT_EQ(second->getHorizontalAlignment(), 1);
+    // Changes by name reach the front template's selection through the program's delegate; a name that
+    // is no change does nothing.
+    EXPECT_TRUE(program->delegate().handleFormatChangeWithSelector("horizontalTextChanged:", 2));
+    EXPECT_EQ(first->getHorizontalAlignment(), 2);
+    const QString undoBefore = w->document()->undoManager().undoText();
+    EXPECT_FALSE(program->delegate().handleFormatChangeWithSelector("performClose:", {}));
+    EXPECT_EQ(w->document()->undoManager().undoText(), undoBefore);
+    EXPECT_EQ(first->getHorizontalAlignment(), 2);
     const bool labels = w->document()->printLabelState();
     EXPECT_TRUE(program->perform("togglePrintLabelState:"));
     EXPECT_EQ(w->document()->printLabelState(), !labels);
