@@ -232,4 +232,12 @@ QByteArray PDFRepresentationForGraphics(const std::vector<GraphicPtr>& graphics)
     return bytes;
 }
 
+QByteArray DataOfType(SKTDrawDocument& document, const QString& type) {
+    if (type == QLatin1String("application/pdf"))
+        return PDFRepresentationForGraphics(document.graphics());
+    if (type == QLatin1String("image/png"))
+        return PNGRepresentationForGraphics(document.graphics());
+    return document.documentDataForSaving();
+}
+
 } // namespace designer

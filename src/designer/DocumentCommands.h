@@ -35,4 +35,8 @@ std::vector<GraphicPtr> GraphicsWithClass(const SKTDrawDocument& document, const
 QByteArray PNGRepresentationForGraphics(const std::vector<GraphicPtr>& graphics);
 QByteArray PDFRepresentationForGraphics(const std::vector<GraphicPtr>& graphics);
 
+// The document as a type asks for it: "application/pdf" the PDF of all its graphics, "image/png" their
+// picture, anything else the template text.
+QByteArray DataOfType(SKTDrawDocument& document, const QString& type);
+
 } // namespace designer

@@ -1,6 +1,7 @@
 #include "designer/SKTDrawAppDelegate.h"
 
 #include "core/DebugLog.h"
+#include "designer/DocumentCommands.h"
 #include "designer/SKTDrawDocument.h"
 #include "platform/PropertyList.h"
 
@@ -270,6 +271,11 @@ void SKTDrawAppDelegate::quitAtOnce() {
     m_localServer->unregisterConnection();
     if (m_ui.exitNow)
         m_ui.exitNow(0);
+}
+
+bool SKTDrawAppDelegate::handleFormatChangeWithSelector(const QString& name, const QVariant& value) {
+    SKTDrawDocument* document = m_ui.currentDocument ? m_ui.currentDocument() : nullptr;
+    return document && PerformFormatChange(document->getSelectedObjects(), name, value);
 }
 
 } // namespace designer

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ struct DesignerUI {
     std::function<void()> terminate;
     // Ends the process at once with this status, saving nothing.
     std::function<void(int status)> exitNow;
+    // The document of the template window the user works in; nullptr for none.
+    std::function<SKTDrawDocument*()> currentDocument;
 };
 
 // The menu commands the delegate validates.
@@ -70,6 +73,9 @@ public:
 
     // ---- Documents: front-most first
     std::vector<SKTDrawDocument*> allDocuments() const;
+    // A formatting change by name ("lineColorChanged:" ...) on the current document's selection; false
+    // without a document and for a name that is no change, which changes nothing.
+    bool handleFormatChangeWithSelector(const QString& name, const QVariant& value);
     SKTDrawDocument* adopt(std::unique_ptr<SKTDrawDocument> document);
     void raise(SKTDrawDocument* document);
     void closeDocument(SKTDrawDocument* document);

@@ -246,6 +246,11 @@ void SKTDrawDocument::reloadFieldsPalette() {
             shown.insert(f->printFieldNum());
         labels.emplace(f->printFieldNum(), f->label());
     }
+    // The printed fields point at the list's fields, which go: each takes the new field of its number.
+    std::vector<std::pair<PrintedField*, int32_t>> printedFields;
+    for (const GraphicPtr& g : m_graphics)
+        if (auto* p = dynamic_cast<PrintedField*>(g.get()); p && p->data())
+            printedFields.emplace_back(p, p->data()->printFieldNum());
     m_formFields.clear();
     m_graphicsLocked = true;
     loadDefaultFieldsArray();
@@ -262,6 +267,8 @@ void SKTDrawDocument::reloadFieldsPalette() {
         if (!f->neverScreen())
             f->setDictBool(shown.count(n) > 0, QStringLiteral("showScreenEntry"));
     }
+    for (const auto& [printed, number] : printedFields)
+        printed->setData(fieldWithNumber(number));
     m_graphicsLocked = false;
     if (!m_observers.empty())
         m_observers.front()->reloadFieldsPalette();

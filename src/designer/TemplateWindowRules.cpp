@@ -1,6 +1,7 @@
 #include "designer/TemplateWindowRules.h"
 
 #include "app/LocalizedStrings.h"
+#include "app/ToolbarSettings.h"
 
 #include <QHash>
 
@@ -75,6 +76,61 @@ bool CropTooNearEdges(const QRectF& b, QSizeF canvas) {
     const double middle = b.x() + b.width() / 2;
     return b.y() < -2 || b.y() + b.height() > canvas.height() - 30 || middle - 60 < 0 ||
            middle + 64 > canvas.width();
+}
+
+QStringList LayoutToolbarDefaultIdentifiers() {
+    return {QStringLiteral("Fields"),
+            QStringLiteral("Format"),
+            QStringLiteral("Grid"),
+            QStringLiteral("Crop"),
+            ToolbarStandardItem::kSpace,
+            QStringLiteral("Add Image"),
+            QStringLiteral("Box"),
+            QStringLiteral("Line"),
+            QStringLiteral("Text Box"),
+            QStringLiteral("Text Box With Sides"),
+            ToolbarStandardItem::kFlexibleSpace,
+            QStringLiteral("Preview")};
+}
+
+QStringList LayoutToolbarAllowedIdentifiers() {
+    return {QStringLiteral("Fields"),
+            QStringLiteral("Format"),
+            QStringLiteral("Grid"),
+            QStringLiteral("Crop"),
+            QStringLiteral("Add Image"),
+            QStringLiteral("Box"),
+            QStringLiteral("Line"),
+            QStringLiteral("Text Box"),
+            QStringLiteral("Text Box With Sides"),
+            QStringLiteral("Preview"),
+            ToolbarStandardItem::kFlexibleSpace,
+            ToolbarStandardItem::kSpace,
+            ToolbarStandardItem::kSeparator};
+}
+
+LayoutToolbarConfiguration ReadLayoutToolbarConfiguration(const QVariantMap& stored) {
+    LayoutToolbarConfiguration c;
+    const QStringList allowed = LayoutToolbarAllowedIdentifiers();
+    const auto repeatable = [](const QString& id) {
+        return id == ToolbarStandardItem::kSeparator || id == ToolbarStandardItem::kSpace ||
+               id == ToolbarStandardItem::kFlexibleSpace;
+    };
+    for (const QString& id : stored.value(QStringLiteral("identifiers")).toStringList())
+        if (allowed.contains(id) && (repeatable(id) || !c.identifiers.contains(id)))
+            c.identifiers << id;
+    if (!stored.contains(QStringLiteral("identifiers")))
+        c.identifiers = LayoutToolbarDefaultIdentifiers();
+    const int mode = stored.value(QStringLiteral("displayMode")).toInt();
+    c.displayMode = mode >= 0 && mode <= 2 ? mode : 0;
+    c.smallSize = stored.value(QStringLiteral("smallSize")).toBool();
+    return c;
+}
+
+QVariantMap WriteLayoutToolbarConfiguration(const LayoutToolbarConfiguration& c) {
+    return {{QStringLiteral("identifiers"), c.identifiers},
+            {QStringLiteral("displayMode"), c.displayMode},
+            {QStringLiteral("smallSize"), c.smallSize}};
 }
 
 } // namespace designer

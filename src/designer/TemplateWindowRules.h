@@ -8,7 +8,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -34,6 +36,21 @@ QSizeF MaximumContentSize(QSizeF paper, double zoom, double rulerWidth, double s
 
 // A picture too near the canvas edges to show the crop controls around it.
 bool CropTooNearEdges(const QRectF& imageBounds, QSizeF canvasSize);
+
+// The template window's toolbar as the user set it up: its items in order (separators and spaces by the
+// toolkit's standard identifiers), 0 picture and label, 1 picture, 2 label, and the small size.
+struct LayoutToolbarConfiguration {
+    QStringList identifiers;
+    int displayMode = 0;
+    bool smallSize = false;
+    bool operator==(const LayoutToolbarConfiguration&) const = default;
+};
+QStringList LayoutToolbarDefaultIdentifiers();
+QStringList LayoutToolbarAllowedIdentifiers();
+// A stored configuration, read leniently: unknown identifiers and repeats of a button go, an unknown
+// display mode is 0, and nothing stored is the default set.
+LayoutToolbarConfiguration ReadLayoutToolbarConfiguration(const QVariantMap& stored);
+QVariantMap WriteLayoutToolbarConfiguration(const LayoutToolbarConfiguration& configuration);
 
 } // namespace designer
 

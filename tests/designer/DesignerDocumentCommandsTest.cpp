@@ -95,4 +95,17 @@ TEST(DesignerDocumentCommands, PicturesOfGraphicsAndGraphicsByKind) {
     EXPECT_EQ(GraphicsWithClass(p.doc, "SKTLine").front(), p.line);
     EXPECT_TRUE(GraphicsWithClass(p.doc, "SKTImage").empty());
     EXPECT_TRUE(GraphicsWithClass(p.doc, "Nothing").empty());
+
+    // The document by type: the PDF and picture of all its graphics, else its template text.
+    EXPECT_TRUE(DataOfType(p.doc, "application/pdf").startsWith("%PDF"));
+    ASSERT_TRUE(image.loadFromData(DataOfType(p.doc, "image/png"), "PNG"));
+    QRectF all;
+    for (const GraphicPtr& g : p.doc.graphics())
+        all |= g->drawingBounds();
+    EXPECT_EQ(image.size(), all.size().toSize());
+    SKTDrawDocument read(1);
+    ASSERT_TRUE(read.readFromData(DataOfType(p.doc, "text/xml")));
+    EXPECT_EQ(read.graphics().size(), p.doc.graphics().size());
+    SKTDrawDocument empty(1);
+    EXPECT_TRUE(DataOfType(empty, "image/png").isEmpty());
 }

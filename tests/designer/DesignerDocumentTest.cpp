@@ -1,6 +1,7 @@
 #include "DesignerTestSupport.h"
 
 #include "core/NotificationBus.h"
+#include "designer/PrintedField.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTTextArea.h"
 #include "platform/PropertyList.h"
@@ -134,6 +135,20 @@ TEST(DesignerDocument, ReloadingTheFieldsKeepsLabelsAndFlagsAndBindsTheEstimateT
     EXPECT_TRUE(twin.showScreenEntry());
     twin.setPrint(false);
     EXPECT_TRUE(lead.print()); // not the reverse
+
+    // A printed field on the page follows the reload to the new field of its number, and saves with it.
+    SKTDrawDocument invoice(kInvoice);
+    invoice.fieldWithNumber(9)->setPrint(true);
+    invoice.reloadFieldsPalette();
+    PrintedField* onPage = nullptr;
+    for (const GraphicPtr& g : invoice.graphics())
+        if (g->fieldNumber() == 9)
+            onPage = dynamic_cast<PrintedField*>(g.get());
+    ASSERT_TRUE(onPage);
+    EXPECT_EQ(onPage->data(), invoice.fieldWithNumber(9));
+    SKTDrawDocument read(kInvoice);
+    ASSERT_TRUE(read.readFromData(invoice.documentDataForSaving()));
+    EXPECT_TRUE(read.fieldWithNumber(9)->print());
 }
 
 TEST(DesignerDocument, DataFieldsDefaultsLabelsAndCopies) {

@@ -90,3 +90,37 @@ TEST(DesignerTemplateWindow, MarginsShowAndReadInInches) {
     for (const auto& c : cases)
         EXPECT_EQ(MarginPointsFromText(c.typed), c.points) << c.typed.toString().toStdString();
 }
+
+TEST(DesignerTemplateWindow, TheToolbarConfigurationReadsLeniently) {
+    const QString space = QStringLiteral("NSToolbarSpaceItemIdentifier");
+    const QString separator = QStringLiteral("NSToolbarSeparatorItemIdentifier");
+    const LayoutToolbarConfiguration none = ReadLayoutToolbarConfiguration({});
+    EXPECT_EQ(none.identifiers, LayoutToolbarDefaultIdentifiers());
+    EXPECT_EQ(none.identifiers.size(), 12);
+    EXPECT_EQ(none.displayMode, 0);
+    const struct {
+        const char* what;
+        QVariantMap stored;
+        QStringList identifiers;
+        int displayMode;
+    } cases[] = {
+        {"unknown and repeated buttons go, spaces may repeat",
+         {{"identifiers", QStringList{"Box", "Nothing", "Box", space, space, "Line"}}, {"displayMode", 1}},
+         {"Box", space, space, "Line"},
+         1},
+        {"an emptied toolbar stays empty", {{"identifiers", QStringList{}}}, {}, 0},
+        {"a display mode out of range is the first",
+         {{"identifiers", QStringList{separator}}, {"displayMode", 7}},
+         {separator},
+         0},
+    };
+    for (const auto& c : cases) {
+        const LayoutToolbarConfiguration read = ReadLayoutToolbarConfiguration(c.stored);
+        EXPECT_EQ(read.identifiers, c.identifiers) << c.what;
+        EXPECT_EQ(read.displayMode, c.displayMode) << c.what;
+    }
+    const LayoutToolbarConfiguration mine{{"Preview", "Fields"}, 2, true};
+    EXPECT_EQ(ReadLayoutToolbarConfiguration(WriteLayoutToolbarConfiguration(mine)), mine);
+    for (const QString& id : LayoutToolbarDefaultIdentifiers())
+        EXPECT_TRUE(LayoutToolbarAllowedIdentifiers().contains(id)) << id.toStdString();
+}

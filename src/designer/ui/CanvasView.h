@@ -51,6 +51,8 @@ public:
     // The document took a new print info (page setup): the window resizes to it.
     virtual void printInfoDidChange(const PrintInfo&) {}
     virtual void documentReadComplete() {}
+    // The document reloaded its fields: the fields palette shows them again.
+    virtual void reloadFieldsPalette() {}
 };
 
 class SKTGraphicView : public QWidget, public DocumentObserver {
@@ -153,6 +155,10 @@ public:
     void invalidateGraphic(const SKTGraphic& graphic) override;
     double zoomFactor() const override { return m_zoom; }
     void documentReadComplete() override;
+    void reloadFieldsPalette() override {
+        if (m_controller)
+            m_controller->reloadFieldsPalette();
+    }
     void setUpForPrintInfo(const PrintInfo& info) override;
     void clearSelection() override;
     void selectGraphic(SKTGraphic& graphic) override { selectGraphic(&graphic); }

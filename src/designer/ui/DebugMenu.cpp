@@ -2,6 +2,7 @@
 
 #include "app/FileTools.h"
 #include "core/DebugLog.h"
+#include "designer/DocumentCommands.h"
 #include "designer/SKTDrawAppDelegate.h"
 #include "designer/SKTDrawDocument.h"
 #include "designer/SKTShapes.h"
@@ -78,10 +79,8 @@ QString DebugMenuController::saveNSImageToPDF() {
     if (!folder.isValid() || !locallink::EnsurePrivateFolder(folder.path()))
         return QString();
     int n = 0;
-    for (const GraphicPtr& g : docs.front()->graphics()) {
-        const auto* image = dynamic_cast<const SKTImage*>(g.get());
-        if (!image)
-            continue;
+    for (const GraphicPtr& g : GraphicsWithClass(*docs.front(), QStringLiteral("SKTImage"))) {
+        const auto* image = static_cast<const SKTImage*>(g.get());
         const QString path = QDir(folder.path()).filePath(QStringLiteral("image-%1.pdf").arg(++n));
         QFile::remove(path);
         WriteNewFile(path, image->createPDFDataForImage());

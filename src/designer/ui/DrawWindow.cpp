@@ -7,18 +7,23 @@
 #include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
+#include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
 #include "designer/ui/FormwrightStartUp.h"
+#include "kit/TFToolbarPalette.h"
 
 #include "app/LocalizedStrings.h"
+#include "app/ToolbarSettings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -80,44 +85,22 @@ const ToolbarItem kToolbarItems[] = {
     {"Crop", "Crop", "Crop an image", "Toolbar-Crop"},
 };
 
-// The default set; "" is a space, "-" a flexible space.
-const char* const kDefaultToolbar[] = {"Fields",    "Format", "Grid", "Crop",     "",
-                                       "Add Image", "Box",    "Line", "Text Box", "Text Box With Sides",
-                                       "-",         "Preview"};
-
-// The stamp the printed forms carry, drawn like the printing stamps: the word in a red rounded frame turned
-// 20 degrees, 12 points small and 24 large.
+// The stamp the printed forms carry ("Paid_Large" and the like), from the stamps made for printing; its
+// size in points is the stamp's page, drawn sharp at twice that.
 QImage StatusStampPicture(const QString& name) {
-    static const QHash<QString, QString> words{
-        {QStringLiteral("Paid"), QStringLiteral("PAID")},
-        {QStringLiteral("Pending"), QStringLiteral("PENDING")},
-        {QStringLiteral("ReceivedInFull"), QStringLiteral("RECEIVED IN FULL")}};
-    const QString prefix = name.section(QLatin1Char('_'), 0, 0);
-    if (!words.contains(prefix))
+    static QHash<QString, QImage> made;
+    if (name.isEmpty())
         return {};
-    const double points = name.endsWith(QLatin1String("_Large")) ? 24 : 12;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPointSizeF(points);
-    const QString word = words.value(prefix);
-    const QFontMetricsF metrics(font);
-    const double pad = points * 0.4;
-    const QSizeF frame(metrics.horizontalAdvance(word) + 2 * pad, metrics.height() + 2 * pad);
-    const double a = 20.0 * M_PI / 180;
-    const QSize size(int(std::ceil(frame.width() * std::cos(a) + frame.height() * std::sin(a) + 4)),
-                     int(std::ceil(frame.width() * std::sin(a) + frame.height() * std::cos(a) + 4)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    const QColor red(200, 30, 30);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(size.width() / 2.0, size.height() / 2.0);
-    p.rotate(-20);
-    const QRectF box(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height());
-    p.setPen(QPen(red, std::max(1.5, points / 8)));
-    p.drawRoundedRect(box, pad / 2, pad / 2);
-    p.setFont(font);
-    p.drawText(box, Qt::AlignCenter, word);
+    if (const auto it = made.constFind(name); it != made.constEnd())
+        return *it;
+    QFile file(QStringLiteral(":/bundle/StatusStampPDFs/%1.pdf").arg(name));
+    QImage image;
+    if (file.open(QIODevice::ReadOnly))
+        if (const ImagePtr stamp = DesignerImage::FromBytes(file.readAll())) {
+            image = stamp->image;
+            image.setDevicePixelRatio(2);
+        }
+    made.insert(name, image);
     return image;
 }
 
@@ -137,6 +120,16 @@ private:
     }
     SKTDrawDocument& m_document;
 };
+
+const QString kToolbarConfigurationKey = QStringLiteral("NSToolbar Configuration LayoutToolbar");
+
+LayoutToolbarConfiguration ToolbarConfiguration() {
+    return ReadLayoutToolbarConfiguration(Defaults().objectForKey(kToolbarConfigurationKey).toMap());
+}
+
+void SaveToolbarConfiguration(const LayoutToolbarConfiguration& configuration) {
+    Defaults().setObject(kToolbarConfigurationKey, WriteLayoutToolbarConfiguration(configuration));
+}
 
 } // namespace
 
@@ -187,23 +180,31 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
     connect(m_scrollView, &SKTZoomingScrollView::factorChanged, this, [this](double f) {
         if (f == m_zoomFactor)
             return;
+        if (m_cropController)
+            m_cropController->cancelAction();
         m_zoomFactor = f;
         setUpForPrintInfo(nullptr);
     });
     connect(m_canvas, &SKTGraphicView::documentClosing, this, [this] {
+        // The palette's rows let go of the fields while the document still holds them.
+        delete m_fieldsPalette;
         m_document = nullptr;
         hide();
         deleteLater();
     });
     connect(m_canvas, &SKTGraphicView::selectionDidChange, this, [this] {
-        toolbarItem(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+        m_items.value(QStringLiteral("Crop"))->setEnabled(cropEnabled());
         FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
         if (FormattingPaletteWindowController::exists() && front() == this)
             FormattingPaletteWindowController::sharedInstance().handleSelectionChange(m_canvas);
     });
-    toolbarItem(QStringLiteral("Crop"))->setEnabled(false);
+    m_items.value(QStringLiteral("Crop"))->setEnabled(false);
     // The stamp state changes only through undo steps.
-    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] { setupStampDrawing(); });
+    connect(&document.undoManager(), &QUndoStack::indexChanged, this, [this] {
+        setupStampDrawing();
+        if (m_fieldsPalette)
+            m_fieldsPalette->refreshRows();
+    });
     m_lastDocumentSize = document.documentSize();
     Windows().push_back(this);
     resize(windowExtra() + MaximumContentSize(document.documentSize(), 1.0, 0, 0).toSize());
@@ -213,12 +214,16 @@ SKTDrawWindowController::SKTDrawWindowController(SKTDrawDocument& document)
 void SKTDrawWindowController::setupToolbar() {
     m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
     m_toolbar->setObjectName(QStringLiteral("LayoutToolbar"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(32, 32));
+    m_toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_toolbar, &QToolBar::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(ToolbarString("Customize Toolbar..."), this,
+                       [this] { runToolbarCustomizationPalette(); });
+        menu.exec(m_toolbar->mapToGlobal(at));
+    });
     const QHash<QString, std::function<void()>> actions{
-        // The fields palette is not built yet: its item does nothing.
-        {QStringLiteral("Fields"), [] {}},
+        {QStringLiteral("Fields"), [this] { toggleFieldsPalette(); }},
         {QStringLiteral("Format"),
          [] { FormattingPaletteWindowController::sharedInstance().toggleFormattingPalette(); }},
         {QStringLiteral("Add Image"), [this] { addImage(); }},
@@ -234,29 +239,68 @@ void SKTDrawWindowController::setupToolbar() {
         {QStringLiteral("Grid"), [this] { toggleGridToolbar(); }},
         {QStringLiteral("Crop"), [this] { cropAction(); }},
     };
-    for (const char* id : kDefaultToolbar) {
-        const QString identifier = QLatin1String(id);
-        if (identifier.isEmpty()) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        if (identifier == QLatin1String("-")) {
-            auto* spring = new QWidget;
-            spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            m_toolbar->addWidget(spring);
-            continue;
-        }
-        const auto item =
-            std::find_if(std::begin(kToolbarItems), std::end(kToolbarItems),
-                         [&](const ToolbarItem& i) { return identifier == QLatin1String(i.identifier); });
-        QAction* a = m_toolbar->addAction(
-            QIcon(QStringLiteral(":/bundle/designer/%1.png").arg(QLatin1String(item->image))),
-            ToolbarString(item->label));
+    // Every item is made once; the configuration chooses which the toolbar shows and in what order.
+    for (const ToolbarItem& item : kToolbarItems) {
+        const QString identifier = QLatin1String(item.identifier);
+        auto* a =
+            new QAction(QIcon(QStringLiteral(":/bundle/designer/%1.png").arg(QLatin1String(item.image))),
+                        ToolbarString(item.label), this);
         a->setObjectName(identifier);
-        a->setToolTip(ToolbarString(item->toolTip));
+        a->setToolTip(ToolbarString(item.toolTip));
         connect(a, &QAction::triggered, this, actions.value(identifier));
+        m_items.insert(identifier, a);
     }
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    applyToolbarConfiguration(ToolbarConfiguration());
+}
+
+void SKTDrawWindowController::applyToolbarConfiguration(const LayoutToolbarConfiguration& configuration) {
+    m_toolbar->clear();
+    for (const QString& identifier : configuration.identifiers) {
+        if (identifier == ToolbarStandardItem::kSeparator) {
+            m_toolbar->addSeparator();
+        } else if (identifier == ToolbarStandardItem::kSpace ||
+                   identifier == ToolbarStandardItem::kFlexibleSpace) {
+            auto* gap = new QWidget;
+            if (identifier == ToolbarStandardItem::kFlexibleSpace)
+                gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            else
+                gap->setFixedWidth(16);
+            m_toolbar->addWidget(gap);
+        } else if (QAction* a = m_items.value(identifier)) {
+            m_toolbar->addAction(a);
+        }
+    }
+    static const Qt::ToolButtonStyle styles[] = {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonIconOnly,
+                                                 Qt::ToolButtonTextOnly};
+    m_toolbar->setToolButtonStyle(styles[std::clamp(configuration.displayMode, 0, 2)]);
+    m_toolbar->setIconSize(configuration.smallSize ? QSize(24, 24) : QSize(32, 32));
+}
+
+void SKTDrawWindowController::runToolbarCustomizationPalette() {
+    const LayoutToolbarConfiguration now = ToolbarConfiguration();
+    std::vector<ToolbarPaletteItem> allowed;
+    for (const QString& identifier : LayoutToolbarAllowedIdentifiers()) {
+        if (QAction* a = m_items.value(identifier)) {
+            allowed.push_back({identifier, a->text(), a->icon(), false});
+            continue;
+        }
+        const char* label = identifier == ToolbarStandardItem::kSeparator ? "Separator"
+                            : identifier == ToolbarStandardItem::kSpace   ? "Space"
+                                                                          : "Flexible Space";
+        allowed.push_back({identifier, ToolbarString(label), QIcon(), true});
+    }
+    TFToolbarPalette palette(std::move(allowed), now.identifiers, LayoutToolbarDefaultIdentifiers(), this);
+    palette.setDisplayMode(now.displayMode);
+    palette.setSmallSize(now.smallSize);
+    if (palette.exec() != QDialog::Accepted)
+        return;
+    const LayoutToolbarConfiguration chosen{palette.currentIdentifiers(), palette.displayMode(),
+                                            palette.smallSize()};
+    SaveToolbarConfiguration(chosen);
+    // The configuration is the program's: every template window's toolbar takes it.
+    for (SKTDrawWindowController* w : Windows())
+        w->applyToolbarConfiguration(ToolbarConfiguration());
 }
 
 QAction* SKTDrawWindowController::toolbarItem(const QString& identifier) const {
@@ -277,7 +321,32 @@ SKTDrawWindowController* SKTDrawWindowController::windowForDocument(const SKTDra
     return nullptr;
 }
 
+namespace {
+
+// A window other than a template window comes to the front as the one the user works in (the palettes,
+// the font panel and dialogs never do): the template window resigns main and its palettes hide.
+void WatchMainWindowChanges() {
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        QWidget* top = now ? now->window() : nullptr;
+        if (!top || qobject_cast<SKTDrawWindowController*>(top) || top->windowType() != Qt::Window ||
+            top->isModal())
+            return;
+        for (SKTDrawWindowController* w : Windows())
+            if (DataFieldPaletteWindowController* palette = w->getFieldsPalette())
+                palette->hideWindow();
+        if (FormattingPaletteWindowController::exists())
+            FormattingPaletteWindowController::sharedInstance().hidePalette();
+    });
+}
+
+} // namespace
+
 SKTDrawWindowController* SKTDrawWindowController::showForDocument(SKTDrawDocument& document) {
+    WatchMainWindowChanges();
     SKTDrawWindowController* w = windowForDocument(&document);
     if (!w)
         w = new SKTDrawWindowController(document);
@@ -325,6 +394,9 @@ QString SKTDrawWindowController::classOfObjectToCreate() const {
 void SKTDrawWindowController::setZoomFactor(double factor) {
     if (factor == m_zoomFactor)
         return;
+    // The crop view is laid out for one zoom.
+    if (m_cropController)
+        m_cropController->cancelAction();
     m_zoomFactor = factor;
     m_scrollView->setFactor(factor);
     setUpForPrintInfo(nullptr);
@@ -388,6 +460,49 @@ void SKTDrawWindowController::setUpForPrintInfo(const PrintInfo* info) {
         this->resize(target);
     }
     setupStampDrawing();
+}
+
+QMenu* SKTDrawWindowController::contextualMenu(bool forGraphic) {
+    FormwrightProgram* program = FormwrightProgram::current();
+    if (!program)
+        return nullptr;
+    QMenu* menu = program->makeMenu(FormwrightProgram::contextualMenuTable(forGraphic), this);
+    menu->setObjectName(forGraphic ? QStringLiteral("contextualMenuForGraphic")
+                                   : QStringLiteral("contextualMenuForCanvas"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+// ---- Fields palette
+
+void SKTDrawWindowController::toggleFieldsPalette() {
+    if (m_fieldsPalette) {
+        m_fieldsPalette->close();
+        m_fieldsPalette = nullptr;
+    } else if (m_document) {
+        m_fieldsPalette = new DataFieldPaletteWindowController(this);
+        m_fieldsPalette->setWindowTitle(m_document->getPalleteTitle());
+        m_fieldsPalette->setCurrentDocument(m_document);
+        m_fieldsPalette->show();
+    }
+    Defaults().setObject(QStringLiteral("fields_palette_closed"), !m_fieldsPalette);
+}
+
+void SKTDrawWindowController::reloadFieldsPalette() {
+    if (m_fieldsPalette)
+        m_fieldsPalette->setCurrentDocument(m_document);
+}
+
+void SKTDrawWindowController::becomeMain() {
+    // Another template window's palette goes while this one is in front.
+    for (SKTDrawWindowController* w : Windows())
+        if (w != this && w->m_fieldsPalette)
+            w->m_fieldsPalette->hideWindow();
+    const bool closed = Defaults().boolForKey(QStringLiteral("fields_palette_closed"));
+    if (closed == bool(m_fieldsPalette))
+        toggleFieldsPalette();
+    if (m_fieldsPalette && !m_fieldsPalette->isVisible())
+        m_fieldsPalette->show();
 }
 
 // ---- Grid strip
@@ -480,7 +595,7 @@ void SKTDrawWindowController::setupStampDrawing() {
     if (image.isNull())
         return;
     const QSizeF page = m_document->documentSize();
-    const QSizeF own = image.size();
+    const QSizeF own = image.deviceIndependentSize();
     m_canvas->setStatusStampFrame(
         QRectF(QPointF((page.width() - own.width()) / 2, (page.height() - own.height()) / 2), own));
 }
@@ -511,23 +626,31 @@ void SKTDrawWindowController::addImage() {
 }
 
 bool SKTDrawWindowController::handleFormatChange(const QString& name, const QVariant& value) {
-    if (!m_document)
+    FormwrightProgram* program = FormwrightProgram::current();
+    if (!m_document || !program)
         return false;
     m_canvas->endEditing();
-    const bool known = PerformFormatChange(m_canvas->selectedGraphics(), name, value);
+    const bool known = program->delegate().handleFormatChangeWithSelector(name, value);
     m_canvas->update();
     return known;
 }
 
 bool SKTDrawWindowController::cropEnabled() const {
+    if (isCropping())
+        return true;
     const auto& selection = m_canvas->selectedGraphics();
     return !selection.empty() && dynamic_cast<const SKTImage*>(selection.front()) != nullptr;
 }
 
 bool SKTDrawWindowController::cropAction() {
+    if (m_cropController) {
+        m_cropController->cancelAction();
+        return false;
+    }
     if (!cropEnabled())
         return false;
-    if (CropTooNearEdges(m_canvas->selectedGraphics().front()->bounds(), m_canvas->canvasRect().size())) {
+    auto* image = static_cast<SKTImage*>(m_canvas->selectedGraphics().front());
+    if (CropTooNearEdges(image->bounds(), m_canvas->canvasRect().size())) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Formwright"), ToolbarString("CropOffPage"),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("cropOffPage"));
@@ -535,11 +658,27 @@ bool SKTDrawWindowController::cropAction() {
         box.exec();
         return false;
     }
+    m_cropController = std::make_unique<FWCropController>(
+        [this](const std::vector<SKTGraphic*>& selection) { cropDoneWithSelection(selection); });
+    m_cropController->showCropUIForSKTImage(*image, *m_canvas);
+    m_cropController->setSelection(m_canvas->selectedGraphics());
+    m_canvas->clearSelection();
+    m_items.value(QStringLiteral("Crop"))->setEnabled(true);
     return true;
+}
+
+void SKTDrawWindowController::cropDoneWithSelection(const std::vector<SKTGraphic*>& selection) {
+    // The controller is in the middle of its own call: it goes once that returns.
+    m_cropController.release()->deleteLater();
+    for (SKTGraphic* g : selection)
+        m_canvas->selectGraphic(g);
+    m_items.value(QStringLiteral("Crop"))->setEnabled(cropEnabled());
+    m_canvas->update();
 }
 
 void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
     FormwrightProgram* program = FormwrightProgram::current();
+    const bool paletteOpen = m_fieldsPalette;
     if (m_document && program) {
         m_canvas->endEditing();
         if (!program->delegate().saveDocumentModally(*m_document)) {
@@ -551,6 +690,8 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
         program->delegate().closeDocument(doc);
     }
     event->accept();
+    Defaults().setObject(QStringLiteral("fields_palette_closed"), !paletteOpen);
+    delete m_fieldsPalette;
     // The palette falls back to no selection, and goes while no template window is left.
     if (FormattingPaletteWindowController::exists()) {
         FormattingPaletteWindowController::sharedInstance().handleSelectionChange(nullptr);
@@ -563,6 +704,7 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
 void SKTDrawWindowController::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
         LastUsed() = this;
+        becomeMain();
         FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
         palette.restoreFormattingPalette();
         palette.handleSelectionChange(m_canvas);
@@ -630,6 +772,7 @@ void InstallWindowCommands(FormwrightProgram& program) {
             s.checked = w.document() && !w.document()->printLabelState();
             return s;
         });
+    add("runToolbarCustomizationPalette:", [](auto& w) { w.runToolbarCustomizationPalette(); }, {});
     add("addGuideHorizontal:", [](auto& w) { w.createNonCollidingGuide(true); }, {});
     add("addGuideVertical:", [](auto& w) { w.createNonCollidingGuide(false); }, {});
     add(

@@ -4,9 +4,14 @@
 // the spacing slider, the rulers and the zooming scroll view over the plain background, the status-stamp
 // preview and the guides added from the menu. The canvas reaches it only through CanvasController.
 
+#include "designer/TemplateWindowRules.h"
 #include "designer/ui/CanvasView.h"
+#include "designer/ui/FieldsPalette.h"
+#include "designer/ui/ImageCrop.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QToolBar;
@@ -34,8 +39,12 @@ public:
     AttachingSlider* gridSlider() const { return m_slider; }
     TFGridToolbar* gridToolbar() const { return m_gridToolbar; }
     QToolBar* layoutToolbar() const { return m_toolbar; }
-    // The toolbar item of an identifier ("Fields", "Box" ...); nullptr for any other.
+    // The toolbar's item of an identifier ("Fields", "Box" ...); nullptr for any other and for an item the
+    // user took off the toolbar.
     QAction* toolbarItem(const QString& identifier) const;
+    // The user's choice of items, their order and how they show, for every template window.
+    void runToolbarCustomizationPalette();
+    void applyToolbarConfiguration(const LayoutToolbarConfiguration& configuration);
     SKTDrawDocument* document() const { return m_document; }
 
     // ---- CanvasController
@@ -45,6 +54,16 @@ public:
     void setUpForPrintInfo() override { setUpForPrintInfo(nullptr); }
     void printInfoDidChange(const PrintInfo& info) override { setUpForPrintInfo(&info); }
     void documentReadComplete() override { setupStampDrawing(); }
+    void reloadFieldsPalette() override;
+    // Fresh menus each time, gone when they close.
+    QMenu* contextualMenuForCanvas() override { return contextualMenu(false); }
+    QMenu* contextualMenuForGraphic() override { return contextualMenu(true); }
+
+    // ---- Fields palette: this window's own, open while the user keeps it open ("fields_palette_closed").
+    void toggleFieldsPalette();
+    DataFieldPaletteWindowController* getFieldsPalette() const { return m_fieldsPalette; }
+    // The palette closed itself: forgotten, the default left as it set it.
+    void palletteDidClose() { m_fieldsPalette = nullptr; }
 
     // ---- Zoom
     double zoomFactor() const { return m_zoomFactor; }
@@ -74,9 +93,14 @@ public:
 
     // ---- Pictures
     void addImage();
-    // False with a warning when the picture is too near the page edges; true when cropping would start.
+    // Starts crop mode on the first selected picture (true), or cancels it when under way; false with a
+    // warning when the picture is too near the page edges.
     bool cropAction();
     bool cropEnabled() const;
+    bool isCropping() const override { return m_cropController != nullptr; }
+    FWCropController* cropController() const { return m_cropController.get(); }
+    // Crop mode ended: the graphics it kept are selected again.
+    void cropDoneWithSelection(const std::vector<SKTGraphic*>& selection);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +109,8 @@ protected:
 private:
     explicit SKTDrawWindowController(SKTDrawDocument& document);
     void setupToolbar();
+    void becomeMain();
+    QMenu* contextualMenu(bool forGraphic);
     void setUpGraphicView();
     void applyGridToolbarDefault();
     void finishGridAnimation();
@@ -95,6 +121,9 @@ private:
     AttachingSlider* m_slider;
     TFGridToolbar* m_gridToolbar;
     QToolBar* m_toolbar = nullptr;
+    QHash<QString, QAction*> m_items;
+    QPointer<DataFieldPaletteWindowController> m_fieldsPalette;
+    std::unique_ptr<FWCropController> m_cropController;
     int m_tool = 0;
     double m_zoomFactor = 1.0;
     bool m_gridToolbarIsAnimating = false;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -165,6 +166,8 @@ FormattingPaletteWindowController::FormattingPaletteWindowController() : QWidget
                      button(QStringLiteral("alignHorizontalCenters:"), QStringLiteral("Center")),
                      button(QStringLiteral("alignRightEdges:"), QStringLiteral("Right")),
                      button(QStringLiteral("alignTopEdges:"), QStringLiteral("Top"))});
+    addRow("", {button(QStringLiteral("alignVerticalCenters:"), QStringLiteral("Middle")),
+                button(QStringLiteral("alignBottomEdges:"), QStringLiteral("Bottom"))});
     addRow("Label", {button(QStringLiteral("fieldLayoutHorizontalClicked:"), QStringLiteral("Beside"), true),
                      button(QStringLiteral("fieldLayoutVerticalClicked:"), QStringLiteral("Above"), true)});
 
@@ -176,6 +179,16 @@ FormattingPaletteWindowController::FormattingPaletteWindowController() : QWidget
             send(QStringLiteral("kernStepped:"), v);
     });
     m_controls.insert(QStringLiteral("kernStepped:"), m_kern);
+    m_kernField = new QLineEdit;
+    m_kernField->setObjectName(QStringLiteral("kernTextChanged:"));
+    m_kernField->setMaximumWidth(60);
+    connect(m_kernField, &QLineEdit::editingFinished, this, [this] {
+        if (m_refreshing)
+            return;
+        m_model.setValue(QStringLiteral("kernAmount"), m_kernField->text());
+        send(QStringLiteral("kernTextChanged:"));
+    });
+    m_controls.insert(QStringLiteral("kernTextChanged:"), m_kernField);
     auto* font = new QToolButton;
     font->setText(QStringLiteral("Font..."));
     font->setObjectName(QStringLiteral("fontPanel:"));
@@ -184,7 +197,7 @@ FormattingPaletteWindowController::FormattingPaletteWindowController() : QWidget
         FontPanelController::sharedInstance().handleSelectionChange(m_canvas);
     });
     m_controls.insert(QStringLiteral("fontPanel:"), font);
-    addRow("Spacing", {m_kern, font});
+    addRow("Spacing", {m_kernField, m_kern, font});
     m_model.setPaletteToNoSelectionState();
     refreshControls();
 }
@@ -251,7 +264,8 @@ void FormattingPaletteWindowController::refreshControls() {
     enable({"bringForward:"}, "BringForwardEnabled");
     enable({"sendToBack:"}, "SendToBackEnabled");
     enable({"sendBackward:"}, "SendBackwardEnabled");
-    enable({"alignLeftEdges:", "alignHorizontalCenters:", "alignRightEdges:", "alignTopEdges:"},
+    enable({"alignLeftEdges:", "alignHorizontalCenters:", "alignRightEdges:", "alignTopEdges:",
+            "alignVerticalCenters:", "alignBottomEdges:"},
            "alignControlsEnabledSetting");
     enable({"fieldLayoutHorizontalClicked:", "fieldLayoutVerticalClicked:"}, "labelLocationEnablingSetting");
     static_cast<QToolButton*>(m_controls.value(QStringLiteral("fieldLayoutHorizontalClicked:")))
@@ -259,6 +273,9 @@ void FormattingPaletteWindowController::refreshControls() {
     static_cast<QToolButton*>(m_controls.value(QStringLiteral("fieldLayoutVerticalClicked:")))
         ->setChecked(!m_model.flag("labelLocation"));
     m_kern->setEnabled(m_model.flag("kernEnabled"));
+    m_kernField->setEnabled(m_model.flag("kernEnabled"));
+    if (!m_kernField->hasFocus())
+        m_kernField->setText(m_model.value(QStringLiteral("kernAmount")).toString());
     m_width->setCurrentIndex(m_model.integer("lineWidth"));
     for (const auto& [action, key] :
          {std::pair{"textColorWellClicked:", "textColor"}, std::pair{"lineColorWellClicked:", "strokeColor"},

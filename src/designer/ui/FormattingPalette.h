@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 class QToolButton;
 
@@ -56,6 +57,7 @@ private:
     QHash<QString, QWidget*> m_controls;
     QComboBox* m_width = nullptr;
     QSpinBox* m_kern = nullptr;
+    QLineEdit* m_kernField = nullptr;
     QPointer<SKTGraphicView> m_canvas;
     bool m_textWellActive = false;
     bool m_refreshing = false;

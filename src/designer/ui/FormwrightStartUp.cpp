@@ -196,6 +196,10 @@ void FormwrightProgram::installUI() {
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
+    ui.currentDocument = [] {
+        SKTDrawWindowController* w = SKTDrawWindowController::front();
+        return w ? w->document() : nullptr;
+    };
     ui.showOpenTemplateWindow = [this] {
         TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
     };
@@ -365,6 +369,7 @@ MenuModel FormwrightProgram::menuTable() const {
              Item("snapsToGridMenuAction:", "Snap to Grid"), Item("toggleSmartGuides:", "Smart Guides"),
              Item("showHideMarginsAction:", "Show Printable Area"),
              Item("toggleEnvelopeWindow:", "Envelope Window"), MenuEntry::separator(),
+             Item("runToolbarCustomizationPalette:", "Customize Toolbar..."), MenuEntry::separator(),
              MenuEntry::submenu(QStringLiteral("Form Type"), formTypes)}),
         MenuEntry::submenu(QStringLiteral("Arrange"),
                            {Item("bringToFront:", "Bring to Front"),
@@ -457,6 +462,44 @@ QMenuBar* FormwrightProgram::makeMenuBar(QWidget* window) {
         BuildMenu(menu, top.items, *this);
     }
     return bar;
+}
+
+QMenu* FormwrightProgram::makeMenu(const MenuModel& items, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    BuildMenu(menu, items, *this);
+    return menu;
+}
+
+MenuModel FormwrightProgram::contextualMenuTable(bool forGraphic) {
+    if (!forGraphic)
+        return {Item("paste:", "Paste"),
+                Item("selectAll:", "Select All"),
+                MenuEntry::separator(),
+                Item("addGuideHorizontal:", "Add Horizontal Guide"),
+                Item("addGuideVertical:", "Add Vertical Guide"),
+                MenuEntry::separator(),
+                Item("showsGridMenuAction:", "Show Grid"),
+                Item("snapsToGridMenuAction:", "Snap to Grid"),
+                MenuEntry::separator(),
+                Item("zoomIn:", "Zoom In"),
+                Item("zoomOut:", "Zoom Out")};
+    return {Item("cut:", "Cut"),
+            Item("copy:", "Copy"),
+            Item("paste:", "Paste"),
+            Item("duplicate:", "Duplicate"),
+            Item("delete:", "Delete"),
+            MenuEntry::separator(),
+            Item("bringToFront:", "Bring to Front"),
+            Item("sendToBack:", "Send to Back"),
+            MenuEntry::separator(),
+            Item("alignLeftEdges:", "Align Left Edges"),
+            Item("alignTopEdges:", "Align Top Edges"),
+            Item("makeNaturalSize:", "Make Natural Size"),
+            MenuEntry::separator(),
+            Item("group:", "Group"),
+            Item("unGroup:", "Ungroup"),
+            MenuEntry::separator(),
+            Item("orderFrontFontPanel:", "Font...")};
 }
 
 void AttachFormwrightMenuBar(QWidget* window, QLayout* layout) {

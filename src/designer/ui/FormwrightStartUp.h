@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLayout;
+class QMenu;
 class QMenuBar;
 class QWidget;
 
@@ -48,6 +49,10 @@ public:
     void registerValidator(const QString& action,
                            std::function<SKTDrawAppDelegate::MenuState(int tag)> validator);
     QMenuBar* makeMenuBar(QWidget* window);
+    // A menu of the table's items, validated each time it opens, as the menu bar's are.
+    QMenu* makeMenu(const MenuModel& items, QWidget* parent);
+    // The template window's menus for a secondary click on the empty canvas and on a graphic.
+    static MenuModel contextualMenuTable(bool forGraphic);
     // The developer menu: off unless the build asks for it; tests turn it on.
     static bool& debugMenuShown();
     // How the process ends at the main program's doQuit (tests stand in).

@@ -12,13 +12,18 @@
 #include "designer/PrintedField.h"
 #include "designer/SKTShapes.h"
 #include "designer/SKTTextArea.h"
+#include "designer/Table.h"
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DrawWindow.h"
+#include "designer/ui/FieldsPalette.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -562,4 +567,176 @@ TEST_F(FormwrightCanvasTest, ZoomingInScrollsTheSelectionIntoView) {
     EXPECT_EQ(FWMenuTitleTransformer(true), "Hide Grid Toolbar");
     EXPECT_EQ(FWMenuTitleTransformer(false), "Show Grid Toolbar");
     EXPECT_TRUE(FWMenuTitleTransformer(QStringLiteral("yes")).isEmpty());
+}
+
+namespace {
+
+// The menu a secondary click pops up, once it shows.
+QMenu* PoppedUpMenu() {
+    formwrighttest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+                            1000);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QAction* MenuAction(QMenu* menu, const char* action) {
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String(action))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FormwrightCanvasTest, SecondaryClicksOpenTheCanvasAndGraphicMenus) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    SKTDrawDocument& doc = c->drawDocument();
+    auto a = box(c, {100, 100}, {160, 140});
+    auto b = box(c, {300, 100}, {360, 140});
+    c->clearSelection();
+    const auto secondaryClick = [c](QPointF p, Qt::KeyboardModifiers m = {}) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at(c, p), c->mapToGlobal(at(c, p)), m);
+        QApplication::sendEvent(c, &e);
+        return PoppedUpMenu();
+    };
+
+    // On the empty canvas: the canvas menu, its items validated as it opens.
+    QMenu* menu = secondaryClick({400, 400});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), "contextualMenuForCanvas");
+    ASSERT_TRUE(MenuAction(menu, "addGuideHorizontal:"));
+    EXPECT_TRUE(MenuAction(menu, "selectAll:")->isEnabled());
+    MenuAction(menu, "addGuideHorizontal:")->trigger();
+    menu->close();
+    ASSERT_EQ(doc.guides().size(), 1u);
+    EXPECT_EQ(doc.guides()[0].location, 36);
+
+    // On a graphic: it alone is selected, with Shift it joins the selection; Delete removes both.
+    menu = secondaryClick({120, 120});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), "contextualMenuForGraphic");
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{a.get()});
+    EXPECT_FALSE(MenuAction(menu, "unGroup:")->isEnabled());
+    EXPECT_TRUE(MenuAction(menu, "bringToFront:")->isEnabled());
+    menu->close();
+    menu = secondaryClick({320, 120}, Qt::ShiftModifier);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(c->selectedGraphics().size(), 2u);
+    MenuAction(menu, "group:")->trigger();
+    menu->close();
+    ASSERT_EQ(c->selectedGraphics().size(), 1u);
+    EXPECT_EQ(c->selectedGraphics().front()->className(), "Group");
+    // Between the two boxes the click lands on the group; its menu ungroups, then a box is deleted.
+    c->clearSelection();
+    menu = secondaryClick({230, 120});
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(c->selectedGraphics().size(), 1u);
+    EXPECT_EQ(c->selectedGraphics().front()->className(), "Group");
+    ASSERT_TRUE(MenuAction(menu, "unGroup:")->isEnabled());
+    MenuAction(menu, "unGroup:")->trigger();
+    menu->close();
+    EXPECT_EQ(doc.graphics().size(), 2u);
+    menu = secondaryClick({120, 120});
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{a.get()});
+    MenuAction(menu, "delete:")->trigger();
+    menu->close();
+    EXPECT_EQ(doc.graphics().size(), 1u);
+    EXPECT_EQ(doc.undoManager().undoText(), "Delete");
+}
+
+TEST_F(FormwrightCanvasTest, ATablesColumnsResizeMoveAndItsHeaderLineDrags) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    SKTDrawDocument& doc = c->drawDocument();
+    // Three line-item columns, ticked in the fields palette.
+    ASSERT_TRUE(w->getFieldsPalette());
+    std::vector<int32_t> numbers;
+    for (const char* label : {"Item", "Description", "Quantity"}) {
+        DataField* field = nullptr;
+        for (const DataFieldPtr& f : doc.formFields())
+            if (f->label() == QLatin1String(label) && f->sectionNumber() == 3)
+                field = f.get();
+        ASSERT_TRUE(field) << label;
+        numbers.push_back(field->printFieldNum());
+        w->getFieldsPalette()->rowOfField(field->printFieldNum())->printSwitch()->click();
+    }
+    Table* table = doc.getTheTable();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->columnFieldNumbers(), numbers);
+    table->moveBy(QPointF(100, 300) - table->bounds().topLeft());
+    const QRectF bounds = table->bounds();
+    const double header = table->headerHeight();
+    const double body = bounds.y() + header + 20;
+    const double width0 = table->getOneColumnBody(0)->bounds().width();
+    const double width1 = table->getOneColumnBody(1)->bounds().width();
+    // A click selects the table.
+    c->clearSelection();
+    press(c, at(c, {bounds.x() + 10, body}));
+    release(c, at(c, {bounds.x() + 10, body}));
+    ASSERT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{table});
+
+    // The line between the first two columns: the first widens, the second gives way, the table stays.
+    const double divider = bounds.x() + width0;
+    drag(c, {divider, body}, {divider + 20, body});
+    EXPECT_DOUBLE_EQ(table->getOneColumnBody(0)->bounds().width(), width0 + 20);
+    EXPECT_DOUBLE_EQ(table->getOneColumnBody(1)->bounds().width(), width1 - 20);
+    EXPECT_EQ(table->bounds(), bounds);
+    EXPECT_EQ(doc.undoManager().undoText(), "Resize");
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_DOUBLE_EQ(table->getOneColumnBody(0)->bounds().width(), width0);
+
+    // The first column's heading, clicked, then dragged into the third column: it lands before it on
+    // release.
+    const double headingY = bounds.y() + header / 2;
+    const double third = bounds.x() + width0 + width1 + 5;
+    press(c, at(c, {bounds.x() + 10, headingY}));
+    release(c, at(c, {bounds.x() + 10, headingY}));
+    ASSERT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{table->getOneColumnLabel(0)});
+    press(c, at(c, {bounds.x() + 10, headingY}));
+    moveHeld(c, at(c, {bounds.x() + 11, headingY}));
+    for (int i = 1; i <= 4; ++i)
+        moveHeld(c, at(c, {bounds.x() + 11 + (third - bounds.x() - 11) * i / 4.0, headingY}));
+    EXPECT_EQ(table->columnFieldNumbers(), numbers); // the order changes only on release
+    release(c, at(c, {third, headingY}));
+    EXPECT_EQ(table->columnFieldNumbers(), (std::vector<int32_t>{numbers[1], numbers[0], numbers[2]}));
+    EXPECT_EQ(table->getOneColumnBody(0)->bounds().x(), bounds.x());
+
+    // The knob on the line under the headings of the selected table: the headings grow, the bodies shrink
+    // from the top.
+    c->clearSelection();
+    c->selectGraphic(table);
+    const QPointF knob = table->getCenterLineKnobPoint();
+    const QRectF heading0 = table->getOneColumnLabel(0)->bounds();
+    drag(c, knob, knob + QPointF(0, 10));
+    EXPECT_NEAR(table->getOneColumnLabel(0)->bounds().height(), heading0.height() + 10, 0.5);
+    EXPECT_NEAR(table->getOneColumnBody(0)->bounds().y(), knob.y() + 10, 0.5);
+    EXPECT_EQ(table->bounds().bottom(), bounds.bottom());
+}
+
+TEST_F(FormwrightCanvasTest, TheZoomAndEnvelopePopUpsEndTheScrollerRowWithAndWithoutRulers) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTZoomingScrollView* view = w->scrollView();
+    for (const bool rulers : {true, false, true}) {
+        EXPECT_TRUE(program->perform("toggleRuler:"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->rulersVisible(), !rulers);
+        const auto inView = [view](QWidget* child) {
+            return QRect(child->mapTo(view, QPoint(0, 0)), child->size());
+        };
+        const QRect zoom = inView(view->factorPopUpButton());
+        const QRect envelope = inView(view->envelopePopupButton());
+        const QRect bar = inView(view->horizontalScrollBar());
+        const QRect port = inView(view->viewport());
+        // The pop-ups follow the scroller on its row, the zoom pop-up last, up to the row's right end under
+        // the page (past the vertical ruler when it shows).
+        EXPECT_EQ(zoom.right(), port.right()) << rulers;
+        EXPECT_EQ(envelope.right() + 1, zoom.left()) << rulers;
+        EXPECT_LE(bar.right(), envelope.left()) << rulers;
+        EXPECT_EQ(zoom.top(), port.bottom() + 1) << rulers;
+        EXPECT_EQ(bar.left(), port.left() - (view->rulersVisible() ? FWRuler::kThickness : 0)) << rulers;
+    }
 }

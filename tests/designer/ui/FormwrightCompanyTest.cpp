@@ -2,6 +2,7 @@
 // server starting the built Formwright (copied beside this test) or, for the window tests, Formwright's
 // start-up run in this process over the same link.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
 #include "FormwrightTestSupport.h"
@@ -11,23 +12,44 @@
 #include "app/TFCompanyFileDoc.h"
 #include "centers/TransWindowModel.h"
 #include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "designer/PrintedField.h"
 #include "designer/Table.h"
+#include "designer/ui/DrawWindow.h"
+#include "designer/ui/FieldsPalette.h"
+#include "designer/ui/FormattingPalette.h"
+#include "designer/ui/ImageCrop.h"
 #include "designer/ui/TemplateBrowser.h"
+#include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
 #include "forms/FormWin.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "records/RecordIO.h"
+#include "sales/InvoiceCommands.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesGrid.h"
 #include "sales/SalesTemplates.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -220,6 +242,217 @@ TEST_F(FormwrightCompanyTest, OpenAndDeleteTemplateWorkOnTheCompanysTemplates) {
                 .arg(spare)),
         "2");
     del->close();
+    fw.reset();
+}
+
+// A template made in the window from Create Invoices' "New Template...": the P.O. number ticked in the
+// fields palette, dragged beside the date with its label beside it and a bottom border, a logo added and
+// cropped. Saved as "My Invoice", the invoice's template pop-up offers it and the printed invoice shows the
+// P.O. number beside its label, and the logo's cropped part where it was placed.
+TEST_F(FormwrightCompanyTest, AnInvoicePrintsOnATemplateMadeInTheTemplateWindow) {
+    Name cafe(0);
+    cafe.name = QStringLiteral("Harbour Cafe");
+    ASSERT_GT(write(gpNameList(), 0, cafe), 0);
+    Item design;
+    design.name = QStringLiteral("Design");
+    design.desc = QStringLiteral("Design work");
+    design.type = kItemTypeService;
+    design.salesPrice = RecordAmounts::make(BalCreate(kBalPositive, 50, 0));
+    design.postAccnt = addAccount("Design Income", 10);
+    ASSERT_GT(write(gpItemList(), 0, design), 0);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("fields_palette_closed"), false);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("formatting_palette_closed"), false);
+    std::unique_ptr<FormwrightProgram> fw = linkInProcess();
+    ASSERT_TRUE(fw);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    programtest::turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    FormWinType* form = invoice->formWin();
+    const auto templates = [form] {
+        FormObj* pick = FormWinGetObj(form, kTemplatePickObj);
+        auto* combo = pick && pick->viewer() ? pick->viewer()->findChild<QComboBox*>() : nullptr;
+        return combo ? combo : qobject_cast<QComboBox*>(pick ? pick->viewer() : nullptr);
+    };
+    const auto choose = [&](const QString& name) {
+        QComboBox* combo = templates();
+        ASSERT_TRUE(combo);
+        const int at = combo->findText(name);
+        ASSERT_GE(at, 0) << name.toStdString();
+        combo->setFocus();
+        combo->setCurrentIndex(at);
+        combo->activated(at);
+        programtest::turn();
+    };
+    choose(QStringLiteral("New Template..."));
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::front() != nullptr; }));
+    SKTDrawWindowController* w = SKTDrawWindowController::front();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    SKTGraphicView* c = w->canvas();
+    SKTDrawDocument& doc = *w->document();
+    EXPECT_EQ(doc.formType(), kInvoice);
+
+    // The P.O. number from the fields palette, dragged beside the date.
+    ASSERT_TRUE(w->getFieldsPalette());
+    DataFieldView* row = w->getFieldsPalette()->rowOfField(9);
+    ASSERT_TRUE(row);
+    if (row->printSwitch()->isChecked()) // the main program's new template may start from a standard one
+        row->printSwitch()->click();
+    row->printSwitch()->click();
+    EXPECT_TRUE(row->printSwitch()->isChecked());
+    PrintedField* po = nullptr;
+    for (const GraphicPtr& g : doc.graphics())
+        if (g->fieldNumber() == 9)
+            po = dynamic_cast<PrintedField*>(g.get());
+    ASSERT_TRUE(po);
+    const QPointF from = po->bounds().center();
+    const QPointF to = from + (QPointF(306, 54) - po->bounds().topLeft()); // a point of the 18-point grid
+    QTest::mousePress(c, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = (from + (to - from) * i / 4.0).toPoint();
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), c->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                      {});
+        QApplication::sendEvent(c, &e);
+    }
+    QTest::mouseRelease(c, Qt::LeftButton, {}, to.toPoint());
+    EXPECT_EQ(po->bounds().topLeft(), QPointF(306, 54));
+    // The formatting palette: the label beside the number, a border under it.
+    c->clearSelection();
+    c->selectGraphic(po);
+    FormattingPaletteWindowController& format = FormattingPaletteWindowController::sharedInstance();
+    static_cast<QToolButton*>(format.control(QStringLiteral("fieldLayoutHorizontalClicked:")))->click();
+    EXPECT_TRUE(po->side2Side());
+    auto* bottom = static_cast<QToolButton*>(format.control(QStringLiteral("bottomSideClicked:")));
+    if (!bottom->isChecked())
+        bottom->click();
+    EXPECT_TRUE(po->bottomSide());
+
+    // The logo: added from its file and cropped to its right half.
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(200, 30, 30));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 60; x < 120; ++x)
+            logo.setPixel(x, y, qRgb(20, 140, 40));
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(file));
+    testsupport::whenModalRuns<QFileDialog>(
+        [](QWidget* d) { return qobject_cast<QFileDialog*>(d); },
+        [file](QFileDialog& panel) {
+            panel.findChild<QLineEdit*>("fileNameEdit")->setText(file);
+            panel.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+        });
+    w->toolbarItem(QStringLiteral("Add Image"))->trigger();
+    SKTImage* picture = nullptr;
+    for (const GraphicPtr& g : doc.graphics())
+        if (auto* i = dynamic_cast<SKTImage*>(g.get()))
+            picture = i;
+    ASSERT_TRUE(picture);
+    picture->setBounds(QRectF(400, 150, 120, 60));
+    c->clearSelection();
+    c->selectGraphic(picture);
+    w->toolbarItem(QStringLiteral("Crop"))->trigger();
+    ASSERT_TRUE(w->cropController());
+    FWCropView* view = w->cropController()->cropView();
+    // The crop's left edge, at 10 % of the picture, dragged to its middle.
+    const auto inView = [view](QPointF p) {
+        return QPoint(int(p.x()), int(view->canvasFrame().height() - p.y()));
+    };
+    const QRectF crop = view->cropRect();
+    const QPointF edge(crop.x(), crop.center().y());
+    const QPointF middle(view->imageRect().center().x(), crop.center().y());
+    QTest::mousePress(view, Qt::LeftButton, {}, inView(edge));
+    QMouseEvent move(QEvent::MouseMove, QPointF(inView(middle)), view->mapToGlobal(QPointF(inView(middle))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, inView(middle));
+    view->applyButton()->click();
+    EXPECT_EQ(picture->bounds().x(), 460);
+    EXPECT_EQ(picture->image()->image.pixelColor(2, 10), QColor(20, 140, 40));
+
+    // Saved as "My Invoice" through the main program.
+    EXPECT_TRUE(fw->perform(QStringLiteral("saveDocumentAs:")));
+    TFSaveSheetController* sheet = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TFSaveSheetController*>(top); s && s->isVisible())
+            sheet = s;
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setText(QStringLiteral("My Invoice"));
+    sheet->okButton()->click();
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return doc.formRecNum() >= 1000; }));
+    programtest::turn();
+
+    // Back in Tallyfold the invoice prints on it.
+    const int32_t mine = doc.formRecNum();
+    ASSERT_TRUE(w->close());
+    programtest::turn();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    ASSERT_TRUE(
+        formwrighttest::waitFor([&] { return templates() && templates()->findText("My Invoice") >= 0; }));
+    choose(QStringLiteral("My Invoice"));
+    const auto type = [form](int16_t id, const QString& text) {
+        FormObj* o = FormWinGetObj(form, id);
+        QLineEdit* l = o && o->viewer() ? qobject_cast<QLineEdit*>(o->viewer()) : nullptr;
+        if (!l && o && o->viewer())
+            l = o->viewer()->findChild<QLineEdit*>();
+        ASSERT_TRUE(l) << id;
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        programtest::turn();
+    };
+    type(603, QStringLiteral("Harbour Cafe"));
+    type(628, QStringLiteral("4471"));
+    // From the last header field into the first line, then its item.
+    auto* grid = dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID));
+    ASSERT_TRUE(grid && grid->peloraTable());
+    PeloraTable* table = grid->peloraTable();
+    const int16_t itemColumn = GetFieldIndex(table, InvoiceColumn::kItem);
+    ASSERT_TRUE(table->selectRow(0, true, itemColumn));
+    programtest::turn();
+    QLineEdit* item = testsupport::LineEditOf(TableGetObj(table, itemColumn));
+    ASSERT_TRUE(item);
+    item->setFocus();
+    QTest::keyClicks(item, QStringLiteral("Design"));
+    QTest::keyClick(item, Qt::Key_Tab);
+    programtest::turn();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->template_, mine);
+    testsupport::PdfPanel panel;
+    panel.path = dir.filePath(QStringLiteral("my-invoice.pdf"));
+    SetPrintPanel(&panel);
+    edit->newT->targs[0].toPrint = true;
+    EXPECT_TRUE(DoMenuCommand(kCmdPrintForm, nullptr));
+    programtest::turn();
+    SetPrintPanel(nullptr);
+    ASSERT_EQ(panel.runs, 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList lines = printed.split(QLatin1Char('\n'));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.contains(QRegularExpression("P\\.O\\. No\\.\\s+4471"));
+    })) << printed.toStdString();
+    // The logo's kept half where it was placed: green at (490, 180) of the page at 72 dots an inch.
+    QTemporaryDir pictures;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                 QStringLiteral("-singlefile"), panel.path, pictures.filePath("page")}),
+              0);
+    const QImage rendered(pictures.filePath("page.png"));
+    ASSERT_FALSE(rendered.isNull());
+    const QColor at = rendered.pixelColor(490, 180);
+    EXPECT_GT(at.green(), at.red() + 40) << at.name().toStdString();
+    const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        rendered.save(shots + QStringLiteral("/formwright-my-invoice-print.png"));
+    }
     fw.reset();
 }
 

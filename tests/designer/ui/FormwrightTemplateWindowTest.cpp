@@ -13,18 +13,29 @@
 #include "designer/ui/CanvasControls.h"
 #include "designer/ui/DesignerControls.h"
 #include "designer/ui/DrawWindow.h"
+#include "designer/ui/FieldsPalette.h"
 #include "designer/ui/FormattingPalette.h"
+#include "designer/ui/ImageCrop.h"
+#include "designer/ui/TemplateDialogs.h"
+#include "designer/ui/TemplateWindows.h"
+#include "kit/TFToolbarPalette.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -238,7 +249,8 @@ TEST_F(FormwrightTemplateWindowTest, TheStampPreviewIsCentredAndToggledWithUndo)
     ASSERT_FALSE(c->statusStampImage().isNull());
     const QSizeF page = doc.documentSize();
     const QRectF frame = c->statusStampFrame();
-    EXPECT_EQ(frame.size(), QSizeF(c->statusStampImage().size()));
+    EXPECT_EQ(frame.size(), c->statusStampImage().deviceIndependentSize());
+    EXPECT_GT(frame.width(), 100); // the large stamp of the printed forms
     EXPECT_EQ(frame.center(), QPointF(page.width() / 2, page.height() / 2));
     // The small stamp is smaller.
     doc.setStatusStampState(1);
@@ -331,6 +343,8 @@ TEST_F(FormwrightTemplateWindowTest, AddImageAddsPicturesRefusesOthersAndCropChe
     // In the page's middle the crop may start; at the left edge it only warns.
     c->selectGraphic(image);
     EXPECT_TRUE(w->cropAction());
+    EXPECT_FALSE(w->cropAction()); // a second press cancels
+    EXPECT_FALSE(w->isCropping());
     image->setBounds(QRectF(0, 300, 100, 60));
     bool warned = false;
     testsupport::whenModalRuns<QMessageBox>([](QWidget* m) { return qobject_cast<QMessageBox*>(m); },
@@ -396,6 +410,14 @@ TEST_F(FormwrightTemplateWindowTest, TheFontPanelFollowsTheSelectedTextAndChange
     EXPECT_TRUE(program->perform("alignCenter:"));
     EXPECT_EQ(first->getHorizontalAlignment(), 1);
     EXPECT_EQ(second->getHorizontalAlignment(), 1);
+    // Changes by name reach the front template's selection through the program's delegate; a name that
+    // is no change does nothing.
+    EXPECT_TRUE(program->delegate().handleFormatChangeWithSelector("horizontalTextChanged:", 2));
+    EXPECT_EQ(first->getHorizontalAlignment(), 2);
+    const QString undoBefore = w->document()->undoManager().undoText();
+    EXPECT_FALSE(program->delegate().handleFormatChangeWithSelector("performClose:", {}));
+    EXPECT_EQ(w->document()->undoManager().undoText(), undoBefore);
+    EXPECT_EQ(first->getHorizontalAlignment(), 2);
     const bool labels = w->document()->printLabelState();
     EXPECT_TRUE(program->perform("togglePrintLabelState:"));
     EXPECT_EQ(w->document()->printLabelState(), !labels);
@@ -494,6 +516,14 @@ TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndCha
     EXPECT_EQ(line->lineWidth(), 3.0);
     EXPECT_EQ(palette.widthPopupButton()->currentText(), "3 pt");
     FormattingPaletteWindowController::chooseColour() = nullptr;
+    // The align row: bottoms and vertical centres of the two.
+    static_cast<QToolButton*>(palette.control("alignBottomEdges:"))->click();
+    EXPECT_EQ(line->bounds().bottom(), box->bounds().bottom());
+    static_cast<QToolButton*>(palette.control("alignVerticalCenters:"))->click();
+    EXPECT_EQ(line->bounds().center().y(), box->bounds().center().y());
+    EXPECT_EQ(w->document()->undoManager().undoText(), "Align Vertical Centers");
+    // Spacing is set only from a field and stepper the selection does not enable.
+    EXPECT_FALSE(palette.control("kernTextChanged:")->isEnabled());
 
     // Closed by the user it stays closed when another template window comes forward; Format reopens it.
     palette.close();
@@ -510,6 +540,383 @@ TEST_F(FormwrightTemplateWindowTest, TheFormattingPaletteShowsTheSelectionAndCha
     other->toolbarItem("Format")->trigger();
     EXPECT_FALSE(palette.isVisible());
     EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+}
+
+} // namespace
+
+namespace {
+
+// The open, non-modal Save sheet.
+TFSaveSheetController* SaveSheet() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<TFSaveSheetController*>(w); sheet && sheet->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheFieldsPalettePutsFieldsOnThePageRenamesThemAndSetsTheStamp) {
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w);
+    SKTDrawDocument& doc = *w->document();
+    // Never closed by the user, the palette opens with the window, titled for the form type.
+    DataFieldPaletteWindowController* palette = w->getFieldsPalette();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->windowTitle(), doc.getPalleteTitle());
+    // Pane 0 shows the header's 13 fields in 7 rows, the left column first.
+    EXPECT_EQ(palette->pane(0)->findChildren<DataFieldView*>().size(), 13u);
+    DataFieldView* date = palette->rowOfField(1);
+    DataFieldView* po = palette->rowOfField(9);
+    DataFieldView* eighth = palette->rowOfField(15); // "Rep", the first of the right column
+    ASSERT_TRUE(date && po && eighth);
+    EXPECT_EQ(date->pos(), QPoint(20, 2));
+    EXPECT_EQ(po->pos(), QPoint(20, 2 + 4 * 22));
+    EXPECT_EQ(eighth->pos(), QPoint(252, 2));
+    EXPECT_TRUE(palette->pane(4)->isEnabled());
+    EXPECT_TRUE(palette->pane(1)->isEnabled());
+
+    // Ticking "P.O. No." puts its printed field on the page; undo takes it off and unticks the row.
+    EXPECT_EQ(po->textField()->text(), "P.O. No.");
+    po->printSwitch()->click();
+    const auto onPage = [&doc](int number) {
+        return std::count_if(doc.graphics().begin(), doc.graphics().end(),
+                             [number](const GraphicPtr& g) { return g->fieldNumber() == number; });
+    };
+    EXPECT_EQ(onPage(9), 1);
+    EXPECT_TRUE(doc.fieldWithNumber(9)->print());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_EQ(onPage(9), 0);
+    EXPECT_FALSE(po->printSwitch()->isChecked());
+    EXPECT_TRUE(program->perform("redo:"));
+    EXPECT_EQ(onPage(9), 1);
+    EXPECT_TRUE(po->printSwitch()->isChecked());
+    // Deleted on the page, its row unticks too.
+    w->canvas()->clearSelection();
+    for (const GraphicPtr& g : doc.graphics())
+        if (g->fieldNumber() == 9)
+            w->canvas()->selectGraphic(g.get());
+    w->canvas()->deleteSelection();
+    EXPECT_FALSE(po->printSwitch()->isChecked());
+    po->printSwitch()->click();
+    // The screen switch and the label: typed into the row, the field and its graphic take it.
+    po->screenSwitch()->click();
+    EXPECT_TRUE(doc.fieldWithNumber(9)->showScreenEntry());
+    po->textField()->selectAll();
+    QTest::keyClicks(po->textField(), "Order");
+    EXPECT_EQ(doc.fieldWithNumber(9)->label(), "Order");
+    EXPECT_EQ(po->textField()->placeholderText(), "P.O. No.");
+
+    // The document reloads its fields (as the main program asks it to): the rows show the new ones.
+    doc.reloadFieldsPalette();
+    po = palette->rowOfField(9);
+    ASSERT_TRUE(po);
+    EXPECT_EQ(po->field(), doc.fieldWithNumber(9));
+    EXPECT_EQ(po->textField()->text(), "Order");
+    EXPECT_TRUE(po->printSwitch()->isChecked());
+
+    // The stamp radio is a named step; undo moves the radio back.
+    palette->stampRadio()->button(2)->click();
+    EXPECT_EQ(doc.statusStampState(), 2);
+    EXPECT_EQ(doc.undoManager().undoText(), "Set Status Stamp To Large");
+    EXPECT_FALSE(w->canvas()->statusStampImage().isNull());
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_TRUE(palette->stampRadio()->button(0)->isChecked());
+    EXPECT_TRUE(program->perform("redo:"));
+    EXPECT_TRUE(palette->stampRadio()->button(2)->isChecked());
+    EXPECT_TRUE(palette->stampPreviewButton()->isChecked());
+    palette->stampPreviewButton()->click();
+    EXPECT_FALSE(doc.statusStampPreviewed());
+    EXPECT_EQ(doc.undoManager().undoText(), "Toggle Status Stamp Preview");
+    palette->stampPreviewButton()->click();
+
+    // The screenshot with both palettes beside the window.
+    FormattingPaletteWindowController& format = FormattingPaletteWindowController::sharedInstance();
+    format.openFormattingPalette();
+    w->move(0, 0);
+    palette->move(w->frameGeometry().right() + 8, 0);
+    format.move(palette->frameGeometry().right() + 8, 0);
+    shoot(w, "formwright-template-window-palettes.png", {palette, &format});
+    format.hidePalette();
+
+    // Save As: the template text the main program receives carries the renamed field on the page.
+    EXPECT_TRUE(program->perform("saveDocumentAs:"));
+    TFSaveSheetController* sheet = SaveSheet();
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setText("My Invoice");
+    sheet->okButton()->click();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].name, "My Invoice");
+    SKTDrawDocument saved(1);
+    ASSERT_TRUE(saved.readFromData(saves[0].text));
+    ASSERT_TRUE(saved.fieldWithNumber(9));
+    EXPECT_TRUE(saved.fieldWithNumber(9)->print());
+    EXPECT_TRUE(saved.fieldWithNumber(9)->showScreenEntry());
+    EXPECT_EQ(saved.fieldWithNumber(9)->label(), "Order");
+    EXPECT_EQ(saved.statusStampState(), 2);
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheFieldsPaletteStaysClosedOnceClosedAndFollowsTheFormType) {
+    SKTDrawWindowController* invoice = open(1);
+    ASSERT_TRUE(invoice && invoice->getFieldsPalette());
+    // Closed by the user: the default says so, and the next window opens without one.
+    invoice->getFieldsPalette()->close();
+    EXPECT_EQ(invoice->getFieldsPalette(), nullptr);
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().stringForKey("data_field_palette_location").isEmpty());
+
+    SKTDrawWindowController* estimate = open(2);
+    ASSERT_TRUE(estimate);
+    EXPECT_EQ(estimate->getFieldsPalette(), nullptr);
+    // The Fields item opens it: an estimate's stamp choice is off at None whatever the template says.
+    estimate->document()->setStatusStampState(2);
+    estimate->toolbarItem("Fields")->trigger();
+    DataFieldPaletteWindowController* palette = estimate->getFieldsPalette();
+    ASSERT_TRUE(palette);
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_TRUE(palette->stampRadio()->button(0)->isChecked());
+    EXPECT_FALSE(palette->stampRadio()->button(2)->isEnabled());
+    EXPECT_EQ(palette->stampRadio()->button(2)->toolTip(), "Estimates carry no status stamp.");
+    EXPECT_FALSE(palette->stampPreviewButton()->isEnabled());
+    EXPECT_FALSE(palette->pane(4)->isEnabled());
+    // A pane folds away and comes back folded in the next palette.
+    palette->pane(0)->titleButton()->click();
+    EXPECT_FALSE(palette->pane(0)->body()->isVisible());
+    estimate->toolbarItem("Fields")->trigger();
+    EXPECT_EQ(estimate->getFieldsPalette(), nullptr);
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+
+    // A purchase order has no pane 1; a statement's rows carry the print switch only.
+    UserDefaults::standardUserDefaults().setObject("fields_palette_closed", false);
+    SKTDrawWindowController* order = open(5);
+    ASSERT_TRUE(order && order->getFieldsPalette());
+    EXPECT_FALSE(order->getFieldsPalette()->pane(1)->isEnabled());
+    EXPECT_FALSE(order->getFieldsPalette()->pane(0)->isExpanded());
+    EXPECT_FALSE(invoice->getFieldsPalette()); // the invoice's stayed closed
+    SKTDrawWindowController* statement = open(6);
+    ASSERT_TRUE(statement && statement->getFieldsPalette());
+    EXPECT_FALSE(order->getFieldsPalette()->isVisible()); // only the front window's palette shows
+    const auto rows = statement->getFieldsPalette()->pane(0)->findChildren<DataFieldView*>();
+    ASSERT_FALSE(rows.empty());
+    DataFieldView* row = rows.front();
+    EXPECT_FALSE(row->printSwitch()->isHidden());
+    EXPECT_TRUE(row->screenSwitch()->isHidden());
+    EXPECT_EQ(statement->getFieldsPalette()->objectName(), "StatementFieldPalette");
+
+    // A window that closes with its palette open leaves the default open.
+    ASSERT_TRUE(statement->close());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+}
+
+} // namespace
+
+namespace {
+
+// A press, four moves and a release on the crop view, at points of the view (y upward).
+void DragInCropView(FWCropView* view, QPointF from, QPointF to) {
+    const double zoom = view->width() / view->canvasFrame().width();
+    const auto at = [&](QPointF p) {
+        return QPoint(int(std::lround(p.x() * zoom)),
+                      int(std::lround((view->canvasFrame().height() - p.y()) * zoom)));
+    };
+    QTest::mousePress(view, Qt::LeftButton, {}, at(from));
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = at(from + (to - from) * i / 4.0);
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton,
+                      Qt::LeftButton, {});
+        QApplication::sendEvent(view, &e);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(to));
+}
+
+TEST_F(FormwrightTemplateWindowTest, CropCutsABitmapToItsPixelsAndAPdfPictureByItsDrawing) {
+    SKTDrawWindowController* w = open();
+    ASSERT_TRUE(w);
+    SKTGraphicView* c = w->canvas();
+    // A picture whose pixels tell where they came from: red is x, green is y.
+    QImage pixels(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            pixels.setPixel(x, y, qRgb(x, y, 0));
+    const QString file = dir.filePath("gradient.png");
+    ASSERT_TRUE(pixels.save(file));
+    chooseInPanel(file);
+    w->toolbarItem("Add Image")->trigger();
+    ASSERT_EQ(c->drawDocument().graphics().size(), 1u);
+    auto* image = dynamic_cast<SKTImage*>(c->drawDocument().graphics().front().get());
+    ASSERT_TRUE(image);
+    image->setBounds(QRectF(200, 300, 200, 100));
+    c->clearSelection();
+    c->selectGraphic(image);
+
+    // Crop starts at the inner 80 % with the selection put aside; Crop again cancels and gives it back.
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    FWCropView* view = w->cropController()->cropView();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_TRUE(c->selectedGraphics().empty());
+    EXPECT_EQ(view->canvasFrame(), QRectF(196, 296, 208, 148));
+    EXPECT_EQ(view->cropRect(), QRectF(24, 54, 160, 80));
+    EXPECT_TRUE(w->toolbarItem("Crop")->isEnabled());
+    w->toolbarItem("Crop")->trigger();
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+
+    // The left edge dragged 20 points in, the whole rectangle dragged past the picture's right edge.
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    view = w->cropController()->cropView();
+    DragInCropView(view, {24, 94}, {44, 94});
+    EXPECT_EQ(view->cropRect(), QRectF(44, 54, 140, 80));
+    DragInCropView(view, {100, 94}, {400, 94});
+    EXPECT_EQ(view->cropRect(), QRectF(64, 54, 140, 80));
+    // Pressed outside the rectangle, the canvas is not drawn on: it beeps.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(beeps, 1);
+    w->move(0, 0);
+    shoot(w, "formwright-template-window-crop.png");
+    view->applyButton()->click();
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(image->bounds(), QRectF(260, 310, 140, 80));
+    ASSERT_TRUE(image->image());
+    EXPECT_EQ(image->image()->image.size(), QSize(140, 80));
+    EXPECT_EQ(image->image()->image.pixel(0, 0), qRgb(60, 10, 0));
+    EXPECT_EQ(image->image()->image.pixel(139, 79), qRgb(199, 89, 0));
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
+    EXPECT_TRUE(program->perform("undo:"));
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+    EXPECT_EQ(image->image()->image.size(), QSize(200, 100));
+
+    // A PDF picture keeps its drawing and records the crop relative to it.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 200, 100), Qt::darkGreen);
+    }
+    const ImagePtr drawing = DesignerImage::FromBytes(pdf);
+    ASSERT_TRUE(drawing);
+    image->setImage(drawing);
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    EXPECT_EQ(w->cropController()->croppedImage(), drawing);
+    EXPECT_TRUE(w->cropController()->drawsCropped());
+    EXPECT_EQ(w->cropController()->croppedRect(), QRectF(20, 10, 160, 80));
+    w->cropController()->cropView()->applyButton()->click();
+    EXPECT_EQ(image->bounds(), QRectF(220, 310, 160, 80));
+    EXPECT_EQ(c->drawDocument().undoManager().undoText(), "Crop Image");
+
+    // A crop too small for a single pixel of the picture beeps, leaves it, and still ends crop mode.
+    QImage two(2, 2, QImage::Format_RGB32);
+    two.fill(Qt::blue);
+    const ImagePtr tiny = DesignerImage::FromImage(two);
+    image->setImage(tiny);
+    image->setBounds(QRectF(200, 300, 200, 100));
+    c->clearSelection();
+    c->selectGraphic(image);
+    w->toolbarItem("Crop")->trigger();
+    ASSERT_TRUE(w->cropController());
+    view = w->cropController()->cropView();
+    DragInCropView(view, {24, 94}, {400, 94}); // the left edge up to 2 points short of the right
+    EXPECT_EQ(view->cropRect().width(), 2);
+    const int before = beeps;
+    view->applyButton()->click();
+    EXPECT_EQ(beeps, before + 1);
+    EXPECT_FALSE(w->isCropping());
+    EXPECT_EQ(image->image(), tiny);
+    EXPECT_EQ(image->bounds(), QRectF(200, 300, 200, 100));
+    EXPECT_EQ(c->selectedGraphics(), std::vector<SKTGraphic*>{image});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, TheUserCustomisesTheToolbarForEveryTemplateWindow) {
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w);
+    SKTDrawWindowController* other = open(3);
+    ASSERT_TRUE(other);
+    // View > Customize Toolbar...: Crop goes, Preview moves to the front, pictures only.
+    testsupport::whenModalRuns<TFToolbarPalette>(
+        [](QWidget* d) { return qobject_cast<TFToolbarPalette*>(d); },
+        [](TFToolbarPalette& palette) {
+            auto* current = palette.findChild<QListWidget*>("currentItems");
+            ASSERT_TRUE(current);
+            const auto row = [current](const char* id) {
+                for (int i = 0; i < current->count(); ++i)
+                    if (current->item(i)->data(Qt::UserRole) == QLatin1String(id))
+                        return i;
+                return -1;
+            };
+            current->setCurrentRow(row("Crop"));
+            palette.removeSelected();
+            current->setCurrentRow(row("Preview"));
+            while (current->currentRow() > 0)
+                palette.moveSelected(-1);
+            palette.setDisplayMode(TFToolbarPalette::IconOnly);
+            palette.accept();
+        });
+    EXPECT_TRUE(program->perform("runToolbarCustomizationPalette:"));
+    for (SKTDrawWindowController* window : {w, other}) {
+        EXPECT_EQ(window->toolbarItem("Crop"), nullptr);
+        ASSERT_TRUE(window->toolbarItem("Preview"));
+        EXPECT_EQ(window->layoutToolbar()->actions().front(), window->toolbarItem("Preview"));
+        EXPECT_EQ(window->layoutToolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    // A window opened later takes the saved set; a picture selected without the Crop item changes nothing.
+    SKTDrawWindowController* later = open(4);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->toolbarItem("Crop"), nullptr);
+    EXPECT_EQ(later->layoutToolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    chooseInPanel(pictureFile("logo.png", {40, 40}));
+    later->toolbarItem("Add Image")->trigger();
+    ASSERT_EQ(later->document()->graphics().size(), 1u);
+    later->canvas()->selectGraphic(later->document()->graphics().front().get());
+    EXPECT_TRUE(later->cropEnabled());
+    // Cancelled, the palette changes nothing.
+    testsupport::whenModalRuns<TFToolbarPalette>(
+        [](QWidget* d) { return qobject_cast<TFToolbarPalette*>(d); },
+        [](TFToolbarPalette& palette) {
+            palette.useDefaultSet();
+            palette.reject();
+        });
+    later->runToolbarCustomizationPalette();
+    EXPECT_EQ(later->toolbarItem("Crop"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormwrightTemplateWindowTest, ThePalettesHideWhileAnotherWindowIsTheOneWorkedIn) {
+    setDefault("formatting_palette_closed", false);
+    SKTDrawWindowController* w = open(1);
+    ASSERT_TRUE(w && w->getFieldsPalette());
+    FormattingPaletteWindowController& format = FormattingPaletteWindowController::sharedInstance();
+    EXPECT_TRUE(w->getFieldsPalette()->isVisible());
+    EXPECT_TRUE(format.isVisible());
+    // File > Open Template... comes to the front: both palettes go, the user's choice stays.
+    EXPECT_TRUE(program->perform("openTemplate:"));
+    QWidget* chooser = TFOpenTemplateWindowController::shared();
+    ASSERT_TRUE(chooser);
+    chooser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return !w->getFieldsPalette()->isVisible(); }));
+    EXPECT_FALSE(format.isVisible());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("fields_palette_closed"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("formatting_palette_closed"));
+    // Back in the template window they come back.
+    w->raise();
+    w->activateWindow();
+    EXPECT_TRUE(formwrighttest::waitFor([&] { return w->getFieldsPalette()->isVisible(); }));
+    EXPECT_TRUE(format.isVisible());
 }
 
 } // namespace
