@@ -134,7 +134,6 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
-#include "timejobs/TimecardForm.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -210,7 +209,6 @@ bool Program::start() {
     InstallDrawingUI();
     TransRegisterListHooks();
     TimeRegisterListHooks();
-    TimecardInitMod();
     ObjectsRegisterNameHooks();
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();
