@@ -377,6 +377,8 @@ void TimecardWindow::layOut() {
     if (PeloraTable* g = grid(); g && g->hFooterForm) {
         FormMgrShow(g->hFooterForm.get());
     }
+    // The week may have been read before the footer showed.
+    redrawFooter();
 }
 
 bool TimecardWindow::CreateResources() {

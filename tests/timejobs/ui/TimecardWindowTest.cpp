@@ -849,6 +849,11 @@ TEST_F(TimecardWindowTest, BilledBillableAndNotBillableRowsShowTheirPictures) {
         shownValues.insert(row.billInfo);
     }
     EXPECT_EQ(shownValues, (std::set<uint8_t>{0, 1, 2}));
+    // The footer shows the week read at opening.
+    ASSERT_TRUE(g->hFooterForm);
+    QLineEdit* weekTotal = testsupport::LineEditOf(FormMgrGetObj(g->hFooterForm.get(), 8));
+    ASSERT_TRUE(weekTotal);
+    EXPECT_EQ(weekTotal->text(), QStringLiteral("18.00"));
     ASSERT_TRUE(g->selectRow(2, false, 0));
     turn();
     shoot(form, QStringLiteral("timecard-billing.png"));
