@@ -369,6 +369,9 @@ store::Error TimecardWindow::Save() {
     const bool saved = data.SaveChanges();
     const store::Error closed =
         store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, saved);
+    if (store::Context* context = connection->managedObjectContext()) {
+        context->userInfo().remove(store::kShouldFailSilentlyKey);
+    }
     if (saved && !closed.isSet()) {
         data.DeleteCacheEmpty();
         return closed;

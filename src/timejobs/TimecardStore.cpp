@@ -171,7 +171,8 @@ bool CTimecardData::writeCell(store::TFCoreDataAccess& connection, int32_t r, in
         return FTimeActWrite(connection, int32_t(cell.recNum), activity) != 0 ||
                failSave(kTimecardNotWritten, activity.date);
     }
-    if (cell.hours.IsEmpty() && cell.recNum != 0) {
+    // Only a cell the user emptied: one whose stored hours could not be read shows empty too, and stays.
+    if (cell.hours.IsEmpty() && cell.recNum != 0 && cell.changed) {
         return FTimeActDelete(connection, dayDate(d), int32_t(cell.recNum)) ||
                failSave(kTimecardNotDeleted, dayDate(d));
     }
@@ -231,14 +232,33 @@ bool CTimecardData::DeleteCachedEntries() {
 }
 
 bool CTimecardData::DeleteTableData() {
-    if (rowCount_ > 0 && !DeleteRows(0, rowCount_)) {
-        return false;
+    // What the timecard showed, for a delete the store refuses.
+    const std::vector<TimecardTableData> rows = rows_;
+    const int32_t count = rowCount_;
+    const TimecardData header = header_;
+    const std::vector<CachedEntry> cache = deleted_;
+    bool deleted = rowCount_ == 0 || DeleteRows(0, rowCount_);
+    if (deleted) {
+        if (owner_) {
+            owner_->UpdateNumRows(rowCount_);
+            owner_->UpdateFormTotals();
+        }
+        deleted = DeleteCachedEntries();
     }
-    if (owner_) {
-        owner_->UpdateNumRows(rowCount_);
-        owner_->UpdateFormTotals();
+    if (!deleted) {
+        if (store::TFCoreDataAccess* connection = owner_ ? owner_->Connection() : nullptr) {
+            connection->rollback();
+        }
+        rows_ = rows;
+        rowCount_ = count;
+        header_ = header;
+        deleted_ = cache;
+        if (owner_) {
+            owner_->UpdateNumRows(rowCount_);
+            owner_->UpdateFormTotals();
+        }
     }
-    return DeleteCachedEntries();
+    return deleted;
 }
 
 void CTimecardData::SaveTActList() {

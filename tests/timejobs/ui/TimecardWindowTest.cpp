@@ -384,6 +384,23 @@ TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) 
     turn();
     EXPECT_EQ(stored(dana).size(), 2);
     alerts.shown.clear();
+    // A delete the file refuses leaves the timecard as it was, and open.
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE DELETE ON ZACTIVITIES "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    EXPECT_EQ(alerts.shown.size(), 2u); // the question, then the refusal
+    alerts.shown.clear();
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    EXPECT_EQ(stored(dana).size(), 2);
+    ASSERT_EQ(TimecardOpenData()->rowCount(), 1);
+    EXPECT_EQ(Bal2Double(TimecardOpenData()->row(0).days[4].hours), 5.0);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 8.0);
+    EXPECT_EQ(TimecardOpenHeader()->employee, dana);
+    EXPECT_FALSE(TimecardOpenData()->IsDirty(true));
     alerts.answer(1);
     EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
     turn();
@@ -780,6 +797,36 @@ TEST_F(TimecardWindowTest, AFailedSaveStoresNothingAndKeepsEveryHourOnScreen) {
     EXPECT_EQ(TimecardOpenForm(), nullptr);
     const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
     EXPECT_EQ(stored(dana), (QStringList{day(0, "5") + job, day(1, "8") + job}));
+}
+
+// A stored activity whose duration cannot be read shows an empty cell and stays as it is stored when
+// other cells of its row are saved.
+TEST_F(TimecardWindowTest, AnActivityWithAnUnreadableDurationShowsEmptyAndIsNotWrittenBack) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    const int32_t monday = storeActivity(dana, 0, 3, kTActBillable);
+    ASSERT_GT(storeActivity(dana, 1, 2, kTActBillable), 0);
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec(
+        QStringLiteral("UPDATE ZACTIVITIES SET ZDURATION = 'abc' WHERE ZRECNUM = %1;").arg(monday).toUtf8(),
+        &error))
+        << error.description().toStdString();
+    const QString unreadable =
+        sqlite(QStringLiteral("SELECT * FROM ZACTIVITIES WHERE ZRECNUM = %1;").arg(monday));
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_TRUE(data->row(0).days[0].hours.IsEmpty());
+    EXPECT_EQ(data->row(0).days[0].recNum, uint32_t(monday));
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("4"));
+    typeCell(grid(form), 0, 3, QStringLiteral("on site")); // the row's note changes too
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT * FROM ZACTIVITIES WHERE ZRECNUM = %1;").arg(monday)),
+              unreadable);
+    EXPECT_EQ(stored(dana).size(), 2);
 }
 
 TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeepsTheOpenWeek) {
