@@ -220,6 +220,9 @@ protected:
                 ASSERT_FALSE(TimeActivityEditors().empty());
                 EXPECT_EQ(TimeActivityEditors().back()->current().date, DateAdd(weekStart, dayOffset));
                 EXPECT_EQ(TimeActivityEditors().back()->current().employee, dana);
+                // Its timesheet button would restart the timecard under it.
+                FormObj* timesheet = FormWinGetObj(single, kTActObjTimecard);
+                EXPECT_TRUE(timesheet && !timesheet->isEnabled());
                 if (hours) {
                     type(single, kTActObjDuration, QString::fromLatin1(hours));
                     click(single, kOKButtonID);
@@ -736,6 +739,23 @@ TEST_F(TimecardWindowTest, TheCustomersMenusWeeklyTimesheetStoresTypedAndEditedT
     const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
     EXPECT_EQ(stored(dana),
               (QStringList{day(0, "8") + job, day(1, "8") + job, day(2, "4") + job, day(3, "2") + job}));
+}
+
+// The single activity window's timesheet button opens the weekly timesheet of its worker and date.
+TEST_F(TimecardWindowTest, TheSingleActivityWindowsTimesheetButtonOpensTheWorkersWeek) {
+    run("command805");
+    ASSERT_FALSE(TimeActivityEditors().empty());
+    FormWinType* single = TimeActivityEditors().back()->window();
+    ASSERT_TRUE(single);
+    type(single, kTActObjWorker, QStringLiteral("Dana Reyes"));
+    turn();
+    failShown();
+    click(single, kTActObjTimecard);
+    turn();
+    failShown();
+    ASSERT_TRUE(TimecardOpenForm());
+    EXPECT_EQ(TimecardOpenHeader()->employee, dana);
+    EXPECT_EQ(TimecardOpenData()->header().endDate, PeriodEndForDate(GetSystemDate()));
 }
 
 // A save that fails (no record number for a new activity; a delete the file refuses) stores nothing of
