@@ -159,12 +159,13 @@ bool TimecardWindow::ButtonEditEvent() {
     // The activity notices come with the commit: the current cell takes a new activity from them, and
     // a stored one's cell its new hours.
     const store::Error closed = store::TFCoreDataAccessHelper::endTransactionWithConnection(*editing, true);
-    if (closed.isSet()) {
+    // An editor that could not store told the user itself; a refused commit after its OK is told here.
+    if (closed.isSet() && button == kOKButtonID) {
         WarnMsg(closed.description(), FormWinGetWindow(form));
     }
     // The cell still shows the activity (a change of its key or date moved it elsewhere).
     const bool stillThere = dayCell && row < data.rowCount() && data.row(row).days[day].recNum == recNum;
-    if (cellChanged && button == kOKButtonID && stillThere) {
+    if (cellChanged && button == kOKButtonID && !closed.isSet() && stillThere) {
         ChangeTableData(data.GetEntryDuration(recNum), row, int16_t(day));
     }
     data.clearCurrentCell();
