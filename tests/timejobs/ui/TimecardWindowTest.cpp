@@ -695,6 +695,24 @@ TEST_F(TimecardWindowTest, EditSingleActivityRunsOverTheTimecardAndItsCellShowsW
 TEST_F(TimecardWindowTest, TheCustomersMenusWeeklyTimesheetStoresTypedAndEditedTimeAndRebillsABilledRow) {
     weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
     ASSERT_GT(storeActivity(dana, 3, 2, kTActBilled), 0);
+    // The item sits under Customers ▸ Enter Time and is on while time tracking is.
+    const auto itemOf = [](QMenu* menu, const QString& title) -> QAction* {
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text().remove(QLatin1Char('&')) == title)
+                return a;
+        return nullptr;
+    };
+    QMenu* customers = nullptr;
+    for (QAction* top : main().menuBar()->actions())
+        if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Customers"))
+            customers = top->menu();
+    QAction* enterTime = itemOf(customers, QStringLiteral("Enter Time"));
+    ASSERT_TRUE(enterTime && enterTime->menu());
+    Q_EMIT enterTime->menu()->aboutToShow();
+    QAction* weekly = itemOf(enterTime->menu(), QStringLiteral("Use Weekly Timesheet"));
+    ASSERT_TRUE(weekly);
+    EXPECT_EQ(weekly->objectName(), QStringLiteral("command806"));
+    EXPECT_TRUE(weekly->isEnabled());
     run("command806");
     FormWinType* form = TimecardOpenForm();
     ASSERT_TRUE(form);
