@@ -637,6 +637,86 @@ TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMo
     failShown();
 }
 
+// A day cell never holds more than 24 hours; a day's total over 24 is only warned about.
+TEST_F(TimecardWindowTest, ACellOver24HoursIsRefusedAndADayOver24IsWarnedAbout) {
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    PeloraTable* g = grid(form);
+    typeJobRow(g, 0, QStringLiteral("20"));
+    typeCell(g, 1, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 1, 3, QStringLiteral("second visit"));
+    failShown();
+    struct Case {
+        const char* what;
+        int32_t row;
+        const char* typed;
+        int16_t warning;
+        double kept; // -1: the cell stays empty
+        double dayTotal;
+    };
+    const Case cases[] = {
+        {"25 in an empty cell", 1, "25", 26, -1, 20},
+        {"10 on a day already at 20", 1, "10", 27, 10, 30},
+    };
+    for (const Case& c : cases) {
+        typeCell(g, c.row, kTimecardFirstDayColumn, QString::fromLatin1(c.typed));
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
+        const AlertRequest& warned = alerts.shown[0];
+        EXPECT_EQ(warned.informativeText.isEmpty() ? warned.message : warned.informativeText,
+                  GetIndNSString(1501, uint16_t(c.warning)))
+            << c.what;
+        alerts.shown.clear();
+        ASSERT_GT(data->rowCount(), c.row) << c.what;
+        const BalType h = data->row(c.row).days[0].hours;
+        EXPECT_EQ(h.IsEmpty() ? -1.0 : Bal2Double(h), c.kept) << c.what;
+        EXPECT_EQ(Bal2Double(TimecardOpenHeader()->dayTotalHrs[0]), c.dayTotal) << c.what;
+    }
+}
+
+// Copy Last Sheet copies the week of the person's latest earlier activity into this one, shifted by
+// whole weeks; with none it says so with the person's name.
+TEST_F(TimecardWindowTest, CopyLastSheetShiftsTheLatestEarlierWeekOrSaysThereIsNone) {
+    const DateType end = PeriodEndForDate(GetSystemDate());
+    weekStart = DateSub(end, 6);
+    struct Case {
+        const char* what;
+        int daysBeforeEnd; // of the activity stored first; 0: none
+        int copiedDay;     // -1: nothing copied
+    };
+    const Case cases[] = {
+        {"no earlier activity", 0, -1},
+        {"fourteen days before the period end", 14, 6},
+        {"nine days before the period end", 9, 4},
+    };
+    for (const Case& c : cases) {
+        if (c.daysBeforeEnd != 0)
+            ASSERT_GT(storeActivity(dana, 6 - c.daysBeforeEnd, 3, kTActBillable), 0) << c.what;
+        FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+        ASSERT_TRUE(form) << c.what;
+        CTimecardData* data = TimecardOpenData();
+        click(form, kTimecardRecallObj);
+        turn();
+        if (c.copiedDay < 0) {
+            ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
+            QString text = GetIndNSString(1501, 55);
+            text.replace(QLatin1String("%1"), QStringLiteral("Dana Reyes"));
+            EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains(text)) << c.what;
+            alerts.shown.clear();
+            EXPECT_FALSE(data->HasNonEmptyRow()) << c.what;
+        } else {
+            failShown();
+            ASSERT_EQ(data->rowCount(), 1) << c.what;
+            for (int d = 0; d < kTimecardDays; ++d)
+                EXPECT_EQ(data->row(0).days[d].hours.IsEmpty(), d != c.copiedDay) << c.what << " day " << d;
+            EXPECT_EQ(data->row(0).days[c.copiedDay].recNum, 0u) << c.what;
+        }
+        FormWinAbort(form);
+        turn();
+        ASSERT_EQ(TimecardOpenForm(), nullptr) << c.what;
+    }
+}
+
 // Edit Single Activity runs the single-activity editor modally over the timecard, in one store
 // transaction of its own; the cell then shows what the editor stored.
 TEST_F(TimecardWindowTest, EditSingleActivityRunsOverTheTimecardAndItsCellShowsWhatItStored) {
