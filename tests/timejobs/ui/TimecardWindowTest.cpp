@@ -690,8 +690,9 @@ TEST_F(TimecardWindowTest, CopyLastSheetShiftsTheLatestEarlierWeekOrSaysThereIsN
         {"nine days before the period end", 9, 4},
     };
     for (const Case& c : cases) {
-        if (c.daysBeforeEnd != 0)
+        if (c.daysBeforeEnd != 0) {
             ASSERT_GT(storeActivity(dana, 6 - c.daysBeforeEnd, 3, kTActBillable), 0) << c.what;
+        }
         FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
         ASSERT_TRUE(form) << c.what;
         CTimecardData* data = TimecardOpenData();
@@ -877,8 +878,9 @@ TEST_F(TimecardWindowTest, AFailedSaveStoresNothingAndKeepsEveryHourOnScreen) {
     failShown();
     ASSERT_EQ(data->rowCount(), 1);
     ASSERT_EQ(data->deletedCache().size(), 1u);
-    const QString before = storedRows();
+    QString before = storedRows();
     ASSERT_FALSE(before.isEmpty());
+    double total = 13;
 
     const QString notSaved = GetIndNSString(1501, 60).section(QLatin1String("%1"), 0, 0);
     const auto saveFails = [&](const char* what) {
@@ -894,12 +896,18 @@ TEST_F(TimecardWindowTest, AFailedSaveStoresNothingAndKeepsEveryHourOnScreen) {
         EXPECT_EQ(Bal2Double(data->row(0).days[0].hours), 5.0) << what;
         EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 8.0) << what;
         EXPECT_EQ(data->deletedCache().size(), 1u) << what;
-        EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 13.0) << what;
+        EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), total) << what;
     };
     // The record-number pool answers 0: Tuesday's new activity cannot be written.
     doc->updateNextFreeRecNumTo(std::numeric_limits<int32_t>::max(), kBillableRecordsKey);
     saveFails("a write");
     ASSERT_TRUE(doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr));
+    // The open timecard still follows time saved elsewhere.
+    const int32_t saturday = storeActivity(dana, 5, 1, kTActBillable);
+    ASSERT_GT(saturday, 0);
+    EXPECT_EQ(data->row(0).days[5].recNum, uint32_t(saturday));
+    before = storedRows();
+    total = 14;
     // The file refuses the cached delete of the removed row.
     store::Error error;
     ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE DELETE ON ZACTIVITIES "
@@ -914,7 +922,7 @@ TEST_F(TimecardWindowTest, AFailedSaveStoresNothingAndKeepsEveryHourOnScreen) {
     failShown();
     EXPECT_EQ(TimecardOpenForm(), nullptr);
     const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
-    EXPECT_EQ(stored(dana), (QStringList{day(0, "5") + job, day(1, "8") + job}));
+    EXPECT_EQ(stored(dana), (QStringList{day(0, "5") + job, day(1, "8") + job, day(5, "1") + job}));
 }
 
 // A stored activity whose duration cannot be read shows an empty cell and stays as it is stored when
