@@ -142,6 +142,11 @@ public:
     bool twoStates() const { return dataFormat_ & kTwoStates; }
     int32_t dataFormat() const { return dataFormat_; }
     const QImage& stateIcon(int state) const { return stateIcons_[size_t(std::clamp(state, 1, 3) - 1)]; }
+    // Whether some state has an icon of its own (setGraphics).
+    bool hasGraphics() const {
+        return std::any_of(std::begin(stateIcons_), std::end(stateIcons_),
+                           [](const QImage& i) { return !i.isNull(); });
+    }
     const QImage& currentIcon() const { return currentIcon_; }
     void setCurrentIcon(const QImage& image) { currentIcon_ = image; }
     bool useStdCursor() const { return useStdCursor_; }

@@ -4,6 +4,7 @@
 
 #include "controls/LineItemTable.h"
 
+#include "controls/FODrawn.h"
 #include "controls/FOEdit.h"
 #include "core/WindowGlue.h"
 #include "forms/PickList.h"
@@ -523,7 +524,12 @@ bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
             const bool blankCell = i < 32 && (blank & (1u << i));
             if ((text || f.isCheck()) && !blankCell) {
                 if (f.isCheck()) {
-                    if (!cell.isEmpty()) {
+                    const auto* mark = dynamic_cast<const FOClr*>(editor);
+                    if (mark && mark->hasGraphics() && !cell.isEmpty()) {
+                        // The mark's own pictures, as its editor draws them in the open row.
+                        const int32_t s = TableCellCheckState(f, record);
+                        DrawCheckInRect(*c->painter, cell, mark->image(cell, &s));
+                    } else if (!cell.isEmpty()) {
                         const int32_t s = TableCellCheckState(f, record);
                         if (s != 0)
                             DrawCheckInRect(*c->painter, cell,

@@ -124,6 +124,7 @@ public:
     void setRefCon(intptr_t value) { refCon_ = value; }
     bool isUpdateLocked() const { return updateLocked_; }
     void lockUpdates() { updateLocked_ = true; }
+    void unlockUpdates() { updateLocked_ = false; }
     store::TFCoreDataAccess* connection() const { return connection_; }
 
 private:

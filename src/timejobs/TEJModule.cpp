@@ -20,6 +20,7 @@
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
+#include "timejobs/TimecardForm.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransType.h"
 
@@ -307,6 +308,7 @@ void TEJModuleStart() {
     started = true;
     TEJInitPrefs();
     TMNotifyInitialize();
+    TimecardInitMod();
     TimeActivityInitMod();
     BillableWindowInitMod();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();

@@ -508,7 +508,8 @@ void TimeActivity::AdjustFieldAppearances() {
         FormWinHideMultObj(window_, {kTActObjPayItemLabel, kTActObjPayItem});
     }
     // The timesheet button leads to the weekly timecard once it is installed.
-    if (TimecardAvailable()) {
+    // Not from a window run over the timecard: that would restart the timecard under it.
+    if (TimecardAvailable() && !modal_) {
         FormWinEnableObj(window_, kTActObjTimecard);
     } else {
         FormWinDisableObj(window_, kTActObjTimecard);
@@ -535,7 +536,7 @@ void TimeActivityForget(TimeActivity* editor) {
 
 bool TimeActivityEdit(std::shared_ptr<store::TFCoreDataAccess> connection, int32_t recNum,
                       const TimeActivityDataType* data, bool load, bool read, bool newWindow,
-                      int16_t* closingButton, int32_t* recNumOut) {
+                      int16_t* closingButton, int32_t* recNumOut, QObject* modalOver) {
     if (closingButton) {
         *closingButton = 0;
     }
@@ -544,6 +545,22 @@ bool TimeActivityEdit(std::shared_ptr<store::TFCoreDataAccess> connection, int32
         given = *data;
     } else {
         TimeActivityInitializeData(given);
+    }
+    if (modalOver) {
+        TimeActivity editor(
+            connection ? connection : store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+        editor.Initialize(recNum, given);
+        editor.SetGetDataInfo(recNum, given, read);
+        editors().push_back(&editor);
+        const int32_t button = editor.EditModal(modalOver);
+        TimeActivityForget(&editor);
+        if (closingButton) {
+            *closingButton = int16_t(button);
+        }
+        if (recNumOut) {
+            *recNumOut = editor.recNum();
+        }
+        return button != 0;
     }
     TimeActivity* open = nullptr;
     for (TimeActivity* e : editors()) {

@@ -17,6 +17,7 @@
 
 class FormObj;
 class FormWinType;
+class QObject;
 class TFValidatedItem;
 namespace store {
 class TFCoreDataAccess;
@@ -107,6 +108,10 @@ public:
     void Restart(DateType date, int32_t recNum);
     // Opens the window (a separate one on the second position set); false when it could not open.
     bool Edit(bool separateWindow);
+    // Runs the window modally over the parent and answers the button that ended it (0: it did not open).
+    // The editor outlives its window: the caller reads what it stored, then frees it.
+    int32_t EditModal(QObject* parent);
+    bool isModal() const { return modal_; }
 
     TimeActivityDataType& current() { return current_; }
     const TimeActivityDataType& saved() const { return saved_; }
@@ -131,6 +136,7 @@ private:
     std::shared_ptr<store::TFCoreDataAccess> connection_;
     int32_t recNum_ = 0;
     FormWinType* window_ = nullptr;
+    bool modal_ = false;
     BalType maxDuration_;
     struct Pending {
         bool active = false;
@@ -143,9 +149,11 @@ private:
 // Opens a window on the activity (or brings the open one forward and, with load, loads the activity in
 // it). connection nullptr: a new edit connection. read: the activity is read from the store by data's
 // date and recNum; otherwise data is shown (as unsaved changes of a stored activity when recNum is set).
+// With modalOver a new window runs modally over that one: closingButton gets the button that ended it
+// and recNumOut the record number of what it stored last.
 bool TimeActivityEdit(std::shared_ptr<store::TFCoreDataAccess> connection, int32_t recNum,
                       const TimeActivityDataType* data, bool load, bool read, bool newWindow,
-                      int16_t* closingButton, int32_t* recNumOut);
+                      int16_t* closingButton, int32_t* recNumOut, QObject* modalOver = nullptr);
 // A new activity whose worker is the name.
 bool TimeActivityEdit(std::shared_ptr<store::TFCoreDataAccess> connection, int16_t name, bool load);
 // The stored activity (recNum 0: a new one on the date).

@@ -319,6 +319,14 @@ FormWord menuCommand(FormWinType* form, TimeActivity& editor, int16_t id) {
     }
 }
 
+// The window leaves its editor.
+void detach(FormWinType* form, TimeActivity& editor) {
+    editor.setWindow(nullptr);
+    FormWinSetRefCon(form, nullptr);
+    undecorate();
+    TimeActivityForget(&editor);
+}
+
 FormWord dispatch(FormWinType* form, TimeActivity& editor, int16_t message, int16_t id, FormWord d1,
                   FormWord d2) {
     switch (message) {
@@ -373,7 +381,7 @@ FormWord dispatch(FormWinType* form, TimeActivity& editor, int16_t message, int1
         TimeCheckNonTimecardEmployee(editor.connection().get(), editor.current().employee);
         return 0;
     case kFWJoinsDesktop:
-        return 1;
+        return editor.isModal() ? 0 : 1;
     case kFWBatchCommand: {
         static std::unique_ptr<BatchCommand> last;
         last = std::make_unique<TimeActivityBatchCommand>();
@@ -402,12 +410,11 @@ FormWord TimeActFormProc(FormWinType* form, int16_t message, FormObj*, int16_t i
     case kFMClose:
         return 0;
     case kFWDeleted:
-        // The editor goes with its window.
-        editor->setWindow(nullptr);
-        FormWinSetRefCon(form, nullptr);
-        undecorate();
-        TimeActivityForget(editor);
-        delete editor;
+        detach(form, *editor);
+        // The editor goes with its window; a modal window's belongs to the one who ran it.
+        if (!editor->isModal()) {
+            delete editor;
+        }
         return 0;
     default:
         return dispatch(form, *editor, message, id, d1, d2);
@@ -424,6 +431,18 @@ bool TimeActivity::Edit(bool separateWindow) {
             : FormWinCreate(nullptr, kTimeActivityForm, &TimeActFormProc, data, 0, nullptr, 0, 0, this, false,
                             nullptr, std::move(args));
     return form && form->window;
+}
+
+int32_t TimeActivity::EditModal(QObject* parent) {
+    modal_ = true;
+    int32_t result = 0;
+    FormWinCreate(nullptr, kTimeActivityForm, &TimeActFormProc, FormDataRef::of(&current()), 0, parent, 0, 0,
+                  this, true, &result, buildArgs(*this));
+    // A closed modal window may be freed on a later turn: it must not reach this editor then.
+    if (FormWinType* left = window()) {
+        detach(left, *this);
+    }
+    return result > 0 ? result : 0;
 }
 
 bool TimeActivityDecorationsMade() {

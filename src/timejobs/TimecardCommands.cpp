@@ -137,16 +137,41 @@ bool TimecardWindow::ButtonEditEvent() {
     uint32_t recNum = 0;
     data.GetActivityData(row, column, activity, &recNum);
     const int day = column - kTimecardFirstDayColumn;
-    if (recNum == 0) {
+    const bool dayCell = row >= 0 && row < data.rowCount() && day >= 0 && day < kTimecardDays;
+    bool cellChanged = false;
+    if (recNum != 0) {
+        cellChanged = data.IsDirtyEntry(row, day);
+    } else if (dayCell) {
         // The activity the editor stores for this cell lands in it (or takes its typed hours away).
         data.setCurrentCell(row, day);
     }
     TimeActivityDataType start;
     TimeActivityFTimeActToTimeAct(activity, start);
+    auto editing = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    if (!editing) {
+        data.clearCurrentCell();
+        return false;
+    }
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*editing);
     int16_t button = 0;
-    int32_t stored = 0;
-    // The editor is a window of its own: what it saves comes back through the activity notices.
-    return TimeActivityEdit(nullptr, int32_t(recNum), &start, true, false, true, &button, &stored);
+    const bool ran = TimeActivityEdit(editing, int32_t(recNum), &start, true, false, true, &button, nullptr,
+                                      FormWinGetWindow(form));
+    // The activity notices come with the commit: the current cell takes a new activity from them, and
+    // a stored one's cell its new hours.
+    const store::Error closed = store::TFCoreDataAccessHelper::endTransactionWithConnection(*editing, true);
+    // An editor that could not store told the user itself; a refused commit after its OK is told here.
+    if (closed.isSet() && button == kOKButtonID) {
+        WarnMsg(closed.description(), FormWinGetWindow(form));
+    }
+    // The cell still shows the activity (a change of its key or date moved it elsewhere).
+    const bool stillThere = dayCell && row < data.rowCount() && data.row(row).days[day].recNum == recNum;
+    if (cellChanged && button == kOKButtonID && !closed.isSet() && stillThere) {
+        ChangeTableData(data.GetEntryDuration(recNum), row, int16_t(day));
+    }
+    data.clearCurrentCell();
+    SyncDataWithForm(false);
+    DrawTableRow(row);
+    return ran;
 }
 
 void TimecardWindow::ModifyTableEntry(const FTimeActivityFType& activity) {
@@ -337,9 +362,35 @@ bool TimecardWindow::Validate() {
 }
 
 store::Error TimecardWindow::Save() {
+    // A refused commit is told once, by the window's own warning.
+    if (store::Context* context = connection->managedObjectContext()) {
+        context->userInfo().insert(store::kShouldFailSilentlyKey, true);
+    }
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
-    data.SaveChanges();
-    return store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    const bool saved = data.SaveChanges();
+    const store::Error closed =
+        store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, saved);
+    if (store::Context* context = connection->managedObjectContext()) {
+        context->userInfo().remove(store::kShouldFailSilentlyKey);
+    }
+    if (saved && !closed.isSet()) {
+        data.DeleteCacheEmpty();
+        return closed;
+    }
+    // Nothing of the save may reach a later one: the next save writes every change again.
+    connection->rollback();
+    if (TActList* list = data.LiveList()) {
+        list->unlockUpdates();
+    }
+    QString why = saved ? closed.description() : data.saveFailure();
+    if (why.isEmpty()) {
+        why = closed.description();
+    }
+    if (!why.isEmpty() && !why.endsWith(QLatin1Char('.'))) {
+        why += QLatin1Char('.');
+    }
+    return store::Error::make(closed.isSet() ? closed.domain : store::kStoreErrorDomain,
+                              closed.isSet() ? closed.code : 1, why);
 }
 
 // ---- The person and restarting -------------------------------------------------------------------------

@@ -185,7 +185,11 @@ public:
     // ---- Reading and writing
     bool PopulateTActList(store::TFCoreDataAccess& connection, int32_t weekShift);
     bool ReadTableData(int32_t weekShift, int style, int32_t* activityCount);
+    // False when a write, a delete or a commit of the save failed: nothing of it is stored (the caller's
+    // transaction must end without commit), the rows, their flags and the removed rows' cache stay, and
+    // saveFailure() says what failed.
     bool SaveChanges();
+    const QString& saveFailure() const { return saveFailure_; }
     bool SaveTableData();
     bool DeleteCachedEntries();
     bool DeleteTableData();
@@ -227,6 +231,10 @@ public:
 
 private:
     bool validCell(int32_t row, int day) const;
+    // Writes or deletes one cell's activity as the save needs; false (with the reason) when the store
+    // refused.
+    bool writeCell(store::TFCoreDataAccess& connection, int32_t row, int day);
+    bool failSave(int16_t reason, DateType date);
     bool keysEqual(const TimecardTableData& a, const TimecardTableData& b) const;
     bool inWeek(const FTimeActivityFType& activity) const;
     // Places the activity from row 0 and redraws what it used.
@@ -248,4 +256,5 @@ private:
     std::unique_ptr<TActList> setAside_;
     bool listSetAside_ = false;
     std::vector<CachedEntry> deleted_;
+    QString saveFailure_;
 };

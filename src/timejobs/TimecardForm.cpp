@@ -7,6 +7,7 @@
 
 #include "app/SavedDesktop.h"
 #include "app/WinGlue.h"
+#include "controls/FODrawn.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertSounds.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int16_t kTimeInfoTexts = 2400;
+constexpr int16_t kTimeWarnings = 1501;
+constexpr int16_t kNotSavedText = 60;
 constexpr int16_t kFirstDayChangedText = 3;
 constexpr int16_t kNamesAllView = 6;
 constexpr int16_t kEmployeesView = 3;
@@ -40,6 +43,10 @@ constexpr int16_t kPayrollItemsView = 13;
 constexpr int16_t kServiceItemsView = 1;
 constexpr int16_t kClassColumn = 4;
 constexpr int16_t kPayrollColumn = 2;
+constexpr int16_t kBillTitlePicture = 2399;
+constexpr int16_t kNotBillablePicture = 2400;
+constexpr int16_t kBilledPicture = 2401;
+constexpr int16_t kBillablePicture = 2402;
 
 TimecardWindow*& openWindow() {
     static TimecardWindow* w = nullptr;
@@ -325,15 +332,24 @@ void TimecardWindow::SetColumnVisibility() {
     TableInval(g);
 }
 
-void TimecardWindow::PrefUpdate() {
-    SetColumnVisibility();
-    if (PeloraTable* g = grid()) {
-        TableReinit(g);
+void TimecardWindow::PrefUpdate(const Prefs* one, const Prefs* other) {
+    PeloraTable* g = grid();
+    if (!one || !other) {
+        // A notice that does not say what changed: the columns as the preferences now have them.
+        SetColumnVisibility();
+        return;
     }
-    const Prefs* prefs = PrefGetPref();
-    const int16_t firstDay = prefs ? prefs->firstDayOfWorkWeek() : 0;
-    if (firstDay != shownFirstDay) {
-        shownFirstDay = firstDay;
+    if (one->timeFormat() != other->timeFormat() || one->timeUnit() != other->timeUnit()) {
+        // The hours in their new form.
+        if (g) {
+            TableFillFields(g);
+            TableInval(g);
+        }
+    } else if (one->useClasses() != other->useClasses() || one->payrollState() != other->payrollState() ||
+               one->classOnHours() != other->classOnHours()) {
+        SetColumnVisibility();
+    }
+    if (one->firstDayOfWorkWeek() != other->firstDayOfWorkWeek()) {
         InfoMsg(kTimeInfoTexts, kFirstDayChangedText);
     }
 }
@@ -347,6 +363,11 @@ void TimecardWindow::layOut() {
         TableChangeColumnView(g, kPayrollColumn, kPayrollItemsView);
         TableChangeColumnView(g, 1, kServiceItemsView);
         TableDisableColumn(g, kTimecardTotalColumn, false);
+        // The billing status as pictures: not billable, billed, billable (grid values 0, 1, 2).
+        TableSetColumnTitleIcon(g, kTimecardBillColumn, kBillTitlePicture);
+        if (auto* mark = dynamic_cast<FOClr*>(TableGetObj(g, kTimecardBillColumn))) {
+            mark->setGraphics(kNotBillablePicture, kBilledPicture, kBillablePicture, true);
+        }
     }
     FormWinDisableObj(form, kTimecardEditActivityObj);
     writeHeading();
@@ -356,6 +377,8 @@ void TimecardWindow::layOut() {
     if (PeloraTable* g = grid(); g && g->hFooterForm) {
         FormMgrShow(g->hFooterForm.get());
     }
+    // The week may have been read before the footer showed.
+    redrawFooter();
 }
 
 bool TimecardWindow::CreateResources() {
@@ -438,7 +461,8 @@ FormWord TimecardWindow::HandleNotify(FormWord number, const FormNotify* n) {
     const auto recNum = int16_t((n->lData1 >> 16) & 0xFFFF);
     if (number == kPrefsChanged) {
         SyncDataWithForm(true);
-        PrefUpdate();
+        // The sets before and after the change (which is which does not matter).
+        PrefUpdate(reinterpret_cast<const Prefs*>(n->lData1), reinterpret_cast<const Prefs*>(n->lData2));
     } else if (number == kListChanged) {
         listNotice(listId, recNum, 0, 2);
     } else if (number == kListDeleted) {
@@ -514,11 +538,6 @@ FormWord TimecardWindow::tableProc(PeloraTable* table, int16_t message, FormWord
     case TableMsg::kValueChanged:
         TableDataChanged(table, int16_t(q));
         return 0;
-    case TableMsg::kCheckToggled:
-        if (p == kTimecardBillColumn) {
-            TableDataChanged(table, kTimecardBillColumn);
-        }
-        return 0;
     case TableMsg::kDeleteRows:
         return DeleteRows(int32_t(p), int32_t(q)) ? 1 : 0;
     default:
@@ -540,7 +559,10 @@ FormWord TimecardWindow::formProc(FormWinType* win, int16_t message, int16_t id,
     case kFMSave: {
         const store::Error failed = Save();
         if (failed.isSet()) {
-            WarnMsg(failed.description());
+            // Never taken for saved: the window stays open, dirty, with what was typed.
+            QString text = GetIndNSString(kTimeWarnings, kNotSavedText);
+            text.replace(QLatin1String("%1"), failed.description());
+            WarnMsg(text, FormWinGetWindow(win));
             return 3;
         }
         TFAlerts::TFBeep(AlertSound::kRecord);
@@ -712,8 +734,6 @@ void TimecardEdit(int16_t person, DateType date, bool restartIfOpen) {
     w->formHeader.startDate = w->data.header().startDate;
     w->pendingPerson = person;
     w->pendingEnd = periodEnd;
-    const Prefs* prefs = PrefGetPref();
-    w->shownFirstDay = prefs ? prefs->firstDayOfWorkWeek() : 0;
     TimecardWindow* raw = w.get();
     w->forwarder = NotificationForwarder::newWithParms(
         [raw](const TFNotice& notice, void*) {

@@ -3,6 +3,7 @@
 
 #include "timejobs/TimecardData.h"
 
+#include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListTypes.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int16_t kPayrollItemsListID = 18;
+constexpr int16_t kTimecardWarnings = 1501;
+constexpr int16_t kTimecardNotWritten = 61;
+constexpr int16_t kTimecardNotDeleted = 62;
 
 int16_t gridColumnOf(int day) {
     return int16_t(kTimecardFirstDayColumn + day);
@@ -127,11 +131,50 @@ bool CTimecardData::ReadTableData(int32_t weekShift, int style, int32_t* activit
 }
 
 bool CTimecardData::SaveChanges() {
+    saveFailure_.clear();
     if (list_) {
         list_->lockUpdates();
     }
-    if (IsDirty(false) && SaveTableData()) {
-        DeleteCachedEntries();
+    if (IsDirty(false) && (!SaveTableData() || !DeleteCachedEntries())) {
+        // The window stays open with the typed hours: the list must hear of changes made elsewhere.
+        if (list_) {
+            list_->unlockUpdates();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CTimecardData::failSave(int16_t reason, DateType date) {
+    QString text = GetIndNSString(kTimecardWarnings, uint16_t(reason));
+    text.replace(QLatin1String("%1"), DateToNSString(date));
+    saveFailure_ = text;
+    return false;
+}
+
+bool CTimecardData::writeCell(store::TFCoreDataAccess& connection, int32_t r, int d) {
+    const TimecardTableData& row = rows_[size_t(r)];
+    const TimecardDayCell& cell = row.days[d];
+    if (ShouldWrite(r, d)) {
+        FTimeActivityFType activity;
+        activity.job = row.customer;
+        activity.employee = header_.employee;
+        activity.item = row.serviceItem;
+        activity.pItem = row.payrollItem;
+        activity.duration = cell.hours;
+        activity.proj = row.proj;
+        activity.bits = 0;
+        TActSetStatus(activity.bits, row.billInfo);
+        activity.date = dayDate(d);
+        activity.actNote = row.actNote;
+        // 0: no record number was free, or the store refused the activity.
+        return FTimeActWrite(connection, int32_t(cell.recNum), activity) != 0 ||
+               failSave(kTimecardNotWritten, activity.date);
+    }
+    // Only a cell the user emptied: one whose stored hours could not be read shows empty too, and stays.
+    if (cell.hours.IsEmpty() && cell.recNum != 0 && cell.changed) {
+        return FTimeActDelete(connection, dayDate(d), int32_t(cell.recNum)) ||
+               failSave(kTimecardNotDeleted, dayDate(d));
     }
     return true;
 }
@@ -143,36 +186,24 @@ bool CTimecardData::SaveTableData() {
     }
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     NotifyAll(true, NOTIFY_TEJ_TIMECARD_WRITEBEGIN);
-    for (int32_t r = 0; r < rowCount_; ++r) {
+    bool written = true;
+    for (int32_t r = 0; written && r < rowCount_; ++r) {
         const TimecardTableData& row = rows_[size_t(r)];
         if (!row.rowChanged && !row.hoursChanged) {
             continue;
         }
-        for (int d = 0; d < dayCount_; ++d) {
-            const TimecardDayCell& cell = row.days[d];
-            if (ShouldWrite(r, d)) {
-                FTimeActivityFType activity;
-                activity.job = row.customer;
-                activity.employee = header_.employee;
-                activity.item = row.serviceItem;
-                activity.pItem = row.payrollItem;
-                activity.duration = cell.hours;
-                activity.proj = row.proj;
-                activity.bits = 0;
-                TActSetStatus(activity.bits, row.billInfo);
-                activity.date = dayDate(d);
-                activity.actNote = row.actNote;
-                FTimeActWrite(*connection, int32_t(cell.recNum), activity);
-            } else if (cell.hours.IsEmpty() && cell.recNum != 0) {
-                FTimeActDelete(*connection, dayDate(d), int32_t(cell.recNum));
-            }
+        for (int d = 0; written && d < dayCount_; ++d) {
+            written = writeCell(*connection, r, d);
         }
     }
-    // What the commit decides is what is stored; the window reports a failed commit of its own
-    // transaction.
-    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    // One refused write fails the whole save: no level of it commits, so the week stays as it was.
+    const store::Error closed =
+        store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, written);
     NotifyAll(true, NOTIFY_TEJ_TIMECARD_WRITEDONE);
-    return true;
+    if (written && closed.isSet()) {
+        saveFailure_ = closed.description();
+    }
+    return written && !closed.isSet();
 }
 
 bool CTimecardData::DeleteCachedEntries() {
@@ -181,23 +212,53 @@ bool CTimecardData::DeleteCachedEntries() {
         return true;
     }
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    bool deleted = true;
     for (const CachedEntry& entry : deleted_) {
-        FTimeActDelete(*connection, entry.date, int32_t(entry.recNum));
+        if (!FTimeActDelete(*connection, entry.date, int32_t(entry.recNum))) {
+            deleted = failSave(kTimecardNotDeleted, entry.date);
+            break;
+        }
     }
-    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
-    deleted_.clear();
-    return true;
+    const store::Error closed =
+        store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, deleted);
+    if (deleted && closed.isSet()) {
+        saveFailure_ = closed.description();
+    }
+    // Inside the window's own transaction the cache goes only once that commits (the window empties it).
+    if (deleted && !closed.isSet() && connection->transactionNestingLevel() == 0) {
+        deleted_.clear();
+    }
+    return deleted && !closed.isSet();
 }
 
 bool CTimecardData::DeleteTableData() {
-    if (rowCount_ > 0 && !DeleteRows(0, rowCount_)) {
-        return false;
+    // What the timecard showed, for a delete the store refuses.
+    const std::vector<TimecardTableData> rows = rows_;
+    const int32_t count = rowCount_;
+    const TimecardData header = header_;
+    const std::vector<CachedEntry> cache = deleted_;
+    bool deleted = rowCount_ == 0 || DeleteRows(0, rowCount_);
+    if (deleted) {
+        if (owner_) {
+            owner_->UpdateNumRows(rowCount_);
+            owner_->UpdateFormTotals();
+        }
+        deleted = DeleteCachedEntries();
     }
-    if (owner_) {
-        owner_->UpdateNumRows(rowCount_);
-        owner_->UpdateFormTotals();
+    if (!deleted) {
+        if (store::TFCoreDataAccess* connection = owner_ ? owner_->Connection() : nullptr) {
+            connection->rollback();
+        }
+        rows_ = rows;
+        rowCount_ = count;
+        header_ = header;
+        deleted_ = cache;
+        if (owner_) {
+            owner_->UpdateNumRows(rowCount_);
+            owner_->UpdateFormTotals();
+        }
     }
-    return DeleteCachedEntries();
+    return deleted;
 }
 
 void CTimecardData::SaveTActList() {

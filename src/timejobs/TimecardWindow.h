@@ -15,6 +15,7 @@
 class FormWinType;
 class PeloraTable;
 class NotificationForwarder;
+class Prefs;
 struct FormNotify;
 struct FormMenuItem;
 
@@ -33,7 +34,6 @@ public:
     DateType pendingEnd;
     bool suppressed = false;
     bool closed = false;
-    int16_t shownFirstDay = 0;
     QSizeF laidOut;
     uint16_t labelFont = 0; // the heading's font; 0 none
 
@@ -58,7 +58,8 @@ public:
     void Read();
     void SetNewHdrData(int16_t person, DateType periodEnd);
     void SetColumnVisibility();
-    void PrefUpdate();
+    // The preferences changed from one set to the other.
+    void PrefUpdate(const Prefs* one, const Prefs* other);
     FormWord HandleNotify(FormWord number, const FormNotify* n);
     FormWord tableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q);
     FormWord formProc(FormWinType* win, int16_t message, int16_t id, FormWord d1, FormWord d2);

@@ -9,6 +9,7 @@
 #include "centers/NameListLogic.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/NameListWindows.h"
+#include "controls/FODrawn.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -25,6 +26,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawShapes.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
@@ -33,16 +35,21 @@
 #include "timejobs/TimeActivityRecords.h"
 #include "timejobs/TimecardData.h"
 #include "timejobs/TimecardForm.h"
+#include "users/TFVeravorAvida.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
 
 namespace {
 
@@ -167,6 +174,71 @@ protected:
             nullptr, false);
         return out;
     }
+    // An activity of the person for Acme Corp's design work on a day of weekStart's week, stored through
+    // another connection as another window would.
+    int32_t storeActivity(int16_t person, int dayOffset, uint32_t hours, uint8_t status, int16_t job = 0) {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        FTimeActivityFType a;
+        a.employee = person;
+        a.job = job ? job : acme;
+        a.item = design;
+        a.date = DateAdd(weekStart, dayOffset);
+        a.duration = QntyCreate(kBalPositive, hours, 0, false);
+        TActSetStatus(a.bits, status);
+        const int32_t rec = FTimeActWrite(*other, 0, a);
+        EXPECT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+        return rec;
+    }
+    // A click on the billing picture of a row, as the user toggles it.
+    static void clickBill(FormWinType* form, int32_t row) {
+        PeloraTable* g = grid(form);
+        ASSERT_TRUE(g);
+        QWidget* surface = nullptr;
+        for (QWidget* c : qobject_cast<QWidget*>(FormWinGetWindow(form))->findChildren<QWidget*>())
+            if (QByteArray(c->metaObject()->className()) == "FormsBase" && c->isVisible())
+                surface = c;
+        ASSERT_TRUE(surface);
+        ASSERT_TRUE(g->selectRow(row, false, kTimecardBillColumn));
+        turn();
+        const QRectF cell = g->fields()[size_t(kTimecardBillColumn)].curRect;
+        ASSERT_FALSE(cell.isEmpty());
+        QTest::mouseClick(surface, Qt::LeftButton, {}, cell.center().toPoint());
+        turn();
+    }
+    // Edit Single Activity on a day cell of a row: the editor runs over the timecard; it stores the hours
+    // given with OK, or is cancelled without them.
+    bool editSingleActivity(FormWinType* form, int32_t row, int dayOffset, const char* hours) {
+        return withModalForm(
+            [&] {
+                ASSERT_TRUE(grid(form)->selectRow(row, true, int16_t(kTimecardFirstDayColumn + dayOffset)));
+                turn();
+                click(form, kTimecardEditActivityObj);
+            },
+            [&](FormWinType* single) {
+                ASSERT_FALSE(TimeActivityEditors().empty());
+                EXPECT_EQ(TimeActivityEditors().back()->current().date, DateAdd(weekStart, dayOffset));
+                EXPECT_EQ(TimeActivityEditors().back()->current().employee, dana);
+                // Its timesheet button would restart the timecard under it.
+                FormObj* timesheet = FormWinGetObj(single, kTActObjTimecard);
+                EXPECT_TRUE(timesheet && !timesheet->isEnabled());
+                if (hours) {
+                    type(single, kTActObjDuration, QString::fromLatin1(hours));
+                    click(single, kOKButtonID);
+                } else {
+                    click(single, kCancelButtonID);
+                }
+            });
+    }
+    // The activities as the company file holds them, read by sqlite3.
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QString storedRows() { return sqlite(QStringLiteral("SELECT * FROM ZACTIVITIES ORDER BY ZRECNUM;")); }
     QString day(int offset, const char* rest) const {
         const DateType d = DateAdd(weekStart, offset);
         return QStringLiteral("%1/%2 ").arg(d.GetMonth()).arg(d.GetDay()) + QString::fromLatin1(rest);
@@ -315,6 +387,23 @@ TEST_F(TimecardWindowTest, DeletingTheTimecardAsksAndDeletesEveryShownActivity) 
     turn();
     EXPECT_EQ(stored(dana).size(), 2);
     alerts.shown.clear();
+    // A delete the file refuses leaves the timecard as it was, and open.
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE DELETE ON ZACTIVITIES "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    turn();
+    EXPECT_EQ(alerts.shown.size(), 2u); // the question, then the refusal
+    alerts.shown.clear();
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    EXPECT_EQ(stored(dana).size(), 2);
+    ASSERT_EQ(TimecardOpenData()->rowCount(), 1);
+    EXPECT_EQ(Bal2Double(TimecardOpenData()->row(0).days[4].hours), 5.0);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 8.0);
+    EXPECT_EQ(TimecardOpenHeader()->employee, dana);
+    EXPECT_FALSE(TimecardOpenData()->IsDirty(true));
     alerts.answer(1);
     EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
     turn();
@@ -548,35 +637,322 @@ TEST_F(TimecardWindowTest, AnotherPersonAsksWithBothNamesAndADateInAnotherWeekMo
     failShown();
 }
 
-TEST_F(TimecardWindowTest, AnActivitySavedFromEditSingleActivityLandsInItsCellAndIsNotWrittenTwice) {
+// A day cell never holds more than 24 hours; a day's total over 24 is only warned about.
+TEST_F(TimecardWindowTest, ACellOver24HoursIsRefusedAndADayOver24IsWarnedAbout) {
     FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
     ASSERT_TRUE(form);
     CTimecardData* data = TimecardOpenData();
-    weekStart = data->header().startDate;
     PeloraTable* g = grid(form);
-    typeJobRow(g, 3, QStringLiteral("2"));
-    ASSERT_TRUE(g->selectRow(0, true, kTimecardFirstDayColumn + 3));
-    turn();
-    click(form, kTimecardEditActivityObj);
-    turn();
-    const auto& editors = TimeActivityEditors();
-    ASSERT_FALSE(editors.empty());
-    FormWinType* single = editors.back()->window();
-    ASSERT_TRUE(single);
-    EXPECT_EQ(editors.back()->current().employee, dana);
-    EXPECT_EQ(editors.back()->current().date, DateAdd(weekStart, 3));
-    type(single, kTActObjDuration, QStringLiteral("3"));
-    click(single, kOKButtonID);
-    turn();
+    typeJobRow(g, 0, QStringLiteral("20"));
+    typeCell(g, 1, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 1, 3, QStringLiteral("second visit"));
     failShown();
-    ASSERT_EQ(stored(dana).size(), 1);
-    // The stored activity's number is in the very cell, so the timecard's save writes nothing new.
-    EXPECT_NE(data->row(0).days[3].recNum, 0u);
-    EXPECT_EQ(Bal2Double(data->row(0).days[3].hours), 3.0);
+    struct Case {
+        const char* what;
+        int32_t row;
+        const char* typed;
+        int16_t warning;
+        double kept; // -1: the cell stays empty
+        double dayTotal;
+    };
+    const Case cases[] = {
+        {"25 in an empty cell", 1, "25", 26, -1, 20},
+        {"10 on a day already at 20", 1, "10", 27, 10, 30},
+    };
+    for (const Case& c : cases) {
+        typeCell(g, c.row, kTimecardFirstDayColumn, QString::fromLatin1(c.typed));
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
+        const AlertRequest& warned = alerts.shown[0];
+        EXPECT_EQ(warned.informativeText.isEmpty() ? warned.message : warned.informativeText,
+                  GetIndNSString(1501, uint16_t(c.warning)))
+            << c.what;
+        alerts.shown.clear();
+        ASSERT_GT(data->rowCount(), c.row) << c.what;
+        const BalType h = data->row(c.row).days[0].hours;
+        EXPECT_EQ(h.IsEmpty() ? -1.0 : Bal2Double(h), c.kept) << c.what;
+        EXPECT_EQ(Bal2Double(TimecardOpenHeader()->dayTotalHrs[0]), c.dayTotal) << c.what;
+    }
+}
+
+// Copy Last Sheet copies the week of the person's latest earlier activity into this one, shifted by
+// whole weeks; with none it says so with the person's name.
+TEST_F(TimecardWindowTest, CopyLastSheetShiftsTheLatestEarlierWeekOrSaysThereIsNone) {
+    const DateType end = PeriodEndForDate(GetSystemDate());
+    weekStart = DateSub(end, 6);
+    struct Case {
+        const char* what;
+        int daysBeforeEnd; // of the activity stored first; 0: none
+        int copiedDay;     // -1: nothing copied
+    };
+    const Case cases[] = {
+        {"no earlier activity", 0, -1},
+        {"fourteen days before the period end", 14, 6},
+        {"nine days before the period end", 9, 4},
+    };
+    for (const Case& c : cases) {
+        if (c.daysBeforeEnd != 0) {
+            ASSERT_GT(storeActivity(dana, 6 - c.daysBeforeEnd, 3, kTActBillable), 0) << c.what;
+        }
+        FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+        ASSERT_TRUE(form) << c.what;
+        CTimecardData* data = TimecardOpenData();
+        click(form, kTimecardRecallObj);
+        turn();
+        if (c.copiedDay < 0) {
+            ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
+            QString text = GetIndNSString(1501, 55);
+            text.replace(QLatin1String("%1"), QStringLiteral("Dana Reyes"));
+            EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains(text)) << c.what;
+            alerts.shown.clear();
+            EXPECT_FALSE(data->HasNonEmptyRow()) << c.what;
+        } else {
+            failShown();
+            ASSERT_EQ(data->rowCount(), 1) << c.what;
+            for (int d = 0; d < kTimecardDays; ++d)
+                EXPECT_EQ(data->row(0).days[d].hours.IsEmpty(), d != c.copiedDay) << c.what << " day " << d;
+            EXPECT_EQ(data->row(0).days[c.copiedDay].recNum, 0u) << c.what;
+        }
+        FormWinAbort(form);
+        turn();
+        ASSERT_EQ(TimecardOpenForm(), nullptr) << c.what;
+    }
+}
+
+// Edit Single Activity runs the single-activity editor modally over the timecard, in one store
+// transaction of its own; the cell then shows what the editor stored.
+TEST_F(TimecardWindowTest, EditSingleActivityRunsOverTheTimecardAndItsCellShowsWhatItStored) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    const int32_t thursday = storeActivity(dana, 3, 3, kTActBillable);
+    ASSERT_GT(thursday, 0);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    PeloraTable* g = grid(form);
+    ASSERT_EQ(data->rowCount(), 1);
+    const auto hours = [&](int d) {
+        const BalType h = data->row(0).days[d].hours;
+        return h.IsEmpty() ? -1.0 : Bal2Double(h);
+    };
+
+    // Cancel leaves a typed cell as it was and stores nothing.
+    typeCell(g, 0, kTimecardFirstDayColumn + 4, QStringLiteral("2"));
+    ASSERT_TRUE(editSingleActivity(form, 0, 4, nullptr));
+    failShown();
+    EXPECT_EQ(hours(4), 2.0);
+    EXPECT_EQ(data->row(0).days[4].recNum, 0u);
+    EXPECT_EQ(data->currentRow(), -1);
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(3, "3") + job}));
+
+    // OK with 4 hours on the empty Wednesday: one activity, shown once, in that very cell.
+    ASSERT_TRUE(editSingleActivity(form, 0, 2, "4"));
+    failShown();
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job, day(3, "3") + job}));
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(hours(2), 4.0);
+    EXPECT_NE(data->row(0).days[2].recNum, 0u);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 9.0);
+
+    // A changed cell of a stored activity: the editor starts from the typed hours, and what it stores
+    // replaces them.
+    typeCell(g, 0, kTimecardFirstDayColumn + 3, QStringLiteral("5"));
+    ASSERT_TRUE(editSingleActivity(form, 0, 3, "6"));
+    failShown();
+    EXPECT_EQ(hours(3), 6.0);
+    EXPECT_EQ(data->row(0).days[3].recNum, uint32_t(thursday));
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->dayTotalHrs[3]), 6.0);
+
+    // The timecard's save writes only the typed Friday: three activities, none twice.
     click(form, kOKButtonID);
     turn();
     failShown();
-    EXPECT_EQ(stored(dana), (QStringList{day(3, "3") + QStringLiteral(" %1 %2 1").arg(acme).arg(design)}));
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    EXPECT_EQ(stored(dana), (QStringList{day(2, "4") + job, day(3, "6") + job, day(4, "2") + job}));
+}
+
+// Customers ▸ Enter Time ▸ Use Weekly Timesheet: a timecard of no one, the employee typed, hours keyed
+// into a billable row, a billed row's picture clicked (asked, then billable), Wednesday's hours stored
+// through Edit Single Activity, and Save & Close.
+TEST_F(TimecardWindowTest, TheCustomersMenusWeeklyTimesheetStoresTypedAndEditedTimeAndRebillsABilledRow) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    ASSERT_GT(storeActivity(dana, 3, 2, kTActBilled), 0);
+    // The item sits under Customers ▸ Enter Time and is on while time tracking is.
+    const auto itemOf = [](QMenu* menu, const QString& title) -> QAction* {
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text().remove(QLatin1Char('&')) == title)
+                return a;
+        return nullptr;
+    };
+    QMenu* customers = nullptr;
+    for (QAction* top : main().menuBar()->actions())
+        if (top->text().remove(QLatin1Char('&')) == QStringLiteral("Customers"))
+            customers = top->menu();
+    QAction* enterTime = itemOf(customers, QStringLiteral("Enter Time"));
+    ASSERT_TRUE(enterTime && enterTime->menu());
+    Q_EMIT enterTime->menu()->aboutToShow();
+    QAction* weekly = itemOf(enterTime->menu(), QStringLiteral("Use Weekly Timesheet"));
+    ASSERT_TRUE(weekly);
+    EXPECT_EQ(weekly->objectName(), QStringLiteral("command806"));
+    EXPECT_TRUE(weekly->isEnabled());
+    run("command806");
+    FormWinType* form = TimecardOpenForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QWidget*>(FormWinGetWindow(form))));
+    EXPECT_EQ(TimecardOpenHeader()->employee, 0);
+    type(form, kTimecardNameObj, QStringLiteral("Dana Reyes"));
+    turn();
+    failShown();
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_EQ(data->header().employee, dana);
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_EQ(data->row(0).billInfo, kTimeBilled);
+
+    PeloraTable* g = grid(form);
+    typeCell(g, 1, 0, QStringLiteral("Acme Corp"));
+    typeCell(g, 1, 1, QStringLiteral("Design"));
+    typeCell(g, 1, kTimecardFirstDayColumn, QStringLiteral("8"));
+    typeCell(g, 1, kTimecardFirstDayColumn + 1, QStringLiteral("8"));
+    failShown();
+    ASSERT_EQ(data->rowCount(), 2);
+    EXPECT_EQ(data->row(1).billInfo, kTimeBillable); // a new row of an employee is billable
+
+    // The billed row's picture: asked first; Yes makes it billable, not non-billable.
+    alerts.answer(1);
+    clickBill(form, 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const AlertRequest asked = alerts.shown[0];
+    EXPECT_EQ(asked.informativeText.isEmpty() ? asked.message : asked.informativeText,
+              GetIndNSString(2300, 15));
+    alerts.shown.clear();
+    EXPECT_EQ(data->row(0).billInfo, kTimeBillable);
+
+    ASSERT_TRUE(editSingleActivity(form, 1, 2, "4"));
+    failShown();
+    EXPECT_EQ(Bal2Double(data->row(1).days[2].hours), 4.0);
+    EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), 22.0);
+
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana),
+              (QStringList{day(0, "8") + job, day(1, "8") + job, day(2, "4") + job, day(3, "2") + job}));
+}
+
+// The single activity window's timesheet button opens the weekly timesheet of its worker and date.
+TEST_F(TimecardWindowTest, TheSingleActivityWindowsTimesheetButtonOpensTheWorkersWeek) {
+    run("command805");
+    ASSERT_FALSE(TimeActivityEditors().empty());
+    FormWinType* single = TimeActivityEditors().back()->window();
+    ASSERT_TRUE(single);
+    type(single, kTActObjWorker, QStringLiteral("Dana Reyes"));
+    turn();
+    failShown();
+    click(single, kTActObjTimecard);
+    turn();
+    failShown();
+    ASSERT_TRUE(TimecardOpenForm());
+    EXPECT_EQ(TimecardOpenHeader()->employee, dana);
+    EXPECT_EQ(TimecardOpenData()->header().endDate, PeriodEndForDate(GetSystemDate()));
+}
+
+// A save that fails (no record number for a new activity; a delete the file refuses) stores nothing of
+// the timecard, says so and keeps the window open and dirty with every hour; once the fault is gone the
+// next save stores it all.
+TEST_F(TimecardWindowTest, AFailedSaveStoresNothingAndKeepsEveryHourOnScreen) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    const int16_t birch = writeName("Birch Homes", 0, 1);
+    ASSERT_GT(storeActivity(dana, 0, 3, kTActBillable), 0);
+    ASSERT_GT(storeActivity(dana, 2, 2, kTActBillable, birch), 0);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    PeloraTable* g = grid(form);
+    ASSERT_EQ(data->rowCount(), 2);
+    const int32_t acmeRow = data->row(0).customer == acme ? 0 : 1;
+    typeCell(g, acmeRow, kTimecardFirstDayColumn, QStringLiteral("5"));
+    typeCell(g, acmeRow, kTimecardFirstDayColumn + 1, QStringLiteral("8"));
+    ASSERT_TRUE(TableDeleteRows(g, 1 - acmeRow, 1));
+    turn();
+    failShown();
+    ASSERT_EQ(data->rowCount(), 1);
+    ASSERT_EQ(data->deletedCache().size(), 1u);
+    QString before = storedRows();
+    ASSERT_FALSE(before.isEmpty());
+    double total = 13;
+
+    const QString notSaved = GetIndNSString(1501, 60).section(QLatin1String("%1"), 0, 0);
+    const auto saveFails = [&](const char* what) {
+        click(form, kOKButtonID);
+        turn();
+        ASSERT_EQ(alerts.shown.size(), 1u) << what;
+        const AlertRequest warned = alerts.shown[0];
+        alerts.shown.clear();
+        EXPECT_TRUE((warned.message + warned.informativeText).contains(notSaved)) << what;
+        EXPECT_EQ(storedRows(), before) << what;
+        ASSERT_EQ(TimecardOpenForm(), form) << what;
+        EXPECT_TRUE(data->IsDirty(true)) << what;
+        EXPECT_EQ(Bal2Double(data->row(0).days[0].hours), 5.0) << what;
+        EXPECT_EQ(Bal2Double(data->row(0).days[1].hours), 8.0) << what;
+        EXPECT_EQ(data->deletedCache().size(), 1u) << what;
+        EXPECT_EQ(Bal2Double(TimecardOpenHeader()->periodTotalHrs), total) << what;
+    };
+    // The record-number pool answers 0: Tuesday's new activity cannot be written.
+    doc->updateNextFreeRecNumTo(std::numeric_limits<int32_t>::max(), kBillableRecordsKey);
+    saveFails("a write");
+    ASSERT_TRUE(doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr));
+    // The open timecard still follows time saved elsewhere.
+    const int32_t saturday = storeActivity(dana, 5, 1, kTActBillable);
+    ASSERT_GT(saturday, 0);
+    EXPECT_EQ(data->row(0).days[5].recNum, uint32_t(saturday));
+    before = storedRows();
+    total = 14;
+    // The file refuses the cached delete of the removed row.
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE DELETE ON ZACTIVITIES "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error))
+        << error.description().toStdString();
+    saveFails("a delete");
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error)) << error.description().toStdString();
+
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    const QString job = QStringLiteral(" %1 %2 1").arg(acme).arg(design);
+    EXPECT_EQ(stored(dana), (QStringList{day(0, "5") + job, day(1, "8") + job, day(5, "1") + job}));
+}
+
+// A stored activity whose duration cannot be read shows an empty cell and stays as it is stored when
+// other cells of its row are saved.
+TEST_F(TimecardWindowTest, AnActivityWithAnUnreadableDurationShowsEmptyAndIsNotWrittenBack) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    const int32_t monday = storeActivity(dana, 0, 3, kTActBillable);
+    ASSERT_GT(storeActivity(dana, 1, 2, kTActBillable), 0);
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec(
+        QStringLiteral("UPDATE ZACTIVITIES SET ZDURATION = 'abc' WHERE ZRECNUM = %1;").arg(monday).toUtf8(),
+        &error))
+        << error.description().toStdString();
+    const QString unreadable =
+        sqlite(QStringLiteral("SELECT * FROM ZACTIVITIES WHERE ZRECNUM = %1;").arg(monday));
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    ASSERT_EQ(data->rowCount(), 1);
+    EXPECT_TRUE(data->row(0).days[0].hours.IsEmpty());
+    EXPECT_EQ(data->row(0).days[0].recNum, uint32_t(monday));
+    typeCell(grid(form), 0, kTimecardFirstDayColumn + 1, QStringLiteral("4"));
+    typeCell(grid(form), 0, 3, QStringLiteral("on site")); // the row's note changes too
+    click(form, kOKButtonID);
+    turn();
+    failShown();
+    EXPECT_EQ(TimecardOpenForm(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT * FROM ZACTIVITIES WHERE ZRECNUM = %1;").arg(monday)),
+              unreadable);
+    EXPECT_EQ(stored(dana).size(), 2);
 }
 
 TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeepsTheOpenWeek) {
@@ -586,20 +962,75 @@ TEST_F(TimecardWindowTest, TheClassColumnFollowsThePreferenceAndTheWorkWeekKeeps
     PeloraTable* g = grid(form);
     EXPECT_FALSE(TableColumnIsVisible(g, 4));
     EXPECT_FALSE(TableColumnIsVisible(g, 2)); // the payroll item never shows
-    PrefGetPref()->setUseClasses(true);
-    NotifyAll(true, NOTIFY_PREFSCHANGED);
-    turn();
+    // The notice carries the preferences before and after the change, as closing the preferences does.
+    const auto change = [](const std::function<void(Prefs&)>& edit) {
+        auto before = std::make_shared<Prefs>(*PrefGetPref());
+        edit(*PrefGetPref());
+        NotifyAll(true, NOTIFY_PREFSCHANGED, {}, NoticeValue::holding(before),
+                  NoticeValue::holding(PrefSharedPref()));
+        turn();
+    };
+    change([](Prefs& p) { p.setUseClasses(true); });
     EXPECT_TRUE(TableColumnIsVisible(g, 4));
     EXPECT_FALSE(TableColumnIsVisible(g, 2));
     failShown();
     // Another first day of the work week: told, and the open timecard keeps its week.
     const DateType end = TimecardOpenData()->header().endDate;
-    PrefGetPref()->setFirstDayOfWorkWeek(int16_t((PrefGetPref()->firstDayOfWorkWeek() + 1) % 7));
-    NotifyAll(true, NOTIFY_PREFSCHANGED);
-    turn();
+    change([](Prefs& p) { p.setFirstDayOfWorkWeek(int16_t((p.firstDayOfWorkWeek() + 1) % 7)); });
     ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(2400, 3)));
     alerts.shown.clear();
     EXPECT_EQ(TimecardOpenData()->header().endDate, end);
+    // Other preferences leave the timecard alone.
+    change([](Prefs& p) { p.setWarnOnDel(!p.warnOnDel()); });
+    failShown();
+    EXPECT_TRUE(TableColumnIsVisible(g, 4));
+    change([](Prefs& p) { p.setUseClasses(false); });
+    EXPECT_FALSE(TableColumnIsVisible(g, 4));
+    failShown();
+}
+
+// The billing column's pictures: not billable, billed and billable rows each show their own, drawn by
+// the grid; the column's title is a picture too.
+TEST_F(TimecardWindowTest, BilledBillableAndNotBillableRowsShowTheirPictures) {
+    weekStart = DateSub(PeriodEndForDate(GetSystemDate()), 6);
+    ASSERT_GT(storeActivity(dana, 0, 6, kTActBilled), 0);
+    ASSERT_GT(storeActivity(dana, 1, 7, kTActBillable), 0);
+    ASSERT_GT(storeActivity(dana, 2, 5, kTActNotBillable), 0);
+    FormWinType* form = recordTime(QStringLiteral("Dana Reyes"));
+    ASSERT_TRUE(form);
+    CTimecardData* data = TimecardOpenData();
+    PeloraTable* g = grid(form);
+    ASSERT_EQ(data->rowCount(), 3);
+    auto* mark = dynamic_cast<FOClr*>(TableGetObj(g, kTimecardBillColumn));
+    ASSERT_TRUE(mark);
+    // Grid values 0, 1, 2: not billable, billed, billable.
+    const int16_t pictures[] = {2400, 2401, 2402};
+    for (int32_t value = 0; value < 3; ++value) {
+        const QImage shown = mark->image(QRectF(), &value);
+        ASSERT_FALSE(shown.isNull()) << value;
+        EXPECT_EQ(shown, CQ_LoadIcon(pictures[value])) << value;
+    }
+    EXPECT_TRUE(g->fields()[size_t(kTimecardBillColumn)].hasImage);
+    EXPECT_FALSE(CQ_LoadIcon(g->fields()[size_t(kTimecardBillColumn)].imageID).isNull());
+    // The rows in the grid's encoding.
+    std::set<uint8_t> shownValues;
+    for (int32_t r = 0; r < data->rowCount(); ++r) {
+        TimecardTableData row;
+        data->GetStrings(r, row);
+        shownValues.insert(row.billInfo);
+    }
+    EXPECT_EQ(shownValues, (std::set<uint8_t>{0, 1, 2}));
+    // The footer shows the week read at opening.
+    ASSERT_TRUE(g->hFooterForm);
+    QLineEdit* weekTotal = testsupport::LineEditOf(FormMgrGetObj(g->hFooterForm.get(), 8));
+    ASSERT_TRUE(weekTotal);
+    EXPECT_EQ(weekTotal->text(), QStringLiteral("18.00"));
+    ASSERT_TRUE(g->selectRow(2, false, 0));
+    turn();
+    shoot(form, QStringLiteral("timecard-billing.png"));
+    failShown();
 }
 
 TEST_F(TimecardWindowTest, TheSavedDesktopReopensAnEmptyTimecardForTodaysWeek) {
