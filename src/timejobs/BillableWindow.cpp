@@ -4,6 +4,7 @@
 
 #include "timejobs/BillableWindow.h"
 
+#include "controls/FODrawn.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTabSet.h"
 #include "controls/FOTable.h"
@@ -37,6 +38,7 @@ constexpr int16_t kInvoiceLineGrid = 641;
 constexpr int16_t kRegisterOnlyObjs[] = {783, 784, 785, 786};
 constexpr int16_t kRegisterHiddenObjs[] = {770, 763, 764, 767, 768, 779, 780, 781, 773};
 constexpr int16_t kBoldLabels[] = {751, 752};
+constexpr int16_t kTmExpUsePicture = 2401; // the check mark
 
 struct OpenWindow {
     FormWinType* form = nullptr;
@@ -292,6 +294,11 @@ void TmExpWindow::opened(FormWinType* form) {
         FormWinHideObj(form, kTmExpTaxable);
     }
     FormWinAddObjFormat(form, kTmExpMarkup, kAmtPercentAllowed);
+    // The "use" column's mark is the check mark picture, for rows chosen here or billed by this form.
+    for (TmExpTab tab : {kTmExpExpenses, kTmExpTime, kTmExpItems, kTmExpMileage})
+        if (PeloraTable* g = grid(form, gridOf(tab)))
+            if (auto* mark = dynamic_cast<FOClr*>(TableGetObj(g, kTmExpUseColumn)))
+                mark->setGraphics(0, kTmExpUsePicture, kTmExpUsePicture, true);
     setBold(form, kBoldLabels);
     const Name* job = s_.customerJob > 0 ? ListName(s_.customerJob) : nullptr;
     FormWinSetObjTitle(form, 752, job ? job->name : QString());
