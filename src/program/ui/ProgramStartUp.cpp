@@ -123,6 +123,7 @@
 #include "sales/ui/StatementsDialog.h"
 #include "search/GotoForm.h"
 #include "search/ui/SearchWindowController.h"
+#include "search/ui/FindWindowController.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/SalesStyles.h"
@@ -329,6 +330,7 @@ bool Program::start() {
     centers::VendorCenterWindowController::install();
     // Edit > Search… opens the search window; it comes back with the saved desktop and the toolbar.
     search::SearchWindowController::install();
+    search::FindWindowController::install();
     search::GotoInstall();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();

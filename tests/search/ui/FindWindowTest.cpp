@@ -1,0 +1,336 @@
+// The find window through the program's start-up: Edit > Search… opens the search window, its Find
+// button flips to the find window (and Edit > Search… then opens the find window), the memo filter picked
+// and typed, Find, the count and the lines against sqlite3, a double-click that opens the line's
+// transaction; the panels' own changes (a named range fills both dates, a typed date makes the range
+// custom, the type choice's mask, the amount's sign), the stale results after a change, Reset, a saved
+// desktop that runs the find again, and the flip back. Under the virtual display a picture of the window
+// with its results is written.
+
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include "app/SavedDesktop.h"
+#include "controls/FOList.h"
+#include "controls/FOSubForm.h"
+#include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/SubForm.h"
+#include "records/ByteOrder.h"
+#include "search/FindForm.h"
+#include "search/ui/FindWindowController.h"
+#include "search/ui/SearchWindowController.h"
+#include "store/Store.h"
+#include "support/FormEngineUI.h"
+#include "transactions/TransRecord.h"
+#include "users/UsersMgr.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QToolButton>
+
+namespace {
+
+using programtest::turn;
+using search::FindWindowController;
+using search::SearchWindowController;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+class FindWindowTest : public programtest::ProgramCompany {
+protected:
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        checking = addAccount("Checking", 0);
+        rent = addAccount("Rent", 12);
+        ASSERT_TRUE(checking > 0 && rent > 0);
+        const char* memos[] = {"January rent", "paper", "February rent", "ink"};
+        int day = 1;
+        for (const char* memo : memos) {
+            auto c = store::TFCoreDataAccessHelper::newEditConnection();
+            ASSERT_GT(CreateSimpleTrans(*c, 3, DateType(day++, 3, 126), checking, rent, money(-1250), 0,
+                                        QString::fromLatin1(memo), 0, 0),
+                      0);
+        }
+        turn();
+        failShown();
+    }
+    void TearDown() override {
+        if (FindWindowController* w = FindWindowController::openWindow(); w && w->formWin())
+            FormWinClose(w->formWin(), kFormDontSave, kFormClose);
+        if (SearchWindowController* w = SearchWindowController::openWindow())
+            w->close();
+        UserDefaults::standardUserDefaults().removeObjectForKey(prefKey());
+        turn();
+        ProgramCompany::TearDown();
+    }
+    static QString prefKey() {
+        const auto user = UsersMgr::sharedInstance().currentUser();
+        return QStringLiteral("TFFindPref_%1").arg(user ? user->userUUID : QString());
+    }
+    // Edit > Search…, as the menu runs it.
+    void editSearch() {
+        QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+        ASSERT_TRUE(edit);
+        QAction* item = edit->findChild<QAction*>(QStringLiteral("handleSearch:"));
+        ASSERT_TRUE(item);
+        Q_EMIT edit->aboutToShow();
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        turn();
+    }
+    // Edit > Search…, then the search window's Find button: the find window in its place.
+    FindWindowController* openByFlip() {
+        editSearch();
+        SearchWindowController* s = SearchWindowController::openWindow();
+        EXPECT_TRUE(s);
+        if (!s)
+            return nullptr;
+        EXPECT_TRUE(s->flipButton()->isVisible() || !s->widget()->isVisible());
+        QTest::mouseClick(s->flipButton(), Qt::LeftButton);
+        turn();
+        return FindWindowController::openWindow();
+    }
+    static FormWinType* formOf(FindWindowController* w) { return w ? w->formWin() : nullptr; }
+    static QWidget* viewOf(FormObj* o) { return o ? qobject_cast<QWidget*>(o->viewer()) : nullptr; }
+    static SubForm* panel(FormWinType* form) {
+        auto* holder = dynamic_cast<FOSubForm*>(FormWinGetObj(form, search::kFindPanel));
+        return holder ? holder->subForm() : nullptr;
+    }
+    static FormObj* panelObj(FormWinType* form, int16_t id) {
+        SubForm* sub = panel(form);
+        return sub ? FormMgrGetObj(sub->hFormMgr(), id) : nullptr;
+    }
+    static void click(QWidget* view) {
+        auto* button = qobject_cast<QAbstractButton*>(view);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled());
+        // A radio button takes a press on its circle or its title only.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    static void clickObj(FormWinType* form, int16_t id) { click(viewOf(FormWinGetObj(form, id))); }
+    static bool enabled(FormWinType* form, int16_t id) {
+        QWidget* v = viewOf(FormWinGetObj(form, id));
+        return v && v->isEnabled();
+    }
+    // The filter list's row, as the list stores a click on it.
+    static void pickFilter(FormWinType* form, search::FindFilter filter) {
+        auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, search::kFindFilterList));
+        ASSERT_TRUE(list);
+        list->storeRow(int32_t(filter));
+        turn();
+    }
+    static void type(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* field = testsupport::LineEditOf(panelObj(form, id));
+        ASSERT_TRUE(field) << id;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    // The lines whose memo holds the text, by a plain query of the file.
+    QStringList sqliteMemos(const QString& text) {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        QProcess sqlite;
+        sqlite.start(
+            QStringLiteral("sqlite3"),
+            {doc->store()->path(),
+             QStringLiteral("SELECT ZMEMO FROM ZTARGS WHERE ZMEMO LIKE '%%1%' ORDER BY ZMEMO;").arg(text)});
+        sqlite.waitForFinished();
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QStringList foundMemos(const search::FindData& find) {
+        QStringList out;
+        FOTxlTxList* list = FOTxlGetTxList(find.results.get());
+        for (int32_t i = 0; list && i < list->count(); ++i) {
+            FOTxlLine line;
+            if (list->readLine(i, &line))
+                out << line.memo;
+        }
+        out.sort();
+        return out;
+    }
+    // Picks Memo, types the text and presses Find.
+    void findByMemo(FormWinType* form, const QString& text) {
+        pickFilter(form, search::FindFilter::Memo);
+        type(form, 3591, text);
+        clickObj(form, search::kFindButton);
+    }
+
+    int16_t checking = 0, rent = 0;
+};
+
+TEST_F(FindWindowTest, FindsByMemoFromTheFlipAndOpensALine) {
+    FindWindowController* w = openByFlip();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey(prefKey()).toString(),
+              QStringLiteral("TFFindPref"));
+    EXPECT_FALSE(SearchWindowController::openWindow()) << "the find window took the search window's place";
+    FormWinType* form = formOf(w);
+    ASSERT_TRUE(form);
+    const std::shared_ptr<search::FindData> find = w->findStruct();
+    ASSERT_TRUE(find);
+    EXPECT_FALSE(enabled(form, search::kFindGoTo));
+    EXPECT_FALSE(enabled(form, search::kFindReport));
+
+    findByMemo(form, QStringLiteral("rent"));
+    EXPECT_EQ(FormWinGetObjTitle(form, search::kFindPanelTitle), QStringLiteral("Memo"));
+    const QStringList expected = sqliteMemos(QStringLiteral("rent"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(foundMemos(*find), expected);
+    EXPECT_TRUE(find->searched);
+    EXPECT_EQ(FormWinGetObjTitle(form, search::kFindCount),
+              QStringLiteral("%1 matches found").arg(expected.size()));
+    EXPECT_TRUE(enabled(form, search::kFindGoTo));
+    EXPECT_TRUE(enabled(form, search::kFindReport));
+    EXPECT_FALSE(enabled(form, search::kFindButton)) << "Find waits for a change of the criteria";
+    EXPECT_EQ(search::FindFilterText(*find, search::FindFilter::Memo, 1), QStringLiteral("rent"));
+
+    // A double-click on a line opens its transaction.
+    const int before = int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size());
+    auto* results = dynamic_cast<FOList*>(FormWinGetObj(form, search::kFindResults));
+    ASSERT_TRUE(results);
+    results->storeRow(0);
+    turn();
+    EXPECT_EQ(find->findSelect, 0);
+    FormWinGetMgr(form)->send(kFMDefaultAction, results, search::kFindResults, 0, 0, 0);
+    turn();
+    EXPECT_GT(int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size()), before);
+
+    // A criterion changed: the results are stale, Find is on again, the lines stay.
+    type(form, 3591, QStringLiteral("paper"));
+    EXPECT_FALSE(find->searched);
+    EXPECT_TRUE(enabled(form, search::kFindButton));
+    EXPECT_EQ(FOTxlGetItemCount(find->results.get()), expected.size());
+
+    // Reset empties the criteria and the list and hides the count.
+    clickObj(form, search::kFindReset);
+    EXPECT_TRUE(find->crit->memo.isEmpty());
+    EXPECT_EQ(FOTxlGetTxList(find->results.get()), nullptr);
+    EXPECT_FALSE(viewOf(FormWinGetObj(form, search::kFindCount))->isVisible());
+    EXPECT_FALSE(enabled(form, search::kFindGoTo));
+    EXPECT_FALSE(enabled(form, search::kFindReport));
+    failShown();
+}
+
+TEST_F(FindWindowTest, EditSearchOpensTheFindWindowUntilItFlipsBack) {
+    ASSERT_TRUE(openByFlip());
+    FindWindowController::openWindow()->performClose();
+    turn();
+    editSearch();
+    FindWindowController* w = FindWindowController::openWindow();
+    ASSERT_TRUE(w) << "Edit > Search… opens the find window the user flipped to";
+    // A double click on the flip button flips once.
+    QTest::mouseDClick(w->gotoSearchButton(), Qt::LeftButton);
+    QTest::mouseClick(w->gotoSearchButton(), Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(FindWindowController::openWindow());
+    EXPECT_TRUE(SearchWindowController::openWindow());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().objectForKey(prefKey()).isValid());
+    SearchWindowController::openWindow()->close();
+    turn();
+    editSearch();
+    EXPECT_TRUE(SearchWindowController::openWindow());
+    EXPECT_FALSE(FindWindowController::openWindow());
+}
+
+TEST_F(FindWindowTest, ThePanelsKeepTheirFieldsInStep) {
+    FindWindowController* w = FindWindowController::showFindWindow();
+    ASSERT_TRUE(w);
+    FormWinType* form = formOf(w);
+    const std::shared_ptr<search::FindData> find = w->findStruct();
+    ASSERT_TRUE(form && find);
+
+    // Date: a named range fills both dates; a typed date makes the range custom.
+    auto* range = qobject_cast<QComboBox*>(viewOf(panelObj(form, search::kFindDateRange)));
+    ASSERT_TRUE(range);
+    range->setCurrentIndex(3); // This Month
+    Q_EMIT range->activated(3);
+    turn();
+    EXPECT_EQ(find->crit->dateRange.code, 3);
+    EXPECT_FALSE(find->crit->dateRange.from.IsZero());
+    EXPECT_FALSE(find->crit->dateRange.to.IsZero());
+    type(form, search::kFindDateFrom, QStringLiteral("03/02/2026"));
+    EXPECT_EQ(find->crit->dateRange.code, 13);
+
+    // Type: choice 1 is bit 0; the mask of a choice outside 1-32 is none.
+    pickFilter(form, search::FindFilter::Type);
+    auto* types = qobject_cast<QComboBox*>(viewOf(panelObj(form, search::kFindTypePick)));
+    ASSERT_TRUE(types);
+    types->setCurrentIndex(1);
+    Q_EMIT types->activated(1);
+    turn();
+    EXPECT_EQ(find->crit->viewChoice, 1);
+    EXPECT_EQ(find->crit->viewMask, 1);
+
+    // Amount: any amount empties and disables the amount; another sign enables it.
+    pickFilter(form, search::FindFilter::Amount);
+    QWidget* amount = viewOf(panelObj(form, search::kFindAmount));
+    ASSERT_TRUE(amount);
+    EXPECT_FALSE(amount->isEnabled()) << "a panel opened on any amount starts with the amount off";
+    click(viewOf(panelObj(form, 3574)));
+    EXPECT_EQ(find->crit->amountRule, 2);
+    EXPECT_TRUE(amount->isEnabled());
+    type(form, search::kFindAmount, QStringLiteral("12.50"));
+    EXPECT_FALSE(find->crit->amount.IsEmpty());
+    auto* any = qobject_cast<QAbstractButton*>(viewOf(panelObj(form, search::kFindAnyAmount)));
+    ASSERT_TRUE(any);
+    click(any);
+    EXPECT_EQ(find->crit->amountRule, 3);
+    EXPECT_TRUE(find->crit->amount.IsEmpty());
+    EXPECT_FALSE(amount->isEnabled());
+    failShown();
+}
+
+TEST_F(FindWindowTest, TheSavedDesktopReopensTheFindAndRunsItWhenItHadRun) {
+    for (const bool searched : {true, false}) {
+        FindWindowController* w = FindWindowController::showFindWindow();
+        ASSERT_TRUE(w);
+        FormWinType* form = formOf(w);
+        findByMemo(form, QStringLiteral("rent"));
+        if (!searched)
+            type(form, 3591, QStringLiteral("ink"));
+        search::FindBatchCommand command(w->findStruct());
+        const StoredBatchCommand stored = BatchStoreCommand(command, kByteOrderBig);
+        ASSERT_GT(stored.data.size(), 0) << searched;
+        w->performClose();
+        turn();
+        ASSERT_FALSE(FindWindowController::openWindow());
+
+        BatchReplayCommand(stored);
+        turn();
+        FindWindowController* again = FindWindowController::openWindow();
+        ASSERT_TRUE(again) << searched;
+        const std::shared_ptr<search::FindData> find = again->findStruct();
+        EXPECT_EQ(find->crit->memo, searched ? QStringLiteral("rent") : QStringLiteral("ink"));
+        EXPECT_EQ(find->searched, searched);
+        EXPECT_EQ(FOTxlGetItemCount(find->results.get()) > 0, searched);
+        again->performClose();
+        turn();
+    }
+}
+
+TEST_F(FindWindowTest, ScreenshotOfTheFindWindowWithResults) {
+    FindWindowController* w = FindWindowController::showFindWindow();
+    ASSERT_TRUE(w);
+    findByMemo(formOf(w), QStringLiteral("rent"));
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are written under the virtual display";
+    QDir().mkpath(dir);
+    ASSERT_TRUE(testsupport::SaveScreenshot(&main(), {}, dir + QStringLiteral("/find-window.png"), true));
+}
+
+} // namespace
