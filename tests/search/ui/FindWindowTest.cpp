@@ -322,6 +322,47 @@ TEST_F(FindWindowTest, TheSavedDesktopReopensTheFindAndRunsItWhenItHadRun) {
     }
 }
 
+TEST_F(FindWindowTest, TheDesktopBufferKeepsItsLimitAndTheTypeChoiceItsMask) {
+    const std::pair<int32_t, int32_t> masks[] = {{0, 0},  {1, 1},  {2, 2}, {32, int32_t(0x80000000u)},
+                                                 {33, 0}, {40, 0}, {-1, 0}};
+    for (const auto& [choice, mask] : masks)
+        EXPECT_EQ(search::FindTypeMask(choice), mask) << choice;
+
+    // A buffer up to the limit goes out and comes back whole; one byte more is neither saved nor read.
+    for (const size_t size :
+         {size_t(30001), size_t(search::kFindMaxBuffer), size_t(search::kFindMaxBuffer) + 1}) {
+        search::FindBatchCommand out;
+        out.setBuffer(std::vector<uint8_t>(size, 7), kByteOrderBig);
+        const StoredBatchCommand stored = BatchStoreCommand(out, kByteOrderBig);
+        const bool kept = size <= search::kFindMaxBuffer;
+        EXPECT_EQ(size_t(stored.data.size()), kept ? size : 0) << size;
+        search::FindBatchCommand in;
+        uint16_t room = 0;
+        auto* place = static_cast<uint8_t*>(in.GetReadBuffer(&room));
+        ASSERT_GT(size_t(room), size_t(search::kFindMaxBuffer));
+        std::fill(place, place + std::min<size_t>(room, size), uint8_t(7));
+        in.ReleaseAndFlipReadBufferPtr(kHostByteOrder, uint16_t(std::min<size_t>(room, size)));
+        EXPECT_EQ(in.buffer().size(), kept ? size : 0) << size;
+    }
+
+    // The criteria come back from their buffer; a damaged one changes nothing.
+    TCritEditType crit;
+    crit.memo = QStringLiteral("rent");
+    crit.amountRule = 2;
+    const std::vector<uint8_t> buffer = search::FindBufferFromCrit(crit, true, kByteOrderLittle);
+    ASSERT_FALSE(buffer.empty());
+    TCritEditType back;
+    bool searched = false;
+    ASSERT_TRUE(search::FindCritFromBuffer(back, buffer, kByteOrderLittle, &searched));
+    EXPECT_EQ(back.memo, QStringLiteral("rent"));
+    EXPECT_EQ(back.amountRule, 2);
+    EXPECT_TRUE(searched);
+    TCritEditType untouched;
+    EXPECT_FALSE(
+        search::FindCritFromBuffer(untouched, std::vector<uint8_t>(40, 0xff), kByteOrderLittle, &searched));
+    EXPECT_TRUE(untouched.memo.isEmpty());
+}
+
 TEST_F(FindWindowTest, ScreenshotOfTheFindWindowWithResults) {
     FindWindowController* w = FindWindowController::showFindWindow();
     ASSERT_TRUE(w);
