@@ -123,6 +123,7 @@
 #include "sales/ui/StatementsDialog.h"
 #include "search/GotoForm.h"
 #include "search/ui/SearchWindowController.h"
+#include "search/SavedSearches.h"
 #include "search/ui/FindWindowController.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
@@ -332,6 +333,7 @@ bool Program::start() {
     search::SearchWindowController::install();
     search::FindWindowController::install();
     search::GotoInstall();
+    search::InstallSavedSearchHandOver();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
     home::ui::RegisterAccountAndNameWidgets();
