@@ -20,6 +20,7 @@
 #include "reports/RptMemFormat.h"
 #include "reports/TaxAxes.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/LineTest.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransEdit.h"
 #include "users/UserRights.h"
@@ -435,13 +436,16 @@ bool userIsRestricted() {
     return UsersMgr::sharedInstance().checkCurrentUserForRole(kAdminRoleType) == false;
 }
 
-// The result list's filter: it stores each line the user may see, as the list would without one.
+// The result list's filter. A list with a filter hands it every line it reads, untested: the filter stores
+// each line that passes the criteria and that the user may see, as the list would store it.
 TxListProc userFilter() {
     return [](TxList& list, int16_t message, TxUpdate* notice, int32_t recNum) -> int32_t {
         if ((message != kTxListMsgTargRead && message != kTxListMsgLinkRead) || !notice || !notice->newTarg)
             return 0;
-        if (FindLineShownForCurrentUser(*notice->newTarg))
-            list.AddToList(*notice->newTarg, uint32_t(recNum), message);
+        Target line = *notice->newTarg;
+        if (FindLineShownForCurrentUser(line) &&
+            TargsInTxList(line, uint32_t(recNum), list, nullptr, nullptr, nullptr))
+            list.AddToList(line, uint32_t(recNum), message);
         return 0;
     };
 }

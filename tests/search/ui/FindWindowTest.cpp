@@ -22,6 +22,7 @@
 #include "store/Store.h"
 #include "support/FormEngineUI.h"
 #include "transactions/TransRecord.h"
+#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 #include <QAbstractButton>
@@ -320,6 +321,63 @@ TEST_F(FindWindowTest, TheSavedDesktopReopensTheFindAndRunsItWhenItHadRun) {
         again->performClose();
         turn();
     }
+}
+
+TEST_F(FindWindowTest, APayrollCheckIsListedForTheAdministratorAndPayrollRolesOnly) {
+    Accnt wages;
+    wages.name = QStringLiteral("Wages");
+    wages.type = 12;
+    wages.isPayrollAccount = true;
+    const int16_t payroll = write(gpAccntList(), 0, wages);
+    ASSERT_GT(payroll, 0);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(CreateSimpleTrans(*c, 3, DateType(9, 3, 126), checking, payroll, money(-50000), 0,
+                                    QStringLiteral("salary March"), 0, 0),
+                  0);
+    }
+    turn();
+    UsersMgr& users = UsersMgr::sharedInstance();
+    const std::shared_ptr<TFUserMO> administrator = users.currentUser();
+    // Checking-account users may see checks, but not a payroll check.
+    const RightsTable rights = users.rightsTable();
+    RightsTable withChecks = rights;
+    withChecks.setRole(kCheckingAndCCRoleType, RoleRights{false, {{int(RightArea::TransactionView), 3}}});
+    users.setRightsTable(withChecks);
+    auto userWith = [](const QString& role) {
+        auto u = std::make_shared<TFUserMO>();
+        u->userUUID =
+            QStringLiteral("{6b1c0e52-0d5e-4b7e-9a43-2c1d0f3e%1}").arg(role.size(), 4, 10, QLatin1Char('0'));
+        u->roles = {TFRoleMO{role, role}};
+        return u;
+    };
+    FindWindowController* w = FindWindowController::showFindWindow();
+    ASSERT_TRUE(w);
+    FormWinType* form = formOf(w);
+    const std::shared_ptr<search::FindData> find = w->findStruct();
+    const struct {
+        std::shared_ptr<TFUserMO> user;
+        bool listed;
+    } cases[] = {
+        {administrator, true}, {userWith(kPayrollRoleType), true}, {userWith(kCheckingAndCCRoleType), false}};
+    for (const auto& c : cases) {
+        users.setCurrentUser(c.user);
+        findByMemo(form, QStringLiteral("salary"));
+        const int32_t count = FOTxlGetItemCount(find->results.get());
+        EXPECT_EQ(count > 0, c.listed) << c.user->roles.front().roleType.toStdString();
+        EXPECT_EQ(FormWinGetObjTitle(form, search::kFindCount),
+                  QStringLiteral("%1 matches found").arg(count));
+        EXPECT_EQ(enabled(form, search::kFindGoTo), c.listed);
+        EXPECT_EQ(enabled(form, search::kFindReport), c.listed);
+        // The next find starts from a changed criterion.
+        type(form, 3591, QString());
+    }
+    // The same user sees the checks of other accounts.
+    users.setCurrentUser(userWith(kCheckingAndCCRoleType));
+    findByMemo(form, QStringLiteral("rent"));
+    EXPECT_GT(FOTxlGetItemCount(find->results.get()), 0);
+    users.setCurrentUser(administrator);
+    users.setRightsTable(rights);
 }
 
 TEST_F(FindWindowTest, TheDesktopBufferKeepsItsLimitAndTheTypeChoiceItsMask) {
