@@ -551,19 +551,25 @@ bool FindLineShownForCurrentUser(const Target& line) {
     return !denial || denial->code == kListsDeniedOnView18;
 }
 
+std::unique_ptr<TCritType> FindCriteria(TCritEditType& edit) {
+    edit.postingFilter = 0;
+    edit.keepNoAccntLines = true;
+    std::unique_ptr<TCritType> crit = EditToCrit(edit);
+    if (!crit)
+        return nullptr;
+    crit->dupSourceName = TCritDupSourceNameRequired(*crit);
+    crit->sortBy = kFindSortOrder;
+    return crit;
+}
+
 void FindTargets(FormWinType* form) {
     FindData* find = findOf(form);
     if (!find || !find->crit || !find->results)
         return;
     FormMgrExit(FormWinGetMgr(form), true);
-    TCritEditType& edit = *find->crit;
-    edit.postingFilter = 0;
-    edit.keepNoAccntLines = true;
-    std::unique_ptr<TCritType> crit = EditToCrit(edit);
+    std::unique_ptr<TCritType> crit = FindCriteria(*find->crit);
     if (!crit)
         MemFailAbort();
-    crit->dupSourceName = TCritDupSourceNameRequired(*crit);
-    crit->sortBy = kFindSortOrder;
     // Only a user who may be refused lines needs the filter; without one the list follows the store's
     // changes line by line.
     find->results->filterProc = userIsRestricted() ? std::any(userFilter()) : std::any();

@@ -86,6 +86,9 @@ std::shared_ptr<FindData> FindTrans(FormsDelegate* controller);
 // The record of a form window of form 3500; none for any other.
 std::shared_ptr<FindData> FindDataOf(const FormWinType* form);
 
+// The criteria a find searches with: every line (posting or not, with an account or none) that the edited
+// criteria choose, in the find's order. None when memory runs out.
+std::unique_ptr<TCritType> FindCriteria(TCritEditType& edit);
 // Runs the find: the result list rebuilt from the criteria in one search.
 void FindTargets(FormWinType* form);
 // The criteria changed: the results are stale and Find is enabled again.
