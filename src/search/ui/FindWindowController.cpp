@@ -50,7 +50,7 @@ void flipFromSearch(SearchWindowController* searchWindow) {
     FindWindowController* find = FindWindowController::showFindWindow();
     if (!find)
         return;
-    find->widget()->setWindowTitle(AppServices::localizedString(QStringLiteral("Find")));
+    find->widget()->setWindowTitle(AppServices::localizedString(QStringLiteral("FORMS_Find")));
     flipWindows(searchWindow, find);
 }
 

@@ -125,12 +125,24 @@ protected:
         QWidget* v = viewOf(FormWinGetObj(form, id));
         return v && v->isEnabled();
     }
-    // The filter list's row, as the list stores a click on it.
+    // Where a row of a drawn list lies in the list's view (the list draws in form-view coordinates).
+    static QPoint rowPoint(FOList* list, int32_t row) {
+        const ListObj* drawn = list->listObj();
+        QWidget* view = viewOf(list);
+        const QPointF at(drawn->listRect.left() + 20, drawn->listRect.top() +
+                                                          drawn->rowHeight * (row - drawn->currentTopRow) +
+                                                          drawn->rowHeight / 2.0);
+        return at.toPoint() - (view ? view->geometry().topLeft() : QPoint());
+    }
+    // A click on the filter list's row.
     static void pickFilter(FormWinType* form, search::FindFilter filter) {
         auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, search::kFindFilterList));
         ASSERT_TRUE(list);
-        list->storeRow(int32_t(filter));
+        QWidget* view = viewOf(list);
+        ASSERT_TRUE(view);
+        QTest::mouseClick(view, Qt::LeftButton, {}, rowPoint(list, int32_t(filter)));
         turn();
+        ASSERT_EQ(list->boundValue(), int32_t(filter));
     }
     static void type(FormWinType* form, int16_t id, const QString& text) {
         QLineEdit* field = testsupport::LineEditOf(panelObj(form, id));
@@ -179,6 +191,7 @@ TEST_F(FindWindowTest, FindsByMemoFromTheFlipAndOpensALine) {
     EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey(prefKey()).toString(),
               QStringLiteral("TFFindPref"));
     EXPECT_FALSE(SearchWindowController::openWindow()) << "the find window took the search window's place";
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Find"));
     FormWinType* form = formOf(w);
     ASSERT_TRUE(form);
     const std::shared_ptr<search::FindData> find = w->findStruct();
@@ -203,11 +216,10 @@ TEST_F(FindWindowTest, FindsByMemoFromTheFlipAndOpensALine) {
     const int before = int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size());
     auto* results = dynamic_cast<FOList*>(FormWinGetObj(form, search::kFindResults));
     ASSERT_TRUE(results);
-    results->storeRow(0);
+    ASSERT_TRUE(viewOf(results));
+    QTest::mouseDClick(viewOf(results), Qt::LeftButton, {}, rowPoint(results, 0));
     turn();
     EXPECT_EQ(find->findSelect, 0);
-    FormWinGetMgr(form)->send(kFMDefaultAction, results, search::kFindResults, 0, 0, 0);
-    turn();
     EXPECT_GT(int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size()), before);
 
     // A criterion changed: the results are stale, Find is on again, the lines stay.
