@@ -320,13 +320,22 @@ void filterPicked(FormWinType* form, FindData& find) {
         panel->subForm()->update(FormDataRef::of(find.crit.get()), panelProc(filter, FindDataOf(form)));
 }
 
-// The objects follow the window's size: the found lines growing, the buttons below them moving down.
+// The objects follow the window's size: the panel to the right, the filter list and the found lines growing,
+// the buttons below them moving down.
 void resize(FormWinType* form, FindData& find, const QSizeF& size) {
     FormMgr* fm = FormWinGetMgr(form);
+    // Never below the size it was laid out for: the objects would run into each other.
+    const QSizeF wanted = find.laidOut.isEmpty() ? size : size.expandedTo(find.laidOut);
     const QSizeF current = FormMgrGetSize(fm);
-    const double dx = std::trunc(size.width() - current.width());
-    const double dy = std::trunc(size.height() - current.height());
-    // The filter list keeps its columns' width and the panel stays beside it.
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    if (dx != 0) {
+        FMOffsetObjRect(fm, kFindPanelTitle, dx, 0);
+        FMOffsetObjRect(fm, kFindPanel, dx, 0);
+        FMResizeObjRect(fm, kFindFilterList, dx, 0);
+        if (find.filters)
+            find.filters->Size();
+    }
     if (dx != 0 || dy != 0) {
         FMResizeObjRect(fm, kFindResults, dx, dy);
         if (find.results && find.field)
@@ -375,7 +384,16 @@ FormWord findFormProc(FormWinType* form, int16_t message, FormObj* object, int16
         return 0;
     switch (message) {
     case kFWInit:
+        find->laidOut = CalcCurFormSize(FormWinGetMgr(form));
         openLists(form, *find);
+        return 0;
+    case kFMMinMax:
+        if (auto* smallest = reinterpret_cast<QSizeF*>(d1); smallest && !find->laidOut.isEmpty()) {
+            *smallest = find->laidOut;
+            if (auto* largest = reinterpret_cast<QSizeF*>(d2))
+                *largest = QSizeF(0, 0);
+            return 1;
+        }
         return 0;
     case kFMClose:
     case kFWDeleted:
@@ -420,6 +438,12 @@ FormWord findFormProc(FormWinType* form, int16_t message, FormObj* object, int16
     default:
         if (id == kFindFilterList && find->filters)
             return tabListMessage(*find->filters, message, d1, d2);
+        if (id == kFindResults && message == kFMObjMsg28) {
+            // The found lines grow with the window from the size they were laid out at.
+            if (auto* largest = reinterpret_cast<QSizeF*>(d2))
+                *largest = QSizeF(0, 0);
+            return 0;
+        }
         if (id == kFindResults)
             return FOTxlFormListMessage(find->results.get(), object, message, d1, d2);
         return 0;

@@ -13,6 +13,8 @@
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
+#include <QSizeF>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,6 +73,7 @@ struct FindData {
     std::unique_ptr<FindTabList> filters;
     bool searched = false;
     std::weak_ptr<FormWinType> window;
+    QSizeF laidOut; // the form's size as built: its smallest
 
     FormWinType* form() const { return window.lock().get(); }
 };
