@@ -27,12 +27,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -221,6 +223,23 @@ TEST_F(FindWindowTest, FindsByMemoFromTheFlipAndOpensALine) {
     turn();
     EXPECT_EQ(find->findSelect, 0);
     EXPECT_GT(int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size()), before);
+
+    // Report makes the standard report of the same criteria; Filters edits them all in the filters window,
+    // and its Cancel leaves them.
+    const auto reportsBefore = int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size());
+    clickObj(form, search::kFindReport);
+    EXPECT_GT(int(TFCompanyFileDoc::currentCompanyDoc()->windowControllers().size()), reportsBefore);
+    bool filtersShown = false;
+    QTimer::singleShot(200, [&filtersShown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            filtersShown = true;
+            dialog->reject();
+        }
+    });
+    clickObj(form, search::kFindFilters);
+    EXPECT_TRUE(filtersShown);
+    EXPECT_EQ(find->crit->memo, QStringLiteral("rent"));
+    failShown();
 
     // A criterion changed: the results are stale, Find is on again, the lines stay.
     type(form, 3591, QStringLiteral("paper"));
