@@ -324,6 +324,9 @@ TEST_F(FindWindowTest, ThePanelsKeepTheirFieldsInStep) {
     EXPECT_TRUE(find->crit->amount.IsEmpty());
     EXPECT_FALSE(amount->isEnabled());
     failShown();
+
+    clickObj(form, search::kFindClose);
+    EXPECT_FALSE(FindWindowController::openWindow()) << "Close closes the window";
 }
 
 TEST_F(FindWindowTest, TheSavedDesktopReopensTheFindAndRunsItWhenItHadRun) {
