@@ -337,15 +337,15 @@ TEST_F(FindWindowTest, TheSavedDesktopReopensTheFindAndRunsItWhenItHadRun) {
         findByMemo(form, QStringLiteral("rent"));
         if (!searched)
             type(form, 3591, QStringLiteral("ink"));
-        search::FindBatchCommand command(w->findStruct());
-        const StoredBatchCommand stored = BatchStoreCommand(command, kByteOrderBig);
-        ASSERT_GT(stored.data.size(), 0) << searched;
-        w->performClose();
+        ASSERT_TRUE(SaveDesktop());
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
         turn();
         ASSERT_FALSE(FindWindowController::openWindow());
 
-        BatchReplayCommand(stored);
-        turn();
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        failShown();
         FindWindowController* again = FindWindowController::openWindow();
         ASSERT_TRUE(again) << searched;
         const std::shared_ptr<search::FindData> find = again->findStruct();
