@@ -175,6 +175,10 @@ FormMgrProc panelProc(FindFilter filter, std::weak_ptr<FindData> weak) {
             FormBuildArgs args = panelArgs(filter);
             if (!SubFormSetOffsetsV(sub, rowOf(filter).subForm, 0, args))
                 return 1;
+            if (filter == FindFilter::Date) {
+                FormMgrSetObjFormat(sub->hFormMgr(), kFindDateFrom, 1);
+                FormMgrSetObjFormat(sub->hFormMgr(), kFindDateTo, 1);
+            }
             if (filter == FindFilter::Amount && find->crit->amountRule == kAnyAmount)
                 FormMgrDisableObj(sub->hFormMgr(), kFindAmount);
             return 0;
