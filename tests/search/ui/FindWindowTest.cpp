@@ -464,6 +464,15 @@ TEST_F(FindWindowTest, ScreenshotOfTheFindWindowWithResults) {
         GTEST_SKIP() << "pictures are written under the virtual display";
     QDir().mkpath(dir);
     ASSERT_TRUE(testsupport::SaveScreenshot(&main(), {}, dir + QStringLiteral("/find-window.png"), true));
+    // The date panel with a named range.
+    pickFilter(formOf(w), search::FindFilter::Date);
+    auto* range = qobject_cast<QComboBox*>(viewOf(panelObj(formOf(w), search::kFindDateRange)));
+    ASSERT_TRUE(range);
+    range->setCurrentIndex(3);
+    Q_EMIT range->activated(3);
+    turn();
+    ASSERT_TRUE(
+        testsupport::SaveScreenshot(&main(), {}, dir + QStringLiteral("/find-window-dates.png"), true));
 }
 
 } // namespace
