@@ -1,7 +1,8 @@
 // Feeds arbitrary stored batch commands to the replay a company open runs over its saved desktop. The
 // first bytes give the stored kind, data version and byte order; the rest is the stored data. Three kinds
 // stand for the commands windows keep: one with no data of its own, one with fixed fields it flips, and
-// one whose data is a layout record read through its dictionary.
+// one whose data is a layout record read through its dictionary. The find window's command (kind 25) reads
+// its data as a memorized report of criteria.
 
 #include "FuzzSupport.h"
 
@@ -9,6 +10,7 @@
 #include "dict/DataDictCatalogue.h"
 #include "dict/DataDictRecordBuffer.h"
 #include "records/ByteOrder.h"
+#include "search/FindForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static PlainHandler plain;
     static FieldsHandler fields;
     static LayoutHandler layout;
+    search::FindInitMod();
     return 0;
 }
 
@@ -118,6 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stored.data = QByteArray(reinterpret_cast<const char*>(rest.data()), qsizetype(rest.size()));
 
     std::unique_ptr<BatchCommand> command = BatchReplayCommand(stored);
+    if (auto* find = dynamic_cast<search::FindBatchCommand*>(command.get())) {
+        TCritEditType crit;
+        bool searched = false;
+        search::FindCritFromBuffer(crit, find->buffer(), stored.byteOrder, &searched);
+    }
     if (command) {
         // A replayed command can be stored again, as the desktop does when it is saved.
         const StoredBatchCommand again = BatchStoreCommand(*command, kByteOrderBig);

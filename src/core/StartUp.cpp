@@ -37,7 +37,7 @@ constexpr StartupModule kModules[] = {
     {"PayBillInitMod", P::Modules, nullptr, nullptr, kLater},
     {"ItemUpdInitMod", P::Modules, nullptr, nullptr, kLater},
     {"FinChrgInitMod", P::Modules, nullptr, nullptr, kLater},
-    {"FindInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"FindInitMod", P::Modules, nullptr, nullptr},
     {"SalesTaxInitMod", P::Modules, nullptr, nullptr, kLater},
     {"BudgetInitMod", P::Modules, nullptr, nullptr, kLater},
     {"ReportCenterInitMod", P::Modules, nullptr, nullptr, kLater},

@@ -79,6 +79,14 @@ private:
     std::shared_ptr<const TFUserMO> m_user;
 };
 
+// Hands the saved searches of one user over to another in one save (the automatically made user's, when an
+// administrator logs in for the first time); recent searches stay. True when there was nothing to hand
+// over; false, with the reason and nothing changed, when the save failed.
+bool HandSavedSearchesOver(std::shared_ptr<store::Store> store, const TFUserMO& from, const TFUserMO& to,
+                           QString* error);
+// Hands the automatically made user's saved searches to an administrator who logs in. Once, at start-up.
+void InstallSavedSearchHandOver();
+
 // For tests: asked before each save; a text other than empty fails the save with it.
 std::function<QString()>& SearchSaveFailureForTests();
 

@@ -195,4 +195,30 @@ TEST_F(UserSearchesTest, StoredEntriesThatDoNotReadAreSkippedOrLoseTheirRule) {
     EXPECT_EQ(texts(mine.recentSearches()), QStringList({"good"}));
 }
 
+TEST_F(UserSearchesTest, TheAutomaticUsersSavedSearchesGoToTheAdministratorRecentOnesStay) {
+    UserSearches automatic(st, user("U-AUTO")), admin(st, user("U-ADMIN"));
+    QString error;
+    ASSERT_TRUE(automatic.save(QStringLiteral("Big rent"), QStringLiteral("rent"), amountAbove("100"), 1,
+                               at(1), &error));
+    ASSERT_TRUE(automatic.storeRecents({RecentSearch{QStringLiteral("ink"), std::nullopt, at(2)}}, &error));
+
+    SearchSaveFailureForTests() = [] { return QStringLiteral("The disk is full."); };
+    EXPECT_FALSE(HandSavedSearchesOver(st, *user("U-AUTO"), *user("U-ADMIN"), &error));
+    SearchSaveFailureForTests() = nullptr;
+    EXPECT_EQ(automatic.savedSearches().size(), 1) << "a failed hand-over changes nothing";
+
+    ASSERT_TRUE(HandSavedSearchesOver(st, *user("U-AUTO"), *user("U-ADMIN"), &error)) << error.toStdString();
+    EXPECT_TRUE(automatic.savedSearches().isEmpty());
+    const auto handed = admin.savedSearches();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].name, "Big rent");
+    ASSERT_TRUE(handed[0].rule);
+    EXPECT_EQ(texts(automatic.recentSearches()), QStringList({"ink"}));
+    EXPECT_TRUE(admin.recentSearches().isEmpty());
+    // A second login finds nothing more to hand over.
+    EXPECT_TRUE(HandSavedSearchesOver(st, *user("U-AUTO"), *user("U-ADMIN"), &error));
+    EXPECT_EQ(admin.savedSearches().size(), 1);
+    EXPECT_EQ(rows("SELECT count(*) FROM ZSEARCH WHERE ZUSERMO IS NULL"), 0);
+}
+
 } // namespace

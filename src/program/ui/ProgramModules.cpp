@@ -15,6 +15,7 @@
 #include "printing/DrawingObjects.h"
 #include "registers/RegWindows.h"
 #include "registers/ui/ReconHostQt.h"
+#include "search/FindForm.h"
 #include "transactions/CashBasis.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransView.h"
@@ -48,6 +49,7 @@ void ProvideStartupModules() {
     modules.provide("RegInitMod", [] { RegInitMod(); });
     modules.provide(
         "ReconInitMod", [] { ReconInitMod(); }, [] { ReconTermMod(); });
+    modules.provide("FindInitMod", [] { must(search::FindInitMod(), "FindInitMod"); });
     modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
     modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
     modules.provide("FormMgrInit", [] { FormMgrInit(); });

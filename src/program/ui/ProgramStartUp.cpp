@@ -122,6 +122,8 @@
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "search/GotoForm.h"
+#include "search/SavedSearches.h"
+#include "search/ui/FindWindowController.h"
 #include "search/ui/SearchWindowController.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
@@ -328,7 +330,9 @@ bool Program::start() {
     centers::VendorCenterWindowController::install();
     // Edit > Search… opens the search window; it comes back with the saved desktop and the toolbar.
     search::SearchWindowController::install();
+    search::FindWindowController::install();
     search::GotoInstall();
+    search::InstallSavedSearchHandOver();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
     home::ui::RegisterAccountAndNameWidgets();
