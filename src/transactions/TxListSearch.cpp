@@ -144,6 +144,11 @@ void addCommonCriteria(QList<Predicate>& p, const TCritType& c) {
     if (c.excludeMaster != 0) {
         p << Predicate::format(QStringLiteral("masterMO.recNum != %d"), {qint64(c.excludeMaster)});
     }
+    // A line whose memo lacks the text fails the line test: the store need not hand it on. The store's
+    // case folding matches at least what the line test's does, which still decides.
+    if (!c.memo.isEmpty()) {
+        p << Predicate::format(QStringLiteral("memo CONTAINS[c] %@"), {c.memo});
+    }
 }
 
 bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
