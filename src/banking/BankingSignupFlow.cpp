@@ -40,11 +40,11 @@ int BankingSignupFlow::startingPane(const QVariant& bankSetupState) {
 
 void BankingSignupFlow::saveConnection(bool webConnect) {
     currentConnectionType = webConnect ? 0 : 1;
-    currentBID = webConnect ? m_directory.BIDforWC(currentBID) : m_directory.BIDforDC(currentBID);
+    currentBID = webConnect ? m_directory->BIDforWC(currentBID) : m_directory->BIDforDC(currentBID);
 }
 
 bool BankingSignupFlow::needsSpecialLogin(const QString& bid) const {
-    const FIBluePrint* bluePrint = m_directory.bluePrintForBid(bid);
+    const FIBluePrint* bluePrint = m_directory->bluePrintForBid(bid);
     return bluePrint && bluePrint->clientLoginSameAsWeb == QLatin1String("N");
 }
 
@@ -52,7 +52,7 @@ int BankingSignupFlow::tabAfterBankPicked(bool rowSelected) {
     if (currentTab == kSignupInstitution) {
         if (!rowSelected)
             return kSignupConnection;
-        const std::vector<const FiDirRecord*> locations = m_directory.children(currentBID);
+        const std::vector<const FiDirRecord*> locations = m_directory->children(currentBID);
         if (locations.size() >= 2)
             return kSignupLocations;
         if (locations.size() == 1)
@@ -60,8 +60,8 @@ int BankingSignupFlow::tabAfterBankPicked(bool rowSelected) {
     } else if (currentTab != kSignupLocations) {
         return kSignupConnection;
     }
-    const bool dc = m_directory.hasDC(currentBID);
-    if (dc && m_directory.hasWC(currentBID))
+    const bool dc = m_directory->hasDC(currentBID);
+    if (dc && m_directory->hasWC(currentBID))
         return kSignupConnection;
     if (!dc)
         return kSignupWebConnect;
@@ -69,7 +69,7 @@ int BankingSignupFlow::tabAfterBankPicked(bool rowSelected) {
 }
 
 int BankingSignupFlow::nextTabNumber(const SignupChoices& choices) {
-    const bool accountInfo = m_directory.hasAccountInfo(currentBID);
+    const bool accountInfo = m_directory->hasAccountInfo(currentBID);
     switch (currentTab) {
     case kSignupInstitution:
     case kSignupLocations:

@@ -70,7 +70,9 @@ struct SignupCheckFailure {
 
 class BankingSignupFlow {
 public:
-    explicit BankingSignupFlow(const FidirModel& directory) : m_directory(directory) {}
+    explicit BankingSignupFlow(const FidirModel& directory) : m_directory(&directory) {}
+    // The directory read again after a refresh.
+    void setDirectory(const FidirModel& directory) { m_directory = &directory; }
 
     // The pane a stored "BankSetupState" starts on: its "currentTabNumber" when that is a pane number.
     static int startingPane(const QVariant& bankSetupState);
@@ -96,11 +98,11 @@ public:
 
     // The institution's blueprint says its sign-on differs from its web site's.
     bool needsSpecialLogin(const QString& bid) const;
-    const FidirModel& directory() const { return m_directory; }
+    const FidirModel& directory() const { return *m_directory; }
 
 private:
     int tabAfterBankPicked(bool rowSelected);
-    const FidirModel& m_directory;
+    const FidirModel* m_directory;
 };
 
 // ---- Checks and Next
