@@ -113,6 +113,16 @@ BankingSignupController::BankingSignupController(TFCompanyFileDoc* doc, const QS
             GetNotifyParms(notice, &account, &unused);
             handleNewAccount(int16_t(account));
         });
+    // A refresh drops the shared directory: the table and the panes read the new one.
+    m_directoryToken = NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(kFIDirUpdatedNotification), [this](const TFNotice&) {
+            m_institutions->clearSelection();
+            FidirModel& directory = FidirModel::sharedInstance();
+            if (!m_search->text().isEmpty())
+                directory.doSearch(m_search->text());
+            m_flow.setDirectory(directory);
+            m_institutionModel->reload();
+        });
     connect(this, &TFWindowController::windowWillClose, this, [this] {
         if (m_doc)
             m_doc->windowWillClose(this);
@@ -122,7 +132,9 @@ BankingSignupController::BankingSignupController(TFCompanyFileDoc* doc, const QS
 }
 
 BankingSignupController::~BankingSignupController() {
+    m_closing = true;
     NotificationCenter::defaultCenter().removeObserver(m_newAccountToken);
+    NotificationCenter::defaultCenter().removeObserver(m_directoryToken);
     if (m_dc)
         m_dc->cancelDownload();
     if (current() == this)
@@ -133,7 +145,7 @@ void BankingSignupController::openWindowAfterLoadingFiList() {
     if (!FidirModel::needNewFIFile())
         fiDirDownloadOk();
     showPane(m_flow.currentTab);
-    m_institutionModel->reload(&FidirModel::sharedInstance());
+    m_institutionModel->reload();
     populate(m_flow.currentTab);
     showWindow();
     widget()->raise();
@@ -143,7 +155,7 @@ void BankingSignupController::fiDirDownloadOk() {
     m_waitingForFIList = false;
     FidirModel& directory = FidirModel::sharedInstance();
     m_flow.setDirectory(directory);
-    m_institutionModel->reload(&directory);
+    m_institutionModel->reload();
 }
 
 void BankingSignupController::doForceListRefresh() {
@@ -158,7 +170,7 @@ void BankingSignupController::doForceListRefresh() {
 void BankingSignupController::doSearch(const QString& text) {
     FidirModel& directory = FidirModel::sharedInstance();
     directory.doSearch(text);
-    m_institutionModel->reload(&directory);
+    m_institutionModel->reload();
     controlTextDidChange();
     m_next->setEnabled(m_institutions->selectionModel()->hasSelection());
 }
@@ -179,6 +191,8 @@ void BankingSignupController::close() {
     }
     if (current() == this)
         current() = nullptr;
+    NotificationCenter::defaultCenter().removeObserver(std::exchange(m_directoryToken, 0));
+    NotificationCenter::defaultCenter().removeObserver(std::exchange(m_newAccountToken, 0));
     TFRegisteredWindowController::close();
 }
 
@@ -191,8 +205,7 @@ void BankingSignupController::doFinish() {
         account = m_picks[m_currentDownloadIndex];
     if (account == kSelectAnAccount || account == kNewAccountItem)
         account.clear();
-    if (m_directConnect->isChecked() && m_flow.currentConnectionType != 0 && m_keep->isChecked() && m_dc &&
-        m_dc->sharedAccountSettings()) {
+    if (m_directConnect->isChecked() && m_keep->isChecked() && m_dc && m_dc->sharedAccountSettings()) {
         const QString password = m_dc->myNewPassword().isEmpty()
                                      ? m_dc->sharedAccountSettings()->accountUserPass
                                      : m_dc->myNewPassword();
@@ -222,6 +235,7 @@ SignupChoices BankingSignupController::choices() const {
 }
 
 void BankingSignupController::nextTab() {
+    m_flow.setDirectory(FidirModel::sharedInstance());
     if (!validateCurrentTab())
         return;
     saveTab(m_flow.currentTab);
@@ -238,6 +252,7 @@ void BankingSignupController::nextTab() {
 }
 
 void BankingSignupController::previousTab() {
+    m_flow.setDirectory(FidirModel::sharedInstance());
     if (m_flow.currentTab == kSignupManual)
         m_checkPicture->hide();
     const int pane = m_flow.back();

@@ -38,28 +38,30 @@ class TFDownloadSession;
 
 namespace banking {
 
-// The institutions the directory shows, by name.
+// The institutions the directory shows, by name; read from the shared directory at each use, since a
+// refresh replaces it.
 class SignupInstitutionModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    const FidirModel* directory = nullptr;
+    static const FidirModel* directory() {
+        return FidirModel::hasSharedInstance() ? &FidirModel::sharedInstance() : nullptr;
+    }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !directory ? 0 : directory->numberOfRows();
+        const FidirModel* model = directory();
+        return parent.isValid() || !model ? 0 : model->numberOfRows();
     }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !directory)
-            return {};
-        return directory->name(index.row());
+        const FidirModel* model = directory();
+        return role == Qt::DisplayRole && model ? QVariant(model->name(index.row())) : QVariant();
     }
     QVariant headerData(int, Qt::Orientation orientation, int role) const override {
         return orientation == Qt::Horizontal && role == Qt::DisplayRole
-                   ? QStringLiteral("Financial Institution")
+                   ? QVariant(QStringLiteral("Financial Institution"))
                    : QVariant();
     }
-    void reload(const FidirModel* model) {
+    void reload() {
         beginResetModel();
-        directory = model;
         endResetModel();
     }
 };
@@ -208,6 +210,7 @@ private:
     int m_activeEditRow = -1;
     bool m_closing = false;
     NotificationCenter::Token m_newAccountToken = 0;
+    NotificationCenter::Token m_directoryToken = 0;
 
     QStackedWidget* m_panes = nullptr;
     QLabel* m_title = nullptr;

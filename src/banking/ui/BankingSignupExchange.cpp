@@ -119,6 +119,9 @@ void BankingSignupController::signIn() {
 }
 
 void BankingSignupController::brandingDidFinish() {
+    // A cancelled exchange still calls back.
+    if (m_closing)
+        return;
     DebugPrint(QStringLiteral("All done getting branding\n"));
     if (m_dc->lastError()) {
         showConnectionError(100);
@@ -129,6 +132,8 @@ void BankingSignupController::brandingDidFinish() {
 }
 
 void BankingSignupController::profileDidFinish() {
+    if (m_closing)
+        return;
     DebugPrint(QStringLiteral("Got all the profile info\n"));
     if (m_dc->lastError()) {
         showConnectionError(200);
@@ -175,6 +180,8 @@ void BankingSignupController::doResetPassword() {
 }
 
 void BankingSignupController::accountInfoDidFinish() {
+    if (m_closing)
+        return;
     setProgressShown(false);
     // A new password counts only once the bank confirmed it; else the old one stays.
     if (!m_dc->myNewPassword().isEmpty() && !m_dc->passwordChangeConfirmed()) {
@@ -442,6 +449,8 @@ void BankingSignupController::startStatementDownload(const QString& bid) {
 }
 
 void BankingSignupController::statementDownloadDidFinish() {
+    if (m_closing)
+        return;
     const bool accountInfo = FidirModel::sharedInstance().hasAccountInfo(m_flow.currentBID);
     const std::optional<DCError> error = m_dc->lastError();
     if (error && error->severity.compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0) {

@@ -392,6 +392,7 @@ void BankingSignupController::setProgressShown(bool shown) {
 // ---- Filling the panes
 
 void BankingSignupController::populate(int pane) {
+    m_flow.setDirectory(FidirModel::sharedInstance());
     m_back->setEnabled(pane != kSignupInstitution);
     m_back->show();
     switch (pane) {

@@ -2,6 +2,7 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
+#include "banking/ui/BankingSignupController.h"
 #include "banking/ui/DLTDownloads.h"
 #include "banking/ui/DLTWindowController.h"
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
@@ -37,6 +38,7 @@ void InstallBankingUI() {
     DLTWindowController::install();
     InstallDLTDownloads();
     PayeeAliasListController::install();
+    BankingSignupController::install();
     BankingSignupServices::newAccountEditor() = [](int16_t pattern, TFWindowRef parent) {
         CEdListPreFill preFill(pattern);
         EdListDoEdit(gpAccntList(), 0, 0, 0, pattern > 0 ? &preFill : nullptr, parent, false);
