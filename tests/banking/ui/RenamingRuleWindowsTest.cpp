@@ -281,7 +281,11 @@ TEST_F(RenamingRuleWindowsTest, FromTheDownloadedTransactionsWindow) {
     ASSERT_NE(w, nullptr);
     onSheet([&](PayeeAliasEdit& sheet) {
         EXPECT_EQ(sheet.payeeField()->text(), QStringLiteral("HARBOR PARKING"));
-        picture("renaming-rules-sheet.png", w->widget()->window());
+        if (const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(testsupport::SaveScreenshot(
+                &main(), {&sheet}, folder + QStringLiteral("/renaming-rules-sheet.png"), true));
+        }
     });
     press(w->newButton());
 
