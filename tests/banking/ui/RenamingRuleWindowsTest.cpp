@@ -325,6 +325,28 @@ TEST_F(RenamingRuleWindowsTest, OnlyAUserWithTheRightOpensTheRules) {
     EXPECT_EQ(shownMessages(), QStringList({"You don't have access to online banking."}));
     ASSERT_NE(openRules(), nullptr);
     EXPECT_EQ(openRules(), PayeeAliasListController::existingInstance()) << "one window";
+
+    // The Edit menu's New and Delete act on the rules while the window is in front.
+    QAction* newItem = main().findChild<QAction*>(QStringLiteral("command116"));
+    QAction* deleteItem = main().findChild<QAction*>(QStringLiteral("command117"));
+    ASSERT_TRUE(newItem && deleteItem);
+    auto* menu = qobject_cast<QMenu*>(newItem->parent());
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(10, 10));
+    turn();
+    EXPECT_EQ(newItem->text(), QStringLiteral("New Rule"));
+    EXPECT_EQ(deleteItem->text(), QStringLiteral("Delete Rule"));
+    EXPECT_FALSE(deleteItem->isEnabled()) << "no rule selected";
+    menu->hide();
+    turn();
+    bool asked = false;
+    onSheet([&](PayeeAliasEdit& sheet) {
+        asked = true;
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("New Renaming Rule"));
+    });
+    newItem->trigger();
+    settle();
+    EXPECT_TRUE(asked);
 }
 
 } // namespace
