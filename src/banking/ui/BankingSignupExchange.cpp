@@ -461,8 +461,8 @@ void BankingSignupController::statementDownloadDidFinish() {
             AccountPairing::associateAccountByName(m_companyPopup->currentText(), QString(), QString(),
                                                    QStringLiteral("0"), 0, 0);
         m_errorText->setText(SignupErrorPaneText(error->code));
-        populate(pane);
         showPane(pane);
+        populate(pane);
         showConnectionError(500);
         return;
     }
@@ -492,8 +492,8 @@ void BankingSignupController::statementDownloadDidFinish() {
     m_next->setEnabled(true);
     if (!accountInfo) {
         m_flow.stack.push(m_flow.currentTab);
-        populate(kSignupDone);
         showPane(kSignupDone);
+        populate(kSignupDone);
         m_downloadIndicator->hide();
         m_success->show();
         m_finishing->hide();

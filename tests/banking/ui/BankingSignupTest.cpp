@@ -416,6 +416,18 @@ TEST_F(BankingSignupTest, TheAccountTypedByHandIsPairedAndReleasedWhenTheSignOnI
               QStringLiteral("0|0"))
         << "released again";
     EXPECT_EQ(kept("10102"), QString());
+
+    // Another fatal error: the error pane with its number, and the account released again.
+    server.script("BANKMSGSRQV1", Reply::answer(500, "busy"));
+    ASSERT_TRUE(a->nextButton()->isEnabled());
+    next(*a);
+    ASSERT_TRUE(waitFor([&] { return a->currentTabNumber() == 10; }));
+    EXPECT_TRUE(a->errorText()->text().endsWith(QLatin1String("error message number 500")))
+        << a->errorText()->text().toStdString();
+    EXPECT_TRUE(a->backButton()->isVisible());
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZFIDOWNLOADMETHOD FROM ZACCOUNTS WHERE ZNAME = 'Savings'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(BankingSignupTest, WebConnectOnlyOpensTheSiteAndAStoredPaneStartsThere) {
