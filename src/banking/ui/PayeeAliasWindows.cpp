@@ -70,6 +70,11 @@ WinWord payeeAliasWindowProc(TFWindowRef window, int16_t message, WinWord wParam
     auto* self = dynamic_cast<PayeeAliasListController*>(TFWindowController::controllerOf(window));
     if (self && message == kWMCommand && self->handleMenuCommand(int32_t(lParam)))
         return 1;
+    // Closing every window (closing the company): nothing of its own is left to save.
+    if (self && message == kWMSaveAndClose) {
+        self->close();
+        return 0;
+    }
     if (self && message == kWMValidateMenu && lParam) {
         auto* item = reinterpret_cast<TFValidatedItem*>(lParam);
         if (self->validatesMenuCommand(item->tag()))
@@ -306,6 +311,8 @@ PayeeAliasListController::PayeeAliasListController(TFCompanyFileDoc* doc, const 
     build();
     auto extra = std::make_unique<WinExtra>();
     extra->proc = payeeAliasWindowProc;
+    // Closed with the other windows when every window closes.
+    extra->windowType = kWinTypeForm;
     AttachWinExtra(widget(), std::move(extra));
     setFrameAutosaveName(QStringLiteral("PayeeAliasList"));
     connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this, [this] {
