@@ -106,6 +106,16 @@ void DirectConnectController::appendAccount(const AccountSettingsPtr& account, c
         m_banking.push_back(account);
 }
 
+std::optional<int32_t> DirectConnectController::saveAccountSettings() {
+    if (!m_session || !m_current)
+        return std::nullopt;
+    const auto recNum = m_session->storeAccountSettings(m_current->bankAccountNum, m_current->accountType,
+                                                        m_current->bankBID, *m_current);
+    if (recNum)
+        m_current->recNum = *recNum;
+    return recNum;
+}
+
 QString DirectConnectController::setting(const QString& key) {
     const QVariant own = AppServices::userDefault(key);
     if (own.isValid() && !own.toString().isEmpty())
@@ -201,6 +211,7 @@ QString DirectConnectController::signonString(bool credentials) {
     if (m_passwordNeedsChanging) {
         text += passwordChangeString();
         m_passwordNeedsChanging = false;
+        m_passwordChangeSent = true;
     }
     text += QStringLiteral("</SIGNONMSGSRQV1>") + kCRLF;
     if (!m_newPassword.isEmpty())
@@ -376,6 +387,7 @@ QString DirectConnectController::oneStatementRequestText() {
 
 void DirectConnectController::begin(int kind, Callback callBack) {
     m_passwordChangeConfirmed = false;
+    m_passwordChangeSent = false;
     m_callback = std::move(callBack);
     m_kind = kind;
 }
@@ -674,6 +686,9 @@ void DirectConnectController::runCompletion(const OFXRootController& reply) {
     default:
         break;
     }
+    // A change that rode along another request's sign-on counts by the same rule.
+    if (m_passwordChangeSent && m_kind != PasswordChange)
+        passwordChangeCompleted(reply);
 }
 
 void DirectConnectController::brandingCompleted(const OFXRootController& reply) {

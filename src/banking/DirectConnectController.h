@@ -124,6 +124,17 @@ public:
     bool canDisplayErrors() const { return m_canDisplayErrors; }
     void setCanDisplayErrors(bool on) { m_canDisplayErrors = on; }
     TFDownloadSession* sessionObject() const { return m_session; }
+    void setSessionObject(TFDownloadSession* session) { m_session = session; }
+    // The statement request's accounts of each kind, replaced.
+    void setBankingAccountsArray(std::vector<AccountSettingsPtr> accounts) {
+        m_banking = std::move(accounts);
+    }
+    void setCreditCardAccountsArray(std::vector<AccountSettingsPtr> accounts) {
+        m_cards = std::move(accounts);
+    }
+    // Stores the current account's settings through the session; their record number, none when the store
+    // failed or there is no session.
+    std::optional<int32_t> saveAccountSettings();
     const QString& appID() const { return m_appID; }
     const QString& appVer() const { return m_appVer; }
 
@@ -186,6 +197,8 @@ private:
     int m_lastStatus = -1;
     bool m_canDisplayErrors = true;
     bool m_passwordChangeConfirmed = false;
+    // The request being answered carried a password change.
+    bool m_passwordChangeSent = false;
 };
 
 } // namespace banking

@@ -2,10 +2,12 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "banking/AccountPairing.h"
+#include "banking/ui/BankingSignupController.h"
 #include "banking/ui/DLTDownloads.h"
 #include "banking/ui/DLTWindowController.h"
 #include "banking/ui/EditOnlineAccountInfoWindow.h"
 #include "banking/ui/FIDownloadProgressWindow.h"
+#include "banking/ui/PayeeAliasWindows.h"
 #include "entries/EdListEditForm.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
@@ -35,6 +37,8 @@ void InstallBankingUI() {
     FIDownloadController::sharedInstance().setProgressView(std::make_unique<FIDownloadProgressPresenter>());
     DLTWindowController::install();
     InstallDLTDownloads();
+    PayeeAliasListController::install();
+    BankingSignupController::install();
     BankingSignupServices::newAccountEditor() = [](int16_t pattern, TFWindowRef parent) {
         CEdListPreFill preFill(pattern);
         EdListDoEdit(gpAccntList(), 0, 0, 0, pattern > 0 ? &preFill : nullptr, parent, false);

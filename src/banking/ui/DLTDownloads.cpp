@@ -6,6 +6,7 @@
 #include "banking/PasswordRules.h"
 #include "banking/TFDownloadSession.h"
 #include "banking/ui/DLTWindowController.h"
+#include "banking/ui/PayeeAliasWindows.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Keychain.h"
@@ -492,6 +493,9 @@ QToolBar* ensureToolbar(DLTWindowController& window) {
     toolbarAction(toolbar, "doAlignSideToSide:", "Align Windows Horizontally",
                   "Aligns check register and transaction windows horizonally",
                   [w] { DLTAlignment::of(*w).doAlign(true); });
+    toolbar->addSeparator();
+    toolbarAction(toolbar, "showRenamingRules:", "Renaming Rules", "Edit renaming rules",
+                  [] { PayeeAliasListController::showPayeeAliases(); });
     if (auto* layout = qobject_cast<QVBoxLayout*>(window.widget()->layout()))
         layout->insertWidget(0, toolbar);
     return toolbar;

@@ -8,6 +8,7 @@
 #include "banking/TFDownloadSession.h"
 #include "banking/ui/DLTCellDelegates.h"
 #include "banking/ui/MatchWindowController.h"
+#include "banking/ui/PayeeAliasWindows.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
@@ -17,8 +18,6 @@
 #include "records/RecordConverters.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "users/UserRights.h"
-#include "users/UsersMgr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,13 +56,6 @@ QPointer<DLTWindowController>& instance() {
     return window;
 }
 
-bool userMayBank() {
-    const auto user = UsersMgr::sharedInstance().currentUser();
-    return !user || user->isAdmin ||
-           UsersMgr::sharedInstance().checkCurrentUserForRoles(
-               {kAdminRoleType, kSensitiveAccountingRoleType}) > 0;
-}
-
 } // namespace
 
 // ---- The table
@@ -95,18 +87,8 @@ DLTWindowController* DLTWindowController::sharedInstance() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!doc)
         return nullptr;
-    if (!userMayBank()) {
-        AlertRequest alert;
-        alert.kind = 0;
-        alert.message = loc("You don't have access to online banking.");
-        alert.informativeText = loc(
-            "Your Tallyfold user account needs the Sensitive Accounting permission to access online banking. "
-            "Talk to your Tallyfold Administrator about assigning this permission to your account");
-        alert.hasInformativeText = true;
-        alert.buttons = {loc("OK")};
-        TFAlertPresenter().present(alert);
+    if (!BankingAccessAllowed())
         return nullptr;
-    }
     const QString lock = doc->requestFeatureLockName(kLock);
     if (lock.isEmpty())
         return nullptr;
@@ -638,10 +620,7 @@ void DLTWindowController::updatePopupChildWindow() {
     auto* menu = new QMenu(m_renamePopup);
     QAction* edit = menu->addAction(loc("Edit Rule"));
     edit->setObjectName(QStringLiteral("editRule"));
-    // The rule editor comes with the renaming-rule windows.
-    edit->setEnabled(MenuCommandHandlers::shared().hasHandler(QStringLiteral("showPayeeAliases:")));
-    connect(edit, &QAction::triggered, this,
-            [] { MenuCommandHandlers::shared().run(QStringLiteral("showPayeeAliases:"), 0); });
+    connect(edit, &QAction::triggered, this, [this] { editRuleOfSelectedRow(); });
     QAction* never = menu->addAction(loc("Don't Rename"));
     never->setObjectName(QStringLiteral("dontRename"));
     never->setCheckable(true);
@@ -650,6 +629,15 @@ void DLTWindowController::updatePopupChildWindow() {
     connect(never, &QAction::triggered, this, [this] { setSelectedNeverRenames(); });
     m_renamePopup->setMenu(menu);
     m_renamePopup->show();
+}
+
+void DLTWindowController::editRuleOfSelectedRow() {
+    const auto connection = DLTConnection::newDLTConnection();
+    const store::ObjectPtr rule = connection ? m_model->aliasOfSelectedTransaction(*connection) : nullptr;
+    if (!rule)
+        return;
+    PayeeAliasEdit sheet(rule, widget());
+    sheet.runSheet();
 }
 
 void DLTWindowController::setSelectedNeverRenames() {

@@ -107,6 +107,8 @@ public:
     bool showSetPayeeSheet(DLTTransaction& row, const QString& newValue);
     void showPayeeAlert();
     void setSelectedNeverRenames();
+    // "Edit Rule" of the renamed row's pull-down: the rule sheet on this window.
+    void editRuleOfSelectedRow();
     // The tutorial and the shown institution's web site, in the browser.
     bool gotoBankingTutorial();
     bool gotoBankWebpage();

@@ -63,6 +63,17 @@ protected:
         }
         return w;
     }
+    // The account chosen in the window's accounts menu with the arrow keys.
+    static void chooseAccount(DLTWindowController& w, const QString& name) {
+        QComboBox* popup = w.accountPopup();
+        popup->setFocus();
+        for (int i = 0; i < popup->count() && popup->currentText().mid(4) != name; ++i)
+            QTest::keyClick(popup, popup->findText(name, Qt::MatchEndsWith) > popup->currentIndex()
+                                       ? Qt::Key_Down
+                                       : Qt::Key_Up);
+        turn();
+        EXPECT_EQ(popup->currentText().mid(4), name);
+    }
     static int arrangedIndex(DLTWindowController& w, const char* fitid) {
         for (int i = 0; i < w.model().arrayController().rowCount(); ++i)
             if (w.model().getTransactionFromSortedIndex(i)->fitid == QLatin1String(fitid))

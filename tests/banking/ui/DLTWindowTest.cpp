@@ -40,16 +40,6 @@ protected:
         return out;
     }
     // Down arrows on the accounts menu until the account is chosen.
-    static void chooseAccount(DLTWindowController& w, const QString& name) {
-        QComboBox* popup = w.accountPopup();
-        popup->setFocus();
-        for (int i = 0; i < popup->count() && popup->currentText().mid(4) != name; ++i)
-            QTest::keyClick(popup, popup->findText(name, Qt::MatchEndsWith) > popup->currentIndex()
-                                       ? Qt::Key_Down
-                                       : Qt::Key_Up);
-        turn();
-        EXPECT_EQ(popup->currentText().mid(4), name);
-    }
     static QStringList headers(DLTWindowController& w) {
         QStringList out;
         for (int c :
