@@ -135,6 +135,7 @@
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
 #include "timejobs/TimecardForm.h"
+#include "timejobs/ui/MileageRatesWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -319,6 +320,8 @@ bool Program::start() {
     // The item, name, employee, other-names, to-do and memorized-transaction lists' windows.
     centers::RegisterMoreListWindows();
     centers::RegisterPayItemListWindow();
+    // Company > Mileage Rates and Enter Vehicle Mileage, Lists > Vehicle List and the vehicle edit window.
+    timejobs::InstallMileageRatesWindow();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.
