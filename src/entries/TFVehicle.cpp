@@ -85,19 +85,23 @@ bool TFVehicle::validate(QVariantMap& errors) {
         return false;
     };
     if (text.isEmpty())
-        return fail(loc("validateVehicleNameIsBlank", "A vehicle's name cannot be blank."), kVehicleNameBlank);
+        return fail(loc("validateVehicleNameIsBlank", "A vehicle's name cannot be blank."),
+                    kVehicleNameBlank);
     // The length counts characters, not UTF-16 units; it comes before the blank test.
     if (text.toUcs4().size() > kVehicleNameMaxChars)
-        return fail(loc("validateVehicleNameIsTooLong", "A vehicle's name can be at most 40 characters long."),
-                    kVehicleNameTooLong);
+        return fail(
+            loc("validateVehicleNameIsTooLong", "A vehicle's name can be at most 40 characters long."),
+            kVehicleNameTooLong);
     if (text.trimmed().isEmpty())
-        return fail(loc("validateVehicleNameIsBlank", "A vehicle's name cannot be blank."), kVehicleNameBlank);
+        return fail(loc("validateVehicleNameIsBlank", "A vehicle's name cannot be blank."),
+                    kVehicleNameBlank);
     EdListType* list = getEdList();
     const int16_t other = list ? EdListFindDuplicate(list, 0, text, 0, itemID()) : int16_t(-1);
     if (other > 0 && other != itemID())
-        return fail(loc("validateVehicleNameIsDuplicate", "The name \"%1\" is already used by another vehicle.")
-                        .arg(text, QStringLiteral("Vehicle")),
-                    kVehicleNameDuplicate);
+        return fail(
+            loc("validateVehicleNameIsDuplicate", "The name \"%1\" is already used by another vehicle.")
+                .arg(text, QStringLiteral("Vehicle")),
+            kVehicleNameDuplicate);
     return true;
 }
 

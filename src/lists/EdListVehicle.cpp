@@ -37,7 +37,8 @@ QString VehicleCutUtf8(const QString& text, int maxBytes) {
     qsizetype end = 0;
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+        const char32_t code =
+            pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
         const int size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         if (bytes + size > maxBytes)
             break;
@@ -63,7 +64,8 @@ bool VehicleUsedInVehicleTrip(EdListConnection* c, int16_t vehicle) {
         if (!access)
             return false;
         return CountRecords(*access, cVehicleTripsTableID,
-                            store::Predicate::format(QStringLiteral("vehicle == %d"), {qint64(vehicle)})) != 0;
+                            store::Predicate::format(QStringLiteral("vehicle == %d"), {qint64(vehicle)})) !=
+               0;
     }
     return CountRecords(*access, cVehicleTripsTableID,
                         store::Predicate::format(QStringLiteral("vehicle == %d"), {qint64(vehicle)})) != 0;

@@ -64,8 +64,9 @@ BalType GetRateForDate(store::TFCoreDataAccess& connection, DateType date) {
     store::Context* context = contextOf(connection);
     if (!context || !LegalDate(date, false))
         return none;
-    store::FetchRequest request(cMileageRatesTableID, store::Predicate::format(QStringLiteral("date <= %@"),
-                                                                               {RecordEntity::DayValue(date)}));
+    store::FetchRequest request(
+        cMileageRatesTableID,
+        store::Predicate::format(QStringLiteral("date <= %@"), {RecordEntity::DayValue(date)}));
     request.sort = {{QStringLiteral("date"), false, {}}, {QStringLiteral("recNum"), true, {}}};
     request.limit = 1;
     const auto found = context->fetch(request);
@@ -128,8 +129,9 @@ void MileageRatesTable::load(store::TFCoreDataAccess& connection) {
 }
 
 void MileageRatesTable::addRate() {
-    m_rows.insert(m_rows.begin(), MileageRateRow{DateToNSString(GetSystemDate()),
-                                                 QStringLiteral("0") + decimalChar() + QStringLiteral("000")});
+    m_rows.insert(m_rows.begin(),
+                  MileageRateRow{DateToNSString(GetSystemDate()),
+                                 QStringLiteral("0") + decimalChar() + QStringLiteral("000")});
 }
 
 void MileageRatesTable::removeRow(int row) {
@@ -196,7 +198,8 @@ int MileageRatesTable::firstIllegalRate() const {
     return -1;
 }
 
-bool MileageRatesTable::save(store::TFCoreDataAccess& connection, const std::function<int32_t()>& nextRecNum) {
+bool MileageRatesTable::save(store::TFCoreDataAccess& connection,
+                             const std::function<int32_t()>& nextRecNum) {
     sortByDate(false);
     if (firstIllegalRate() >= 0)
         return false;

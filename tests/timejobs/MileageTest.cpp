@@ -37,7 +37,9 @@ protected:
         return table.save(c(), &NextMileageRateRecNum);
     }
     int stored() { return CountRecords(c(), cMileageRatesTableID, store::Predicate()); }
-    static QString date(int month, int day, int year) { return DateToNSString(DateType(day, month, year - 1900)); }
+    static QString date(int month, int day, int year) {
+        return DateToNSString(DateType(day, month, year - 1900));
+    }
 
     ScriptedAlertPresenter alerts;
 };
@@ -45,12 +47,13 @@ protected:
 } // namespace
 
 TEST_F(MileageRates, TheRateOfADateIsTheLatestOnOrBeforeIt) {
-    ASSERT_TRUE(saveRows({{date(1, 1, 2026), QStringLiteral("0.5")}, {date(7, 1, 2026), QStringLiteral("0.55")}}));
+    ASSERT_TRUE(
+        saveRows({{date(1, 1, 2026), QStringLiteral("0.5")}, {date(7, 1, 2026), QStringLiteral("0.55")}}));
     const struct {
         DateType day;
         const char* rate;
     } cases[] = {
-        {DateType(30, 6, 126), "0.500"}, {DateType(1, 7, 126), "0.550"}, {DateType(1, 1, 126), "0.500"},
+        {DateType(30, 6, 126), "0.500"},  {DateType(1, 7, 126), "0.550"},  {DateType(1, 1, 126), "0.500"},
         {DateType(31, 12, 125), "0.000"}, {DateType(15, 3, 127), "0.550"},
     };
     for (const auto& k : cases)
@@ -58,7 +61,8 @@ TEST_F(MileageRates, TheRateOfADateIsTheLatestOnOrBeforeIt) {
 }
 
 TEST_F(MileageRates, TwoRatesOfOneDateAreBothStoredAndTheFirstWrittenApplies) {
-    ASSERT_TRUE(saveRows({{date(3, 1, 2026), QStringLiteral("0.61")}, {date(3, 1, 2026), QStringLiteral("0.40")}}));
+    ASSERT_TRUE(
+        saveRows({{date(3, 1, 2026), QStringLiteral("0.61")}, {date(3, 1, 2026), QStringLiteral("0.40")}}));
     EXPECT_EQ(stored(), 2);
     MileageRatesTable read;
     read.load(c());
@@ -69,7 +73,8 @@ TEST_F(MileageRates, TwoRatesOfOneDateAreBothStoredAndTheFirstWrittenApplies) {
 }
 
 TEST_F(MileageRates, SavingReplacesEveryRateAndAnEmptyTableDeletesThemAll) {
-    ASSERT_TRUE(saveRows({{date(1, 1, 2026), QStringLiteral("0.5")}, {date(7, 1, 2026), QStringLiteral("0.55")}}));
+    ASSERT_TRUE(
+        saveRows({{date(1, 1, 2026), QStringLiteral("0.5")}, {date(7, 1, 2026), QStringLiteral("0.55")}}));
     MileageRatesTable table;
     table.load(c());
     ASSERT_EQ(table.rowCount(), 2);
@@ -103,7 +108,8 @@ TEST_F(MileageRates, ANewRowStartsTodayAtZeroAndATypedRateShowsThreeDecimalsOnce
         const char* shown;
     } cases[] = {{"0.5855", "0.586"}, {"0.5854", "0.585"}, {"1,234.1", "1234.100"}, {"0.575", "0.575"}};
     for (const auto& k : cases)
-        EXPECT_EQ(dot(NormaliseMileageRateText(QString::fromLatin1(k.typed))), QLatin1String(k.shown)) << k.typed;
+        EXPECT_EQ(dot(NormaliseMileageRateText(QString::fromLatin1(k.typed))), QLatin1String(k.shown))
+            << k.typed;
 }
 
 TEST_F(MileageRates, ABadDateOrRateIsRefusedAndKeepsTheCell) {

@@ -31,7 +31,8 @@ QPointer<MileageRatesWindowController>& openController() {
 // Hands each finished cell edit to the working copy, which may refuse it.
 class RatesDelegate : public QStyledItemDelegate {
 public:
-    explicit RatesDelegate(MileageRatesWindowController& owner) : QStyledItemDelegate(owner.m_view), m_owner(owner) {}
+    explicit RatesDelegate(MileageRatesWindowController& owner)
+        : QStyledItemDelegate(owner.m_view), m_owner(owner) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -68,6 +69,7 @@ void MileageRatesTableView::keyPressEvent(QKeyEvent* event) {
 void MileageRatesTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     const QModelIndex index = currentIndex();
     QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_owner.editorClosed();
     const int row = index.row();
     const int column = index.column();
     const int rows = rowCount();
@@ -109,7 +111,8 @@ MileageRatesWindowController* MileageRatesWindowController::showMileageRates() {
     }
     if (!TFCompanyFileDoc::currentCompanyDoc())
         return nullptr;
-    store::TFCoreDataAccessHelper::Ptr connection = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    store::TFCoreDataAccessHelper::Ptr connection =
+        store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
     if (!connection)
         return nullptr;
     auto window = std::make_unique<QWidget>();
@@ -291,8 +294,9 @@ bool MileageRatesWindowController::windowShouldClose() {
 }
 
 void InstallMileageRatesWindow() {
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("MileageRatesWindow"),
-                                             [](int32_t) { MileageRatesWindowController::showMileageRates(); });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("MileageRatesWindow"), [](int32_t) {
+        MileageRatesWindowController::showMileageRates();
+    });
 }
 
 } // namespace timejobs

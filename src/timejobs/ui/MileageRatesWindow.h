@@ -56,12 +56,14 @@ public:
     // The edit under way goes into its row.
     void endEditing();
     void editCell(int row, int column);
+    void editorClosed() { m_editor = nullptr; }
 
 protected:
     bool windowShouldClose() override;
 
 private:
-    MileageRatesWindowController(std::unique_ptr<QWidget> window, store::TFCoreDataAccessHelper::Ptr connection);
+    MileageRatesWindowController(std::unique_ptr<QWidget> window,
+                                 store::TFCoreDataAccessHelper::Ptr connection);
     void build(QWidget* window);
     void selectionMoved();
     void headerClicked(int section);
