@@ -98,10 +98,9 @@ bool TFVehicle::validate(QVariantMap& errors) {
     EdListType* list = getEdList();
     const int16_t other = list ? EdListFindDuplicate(list, 0, text, 0, itemID()) : int16_t(-1);
     if (other > 0 && other != itemID())
-        return fail(
-            loc("validateVehicleNameIsDuplicate", "The name \"%1\" is already used by another vehicle.")
-                .arg(text, QStringLiteral("Vehicle")),
-            kVehicleNameDuplicate);
+        return fail(loc("validateVehicleNameIsDuplicate", "The name \"%1\" is already used by another %2.")
+                        .arg(text, QStringLiteral("vehicle")),
+                    kVehicleNameDuplicate);
     return true;
 }
 
@@ -126,6 +125,17 @@ bool TFVehicle::save(EdListConnection* connection) {
 
 void VehicleEntryInstall() {
     SetEditCopyMaker(objects::ProxyClass::TFVehicle, &TFVehicle::makeCopy);
+    // The list window sorts and searches by these keys.
+    objects::SetKindKeyReader(
+        objects::ProxyClass::TFVehicle,
+        [](const objects::EdListItem& entry, const QString& key) -> std::optional<QVariant> {
+            const auto* v = dynamic_cast<const Vehicle*>(entry.getEdListItemPtr());
+            if (key == QLatin1String("vehicleName"))
+                return v ? QVariant(v->vehicleName) : QVariant(QString());
+            if (key == QLatin1String("vehicleDesc"))
+                return v ? QVariant(v->vehicleDesc) : QVariant(QString());
+            return std::nullopt;
+        });
 }
 
 } // namespace entries

@@ -56,6 +56,8 @@ bool VehicleUsedInVehicleTrip(EdListConnection* connection, int16_t vehicle);
 
 // What the windows of the vehicles fill in at start-up.
 struct VehicleListHooks {
+    // Opens the vehicle's window (0: a new vehicle).
+    std::function<void(int16_t recNum)> editItem;
     // Opens a new vehicle with the typed name modally: the record number saved, 0 when cancelled.
     std::function<int16_t(const QString& name)> setUpModally;
 };

@@ -136,6 +136,8 @@
 #include "timejobs/TEJModule.h"
 #include "timejobs/TimecardForm.h"
 #include "timejobs/ui/MileageRatesWindow.h"
+#include "entries/ui/VehicleEditWindow.h"
+#include "centers/ui/VehicleListWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -322,6 +324,8 @@ bool Program::start() {
     centers::RegisterPayItemListWindow();
     // Company > Mileage Rates and Enter Vehicle Mileage, Lists > Vehicle List and the vehicle edit window.
     timejobs::InstallMileageRatesWindow();
+    entries::InstallVehicleEditWindow();
+    centers::RegisterVehicleListWindow({});
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.

@@ -4,9 +4,19 @@
 // tests labelled screenshot) pictures of the windows are written.
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/VehicleListWindow.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
+#include "entries/TFVehicle.h"
+#include "entries/ui/VehicleEditWindow.h"
+#include "lists/EdListSearch.h"
+#include "lists/EdListVehicle.h"
 #include "timejobs/ui/MileageRatesWindow.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTreeView>
 
 #include <QAction>
 #include <QDir>
@@ -76,6 +86,52 @@ protected:
     }
     static QString d(int month, int day, int year) {
         return DateToNSString(DateType(day, month, year - 1900));
+    }
+
+    centers::VehicleListWindowController* openVehicles() {
+        run("command930");
+        auto* w = centers::FindListWindow<centers::VehicleListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static entries::VehicleEditWindow* editWindow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = dynamic_cast<entries::VehicleEditWindow*>(w); e && e->isVisible())
+                return e;
+        return nullptr;
+    }
+    static int16_t vehicleNamed(const QString& name) {
+        return EdListFindDuplicate(gpVehicleList(), 0, name, 0, 0);
+    }
+    // A vehicle made through the list window's New: name and description typed, then OK.
+    int16_t newVehicle(centers::VehicleListWindowController& list, const QString& name, const QString& desc) {
+        list.logic().handleMenuCommand(centers::ListCmd::New);
+        turn();
+        entries::VehicleEditWindow* e = editWindow();
+        EXPECT_NE(e, nullptr);
+        if (!e)
+            return 0;
+        e->nameField()->setFocus();
+        QTest::keyClicks(e->nameField(), name);
+        e->descField()->setFocus();
+        const QStringList lines = desc.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(e->descField(), Qt::Key_Return);
+            QTest::keyClicks(e->descField(), lines[i]);
+        }
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        turn();
+        return vehicleNamed(QString(name).remove(QLatin1Char(':')));
+    }
+    static QStringList rows(centers::VehicleListWindowController& list) {
+        QStringList out;
+        QAbstractItemModel* m = list.outline()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString() + QStringLiteral(" | ") +
+                       m->index(r, 1).data().toString();
+        return out;
     }
 };
 
@@ -154,4 +210,75 @@ TEST_F(MileageWindowsTest, AnEmptiedTableStaysEmptyAtTheNextOpen) {
     ASSERT_TRUE(reopenWithDesktop());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMILEAGERATES;")), QStringLiteral("0"));
     failShown();
+}
+
+TEST_F(MileageWindowsTest, VehiclesAreMadeInTheListWindowAndShowTheirDescriptionOnOneLine) {
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->widget()->minimumWidth(), 275);
+    EXPECT_GE(list->widget()->minimumHeight(), 300);
+    list->widget()->resize(100, 100);
+    EXPECT_GE(list->widget()->width(), 275);
+    EXPECT_GE(list->widget()->height(), 300);
+    // A typed colon never reaches the name.
+    const int16_t van =
+        newVehicle(*list, QStringLiteral("Van:A"), QStringLiteral(" Blue van \nLadder rack\n  2019 "));
+    ASSERT_GT(van, 0);
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZVEHICLENAME FROM ZVEHICLES;")), QStringLiteral("VanA"));
+    EXPECT_EQ(rows(*list), QStringList{QStringLiteral("VanA | Blue van  Ladder rack  2019")});
+    // The search matches the name's text as it stands.
+    ASSERT_GT(newVehicle(*list, QStringLiteral("Truck 50%"), QString()), 0);
+    list->searchField()->setText(QStringLiteral("50%"));
+    turn();
+    EXPECT_EQ(rows(*list), QStringList{QStringLiteral("Truck 50% | ")});
+    list->searchField()->setText(QStringLiteral("%"));
+    turn();
+    EXPECT_EQ(rows(*list).size(), 1);
+    list->searchField()->clear();
+    turn();
+    shoot(list->widget(), QStringLiteral("vehicle-list.png"));
+    list->logic().handleMenuCommand(centers::ListCmd::New);
+    turn();
+    entries::VehicleEditWindow* e = editWindow();
+    ASSERT_NE(e, nullptr);
+    shoot(e, QStringLiteral("vehicle-edit.png"));
+    e->cancelAction();
+    turn();
+}
+
+TEST_F(MileageWindowsTest, VehicleNamesFollowTheirRules) {
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(newVehicle(*list, QStringLiteral("Van"), QString()), 0);
+    const struct {
+        QString name;
+        int code; // 0: accepted
+    } cases[] = {
+        {QString(40, QLatin1Char('x')), 0},
+        {QString(41, QLatin1Char('x')), entries::kVehicleNameTooLong},
+        {QString(41, QLatin1Char(' ')), entries::kVehicleNameTooLong},
+        {QString(40, QLatin1Char(' ')), entries::kVehicleNameBlank},
+        {QString(), entries::kVehicleNameBlank},
+        {QStringLiteral("Van"), entries::kVehicleNameDuplicate},
+        // Forty characters outside the basic plane are forty, not eighty.
+        {QString::fromUcs4(std::u32string(40, U'\U0001F697').c_str(), 40), 0},
+    };
+    for (const auto& k : cases) {
+        auto v = entries::TFVehicle::makeNew(k.name);
+        QVariantMap errors;
+        const bool ok = v->validate(errors);
+        EXPECT_EQ(ok, k.code == 0) << k.name.toStdString();
+        EXPECT_EQ(errors.isEmpty() ? 0 : errors.first().toInt(), k.code) << k.name.toStdString();
+    }
+    // A vehicle keeps its own name when saved again.
+    auto* e = entries::VehicleEditWindow::openFor(vehicleNamed(QStringLiteral("Van")));
+    ASSERT_NE(e, nullptr);
+    QVariantMap errors;
+    EXPECT_TRUE(e->vehicle()->validate(errors));
+    // The pop-up cuts at a character, never inside one.
+    EXPECT_EQ(VehicleCutUtf8(QStringLiteral("abc\u00e9\u00e9"), 4), QStringLiteral("abc"));
+    EXPECT_EQ(VehicleCutUtf8(QString(35, QLatin1Char('a')), 30), QString(30, QLatin1Char('a')));
+    e->cancelAction();
+    turn();
 }
