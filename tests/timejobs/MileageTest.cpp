@@ -6,6 +6,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "timejobs/MileageRates.h"
+#include "timejobs/VehicleTrips.h"
 
 namespace {
 
@@ -130,4 +131,96 @@ TEST_F(MileageRates, ABadDateOrRateIsRefusedAndKeepsTheCell) {
     // A two-digit year takes the century rule.
     ASSERT_TRUE(table.setCell(0, MileageRatesTable::kDateColumn, QStringLiteral("07/01/26")));
     EXPECT_EQ(table.rows()[0].date, date(7, 1, 2026));
+}
+
+namespace {
+
+class VehicleTrips : public txntest::CompanyTest {
+protected:
+    void SetUp() override {
+        CompanyTest::SetUp();
+        store::Context& context = *doc->managedObjectContext();
+        for (int recNum : {1, 2}) {
+            store::ObjectPtr v = context.insert(cVehiclesTableID);
+            v->setValue(u"recNum", recNum);
+            v->setValue(u"vehicleName", QStringLiteral("Vehicle %1").arg(recNum));
+        }
+        ASSERT_TRUE(context.save());
+    }
+    store::TFCoreDataAccess& c() { return doc->connection(); }
+    int32_t trip(int16_t vehicle, DateType end, uint32_t timeStamp, int odomEnd = 0) {
+        VehicleTrip t;
+        t.vehicle = vehicle;
+        t.startDate = end.ToNormalizedNSDate();
+        t.endDate = end.ToNormalizedNSDate();
+        t.odomEnd = txntest::Qty(odomEnd);
+        t.totalMiles = txntest::Qty(10);
+        t.billingStatus = kTripNotBillable;
+        t.timeStamp = timeStamp;
+        store::BeginTransaction(c());
+        const int32_t recNum = VehicleTripDBWrite(c(), 0, t);
+        EXPECT_FALSE(store::EndTransaction(c(), recNum > 0).isSet());
+        return recNum;
+    }
+    std::vector<int32_t> walk(bool forward) {
+        std::vector<int32_t> order;
+        for (int32_t r = forward ? GetNextTripByDateTime(c(), 0) : GetPrevTripByDateTime(c(), 0); r != 0;
+             r = forward ? GetNextTripByDateTime(c(), r) : GetPrevTripByDateTime(c(), r))
+            order.push_back(r);
+        return order;
+    }
+};
+
+} // namespace
+
+TEST_F(VehicleTrips, TripsOfOneDayWalkByTimeStampThenRecordNumberAndTheListFollows) {
+    const DateType march1(1, 3, 126);
+    const int32_t a = trip(1, march1, 100);
+    const int32_t b = trip(1, march1, 100); // saved in the same second
+    const int32_t c3 = trip(1, march1, 50);
+    const int32_t d = trip(2, DateType(28, 2, 126), 900);
+    ASSERT_TRUE(a && b && c3 && d);
+    EXPECT_EQ(walk(true), (std::vector<int32_t>{d, c3, a, b}));
+    EXPECT_EQ(walk(false), (std::vector<int32_t>{b, a, c3, d}));
+    EXPECT_EQ(GetPrevTripByDateTime(c(), d), 0);
+    EXPECT_EQ(GetNextTripByDateTime(c(), b), 0);
+
+    auto list = MileageList::MileageListNew(freshConnection());
+    std::vector<int32_t> reported;
+    ASSERT_TRUE(list->Create(
+        MileageCrit(),
+        [&](MileageList&, int, const MileageListUpdateEntry* row, const MileageListUpdateEntry*) {
+            reported.push_back(row->entry.recNum);
+            return 0;
+        },
+        MileageListKind::KeepAndReport, kMileageSortDates, 0, nullptr));
+    EXPECT_EQ(reported, (std::vector<int32_t>{d, c3, a, b}));
+    list->Sort(kMileageSortDates);
+    std::vector<int32_t> sorted;
+    for (int32_t i = 0; i < list->count(); ++i)
+        sorted.push_back(list->GetEntry(i).recNum);
+    EXPECT_EQ(sorted, (std::vector<int32_t>{d, a, b, c3}));
+
+    BalType end;
+    EXPECT_FALSE(GetLastTripOdomEndForVehicle(c(), 3, &end));
+    DateType latest, earliest;
+    ASSERT_TRUE(GetLatestTripDate(&latest) && GetEarliestTripDate(&earliest));
+    EXPECT_EQ(latest, march1);
+    EXPECT_EQ(earliest, DateType(28, 2, 126));
+}
+
+TEST_F(VehicleTrips, TheLastTripOfAVehicleGivesItsOdometer) {
+    trip(1, DateType(1, 3, 126), 10, 1200);
+    trip(1, DateType(1, 3, 126), 20, 1350);
+    trip(1, DateType(28, 2, 126), 30, 1500);
+    trip(2, DateType(5, 3, 126), 5, 77);
+    BalType end;
+    ASSERT_TRUE(GetLastTripOdomEndForVehicle(c(), 1, &end));
+    EXPECT_EQ(end, txntest::Qty(1350));
+}
+
+TEST(MileageListSlots, EntrySizesRoundUpToPowersOfTwo) {
+    const std::pair<int32_t, int32_t> cases[] = {{0, 128}, {76, 128}, {100, 128}, {128, 128}, {130, 256}};
+    for (auto [size, slot] : cases)
+        EXPECT_EQ(MileageListSlotSize(size), slot) << size;
 }
