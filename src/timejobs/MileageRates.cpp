@@ -34,29 +34,36 @@ std::optional<DateType> readDate(const QString& text) {
 
 // Three decimals of a decimal number, rounded half away from zero.
 QString threeDecimals(const DecimalNumber& n) {
-    if (n.IsNaN())
-        return QStringLiteral("0") + decimalChar() + QStringLiteral("000");
-    // The value in thousandths: mantissa x 10^(exponent + 3).
-    uint64_t thousandths = n.mantissa;
-    int shift = n.exponent + 3;
-    // Rates are small: a value past the range of the mantissa stops growing.
-    for (; shift > 0 && thousandths <= UINT64_MAX / 10; --shift)
-        thousandths *= 10;
-    bool roundUp = false;
-    for (; shift < 0; ++shift) {
-        roundUp = shift == -1 && thousandths % 10 >= 5;
-        thousandths /= 10;
-    }
-    if (roundUp)
-        ++thousandths;
-    const uint64_t whole = thousandths / 1000;
-    const uint64_t fraction = thousandths % 1000;
-    const bool negative = n.negative && thousandths != 0;
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(whole) + decimalChar() +
-           QStringLiteral("%1").arg(fraction, 3, 10, QLatin1Char('0'));
+    bool negative = false;
+    const uint64_t thousandths = DecimalScaled(n, 3, &negative);
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(thousandths / 1000) +
+           decimalChar() + QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace
+
+uint64_t DecimalScaled(const DecimalNumber& n, int places, bool* negative) {
+    if (negative)
+        *negative = false;
+    if (n.IsNaN())
+        return 0;
+    // The value in units of 10^-places: mantissa x 10^(exponent + places).
+    uint64_t scaled = n.mantissa;
+    int shift = n.exponent + places;
+    // The value stops growing past the range of the mantissa.
+    for (; shift > 0 && scaled <= UINT64_MAX / 10; --shift)
+        scaled *= 10;
+    bool roundUp = false;
+    for (; shift < 0; ++shift) {
+        roundUp = shift == -1 && scaled % 10 >= 5;
+        scaled /= 10;
+    }
+    if (roundUp)
+        ++scaled;
+    if (negative)
+        *negative = n.negative && scaled != 0;
+    return scaled;
+}
 
 BalType GetRateForDate(store::TFCoreDataAccess& connection, DateType date) {
     BalType none;

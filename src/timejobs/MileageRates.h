@@ -5,6 +5,7 @@
 // the Mileage Rates window edits: nothing reaches the store until it is saved, and saving replaces the
 // whole table.
 
+#include "core/BalDecimal.h"
 #include "core/BalType.h"
 #include "core/DateType.h"
 #include "records/SettingsRecords.h"
@@ -23,6 +24,9 @@ BalType GetRateForDate(store::TFCoreDataAccess& connection, DateType date);
 bool DeleteAllRateRecords(store::TFCoreDataAccess& connection);
 // Writes the rate under its record number (an existing rate of that number is replaced); true when written.
 bool WriteRateRecord(store::TFCoreDataAccess& connection, int32_t recNum, const MileageRate& rate);
+
+// The magnitude of a decimal number in units of 10^-places, rounded half away from zero; its sign apart.
+uint64_t DecimalScaled(const DecimalNumber& n, int places, bool* negative);
 
 // A rate shown with exactly three decimals and the system's decimal separator, rounded half up in decimal
 // arithmetic.

@@ -1,7 +1,9 @@
 #include "timejobs/VehicleTrips.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "core/AmountText.h"
 #include "core/DateExt.h"
+#include "core/SystemMetrics.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListTypes.h"
@@ -149,6 +151,59 @@ bool GetLatestTripDate(DateType* date) {
 
 bool GetEarliestTripDate(DateType* date) {
     return tripDate(date, false);
+}
+
+// ---- Odometer readings
+// --------------------------------------------------------------------------------------
+
+namespace {
+
+QString withoutGrouping(QString text) {
+    text.remove(QLatin1Char(' '));
+    const QString& thousands = TFGetSystemMets()->thouSep();
+    if (!thousands.isEmpty())
+        text.remove(thousands);
+    return text;
+}
+
+// Whole miles grouped in threes, then the tenth unless it is 0.
+QString readingText(const BalType& value) {
+    bool negative = false;
+    const uint64_t tenths = DecimalScaled(value.asNSDecimalNumber(), 1, &negative);
+    QString whole = QString::number(tenths / 10);
+    const QString& thousands = TFGetSystemMets()->thouSep();
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, thousands);
+    QString text = (negative ? QStringLiteral("-") : QString()) + whole;
+    if (tenths % 10 != 0)
+        text += QLatin1Char(TFGetSystemMets()->decimalChar()) + QString::number(tenths % 10);
+    return text;
+}
+
+} // namespace
+
+std::optional<BalType> ParseOdometer(const QString& text, bool warn) {
+    QString normal = withoutGrouping(text);
+    if (normal.isEmpty())
+        normal = QStringLiteral("0");
+    long error = 0;
+    if (!LegalAmount(normal, kAmtQuantity | kAmtFiveDecimals | kAmtNoAutoDecimal, warn, &error))
+        return std::nullopt;
+    return NSString2Qnty(normal, false);
+}
+
+QString RoundOdometerText(const QString& text, const QString& fallback) {
+    const QString typed = withoutGrouping(text).isEmpty() ? fallback : text;
+    const std::optional<BalType> value = ParseOdometer(typed, false);
+    return value ? readingText(*value) : text;
+}
+
+std::optional<QString> TripTotalText(const QString& start, const QString& end) {
+    const std::optional<BalType> from = ParseOdometer(start, false);
+    const std::optional<BalType> to = ParseOdometer(end, false);
+    if (!from || !to || BalCompare(*to, *from) <= 0)
+        return std::nullopt;
+    return readingText(BalSubtract(*to, *from));
 }
 
 // ---- The trip list ----------------------------------------------------------------------------------------

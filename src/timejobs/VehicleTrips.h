@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Billing states of a trip.
@@ -43,6 +44,16 @@ bool ProjUsedInVehicleTrip(store::TFCoreDataAccess& connection, int16_t clas);
 // The latest and the earliest end date of the open company's trips; false when it has none.
 bool GetLatestTripDate(DateType* date);
 bool GetEarliestTripDate(DateType* date);
+
+// ---- Odometer readings ----
+
+// A typed reading as a quantity; none when the text is not an acceptable amount (warns when asked to).
+std::optional<BalType> ParseOdometer(const QString& text, bool warn);
+// A reading rounded to one decimal, half up and carrying into the whole miles (12.96 shows 13); a whole
+// value shows no decimal. `fallback` stands in for an empty text; text that is not a number stays.
+QString RoundOdometerText(const QString& text, const QString& fallback = QStringLiteral("0"));
+// The miles from start to end rounded as a reading; none unless the end is above the start.
+std::optional<QString> TripTotalText(const QString& start, const QString& end);
 
 // ---- The trip list ----
 

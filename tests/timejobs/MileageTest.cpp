@@ -224,3 +224,20 @@ TEST(MileageListSlots, EntrySizesRoundUpToPowersOfTwo) {
     for (auto [size, slot] : cases)
         EXPECT_EQ(MileageListSlotSize(size), slot) << size;
 }
+
+TEST(OdometerReadings, RoundToOneDecimalWithTheCarryAndGiveTheTotal) {
+    const auto dot = [](QString t) {
+        return t.replace(QLatin1Char(TFGetSystemMets()->decimalChar()), QLatin1Char('.'))
+            .remove(TFGetSystemMets()->thouSep());
+    };
+    const std::pair<const char*, const char*> rounded[] = {
+        {"12.34", "12.3"},    {"12.96", "13"}, {"12.04", "12"}, {"12.05", "12.1"},
+        {"1,012.96", "1013"}, {"", "0"},       {"7", "7"},      {"0.95", "1"},
+    };
+    for (auto [typed, shown] : rounded)
+        EXPECT_EQ(dot(RoundOdometerText(QString::fromLatin1(typed))), QLatin1String(shown)) << typed;
+    EXPECT_EQ(dot(*TripTotalText(QStringLiteral("1,000"), QStringLiteral("1,012.96"))), QStringLiteral("13"));
+    EXPECT_EQ(dot(*TripTotalText(QStringLiteral("100.2"), QStringLiteral("100.25"))), QStringLiteral("0.1"));
+    EXPECT_FALSE(TripTotalText(QStringLiteral("100"), QStringLiteral("90")));
+    EXPECT_FALSE(TripTotalText(QStringLiteral("90"), QStringLiteral("90")));
+}
