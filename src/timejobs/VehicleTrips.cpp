@@ -182,6 +182,10 @@ QString readingText(const BalType& value) {
 
 } // namespace
 
+QString OdometerText(const BalType& value) {
+    return readingText(value);
+}
+
 std::optional<BalType> ParseOdometer(const QString& text, bool warn) {
     QString normal = withoutGrouping(text);
     if (normal.isEmpty())

@@ -49,6 +49,8 @@ bool GetEarliestTripDate(DateType* date);
 
 // A typed reading as a quantity; none when the text is not an acceptable amount (warns when asked to).
 std::optional<BalType> ParseOdometer(const QString& text, bool warn);
+// A reading as the window shows it: whole miles, then the tenth unless it is 0.
+QString OdometerText(const BalType& value);
 // A reading rounded to one decimal, half up and carrying into the whole miles (12.96 shows 13); a whole
 // value shows no decimal. `fallback` stands in for an empty text; text that is not a number stays.
 QString RoundOdometerText(const QString& text, const QString& fallback = QStringLiteral("0"));

@@ -3,16 +3,30 @@
 // fields are typed by keys; sqlite3 reads what the company file holds. Under the virtual display (the
 // tests labelled screenshot) pictures of the windows are written.
 #include "../../support/ProgramCompany.h"
+#include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VehicleListWindow.h"
+#include "core/AlertSounds.h"
+#include "core/AmountText.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
 #include "entries/TFVehicle.h"
+#include "entries/ui/TFComboBox.h"
 #include "entries/ui/VehicleEditWindow.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
+#include "lists/EdListTypes.h"
 #include "lists/EdListVehicle.h"
+#include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
+#include "timejobs/ui/VehicleTripWindow.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -52,13 +66,13 @@ protected:
         EXPECT_TRUE(p.waitForFinished(10000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
-    void shoot(QWidget* w, const QString& name) {
+    void shoot(QWidget* w, const QString& name, const std::vector<QWidget*>& popUps = {}) {
         turn();
         const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, folder + QLatin1Char('/') + name, true));
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, popUps, folder + QLatin1Char('/') + name, true));
     }
     static QWidget* focus() { return QApplication::focusWidget(); }
     // Types into the cell being edited and ends the edit with the key.
@@ -125,6 +139,82 @@ protected:
         turn();
         return vehicleNamed(QString(name).remove(QLatin1Char(':')));
     }
+    // ---- Trips
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        TFAlerts::setAudio(sounds);
+    }
+    void TearDown() override {
+        TFAlerts::setAudio(nullptr);
+        ProgramCompany::TearDown();
+    }
+    static int16_t addVehicle(const char* name) {
+        Vehicle v;
+        v.vehicleName = QString::fromLatin1(name);
+        return write(gpVehicleList(), 0, v);
+    }
+    static int16_t addCustomer(const char* name) {
+        Name n(0);
+        n.type = 0;
+        n.name = QString::fromLatin1(name);
+        return write(EdListTypeToList(kNamesListID), 1, n);
+    }
+    static int16_t addService(const char* name, uint32_t cents) {
+        Item item;
+        item.type = 0;
+        item.name = QString::fromLatin1(name);
+        item.desc = QStringLiteral("Miles driven");
+        item.salesPrice = RecordAmounts::make(BalCreate(kBalPositive, cents / 100, cents % 100));
+        item.postAccnt = addAccount("Mileage Income", 10);
+        return write(gpItemList(), 1, item);
+    }
+    // A trip stored as another window would have left it.
+    int32_t storeTrip(int16_t vehicle, DateType end, int start, int finish,
+                      int32_t status = kTripNotBillable) {
+        VehicleTrip t;
+        t.vehicle = vehicle;
+        t.startDate = end.ToNormalizedNSDate();
+        t.endDate = end.ToNormalizedNSDate();
+        t.odomStart = Bal2Qnty(BalCreate(kBalPositive, uint32_t(start), 0));
+        t.odomEnd = Bal2Qnty(BalCreate(kBalPositive, uint32_t(finish), 0));
+        t.totalMiles = Bal2Qnty(BalCreate(kBalPositive, uint32_t(finish - start), 0));
+        t.billingStatus = status;
+        t.timeStamp = uint32_t(GetTFSystemTime());
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*c);
+        const int32_t recNum = VehicleTripDBWrite(*c, 0, t);
+        EXPECT_FALSE(store::EndTransaction(*c, recNum > 0).isSet());
+        turn();
+        return recNum;
+    }
+    timejobs::VehicleTripWindowController* openTrips() {
+        run("command932");
+        timejobs::VehicleTripWindowController* w = timejobs::VehicleTripWindowController::openWindow();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
+        return w;
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    // The warning numbers shown since the last look, as their texts say.
+    QStringList shownTexts() {
+        QStringList out;
+        for (const AlertRequest& r : alerts.shown)
+            out << r.message + QLatin1Char('|') + r.informativeText;
+        alerts.shown.clear();
+        return out;
+    }
+    std::shared_ptr<testsupport::RecordedSounds> sounds = std::make_shared<testsupport::RecordedSounds>();
+
     static QStringList rows(centers::VehicleListWindowController& list) {
         QStringList out;
         QAbstractItemModel* m = list.outline()->model();
@@ -281,4 +371,63 @@ TEST_F(MileageWindowsTest, VehicleNamesFollowTheirRules) {
     EXPECT_EQ(VehicleCutUtf8(QString(35, QLatin1Char('a')), 30), QString(30, QLatin1Char('a')));
     e->cancelAction();
     turn();
+}
+
+TEST_F(MileageWindowsTest, ABillableTripIsRecordedFromTheCompanyMenu) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    ASSERT_TRUE(van > 0 && lee > 0 && miles > 0);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Enter Mileage"));
+    EXPECT_TRUE(w->isNew());
+    EXPECT_FALSE(w->okButton()->isEnabled());
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->vehicle(), van);
+    EXPECT_TRUE(w->okButton()->isEnabled());
+    typeInto(w->odomStartField(), QStringLiteral("1,000"));
+    typeInto(w->odomEndField(), QStringLiteral("1,012.96"));
+    EXPECT_EQ(w->odomEndField()->text().remove(TFGetSystemMets()->thouSep()), QStringLiteral("1013"));
+    EXPECT_EQ(w->odomTotalField()->text(), QStringLiteral("13"));
+    // Billable opens the billing part, which the next window keeps open.
+    EXPECT_FALSE(w->extraBox()->isVisible());
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(w->extraBox()->isVisible());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(timejobs::kTripDisclosureStateKey));
+    // Billable without a customer:job and an item is refused.
+    alerts.shown.clear();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(shownTexts().front().contains(QStringLiteral("customer:job and an item")));
+    typeInto(w->customerComboBox(), QStringLiteral("Lee"));
+    typeInto(w->itemComboBox(), QStringLiteral("Mileage"));
+    EXPECT_EQ(w->customer(), lee);
+    EXPECT_EQ(w->item(), miles);
+    // The item's help bubble shows while the mouse is over its icon.
+    w->showHelpWindow();
+    ASSERT_NE(w->helpBubble(), nullptr);
+    shoot(w->widget(), QStringLiteral("vehicle-trip.png"));
+    // The bubble is a window of its own: the main window shows where it sits.
+    shoot(&main(), QStringLiteral("vehicle-trip-help.png"), {w->helpBubble()});
+    w->hideHelpWindow();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sounds->played.size(), 1) << sounds->played.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZVEHICLE, ZBILLINGSTATUS, ZCUSTOMER, ZITEM, ZODOMSTART, ZODOMEND, "
+                              "ZTOTALMILES FROM ZVEHICLETRIPS;")),
+        QStringLiteral("%1|2|%2|%3|1000#|1013#|13#").arg(van).arg(lee).arg(miles));
+    // The rate in effect (0.50 since 2010) prices the deduction; the item's price the billing.
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).deductibleAmount, kAmtNoGrouping), QStringLiteral("6.50"));
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).billingAmount, kAmtNoGrouping), QStringLiteral("7.80"));
+    EXPECT_EQ(list->GetEntry(0).description, QStringLiteral("Miles driven"));
 }
