@@ -431,3 +431,173 @@ TEST_F(MileageWindowsTest, ABillableTripIsRecordedFromTheCompanyMenu) {
     EXPECT_EQ(Money2NSString(list->GetEntry(0).billingAmount, kAmtNoGrouping), QStringLiteral("7.80"));
     EXPECT_EQ(list->GetEntry(0).description, QStringLiteral("Miles driven"));
 }
+
+TEST_F(MileageWindowsTest, TripsAreCheckedAndPagedInTripOrder) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const int32_t first = storeTrip(van, DateType(1, 3, 126), 100, 150);
+    const int32_t last = storeTrip(van, DateType(2, 3, 126), 150, 180);
+    ASSERT_TRUE(first && last && truck);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    // Previous from a new trip shows the last trip of all; Next past it sounds and shows a new trip.
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), last);
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("150"));
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), first);
+    sounds->played.clear();
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), first);
+    EXPECT_EQ(sounds->played.size(), 1);
+    QTest::mouseClick(w->nextButton(), Qt::LeftButton);
+    turn();
+    QTest::mouseClick(w->nextButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(w->isNew());
+    EXPECT_EQ(sounds->played.size(), 2);
+
+    // Choosing a vehicle with trips fills a start of 0 from its last trip; a typed start stays.
+    typeInto(w->odomStartField(), QStringLiteral("12.34"));
+    EXPECT_EQ(w->odomStartField()->text().replace(QLatin1Char(TFGetSystemMets()->decimalChar()), u'.'),
+              QStringLiteral("12.3"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->odomStartField()->text().replace(QLatin1Char(TFGetSystemMets()->decimalChar()), u'.'),
+              QStringLiteral("12.3"));
+    typeInto(w->odomStartField(), QStringLiteral("0"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Truck"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("180"));
+
+    // The checks, first failing one wins; 0 to 90 with a total of 50 passes (both must be above zero).
+    const struct {
+        const char *start, *end, *total, *warning;
+    } cases[] = {
+        {"0", "0", "0", "cannot be zero"},
+        {"100", "90", nullptr, "cannot be more than the odometer at the end"},
+        {"10", "20", "5", "are not the odometer at the end less"},
+        {"0", "90", "50", nullptr},
+    };
+    for (const auto& k : cases) {
+        typeInto(w->odomStartField(), QString::fromLatin1(k.start));
+        typeInto(w->odomEndField(), QString::fromLatin1(k.end));
+        if (k.total)
+            typeInto(w->odomTotalField(), QString::fromLatin1(k.total));
+        alerts.shown.clear();
+        QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        turn();
+        const QStringList shown = shownTexts();
+        if (k.warning) {
+            ASSERT_EQ(shown.size(), 1) << k.start << " " << k.end;
+            EXPECT_TRUE(shown.front().contains(QLatin1String(k.warning))) << shown.front().toStdString();
+            EXPECT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZODOMSTART, ZODOMEND, ZTOTALMILES, ZBILLINGSTATUS FROM ZVEHICLETRIPS "
+                              "ORDER BY ZRECNUM DESC LIMIT 1;")),
+        QStringLiteral("0#|90#|50#|1"));
+}
+
+TEST_F(MileageWindowsTest, ATripOverARateChangeAsksAndNewKeepsWhatCancelKept) {
+    const int16_t van = addVehicle("Van");
+    ASSERT_GT(van, 0);
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 7, 126)));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.55"));
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 1, 126)));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    typeInto(w->odomStartField(), QStringLiteral("7"));
+    // Cancel in New's question leaves the new trip with what was typed.
+    alerts.shown.clear();
+    alerts.answer(3);
+    ASSERT_TRUE(w->handleMenuCommand(116));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().buttons.value(2), QStringLiteral("Cancel"));
+    alerts.shown.clear();
+    EXPECT_TRUE(w->isNew());
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->vehicle(), van);
+
+    // The notes stop at 255 characters.
+    w->notesField()->setFocus();
+    QTest::keyClicks(w->notesField(), QString(260, QLatin1Char('n')));
+    EXPECT_EQ(w->notesField()->toPlainText().size(), timejobs::kTripNotesMaxChars);
+
+    typeInto(w->odomEndField(), QStringLiteral("17"));
+    // A trip of two days over the change asks (No keeps the window); a one-day trip never does.
+    w->startDateField()->setDate(DateType(30, 6, 126).ToNormalizedNSDate());
+    w->endDateField()->setDate(DateType(1, 7, 126).ToNormalizedNSDate());
+    alerts.answer(2);
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().buttons.value(1), QStringLiteral("No"));
+    QStringList shown = shownTexts();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("overlaps a change in mileage rates")));
+    ASSERT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    w->startDateField()->setDate(DateType(1, 7, 126).ToNormalizedNSDate());
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    // 10 miles at the rate of the end date; not billable, so no billing amount.
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).deductibleAmount, kAmtNoGrouping), QStringLiteral("5.50"));
+    EXPECT_TRUE(IsZero(list->GetEntry(0).billingAmount));
+}
+
+TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWindow) {
+    const int16_t van = addVehicle("Van");
+    const int32_t trip = storeTrip(van, DateType(1, 3, 126), 100, 150);
+    ASSERT_TRUE(van && trip);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    list->logic().setSelectedItems(list->logic().context().entries());
+    ASSERT_EQ(list->logic().selectedItems().size(), 1u);
+    list->vehicleLogic().use();
+    turn();
+    EXPECT_EQ(w->vehicle(), van);
+    EXPECT_EQ(w->vehicleComboBox()->text(), QStringLiteral("Van"));
+    // A vehicle a trip uses cannot be deleted.
+    alerts.shown.clear();
+    list->logic().handleMenuCommand(centers::ListCmd::Delete);
+    turn();
+    const QStringList shown = shownTexts();
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("A trip uses this vehicle")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(vehicleNamed(QStringLiteral("Van")), 0);
+
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    turn();
+    w = timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(trip);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->recNum(), trip);
+    auto other = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    store::BeginTransaction(*other);
+    ASSERT_TRUE(VehicleTripDBDelete(*other, trip));
+    ASSERT_FALSE(store::EndTransaction(*other, true).isSet());
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+}
