@@ -601,3 +601,102 @@ TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWin
         turn();
     EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
 }
+
+TEST_F(MileageWindowsTest, TheTripListSortsByVehicleAndPricesOnlyBillableTrips) {
+    const int16_t zed = addVehicle("Zed");
+    const int16_t able = addVehicle("Able");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    const auto billTo = [&](int32_t recNum, int32_t status) {
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        VehicleTrip t;
+        ASSERT_TRUE(VehicleTripDBRead(*c, nullptr, recNum, t));
+        t.customer = lee;
+        t.item = miles;
+        t.billingStatus = status;
+        store::BeginTransaction(*c);
+        ASSERT_EQ(VehicleTripDBWrite(*c, recNum, t), recNum);
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+    };
+    const int32_t z2 = storeTrip(zed, DateType(5, 3, 126), 0, 10);
+    const int32_t a2 = storeTrip(able, DateType(4, 3, 126), 0, 20);
+    const int32_t z1 = storeTrip(zed, DateType(1, 3, 126), 0, 30);
+    const int32_t a1 = storeTrip(able, DateType(2, 3, 126), 0, 40);
+    billTo(z2, kTripNotBillable);
+    billTo(a2, kTripBillable);
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 130, nullptr));
+    EXPECT_EQ(list->slotSize(), 256);
+    list->Sort(kMileageSortVehicles);
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < list->count(); ++i)
+        order.push_back(list->GetEntry(i).recNum);
+    EXPECT_EQ(order, (std::vector<int32_t>{a1, a2, z1, z2}));
+    // The item has a price, but a trip that is not billable bills nothing.
+    EXPECT_TRUE(IsZero(list->GetEntry(3).billingAmount));
+    EXPECT_EQ(Money2NSString(list->GetEntry(1).billingAmount, kAmtNoGrouping), QStringLiteral("12.00"));
+    // Criteria: only billable trips, and only more than 25 miles.
+    MileageCrit billable;
+    billable.billingStatus = kTripBillable;
+    ASSERT_TRUE(list->Create(billable, {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->GetEntry(0).recNum, a2);
+    MileageCrit longTrips;
+    longTrips.milesTest = kMileageGreater;
+    longTrips.milesAmount = Bal2Qnty(BalCreate(kBalPositive, 25, 0));
+    ASSERT_TRUE(list->Create(longTrips, {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(MileageWindowsTest, ABilledTripAsksBeforeItChangesAndTheWindowsComeBackWithTheDesktop) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    const int32_t billed = storeTrip(van, DateType(1, 3, 126), 100, 150, kTripBilled);
+    ASSERT_TRUE(van && lee && miles && billed);
+    timejobs::VehicleTripWindowController* w =
+        timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(billed);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isBilled());
+    EXPECT_EQ(w->billedStatusField()->text(), QStringLiteral("Status: Billed"));
+    // Clearing Billable on a billed trip asks; No keeps it billed.
+    alerts.answer(2);
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(w->billableButton()->isChecked());
+    EXPECT_TRUE(w->isBilled());
+    // A change of a billed trip asks before New; No keeps the trip and its change.
+    typeInto(w->odomEndField(), QStringLiteral("160"));
+    alerts.answer(2);
+    ASSERT_TRUE(w->handleMenuCommand(116));
+    turn();
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(w->recNum(), billed);
+    EXPECT_EQ(w->odomEndField()->text(), QStringLiteral("160"));
+    // Yes makes it billable again.
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(w->isBilled());
+    EXPECT_EQ(w->billedStatusField()->text(), QStringLiteral("Status: Not Billed"));
+    w->cancelButtonClicked();
+    turn();
+
+    // Both windows are kept with the desktop and come back with the company.
+    ASSERT_NE(timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(0), nullptr);
+    ASSERT_NE(openVehicles(), nullptr);
+    alerts.shown.clear();
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_NE(
+        centers::FindListWindow<centers::VehicleListWindowController>(TFCompanyFileDoc::currentCompanyDoc()),
+        nullptr);
+    // Delete asks, then the trip goes and the window closes.
+    w = timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(billed);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->handleMenuCommand(117));
+    turn();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZVEHICLETRIPS;")), QStringLiteral("0"));
+}
