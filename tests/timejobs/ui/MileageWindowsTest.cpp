@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -699,4 +700,69 @@ TEST_F(MileageWindowsTest, ABilledTripAsksBeforeItChangesAndTheWindowsComeBackWi
     turn();
     EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZVEHICLETRIPS;")), QStringLiteral("0"));
+}
+
+TEST_F(MileageWindowsTest, APictureIsReadUnderItsLimitsAndDeleteInTheWellPutsTheDefaultBack) {
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    QImage(1000, 500, QImage::Format_RGB32).save(big);
+    const QString junk = dir.filePath(QStringLiteral("junk.png"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(entries::kVehiclePictureMaxBytes + 1));
+    }
+    QString reason;
+    EXPECT_EQ(entries::ReadVehiclePicture(big, &reason).size(), QSize(512, 256));
+    EXPECT_TRUE(entries::ReadVehiclePicture(junk, &reason).isNull());
+    EXPECT_FALSE(reason.isEmpty());
+    reason.clear();
+    EXPECT_TRUE(entries::ReadVehiclePicture(huge, &reason).isNull());
+    EXPECT_TRUE(reason.contains(QStringLiteral("20 MB")));
+    EXPECT_TRUE(RecordEntity::PngImage(QByteArray("junk bytes")).isNull());
+
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    list->logic().handleMenuCommand(centers::ListCmd::New);
+    turn();
+    entries::VehicleEditWindow* e = editWindow();
+    ASSERT_NE(e, nullptr);
+    typeInto(e->nameField(), QStringLiteral("Van"));
+    // An unreadable picture is refused with a message and the well keeps what it had.
+    alerts.shown.clear();
+    e->takePicture(entries::ReadVehiclePicture(junk, &reason), reason);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_TRUE(e->imageWell()->picture().isNull());
+    e->takePicture(entries::ReadVehiclePicture(big, &reason), reason);
+    QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    const int16_t van = vehicleNamed(QStringLiteral("Van"));
+    ASSERT_GT(van, 0);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT LENGTH(ZVEHICLEIMAGEDATA) > 0 FROM ZVEHICLES;")),
+              QStringLiteral("1"));
+    EXPECT_EQ(gpVehicleList()->GetElement(van)->vehicleImage.size(), QSize(512, 256));
+
+    e = entries::VehicleEditWindow::openFor(van);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Edit Vehicle[*]"));
+    EXPECT_FALSE(e->controller()->getIsDirty());
+    e->imageWell()->setFocus();
+    QTest::keyClick(e->imageWell(), Qt::Key_Delete);
+    EXPECT_TRUE(e->imageWell()->picture().isNull());
+    EXPECT_TRUE(e->controller()->getIsDirty());
+    // Inactive goes through the list's active state.
+    QTest::mouseClick(e->inactiveBox(), Qt::LeftButton);
+    QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_TRUE(gpVehicleList()->GetElement(van)->vehicleImage.isNull());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZHIDDEN, ZVEHICLEIMAGEDATA IS NULL FROM ZVEHICLES;")),
+              QStringLiteral("1|1"));
 }
