@@ -147,6 +147,8 @@ VehicleTripWindowController::VehicleTripWindowController(TFCompanyFileDoc* doc, 
     build();
     auto extra = std::make_unique<WinExtra>();
     extra->proc = tripWindowProc;
+    // Closed with the other form windows when every window closes.
+    extra->windowType = kWinTypeForm;
     AttachWinExtra(widget(), std::move(extra));
     setFrameAutosaveName(windowFrameAutosaveNameKey());
     connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this,
