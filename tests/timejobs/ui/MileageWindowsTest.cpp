@@ -22,6 +22,7 @@
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListVehicle.h"
+#include "objects/ObjectsMgr.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
 #include "timejobs/VehicleTrips.h"
@@ -40,6 +41,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,9 @@ protected:
     }
     std::shared_ptr<testsupport::RecordedSounds> sounds = std::make_shared<testsupport::RecordedSounds>();
 
+    static objects::EdListItemPtr gpVehicleEntry(int16_t recNum) {
+        return objects::CurrentObjectsMgr()->lookupObjectOfClass(objects::ProxyClass::TFVehicle, recNum);
+    }
     static QStringList rows(centers::VehicleListWindowController& list) {
         QStringList out;
         QAbstractItemModel* m = list.outline()->model();
@@ -574,7 +579,15 @@ TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWin
     ASSERT_NE(w, nullptr);
     centers::VehicleListWindowController* list = openVehicles();
     ASSERT_NE(list, nullptr);
+    // Use with two vehicles selected does nothing; the quick report waits for the mileage reports.
+    ASSERT_GT(addVehicle("Truck"), 0);
     list->logic().setSelectedItems(list->logic().context().entries());
+    ASSERT_EQ(list->logic().selectedItems().size(), 2u);
+    EXPECT_FALSE(list->logic().validateAction(centers::ListAction::Use).enabled);
+    list->vehicleLogic().use();
+    EXPECT_EQ(w->vehicle(), 0);
+    EXPECT_FALSE(list->logic().validateAction(centers::ListAction::QuickReport).enabled);
+    list->logic().setSelectedItems({gpVehicleEntry(van)});
     ASSERT_EQ(list->logic().selectedItems().size(), 1u);
     list->vehicleLogic().use();
     turn();
@@ -765,4 +778,40 @@ TEST_F(MileageWindowsTest, APictureIsReadUnderItsLimitsAndDeleteInTheWellPutsThe
     EXPECT_TRUE(gpVehicleList()->GetElement(van)->vehicleImage.isNull());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZHIDDEN, ZVEHICLEIMAGEDATA IS NULL FROM ZVEHICLES;")),
               QStringLiteral("1|1"));
+}
+
+TEST_F(MileageWindowsTest, ANewVehicleTypedIntoTheTripWindowIsAddedOrSetUp) {
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    // Quick Add.
+    typeInto(w->vehicleComboBox(), QStringLiteral("Truck"));
+    const int16_t truck = vehicleNamed(QStringLiteral("Truck"));
+    ASSERT_GT(truck, 0);
+    EXPECT_EQ(w->vehicle(), truck);
+    alerts.shown.clear();
+    // Set Up opens the vehicle window modally with the typed name; its OK saves and chooses the vehicle.
+    alerts.answer(3);
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        entries::VehicleEditWindow* e = editWindow();
+        if (!e || seen)
+            return;
+        seen = true;
+        poll.stop();
+        EXPECT_TRUE(e->isModal() || e->windowModality() != Qt::NonModal);
+        EXPECT_EQ(e->nameField()->text(), QStringLiteral("Bus"));
+        EXPECT_FALSE(e->nextButton()->isVisible());
+        e->descField()->setPlainText(QStringLiteral("School bus"));
+        e->okAction();
+    });
+    poll.start();
+    typeInto(w->vehicleComboBox(), QStringLiteral("Bus"));
+    poll.stop();
+    EXPECT_TRUE(seen);
+    const int16_t bus = vehicleNamed(QStringLiteral("Bus"));
+    ASSERT_GT(bus, 0);
+    EXPECT_EQ(w->vehicle(), bus);
+    EXPECT_EQ(gpVehicleList()->GetElement(bus)->vehicleDesc, QStringLiteral("School bus"));
 }
