@@ -344,8 +344,8 @@ void VehicleTripWindowController::connectFields() {
     }
     connect(m_startDate, &QLineEdit::textEdited, this, [this] { setDirty(); });
     connect(m_endDate, &QLineEdit::textEdited, this, [this] { setDirty(); });
-    connect(m_startDate, &TFDateField::dateChanged, this, [this] { datesEdited(true); });
-    connect(m_endDate, &TFDateField::dateChanged, this, [this] { datesEdited(false); });
+    connect(m_startDate, &QLineEdit::editingFinished, this, [this] { datesEdited(true); });
+    connect(m_endDate, &QLineEdit::editingFinished, this, [this] { datesEdited(false); });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading)
             return;
@@ -531,7 +531,6 @@ void VehicleTripWindowController::setOdomStartFromOdomEndOfLastTripForSameVehicl
 void VehicleTripWindowController::datesEdited(bool startEdited) {
     if (m_loading)
         return;
-    setDirty();
     const DateType start = dayOf(m_startDate->date());
     const DateType end = dayOf(m_endDate->date());
     if (!LegalDate(start, false) || !LegalDate(end, false) || DateCompare(start, end) <= 0)

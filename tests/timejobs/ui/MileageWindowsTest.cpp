@@ -9,6 +9,7 @@
 #include "centers/ui/VehicleListWindow.h"
 #include "core/AlertSounds.h"
 #include "core/AmountText.h"
+#include "core/DateExt.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
 #include "entries/TFVehicle.h"
@@ -372,6 +373,13 @@ TEST_F(MileageWindowsTest, VehicleNamesFollowTheirRules) {
     ASSERT_NE(e, nullptr);
     QVariantMap errors;
     EXPECT_TRUE(e->vehicle()->validate(errors));
+    // The description stops at 255 characters; Tab leaves it instead of typing a tab.
+    e->descField()->setFocus();
+    QTest::keyClicks(e->descField(), QString(260, QLatin1Char('d')));
+    EXPECT_EQ(e->descField()->toPlainText().size(), entries::kVehicleDescMaxChars);
+    QTest::keyClick(e->descField(), Qt::Key_Tab);
+    EXPECT_FALSE(e->descField()->toPlainText().contains(QLatin1Char('\t')));
+    EXPECT_FALSE(e->descField()->hasFocus());
     // The pop-up cuts at a character, never inside one.
     EXPECT_EQ(VehicleCutUtf8(QStringLiteral("abc\u00e9\u00e9"), 4), QStringLiteral("abc"));
     EXPECT_EQ(VehicleCutUtf8(QString(35, QLatin1Char('a')), 30), QString(30, QLatin1Char('a')));
@@ -546,6 +554,11 @@ TEST_F(MileageWindowsTest, ATripOverARateChangeAsksAndNewKeepsWhatCancelKept) {
     EXPECT_EQ(w->notesField()->toPlainText().size(), timejobs::kTripNotesMaxChars);
 
     typeInto(w->odomEndField(), QStringLiteral("17"));
+    // A start after the end moves the end along, and an end before the start the start.
+    typeInto(w->endDateField(), DateToNSString(DateType(5, 7, 126)));
+    EXPECT_EQ(DateExt::dateType(w->startDateField()->date()), DateType(5, 7, 126));
+    typeInto(w->startDateField(), DateToNSString(DateType(10, 7, 126)));
+    EXPECT_EQ(DateExt::dateType(w->endDateField()->date()), DateType(10, 7, 126));
     // A trip of two days over the change asks (No keeps the window); a one-day trip never does.
     w->startDateField()->setDate(DateType(30, 6, 126).ToNormalizedNSDate());
     w->endDateField()->setDate(DateType(1, 7, 126).ToNormalizedNSDate());
