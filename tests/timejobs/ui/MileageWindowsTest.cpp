@@ -335,6 +335,8 @@ TEST_F(MileageWindowsTest, VehiclesAreMadeInTheListWindowAndShowTheirDescription
     list->searchField()->clear();
     turn();
     shoot(list->widget(), QStringLiteral("vehicle-list.png"));
+    // File > Print prints the list through its pop-up's columns.
+    EXPECT_TRUE(list->canPrintContents());
     list->logic().handleMenuCommand(centers::ListCmd::New);
     turn();
     entries::VehicleEditWindow* e = editWindow();
