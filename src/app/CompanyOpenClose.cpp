@@ -188,15 +188,29 @@ store::ObjectPtr companySettingsObject(store::Context& context, bool make) {
 
 } // namespace
 
+static bool insertDefaultMileageRates(TFCompanyFileDoc& doc, store::Context& context);
+
 void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc,
                                                   store::TFCoreDataAccess& connection) {
     store::Context* context = connection.managedObjectContext();
     if (!context)
         return;
+    uint8_t inserted = 0;
+    if (DBReadBOOL(connection, cCompanySettingsTableID, cDidInsertDefaultMileageRates, &inserted) ==
+            kReadFound &&
+        inserted)
+        return;
     store::Error error;
     const qint64 held = context->count(store::FetchRequest(cMileageRatesTableID), &error);
-    if (error.isSet() || held > 0)
+    if (error.isSet())
         return;
+    // A file that holds rates keeps them; either way the defaults are never offered again.
+    if (held == 0 && !insertDefaultMileageRates(doc, *context))
+        return;
+    DBWriteBOOL(connection, cCompanySettingsTableID, cDidInsertDefaultMileageRates, true);
+}
+
+static bool insertDefaultMileageRates(TFCompanyFileDoc& doc, store::Context& context) {
     struct DefaultRate {
         int year;
         uint32_t thousandths;
@@ -204,16 +218,17 @@ void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc,
     for (const DefaultRate rate : {DefaultRate{110, 500}, DefaultRate{109, 550}}) {
         const int32_t recNum = doc.nextFreeRecNumInPoolWithKey(kGeneralRecNumPoolKey);
         if (recNum <= 0)
-            return;
+            return false;
         MileageRate record;
         record.recNum = recNum;
         record.rate.Compose(0, rate.thousandths * 100, kBalQty);
         record.date = DateType(1, 1, rate.year).ToNormalizedNSDate();
-        store::ObjectPtr object = context->insert(cMileageRatesTableID);
+        store::ObjectPtr object = context.insert(cMileageRatesTableID);
         if (!object)
-            return;
+            return false;
         Object2Entity(record, *object);
     }
+    return true;
 }
 
 void checkMerchantServiceTicket(store::TFCoreDataAccess& connection) {

@@ -107,8 +107,8 @@ struct NewestDocuments {
 };
 NewestDocuments NewestSourceDocuments(store::Context& context);
 
-// Inserts the default rates per mile into a company that has none, numbered from the general pool (not
-// committed here).
+// Inserts the default rates per mile, numbered from the general pool, the first time a company is opened
+// with none; a table emptied later stays empty (not committed here).
 void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc, store::TFCoreDataAccess& connection);
 // The keyring service of the merchant service's connection ticket.
 inline constexpr char kMerchantServiceTicketService[] = "Tallyfold Merchant Services Connection Ticket";

@@ -157,6 +157,9 @@ MenuModel MainMenuModel() {
                  E::command(143, ellipsis("Set Up Budgets")),
                  E::command(140, QStringLiteral("Make General Journal Entries")),
                  E::separator(),
+                 E::command(932, QStringLiteral("Enter Vehicle Mileage")),
+                 E::command(931, ellipsis("Mileage Rates")),
+                 E::separator(),
                  E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
              }));
     bar.push_back(menu("customersMenu", QStringLiteral("C&ustomers"),

@@ -12,6 +12,7 @@
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
+#include "lists/EdListVehicle.h"
 #include "lists/NameHooks.h"
 #include "users/UsersMgr.h"
 
@@ -268,6 +269,11 @@ FormWinType* EdListDoEdit(EdListType* list, int16_t view, int16_t recNum, int32_
     if (list->listId == kNamesListID && !modal && NameHooks().editItem) {
         if (auto* names = dynamic_cast<NamesEdList*>(list))
             names->EditItem(recNum, recNum > 0 ? int16_t(NameGet(recNum) + 1) : view, initValue);
+        return nullptr;
+    }
+    // Vehicles too: the vehicle window edits the entry (0: a new one).
+    if (list->listId == kVehiclesListID && !modal && VehicleHooks().editItem) {
+        VehicleHooks().editItem(recNum);
         return nullptr;
     }
     EdListView* v = list->View(view);

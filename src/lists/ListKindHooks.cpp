@@ -1,11 +1,14 @@
 #include "lists/ListKindHooks.h"
 
+#include "lists/EdListVehicle.h"
+
 #include "core/Messages.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListCustVendTypes.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTerms.h"
 #include "lists/EdListToDo.h"
+#include "lists/EdListVehicle.h"
 #include "lists/FormStyles.h"
 
 namespace {
@@ -87,5 +90,6 @@ void EdListRegisterSmallKinds() {
     EdListRegisterMaker(kCustomerTypesListID, makeCTypeList);
     EdListRegisterMaker(kVendorTypesListID, makeVTypeList);
     EdListRegisterMaker(kToDoListID, makeToDoList);
+    EdListRegisterMaker(kVehiclesListID, makeVehicleList);
     EdListRegisterMaker(kCustomStylesListID, makeCustomStyleList);
 }

@@ -348,7 +348,7 @@ FieldRow<Vehicle> vehicleImage() {
         },
         [](const ValueSource& s, Vehicle& r, const QString& k) {
             const QByteArray png = s.value(k).toByteArray();
-            r.vehicleImage = png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
+            r.vehicleImage = PngImage(png);
         });
 }
 

@@ -440,7 +440,7 @@ QImage VehicleMO::vehicleImage() {
     if (!m_imageRead) {
         m_imageRead = true;
         const QByteArray png = value(u"vehicleImageData").toByteArray();
-        m_image = png.isEmpty() ? QImage() : QImage::fromData(png);
+        m_image = RecordEntity::PngImage(png);
     }
     return m_image;
 }

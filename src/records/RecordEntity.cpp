@@ -9,6 +9,8 @@
 #include "store/TFManagedObject.h"
 
 #include <QBuffer>
+#include <QDebug>
+#include <QImageReader>
 #include <QHash>
 
 #include <array>
@@ -137,6 +139,25 @@ QByteArray PngBytes(const QImage& image) {
     buf.open(QIODevice::WriteOnly);
     image.save(&buf, "PNG");
     return bytes;
+}
+
+QImage PngImage(const QByteArray& bytes) {
+    constexpr qsizetype kMaxBytes = 20 * 1024 * 1024;
+    if (bytes.isEmpty())
+        return {};
+    if (bytes.size() > kMaxBytes) {
+        qWarning().noquote() << "a stored picture of" << bytes.size() << "bytes is too large and is not read";
+        return {};
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(256);
+    QImage image = reader.read();
+    if (image.isNull())
+        qWarning().noquote() << "a stored picture cannot be read:" << reader.errorString();
+    return image;
 }
 
 QString LiteralLikePattern(const QString& text) {

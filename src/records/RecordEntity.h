@@ -100,6 +100,9 @@ namespace RecordEntity {
 
 // Images kept in binary attributes: PNG bytes; a null image is no bytes.
 QByteArray PngBytes(const QImage& image);
+// A stored picture read back under limits (at most 20 MB of bytes, 256 MB decoded); none when the bytes
+// are not a picture or too large, logged.
+QImage PngImage(const QByteArray& bytes);
 
 // Typed text as a "like" pattern that matches only itself: every wildcard and escape character escaped.
 QString LiteralLikePattern(const QString& text);

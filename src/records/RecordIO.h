@@ -47,6 +47,8 @@ inline const QString cDidFixCCTransInfo = QStringLiteral("cDidFixCCTransInfo");
 inline const QString cDidCopyShippingData = QStringLiteral("cDidCopyShippingData");
 inline const QString cDidAddDefaultRenamingRules = QStringLiteral("cDidAddDefaultRenamingRules");
 inline const QString cDidFixMileageTripBillingInfo = QStringLiteral("cDidFixMileageTripBillingInfo");
+// Set once the default mileage rates went into the file: a table the user emptied stays empty.
+inline const QString cDidInsertDefaultMileageRates = QStringLiteral("cDidInsertDefaultMileageRates");
 inline const QString cDidFixMakeDepositDefaultAccount = QStringLiteral("cDidFixMakeDepositDefaultAccount");
 inline const QString cCompanyStreetAddressKey = QStringLiteral("cCompanyStreetAddress");
 inline const QString cCompanyCityKey = QStringLiteral("cCompanyCity");

@@ -30,6 +30,7 @@
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowKindWindows.h"
 #include "centers/ui/PaymentFormEntry.h"
+#include "centers/ui/VehicleListWindow.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
@@ -56,6 +57,7 @@
 #include "entries/SmallKinds.h"
 #include "entries/ui/FormsListComboBox.h"
 #include "entries/ui/NameEditWindow.h"
+#include "entries/ui/VehicleEditWindow.h"
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
@@ -136,6 +138,8 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
+#include "timejobs/ui/MileageRatesWindow.h"
+#include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
@@ -320,6 +324,15 @@ bool Program::start() {
     // The item, name, employee, other-names, to-do and memorized-transaction lists' windows.
     centers::RegisterMoreListWindows();
     centers::RegisterPayItemListWindow();
+    // Company > Mileage Rates and Enter Vehicle Mileage, Lists > Vehicle List and the vehicle edit window;
+    // Use in the vehicle list hands the vehicle to the open trip window.
+    timejobs::InstallMileageRatesWindow();
+    entries::InstallVehicleEditWindow();
+    timejobs::InstallVehicleTripWindow();
+    centers::RegisterVehicleListWindow([](qint16 vehicle) {
+        if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
+            trips->selectVehicle(vehicle);
+    });
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.

@@ -1,0 +1,91 @@
+#include "centers/VehicleListLogic.h"
+
+#include "core/AppServices.h"
+#include "lists/EdListTypes.h"
+#include "records/ListRecords.h"
+
+#include <QRegularExpression>
+
+namespace centers {
+
+namespace {
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+const Vehicle* vehicleOf(const EdListItem& entry) {
+    return dynamic_cast<const Vehicle*>(entry.getEdListItemPtr());
+}
+
+} // namespace
+
+QString VehicleDescriptionRowText(const QString& desc) {
+    static const QRegularExpression lineEnd(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
+    QStringList lines = desc.split(lineEnd);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines.join(QStringLiteral("  "));
+}
+
+int16_t VehicleListLogic::displayedObjectListId() const {
+    return kVehiclesListID;
+}
+
+QString VehicleListLogic::displayedObjectMenuName() const {
+    return loc("Vehicle");
+}
+
+QString VehicleListLogic::displayedObjectMenuNamePlural() const {
+    return loc("Vehicles");
+}
+
+QString VehicleListLogic::windowTitle() const {
+    return loc("Vehicle List");
+}
+
+std::optional<store::Predicate> VehicleListLogic::searchFilterPredicate() const {
+    if (searchString().isEmpty())
+        return std::nullopt;
+    return store::Predicate::format(QStringLiteral("%K contains[c] %@"),
+                                    {QStringLiteral("vehicleName"), searchString()});
+}
+
+QStringList VehicleListLogic::sortableKeys() const {
+    return {QStringLiteral("vehicleName"), QStringLiteral("vehicleDesc")};
+}
+
+QString VehicleListLogic::rowText(const EdListItem& entry) const {
+    const Vehicle* v = vehicleOf(entry);
+    return v ? v->vehicleName : entry.name();
+}
+
+QString VehicleListLogic::rowToolTip(const EdListItem& entry) const {
+    return rowText(entry);
+}
+
+ListItemValidation VehicleListLogic::validateAction(ListAction action) const {
+    if (action == ListAction::QuickReport)
+        return {};
+    if (action == ListAction::Use) {
+        ListItemValidation v;
+        v.enabled = selectedItems().size() == 1 && m_useVehicle;
+        return v;
+    }
+    return ListWindowLogic::validateAction(action);
+}
+
+ListItemValidation VehicleListLogic::validateCommand(int tag) const {
+    if (tag == ListCmd::Resort || tag == ListCmd::QuickReport)
+        return {};
+    return ListWindowLogic::validateCommand(tag);
+}
+
+void VehicleListLogic::use() {
+    if (selectedItems().size() != 1 || !selectedItems().front() || !m_useVehicle)
+        return;
+    m_useVehicle(selectedItems().front()->itemID());
+}
+
+} // namespace centers

@@ -1,0 +1,394 @@
+#include "timejobs/VehicleTrips.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/AmountText.h"
+#include "core/DateExt.h"
+#include "core/SystemMetrics.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "timejobs/MileageRates.h"
+#include "transactions/LineTest.h"
+#include "users/TFVeravorAvida.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kRecNum = QStringLiteral("recNum");
+
+QVariant day(const QDateTime& date) {
+    return RecordEntity::DayValue(DateExt::dateType(date));
+}
+
+// The first trip of the fetch, as (record number); 0 when none.
+int32_t firstOf(store::TFCoreDataAccess& c, const store::Predicate& predicate, bool ascending) {
+    store::Context* context = c.managedObjectContext();
+    if (!context)
+        return 0;
+    store::FetchRequest request(cVehicleTripsTableID, predicate);
+    request.sort = {{QStringLiteral("endDate"), ascending, {}},
+                    {QStringLiteral("timeStamp"), ascending, {}},
+                    {kRecNum, ascending, {}}};
+    request.limit = 1;
+    const auto found = context->fetch(request);
+    return found.empty() ? 0 : int32_t(found.front()->value(kRecNum).toLongLong());
+}
+
+int32_t stepFrom(store::TFCoreDataAccess& c, int32_t recNum, bool forward) {
+    if (recNum == 0)
+        return firstOf(c, store::Predicate(), forward);
+    VehicleTrip trip;
+    if (!VehicleTripDBRead(c, nullptr, recNum, trip))
+        return 0;
+    const QString op = forward ? QStringLiteral(">") : QStringLiteral("<");
+    const QVariant end = day(trip.endDate);
+    const store::Predicate after = store::Predicate::format(
+        QStringLiteral("endDate %1 %@ OR (endDate == %@ AND timeStamp %1 %d) OR "
+                       "(endDate == %@ AND timeStamp == %d AND recNum %1 %d)")
+            .arg(op),
+        {end, end, qint64(trip.timeStamp), end, qint64(trip.timeStamp), qint64(recNum)});
+    return firstOf(c, after, forward);
+}
+
+bool usedBy(store::TFCoreDataAccess& c, const char* attribute, int16_t recNum) {
+    return CountRecords(c, cVehicleTripsTableID,
+                        store::Predicate::format(QString::fromLatin1(attribute) + QStringLiteral(" == %d"),
+                                                 {qint64(recNum)})) != 0;
+}
+
+bool tripDate(DateType* date, bool latest) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return false;
+    store::TFCoreDataAccess& c = doc->connection();
+    const int32_t recNum = firstOf(c, store::Predicate(), !latest);
+    VehicleTrip trip;
+    if (recNum == 0 || !VehicleTripDBRead(c, nullptr, recNum, trip))
+        return false;
+    if (date)
+        *date = DateExt::dateType(trip.endDate);
+    return true;
+}
+
+int amountTest(BalType value, BalType against) {
+    return BalCompare(value, against) + 2;
+}
+
+BalType zeroQty() {
+    BalType b;
+    b.Compose(0, 0, kBalQty);
+    return b;
+}
+
+} // namespace
+
+bool VehicleTripDBRead(store::TFCoreDataAccess& c, const DateType* date, int32_t recNum, VehicleTrip& trip) {
+    if (recNum == 0)
+        return false;
+    VehicleTrip read;
+    const store::Predicate predicate =
+        date ? store::Predicate::format(QStringLiteral("recNum == %d AND endDate == %@"),
+                                        {qint64(recNum), RecordEntity::DayValue(*date)})
+             : store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(recNum)});
+    if (DBReadRecord(c, cVehicleTripsTableID, &read, predicate) != kReadFound)
+        return false;
+    read.recNum = recNum;
+    trip = read;
+    trip.recNum = recNum;
+    return true;
+}
+
+int32_t VehicleTripDBWrite(store::TFCoreDataAccess& c, int32_t recNum, VehicleTrip& trip) {
+    if (recNum == 0) {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        recNum = doc ? doc->nextFreeRecNumInPoolWithKey(kBillableRecordsKey) : 0;
+        if (recNum == 0)
+            return 0;
+    }
+    trip.recNum = recNum;
+    return DBWriteRecord(c, cVehicleTripsTableID, uint32_t(recNum), trip, kRecNum) == 1 ? recNum : 0;
+}
+
+bool VehicleTripDBDelete(store::TFCoreDataAccess& c, int32_t recNum) {
+    return !DBDeleteRecord(c, cVehicleTripsTableID, recNum).isSet();
+}
+
+int32_t GetNextTripByDateTime(store::TFCoreDataAccess& c, int32_t recNum) {
+    return stepFrom(c, recNum, true);
+}
+
+int32_t GetPrevTripByDateTime(store::TFCoreDataAccess& c, int32_t recNum) {
+    return stepFrom(c, recNum, false);
+}
+
+bool GetLastTripOdomEndForVehicle(store::TFCoreDataAccess& c, int16_t vehicle, BalType* odomEnd) {
+    const int32_t recNum =
+        firstOf(c, store::Predicate::format(QStringLiteral("vehicle == %d"), {qint64(vehicle)}), false);
+    VehicleTrip trip;
+    if (recNum == 0 || !VehicleTripDBRead(c, nullptr, recNum, trip))
+        return false;
+    if (odomEnd)
+        *odomEnd = trip.odomEnd;
+    return true;
+}
+
+bool ItemUsedInVehicleTrip(store::TFCoreDataAccess& c, int16_t item) {
+    return usedBy(c, "item", item);
+}
+
+bool ProjUsedInVehicleTrip(store::TFCoreDataAccess& c, int16_t clas) {
+    return usedBy(c, "clas", clas);
+}
+
+bool GetLatestTripDate(DateType* date) {
+    return tripDate(date, true);
+}
+
+bool GetEarliestTripDate(DateType* date) {
+    return tripDate(date, false);
+}
+
+// ---- Odometer readings
+// --------------------------------------------------------------------------------------
+
+namespace {
+
+QString withoutGrouping(QString text) {
+    text.remove(QLatin1Char(' '));
+    const QString& thousands = TFGetSystemMets()->thouSep();
+    if (!thousands.isEmpty())
+        text.remove(thousands);
+    return text;
+}
+
+// Whole miles grouped in threes, then the tenth unless it is 0.
+QString readingText(const BalType& value) {
+    bool negative = false;
+    const uint64_t tenths = DecimalScaled(value.asNSDecimalNumber(), 1, &negative);
+    QString whole = QString::number(tenths / 10);
+    const QString& thousands = TFGetSystemMets()->thouSep();
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, thousands);
+    QString text = (negative ? QStringLiteral("-") : QString()) + whole;
+    if (tenths % 10 != 0)
+        text += QLatin1Char(TFGetSystemMets()->decimalChar()) + QString::number(tenths % 10);
+    return text;
+}
+
+} // namespace
+
+QString OdometerText(const BalType& value) {
+    return readingText(value);
+}
+
+std::optional<BalType> ParseOdometer(const QString& text, bool warn) {
+    QString normal = withoutGrouping(text);
+    if (normal.isEmpty())
+        normal = QStringLiteral("0");
+    long error = 0;
+    if (!LegalAmount(normal, kAmtQuantity | kAmtFiveDecimals | kAmtNoAutoDecimal, warn, &error))
+        return std::nullopt;
+    return NSString2Qnty(normal, false);
+}
+
+QString RoundOdometerText(const QString& text, const QString& fallback) {
+    const QString typed = withoutGrouping(text).isEmpty() ? fallback : text;
+    const std::optional<BalType> value = ParseOdometer(typed, false);
+    return value ? readingText(*value) : text;
+}
+
+std::optional<QString> TripTotalText(const QString& start, const QString& end) {
+    const std::optional<BalType> from = ParseOdometer(start, false);
+    const std::optional<BalType> to = ParseOdometer(end, false);
+    if (!from || !to || BalCompare(*to, *from) <= 0)
+        return std::nullopt;
+    return readingText(BalSubtract(*to, *from));
+}
+
+// ---- The trip list ----------------------------------------------------------------------------------------
+
+int32_t MileageListSlotSize(int32_t entrySize) {
+    int32_t size = entrySize <= 0 ? kMileageListEntrySize : entrySize;
+    int32_t slot = 1;
+    while (slot < size)
+        slot <<= 1;
+    return slot;
+}
+
+std::unique_ptr<MileageList>
+MileageList::MileageListNew(std::shared_ptr<store::TFCoreDataAccess> connection) {
+    return std::unique_ptr<MileageList>(new MileageList(std::move(connection)));
+}
+
+bool MileageList::Create(const MileageCrit& crit, MileageListProc proc, MileageFilterProc filter,
+                         MileageListKind kind, int16_t sortOrder, int32_t entrySize, void* ownerData,
+                         void* filterData) {
+    m_crit.CopyFrom(crit);
+    m_proc = std::move(proc);
+    m_filter = std::move(filter);
+    m_kind = kind;
+    m_sortOrder = sortOrder;
+    m_sorted = false;
+    m_slotSize = MileageListSlotSize(entrySize);
+    m_ownerData = ownerData;
+    m_filterData = filterData;
+    return Search();
+}
+
+BalType MileageList::rateOn(DateType date) const {
+    const int32_t key = Date2JDate(date);
+    for (const auto& [from, rate] : m_rates)
+        if (from <= key)
+            return rate;
+    return zeroQty();
+}
+
+bool MileageList::Search() {
+    m_rows.clear();
+    m_sorted = false;
+    m_rates.clear();
+    store::Context* context = m_connection ? m_connection->managedObjectContext() : nullptr;
+    if (!context)
+        return true;
+    m_searching = true;
+    {
+        // One read of the rates serves every trip.
+        store::FetchRequest rates(cMileageRatesTableID);
+        rates.sort = {{QStringLiteral("date"), false, {}}, {kRecNum, true, {}}};
+        for (const store::ObjectPtr& object : context->fetch(rates)) {
+            MileageRate rate;
+            Entity2Object(*object, rate);
+            m_rates.emplace_back(Date2JDate(DateExt::dateType(rate.date)), Bal2Qnty(rate.rate));
+        }
+    }
+    store::FetchRequest request(cVehicleTripsTableID,
+                                store::Predicate::format(QStringLiteral("endDate >= %@ && endDate <= %@"),
+                                                         {RecordEntity::DayValue(m_crit.lowDate),
+                                                          RecordEntity::DayValue(m_crit.highDate)}));
+    request.sort = {
+        {QStringLiteral("endDate"), true, {}}, {QStringLiteral("timeStamp"), true, {}}, {kRecNum, true, {}}};
+    for (const store::ObjectPtr& object : context->fetch(request)) {
+        m_scratch = VehicleTrip();
+        Entity2Object(*object, m_scratch);
+        const int32_t recNum = int32_t(object->value(kRecNum).toLongLong());
+        m_scratch.recNum = recNum;
+        if (MatchesCriteria(m_scratch) && !AddVehicleTrip(m_scratch, recNum)) {
+            m_searching = false;
+            return false;
+        }
+    }
+    m_searching = false;
+    return true;
+}
+
+bool MileageList::MatchesCriteria(const VehicleTrip& trip) {
+    if (!DoesELCritMatch(trip.vehicle, m_crit.vehicles) ||
+        !DoesELCritMatch(trip.customer, m_crit.customers) || !DoesELCritMatch(trip.item, m_crit.items) ||
+        !DoesELCritMatch(trip.clas, m_crit.classes))
+        return false;
+    if (m_crit.billingStatus >= 1 && m_crit.billingStatus <= 3 && trip.billingStatus != m_crit.billingStatus)
+        return false;
+    if (m_crit.milesTest != kMileageNoTest &&
+        amountTest(trip.totalMiles, m_crit.milesAmount) != m_crit.milesTest)
+        return false;
+    if (m_crit.moneyTest != kMileageNoTest) {
+        const BalType money = BalMultiply(trip.totalMiles, rateOn(DateExt::dateType(trip.endDate)));
+        if (amountTest(money, m_crit.moneyAmount) != m_crit.moneyTest)
+            return false;
+    }
+    return !m_filter || m_filter(*this, trip, m_filterData);
+}
+
+MileageListEntry MileageList::makeEntry(const VehicleTrip& trip, int32_t recNum) const {
+    MileageListEntry e;
+    e.recNum = recNum;
+    e.odomStart = trip.odomStart;
+    e.odomEnd = trip.odomEnd;
+    e.totalMiles = trip.totalMiles;
+    e.startDate = DateExt::dateType(trip.startDate);
+    e.endDate = DateExt::dateType(trip.endDate);
+    e.rate = rateOn(e.endDate);
+    e.notes = trip.notes;
+    e.billingStatus = trip.billingStatus;
+    e.customer = trip.customer;
+    e.item = trip.item;
+    e.clas = trip.clas;
+    e.vehicle = trip.vehicle;
+    e.billingRate.SetZeroDollar();
+    if (trip.item == -1) {
+        e.description = trip.notes;
+    } else if (EdListType* items = EdListTypeToList(kItemsListID); items && trip.item > 0) {
+        if (const auto* item = dynamic_cast<const Item*>(items->GetElement(trip.item))) {
+            e.description = item->desc;
+            if (item->salesPrice)
+                e.billingRate = item->salesPrice->bal();
+        }
+    }
+    if (trip.billingStatus == kTripNotBillable)
+        e.billingRate.SetZeroDollar();
+    e.deductibleAmount = BalMultiply(e.totalMiles, e.rate);
+    e.billingAmount = BalMultiply(e.totalMiles, e.billingRate);
+    return e;
+}
+
+bool MileageList::AddVehicleTrip(const VehicleTrip& trip, int32_t recNum) {
+    MileageListUpdateEntry report;
+    if (m_kind != MileageListKind::ReportOnly) {
+        if (m_rows.size() == m_rows.capacity()) {
+            try {
+                m_rows.reserve(m_rows.size() + kMileageListGrowth);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        m_rows.push_back(makeEntry(trip, recNum));
+        m_sorted = false;
+        report.row = int32_t(m_rows.size()) - 1;
+        report.entry = m_rows.back();
+    }
+    if (!m_proc || m_kind == MileageListKind::Keep)
+        return true;
+    if (m_kind == MileageListKind::ReportOnly)
+        report.entry = makeEntry(trip, recNum);
+    return m_proc(*this, 0, &report, nullptr) == 0;
+}
+
+void MileageList::Sort(int16_t order) {
+    if (m_rows.empty() || (m_sorted && order == m_sortOrder))
+        return;
+    m_sortOrder = order;
+    m_sorted = true;
+    auto byDate = [](const MileageListEntry& a, const MileageListEntry& b) {
+        const int d = DateCompare(a.endDate, b.endDate);
+        return d != 0 ? d < 0 : a.recNum < b.recNum;
+    };
+    auto byList = [&](int16_t listId, int16_t MileageListEntry::*field) {
+        EdListType* list = EdListTypeToList(listId);
+        std::stable_sort(
+            m_rows.begin(), m_rows.end(), [&](const MileageListEntry& a, const MileageListEntry& b) {
+                const int c = list && a.*field != b.*field ? EdListCompare(list, a.*field, b.*field) : 0;
+                return c != 0 ? c < 0 : byDate(a, b);
+            });
+    };
+    switch (order) {
+    case kMileageSortDates:
+        std::stable_sort(m_rows.begin(), m_rows.end(), byDate);
+        break;
+    case kMileageSortVehicles:
+        byList(kVehiclesListID, &MileageListEntry::vehicle);
+        break;
+    case kMileageSortJobs:
+        byList(kNamesListID, &MileageListEntry::customer);
+        break;
+    case kMileageSortItems:
+        byList(kItemsListID, &MileageListEntry::item);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,832 @@
+// The mileage windows as the user reaches them: the program's start-up, a new company, then Company ▸
+// Mileage Rates, Lists ▸ Vehicle List and Company ▸ Enter Vehicle Mileage from the menu bar. Cells and
+// fields are typed by keys; sqlite3 reads what the company file holds. Under the virtual display (the
+// tests labelled screenshot) pictures of the windows are written.
+#include "../../support/ProgramCompany.h"
+#include "../../support/RecordedSounds.h"
+#include "../../support/Screenshot.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/VehicleListWindow.h"
+#include "core/AlertSounds.h"
+#include "core/AmountText.h"
+#include "core/DateExt.h"
+#include "core/DateText.h"
+#include "core/SystemMetrics.h"
+#include "entries/TFVehicle.h"
+#include "entries/ui/TFComboBox.h"
+#include "entries/ui/VehicleEditWindow.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListSearch.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListVehicle.h"
+#include "objects/ObjectsMgr.h"
+#include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "timejobs/VehicleTrips.h"
+#include "timejobs/ui/MileageRatesWindow.h"
+#include "timejobs/ui/VehicleTripWindow.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programtest::turn;
+using namespace timejobs;
+
+QString dot(QString text) {
+    return text.replace(QLatin1Char(TFGetSystemMets()->decimalChar()), QLatin1Char('.'));
+}
+
+class MileageWindowsTest : public programtest::ProgramCompany {
+protected:
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+        turn();
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    void shoot(QWidget* w, const QString& name, const std::vector<QWidget*>& popUps = {}) {
+        turn();
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, popUps, folder + QLatin1Char('/') + name, true));
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // Types into the cell being edited and ends the edit with the key.
+    static void typeCell(const QString& text, Qt::Key end) {
+        auto* editor = qobject_cast<QLineEdit*>(focus());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, end, end == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        turn();
+    }
+    static std::pair<int, int> editing(MileageRatesWindowController& w) {
+        auto* editor = qobject_cast<QLineEdit*>(focus());
+        const bool edits = editor && w.view()->viewport()->isAncestorOf(editor);
+        return edits ? std::pair{w.view()->currentRow(), w.view()->currentColumn()} : std::pair{-1, -1};
+    }
+    MileageRatesWindowController* openRates() {
+        run("command931");
+        MileageRatesWindowController* w = MileageRatesWindowController::openWindow();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
+        return w;
+    }
+    static QString d(int month, int day, int year) {
+        return DateToNSString(DateType(day, month, year - 1900));
+    }
+
+    centers::VehicleListWindowController* openVehicles() {
+        run("command930");
+        auto* w = centers::FindListWindow<centers::VehicleListWindowController>(
+            TFCompanyFileDoc::currentCompanyDoc());
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static entries::VehicleEditWindow* editWindow() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = dynamic_cast<entries::VehicleEditWindow*>(w); e && e->isVisible())
+                return e;
+        return nullptr;
+    }
+    static int16_t vehicleNamed(const QString& name) {
+        return EdListFindDuplicate(gpVehicleList(), 0, name, 0, 0);
+    }
+    // A vehicle made through the list window's New: name and description typed, then OK.
+    int16_t newVehicle(centers::VehicleListWindowController& list, const QString& name, const QString& desc) {
+        list.logic().handleMenuCommand(centers::ListCmd::New);
+        turn();
+        entries::VehicleEditWindow* e = editWindow();
+        EXPECT_NE(e, nullptr);
+        if (!e)
+            return 0;
+        e->nameField()->setFocus();
+        QTest::keyClicks(e->nameField(), name);
+        e->descField()->setFocus();
+        const QStringList lines = desc.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(e->descField(), Qt::Key_Return);
+            QTest::keyClicks(e->descField(), lines[i]);
+        }
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        turn();
+        return vehicleNamed(QString(name).remove(QLatin1Char(':')));
+    }
+    // ---- Trips
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        TFAlerts::setAudio(sounds);
+    }
+    void TearDown() override {
+        TFAlerts::setAudio(nullptr);
+        ProgramCompany::TearDown();
+    }
+    static int16_t addVehicle(const char* name) {
+        Vehicle v;
+        v.vehicleName = QString::fromLatin1(name);
+        return write(gpVehicleList(), 0, v);
+    }
+    static int16_t addCustomer(const char* name) {
+        Name n(0);
+        n.type = 0;
+        n.name = QString::fromLatin1(name);
+        return write(EdListTypeToList(kNamesListID), 1, n);
+    }
+    static int16_t addService(const char* name, uint32_t cents) {
+        Item item;
+        item.type = 0;
+        item.name = QString::fromLatin1(name);
+        item.desc = QStringLiteral("Miles driven");
+        item.salesPrice = RecordAmounts::make(BalCreate(kBalPositive, cents / 100, cents % 100));
+        item.postAccnt = addAccount("Mileage Income", 10);
+        return write(gpItemList(), 1, item);
+    }
+    // A trip stored as another window would have left it.
+    int32_t storeTrip(int16_t vehicle, DateType end, int start, int finish,
+                      int32_t status = kTripNotBillable) {
+        VehicleTrip t;
+        t.vehicle = vehicle;
+        t.startDate = end.ToNormalizedNSDate();
+        t.endDate = end.ToNormalizedNSDate();
+        t.odomStart = Bal2Qnty(BalCreate(kBalPositive, uint32_t(start), 0));
+        t.odomEnd = Bal2Qnty(BalCreate(kBalPositive, uint32_t(finish), 0));
+        t.totalMiles = Bal2Qnty(BalCreate(kBalPositive, uint32_t(finish - start), 0));
+        t.billingStatus = status;
+        t.timeStamp = uint32_t(GetTFSystemTime());
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*c);
+        const int32_t recNum = VehicleTripDBWrite(*c, 0, t);
+        EXPECT_FALSE(store::EndTransaction(*c, recNum > 0).isSet());
+        turn();
+        return recNum;
+    }
+    timejobs::VehicleTripWindowController* openTrips() {
+        run("command932");
+        timejobs::VehicleTripWindowController* w = timejobs::VehicleTripWindowController::openWindow();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
+        return w;
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    // The warning numbers shown since the last look, as their texts say.
+    QStringList shownTexts() {
+        QStringList out;
+        for (const AlertRequest& r : alerts.shown)
+            out << r.message + QLatin1Char('|') + r.informativeText;
+        alerts.shown.clear();
+        return out;
+    }
+    std::shared_ptr<testsupport::RecordedSounds> sounds = std::make_shared<testsupport::RecordedSounds>();
+
+    static objects::EdListItemPtr gpVehicleEntry(int16_t recNum) {
+        return objects::CurrentObjectsMgr()->lookupObjectOfClass(objects::ProxyClass::TFVehicle, recNum);
+    }
+    static QStringList rows(centers::VehicleListWindowController& list) {
+        QStringList out;
+        QAbstractItemModel* m = list.outline()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString() + QStringLiteral(" | ") +
+                       m->index(r, 1).data().toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(MileageWindowsTest, RatesAreTypedTabbedAcrossAndSavedWhole) {
+    // A new company starts with the two default rates.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMILEAGERATES;")), QStringLiteral("2"));
+    MileageRatesWindowController* w = openRates();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->view()->rowCount(), 2);
+    EXPECT_EQ(w->view()->item(0, 0)->text(), d(1, 1, 2010));
+    EXPECT_FALSE(w->removeButton()->isEnabled());
+
+    QTest::mouseClick(w->addButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(w->view()->rowCount(), 3);
+    EXPECT_EQ(dot(w->view()->item(0, 1)->text()), QStringLiteral("0.000"));
+    EXPECT_EQ(w->view()->item(0, 0)->text(), DateToNSString(GetSystemDate()));
+    EXPECT_EQ(editing(*w), std::pair(0, 0));
+    typeCell(QStringLiteral("01/01/26"), Qt::Key_Tab);
+    EXPECT_EQ(editing(*w), std::pair(0, 1));
+    typeCell(QStringLiteral("0.5"), Qt::Key_Tab);
+    // From a rate to the next row's date; 0.5 shows 0.500 once the selection left its row.
+    EXPECT_EQ(editing(*w), std::pair(1, 0));
+    EXPECT_EQ(dot(w->view()->item(0, 1)->text()), QStringLiteral("0.500"));
+    // Backtab from a date goes back to the row above's rate, from the first row to the last.
+    typeCell(QString(), Qt::Key_Backtab);
+    EXPECT_EQ(editing(*w), std::pair(0, 1));
+    typeCell(QString(), Qt::Key_Backtab);
+    EXPECT_EQ(editing(*w), std::pair(0, 0));
+    typeCell(QString(), Qt::Key_Backtab);
+    EXPECT_EQ(editing(*w), std::pair(2, 1));
+    // Tab from the last rate wraps to the first date.
+    typeCell(QString(), Qt::Key_Tab);
+    EXPECT_EQ(editing(*w), std::pair(0, 0));
+    // A date that is not one is refused and edited again.
+    alerts.shown.clear();
+    typeCell(QStringLiteral("14/40/26"), Qt::Key_Tab);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(editing(*w), std::pair(0, 0));
+    EXPECT_EQ(w->view()->item(0, 0)->text(), d(1, 1, 2026));
+    alerts.shown.clear();
+    typeCell(QStringLiteral("01/01/26"), Qt::Key_Tab);
+
+    QTest::mouseClick(w->addButton(), Qt::LeftButton);
+    turn();
+    typeCell(QStringLiteral("07/01/26"), Qt::Key_Tab);
+    typeCell(QStringLiteral("0.55"), Qt::Key_Tab);
+    shoot(w->widget(), QStringLiteral("mileage-rates.png"));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(MileageRatesWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMILEAGERATES;")), QStringLiteral("4"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZRATE FROM ZMILEAGERATES ORDER BY ZDATE DESC LIMIT 2;")),
+              QStringLiteral("0.55000\n0.50000"));
+}
+
+TEST_F(MileageWindowsTest, AnEmptiedTableStaysEmptyAtTheNextOpen) {
+    MileageRatesWindowController* w = openRates();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        w->view()->selectRow(0);
+        turn();
+        ASSERT_TRUE(w->removeButton()->isEnabled());
+        QTest::mouseClick(w->removeButton(), Qt::LeftButton);
+        turn();
+    }
+    // Return in the table saves as OK does.
+    w->view()->setFocus();
+    QTest::keyClick(w->view(), Qt::Key_Return);
+    turn();
+    EXPECT_EQ(MileageRatesWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMILEAGERATES;")), QStringLiteral("0"));
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMILEAGERATES;")), QStringLiteral("0"));
+    failShown();
+}
+
+TEST_F(MileageWindowsTest, VehiclesAreMadeInTheListWindowAndShowTheirDescriptionOnOneLine) {
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->widget()->minimumWidth(), 275);
+    EXPECT_GE(list->widget()->minimumHeight(), 300);
+    list->widget()->resize(100, 100);
+    EXPECT_GE(list->widget()->width(), 275);
+    EXPECT_GE(list->widget()->height(), 300);
+    // A typed colon never reaches the name.
+    const int16_t van =
+        newVehicle(*list, QStringLiteral("Van:A"), QStringLiteral(" Blue van \nLadder rack\n  2019 "));
+    ASSERT_GT(van, 0);
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZVEHICLENAME FROM ZVEHICLES;")), QStringLiteral("VanA"));
+    EXPECT_EQ(rows(*list), QStringList{QStringLiteral("VanA | Blue van  Ladder rack  2019")});
+    // The search matches the name's text as it stands.
+    ASSERT_GT(newVehicle(*list, QStringLiteral("Truck 50%"), QString()), 0);
+    list->searchField()->setText(QStringLiteral("50%"));
+    turn();
+    EXPECT_EQ(rows(*list), QStringList{QStringLiteral("Truck 50% | ")});
+    list->searchField()->setText(QStringLiteral("%"));
+    turn();
+    EXPECT_EQ(rows(*list).size(), 1);
+    list->searchField()->clear();
+    turn();
+    shoot(list->widget(), QStringLiteral("vehicle-list.png"));
+    // File > Print prints the list through its pop-up's columns.
+    EXPECT_TRUE(list->canPrintContents());
+    list->logic().handleMenuCommand(centers::ListCmd::New);
+    turn();
+    entries::VehicleEditWindow* e = editWindow();
+    ASSERT_NE(e, nullptr);
+    shoot(e, QStringLiteral("vehicle-edit.png"));
+    e->cancelAction();
+    turn();
+}
+
+TEST_F(MileageWindowsTest, VehicleNamesFollowTheirRules) {
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(newVehicle(*list, QStringLiteral("Van"), QString()), 0);
+    const struct {
+        QString name;
+        int code; // 0: accepted
+    } cases[] = {
+        {QString(40, QLatin1Char('x')), 0},
+        {QString(41, QLatin1Char('x')), entries::kVehicleNameTooLong},
+        {QString(41, QLatin1Char(' ')), entries::kVehicleNameTooLong},
+        {QString(40, QLatin1Char(' ')), entries::kVehicleNameBlank},
+        {QString(), entries::kVehicleNameBlank},
+        {QStringLiteral("Van"), entries::kVehicleNameDuplicate},
+        // Forty characters outside the basic plane are forty, not eighty.
+        {QString::fromUcs4(std::u32string(40, U'\U0001F697').c_str(), 40), 0},
+    };
+    for (const auto& k : cases) {
+        auto v = entries::TFVehicle::makeNew(k.name);
+        QVariantMap errors;
+        const bool ok = v->validate(errors);
+        EXPECT_EQ(ok, k.code == 0) << k.name.toStdString();
+        EXPECT_EQ(errors.isEmpty() ? 0 : errors.first().toInt(), k.code) << k.name.toStdString();
+    }
+    // A vehicle keeps its own name when saved again.
+    auto* e = entries::VehicleEditWindow::openFor(vehicleNamed(QStringLiteral("Van")));
+    ASSERT_NE(e, nullptr);
+    QVariantMap errors;
+    EXPECT_TRUE(e->vehicle()->validate(errors));
+    // The description stops at 255 characters; Tab leaves it instead of typing a tab.
+    e->descField()->setFocus();
+    QTest::keyClicks(e->descField(), QString(260, QLatin1Char('d')));
+    EXPECT_EQ(e->descField()->toPlainText().size(), entries::kVehicleDescMaxChars);
+    QTest::keyClick(e->descField(), Qt::Key_Tab);
+    EXPECT_FALSE(e->descField()->toPlainText().contains(QLatin1Char('\t')));
+    EXPECT_FALSE(e->descField()->hasFocus());
+    // The pop-up cuts at a character, never inside one.
+    EXPECT_EQ(VehicleCutUtf8(QStringLiteral("abc\u00e9\u00e9"), 4), QStringLiteral("abc"));
+    EXPECT_EQ(VehicleCutUtf8(QString(35, QLatin1Char('a')), 30), QString(30, QLatin1Char('a')));
+    e->cancelAction();
+    turn();
+}
+
+TEST_F(MileageWindowsTest, ABillableTripIsRecordedFromTheCompanyMenu) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    ASSERT_TRUE(van > 0 && lee > 0 && miles > 0);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Enter Mileage"));
+    EXPECT_TRUE(w->isNew());
+    EXPECT_FALSE(w->okButton()->isEnabled());
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->vehicle(), van);
+    EXPECT_TRUE(w->okButton()->isEnabled());
+    typeInto(w->odomStartField(), QStringLiteral("1,000"));
+    typeInto(w->odomEndField(), QStringLiteral("1,012.96"));
+    EXPECT_EQ(w->odomEndField()->text().remove(TFGetSystemMets()->thouSep()), QStringLiteral("1013"));
+    EXPECT_EQ(w->odomTotalField()->text(), QStringLiteral("13"));
+    // Billable opens the billing part, which the next window keeps open.
+    EXPECT_FALSE(w->extraBox()->isVisible());
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(w->extraBox()->isVisible());
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(timejobs::kTripDisclosureStateKey));
+    // Billable without a customer:job and an item is refused.
+    alerts.shown.clear();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(shownTexts().front().contains(QStringLiteral("customer:job and an item")));
+    typeInto(w->customerComboBox(), QStringLiteral("Lee"));
+    typeInto(w->itemComboBox(), QStringLiteral("Mileage"));
+    EXPECT_EQ(w->customer(), lee);
+    EXPECT_EQ(w->item(), miles);
+    // The item's help bubble shows while the mouse is over its icon.
+    w->showHelpWindow();
+    ASSERT_NE(w->helpBubble(), nullptr);
+    shoot(w->widget(), QStringLiteral("vehicle-trip.png"));
+    // The bubble is a window of its own: the main window shows where it sits.
+    shoot(&main(), QStringLiteral("vehicle-trip-help.png"), {w->helpBubble()});
+    w->hideHelpWindow();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sounds->played.size(), 1) << sounds->played.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZVEHICLE, ZBILLINGSTATUS, ZCUSTOMER, ZITEM, ZODOMSTART, ZODOMEND, "
+                              "ZTOTALMILES FROM ZVEHICLETRIPS;")),
+        QStringLiteral("%1|2|%2|%3|1000#|1013#|13#").arg(van).arg(lee).arg(miles));
+    // The rate in effect (0.50 since 2010) prices the deduction; the item's price the billing.
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).deductibleAmount, kAmtNoGrouping), QStringLiteral("6.50"));
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).billingAmount, kAmtNoGrouping), QStringLiteral("7.80"));
+    EXPECT_EQ(list->GetEntry(0).description, QStringLiteral("Miles driven"));
+}
+
+TEST_F(MileageWindowsTest, TripsAreCheckedAndPagedInTripOrder) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const int32_t first = storeTrip(van, DateType(1, 3, 126), 100, 150);
+    const int32_t last = storeTrip(van, DateType(2, 3, 126), 150, 180);
+    ASSERT_TRUE(first && last && truck);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    // Previous from a new trip shows the last trip of all; Next past it sounds and shows a new trip.
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), last);
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("150"));
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), first);
+    sounds->played.clear();
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->recNum(), first);
+    EXPECT_EQ(sounds->played.size(), 1);
+    QTest::mouseClick(w->nextButton(), Qt::LeftButton);
+    turn();
+    QTest::mouseClick(w->nextButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(w->isNew());
+    EXPECT_EQ(sounds->played.size(), 2);
+
+    // Choosing a vehicle with trips fills a start of 0 from its last trip; a typed start stays.
+    typeInto(w->odomStartField(), QStringLiteral("12.34"));
+    EXPECT_EQ(w->odomStartField()->text().replace(QLatin1Char(TFGetSystemMets()->decimalChar()), u'.'),
+              QStringLiteral("12.3"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->odomStartField()->text().replace(QLatin1Char(TFGetSystemMets()->decimalChar()), u'.'),
+              QStringLiteral("12.3"));
+    typeInto(w->odomStartField(), QStringLiteral("0"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Truck"));
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("180"));
+
+    // The checks, first failing one wins; 0 to 90 with a total of 50 passes (both must be above zero).
+    const struct {
+        const char *start, *end, *total, *warning;
+    } cases[] = {
+        {"0", "0", "0", "cannot be zero"},
+        {"100", "90", nullptr, "cannot be more than the odometer at the end"},
+        {"10", "20", "5", "are not the odometer at the end less"},
+        {"0", "90", "50", nullptr},
+    };
+    for (const auto& k : cases) {
+        typeInto(w->odomStartField(), QString::fromLatin1(k.start));
+        typeInto(w->odomEndField(), QString::fromLatin1(k.end));
+        if (k.total)
+            typeInto(w->odomTotalField(), QString::fromLatin1(k.total));
+        alerts.shown.clear();
+        QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        turn();
+        const QStringList shown = shownTexts();
+        if (k.warning) {
+            ASSERT_EQ(shown.size(), 1) << k.start << " " << k.end;
+            EXPECT_TRUE(shown.front().contains(QLatin1String(k.warning))) << shown.front().toStdString();
+            EXPECT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZODOMSTART, ZODOMEND, ZTOTALMILES, ZBILLINGSTATUS FROM ZVEHICLETRIPS "
+                              "ORDER BY ZRECNUM DESC LIMIT 1;")),
+        QStringLiteral("0#|90#|50#|1"));
+}
+
+TEST_F(MileageWindowsTest, ATripOverARateChangeAsksAndNewKeepsWhatCancelKept) {
+    const int16_t van = addVehicle("Van");
+    ASSERT_GT(van, 0);
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 7, 126)));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.55"));
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 1, 126)));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->vehicleComboBox(), QStringLiteral("Van"));
+    typeInto(w->odomStartField(), QStringLiteral("7"));
+    // Cancel in New's question leaves the new trip with what was typed.
+    alerts.shown.clear();
+    alerts.answer(3);
+    ASSERT_TRUE(w->handleMenuCommand(116));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().buttons.value(2), QStringLiteral("Cancel"));
+    alerts.shown.clear();
+    EXPECT_TRUE(w->isNew());
+    EXPECT_EQ(w->odomStartField()->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->vehicle(), van);
+
+    // The notes stop at 255 characters.
+    w->notesField()->setFocus();
+    QTest::keyClicks(w->notesField(), QString(260, QLatin1Char('n')));
+    EXPECT_EQ(w->notesField()->toPlainText().size(), timejobs::kTripNotesMaxChars);
+
+    typeInto(w->odomEndField(), QStringLiteral("17"));
+    // A start after the end moves the end along, and an end before the start the start.
+    typeInto(w->endDateField(), DateToNSString(DateType(5, 7, 126)));
+    EXPECT_EQ(DateExt::dateType(w->startDateField()->date()), DateType(5, 7, 126));
+    typeInto(w->startDateField(), DateToNSString(DateType(10, 7, 126)));
+    EXPECT_EQ(DateExt::dateType(w->endDateField()->date()), DateType(10, 7, 126));
+    // A trip of two days over the change asks (No keeps the window); a one-day trip never does.
+    w->startDateField()->setDate(DateType(30, 6, 126).ToNormalizedNSDate());
+    w->endDateField()->setDate(DateType(1, 7, 126).ToNormalizedNSDate());
+    alerts.answer(2);
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().buttons.value(1), QStringLiteral("No"));
+    QStringList shown = shownTexts();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("overlaps a change in mileage rates")));
+    ASSERT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    w->startDateField()->setDate(DateType(1, 7, 126).ToNormalizedNSDate());
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    // 10 miles at the rate of the end date; not billable, so no billing amount.
+    EXPECT_EQ(Money2NSString(list->GetEntry(0).deductibleAmount, kAmtNoGrouping), QStringLiteral("5.50"));
+    EXPECT_TRUE(IsZero(list->GetEntry(0).billingAmount));
+}
+
+TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWindow) {
+    const int16_t van = addVehicle("Van");
+    const int32_t trip = storeTrip(van, DateType(1, 3, 126), 100, 150);
+    ASSERT_TRUE(van && trip);
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    // Use with two vehicles selected does nothing; the quick report waits for the mileage reports.
+    ASSERT_GT(addVehicle("Truck"), 0);
+    list->logic().setSelectedItems(list->logic().context().entries());
+    ASSERT_EQ(list->logic().selectedItems().size(), 2u);
+    EXPECT_FALSE(list->logic().validateAction(centers::ListAction::Use).enabled);
+    list->vehicleLogic().use();
+    EXPECT_EQ(w->vehicle(), 0);
+    EXPECT_FALSE(list->logic().validateAction(centers::ListAction::QuickReport).enabled);
+    list->logic().setSelectedItems({gpVehicleEntry(van)});
+    ASSERT_EQ(list->logic().selectedItems().size(), 1u);
+    list->vehicleLogic().use();
+    turn();
+    EXPECT_EQ(w->vehicle(), van);
+    EXPECT_EQ(w->vehicleComboBox()->text(), QStringLiteral("Van"));
+    // A vehicle a trip uses cannot be deleted.
+    alerts.shown.clear();
+    list->logic().handleMenuCommand(centers::ListCmd::Delete);
+    turn();
+    const QStringList shown = shownTexts();
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("A trip uses this vehicle")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(vehicleNamed(QStringLiteral("Van")), 0);
+
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    turn();
+    w = timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(trip);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->recNum(), trip);
+    auto other = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    store::BeginTransaction(*other);
+    ASSERT_TRUE(VehicleTripDBDelete(*other, trip));
+    ASSERT_FALSE(store::EndTransaction(*other, true).isSet());
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+}
+
+TEST_F(MileageWindowsTest, TheTripListSortsByVehicleAndPricesOnlyBillableTrips) {
+    const int16_t zed = addVehicle("Zed");
+    const int16_t able = addVehicle("Able");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    const auto billTo = [&](int32_t recNum, int32_t status) {
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        VehicleTrip t;
+        ASSERT_TRUE(VehicleTripDBRead(*c, nullptr, recNum, t));
+        t.customer = lee;
+        t.item = miles;
+        t.billingStatus = status;
+        store::BeginTransaction(*c);
+        ASSERT_EQ(VehicleTripDBWrite(*c, recNum, t), recNum);
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+    };
+    const int32_t z2 = storeTrip(zed, DateType(5, 3, 126), 0, 10);
+    const int32_t a2 = storeTrip(able, DateType(4, 3, 126), 0, 20);
+    const int32_t z1 = storeTrip(zed, DateType(1, 3, 126), 0, 30);
+    const int32_t a1 = storeTrip(able, DateType(2, 3, 126), 0, 40);
+    billTo(z2, kTripNotBillable);
+    billTo(a2, kTripBillable);
+    auto list =
+        MileageList::MileageListNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    ASSERT_TRUE(list->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 130, nullptr));
+    EXPECT_EQ(list->slotSize(), 256);
+    list->Sort(kMileageSortVehicles);
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < list->count(); ++i)
+        order.push_back(list->GetEntry(i).recNum);
+    EXPECT_EQ(order, (std::vector<int32_t>{a1, a2, z1, z2}));
+    // The item has a price, but a trip that is not billable bills nothing.
+    EXPECT_TRUE(IsZero(list->GetEntry(3).billingAmount));
+    EXPECT_EQ(Money2NSString(list->GetEntry(1).billingAmount, kAmtNoGrouping), QStringLiteral("12.00"));
+    // Criteria: only billable trips, and only more than 25 miles.
+    MileageCrit billable;
+    billable.billingStatus = kTripBillable;
+    ASSERT_TRUE(list->Create(billable, {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->GetEntry(0).recNum, a2);
+    MileageCrit longTrips;
+    longTrips.milesTest = kMileageGreater;
+    longTrips.milesAmount = Bal2Qnty(BalCreate(kBalPositive, 25, 0));
+    ASSERT_TRUE(list->Create(longTrips, {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(MileageWindowsTest, ABilledTripAsksBeforeItChangesAndTheWindowsComeBackWithTheDesktop) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t miles = addService("Mileage", 60);
+    const int32_t billed = storeTrip(van, DateType(1, 3, 126), 100, 150, kTripBilled);
+    ASSERT_TRUE(van && lee && miles && billed);
+    timejobs::VehicleTripWindowController* w =
+        timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(billed);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isBilled());
+    EXPECT_EQ(w->billedStatusField()->text(), QStringLiteral("Status: Billed"));
+    // Clearing Billable on a billed trip asks; No keeps it billed.
+    alerts.answer(2);
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(w->billableButton()->isChecked());
+    EXPECT_TRUE(w->isBilled());
+    // A change of a billed trip asks before New; No keeps the trip and its change.
+    typeInto(w->odomEndField(), QStringLiteral("160"));
+    alerts.answer(2);
+    ASSERT_TRUE(w->handleMenuCommand(116));
+    turn();
+    EXPECT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(w->recNum(), billed);
+    EXPECT_EQ(w->odomEndField()->text(), QStringLiteral("160"));
+    // Yes makes it billable again.
+    QTest::mouseClick(w->billableButton(), Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(w->isBilled());
+    EXPECT_EQ(w->billedStatusField()->text(), QStringLiteral("Status: Not Billed"));
+    w->cancelButtonClicked();
+    turn();
+
+    // Both windows are kept with the desktop and come back with the company.
+    ASSERT_NE(timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(0), nullptr);
+    ASSERT_NE(openVehicles(), nullptr);
+    alerts.shown.clear();
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_NE(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_NE(
+        centers::FindListWindow<centers::VehicleListWindowController>(TFCompanyFileDoc::currentCompanyDoc()),
+        nullptr);
+    // Delete asks, then the trip goes and the window closes.
+    w = timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(billed);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->handleMenuCommand(117));
+    turn();
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), nullptr);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZVEHICLETRIPS;")), QStringLiteral("0"));
+}
+
+TEST_F(MileageWindowsTest, APictureIsReadUnderItsLimitsAndDeleteInTheWellPutsTheDefaultBack) {
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    QImage(1000, 500, QImage::Format_RGB32).save(big);
+    const QString junk = dir.filePath(QStringLiteral("junk.png"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture at all");
+    }
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(entries::kVehiclePictureMaxBytes + 1));
+    }
+    QString reason;
+    EXPECT_EQ(entries::ReadVehiclePicture(big, &reason).size(), QSize(512, 256));
+    EXPECT_TRUE(entries::ReadVehiclePicture(junk, &reason).isNull());
+    EXPECT_FALSE(reason.isEmpty());
+    reason.clear();
+    EXPECT_TRUE(entries::ReadVehiclePicture(huge, &reason).isNull());
+    EXPECT_TRUE(reason.contains(QStringLiteral("20 MB")));
+    EXPECT_TRUE(RecordEntity::PngImage(QByteArray("junk bytes")).isNull());
+
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    list->logic().handleMenuCommand(centers::ListCmd::New);
+    turn();
+    entries::VehicleEditWindow* e = editWindow();
+    ASSERT_NE(e, nullptr);
+    typeInto(e->nameField(), QStringLiteral("Van"));
+    // An unreadable picture is refused with a message and the well keeps what it had.
+    alerts.shown.clear();
+    e->takePicture(entries::ReadVehiclePicture(junk, &reason), reason);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_TRUE(e->imageWell()->picture().isNull());
+    e->takePicture(entries::ReadVehiclePicture(big, &reason), reason);
+    QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    const int16_t van = vehicleNamed(QStringLiteral("Van"));
+    ASSERT_GT(van, 0);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT LENGTH(ZVEHICLEIMAGEDATA) > 0 FROM ZVEHICLES;")),
+              QStringLiteral("1"));
+    EXPECT_EQ(gpVehicleList()->GetElement(van)->vehicleImage.size(), QSize(512, 256));
+
+    e = entries::VehicleEditWindow::openFor(van);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Edit Vehicle[*]"));
+    EXPECT_FALSE(e->controller()->getIsDirty());
+    e->imageWell()->setFocus();
+    QTest::keyClick(e->imageWell(), Qt::Key_Delete);
+    EXPECT_TRUE(e->imageWell()->picture().isNull());
+    EXPECT_TRUE(e->controller()->getIsDirty());
+    // Inactive goes through the list's active state.
+    QTest::mouseClick(e->inactiveBox(), Qt::LeftButton);
+    QTest::mouseClick(e->okButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_TRUE(gpVehicleList()->GetElement(van)->vehicleImage.isNull());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZHIDDEN, ZVEHICLEIMAGEDATA IS NULL FROM ZVEHICLES;")),
+              QStringLiteral("1|1"));
+}
+
+TEST_F(MileageWindowsTest, ANewVehicleTypedIntoTheTripWindowIsAddedOrSetUp) {
+    timejobs::VehicleTripWindowController* w = openTrips();
+    ASSERT_NE(w, nullptr);
+    // Quick Add.
+    typeInto(w->vehicleComboBox(), QStringLiteral("Truck"));
+    const int16_t truck = vehicleNamed(QStringLiteral("Truck"));
+    ASSERT_GT(truck, 0);
+    EXPECT_EQ(w->vehicle(), truck);
+    alerts.shown.clear();
+    // Set Up opens the vehicle window modally with the typed name; its OK saves and chooses the vehicle.
+    alerts.answer(3);
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        entries::VehicleEditWindow* e = editWindow();
+        if (!e || seen)
+            return;
+        seen = true;
+        poll.stop();
+        EXPECT_TRUE(e->isModal() || e->windowModality() != Qt::NonModal);
+        EXPECT_EQ(e->nameField()->text(), QStringLiteral("Bus"));
+        EXPECT_FALSE(e->nextButton()->isVisible());
+        e->descField()->setPlainText(QStringLiteral("School bus"));
+        e->okAction();
+    });
+    poll.start();
+    typeInto(w->vehicleComboBox(), QStringLiteral("Bus"));
+    poll.stop();
+    EXPECT_TRUE(seen);
+    const int16_t bus = vehicleNamed(QStringLiteral("Bus"));
+    ASSERT_GT(bus, 0);
+    EXPECT_EQ(w->vehicle(), bus);
+    EXPECT_EQ(gpVehicleList()->GetElement(bus)->vehicleDesc, QStringLiteral("School bus"));
+}
