@@ -84,9 +84,11 @@ TEST_F(InterchangeImport, ListsAreAddedOrLeftAlone) {
     EXPECT_EQ(entry<Item>(kItemsListID, design).postAccnt, find(kAccntsListID, QStringLiteral("Sales")));
     // A to-do twice is two to-dos and keeps its colon; a vehicle twice is one.
     EXPECT_EQ(count(kToDoListID), todos + 2);
-    if (list(kVehiclesListID)) {
-        EXPECT_EQ(count(kVehiclesListID), 1);
-    }
+    ASSERT_TRUE(list(kVehiclesListID));
+    EXPECT_EQ(count(kVehiclesListID), 1);
+    const int16_t van = find(kVehiclesListID, QStringLiteral("Van"));
+    ASSERT_GT(van, 0);
+    EXPECT_EQ(entry<Vehicle>(kVehiclesListID, van).vehicleDesc, QStringLiteral("White"));
 }
 
 TEST_F(InterchangeImport, ExistingEntriesAreUpdatedOrKept) {
