@@ -17,10 +17,13 @@
 #include "prefs/PrefsWindowService.h"
 #include "timejobs/BillableLines.h"
 #include "timejobs/BillableWindow.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateRules.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransType.h"
 
 #include <optional>
@@ -309,6 +312,8 @@ void TEJModuleStart() {
     TMNotifyInitialize();
     TimeActivityInitMod();
     BillableWindowInitMod();
+    SalesHooks().validateEstimate = ValidateEstimate;
+    InstallEstimateReaders();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.tejDoCommand = TEJDoCommand;
     handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {
