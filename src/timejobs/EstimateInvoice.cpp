@@ -165,10 +165,13 @@ void copyHeader(store::TFCoreDataAccess& connection, TEditType& edit, const Tran
 void copyLine(Target& to, const Target& work, const Target& read, BalType percentage, int16_t choice,
               bool progress) {
     to = work;
-    to.accnt = 0;
-    if (to.item >= 1 && to.item <= 32000)
-        if (const Item* item = SalesLists().item(to.item))
-            to.accnt = item->postAccnt;
+    // Tax lines keep the sales-tax account they post to; the others post where their item does.
+    if (!work.isTransTax) {
+        to.accnt = 0;
+        if (to.item >= 1 && to.item <= 32000)
+            if (const Item* item = SalesLists().item(to.item))
+                to.accnt = item->postAccnt;
+    }
     to.view = kInvoiceView;
     to.noPost = false;
     to.isEstimate = false;
@@ -291,8 +294,13 @@ std::shared_ptr<TEditType> SaveToInvoice(store::TFCoreDataAccess& connection, co
         return nullptr;
     edit->view = kInvoiceView;
     edit->connection = std::shared_ptr<store::TFCoreDataAccess>(&connection, [](store::TFCoreDataAccess*) {});
-    if (!FillTEditBuffer(connection, 0, *edit, 0, false))
+    // A new invoice buffer; its receivables account is chosen below, or by the form when the company has
+    // none yet.
+    edit->recMode = 0;
+    edit->newT = std::make_shared<TransType>();
+    if (!edit->newT->SetTotTargets(0))
         return nullptr;
+    edit->oldT = std::make_shared<TransType>(*edit->newT);
     TransType& t = *edit->newT;
     t.transNum = 0;
     t.firstTarg = 0;

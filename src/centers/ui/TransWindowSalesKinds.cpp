@@ -15,6 +15,13 @@
 #include "sales/SalesGrid.h"
 #include "sales/SalesTax.h"
 #include "store/Context.h"
+#include "timejobs/EstimateCalc.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateTables.h"
+#include "prefs/Prefs.h"
+#include "transactions/TransEdit.h"
+#include "core/AlertService.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 
@@ -68,10 +75,56 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
         timeCosts_ = b;
         connect(b, &QToolButton::clicked, this, [this] { showTimeExpense(); });
     }
+    if (kind.kind == TransKind::Estimate) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Create Invoice"));
+        b->setObjectName(QStringLiteral("createInvoice"));
+        b->setFocusPolicy(Qt::NoFocus);
+        bar()->insertWidget(bar()->count() - 1, b);
+        createInvoice_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { createInvoice(); });
+    }
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         updateStamp();
         updatePaymentsButton();
     });
+}
+
+bool SalesTransWindow::isProgressEnabled() const {
+    const TEditType* edit = shownEdit();
+    const Prefs* prefs = PrefGetPref();
+    store::TFCoreDataAccess* c = model().connection().get();
+    return kind().kind == TransKind::Invoice && edit && edit->newT && c && prefs &&
+           prefs->isProgressInvoiceActive() && IsProgressInvoice(*c, *edit->newT);
+}
+
+void SalesTransWindow::createInvoice() {
+    if (model().isFormDirty()) {
+        AlertRequest request;
+        request.style = AlertRequest::Style::Warning;
+        request.message = QStringLiteral("The changes to this transaction must be recorded before continuing.");
+        request.informativeText = QStringLiteral("Do you want to record your changes now?");
+        request.hasInformativeText = true;
+        request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+        request.escapeButton = 2;
+        request.sheetParent = window();
+        if (TFAlertPresenter().present(request).button != 1 || !doSaveAndSelect())
+            return;
+    }
+    createInvoiceFromEstimate();
+}
+
+void SalesTransWindow::createInvoiceFromEstimate() {
+    store::TFCoreDataAccess* c = model().connection().get();
+    const TEditType* shown = shownEdit();
+    const uint32_t recNum = shown && shown->newT ? shown->newT->readRecNum : 0;
+    if (!c || recNum == 0)
+        return;
+    TEditType estimate;
+    estimate.view = 24;
+    if (!FillTEditBuffer(*c, recNum, estimate, 1, false) || !estimate.newT)
+        return;
+    Est2InvCreate(*c, *estimate.newT);
 }
 
 bool SalesTransWindow::isTimeCostsEnabled() const {
@@ -154,7 +207,12 @@ void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {
         return;
     switch (followUp) {
     case SegmentFollowUp::RecalcAndTaxPrint:
-        RecalcInvoice(*edit, nullptr);
+        if (kind().kind == TransKind::Estimate) {
+            RecalcEstimate(*edit, nullptr);
+            EstimateRecalcShown(*edit, EstimateGridOf(formWin()));
+        } else {
+            RecalcInvoice(*edit, nullptr);
+        }
         SetTaxTargsPrintStatus(*edit->newT);
         break;
     case SegmentFollowUp::ClosePO:

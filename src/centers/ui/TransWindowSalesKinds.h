@@ -28,6 +28,13 @@ public:
     QAbstractButton* timeCostsButton() const { return timeCosts_; }
     bool isTimeCostsEnabled() const;
     void showTimeExpense();
+    // The invoice was made from an estimate while progress invoicing is on.
+    bool isProgressEnabled() const;
+    // Create Invoice (estimates): a changed estimate is recorded first, then the invoice is made from the
+    // estimate as stored.
+    QAbstractButton* createInvoiceButton() const { return createInvoice_; }
+    void createInvoice();
+    void createInvoiceFromEstimate();
 
 protected:
     void restarted() override;
@@ -41,6 +48,7 @@ protected:
 private:
     QAbstractButton* payments_ = nullptr;
     QAbstractButton* timeCosts_ = nullptr;
+    QAbstractButton* createInvoice_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {

@@ -1,0 +1,387 @@
+// The estimate window on a company file, started as the program starts and opened by Customers ▸ Create
+// Estimates: a job, an item with quantity, rate and markup typed by keys and a sales-tax item in the
+// footer are recorded (sqlite3 then reads an estimate that posts nothing and balances); Create Invoice on a
+// changed estimate records it first and opens an invoice holding its lines at the marked-up rate, and
+// with progress invoicing on a half invoice saved is linked to the estimate's lines.
+
+#include "support/Screenshot.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowSalesKinds.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ui/FormsBase.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "timejobs/EstimateCalc.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateTables.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using centers::SalesTransWindow;
+using centers::TransKind;
+using centers::TransWindowController;
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+BalType percent(int64_t hundredths) {
+    return QntyCreate(kBalPositive, uint32_t(hundredths / 100), uint32_t(hundredths % 100) * 1000, true);
+}
+
+// Sheets that invoice a percentage of every line.
+class HalfSheets : public ProgressInvoiceSheets {
+public:
+    uint32_t availableEstimate(int16_t) override { return 0; }
+    bool transferOptions(const TransType&, int16_t& choice, BalType& percentage, bool) override {
+        ++asked;
+        choice = 1;
+        percentage = BalCreate(kBalPositive, 50, 0);
+        return true;
+    }
+    bool itemSelection(TransType&, int16_t, int16_t) override { return false; }
+    int asked = 0;
+};
+
+class EstimateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) {
+            return folder.filePath(QStringLiteral("Harbour.tf2012"));
+        };
+        ASSERT_TRUE(
+            TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+        turn();
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(doc);
+        PrefGetPref()->setSalesTaxEnabled(true);
+        PrefGetPref()->setIsEstimatingActive(true);
+        income = addAccount("Design Income", 10);
+        const int16_t agency = addName("State Revenue", 1);
+        Name cafe(0);
+        cafe.name = QStringLiteral("Harbour Cafe");
+        cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"), QStringLiteral("Port Town"),
+                     QString(), QString()};
+        cafe.taxable = true;
+        customer = write(gpNameList(), cafe);
+        Name job(0);
+        job.name = QStringLiteral("Kitchen");
+        job.parent = customer;
+        job.subLevel = 1;
+        job.addr = cafe.addr;
+        kitchen = write(gpNameList(), job);
+        design = addItem("Design", kItemTypeService, money(10000), income, true);
+        addItem("State Tax", kItemTypeSalesTax, percent(400), 0, false, agency);
+        ASSERT_TRUE(income > 0 && customer > 0 && kitchen > 0 && design > 0);
+    }
+    void TearDown() override {
+        SetProgressInvoiceSheets(nullptr);
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+
+    template <class Record>
+    int16_t write(EdListType* list, const Record& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, 0, 0, record);
+        if (!c->endTransaction(rec > 0))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    int16_t addAccount(const char* name, int16_t type) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        return write(gpAccntList(), a);
+    }
+    int16_t addName(const char* name, int16_t type) {
+        Name n(type);
+        n.name = QString::fromLatin1(name);
+        return write(gpNameList(), n);
+    }
+    int16_t addItem(const char* name, int16_t type, BalType price, int16_t accnt, bool taxable,
+                    int16_t taxAgency = 0) {
+        Item i;
+        i.name = QString::fromLatin1(name);
+        i.desc = QStringLiteral("%1 work").arg(i.name);
+        i.type = type;
+        i.salesPrice = RecordAmounts::make(price);
+        i.postAccnt = accnt;
+        i.taxable = taxable;
+        i.taxAgency = taxAgency;
+        return write(gpItemList(), i);
+    }
+
+    QLineEdit* line(FormObj* object) const {
+        if (!object || !object->viewer())
+            return nullptr;
+        if (auto* l = qobject_cast<QLineEdit*>(object->viewer()))
+            return l;
+        return object->viewer()->findChild<QLineEdit*>();
+    }
+    QLineEdit* field(int16_t id) const { return form ? line(FormWinGetObj(form, id)) : nullptr; }
+    PeloraTable* grid() const { return EstimateGridOf(form); }
+    TEditType* edit() const { return form ? static_cast<TEditType*>(FormWinGetRefCon(form)) : nullptr; }
+    void typeField(int16_t id, const QString& text) {
+        QLineEdit* l = field(id);
+        ASSERT_NE(l, nullptr) << id;
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    void typeCell(int16_t column, const QString& text) {
+        QLineEdit* l = line(TableGetObj(grid(), GetFieldIndex(grid(), column)));
+        ASSERT_NE(l, nullptr) << column;
+        ASSERT_TRUE(l->isVisible()) << column;
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    void enterRow(int row) {
+        PeloraTable* t = grid();
+        ASSERT_NE(t, nullptr);
+        if (t->textRow == -1) {
+            QLineEdit* last = field(447);
+            ASSERT_NE(last, nullptr);
+            QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+            QTest::keyClick(last, Qt::Key_Tab);
+            turn();
+        }
+        for (int i = 0; i < 16 && t->textRow != row; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab);
+            turn();
+        }
+        ASSERT_EQ(t->textRow, row);
+    }
+    void chooseTax(const QString& name) {
+        QLineEdit* l = line(TableGetFtrFieldObj(grid(), EstimateFooter::kTaxItem));
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, name);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    // Saves; the question whether to keep the tax item with the name is answered No.
+    void clickSave(FormWinType* on) {
+        alerts.answer(2);
+        FormObj* o = FormWinGetObj(on, centers::kTransFormSaveButtonID);
+        auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+        alerts.responses.clear();
+        if (!alerts.shown.isEmpty() && alerts.shown[0].message == QStringLiteral("Name information changed"))
+            alerts.shown.removeFirst();
+    }
+    void clickButton(int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    void failShownAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {folder.filePath(QStringLiteral("Harbour.tf2012")), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Customers ▸ Create Estimates, the job, 2 of Design at 100.00 marked up 15 % and the state tax.
+    SalesTransWindow* typeEstimate() {
+        EXPECT_TRUE(DoMenuCommand(804, nullptr));
+        turn();
+        auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+        if (!w)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        form = w->formWin();
+        typeField(403, QStringLiteral("Harbour Cafe:Kitchen"));
+        enterRow(0);
+        typeCell(EstimateColumn::kItem, QStringLiteral("Design"));
+        typeCell(EstimateColumn::kQuantity, QStringLiteral("2"));
+        typeCell(EstimateColumn::kRate, QStringLiteral("100.00"));
+        typeCell(EstimateColumn::kMarkup, QStringLiteral("15%"));
+        chooseTax(QStringLiteral("State Tax"));
+        return w;
+    }
+
+    QTemporaryDir folder;
+    program::Program program;
+    ScriptedAlertPresenter alerts;
+    TFCompanyFileDoc* doc = nullptr;
+    FormWinType* form = nullptr;
+    int16_t income = 0, customer = 0, kitchen = 0, design = 0;
+};
+
+TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    const TransType& t = *edit()->newT;
+    EXPECT_EQ(t.targs[1].nomTotal, money(-20000));
+    EXPECT_EQ(t.targs[1].amount, money(-23000)) << "200.00 marked up 15 %";
+    EXPECT_EQ(t.targs[0].amount, money(23920)) << "230.00 and 4 % tax";
+    failShownAlerts();
+    clickSave(form);
+    failShownAlerts();
+
+    // As sqlite3 reads the file: the source line on the estimates account, every line an estimate line
+    // that posts nothing, the lines summing to zero, and no posting account touched.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZSPECIAL FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                                    "WHERE t.ZISSOURCE = 1;")),
+              QStringLiteral("14"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), SUM(ZNOPOST), SUM(ZISESTIMATE) FROM ZTARGS;")),
+              QStringLiteral("3|3|3"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ROUND(SUM(ZAMOUNT), 2) FROM ZTARGS;")), QStringLiteral("0.0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZACCOUNTS WHERE ZSPECIAL <> 14 AND "
+                                    "ROUND(ZENDINGBAL, 2) <> 0;")),
+              QStringLiteral("0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT n.ZESTIMATERECNUM = m.ZRECNUM, n.ZESTIMATETOTAL FROM ZNAMES n, "
+                                    "ZMASTERS m WHERE n.ZRECNUM = %1;")
+                         .arg(kitchen)),
+              QStringLiteral("1|239.20$"));
+
+    // A changed estimate is recorded first (the record question answered OK); without progress invoicing
+    // the invoice holds the lines at the marked-up rate.
+    clickButton(55);
+    typeField(410, QStringLiteral("E-7"));
+    ASSERT_TRUE(w->createInvoiceButton());
+    alerts.answer(1); // record the changes
+    alerts.answer(1); // save them
+    alerts.answer(2); // not with the name
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    ASSERT_GE(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message,
+              QStringLiteral("The changes to this transaction must be recorded before continuing."));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZDOCUMENT FROM ZTARGS WHERE ZISSOURCE = 1;")), QStringLiteral("E-7"));
+    EXPECT_EQ(alerts.shown.back().message, QStringLiteral("Everything on the estimate was copied to this invoice."));
+    alerts.shown.clear();
+    auto* invoice = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
+    ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
+    const TransType& i = *invoiceEdit->newT;
+    ASSERT_GE(i.lastTarg, 1);
+    EXPECT_EQ(i.targs[1].item, design);
+    EXPECT_EQ(i.targs[1].unitPrice, money(11500));
+    EXPECT_EQ(i.targs[1].amount, money(-23000));
+    EXPECT_EQ(i.targs[0].name, kitchen);
+    EXPECT_FALSE(i.targs[1].itemFromEst);
+    EXPECT_EQ(TargWorkLong(i.targs[1]), 0);
+    EXPECT_FALSE(invoice->isProgressEnabled());
+}
+
+TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    HalfSheets sheets;
+    SetProgressInvoiceSheets(&sheets);
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form);
+    clickSave(form);
+    failShownAlerts();
+    clickButton(55);
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(sheets.asked, 1);
+    failShownAlerts();
+    auto* invoice = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
+    ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
+    EXPECT_EQ(invoiceEdit->newT->targs[1].amount, money(-11500)) << "half of 230.00";
+    EXPECT_TRUE(invoiceEdit->newT->targs[1].itemFromEst);
+    EXPECT_TRUE(invoice->isProgressEnabled());
+    clickSave(invoice->formWin());
+    failShownAlerts();
+
+    // The links from the estimate's lines (first side) to the invoice's: by quantity and amount for the
+    // service line, by amount for the tax line.
+    const QString estimate = sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS ORDER BY ZRECNUM LIMIT 1;"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTYPE, COUNT(*) FROM ZLINKS WHERE ZMONE = %1 GROUP BY ZTYPE;")
+                         .arg(estimate)),
+              QStringLiteral("18|1\n19|2"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZMTWO = %1;").arg(estimate)),
+              QStringLiteral("3"));
+    // The stored invoice, shown again, is still the estimate's.
+    form = invoice->formWin();
+    clickButton(55);
+    EXPECT_TRUE(invoice->isProgressEnabled());
+}
+
+TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
+}
+
+} // namespace
