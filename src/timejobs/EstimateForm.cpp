@@ -164,7 +164,8 @@ Bound customField(int slot) {
                 return FODataBinder::locatedBinder<TransType, QString>(
                     [slot](TransType& t) -> QString* {
                         EdListType* list = EdListTypeToList(kNamesListID);
-                        const int16_t d = list ? list->GetCustomFieldTrueIndex(int16_t(slot), 1) : int16_t(-1);
+                        const int16_t d =
+                            list ? list->GetCustomFieldTrueIndex(int16_t(slot), 1) : int16_t(-1);
                         return d >= 0 && d < 15 ? &t.custFieldData[size_t(d)] : nullptr;
                     },
                     QStringLiteral("offsets[%1]").arg(slot), 31);
@@ -200,8 +201,8 @@ std::vector<Bound> binders() {
         b.push_back(customField(slot));
     b.push_back(header(kTemplatePickObj, 32, &Master::template_, "m.template"));
     b.push_back({Obj::kTaxable, 6, [] {
-                     return FODataBinder::dataBinderWithData<TransType, bool>(&TransType::nameTaxable,
-                                                                              QStringLiteral("nameIsTaxable"));
+                     return FODataBinder::dataBinderWithData<TransType, bool>(
+                         &TransType::nameTaxable, QStringLiteral("nameIsTaxable"));
                  }});
     return b;
 }
@@ -274,8 +275,8 @@ void setSourceAccount(TEditType& edit) {
 void setUpTax(FormWinType* form, TEditType& edit) {
     PeloraTable* grid = EstimateGridOf(form);
     const Prefs* prefs = PrefGetPref();
-    const bool applies = edit.newT && (edit.newT->taxItem != 0 || (prefs && prefs->salesTaxEnabled() &&
-                                                                   !edit.newT->targs[0].isFinChrg));
+    const bool applies = edit.newT && (edit.newT->taxItem != 0 ||
+                                       (prefs && prefs->salesTaxEnabled() && !edit.newT->targs[0].isFinChrg));
     showObj(form, Obj::kTaxable, applies);
     if (!grid)
         return;
@@ -614,7 +615,8 @@ FormWord EstimateProc(FormWinType* form, int16_t message, FormObj*, int16_t id, 
 
 FormWinType* EditEstimate(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {
     if (!delegate) {
-        TransServices().showTransactionWindow(kEstimateView, std::make_shared<TEditType>(edit), masterRecNum, 0);
+        TransServices().showTransactionWindow(kEstimateView, std::make_shared<TEditType>(edit), masterRecNum,
+                                              0);
         return nullptr;
     }
     if (!edit.connection)
@@ -622,8 +624,9 @@ FormWinType* EditEstimate(TEditType& edit, uint32_t masterRecNum, FormsDelegate*
     edit.view = kEstimateView;
     if (!edit.formStyle || edit.formStyle->mStyleType != kEstimateStyleKind) {
         FormStyle* made = StyleNew(kEstimateStyleKind);
-        edit.formStyle = made ? std::shared_ptr<FormStyle>(made, [](FormStyle* s) { StyleDelete(s, kEstimateStyleKind); })
-                              : nullptr;
+        edit.formStyle =
+            made ? std::shared_ptr<FormStyle>(made, [](FormStyle* s) { StyleDelete(s, kEstimateStyleKind); })
+                 : nullptr;
     }
     edit.restartRecNum = masterRecNum;
     return FormWinMultiPosCreate(delegate, kEstimateFormID, kEstimateFormID, EstimateProc,

@@ -23,8 +23,8 @@ inline constexpr int16_t kEstimateGridObj = 420;
 // built inside the delegate's window on the buffer, showing the estimate masterRecNum (0: a new one).
 FormWinType* EditEstimate(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate);
 
-FormWord EstimateProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1, FormWord d2,
-                      FormWord d3);
+FormWord EstimateProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                      FormWord d2, FormWord d3);
 
 // Records the estimate in the buffer inside one store transaction: 0 when it was recorded (the record
 // sound played when it had changes), 3 when it was refused or not stored (the form keeps the entries).

@@ -563,6 +563,10 @@ public:
             return std::nullopt;
         return estimate.modTime;
     }
+    bool isProgressInvoice(const TransType& invoice) const override {
+        store::TFCoreDataAccess* c = openConnection();
+        return c && IsProgressInvoice(*c, invoice);
+    }
     bool estimateChangedSince(int16_t customer, int32_t modTime) const override {
         const Name* name = SalesLists().name(customer);
         const std::optional<int32_t> now = name ? estimateModTime(name->estimateRecNum) : std::nullopt;

@@ -73,8 +73,9 @@ private:
 // The rate as shown while the markup column is hidden: what the customer pays per unit.
 BalType shownRate(const Target& t, bool markupShown) {
     const int16_t kind = SalesItemType(t.item);
-    const bool priced = kind == kItemTypeService || kind == kItemTypeInventory || kind == kItemTypeNonInventory ||
-                        kind == kItemTypeOtherCharge || kind == kItemTypeDiscount || kind == kItemTypeSalesTax;
+    const bool priced = kind == kItemTypeService || kind == kItemTypeInventory ||
+                        kind == kItemTypeNonInventory || kind == kItemTypeOtherCharge ||
+                        kind == kItemTypeDiscount || kind == kItemTypeSalesTax;
     const bool marked = !t.markup.IsEmpty() && !IsZero(t.markup);
     if (markupShown || !priced || !marked)
         return t.unitPrice;
@@ -226,7 +227,8 @@ void cellChanged(TEditType& edit, PeloraTable* table, FormWord row, int16_t colu
 
 void storeRow(TEditType& edit, PeloraTable* table, int16_t line, const EstimateTableRow& r) {
     Target& t = edit.newT->targs[size_t(line)];
-    const bool figures = !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
+    const bool figures =
+        !(r.qnty == t.quantity) || !(r.apprUnitPrice == t.unitPrice) || !(r.markup == t.markup);
     const bool group = SalesItemType(t.item) == kItemTypeGroup;
     TableGridView grid(table, edit);
     if (group) {
@@ -384,7 +386,8 @@ FormWord EstTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, 
                                                                               QStringLiteral("taxItem"))});
         b.push_back({12, FODataBinder::dataBinderWithData<TransType, BalType>(&TransType::taxTotal,
                                                                               QStringLiteral("taxTotal"))});
-        b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::nomTotal, QStringLiteral("nomTotal"))});
+        b.push_back(
+            {12, FODataBinder::sourceLineBinder(&TargetFields::nomTotal, QStringLiteral("nomTotal"))});
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::markup, QStringLiteral("markup"))});
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::amount, QStringLiteral("amount"))});
         return TableInitFooter(table, data, int16_t(p), b);

@@ -21,6 +21,7 @@
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateRules.h"
+#include "timejobs/EstimateStyle.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
@@ -319,6 +320,7 @@ void TEJModuleStart() {
     TMNotifyInitialize();
     TimeActivityInitMod();
     BillableWindowInitMod();
+    StyleProcRegister(EstimateStyleProc, 5);
     SalesHooks().validateEstimate = ValidateEstimate;
     SalesHooks().editEstimate = [](TEditType& edit, uint32_t masterRecNum) -> TFWindowRef {
         EditEstimate(edit, masterRecNum, nullptr);

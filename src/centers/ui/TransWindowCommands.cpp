@@ -28,9 +28,9 @@
 #include "kit/CompanyWindowArea.h"
 #include "lists/EdListItems.h"
 #include "sales/InvoiceTables.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateTables.h"
-#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecordConvert.h"
 

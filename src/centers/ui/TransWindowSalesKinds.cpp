@@ -5,9 +5,11 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "centers/TransWindowExtensions.h"
+#include "core/AlertService.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "prefs/Prefs.h"
 #include "purchases/POStatus.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
@@ -19,9 +21,7 @@
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateTables.h"
-#include "prefs/Prefs.h"
 #include "transactions/TransEdit.h"
-#include "core/AlertService.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 
@@ -102,7 +102,8 @@ void SalesTransWindow::createInvoice() {
     if (model().isFormDirty()) {
         AlertRequest request;
         request.style = AlertRequest::Style::Warning;
-        request.message = QStringLiteral("The changes to this transaction must be recorded before continuing.");
+        request.message =
+            QStringLiteral("The changes to this transaction must be recorded before continuing.");
         request.informativeText = QStringLiteral("Do you want to record your changes now?");
         request.hasInformativeText = true;
         request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};

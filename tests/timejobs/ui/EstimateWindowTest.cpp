@@ -4,6 +4,7 @@
 // changed estimate records it first and opens an invoice holding its lines at the marked-up rate, and
 // with progress invoicing on a half invoice saved is linked to the estimate's lines.
 
+#include "support/PdfPanel.h"
 #include "support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -29,6 +30,8 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
+#include "printing/ui/MultipleFormsWindow.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
@@ -41,10 +44,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -108,8 +113,8 @@ protected:
         const int16_t agency = addName("State Revenue", 1);
         Name cafe(0);
         cafe.name = QStringLiteral("Harbour Cafe");
-        cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"), QStringLiteral("Port Town"),
-                     QString(), QString()};
+        cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"),
+                     QStringLiteral("Port Town"), QString(), QString()};
         cafe.taxable = true;
         customer = write(gpNameList(), cafe);
         Name job(0);
@@ -256,7 +261,8 @@ protected:
     SalesTransWindow* typeEstimate() {
         EXPECT_TRUE(DoMenuCommand(804, nullptr));
         turn();
-        auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+        auto* w =
+            dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
         if (!w)
             return nullptr;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
@@ -319,10 +325,13 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     ASSERT_GE(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].message,
               QStringLiteral("The changes to this transaction must be recorded before continuing."));
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZDOCUMENT FROM ZTARGS WHERE ZISSOURCE = 1;")), QStringLiteral("E-7"));
-    EXPECT_EQ(alerts.shown.back().message, QStringLiteral("Everything on the estimate was copied to this invoice."));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZDOCUMENT FROM ZTARGS WHERE ZISSOURCE = 1;")),
+              QStringLiteral("E-7"));
+    EXPECT_EQ(alerts.shown.back().message,
+              QStringLiteral("Everything on the estimate was copied to this invoice."));
     alerts.shown.clear();
-    auto* invoice = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
     ASSERT_TRUE(invoice);
     auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
     ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
@@ -350,7 +359,8 @@ TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
     turn();
     EXPECT_EQ(sheets.asked, 1);
     failShownAlerts();
-    auto* invoice = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
     ASSERT_TRUE(invoice);
     auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
     ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
@@ -374,6 +384,48 @@ TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
     EXPECT_TRUE(invoice->isProgressEnabled());
 }
 
+// File > Print Forms > Estimates prints the estimate marked to be printed on the estimate's layout: its
+// title, customer, line at the price the customer pays and total, read back from the PDF.
+TEST_F(EstimateWindowTest, AnEstimatePrintsOnItsOwnLayout) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    edit()->newT->targs[0].toPrint = true;
+    clickSave(form);
+    failShownAlerts();
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("estimates.pdf"));
+    SetPrintPanel(&panel);
+    ASSERT_TRUE(DoMenuCommand(855, nullptr));
+    turn();
+    PrintMultipleFormTypesWindow* list = PrintMultipleFormTypesWindow::openWindow();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->kindPopup()->currentText(), QStringLiteral("Estimates"));
+    ASSERT_EQ(list->table()->rowCount(), 1);
+    QTest::mouseClick(list->okButton(), Qt::LeftButton);
+    turn();
+    SetPrintPanel(nullptr);
+    ASSERT_EQ(panel.runs, 1);
+    alerts.shown.removeIf(
+        [](const AlertRequest& a) { return a.message == QStringLiteral("Name information changed"); });
+    failShownAlerts();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"Estimate", "Harbour Cafe", "Design work", "115.00", "230.00", "239.20"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Markup"))) << "markup and item total are not printed";
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                     QStringLiteral("-singlefile"), panel.path,
+                                     dir + QStringLiteral("/estimate-print")}),
+                  0);
+    }
+}
+
 TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
     SalesTransWindow* w = typeEstimate();
     ASSERT_TRUE(w && form);
@@ -381,7 +433,8 @@ TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
 }
 
 } // namespace
