@@ -362,10 +362,15 @@ FormWord load(FormWinType* form, TEditType& edit) {
         read.nomTotal = now.nomTotal;
         edit.oldT->taxTotal = edit.newT->taxTotal;
     }
+    if (edit.formStyle)
+        edit.formStyle->m_Create(form);
     setProjectTrack(form);
     setUpTax(form, edit);
     setTitle(form, edit);
     if (PeloraTable* grid = EstimateGridOf(form)) {
+        // The grid starts hidden: showing it shows its footer with it.
+        TableShow(grid);
+        FormWinShowObj(form, kEstimateGridObj);
         TableReinit(grid);
         EstimateRecalcShown(edit, grid);
     }
@@ -557,6 +562,8 @@ void EstimateStyleDidChange(FormWinType* form, TEditType& edit, int32_t template
         edit.formStyle->mLoaded = false;
     if (!form)
         return;
+    if (edit.formStyle)
+        edit.formStyle->m_Create(form);
     setProjectTrack(form);
     setSourceAccount(edit);
     refreshRange(form, Obj::kShipTo, int16_t(Obj::kShipTo + 5), 1);

@@ -1,10 +1,14 @@
 #include "timejobs/EstimateStyle.h"
 
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
+#include "forms/FormWin.h"
 #include "printing/PrintGeneric.h"
 #include "printing/PrintModule.h"
 #include "records/CustomStyle.h"
 #include "sales/SalesStyles.h"
+#include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateForm.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -247,6 +251,39 @@ void EstimateStyle::m_StyleToCustomStyle(CustomStyle& r, const QString& name) co
     r.estMarkupWidth = RecordAmounts::make(markup.width);
     r.estItemTotalTitle = cost.title;
     r.estMarkupTitle = markup.title;
+}
+
+FormWord EstimateStyle::m_Create(FormWinType* form) {
+    const FormWord answer = FormStyle::m_Create(form);
+    PeloraTable* grid = EstimateGridOf(form);
+    if (grid) {
+        // Without the markup column the rate is what the customer pays: its title is the plain rate's.
+        if (!field(EstimateStyleField::kMarkup).screen) {
+            const QString title = field(StyleField::kRate).title;
+            const QString ours =
+                GetIndNSString(kEstimateTitles, uint16_t(entry(StyleField::kRate).titleIndex()));
+            TableSetColumnTitle(grid, EstimateColumn::kRate,
+                                title == ours ? m_GetBaseDefaultString(StyleField::kRate) : title);
+            if (field(StyleField::kRate).screen)
+                TableShowColumn(grid, EstimateColumn::kRate);
+        }
+        const bool totals = field(StyleField::kTotal).screen != 0;
+        for (int16_t id : {6, 7, 9, 11}) {
+            if (totals)
+                TableFtrShow(grid, id);
+            else
+                TableFtrHide(grid, id);
+        }
+        for (int16_t id : {8, 10})
+            TableFtrHide(grid, id);
+        if (totals && !field(StyleField::kTotal).title.trimmed().isEmpty())
+            TableSetFtrFieldTitle(grid, 6, field(StyleField::kTotal).title);
+        TableFtrShow(grid, 0);
+        TableFtrShow(grid, 1);
+    }
+    if (field(StyleField::kTitle).screen && FormWinValidObjID(form, kEstimateTitleObj))
+        FormWinSetObjTitle(form, kEstimateTitleObj, field(StyleField::kTitle).title);
+    return answer;
 }
 
 void EstimateStyle::synchronizeFields(int f) {

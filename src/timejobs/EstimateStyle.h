@@ -16,6 +16,8 @@ public:
     void m_GetDefaults() override;
     void m_CustomStyleToStyle(const CustomStyle& record) override;
     void m_StyleToCustomStyle(CustomStyle& record, const QString& name) const override;
+    // The form takes the style: the columns and their titles, the totals block and the title.
+    FormWord m_Create(FormWinType* form) override;
     QString GetLabelString(const PrctLine& label, int styleField) const override;
     std::vector<PrctLine> ReadPrintResource() const override;
     bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,

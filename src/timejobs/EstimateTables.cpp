@@ -390,7 +390,11 @@ FormWord EstTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, 
             {12, FODataBinder::sourceLineBinder(&TargetFields::nomTotal, QStringLiteral("nomTotal"))});
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::markup, QStringLiteral("markup"))});
         b.push_back({12, FODataBinder::sourceLineBinder(&TargetFields::amount, QStringLiteral("amount"))});
-        return TableInitFooter(table, data, int16_t(p), b);
+        const int16_t failed = TableInitFooter(table, data, int16_t(p), b);
+        // The tax total is a credit like the lines: shown negated.
+        if (failed == 0)
+            TableSetFtrFieldFormat(table, EstimateFooter::kTaxTotal, 4);
+        return failed;
     }
     case TableMsg::kValidateChoice: {
         if (!trans || FormLo16(p) != EstimateFooter::kTaxItem)

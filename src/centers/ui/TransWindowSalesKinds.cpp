@@ -163,7 +163,8 @@ void SalesTransWindow::checkUnbilledExpenses() {
 
 QString SalesTransWindow::statusStamp() const {
     TEditType* edit = shownEdit();
-    if (!edit)
+    // An estimate never posts: it is not pending.
+    if (!edit || kind().kind == TransKind::Estimate)
         return {};
     std::optional<QString> stamp;
     if (kind().kind == TransKind::PurchaseOrder)

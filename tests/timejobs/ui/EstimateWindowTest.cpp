@@ -244,6 +244,11 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
         turn();
+        // Leaving the new form's empty tax item notes that it has none.
+        alerts.shown.removeIf([](const AlertRequest& a) {
+            return a.informativeText ==
+                   QStringLiteral("Choose a sales tax item for this transaction in the Tax field.");
+        });
     }
     void failShownAlerts() {
         for (const AlertRequest& shown : alerts.shown)
