@@ -27,6 +27,7 @@
 #include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/EstimateCalc.h"
+#include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateTables.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/KeptEdit.h"
@@ -58,6 +59,7 @@ constexpr int16_t kBillTo = 415;
 constexpr int16_t kClassLabel = 423;
 constexpr int16_t kClass = 424;
 constexpr int16_t kTaxable = 425;
+constexpr int16_t kCreateInvoice = 421;
 constexpr int16_t kFirstCustom = 427;
 constexpr int16_t kTerms = 443;
 constexpr int16_t kDueDate = 445;
@@ -478,7 +480,38 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
     return 0;
 }
 
-FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2) {
+// The form's Create Invoice: a changed estimate is first recorded (or its changes dropped, the invoice
+// then made from the estimate as stored); 254 when an invoice was made.
+FormWord createInvoice(FormWinType* form, TEditType& edit, FormWord d3) {
+    if (!edit.connection)
+        return 0;
+    store::TFCoreDataAccess& connection = *edit.connection;
+    if (InvoiceFormIsDirty(edit)) {
+        int16_t answer = 0;
+        {
+            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+            answer = TEditOkToEdit(connection, edit, true, d3 != 0, FormWinGetWindow(form));
+        }
+        if (answer == 2)
+            return 0;
+        if (answer == 0) {
+            FormWinRestart(form, -1);
+        } else if (EstimateSaveAnswer(edit) != 0) {
+            return 0;
+        }
+    }
+    const uint32_t recNum = edit.newT ? edit.newT->readRecNum : 0;
+    if (recNum == 0)
+        return 0;
+    TEditType stored;
+    stored.view = kEstimateView;
+    if (!FillTEditBuffer(connection, recNum, stored, 1, false) || !stored.newT)
+        return 0;
+    return Est2InvCreate(connection, *stored.newT) ? 254 : 0;
+}
+
+FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2,
+                  FormWord d3) {
     switch (message) {
     case kFWInit:
         FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
@@ -502,6 +535,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
             fieldLeft(form, edit, id);
         return 0;
     case kFMObjCommand:
+        if (id == Obj::kCreateInvoice)
+            return createInvoice(form, edit, d3);
         if (id == Obj::kTaxable) {
             RecalcEstimate(edit, nullptr);
             SetTaxTargsPrintStatus(*edit.newT);
@@ -604,7 +639,7 @@ int16_t EstimateSaveAnswer(TEditType& edit) {
 }
 
 FormWord EstimateProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
-                      FormWord) {
+                      FormWord d3) {
     if (message == kFMClose)
         return 0;
     TEditType* edit = editOf(form);
@@ -617,7 +652,7 @@ FormWord EstimateProc(FormWinType* form, int16_t message, FormObj*, int16_t id, 
     }
     if (!edit)
         return 0;
-    return dispatch(form, *edit, message, id, d1, d2);
+    return dispatch(form, *edit, message, id, d1, d2, d3);
 }
 
 FormWinType* EditEstimate(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {

@@ -296,9 +296,9 @@ int32_t EstimateMapKey(int32_t key) {
     const Prefs* prefs = PrefGetPref();
     if (prefs && prefs->crIsTab())
         return key;
-    if (key == 13)
-        return 0xF701;
-    if (key == 0x1005)
-        return 0xF700;
+    if (key == FormKey::kReturn)
+        return FormKey::kDownArrow;
+    if (key == FormKey::kBackReturn)
+        return FormKey::kUpArrow;
     return key;
 }

@@ -360,6 +360,11 @@ FormWord EstimateTableProc(TEditType& edit, PeloraTable* table, int16_t message,
         return validRow(*trans, p) ? EstimateCellFormat(edit, lineOf(p), int16_t(q)) : 0;
     case TableMsg::kDeleteRows:
         return deleteRows(edit, table, p, q);
+    case TableMsg::kKey:
+        // Return moves down a row and the backward Return up, unless Return is to act as Tab.
+        if (auto* const* key = reinterpret_cast<FormKeyRecord* const*>(q); key && *key)
+            (*key)->key = uint16_t(EstimateMapKey((*key)->key));
+        return 0;
     case TableMsg::kRowEmpty:
         if (const EstimateTableRow* r = rowOf(q)) {
             Target t;

@@ -7,7 +7,11 @@
 #include "core/StringExt.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateGrid.h"
+#include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateRules.h"
+#include "timejobs/EstimateStyle.h"
+#include "printing/PrintModule.h"
+#include "records/CustomStyle.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransView.h"
 
@@ -344,6 +348,121 @@ TEST_F(EstimateRulesTest, TheAccountRequirementStopsOnlyWhenTheCompanyAsksForIt)
     EXPECT_EQ(shownTexts(), QStringList{GetIndNSString(2000, 31)});
     at(2).amount = money(0);
     EXPECT_TRUE(view->PreValidateTrans(edit.get(), true));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EstimateCalcTest, AnInvoiceShowsTheMarkedUpRate) {
+    struct Case {
+        const char* what;
+        BalType quantity;
+        BalType markup;
+        int64_t rate;
+    };
+    const Case cases[] = {
+        {"no markup: the rate", whole(-2), DollarType(), 10000},
+        {"no quantity: the total", QuantityType(), percent(1500), 11500},
+        {"quantity 0: nothing", qty(0), percent(1500), 0},
+        {"total / quantity", whole(-2), percent(1500), 11500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target t;
+        t.item = 1;
+        t.unitPrice = money(10000);
+        t.quantity = c.quantity;
+        t.markup = c.markup;
+        t.amount = c.quantity.IsEmpty() ? money(-11500) : money(-23000);
+        EXPECT_EQ(cents(GetRateAdjustForMarkup(t)), c.rate);
+    }
+    EXPECT_EQ(EstimateLinkTypeForItem(1), 18);
+    EXPECT_EQ(EstimateLinkTypeForItem(7), 18) << "a group";
+    EXPECT_EQ(EstimateLinkTypeForItem(3), 19) << "a discount";
+    EXPECT_EQ(EstimateLinkTypeForItem(10), 19) << "a sales-tax item";
+}
+
+class EstimateStyleTest : public EstimateCalcTest {
+protected:
+    void SetUp() override {
+        EstimateCalcTest::SetUp();
+        style.m_GetDefaults();
+    }
+    // The value printed under the line's code of the field.
+    StyleDataItem printed(const Target& t, int field) {
+        StyleDataBuffer out;
+        style.BuildFormDataToPrint(*edit, &t, int16_t(2 * field), out, 1);
+        return out.empty() ? StyleDataItem() : out.front();
+    }
+    EstimateStyle style;
+};
+
+TEST_F(EstimateStyleTest, ANewStyleShowsMarkupAndItemTotalOnScreenOnly) {
+    for (int f : {EstimateStyleField::kMarkup, EstimateStyleField::kItemTotal}) {
+        EXPECT_EQ(style.field(f).screen, 1) << f;
+        EXPECT_EQ(style.field(f).print, 0) << f;
+    }
+    EXPECT_EQ(style.field(StyleField::kShipTo).screen, 0);
+    EXPECT_EQ(style.field(StyleField::kShipTo).print, 0);
+    EXPECT_EQ(style.field(StyleField::kTitle).title, GetIndNSString(150, 1));
+    // The markup column turned off takes the item total with it, and on again.
+    style.field(EstimateStyleField::kMarkup).screen = 0;
+    style.synchronizeFields(EstimateStyleField::kMarkup);
+    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).screen, 0);
+    style.field(EstimateStyleField::kMarkup).screen = 1;
+    style.field(EstimateStyleField::kMarkup).print = 1;
+    style.synchronizeFields(EstimateStyleField::kMarkup);
+    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).screen, 1);
+    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).print, 1);
+}
+
+TEST_F(EstimateStyleTest, TheRatePrintsAsTheCustomerPaysItWhileTheMarkupDoesNot) {
+    Target t;
+    t.item = 1;
+    t.quantity = whole(-2);
+    t.unitPrice = money(10000);
+    t.markup = percent(1500);
+    t.nomTotal = money(-20000);
+    t.amount = money(-23000);
+    const auto amountOf = [](const StyleDataItem& d) {
+        const PR_VAL* v = std::get_if<PR_VAL>(&d.value);
+        return v ? *v : PR_VAL();
+    };
+    EXPECT_EQ(amountOf(printed(t, StyleField::kRate)), PeloraBalToPrintBal(money(11500), false));
+    style.field(EstimateStyleField::kMarkup).print = 1;
+    EXPECT_EQ(amountOf(printed(t, StyleField::kRate)), PeloraBalToPrintBal(money(10000), false));
+    // A sales-tax line prints no item total and no markup.
+    t.item = 10;
+    EXPECT_TRUE(amountOf(printed(t, EstimateStyleField::kItemTotal)).empty);
+    EXPECT_TRUE(amountOf(printed(t, EstimateStyleField::kMarkup)).empty);
+    // The rate's label: the plain rate title while the markup does not print and the title is the
+    // estimate's own; a title of the user's stays.
+    style.field(EstimateStyleField::kMarkup).print = 0;
+    const PrctLine label{64, 0, 0, 60, 14, 1};
+    EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), style.m_GetBaseDefaultString(StyleField::kRate));
+    style.field(StyleField::kRate).title = QStringLiteral("Price");
+    EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), QStringLiteral("Price"));
+}
+
+TEST_F(EstimateStyleTest, StoredEstimateColumnsRoundTripAndBadOnesFallBack) {
+    style.field(EstimateStyleField::kMarkup).print = 1;
+    style.field(EstimateStyleField::kMarkup).order = 5;
+    style.field(EstimateStyleField::kMarkup).title = QStringLiteral("Margin");
+    CustomStyle record;
+    style.m_StyleToCustomStyle(record, QStringLiteral("Mine"));
+    EXPECT_TRUE(record.printBits2 & (1u << 7));
+    EXPECT_EQ(record.estMarkupOrder, 5);
+    EstimateStyle back;
+    back.m_GetDefaults();
+    back.m_CustomStyleToStyle(record);
+    EXPECT_EQ(back.field(EstimateStyleField::kMarkup).title, QStringLiteral("Margin"));
+    EXPECT_EQ(back.field(EstimateStyleField::kMarkup).order, 5);
+    record.estMarkupOrder = 99;
+    record.estMarkupWidth = RecordAmounts::make(whole(500));
+    back.m_CustomStyleToStyle(record);
+    EXPECT_EQ(back.field(EstimateStyleField::kMarkup).order, 0);
+    EXPECT_EQ(Bal2Double(back.field(EstimateStyleField::kMarkup).width), 10.0);
 }
 
 } // namespace

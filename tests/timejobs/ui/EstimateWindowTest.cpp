@@ -349,6 +349,69 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     EXPECT_FALSE(i.targs[1].itemFromEst);
     EXPECT_EQ(TargWorkLong(i.targs[1]), 0);
     EXPECT_FALSE(invoice->isProgressEnabled());
+    // Saved, the plain copy is tied to nothing.
+    clickSave(invoice->formWin());
+    failShownAlerts();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("2"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")), QStringLiteral("0"));
+}
+
+// The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
+// would make, without a store write.
+TEST_F(EstimateWindowTest, AnEstimatesLinesBecomeInvoiceLines) {
+    Item discount;
+    discount.name = QStringLiteral("Loyalty");
+    discount.type = kItemTypeDiscount;
+    discount.salesPrice = RecordAmounts::make(percent(1000));
+    const int16_t loyalty = write(gpItemList(), discount);
+    Item sub;
+    sub.name = QStringLiteral("Sub");
+    sub.type = kItemTypeSubtotal;
+    const int16_t subtotal = write(gpItemList(), sub);
+    TransType estimate;
+    estimate.SetTotTargets(3);
+    estimate.targs[0].name = kitchen;
+    estimate.targs[0].view = 24;
+    const auto line = [&](int16_t k, int16_t item, BalType quantity, BalType rate, BalType markup, BalType amount) {
+        Target& t = estimate.targs[size_t(k)];
+        t.item = item;
+        t.quantity = quantity;
+        t.unitPrice = rate;
+        t.markup = markup;
+        t.amount = amount;
+        t.nextTarg = 100 + k;
+    };
+    line(1, design, QuantityType(), money(4000), percent(1000), money(-4400));
+    line(2, subtotal, QuantityType(), DollarType(), DollarType(), money(-4400));
+    line(3, loyalty, QuantityType(), percent(-1000), DollarType(), money(440));
+    PrefGetPref()->setSalesTaxEnabled(false);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    store::TFCoreDataAccess& c = doc->connection();
+    const BalType half = BalCreate(kBalPositive, 50, 0);
+
+    std::shared_ptr<TEditType> byHalf = SaveToInvoice(c, estimate, half, 1);
+    ASSERT_TRUE(byHalf && byHalf->newT && byHalf->newT->lastTarg == 3);
+    const Target& first = byHalf->newT->targs[1];
+    EXPECT_TRUE(first.quantity.IsEmpty()) << "no quantity to halve";
+    EXPECT_EQ(first.amount, money(-2200));
+    EXPECT_EQ(first.unitPrice, money(4400)) << "the marked-up rate";
+    EXPECT_EQ(TargWorkLong(first), 101);
+    const int16_t kinds[] = {first.workShort, byHalf->newT->targs[2].workShort, byHalf->newT->targs[3].workShort};
+    EXPECT_EQ(kinds[0], 18);
+    EXPECT_EQ(kinds[1], 18) << "a subtotal by quantity";
+    EXPECT_EQ(kinds[2], 19) << "a discount by amount";
+    EXPECT_TRUE(first.itemFromEst && !first.noPost && !first.isEstimate);
+
+    std::shared_ptr<TEditType> byLine = SaveToInvoice(c, estimate, half, 2);
+    ASSERT_TRUE(byLine && byLine->newT);
+    EXPECT_EQ(byLine->newT->targs[1].amount, money(-4400)) << "choice 2 ignores the percentage";
+
+    PrefGetPref()->setIsProgressInvoiceActive(false);
+    std::shared_ptr<TEditType> plain = SaveToInvoice(c, estimate, BalCreate(kBalPositive, 100, 0), 0);
+    ASSERT_TRUE(plain && plain->newT);
+    EXPECT_FALSE(plain->newT->targs[1].itemFromEst);
+    EXPECT_EQ(TargWorkLong(plain->newT->targs[1]), 0);
+    EXPECT_EQ(plain->newT->targs[0].amount, money(3960));
 }
 
 TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
