@@ -5,13 +5,13 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "core/StringExt.h"
+#include "printing/PrintModule.h"
+#include "records/CustomStyle.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateGrid.h"
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateRules.h"
 #include "timejobs/EstimateStyle.h"
-#include "printing/PrintModule.h"
-#include "records/CustomStyle.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransView.h"
 
@@ -440,7 +440,8 @@ TEST_F(EstimateStyleTest, TheRatePrintsAsTheCustomerPaysItWhileTheMarkupDoesNot)
     // estimate's own; a title of the user's stays.
     style.field(EstimateStyleField::kMarkup).print = 0;
     const PrctLine label{64, 0, 0, 60, 14, 1};
-    EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), style.m_GetBaseDefaultString(StyleField::kRate));
+    EXPECT_EQ(style.GetLabelString(label, StyleField::kRate),
+              style.m_GetBaseDefaultString(StyleField::kRate));
     style.field(StyleField::kRate).title = QStringLiteral("Price");
     EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), QStringLiteral("Price"));
 }

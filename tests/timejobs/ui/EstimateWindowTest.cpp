@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,8 @@ protected:
         cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"),
                      QStringLiteral("Port Town"), QString(), QString()};
         cafe.taxable = true;
+        cafe.tel1 = QStringLiteral("555-0100");
+        cafe.contact1 = QStringLiteral("Ann Quay");
         customer = write(gpNameList(), cafe);
         Name job(0);
         job.name = QStringLiteral("Kitchen");
@@ -372,7 +375,8 @@ TEST_F(EstimateWindowTest, AnEstimatesLinesBecomeInvoiceLines) {
     estimate.SetTotTargets(3);
     estimate.targs[0].name = kitchen;
     estimate.targs[0].view = 24;
-    const auto line = [&](int16_t k, int16_t item, BalType quantity, BalType rate, BalType markup, BalType amount) {
+    const auto line = [&](int16_t k, int16_t item, BalType quantity, BalType rate, BalType markup,
+                          BalType amount) {
         Target& t = estimate.targs[size_t(k)];
         t.item = item;
         t.quantity = quantity;
@@ -396,7 +400,8 @@ TEST_F(EstimateWindowTest, AnEstimatesLinesBecomeInvoiceLines) {
     EXPECT_EQ(first.amount, money(-2200));
     EXPECT_EQ(first.unitPrice, money(4400)) << "the marked-up rate";
     EXPECT_EQ(TargWorkLong(first), 101);
-    const int16_t kinds[] = {first.workShort, byHalf->newT->targs[2].workShort, byHalf->newT->targs[3].workShort};
+    const int16_t kinds[] = {first.workShort, byHalf->newT->targs[2].workShort,
+                             byHalf->newT->targs[3].workShort};
     EXPECT_EQ(kinds[0], 18);
     EXPECT_EQ(kinds[1], 18) << "a subtotal by quantity";
     EXPECT_EQ(kinds[2], 19) << "a discount by amount";
@@ -496,7 +501,19 @@ TEST_F(EstimateWindowTest, AnEstimatePrintsOnItsOwnLayout) {
 
 TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
     SalesTransWindow* w = typeEstimate();
-    ASSERT_TRUE(w && form);
+    ASSERT_TRUE(w && form && edit());
+    // The job's contacts come from its customer; the form's title font lives while the form does.
+    EXPECT_EQ(edit()->newT->custPhone, QStringLiteral("555-0100"));
+    EXPECT_EQ(edit()->newT->custContact, QStringLiteral("Ann Quay"));
+    EXPECT_EQ(EstimateTitleFontUsers(), 1);
+    EXPECT_TRUE(EstimateTitleFontExists());
+    const auto closeWindow = qScopeGuard([&] {
+        alerts.answer(2);
+        w->widget()->close();
+        turn();
+        EXPECT_EQ(EstimateTitleFontUsers(), 0);
+        EXPECT_FALSE(EstimateTitleFontExists());
+    });
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
