@@ -203,6 +203,12 @@ void SalesTransWindow::restarted() {
         timeCosts_->setEnabled(isTimeCostsEnabled());
 }
 
+void SalesTransWindow::updateTemplateLayout() {
+    TEditType* edit = shownEdit();
+    if (kind().kind == TransKind::Estimate && edit && edit->newT)
+        EstimateStyleDidChange(formWin(), *edit, edit->newT->template_);
+}
+
 void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {
     TEditType* edit = shownEdit();
     if (!edit)

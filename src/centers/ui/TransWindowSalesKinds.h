@@ -39,6 +39,8 @@ public:
 protected:
     void restarted() override;
     void segmentFollowUp(SegmentFollowUp followUp) override;
+    // The estimate's form follows the template chosen in the window's menu.
+    void updateTemplateLayout() override;
     void updateStamp();
     void updatePaymentsButton();
     void fieldChanged(int16_t id) override;
