@@ -21,6 +21,9 @@
 
 namespace {
 
+// The grid asks how many rows a line takes (a group's whole block).
+constexpr int16_t kRowsOfLine = 35;
+
 TransType* transOf(TEditType& edit) {
     return edit.newT && edit.newT->lastTarg >= 0 ? edit.newT.get() : nullptr;
 }
@@ -360,6 +363,8 @@ FormWord EstimateTableProc(TEditType& edit, PeloraTable* table, int16_t message,
         return validRow(*trans, p) ? EstimateCellFormat(edit, lineOf(p), int16_t(q)) : 0;
     case TableMsg::kDeleteRows:
         return deleteRows(edit, table, p, q);
+    case kRowsOfLine:
+        return validRow(*trans, p) ? EstimateNumItemLines(*trans, lineOf(p)) : 1;
     case TableMsg::kKey:
         // Return moves down a row and the backward Return up, unless Return is to act as Tab.
         if (auto* const* key = reinterpret_cast<FormKeyRecord* const*>(q); key && *key)

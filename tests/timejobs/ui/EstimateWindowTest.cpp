@@ -35,6 +35,7 @@
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/SalesLists.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
@@ -507,6 +508,32 @@ TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
     EXPECT_EQ(edit()->newT->custContact, QStringLiteral("Ann Quay"));
     EXPECT_EQ(EstimateTitleFontUsers(), 1);
     EXPECT_TRUE(EstimateTitleFontExists());
+    // A group on the next line brings its members at its quantity, and a subtotal closes the lines.
+    Item kit;
+    kit.name = QStringLiteral("Kit");
+    kit.desc = QStringLiteral("Design kit");
+    kit.type = kItemTypeGroup;
+    kit.isGroup = true;
+    kit.printSubs = true;
+    kit.subCount = 1;
+    kit.subItems[0] = design;
+    kit.groupQty[0] = QntyCreate(kBalPositive, 3, 0, false);
+    ASSERT_GT(write(gpItemList(), kit), 0);
+    Item sub;
+    sub.name = QStringLiteral("Subtotal");
+    sub.type = kItemTypeSubtotal;
+    ASSERT_GT(write(gpItemList(), sub), 0);
+    enterRow(1);
+    typeCell(EstimateColumn::kItem, QStringLiteral("Kit"));
+    const TransType& t = *edit()->newT;
+    ASSERT_GE(t.lastTarg, 4);
+    EXPECT_EQ(t.targs[3].item, design);
+    EXPECT_EQ(t.targs[3].amount, money(-30000));
+    EXPECT_EQ(t.targs[4].item, int16_t(32001));
+    w->insertSubtotalLine(QStringLiteral("Subtotal"));
+    turn();
+    failShownAlerts();
+    EXPECT_EQ(SalesItemType(t.targs[grid()->textRow + 1].item), kItemTypeSubtotal);
     const auto closeWindow = qScopeGuard([&] {
         alerts.answer(2);
         w->widget()->close();
