@@ -200,6 +200,8 @@ void takeItem(TEditType& edit, int16_t line, int16_t itemNo, const Item* item, E
     t.payMeth = 0;
     TargWorkLong(t) = 0;
     t.workShort = 0;
+    t.billedTimeLinks.clear();
+    t.billedMileageLinks.clear();
     t.isTransTax = false;
     t.isReimb = 0;
     const int16_t group = EstimateAlreadyInGroup(trans, line);

@@ -14,9 +14,12 @@
 #include "forms/TEditForms.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
+#include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
@@ -413,6 +416,12 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
         refresh(form, {Obj::kDueDate});
     } else if (id == Obj::kDueDate) {
         SalesState(edit).dueDateEdited = true;
+    } else if (id == Obj::kRep) {
+        // A rep who has left is accepted after a warning.
+        const Name* rep = t.rep != 0 ? SalesLists().name(t.rep) : nullptr;
+        if (rep && rep->type == kNameEmployee && NameEmpReleased(nullptr, t.rep))
+            WarnMsg(StringExt::stringFromParamString(GetIndNSString(2000, 655), {rep->name}));
+        edit.nameInfo[kSalesInfoRep].changed = true;
     } else if (id >= Obj::kBillTo && id < Obj::kBillTo + 5) {
         edit.nameInfo[kSalesInfoBillTo].changed = true;
     } else if (id == Obj::kShipTo && t.shipTo[0] == GetIndNSString(1000, kShipToSameAsBillTo)) {

@@ -17,6 +17,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
@@ -40,6 +41,7 @@
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateTables.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
@@ -86,10 +88,11 @@ public:
     uint32_t availableEstimate(int16_t) override { return 0; }
     bool transferOptions(const TransType&, int16_t& choice, BalType& percentage, bool) override {
         ++asked;
-        choice = 1;
-        percentage = BalCreate(kBalPositive, 50, 0);
+        choice = halve ? 1 : 0;
+        percentage = BalCreate(kBalPositive, halve ? 50 : 100, 0);
         return true;
     }
+    bool halve = true;
     bool itemSelection(TransType&, int16_t, int16_t) override { return false; }
     int asked = 0;
 };
@@ -456,6 +459,48 @@ TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
     form = invoice->formWin();
     clickButton(55);
     EXPECT_TRUE(invoice->isProgressEnabled());
+
+    // What the queries read of the links: the invoice counted once for its three links, half the
+    // estimate billed, and the other invoice line's figures as what was billed before.
+    store::TFCoreDataAccess& c = doc->connection();
+    TransType stored;
+    ASSERT_EQ(ReadTrans(c, estimate.toUInt(), stored, false), 1);
+    EXPECT_EQ(GetLinkedInvoicedAmount(c, stored), money(11960));
+    EXPECT_EQ(GetEstimateInvoicedPercent(c, stored.targs[1]), Bal2Percent(money(5000)));
+    bool over = true;
+    EXPECT_FALSE(IsEstimateFullyInvoiced(c, stored, &over));
+    EXPECT_FALSE(over);
+    BalType q, r, a;
+    GetLinkedEstimateData(c, invoiceEdit->newT->targs[1], &q, &r, &a);
+    EXPECT_EQ(a, money(-23000));
+    EXPECT_EQ(r, money(11500)) << "the estimate's marked-up rate";
+    // The whole remaining estimate once more, then the estimate is billed in full: a third invoice is
+    // only made when the user wants it.
+    sheets.halve = false;
+    std::shared_ptr<TEditType> rest;
+    ASSERT_TRUE(Est2InvCreate(c, stored, &rest));
+    ASSERT_TRUE(rest && rest->newT);
+    EXPECT_EQ(rest->newT->targs[1].amount, money(-11500)) << "what remains";
+    TransType again;
+    ASSERT_EQ(ReadTrans(c, estimate.toUInt(), again, false), 1);
+    again.targs[1].quantity = QntyCreate(kBalNegative, 0, 50000, false);
+    ASSERT_TRUE(Est2InvCreate(c, again, &rest));
+    EXPECT_TRUE(IsZero(rest->newT->targs[1].quantity))
+        << "billed beyond the estimate leaves nothing, not a credit";
+    again.targs[0].amount = money(10000);
+    EXPECT_FALSE(IsEstimateFullyInvoiced(c, again, &over));
+    EXPECT_TRUE(over) << "billed more than the estimate's total";
+    again.targs[0].amount = money(11960);
+    EXPECT_TRUE(IsEstimateFullyInvoiced(c, again, &over));
+    EXPECT_FALSE(over);
+    failShownAlerts();
+    alerts.answer(2);
+    EXPECT_FALSE(Est2InvCreate(c, again, &rest)) << "No to making another invoice of it";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2000, 948));
+    alerts.shown.clear();
 }
 
 // File > Print Forms > Estimates prints the estimate marked to be printed on the estimate's layout: its
