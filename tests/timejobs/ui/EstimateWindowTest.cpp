@@ -363,6 +363,27 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")), QStringLiteral("0"));
 }
 
+// A refused save keeps the window and what was typed, and stores nothing.
+TEST_F(EstimateWindowTest, AnEstimateWithoutACustomerJobStaysInItsWindow) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    enterRow(0);
+    typeCell(EstimateColumn::kItem, QStringLiteral("Design"));
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    EXPECT_EQ(EstimateSaveAnswer(*edit()), 3);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(1501, 9));
+    alerts.shown.clear();
+    EXPECT_EQ(edit()->newT->targs[1].item, design) << "the line is still there";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
+}
+
 // The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
 // would make, without a store write.
 TEST_F(EstimateWindowTest, AnEstimatesLinesBecomeInvoiceLines) {
