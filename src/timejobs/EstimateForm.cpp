@@ -471,11 +471,65 @@ int32_t estimateSave(TEditType& edit, bool* refused) {
     return master;
 }
 
+// A template of estimates changed, went or came: the form follows its own template, or the built-in one
+// when its own was deleted; an added template becomes the estimate's.
+void layoutNotice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
+    static const FormWord kChanged = GetNotifyEnum(u"NOTIFY_LAYOUTCHANGED");
+    static const FormWord kDeleted = GetNotifyEnum(u"NOTIFY_LAYOUTDELETED");
+    TransType& t = *edit.newT;
+    if (!n || int(n->lData2) != kEstimateFormType)
+        return;
+    const auto recNum = int32_t(n->lData1);
+    bool apply = false;
+    if (number == kChanged) {
+        apply = recNum == t.template_;
+    } else if (number == kDeleted) {
+        if (recNum == t.template_)
+            t.template_ = InvoiceDefaultTemplate(kEstimateView);
+    } else {
+        t.template_ = recNum;
+        apply = true;
+    }
+    SalesState(edit).templateShown = t.template_;
+    RebuildTemplatePickList(form, t.template_, kEstimateFormType);
+    if (apply)
+        EstimateStyleDidChange(form, edit, t.template_);
+}
+
+// The estimate's customer:job changed elsewhere: a new estimate fills its header again; deleted, the
+// estimate forgets it.
+void nameNotice(FormWinType* form, TEditType& edit, bool deleted, const FormNotify* n) {
+    if (!n || edit.recording)
+        return;
+    const auto list = int16_t(n->lData1 & 0xFFFF);
+    const auto entry = int16_t((n->lData1 >> 16) & 0xFFFF);
+    Target& source = edit.newT->targs[0];
+    if (list != kNamesListID || entry == 0 || entry != source.name)
+        return;
+    if (deleted) {
+        source.name = 0;
+        refresh(form, {Obj::kName, Obj::kNameInfo});
+    } else if (edit.recMode == 0) {
+        customerChanged(form, edit);
+    }
+}
+
 FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
     static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
     static const FormWord kCustomFieldsChanged = GetNotifyEnum(u"NOTIFY_CUSTFIELDCHANGED");
+    static const FormWord kLayoutChanged = GetNotifyEnum(u"NOTIFY_LAYOUTCHANGED");
+    static const FormWord kLayoutDeleted = GetNotifyEnum(u"NOTIFY_LAYOUTDELETED");
+    static const FormWord kLayoutAdded = GetNotifyEnum(u"NOTIFY_LAYOUTADDED");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
     if (!edit.newT || edit.newT->lastTarg < 0)
         return 0;
+    if (number == kLayoutChanged || number == kLayoutDeleted || number == kLayoutAdded) {
+        layoutNotice(form, edit, number, n);
+        return 0;
+    }
+    if (number == kListChanged || number == kListDeleted)
+        nameNotice(form, edit, number == kListDeleted, n);
     if (number == kPrefsChanged || number == kCustomFieldsChanged) {
         setProjectTrack(form);
         setSourceAccount(edit);

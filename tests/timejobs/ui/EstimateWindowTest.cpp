@@ -8,6 +8,7 @@
 #include "support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
+#include "app/FormwrightServer.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
@@ -18,6 +19,8 @@
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
@@ -382,6 +385,39 @@ TEST_F(EstimateWindowTest, AnEstimateWithoutACustomerJobStaysInItsWindow) {
     alerts.shown.clear();
     EXPECT_EQ(edit()->newT->targs[1].item, design) << "the line is still there";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
+}
+
+// A new estimate opens on the built-in template when the one remembered is gone, and follows the notices
+// of estimate templates only.
+TEST_F(EstimateWindowTest, TheEstimateFollowsItsTemplates) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFMostRecentlyUsedEstimateTemplate"),
+                                                   98765);
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    const int32_t standard = edit()->newT->template_;
+    EXPECT_EQ(standard, TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(2, false));
+    struct Case {
+        QStringView notice;
+        int32_t templateRecNum;
+        int formType;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {NOTIFY_LAYOUTADDED, 4321, 1, standard},   // an invoice's template
+        {NOTIFY_LAYOUTADDED, 4321, 2, 4321},       // an estimate template added becomes the form's
+        {NOTIFY_LAYOUTDELETED, 4999, 2, 4321},     // another one deleted
+        {NOTIFY_LAYOUTDELETED, 4321, 2, standard}, // the form's own deleted: the built-in one
+    };
+    for (const Case& c : cases) {
+        NotifyAll(true, c.notice, NoticeValue(kNotificationSourceLocal), c.templateRecNum, c.formType);
+        turn();
+        EXPECT_EQ(edit()->newT->template_, c.expected)
+            << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
+    }
+    failShownAlerts();
 }
 
 // The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
