@@ -151,7 +151,29 @@ void SalesTransWindow::fieldChanged(int16_t id) {
     if (timeCosts_)
         timeCosts_->setEnabled(isTimeCostsEnabled());
     if (kind().kind == TransKind::Invoice)
-        QTimer::singleShot(0, this, [this] { checkUnbilledExpenses(); });
+        QTimer::singleShot(0, this, [this] {
+            checkAndCreateProgressInvoiceFromEstimate();
+            checkUnbilledExpenses();
+        });
+}
+
+void SalesTransWindow::checkAndCreateProgressInvoiceFromEstimate() {
+    TEditType* edit = shownEdit();
+    store::TFCoreDataAccess* c = model().connection().get();
+    if (!edit || !edit->newT || edit->recMode != 0 || !c || edit->newT->lastTarg < 0)
+        return;
+    TransType& t = *edit->newT;
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        if (t.targs[size_t(i)].item != 0 || !t.targs[size_t(i)].amount.IsEmpty())
+            return;
+    std::shared_ptr<TEditType> made;
+    if (!GetCustomerInvoiceFromEstimateIfAny(*c, t.targs[0].name, &made) || !made || !made->newT)
+        return;
+    const bool toPrint = t.targs[0].toPrint;
+    t = *made->newT;
+    t.targs[0].toPrint = toPrint;
+    edit->prefilled = true;
+    model().updateSelectionWithObject(std::nullopt, true);
 }
 
 void SalesTransWindow::checkUnbilledExpenses() {

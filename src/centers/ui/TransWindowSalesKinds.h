@@ -46,6 +46,9 @@ protected:
     void fieldChanged(int16_t id) override;
     // After the customer field: the one-time note that the customer has time or costs to bill.
     void checkUnbilledExpenses();
+    // After the customer field of a new, empty invoice: the invoice may be made from one of the
+    // customer's estimates (the user chooses on the progress-invoicing sheets).
+    void checkAndCreateProgressInvoiceFromEstimate();
 
 private:
     QAbstractButton* payments_ = nullptr;

@@ -88,7 +88,8 @@ BalType percent(int64_t hundredths) {
 // Sheets that invoice a percentage of every line.
 class HalfSheets : public ProgressInvoiceSheets {
 public:
-    uint32_t availableEstimate(int16_t) override { return 0; }
+    uint32_t availableEstimate(int16_t) override { return offered; }
+    uint32_t offered = 0;
     bool transferOptions(const TransType&, int16_t& choice, BalType& percentage, bool) override {
         ++asked;
         choice = halve ? 1 : 0;
@@ -558,6 +559,34 @@ TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
                                                         : alerts.shown[0].informativeText,
               GetIndNSString(2000, 948));
     alerts.shown.clear();
+}
+
+// Choosing the job on a new invoice offers its estimate: the invoice fills with half of it.
+TEST_F(EstimateWindowTest, ANewInvoiceForTheJobIsMadeFromItsEstimate) {
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    HalfSheets sheets;
+    SetProgressInvoiceSheets(&sheets);
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form);
+    clickSave(form);
+    failShownAlerts();
+    sheets.offered = sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS;")).toUInt();
+    ASSERT_GT(sheets.offered, 0u);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    turn();
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    form = invoice->formWin();
+    typeField(603, QStringLiteral("Harbour Cafe:Kitchen"));
+    turn();
+    alerts.shown.clear();
+    TEditType* shown = edit();
+    ASSERT_TRUE(shown && shown->newT && shown->newT->lastTarg >= 1);
+    EXPECT_EQ(shown->newT->targs[1].item, design);
+    EXPECT_EQ(shown->newT->targs[1].amount, money(-11500));
+    EXPECT_TRUE(shown->newT->targs[1].itemFromEst);
+    EXPECT_EQ(sheets.asked, 1);
 }
 
 // File > Print Forms > Estimates prints the estimate marked to be printed on the estimate's layout: its
