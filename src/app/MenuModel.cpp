@@ -167,6 +167,7 @@ MenuModel MainMenuModel() {
                            E::named(QStringLiteral("customerCenter:"), QStringLiteral("Customer Center")),
                            E::separator(),
                            E::command(132, QStringLiteral("Create Invoices"), QStringLiteral("Ctrl+I")),
+                           E::command(804, QStringLiteral("Create Estimates")),
                            E::command(135, QStringLiteral("Enter Sales Receipts")),
                            E::command(310, QStringLiteral("Enter Statement Charges")),
                            E::command(160, ellipsis("Create Statements")),

@@ -234,8 +234,7 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
         v.enabled = oneSelected();
         break;
     case CustomerCmd::NewEstimate:
-        // No window serves estimates yet.
-        v.enabled = false;
+        v.enabled = oneSelected();
         break;
     case CustomerCmd::ToggleListOnly:
         // Titled at once, open menu or not.

@@ -175,7 +175,9 @@ public:
     void CalcFieldWidths(std::vector<PrctLine>& lines);
     void CalcFieldPositions(std::vector<PrctLine>& lines);
     void CalcFormHeight(std::vector<PrctLine>& lines);
-    QString GetLabelString(const PrctLine& label, int styleField) const;
+    virtual QString GetLabelString(const PrctLine& label, int styleField) const;
+    // The print layout the style places its fields on (by default layout 13200).
+    virtual std::vector<PrctLine> ReadPrintResource() const { return StyleLayoutResource(); }
     // The line placed as the page takes it; footer labels stack upward.
     StylePrintField AddPrinterField(const PrctLine& line, bool label, const QString& text);
     void SortPrintColumns();

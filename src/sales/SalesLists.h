@@ -14,6 +14,7 @@ class Item;
 class Name;
 class Target;
 class Term;
+class TransType;
 namespace store {
 class TFCoreDataAccess;
 }
@@ -32,7 +33,7 @@ public:
 };
 
 // The estimate behind an invoice line made from one, and what earlier invoices billed of it (progress
-// invoicing). None until estimates exist; tests give a fake.
+// invoicing). The jobs area answers for the open company; tests give a fake.
 struct EstimateFigures {
     BalType quantity = QuantityType();
     BalType rate;
@@ -47,6 +48,8 @@ public:
     virtual std::optional<int32_t> estimateModTime(uint32_t estimateRecNum) const { return std::nullopt; }
     // Whether the customer's estimate changed after the time the invoice was made from it.
     virtual bool estimateChangedSince(int16_t customer, int32_t modTime) const { return false; }
+    // Whether the invoice was made from an estimate.
+    virtual bool isProgressInvoice(const TransType& invoice) const { return false; }
 };
 SalesEstimateReader& SalesEstimates();
 void SetSalesEstimates(SalesEstimateReader* reader);

@@ -110,7 +110,7 @@ void InvoiceInitName(store::TFCoreDataAccess* connection, TEditType& edit, Sales
     if (!top) {
         top = own;
     }
-    if (edit.view == 4 || edit.view == 17) {
+    if (edit.view == 4 || edit.view == 17 || edit.view == 24) {
         t.terms = top->terms;
     }
     state.noTerms = t.terms == 0;

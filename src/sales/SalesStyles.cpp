@@ -130,6 +130,8 @@ int16_t StyleKindForView(int16_t view) {
         return 1;
     case 17:
         return 3;
+    case 24:
+        return 5;
     default:
         return -1;
     }

@@ -56,7 +56,8 @@ FormStyle* CreditMemoStyleProc();
 FormStyle* CashSaleStyleProc();
 FormStyle* PurchaseOrderStyleProc();
 
-// The style kind of a sales view (4 invoice, 5 sales receipt, 6 credit memo, 17 purchase order); -1 other.
+// The style kind of a sales view (4 invoice, 5 sales receipt, 6 credit memo, 17 purchase order, 24 estimate);
+// -1 other.
 int16_t StyleKindForView(int16_t view);
 
 // The customer message as printed: at most 102 bytes cut on a character boundary, carriage returns

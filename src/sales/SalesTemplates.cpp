@@ -144,6 +144,8 @@ QString InvoiceTemplateDefaultsKey(int16_t view) {
         return QStringLiteral("TFMostRecentlyUsedCreditMemoTemplate");
     case 17:
         return QStringLiteral("TFMostRecentlyUsedPurchaseOrderTemplate");
+    case 24:
+        return QStringLiteral("TFMostRecentlyUsedEstimateTemplate");
     default:
         return QString();
     }

@@ -52,7 +52,7 @@ std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t 
 // The template changed (lData1 the template applied): the form is laid out again and, with a customer,
 // the custom fields filled.
 void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRecNum);
-// The user-default key of the template last saved on a view (4, 5, 6, 17); empty for another view.
+// The user-default key of the template last saved on a view (4, 5, 6, 17, 24); empty for another view.
 QString InvoiceTemplateDefaultsKey(int16_t view);
 // A new transaction's template: the one last saved on the view when the company still has it, else the
 // form type's standard read-only one.

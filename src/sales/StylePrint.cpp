@@ -356,7 +356,7 @@ void FormStyle::CalcColumnWidths(StylePrintTable* table) {
 }
 
 StyleFormLayout StyleBuildLayout(FormStyle& style, const PR_PAGEMETRIC& metrics) {
-    std::vector<PrctLine> lines = StyleLayoutResource();
+    std::vector<PrctLine> lines = style.ReadPrintResource();
     style.ResizeForm(lines, metrics);
     StyleFormLayout out;
     // Fields, then the tables, in the layout's order.

@@ -32,6 +32,7 @@
 #include "sales/InvoiceCommands.h"
 #include "sales/MultiFormPrint.h"
 #include "sales/SalesEditState.h"
+#include "sales/SalesLists.h"
 #include "sales/SalesStyles.h"
 #include "sales/SalesTax.h"
 #include "sales/StatementRun.h"
@@ -452,8 +453,23 @@ public:
         const Prefs* prefs = PrefGetPref();
         return prefs && prefs->isProgressInvoiceActive();
     }
-    // No estimates yet: no invoice is a progress invoice.
-    bool isProgressInvoice(const TEditType&) const override { return false; }
+    bool isProgressInvoice(const TEditType& edit) const override {
+        return edit.newT && SalesEstimates().isProgressInvoice(*edit.newT);
+    }
+    bool linkedEstimate(const TEditType& edit, int16_t line, Figures& estimate,
+                        Figures& prior) const override {
+        if (!edit.newT || line < 1 || line > edit.newT->lastTarg)
+            return false;
+        const Target& t = edit.newT->targs[size_t(line)];
+        EstimateFigures e;
+        EstimateFigures p;
+        if (!SalesEstimates().linkedEstimateData(t, e))
+            return false;
+        SalesEstimates().linkedPriorInvoiceData(t, p);
+        estimate = {e.quantity, e.rate, e.amount};
+        prior = {p.quantity, p.rate, p.amount};
+        return true;
+    }
     bool showTaxIndicator(const TEditType& edit, int16_t line, int16_t itemOverride) const override {
         return InvoiceShowTaxIndicator(edit, line, itemOverride);
     }

@@ -6,6 +6,7 @@
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -17,11 +18,16 @@
 #include "prefs/PrefsWindowService.h"
 #include "timejobs/BillableLines.h"
 #include "timejobs/BillableWindow.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateRules.h"
+#include "timejobs/EstimateStyle.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "timejobs/TimecardForm.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransType.h"
 
 #include <optional>
@@ -97,10 +103,15 @@ void transactionSaved(intptr_t recNum, intptr_t editWord) {
         return;
     }
     const Target* before = edit->recMode == 1 ? sourceLine(edit->oldT.get()) : nullptr;
-    if (before && before->name != 0 && before->name != now->name) {
-        emptyEstimateInfo(before->name);
-    }
-    TMNameUpdateEstimateInfo(now->name, now->amount, uint32_t(recNum));
+    const int16_t earlier = before && before->name != 0 && before->name != now->name ? before->name : 0;
+    // The form's store transaction may still be open around the recording: the names are written once
+    // it has ended, so that the two writes do not meet.
+    RunLoop::performInDefaultMode([earlier, name = now->name, total = now->amount, recNum] {
+        if (earlier != 0) {
+            emptyEstimateInfo(earlier);
+        }
+        TMNameUpdateEstimateInfo(name, total, uint32_t(recNum));
+    });
 }
 
 // A sales form's save, inside its open store transaction: its time and trips are billed with it. The
@@ -311,6 +322,13 @@ void TEJModuleStart() {
     TimecardInitMod();
     TimeActivityInitMod();
     BillableWindowInitMod();
+    StyleProcRegister(EstimateStyleProc, 5);
+    SalesHooks().validateEstimate = ValidateEstimate;
+    SalesHooks().editEstimate = [](TEditType& edit, uint32_t masterRecNum) -> TFWindowRef {
+        EditEstimate(edit, masterRecNum, nullptr);
+        return nullptr;
+    };
+    InstallEstimateReaders();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.tejDoCommand = TEJDoCommand;
     handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {

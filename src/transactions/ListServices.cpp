@@ -113,6 +113,16 @@ TFWindowRef CompanyListServices::editTransfer(TEditType& edit, uint32_t masterRe
     return hook ? hook(edit, masterRecNum) : nullptr;
 }
 
+TFWindowRef CompanyListServices::editEstimate(TEditType& edit, uint32_t masterRecNum) {
+    const auto& hook = SalesHooks().editEstimate;
+    return hook ? hook(edit, masterRecNum) : nullptr;
+}
+
+bool CompanyListServices::validateEstimate(TEditType& edit, bool warn) {
+    const auto& hook = SalesHooks().validateEstimate;
+    return hook ? hook(edit, warn) : true;
+}
+
 namespace {
 std::map<int16_t, OtherFormOpener>& otherFormOpeners() {
     static std::map<int16_t, OtherFormOpener> openers;

@@ -31,6 +31,8 @@ public:
     bool enteredAgainstOrder(const TransType& trans) override;
     // The transfer window (view 26) once the sales area has registered it.
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
+    TFWindowRef editEstimate(TEditType& edit, uint32_t masterRecNum) override;
+    bool validateEstimate(TEditType& edit, bool warn) override;
     bool opensFormForView(int16_t view) override;
     bool depositHasPayments(const TransType& trans) override;
     // From the buffer's form style once the styles have registered.

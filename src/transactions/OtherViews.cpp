@@ -1,7 +1,10 @@
 #include "transactions/OtherViews.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "prefs/Prefs.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransType.h"
 
 // ---- Transfers
 
@@ -59,7 +62,22 @@ TFWindowRef EstimateView::EditTrans(TEditType* edit, uint32_t masterRecNum) {
 }
 
 bool EstimateView::PreValidateTrans(TEditType* edit, bool warn) {
-    return edit && TransServices().validateEstimate(*edit, warn);
+    if (!edit || !edit->newT)
+        return false;
+    const TransType& t = *edit->newT;
+    const Prefs* prefs = PrefGetPref();
+    // An amount on a line must post somewhere when the company asks for accounts on every line.
+    for (int16_t i = 0; i <= t.lastTarg; ++i) {
+        const Target& line = t.targs[size_t(i)];
+        if (line.amount.IsEmpty() || IsZero(line.amount) || line.accnt != 0 || line.item != 0)
+            continue;
+        if (prefs && prefs->requireAccnts()) {
+            if (warn)
+                TFWarnMsg(31);
+            return false;
+        }
+    }
+    return TransServices().validateEstimate(*edit, warn);
 }
 
 void AddOnMain() {

@@ -563,12 +563,13 @@ bool linkNamedLines(TFConnection& connection, TransType& t) {
             }
             add(y, q, own, t.readRecNum, targetNum, uint32_t(target.master));
         } else if (y == kLinkEstimateQuantity) {
-            add(y, estimateQuantity(connection, line), own, t.readRecNum, targetNum, uint32_t(target.master));
+            // The estimate line is the first side, the invoice line the second.
+            add(y, estimateQuantity(connection, line), targetNum, uint32_t(target.master), own, t.readRecNum);
             if (IsAcctgItemType(TransItemType(connection, line.item))) {
-                add(kLinkEstimateAmount, line.amount, own, t.readRecNum, targetNum, uint32_t(target.master));
+                add(kLinkEstimateAmount, line.amount, targetNum, uint32_t(target.master), own, t.readRecNum);
             }
         } else if (y == kLinkEstimateAmount) {
-            add(y, line.amount, own, t.readRecNum, targetNum, uint32_t(target.master));
+            add(y, line.amount, targetNum, uint32_t(target.master), own, t.readRecNum);
         }
     }
     if (links.empty()) {
@@ -581,7 +582,7 @@ bool linkNamedLines(TFConnection& connection, TransType& t) {
         for (const std::shared_ptr<Link>& l : links) {
             if (ok && l->type == kLinkEstimateAmount) {
                 TransType estimate;
-                ReadTrans(connection, l->mTwo, estimate, false);
+                ReadTrans(connection, l->mOne, estimate, false);
                 ok = AdjustTransOpenBalance(connection, estimate, amountOf(*l), 0, kLinkEstimateAmount) && ok;
             }
         }

@@ -28,6 +28,10 @@ struct SalesHookTable {
     std::function<void()> finChrgIncDoc;
     // The transfer window, shown with the buffer (record number 0: a new transfer).
     std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
+    // The estimate window, shown with the buffer (record number 0: a new estimate), and the estimate's own
+    // check before it is recorded; true when valid.
+    std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editEstimate;
+    std::function<bool(TEditType& edit, bool warn)> validateEstimate;
     // A memorized bill being entered: its due and discount dates from its terms and new date.
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
     // Whether a purchase transaction received purchase-order lines.

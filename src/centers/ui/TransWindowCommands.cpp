@@ -29,6 +29,8 @@
 #include "lists/EdListItems.h"
 #include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateTables.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecordConvert.h"
 
@@ -568,7 +570,7 @@ void TransWindowController::insertLine() {
     // The open line of the form's table takes the blank line before it directly; otherwise the command
     // goes the menu's way, to the object with the focus.
     FormWinType* form = formWin();
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kLineTableID)) : nullptr;
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, lineTableID())) : nullptr;
     PeloraTable* table = object ? object->peloraTable() : nullptr;
     if (table && table->textRow != -1 && validateLineItems()) {
         TableInsertRows(table, table->textRow, 1);
@@ -579,6 +581,10 @@ void TransWindowController::insertLine() {
 
 void TransWindowController::deleteLine() {
     sendCommand(kTransCmdDeleteLine, true);
+}
+
+int16_t TransWindowController::lineTableID() const {
+    return kind().kind == TransKind::Estimate ? kEstimateGridObj : kLineTableID;
 }
 
 void TransWindowController::insertSubtotalLine(const QString& itemName) {
@@ -592,7 +598,7 @@ void TransWindowController::insertDiscountLine(const QString& itemName) {
 void TransWindowController::insertItemLine(int16_t type, const QString& itemName) {
     FormWinType* form = formWin();
     TEditType* edit = form ? TEditFormToTEdit(form) : nullptr;
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kLineTableID)) : nullptr;
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, lineTableID())) : nullptr;
     PeloraTable* table = object ? object->peloraTable() : nullptr;
     if (!edit || !table)
         return;
@@ -615,7 +621,10 @@ void TransWindowController::insertItemLine(int16_t type, const QString& itemName
         if (item <= 0)
             return;
     }
-    if (!isSalesKind(kind().kind) || !InvoiceTableTakeItem(*edit, table, item))
+    // The estimate's grid enters the item as leaving its item cell would.
+    const bool taken = kind().kind == TransKind::Estimate ? EstimateTableTakeItem(*edit, table, item)
+                                                          : InvoiceTableTakeItem(*edit, table, item);
+    if (!isSalesKind(kind().kind) || !taken)
         return;
     const int32_t row = TableGetLastActiveRow(table);
     if (type == kSubtotalItemType) {

@@ -110,6 +110,8 @@ public:
     std::unique_ptr<QMenu> buildTableContextualMenu();
     void insertLine();
     void deleteLine();
+    // The form's line table: 420 on the estimate, 641 on the other forms.
+    int16_t lineTableID() const;
     // Inserts a line of the subtotal (discount) item of that name; without one the user may set one up.
     void insertSubtotalLine(const QString& itemName);
     void insertDiscountLine(const QString& itemName);

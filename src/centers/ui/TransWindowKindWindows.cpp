@@ -6,6 +6,7 @@
 #include "centers/ui/TransWindowPurchKinds.h"
 #include "centers/ui/TransWindowSalesKinds.h"
 #include "sales/GenJrnlForm.h"
+#include "timejobs/EstimateForm.h"
 
 namespace centers {
 
@@ -26,7 +27,9 @@ void InstallTransWindowKinds() {
     SetTransWindowFactory(TransKind::GenJrl, [](const TransKindInfo& kind, uint32_t recNum) {
         return new GenJrlWindowController(kind, recNum);
     });
-    // The estimate's form comes with estimates; until then its slot stays empty and nothing opens.
+    SetTransFormEntry(TransKind::Estimate, [](TEditType& edit, uint32_t recNum, FormsDelegate* delegate) {
+        return delegate && EditEstimate(edit, recNum, delegate) != nullptr;
+    });
     for (TransKind kind :
          {TransKind::Invoice, TransKind::Estimate, TransKind::CreditMemo, TransKind::PurchaseOrder})
         windowFor<SalesTransWindow>(kind);

@@ -5,9 +5,11 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "centers/TransWindowExtensions.h"
+#include "core/AlertService.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "prefs/Prefs.h"
 #include "purchases/POStatus.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
@@ -15,6 +17,11 @@
 #include "sales/SalesGrid.h"
 #include "sales/SalesTax.h"
 #include "store/Context.h"
+#include "timejobs/EstimateCalc.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateTables.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 
@@ -68,10 +75,57 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
         timeCosts_ = b;
         connect(b, &QToolButton::clicked, this, [this] { showTimeExpense(); });
     }
+    if (kind.kind == TransKind::Estimate) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Create Invoice"));
+        b->setObjectName(QStringLiteral("createInvoice"));
+        b->setFocusPolicy(Qt::NoFocus);
+        bar()->insertWidget(bar()->count() - 1, b);
+        createInvoice_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { createInvoice(); });
+    }
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         updateStamp();
         updatePaymentsButton();
     });
+}
+
+bool SalesTransWindow::isProgressEnabled() const {
+    const TEditType* edit = shownEdit();
+    const Prefs* prefs = PrefGetPref();
+    store::TFCoreDataAccess* c = model().connection().get();
+    return kind().kind == TransKind::Invoice && edit && edit->newT && c && prefs &&
+           prefs->isProgressInvoiceActive() && IsProgressInvoice(*c, *edit->newT);
+}
+
+void SalesTransWindow::createInvoice() {
+    if (model().isFormDirty()) {
+        AlertRequest request;
+        request.style = AlertRequest::Style::Warning;
+        request.message =
+            QStringLiteral("The changes to this transaction must be recorded before continuing.");
+        request.informativeText = QStringLiteral("Do you want to record your changes now?");
+        request.hasInformativeText = true;
+        request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+        request.escapeButton = 2;
+        request.sheetParent = window();
+        if (TFAlertPresenter().present(request).button != 1 || !doSaveAndSelect())
+            return;
+    }
+    createInvoiceFromEstimate();
+}
+
+void SalesTransWindow::createInvoiceFromEstimate() {
+    store::TFCoreDataAccess* c = model().connection().get();
+    const TEditType* shown = shownEdit();
+    const uint32_t recNum = shown && shown->newT ? shown->newT->readRecNum : 0;
+    if (!c || recNum == 0)
+        return;
+    TEditType estimate;
+    estimate.view = 24;
+    if (!FillTEditBuffer(*c, recNum, estimate, 1, false) || !estimate.newT)
+        return;
+    Est2InvCreate(*c, *estimate.newT);
 }
 
 bool SalesTransWindow::isTimeCostsEnabled() const {
@@ -97,7 +151,29 @@ void SalesTransWindow::fieldChanged(int16_t id) {
     if (timeCosts_)
         timeCosts_->setEnabled(isTimeCostsEnabled());
     if (kind().kind == TransKind::Invoice)
-        QTimer::singleShot(0, this, [this] { checkUnbilledExpenses(); });
+        QTimer::singleShot(0, this, [this] {
+            checkAndCreateProgressInvoiceFromEstimate();
+            checkUnbilledExpenses();
+        });
+}
+
+void SalesTransWindow::checkAndCreateProgressInvoiceFromEstimate() {
+    TEditType* edit = shownEdit();
+    store::TFCoreDataAccess* c = model().connection().get();
+    if (!edit || !edit->newT || edit->recMode != 0 || !c || edit->newT->lastTarg < 0)
+        return;
+    TransType& t = *edit->newT;
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        if (t.targs[size_t(i)].item != 0 || !t.targs[size_t(i)].amount.IsEmpty())
+            return;
+    std::shared_ptr<TEditType> made;
+    if (!GetCustomerInvoiceFromEstimateIfAny(*c, t.targs[0].name, &made) || !made || !made->newT)
+        return;
+    const bool toPrint = t.targs[0].toPrint;
+    t = *made->newT;
+    t.targs[0].toPrint = toPrint;
+    edit->prefilled = true;
+    model().updateSelectionWithObject(std::nullopt, true);
 }
 
 void SalesTransWindow::checkUnbilledExpenses() {
@@ -109,7 +185,8 @@ void SalesTransWindow::checkUnbilledExpenses() {
 
 QString SalesTransWindow::statusStamp() const {
     TEditType* edit = shownEdit();
-    if (!edit)
+    // An estimate never posts: it is not pending.
+    if (!edit || kind().kind == TransKind::Estimate)
         return {};
     std::optional<QString> stamp;
     if (kind().kind == TransKind::PurchaseOrder)
@@ -148,13 +225,24 @@ void SalesTransWindow::restarted() {
         timeCosts_->setEnabled(isTimeCostsEnabled());
 }
 
+void SalesTransWindow::updateTemplateLayout() {
+    TEditType* edit = shownEdit();
+    if (kind().kind == TransKind::Estimate && edit && edit->newT)
+        EstimateStyleDidChange(formWin(), *edit, edit->newT->template_);
+}
+
 void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {
     TEditType* edit = shownEdit();
     if (!edit)
         return;
     switch (followUp) {
     case SegmentFollowUp::RecalcAndTaxPrint:
-        RecalcInvoice(*edit, nullptr);
+        if (kind().kind == TransKind::Estimate) {
+            RecalcEstimate(*edit, nullptr);
+            EstimateRecalcShown(*edit, EstimateGridOf(formWin()));
+        } else {
+            RecalcInvoice(*edit, nullptr);
+        }
         SetTaxTargsPrintStatus(*edit->newT);
         break;
     case SegmentFollowUp::ClosePO:

@@ -28,19 +28,32 @@ public:
     QAbstractButton* timeCostsButton() const { return timeCosts_; }
     bool isTimeCostsEnabled() const;
     void showTimeExpense();
+    // The invoice was made from an estimate while progress invoicing is on.
+    bool isProgressEnabled() const;
+    // Create Invoice (estimates): a changed estimate is recorded first, then the invoice is made from the
+    // estimate as stored.
+    QAbstractButton* createInvoiceButton() const { return createInvoice_; }
+    void createInvoice();
+    void createInvoiceFromEstimate();
 
 protected:
     void restarted() override;
     void segmentFollowUp(SegmentFollowUp followUp) override;
+    // The estimate's form follows the template chosen in the window's menu.
+    void updateTemplateLayout() override;
     void updateStamp();
     void updatePaymentsButton();
     void fieldChanged(int16_t id) override;
     // After the customer field: the one-time note that the customer has time or costs to bill.
     void checkUnbilledExpenses();
+    // After the customer field of a new, empty invoice: the invoice may be made from one of the
+    // customer's estimates (the user chooses on the progress-invoicing sheets).
+    void checkAndCreateProgressInvoiceFromEstimate();
 
 private:
     QAbstractButton* payments_ = nullptr;
     QAbstractButton* timeCosts_ = nullptr;
+    QAbstractButton* createInvoice_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {

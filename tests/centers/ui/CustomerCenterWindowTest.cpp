@@ -515,7 +515,7 @@ TEST_F(CustomerCenterTest, CommandsTitlesViewsAndReports) {
     logic.menuDidClose();
     EXPECT_FALSE(logic.validateCommand(centers::ListCmd::Edit).title.has_value());
     EXPECT_TRUE(logic.validateCommand(9999).passedOn);
-    EXPECT_FALSE(logic.validateCommand(centers::CustomerCmd::NewEstimate).enabled);
+    EXPECT_TRUE(logic.validateCommand(centers::CustomerCmd::NewEstimate).enabled);
 
     // The header follows the kinds selected.
     selectAll({riverside, kit});

@@ -1,0 +1,683 @@
+// The estimate window on a company file, started as the program starts and opened by Customers ▸ Create
+// Estimates: a job, an item with quantity, rate and markup typed by keys and a sales-tax item in the
+// footer are recorded (sqlite3 then reads an estimate that posts nothing and balances); Create Invoice on a
+// changed estimate records it first and opens an invoice holding its lines at the marked-up rate, and
+// with progress invoicing on a half invoice saved is linked to the estimate's lines.
+
+#include "support/PdfPanel.h"
+#include "support/Screenshot.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/FormwrightServer.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowSalesKinds.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ui/FormsBase.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
+#include "printing/ui/MultipleFormsWindow.h"
+#include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "sales/SalesLists.h"
+#include "timejobs/EstimateCalc.h"
+#include "timejobs/EstimateForm.h"
+#include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateTables.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using centers::SalesTransWindow;
+using centers::TransKind;
+using centers::TransWindowController;
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+BalType percent(int64_t hundredths) {
+    return QntyCreate(kBalPositive, uint32_t(hundredths / 100), uint32_t(hundredths % 100) * 1000, true);
+}
+
+// Sheets that invoice a percentage of every line.
+class HalfSheets : public ProgressInvoiceSheets {
+public:
+    uint32_t availableEstimate(int16_t) override { return offered; }
+    uint32_t offered = 0;
+    bool transferOptions(const TransType&, int16_t& choice, BalType& percentage, bool) override {
+        ++asked;
+        choice = halve ? 1 : 0;
+        percentage = BalCreate(kBalPositive, halve ? 50 : 100, 0);
+        return true;
+    }
+    bool halve = true;
+    bool itemSelection(TransType&, int16_t, int16_t) override { return false; }
+    int asked = 0;
+};
+
+class EstimateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) {
+            return folder.filePath(QStringLiteral("Harbour.tf2012"));
+        };
+        ASSERT_TRUE(
+            TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+        turn();
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(doc);
+        PrefGetPref()->setSalesTaxEnabled(true);
+        PrefGetPref()->setIsEstimatingActive(true);
+        income = addAccount("Design Income", 10);
+        const int16_t agency = addName("State Revenue", 1);
+        Name cafe(0);
+        cafe.name = QStringLiteral("Harbour Cafe");
+        cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"),
+                     QStringLiteral("Port Town"), QString(), QString()};
+        cafe.taxable = true;
+        cafe.tel1 = QStringLiteral("555-0100");
+        cafe.contact1 = QStringLiteral("Ann Quay");
+        customer = write(gpNameList(), cafe);
+        Name job(0);
+        job.name = QStringLiteral("Kitchen");
+        job.parent = customer;
+        job.subLevel = 1;
+        job.addr = cafe.addr;
+        kitchen = write(gpNameList(), job);
+        design = addItem("Design", kItemTypeService, money(10000), income, true);
+        addItem("State Tax", kItemTypeSalesTax, percent(400), 0, false, agency);
+        ASSERT_TRUE(income > 0 && customer > 0 && kitchen > 0 && design > 0);
+    }
+    void TearDown() override {
+        SetProgressInvoiceSheets(nullptr);
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+
+    template <class Record>
+    int16_t write(EdListType* list, const Record& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, 0, 0, record);
+        if (!c->endTransaction(rec > 0))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    int16_t addAccount(const char* name, int16_t type) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        return write(gpAccntList(), a);
+    }
+    int16_t addName(const char* name, int16_t type) {
+        Name n(type);
+        n.name = QString::fromLatin1(name);
+        return write(gpNameList(), n);
+    }
+    int16_t addItem(const char* name, int16_t type, BalType price, int16_t accnt, bool taxable,
+                    int16_t taxAgency = 0) {
+        Item i;
+        i.name = QString::fromLatin1(name);
+        i.desc = QStringLiteral("%1 work").arg(i.name);
+        i.type = type;
+        i.salesPrice = RecordAmounts::make(price);
+        i.postAccnt = accnt;
+        i.taxable = taxable;
+        i.taxAgency = taxAgency;
+        return write(gpItemList(), i);
+    }
+
+    QLineEdit* line(FormObj* object) const {
+        if (!object || !object->viewer())
+            return nullptr;
+        if (auto* l = qobject_cast<QLineEdit*>(object->viewer()))
+            return l;
+        return object->viewer()->findChild<QLineEdit*>();
+    }
+    QLineEdit* field(int16_t id) const { return form ? line(FormWinGetObj(form, id)) : nullptr; }
+    PeloraTable* grid() const { return EstimateGridOf(form); }
+    TEditType* edit() const { return form ? static_cast<TEditType*>(FormWinGetRefCon(form)) : nullptr; }
+    void typeField(int16_t id, const QString& text) {
+        QLineEdit* l = field(id);
+        ASSERT_NE(l, nullptr) << id;
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    void typeCell(int16_t column, const QString& text) {
+        QLineEdit* l = line(TableGetObj(grid(), GetFieldIndex(grid(), column)));
+        ASSERT_NE(l, nullptr) << column;
+        ASSERT_TRUE(l->isVisible()) << column;
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    void enterRow(int row) {
+        PeloraTable* t = grid();
+        ASSERT_NE(t, nullptr);
+        if (t->textRow == -1) {
+            QLineEdit* last = field(447);
+            ASSERT_NE(last, nullptr);
+            QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+            QTest::keyClick(last, Qt::Key_Tab);
+            turn();
+        }
+        for (int i = 0; i < 16 && t->textRow != row; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab);
+            turn();
+        }
+        ASSERT_EQ(t->textRow, row);
+    }
+    void chooseTax(const QString& name) {
+        QLineEdit* l = line(TableGetFtrFieldObj(grid(), EstimateFooter::kTaxItem));
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, name);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    // Saves; the question whether to keep the tax item with the name is answered No.
+    void clickSave(FormWinType* on) {
+        alerts.answer(2);
+        FormObj* o = FormWinGetObj(on, centers::kTransFormSaveButtonID);
+        auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+        alerts.responses.clear();
+        if (!alerts.shown.isEmpty() && alerts.shown[0].message == QStringLiteral("Name information changed"))
+            alerts.shown.removeFirst();
+    }
+    void clickButton(int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+        // Leaving the new form's empty tax item notes that it has none.
+        alerts.shown.removeIf([](const AlertRequest& a) {
+            return a.informativeText ==
+                   QStringLiteral("Choose a sales tax item for this transaction in the Tax field.");
+        });
+    }
+    void failShownAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {folder.filePath(QStringLiteral("Harbour.tf2012")), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Customers ▸ Create Estimates, the job, 2 of Design at 100.00 marked up 15 % and the state tax.
+    SalesTransWindow* typeEstimate() {
+        EXPECT_TRUE(DoMenuCommand(804, nullptr));
+        turn();
+        auto* w =
+            dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+        if (!w)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        form = w->formWin();
+        typeField(403, QStringLiteral("Harbour Cafe:Kitchen"));
+        enterRow(0);
+        typeCell(EstimateColumn::kItem, QStringLiteral("Design"));
+        typeCell(EstimateColumn::kQuantity, QStringLiteral("2"));
+        typeCell(EstimateColumn::kRate, QStringLiteral("100.00"));
+        typeCell(EstimateColumn::kMarkup, QStringLiteral("15%"));
+        chooseTax(QStringLiteral("State Tax"));
+        return w;
+    }
+
+    QTemporaryDir folder;
+    program::Program program;
+    ScriptedAlertPresenter alerts;
+    TFCompanyFileDoc* doc = nullptr;
+    FormWinType* form = nullptr;
+    int16_t income = 0, customer = 0, kitchen = 0, design = 0;
+};
+
+TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    const TransType& t = *edit()->newT;
+    EXPECT_EQ(t.targs[1].nomTotal, money(-20000));
+    EXPECT_EQ(t.targs[1].amount, money(-23000)) << "200.00 marked up 15 %";
+    EXPECT_EQ(t.targs[0].amount, money(23920)) << "230.00 and 4 % tax";
+    failShownAlerts();
+    clickSave(form);
+    failShownAlerts();
+
+    // As sqlite3 reads the file: the source line on the estimates account, every line an estimate line
+    // that posts nothing, the lines summing to zero, and no posting account touched.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZSPECIAL FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                                    "WHERE t.ZISSOURCE = 1;")),
+              QStringLiteral("14"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), SUM(ZNOPOST), SUM(ZISESTIMATE) FROM ZTARGS;")),
+              QStringLiteral("3|3|3"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ROUND(SUM(ZAMOUNT), 2) FROM ZTARGS;")), QStringLiteral("0.0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZACCOUNTS WHERE ZSPECIAL <> 14 AND "
+                                    "ROUND(ZENDINGBAL, 2) <> 0;")),
+              QStringLiteral("0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT n.ZESTIMATERECNUM = m.ZRECNUM, n.ZESTIMATETOTAL FROM ZNAMES n, "
+                                    "ZMASTERS m WHERE n.ZRECNUM = %1;")
+                         .arg(kitchen)),
+              QStringLiteral("1|239.20$"));
+
+    // A changed estimate is recorded first (the record question answered OK); without progress invoicing
+    // the invoice holds the lines at the marked-up rate.
+    clickButton(55);
+    typeField(410, QStringLiteral("E-7"));
+    ASSERT_TRUE(w->createInvoiceButton());
+    alerts.answer(1); // record the changes
+    alerts.answer(1); // save them
+    alerts.answer(2); // not with the name
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    ASSERT_GE(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message,
+              QStringLiteral("The changes to this transaction must be recorded before continuing."));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZDOCUMENT FROM ZTARGS WHERE ZISSOURCE = 1;")),
+              QStringLiteral("E-7"));
+    EXPECT_EQ(alerts.shown.back().message,
+              QStringLiteral("Everything on the estimate was copied to this invoice."));
+    alerts.shown.clear();
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
+    ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
+    const TransType& i = *invoiceEdit->newT;
+    ASSERT_GE(i.lastTarg, 1);
+    EXPECT_EQ(i.targs[1].item, design);
+    EXPECT_EQ(i.targs[1].unitPrice, money(11500));
+    EXPECT_EQ(i.targs[1].amount, money(-23000));
+    EXPECT_EQ(i.targs[0].name, kitchen);
+    EXPECT_FALSE(i.targs[1].itemFromEst);
+    EXPECT_EQ(TargWorkLong(i.targs[1]), 0);
+    EXPECT_FALSE(invoice->isProgressEnabled());
+    // Saved, the plain copy is tied to nothing.
+    clickSave(invoice->formWin());
+    failShownAlerts();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("2"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")), QStringLiteral("0"));
+}
+
+// A refused save keeps the window and what was typed, and stores nothing.
+TEST_F(EstimateWindowTest, AnEstimateWithoutACustomerJobStaysInItsWindow) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    enterRow(0);
+    typeCell(EstimateColumn::kItem, QStringLiteral("Design"));
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    EXPECT_EQ(EstimateSaveAnswer(*edit()), 3);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(1501, 9));
+    alerts.shown.clear();
+    EXPECT_EQ(edit()->newT->targs[1].item, design) << "the line is still there";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
+}
+
+// A new estimate opens on the built-in template when the one remembered is gone, and follows the notices
+// of estimate templates only.
+TEST_F(EstimateWindowTest, TheEstimateFollowsItsTemplates) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFMostRecentlyUsedEstimateTemplate"),
+                                                   98765);
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    const int32_t standard = edit()->newT->template_;
+    EXPECT_EQ(standard, TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(2, false));
+    struct Case {
+        QStringView notice;
+        int32_t templateRecNum;
+        int formType;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {NOTIFY_LAYOUTADDED, 4321, 1, standard},   // an invoice's template
+        {NOTIFY_LAYOUTADDED, 4321, 2, 4321},       // an estimate template added becomes the form's
+        {NOTIFY_LAYOUTDELETED, 4999, 2, 4321},     // another one deleted
+        {NOTIFY_LAYOUTDELETED, 4321, 2, standard}, // the form's own deleted: the built-in one
+    };
+    for (const Case& c : cases) {
+        NotifyAll(true, c.notice, NoticeValue(kNotificationSourceLocal), c.templateRecNum, c.formType);
+        turn();
+        EXPECT_EQ(edit()->newT->template_, c.expected)
+            << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
+    }
+    failShownAlerts();
+}
+
+// The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
+// would make, without a store write.
+TEST_F(EstimateWindowTest, AnEstimatesLinesBecomeInvoiceLines) {
+    Item discount;
+    discount.name = QStringLiteral("Loyalty");
+    discount.type = kItemTypeDiscount;
+    discount.salesPrice = RecordAmounts::make(percent(1000));
+    const int16_t loyalty = write(gpItemList(), discount);
+    Item sub;
+    sub.name = QStringLiteral("Sub");
+    sub.type = kItemTypeSubtotal;
+    const int16_t subtotal = write(gpItemList(), sub);
+    TransType estimate;
+    estimate.SetTotTargets(3);
+    estimate.targs[0].name = kitchen;
+    estimate.targs[0].view = 24;
+    const auto line = [&](int16_t k, int16_t item, BalType quantity, BalType rate, BalType markup,
+                          BalType amount) {
+        Target& t = estimate.targs[size_t(k)];
+        t.item = item;
+        t.quantity = quantity;
+        t.unitPrice = rate;
+        t.markup = markup;
+        t.amount = amount;
+        t.nextTarg = 100 + k;
+    };
+    line(1, design, QuantityType(), money(4000), percent(1000), money(-4400));
+    line(2, subtotal, QuantityType(), DollarType(), DollarType(), money(-4400));
+    line(3, loyalty, QuantityType(), percent(-1000), DollarType(), money(440));
+    PrefGetPref()->setSalesTaxEnabled(false);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    store::TFCoreDataAccess& c = doc->connection();
+    const BalType half = BalCreate(kBalPositive, 50, 0);
+
+    std::shared_ptr<TEditType> byHalf = SaveToInvoice(c, estimate, half, 1);
+    ASSERT_TRUE(byHalf && byHalf->newT && byHalf->newT->lastTarg == 3);
+    const Target& first = byHalf->newT->targs[1];
+    EXPECT_TRUE(first.quantity.IsEmpty()) << "no quantity to halve";
+    EXPECT_EQ(first.amount, money(-2200));
+    EXPECT_EQ(first.unitPrice, money(4400)) << "the marked-up rate";
+    EXPECT_EQ(TargWorkLong(first), 101);
+    const int16_t kinds[] = {first.workShort, byHalf->newT->targs[2].workShort,
+                             byHalf->newT->targs[3].workShort};
+    EXPECT_EQ(kinds[0], 18);
+    EXPECT_EQ(kinds[1], 18) << "a subtotal by quantity";
+    EXPECT_EQ(kinds[2], 19) << "a discount by amount";
+    EXPECT_TRUE(first.itemFromEst && !first.noPost && !first.isEstimate);
+
+    std::shared_ptr<TEditType> byLine = SaveToInvoice(c, estimate, half, 2);
+    ASSERT_TRUE(byLine && byLine->newT);
+    EXPECT_EQ(byLine->newT->targs[1].amount, money(-4400)) << "choice 2 ignores the percentage";
+
+    PrefGetPref()->setIsProgressInvoiceActive(false);
+    std::shared_ptr<TEditType> plain = SaveToInvoice(c, estimate, BalCreate(kBalPositive, 100, 0), 0);
+    ASSERT_TRUE(plain && plain->newT);
+    EXPECT_FALSE(plain->newT->targs[1].itemFromEst);
+    EXPECT_EQ(TargWorkLong(plain->newT->targs[1]), 0);
+    EXPECT_EQ(plain->newT->targs[0].amount, money(3960));
+}
+
+TEST_F(EstimateWindowTest, AHalfProgressInvoiceIsLinkedToTheEstimatesLines) {
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    HalfSheets sheets;
+    SetProgressInvoiceSheets(&sheets);
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form);
+    clickSave(form);
+    failShownAlerts();
+    clickButton(55);
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(sheets.asked, 1);
+    failShownAlerts();
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    auto* invoiceEdit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
+    ASSERT_TRUE(invoiceEdit && invoiceEdit->newT);
+    EXPECT_EQ(invoiceEdit->newT->targs[1].amount, money(-11500)) << "half of 230.00";
+    EXPECT_TRUE(invoiceEdit->newT->targs[1].itemFromEst);
+    EXPECT_TRUE(invoice->isProgressEnabled());
+    clickSave(invoice->formWin());
+    failShownAlerts();
+
+    // The links from the estimate's lines (first side) to the invoice's: by quantity and amount for the
+    // service line, by amount for the tax line.
+    const QString estimate = sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS ORDER BY ZRECNUM LIMIT 1;"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTYPE, COUNT(*) FROM ZLINKS WHERE ZMONE = %1 GROUP BY ZTYPE;")
+                         .arg(estimate)),
+              QStringLiteral("18|1\n19|2"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZMTWO = %1;").arg(estimate)),
+              QStringLiteral("3"));
+    // The stored invoice, shown again, is still the estimate's.
+    form = invoice->formWin();
+    clickButton(55);
+    EXPECT_TRUE(invoice->isProgressEnabled());
+
+    // What the queries read of the links: the invoice counted once for its three links, half the
+    // estimate billed, and the other invoice line's figures as what was billed before.
+    store::TFCoreDataAccess& c = doc->connection();
+    TransType stored;
+    ASSERT_EQ(ReadTrans(c, estimate.toUInt(), stored, false), 1);
+    EXPECT_EQ(GetLinkedInvoicedAmount(c, stored), money(11960));
+    EXPECT_EQ(GetEstimateInvoicedPercent(c, stored.targs[1]), Bal2Percent(money(5000)));
+    bool over = true;
+    EXPECT_FALSE(IsEstimateFullyInvoiced(c, stored, &over));
+    EXPECT_FALSE(over);
+    BalType q, r, a;
+    GetLinkedEstimateData(c, invoiceEdit->newT->targs[1], &q, &r, &a);
+    EXPECT_EQ(a, money(-23000));
+    EXPECT_EQ(r, money(11500)) << "the estimate's marked-up rate";
+    // The whole remaining estimate once more, then the estimate is billed in full: a third invoice is
+    // only made when the user wants it.
+    sheets.halve = false;
+    std::shared_ptr<TEditType> rest;
+    ASSERT_TRUE(Est2InvCreate(c, stored, &rest));
+    ASSERT_TRUE(rest && rest->newT);
+    EXPECT_EQ(rest->newT->targs[1].amount, money(-11500)) << "what remains";
+    TransType again;
+    ASSERT_EQ(ReadTrans(c, estimate.toUInt(), again, false), 1);
+    again.targs[1].quantity = QntyCreate(kBalNegative, 0, 50000, false);
+    ASSERT_TRUE(Est2InvCreate(c, again, &rest));
+    EXPECT_TRUE(IsZero(rest->newT->targs[1].quantity))
+        << "billed beyond the estimate leaves nothing, not a credit";
+    again.targs[0].amount = money(10000);
+    EXPECT_FALSE(IsEstimateFullyInvoiced(c, again, &over));
+    EXPECT_TRUE(over) << "billed more than the estimate's total";
+    again.targs[0].amount = money(11960);
+    EXPECT_TRUE(IsEstimateFullyInvoiced(c, again, &over));
+    EXPECT_FALSE(over);
+    failShownAlerts();
+    alerts.answer(2);
+    EXPECT_FALSE(Est2InvCreate(c, again, &rest)) << "No to making another invoice of it";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2000, 948));
+    alerts.shown.clear();
+}
+
+// Choosing the job on a new invoice offers its estimate: the invoice fills with half of it.
+TEST_F(EstimateWindowTest, ANewInvoiceForTheJobIsMadeFromItsEstimate) {
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    HalfSheets sheets;
+    SetProgressInvoiceSheets(&sheets);
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form);
+    clickSave(form);
+    failShownAlerts();
+    sheets.offered = sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS;")).toUInt();
+    ASSERT_GT(sheets.offered, 0u);
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    turn();
+    auto* invoice =
+        dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    ASSERT_TRUE(invoice);
+    form = invoice->formWin();
+    typeField(603, QStringLiteral("Harbour Cafe:Kitchen"));
+    turn();
+    alerts.shown.clear();
+    TEditType* shown = edit();
+    ASSERT_TRUE(shown && shown->newT && shown->newT->lastTarg >= 1);
+    EXPECT_EQ(shown->newT->targs[1].item, design);
+    EXPECT_EQ(shown->newT->targs[1].amount, money(-11500));
+    EXPECT_TRUE(shown->newT->targs[1].itemFromEst);
+    EXPECT_EQ(sheets.asked, 1);
+}
+
+// File > Print Forms > Estimates prints the estimate marked to be printed on the estimate's layout: its
+// title, customer, line at the price the customer pays and total, read back from the PDF.
+TEST_F(EstimateWindowTest, AnEstimatePrintsOnItsOwnLayout) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    edit()->newT->targs[0].toPrint = true;
+    clickSave(form);
+    failShownAlerts();
+    testsupport::PdfPanel panel;
+    panel.path = folder.filePath(QStringLiteral("estimates.pdf"));
+    SetPrintPanel(&panel);
+    ASSERT_TRUE(DoMenuCommand(855, nullptr));
+    turn();
+    PrintMultipleFormTypesWindow* list = PrintMultipleFormTypesWindow::openWindow();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->kindPopup()->currentText(), QStringLiteral("Estimates"));
+    ASSERT_EQ(list->table()->rowCount(), 1);
+    QTest::mouseClick(list->okButton(), Qt::LeftButton);
+    turn();
+    SetPrintPanel(nullptr);
+    ASSERT_EQ(panel.runs, 1);
+    alerts.shown.removeIf(
+        [](const AlertRequest& a) { return a.message == QStringLiteral("Name information changed"); });
+    failShownAlerts();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"Estimate", "Harbour Cafe", "Design work", "115.00", "230.00", "239.20"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Markup"))) << "markup and item total are not printed";
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                                     QStringLiteral("-singlefile"), panel.path,
+                                     dir + QStringLiteral("/estimate-print")}),
+                  0);
+    }
+}
+
+TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    // The job's contacts come from its customer; the form's title font lives while the form does.
+    EXPECT_EQ(edit()->newT->custPhone, QStringLiteral("555-0100"));
+    EXPECT_EQ(edit()->newT->custContact, QStringLiteral("Ann Quay"));
+    EXPECT_EQ(EstimateTitleFontUsers(), 1);
+    EXPECT_TRUE(EstimateTitleFontExists());
+    // A group on the next line brings its members at its quantity, and a subtotal closes the lines.
+    Item kit;
+    kit.name = QStringLiteral("Kit");
+    kit.desc = QStringLiteral("Design kit");
+    kit.type = kItemTypeGroup;
+    kit.isGroup = true;
+    kit.printSubs = true;
+    kit.subCount = 1;
+    kit.subItems[0] = design;
+    kit.groupQty[0] = QntyCreate(kBalPositive, 3, 0, false);
+    ASSERT_GT(write(gpItemList(), kit), 0);
+    Item sub;
+    sub.name = QStringLiteral("Subtotal");
+    sub.type = kItemTypeSubtotal;
+    ASSERT_GT(write(gpItemList(), sub), 0);
+    enterRow(1);
+    typeCell(EstimateColumn::kItem, QStringLiteral("Kit"));
+    const TransType& t = *edit()->newT;
+    ASSERT_GE(t.lastTarg, 4);
+    EXPECT_EQ(t.targs[3].item, design);
+    EXPECT_EQ(t.targs[3].amount, money(-30000));
+    EXPECT_EQ(t.targs[4].item, int16_t(32001));
+    w->insertSubtotalLine(QStringLiteral("Subtotal"));
+    turn();
+    failShownAlerts();
+    EXPECT_EQ(SalesItemType(t.targs[grid()->textRow + 1].item), kItemTypeSubtotal);
+    const auto closeWindow = qScopeGuard([&] {
+        alerts.answer(2);
+        w->widget()->close();
+        turn();
+        EXPECT_EQ(EstimateTitleFontUsers(), 0);
+        EXPECT_FALSE(EstimateTitleFontExists());
+    });
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
+}
+
+} // namespace
