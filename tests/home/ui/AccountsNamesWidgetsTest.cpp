@@ -74,8 +74,9 @@ protected:
         return n;
     }
     // An open line of a name on an account, as a recorded invoice, bill or payment leaves it.
-    void line(const store::ObjectPtr& who, const store::ObjectPtr& on, int view, qint64 amountCents,
-              std::optional<QDate> due, qint64 openCents = 0, bool paid = false) {
+    store::ObjectPtr line(const store::ObjectPtr& who, const store::ObjectPtr& on, int view,
+                          qint64 amountCents, std::optional<QDate> due, qint64 openCents = 0,
+                          bool paid = false) {
         store::ObjectPtr t = ctx().insert(QStringLiteral("targs"));
         t->setToOne(u"nameMO", who);
         t->setToOne(u"accntMO", on);
@@ -86,6 +87,7 @@ protected:
         t->setValue(u"paid", paid);
         if (due)
             t->setValue(u"dueDate", QDateTime(*due, QTime(0, 0), QTimeZone::utc()));
+        return t;
     }
     store::ObjectPtr firstAccountOfType(int type) {
         const QList<store::ObjectId> ids = ctx().fetchIds(store::FetchRequest(
@@ -176,7 +178,8 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     line(supply, ap, 9, -10000, june1, -2500);
     line(supply, ap, 16, -700, may1);
     store::ObjectPtr power = name("Power Co", 1, 0);
-    line(power, ap, 9, -3000, may1);
+    // Recorded without a due date: the distant past.
+    line(power, ap, 9, -3000, std::nullopt)->setValue(u"dueDate", store::dates::distantPast());
     name("Quiet Vendor", 1, 0);
     ASSERT_TRUE(ctx().save());
 
@@ -190,6 +193,7 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     ASSERT_EQ(vendors.size(), 2u);
     EXPECT_EQ(vendors[0].name, "Power Co");
     EXPECT_EQ(vendors[0].amountDue, cents(3000));
+    EXPECT_EQ(vendors[0].minDueDate, std::nullopt) << "no due date, never overdue";
     EXPECT_EQ(vendors[1].name, "Supply Co");
     EXPECT_EQ(vendors[1].amountDue, cents(2500));
     EXPECT_EQ(vendors[1].minDueDate, june1); // the sales-tax line's date is not a bill's
