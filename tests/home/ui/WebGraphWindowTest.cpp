@@ -127,6 +127,7 @@ TEST_F(WebGraphWindowTest, ThisYearByMonthAResizeAndAClickOnMarch) {
     EXPECT_EQ(page->lastArgument(), DoGraphArgument(data));
     if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
+        QTest::qWait(1200); // the bars grow to their height first
         EXPECT_TRUE(testsupport::SaveScreenshot(
             &main(), {}, QString::fromLocal8Bit(dir) + "/income-expense-trend.png", true));
     }
