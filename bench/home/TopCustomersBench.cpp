@@ -85,16 +85,21 @@ void run(int lines) {
     }
     if (!c.save())
         return;
+    // Read as a company opened afresh reads it, not from the objects just written.
+    company.close();
+    if (!company.open())
+        return;
+    store::Context& c2 = company.context();
 
     size_t shown = 0;
     const QDate start(year, 1, 1), stop(year + 1, 1, 1);
     home::GraphEntries entries;
     const double entriesMs = benchsupport::BestOf3([&] {
-        home::GraphManager manager(&c);
+        home::GraphManager manager(&c2);
         entries = manager.accrualBasisIncome(start, stop);
     });
     const double rankOnlyMs = benchsupport::BestOf3(
-        [&] { shown = home::RankTopList(c, home::TopListKind::Customers, entries, 5).size(); });
+        [&] { shown = home::RankTopList(c2, home::TopListKind::Customers, entries, 5).size(); });
     const double rankMs = entriesMs + rankOnlyMs;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)

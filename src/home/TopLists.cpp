@@ -58,9 +58,18 @@ bool readSubjects(store::Context& context, const QString& entity, SubjectTable& 
     });
 }
 
-// The name of each transaction's source line, read for the transactions in groups.
+// The name of each transaction's source line: for a few transactions read by their ids in groups, for
+// many in one read of every transaction, which costs less than many groups.
 bool readSourceNames(store::Context& context, const QList<ObjectId>& masters,
                      QHash<ObjectId, ObjectId>& out) {
+    if (masters.size() > kIdsPerRead * 4) {
+        store::FetchRequest all(QStringLiteral("masters"));
+        all.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO.nameMO")};
+        out.reserve(masters.size());
+        return store::fetchRows(context, all, [&](const store::FetchedRow& row) {
+            out.insert(row.objectId(0), row.objectId(1));
+        });
+    }
     for (qsizetype at = 0; at < masters.size(); at += kIdsPerRead) {
         QVariantList some;
         for (const ObjectId& id : masters.mid(at, kIdsPerRead))
