@@ -4,10 +4,12 @@
 #include "store/FetchedRow.h"
 #include "store/Object.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace home {
 
@@ -58,21 +60,60 @@ bool readSubjects(store::Context& context, const QString& entity, SubjectTable& 
     });
 }
 
-// The name of each transaction's source line: for a few transactions read by their ids in groups, for
-// many in one read of every transaction, which costs less than many groups.
-bool readSourceNames(store::Context& context, const QList<ObjectId>& masters,
-                     QHash<ObjectId, ObjectId>& out) {
-    if (masters.size() > kIdsPerRead * 4) {
-        store::FetchRequest all(QStringLiteral("masters"));
-        all.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO.nameMO")};
-        out.reserve(masters.size());
-        return store::fetchRows(context, all, [&](const store::FetchedRow& row) {
-            out.insert(row.objectId(0), row.objectId(1));
-        });
+// The date span of the entries' lines in store seconds (none when none has a date).
+std::optional<std::pair<double, double>> dateSpan(const GraphEntries& entries) {
+    std::optional<std::pair<double, double>> span;
+    for (const GraphEntry& e : entries) {
+        if (!e.target)
+            continue;
+        const int prop = e.target->entity().propertyIndex(u"date");
+        double seconds = 0;
+        bool none = true;
+        if (!e.target->dateSeconds(prop, &seconds, &none)) {
+            const QDateTime d = e.target->value(prop).toDateTime();
+            none = !d.isValid();
+            seconds = none ? 0 : double(store::dates::epoch().msecsTo(d)) / 1000.0;
+        }
+        if (none)
+            continue;
+        if (!span)
+            span = std::pair{seconds, seconds};
+        span->first = std::min(span->first, seconds);
+        span->second = std::max(span->second, seconds);
     }
-    for (qsizetype at = 0; at < masters.size(); at += kIdsPerRead) {
+    return span;
+}
+
+// The name of each transaction's source line: first one read of the source lines dated within the
+// entries' span (where a transaction's lines share its date), then the transactions still unknown by
+// their ids in groups.
+bool readSourceNames(store::Context& context, const GraphEntries& entries, const QList<ObjectId>& masters,
+                     QHash<ObjectId, ObjectId>& out) {
+    out.reserve(masters.size());
+    if (const auto span = dateSpan(entries)) {
+        const QSet<ObjectId> wanted(masters.begin(), masters.end());
+        store::FetchRequest dated(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("isSource == YES && date >= %@ && date <= %@"),
+                                     {store::dates::epoch().addMSecs(qint64(span->first * 1000)),
+                                      store::dates::epoch().addMSecs(qint64(span->second * 1000))}));
+        dated.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("masterMO"),
+                                   QStringLiteral("masterMO.firstTargMO"), QStringLiteral("nameMO")};
+        // Only the transaction's first line names it.
+        if (!store::fetchRows(context, dated, [&](const store::FetchedRow& row) {
+                if (const ObjectId m = row.objectId(1);
+                    row.objectId(0) == row.objectId(2) && wanted.contains(m))
+                    out.insert(m, row.objectId(3));
+            }))
+            return false;
+    }
+    QList<ObjectId> rest;
+    for (const ObjectId& m : masters)
+        if (!out.contains(m))
+            rest << m;
+    for (qsizetype at = 0; at < rest.size(); at += kIdsPerRead) {
         QVariantList some;
-        for (const ObjectId& id : masters.mid(at, kIdsPerRead))
+        for (const ObjectId& id : rest.mid(at, kIdsPerRead))
             some << QVariant::fromValue(id);
         store::FetchRequest request(QStringLiteral("masters"),
                                     store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(some)}));
@@ -129,7 +170,7 @@ std::vector<ObjectId> subjectsOf(store::Context& context, TopListKind kind, cons
         }
     }
     QHash<ObjectId, ObjectId> sourceName;
-    if (!readSourceNames(context, masters, sourceName)) {
+    if (!readSourceNames(context, entries, masters, sourceName)) {
         *ok = false;
         return out;
     }
