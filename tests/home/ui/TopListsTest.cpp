@@ -274,13 +274,15 @@ TEST_F(TopListsTest, TheWidgetsFromTheSnapshotCutToNRefreshAfterTransactionsAndD
     EXPECT_EQ(top->list()->topLevelItemCount(), 8);
     EXPECT_EQ(top->saveInfo().value(kSavedTopCountIndexKey).toInt(), 5);
 
-    // A name's save refreshes nothing; an invoice refreshes once, two seconds after the last of a burst.
+    // A name's save refreshes nothing, nor stops one pending; an invoice refreshes once, two seconds after
+    // the last of a burst.
     const int before = top->refreshes();
     name("Irwin", 0);
     EXPECT_FALSE(top->refreshPending());
     invoice(20, customers[1], 100000);
     wait(1.0);
     invoice(21, customers[1], 100);
+    name("Jones", 0); // saved meanwhile: the pending refresh stays
     wait(1.2);
     EXPECT_EQ(top->refreshes(), before);
     wait(1.2);
