@@ -130,7 +130,7 @@ void CSTopListWidget::buildFront(QWidget* content) {
 
 void CSTopListWidget::update(bool rebuild) {
     TFCSDateRange* range = selectedRange();
-    if (!m_list || !range || !rebuild)
+    if (!m_list || !m_veil || !range || !rebuild)
         return;
     ++m_refreshes;
     m_refresh.done();
