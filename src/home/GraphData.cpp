@@ -498,11 +498,18 @@ GraphEntries GraphManager::accrualBasisIncome(const QDate& start, const QDate& e
         P("NOT (view IN %@)", {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate})}),
         P("view != %d", {kViewJournal})};
     const auto with = [&](const Predicate& p) { return QList<Predicate>(base) << p; };
-    GraphEntries out;
-    for (const ObjectPtr& line : r.lines(with(P("(accntMO.type IN %@) && amount != %@", {I, nan()}))))
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : r.lines(with(P("(siblingAccntMO.type IN %@) && amount != %@", {I, nan()}))))
-        add(out, line, decimalOf(line, u"amount").negated(), line->toOne(u"accntMO"));
+    // One read for the lines booked to income and those whose sibling is: the lines booked come first,
+    // then the siblings' (a line of both kinds is in both), as two reads would give them.
+    GraphEntries out, siblings;
+    for (const ObjectPtr& line : r.lines(
+             with(P("(accntMO.type IN %@ || siblingAccntMO.type IN %@) && amount != %@", {I, I, nan()})))) {
+        const ObjectPtr account = line->toOne(u"accntMO");
+        if (incomeAccountTypes().contains(typeOf(account)))
+            add(out, line, decimalOf(line, u"amount"), account);
+        if (incomeAccountTypes().contains(typeOf(line->toOne(u"siblingAccntMO"))))
+            add(siblings, line, decimalOf(line, u"amount").negated(), account);
+    }
+    out.insert(out.end(), siblings.begin(), siblings.end());
     journalLines(r, incomeAccountTypes(), out);
     if (ok)
         *ok = r.ok();
