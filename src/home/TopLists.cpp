@@ -84,26 +84,22 @@ std::optional<std::pair<double, double>> dateSpan(const GraphEntries& entries) {
     return span;
 }
 
-// The name of each transaction's source line: first one read of the source lines dated within the
-// entries' span (where a transaction's lines share its date), then the transactions still unknown by
-// their ids in groups.
+// The name of each transaction's source line: first one read of the transactions dated within the
+// entries' span (a transaction's lines share its date), then those still unknown by their ids in groups.
 bool readSourceNames(store::Context& context, const GraphEntries& entries, const QList<ObjectId>& masters,
                      QHash<ObjectId, ObjectId>& out) {
     out.reserve(masters.size());
     if (const auto span = dateSpan(entries)) {
         const QSet<ObjectId> wanted(masters.begin(), masters.end());
         store::FetchRequest dated(
-            QStringLiteral("targs"),
-            store::Predicate::format(QStringLiteral("isSource == YES && date >= %@ && date <= %@"),
+            QStringLiteral("masters"),
+            store::Predicate::format(QStringLiteral("date >= %@ && date <= %@"),
                                      {store::dates::epoch().addMSecs(qint64(span->first * 1000)),
                                       store::dates::epoch().addMSecs(qint64(span->second * 1000))}));
-        dated.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("masterMO"),
-                                   QStringLiteral("masterMO.firstTargMO"), QStringLiteral("nameMO")};
-        // Only the transaction's first line names it.
+        dated.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO.nameMO")};
         if (!store::fetchRows(context, dated, [&](const store::FetchedRow& row) {
-                if (const ObjectId m = row.objectId(1);
-                    row.objectId(0) == row.objectId(2) && wanted.contains(m))
-                    out.insert(m, row.objectId(3));
+                if (const ObjectId m = row.objectId(0); wanted.contains(m))
+                    out.insert(m, row.objectId(1));
             }))
             return false;
     }
