@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the company snapshot's readers: as a property list through the layout planner,
 // the default-layout loader and the widget info readers of every entry, and as the rectangle and size
-// strings of a widget frame and a window frame, and as a stored note pad entry. Nothing is applied by halves:
-// an entry is either made, carried unchanged or dropped.
+// strings of a widget frame and a window frame, as a stored note pad entry, and as the trend page's report
+// request. Nothing is applied by halves: an entry is either made, carried unchanged or dropped.
 
 #include "FuzzSupport.h"
 
@@ -9,10 +9,14 @@
 #include "home/SnapshotDateRange.h"
 #include "home/SnapshotLayoutStore.h"
 #include "home/SnapshotWidgetInfo.h"
+#include "home/WebGraphProtocol.h"
 #include "platform/PropertyList.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <algorithm>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InitialiseOnce();
@@ -60,5 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString stamped = home::EncodeNoteString(text, QDate(2011, 6, 20));
     if (text.count(home::kNoteSeparator) < 2 && home::DecodeNoteString(stamped).text != note.text)
         __builtin_trap();
+
+    // A report request from the trend page: the input's numbers as the two arguments; a period it
+    // accepts never ends before it starts and lies within the years reports show.
+    double seconds[2] = {0, 0};
+    std::memcpy(seconds, bytes.constData(), std::min(sizeof(seconds), size_t(bytes.size())));
+    if (const auto days = home::ReportDaysFromScript({seconds[0], seconds[1]});
+        days && (days->second < days->first || days->first.year() < 1928 || days->second.year() > 2027))
+        __builtin_trap();
+    (void)home::ReportDaysFromScript({text, seconds[1]});
     return 0;
 }

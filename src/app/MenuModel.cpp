@@ -358,6 +358,8 @@ MenuModel MainMenuModel() {
                                 E::command(905, QStringLiteral("Sales")),
                                 E::command(906, QStringLiteral("Accounts Receivable")),
                                 E::command(907, QStringLiteral("Accounts Payable")),
+                                E::named(QStringLiteral("jsPlotTest:"),
+                                         QStringLiteral("Income and Expense Trend")),
                             }),
                  E::separator(),
                  E::command(188, QStringLiteral("Sales Tax Liability")),

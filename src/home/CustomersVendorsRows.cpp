@@ -78,7 +78,8 @@ QHash<store::ObjectId, store::ObjectId> topLevelOf(const NameTable& names) {
 
 std::optional<QDate> dueDateOf(const store::FetchedRow& row, int col) {
     const std::optional<double> s = row.realIfAny(col);
-    if (!s)
+    // A line recorded without a due date holds the distant past: no date, never overdue.
+    if (!s || *s <= store::dates::kDistantPastSeconds)
         return std::nullopt;
     const QDate d = store::dates::fromStoreSeconds(*s).toUTC().date();
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;

@@ -493,17 +493,29 @@ GraphEntries GraphManager::accrualBasisExpense(const QDate& start, const QDate& 
 GraphEntries GraphManager::accrualBasisIncome(const QDate& start, const QDate& end, bool* ok) {
     Reader r(context(), start, end);
     const QVariantList I = listOf(incomeAccountTypes());
-    const QList<Predicate> base{
-        r.window(), P("isSource == NO"),
-        P("NOT (view IN %@)", {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate})}),
-        P("view != %d", {kViewJournal})};
-    const auto with = [&](const Predicate& p) { return QList<Predicate>(base) << p; };
-    GraphEntries out;
-    for (const ObjectPtr& line : r.lines(with(P("(accntMO.type IN %@) && amount != %@", {I, nan()}))))
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : r.lines(with(P("(siblingAccntMO.type IN %@) && amount != %@", {I, nan()}))))
-        add(out, line, decimalOf(line, u"amount").negated(), line->toOne(u"accntMO"));
-    journalLines(r, incomeAccountTypes(), out);
+    // One read for the three kinds of lines, kept in the order three reads would give them: the lines
+    // booked to income, then those whose sibling is (a line of both kinds is in both), then the general
+    // journal's lines booked to income.
+    const QList<Predicate> parts{r.window(), P("amount != %@", {nan()}),
+                                 P("(isSource == NO && NOT (view IN %@) && view != %d && (accntMO.type IN %@ "
+                                   "|| siblingAccntMO.type IN "
+                                   "%@)) || (view == %d && accntMO.type IN %@)",
+                                   {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate}),
+                                    kViewJournal, I, I, kViewJournal, I})};
+    GraphEntries out, siblings, journal;
+    for (const ObjectPtr& line : r.lines(parts)) {
+        const ObjectPtr account = line->toOne(u"accntMO");
+        if (line->value(u"view").toInt() == kViewJournal) {
+            add(journal, line, decimalOf(line, u"amount"), account);
+            continue;
+        }
+        if (incomeAccountTypes().contains(typeOf(account)))
+            add(out, line, decimalOf(line, u"amount"), account);
+        if (incomeAccountTypes().contains(typeOf(line->toOne(u"siblingAccntMO"))))
+            add(siblings, line, decimalOf(line, u"amount").negated(), account);
+    }
+    out.insert(out.end(), siblings.begin(), siblings.end());
+    out.insert(out.end(), journal.begin(), journal.end());
     if (ok)
         *ok = r.ok();
     m_incomeDataDicts.insert(cacheKey(start), out);

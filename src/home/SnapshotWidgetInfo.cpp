@@ -147,4 +147,10 @@ int ReadSavedSelectedIndex(const QVariant& value, int count) {
     return int(*n);
 }
 
+int ReadSavedTopCountIndex(const QVariant& value) {
+    constexpr qint64 kTopCounts = 11; // 5, 6, ..., 15
+    const std::optional<qint64> n = wholeNumber(value);
+    return n && *n >= 0 && *n < kTopCounts ? int(*n) : 0;
+}
+
 } // namespace home

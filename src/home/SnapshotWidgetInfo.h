@@ -19,6 +19,7 @@ inline const QString kWidgetFrameKey = QStringLiteral("FRAME");
 inline const QString kWidgetTypeKey = QStringLiteral("TYPE");
 inline const QString kCustomDateSaveInfoKey = QStringLiteral("CustomDateSaveInfo");
 inline const QString kSavedSelectedIndexKey = QStringLiteral("SavedSelectedIndex");
+inline const QString kSavedTopCountIndexKey = QStringLiteral("SavedTopCountIndex");
 
 enum WidgetType : int {
     kAccountsWidget = 0,
@@ -58,5 +59,7 @@ QString NewWidgetID();
 QString ReadWidgetID(const QVariantMap& info);
 // "SavedSelectedIndex" when it is a whole number indexing a list of the count; else "This Year" (9).
 int ReadSavedSelectedIndex(const QVariant& value, int count);
+// "SavedTopCountIndex" when it is a whole number indexing the top counts 5-15; else 0 (five rows).
+int ReadSavedTopCountIndex(const QVariant& value);
 
 } // namespace home

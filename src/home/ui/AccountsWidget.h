@@ -48,7 +48,7 @@ public:
     void doubleClickAccount(int row);
 
 protected:
-    QSize layoutSize() const override { return QSize(300, 240); }
+    QSize layoutSize() const override { return QSize(280, 220); }
     void buildFront(QWidget* content) override;
     void buildBack(QWidget* content) override;
 
@@ -80,7 +80,7 @@ public:
     void doubleClickName(int row);
 
 protected:
-    QSize layoutSize() const override { return QSize(320, 240); }
+    QSize layoutSize() const override { return QSize(280, 220); }
     void buildFront(QWidget* content) override;
     void buildBack(QWidget*) override {}
 

@@ -54,7 +54,7 @@ void GraphRefresh::saved(const store::SaveNotice& notice) {
     store::Context* mine = m_context ? m_context() : nullptr;
     if (!mine || notice.store != &mine->store())
         return;
-    m_pending.stop();
+    // A save touching neither leaves a pending rebuild as it is: its lines still have to show.
     for (const QList<store::SavedObject>* kind : {&notice.inserted, &notice.updated, &notice.deleted})
         for (const store::SavedObject& o : *kind)
             if (o.object && (o.object->entityName() == u"targs" || o.object->entityName() == u"links")) {

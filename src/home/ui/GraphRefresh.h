@@ -1,7 +1,7 @@
 #pragma once
 // When a snapshot graph recomputes: at once on a new day or a change of the company's basis, and two
 // seconds after the last save of its company that touched transaction lines or links (a save touching
-// neither cancels a pending rebuild).
+// neither changes nothing, not even a pending rebuild).
 
 #include <QList>
 #include <QMetaObject>

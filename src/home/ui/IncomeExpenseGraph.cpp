@@ -9,6 +9,8 @@
 #include "home/ui/IncomeExpenseYOYGraph.h"
 #include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWidgetFactory.h"
+#include "home/ui/TopListsWidget.h"
+#include "home/ui/WebGraphWindow.h"
 #include "prefs/Prefs.h"
 #include "reports/ReportManager.h"
 #include "store/Context.h"
@@ -148,6 +150,8 @@ void InstallGraphWidgets() {
     for (int type : {kExpensePieChartWidget, kIncomePieChartWidget})
         RegisterSnapshotWidgetKind(
             type, [type](QVariantMap* info) { return std::make_unique<CSPieChartWidget>(type, info); });
+    RegisterTopListWidgets();
+    JSGraphingWindowController::install();
 }
 
 } // namespace home::ui

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -68,6 +70,39 @@ void CSNotesWidget::buildHeaderControls(QWidget* header) {
     header->layout()->addWidget(m_filter);
 }
 
+CSNotesWidgetViewHeader::CSNotesWidgetViewHeader(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notePaperHeader"));
+    setFixedHeight(12);
+}
+
+QPolygonF CSNotesWidgetViewHeader::outline(double width, double height) {
+    // Drawn y-up from the top line t, then turned to the view's y-down coordinates.
+    const double t = height - 1;
+    QPolygonF up;
+    up << QPointF(0, t);
+    if (width >= 4)
+        for (int i = 1; 4.0 * i <= width; ++i) {
+            const double x = 4.0 * i;
+            up << QPointF(x, i % 2 ? t : t - 4) << QPointF(x, i % 2 ? t - 4 : t);
+        }
+    up << QPointF(width, up.last().y()) << QPointF(width, 0) << QPointF(0, 0) << QPointF(0, t);
+    QPolygonF down;
+    for (const QPointF& p : up)
+        down << QPointF(p.x(), height - p.y());
+    return down;
+}
+
+void CSNotesWidgetViewHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addPolygon(outline(width(), height()));
+    path.closeSubpath();
+    painter.fillPath(path, QColor::fromRgbF(0.980392f, 0.976471f, 0.662745f, 1.0f));
+    painter.setPen(QPen(Qt::gray, 0.5));
+    painter.drawPath(path);
+}
+
 void CSNotesWidget::buildFront(QWidget* content) {
     infoButton()->hideSelf();
     auto* layout = new QVBoxLayout(content);
@@ -78,6 +113,8 @@ void CSNotesWidget::buildFront(QWidget* content) {
     auto* listPage = new QWidget(m_target);
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    listLayout->addWidget(new CSNotesWidgetViewHeader(listPage));
     m_table = new QTreeWidget(listPage);
     m_table->setObjectName(QStringLiteral("notesTable"));
     m_table->setRootIsDecorated(false);
@@ -98,6 +135,7 @@ void CSNotesWidget::buildFront(QWidget* content) {
     listButtons->addWidget(m_new);
     listButtons->addStretch(1);
     listButtons->addWidget(m_assign);
+    listLayout->addSpacing(4);
     listLayout->addLayout(listButtons);
     m_target->addWidget(listPage);
 

@@ -9,6 +9,7 @@
 #include "home/ui/SnapshotWidget.h"
 
 #include <QMetaObject>
+#include <QPolygonF>
 
 #include <memory>
 
@@ -18,6 +19,17 @@ class QStackedWidget;
 class QTreeWidget;
 
 namespace home::ui {
+
+// The note-paper strip above the notes list: pale yellow, its top edge a square wave of 4-point steps.
+class CSNotesWidgetViewHeader : public QWidget {
+public:
+    explicit CSNotesWidgetViewHeader(QWidget* parent = nullptr);
+    // The outline of a header of the size, in the view's coordinates (y down), closed.
+    static QPolygonF outline(double width, double height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class CSNotesWidget : public CSWidget {
     Q_OBJECT

@@ -98,6 +98,25 @@ void PlacardView::leaveEvent(QEvent*) {
 
 // ---- The controller ------------------------------------------------------------------------------------
 
+PlacardImage::PlacardImage(QWidget* parent) : LayerHostView(parent) {
+    setObjectName(QStringLiteral("placardImage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PlacardImage::awakeFromNib() {
+    auto picture = ImageLayer::withImageNamed(QStringLiteral("Dictionary"), QRectF(QPointF(0, 0), size()));
+    m_image = picture.get();
+    setRootLayer(std::move(picture));
+}
+
+void PlacardWindowController::hideReport() {
+    if (m_link)
+        m_link->hide();
+    if (m_image)
+        m_image->hide();
+}
+
 PlacardWindowController::PlacardWindowController(const SuperNavPlacardDesc& description, SuperNavView& view)
     : m_description(description), m_view(&view) {
     build();
@@ -156,11 +175,16 @@ void PlacardWindowController::buildFigures() {
     m_count->setObjectName(QStringLiteral("placardCount"));
     m_count->setWordWrap(true);
     m_count->setGeometry(title.x(), title.bottom() + 12, title.width(), 48);
+    constexpr int kPicture = 22;
+    m_image = new PlacardImage(m_window);
+    m_image->setGeometry(title.x(), title.bottom() + 70, kPicture, kPicture);
+    m_image->awakeFromNib();
     m_link = new QLabel(m_window);
     m_link->setObjectName(QStringLiteral("showReport"));
     m_link->setText(QStringLiteral("<a href=\"report\">%1</a>").arg(loc("Show report").toHtmlEscaped()));
     m_link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    m_link->setGeometry(title.x(), title.bottom() + 70, title.width(), 22);
+    m_link->setGeometry(title.x() + kPicture + 4, title.bottom() + 70, title.width() - kPicture - 4,
+                        kPicture);
     noFocus(m_link);
     QObject::connect(m_link, &QLabel::linkActivated, this, [this](const QString&) {
         if (showReport)

@@ -9,6 +9,7 @@
 
 #include "home/NavigatorScene.h"
 #include "home/SuperNavDescription.h"
+#include "home/ui/LayerHostView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,10 @@ class QPropertyAnimation;
 class QPushButton;
 class QStringListModel;
 class QToolButton;
+
+namespace home {
+class ImageLayer;
+}
 
 namespace home::ui {
 
@@ -42,6 +47,18 @@ private:
     QImage m_stripes;
 };
 
+// The placard's picture beside its report link: the "Dictionary" book, drawn by a picture layer over the
+// view's bounds. Clicks go through it.
+class PlacardImage : public LayerHostView {
+public:
+    explicit PlacardImage(QWidget* parent);
+    void awakeFromNib();
+    ImageLayer* theImageLayer() const { return m_image; }
+
+private:
+    ImageLayer* m_image = nullptr;
+};
+
 class PlacardWindowController : public QObject, public NavigatorPlacard {
 public:
     PlacardWindowController(const SuperNavPlacardDesc& description, SuperNavView& view);
@@ -53,6 +70,9 @@ public:
     QToolButton* iconImageButton() const { return m_button; }
     QLabel* countLabel() const { return m_count; }
     QLabel* reportLink() const { return m_link; }
+    PlacardImage* reportImage() const { return m_image; }
+    // A placard without a report behind its total shows neither the link nor its picture.
+    void hideReport();
     QListView* accountList() const { return m_accounts; }
     QPushButton* chartButton() const { return m_chart; }
     bool didShow() const { return m_didShow; }
@@ -101,6 +121,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_link = nullptr;
+    PlacardImage* m_image = nullptr;
     QListView* m_accounts = nullptr;
     QStringListModel* m_accountNames = nullptr;
     QPushButton* m_chart = nullptr;

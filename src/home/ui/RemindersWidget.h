@@ -19,7 +19,7 @@ public:
     centers::RemindersViewController* remindersViewController() const { return m_view; }
 
 protected:
-    QSize layoutSize() const override { return QSize(320, 240); }
+    QSize layoutSize() const override { return QSize(280, 220); }
     void buildFront(QWidget* content) override;
     void buildBack(QWidget*) override {}
 

@@ -220,8 +220,8 @@ void SuperNavWindowController::makePlacards() {
                     placard->showReport = [this, total] { openTotal(total); };
         }
         // A placard without a report behind its total offers no link.
-        if (!placard->showReport && placard->reportLink())
-            placard->reportLink()->hide();
+        if (!placard->showReport)
+            placard->hideReport();
         placard->openAccount = [this](int row) { doubleClickRegisterWithSelectedObjects(row); };
         if (d.checkRegister)
             placard->aboutToShow = [this] { refreshCheckRegister(checkRegisterSelection()); };
@@ -288,9 +288,16 @@ PlacardWindowController* SuperNavWindowController::placard(const QString& name) 
     return nullptr;
 }
 
+bool SuperNavWindowController::setUpPayrollActive() const {
+    const Prefs* prefs = TFCompanyFileDoc::prefs();
+    return prefs && prefs->payrollSetting() == 1;
+}
+
 bool SuperNavWindowController::boolValue(const QString& keyPath, int32_t tag) const {
     if (keyPath == QLatin1String("commandAvailable"))
         return SuperNavTagIsAvailable(tag);
+    if (keyPath == QLatin1String("setUpPayrollActive"))
+        return setUpPayrollActive();
     if (keyPath == QLatin1String("estimatingOff")) {
         const Prefs* prefs = TFCompanyFileDoc::prefs();
         return !(prefs && prefs->isEstimatingActive());

@@ -54,6 +54,9 @@ public:
     const std::vector<int16_t>& checkRegisterAccounts() const { return m_bankAccounts; }
     int checkRegisterSelection() const;
     bool closeIt() const { return m_closeIt; }
+    // Payroll not set up yet: the company's payroll setting is 1. The scene's bindings may name it as
+    // "setUpPayrollActive"; they read it again whenever the setting changes.
+    bool setUpPayrollActive() const;
 
     // ---- Actions
     void handleEstimatesTotal();

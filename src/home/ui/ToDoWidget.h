@@ -30,7 +30,7 @@ public:
     void doubleClickToDo(int row);
 
 protected:
-    QSize layoutSize() const override { return QSize(300, 220); }
+    QSize layoutSize() const override { return QSize(280, 220); }
     void buildFront(QWidget* content) override;
     void buildBack(QWidget*) override {}
     void buildHeaderControls(QWidget* header) override;

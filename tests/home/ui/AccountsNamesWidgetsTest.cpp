@@ -12,6 +12,7 @@
 #include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/RemindersView.h"
 #include "centers/ui/TransWindowController.h"
+#include "centers/ui/VendorCenterWindow.h"
 #include "core/DateExt.h"
 #include "home/AccountsWidgetRows.h"
 #include "home/CustomersVendorsRows.h"
@@ -21,9 +22,13 @@
 #include "home/ui/SnapshotCanvas.h"
 #include "home/ui/SnapshotWindow.h"
 #include "home/ui/ToDoWidget.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
+#include "lists/EdListToDo.h"
 #include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "reports/ReportDef.h"
 #include "sales/PaymentRecord.h"
 #include "store/StoreValues.h"
 
@@ -33,8 +38,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 using namespace home;
@@ -74,8 +81,9 @@ protected:
         return n;
     }
     // An open line of a name on an account, as a recorded invoice, bill or payment leaves it.
-    void line(const store::ObjectPtr& who, const store::ObjectPtr& on, int view, qint64 amountCents,
-              std::optional<QDate> due, qint64 openCents = 0, bool paid = false) {
+    store::ObjectPtr line(const store::ObjectPtr& who, const store::ObjectPtr& on, int view,
+                          qint64 amountCents, std::optional<QDate> due, qint64 openCents = 0,
+                          bool paid = false) {
         store::ObjectPtr t = ctx().insert(QStringLiteral("targs"));
         t->setToOne(u"nameMO", who);
         t->setToOne(u"accntMO", on);
@@ -86,6 +94,7 @@ protected:
         t->setValue(u"paid", paid);
         if (due)
             t->setValue(u"dueDate", QDateTime(*due, QTime(0, 0), QTimeZone::utc()));
+        return t;
     }
     store::ObjectPtr firstAccountOfType(int type) {
         const QList<store::ObjectId> ids = ctx().fetchIds(store::FetchRequest(
@@ -176,7 +185,8 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     line(supply, ap, 9, -10000, june1, -2500);
     line(supply, ap, 16, -700, may1);
     store::ObjectPtr power = name("Power Co", 1, 0);
-    line(power, ap, 9, -3000, may1);
+    // Recorded without a due date: the distant past.
+    line(power, ap, 9, -3000, std::nullopt)->setValue(u"dueDate", store::dates::distantPast());
     name("Quiet Vendor", 1, 0);
     ASSERT_TRUE(ctx().save());
 
@@ -190,6 +200,7 @@ TEST_F(AccountsNamesWidgetsTest, WhoOwesAndIsOwedAndSinceWhen) {
     ASSERT_EQ(vendors.size(), 2u);
     EXPECT_EQ(vendors[0].name, "Power Co");
     EXPECT_EQ(vendors[0].amountDue, cents(3000));
+    EXPECT_EQ(vendors[0].minDueDate, std::nullopt) << "no due date, never overdue";
     EXPECT_EQ(vendors[1].name, "Supply Co");
     EXPECT_EQ(vendors[1].amountDue, cents(2500));
     EXPECT_EQ(vendors[1].minDueDate, june1); // the sales-tax line's date is not a bill's
@@ -408,6 +419,108 @@ TEST_F(AccountsNamesWidgetsTest, ReceivePaymentFillsTheChosenCustomerAndTheBackF
     for (const AccountRow& r : accounts->rows())
         EXPECT_EQ(ticks.value(QString::number(r.recNum)).toBool(), r.name != "Savings Test")
             << r.name.toStdString();
+    failShown();
+    w->performClose();
+    programtest::turn();
+    DSCSMainView::glides() = true;
+}
+
+// What each button and double click of the three list widgets and the to-do widget opens.
+class WidgetCommandsTest : public AccountsNamesWidgetsTest {
+protected:
+    QWidget* activeAfter(const std::function<void()>& act) {
+        QWidget* before = CompanyWindowArea::activeWindow();
+        act();
+        for (int i = 0; i < 3; ++i)
+            programtest::turn();
+        QWidget* now = CompanyWindowArea::activeWindow();
+        EXPECT_NE(now, before);
+        return now;
+    }
+    static QString title(QWidget* w) { return w ? w->windowTitle() : QStringLiteral("<none>"); }
+    static int reportOf(QWidget* w) {
+        auto* report = w && IsWindow(w) ? static_cast<ReportDefType*>(WinGetRefCon(w)) : nullptr;
+        return report ? report->reportDefType : -1;
+    }
+    static QString textOf(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        QObject* viewer = o ? o->viewer() : nullptr;
+        if (auto* plain = viewer ? qobject_cast<QPlainTextEdit*>(viewer) : nullptr)
+            return plain->toPlainText();
+        if (auto* rich = viewer ? qobject_cast<QTextEdit*>(viewer) : nullptr)
+            return rich->toPlainText();
+        QLineEdit* line = testsupport::LineEditOf(o);
+        return line ? line->text() : QStringLiteral("<no field>");
+    }
+};
+
+TEST_F(WidgetCommandsTest, ButtonsAndDoubleClicksOpenTheirWindows) {
+    store::ObjectPtr bank = account("Checking Test", 0, 12000);
+    const store::ObjectPtr ap = firstAccountOfType(5);
+    Name supplier{int16_t(1)};
+    supplier.name = QStringLiteral("Paper Co");
+    const int16_t paper = write(gpNameList(), 0, supplier);
+    ASSERT_GT(paper, 0);
+    store::ObjectPtr vendor = ctx().objectWithId(ctx().fetchIds(store::FetchRequest(
+        QStringLiteral("names"), store::Predicate::fmt(QStringLiteral("recNum == %d"), int(paper))))[0]);
+    line(vendor, ap, 9, -4000, QDate(2026, 5, 1));
+    ASSERT_TRUE(ctx().save());
+    ToDo chore;
+    chore.toDoText = QStringLiteral("Call the bank");
+    const int16_t call = write(gpToDoList(), 0, chore);
+    ASSERT_GT(call, 0);
+    showMain(1200, 860);
+    DSCSMainView::glides() = false;
+    DSCSWindowController* w = chooseSnapshot();
+    ASSERT_TRUE(w);
+    for (int type : {kAccountsWidget, kCustomersWidget, kVendorsWidget, kToDoWidget})
+        if (!widgetOfType<CSWidget>(w, type))
+            w->dropWidget(type, QPoint(300, 40));
+    programtest::turn();
+    auto* accounts = widgetOfType<CSAccountsWidget>(w, kAccountsWidget);
+    auto* customers = widgetOfType<CSNamesDueWidget>(w, kCustomersWidget);
+    auto* vendors = widgetOfType<CSNamesDueWidget>(w, kVendorsWidget);
+    auto* todos = widgetOfType<CSToDoWidget>(w, kToDoWidget);
+    ASSERT_TRUE(accounts && customers && vendors && todos);
+
+    EXPECT_TRUE(title(activeAfter([&] { accounts->chartButton()->click(); })).contains("Chart of Accounts"));
+    int bankRow = -1;
+    for (int i = 0; i < accounts->list()->topLevelItemCount(); ++i)
+        if (accounts->list()->topLevelItem(i)->text(0) == "Checking Test")
+            bankRow = i;
+    ASSERT_GE(bankRow, 0);
+    EXPECT_TRUE(title(activeAfter([&] { accounts->doubleClickAccount(bankRow); })).contains("Checking Test"));
+    EXPECT_TRUE(title(activeAfter([&] { vendors->actionButton()->click(); })).contains("Pay Bills"));
+    EXPECT_EQ(reportOf(activeAfter([&] { customers->totalButton()->click(); })), 50);
+    QWidget* vendorReport = activeAfter([&] { vendors->totalButton()->click(); });
+    EXPECT_EQ(reportOf(vendorReport), 51);
+    EXPECT_EQ(static_cast<ReportDefType*>(WinGetRefCon(vendorReport))->dateCrit.code, kDTCritAll);
+    ASSERT_EQ(vendors->list()->topLevelItemCount(), 1);
+    vendors->doubleClickName(0);
+    programtest::turn();
+    auto* center = centers::VendorCenterWindowController::showVendorCenterWithSelection(0);
+    ASSERT_TRUE(center);
+    ASSERT_EQ(center->logic().selectedItems().size(), 1u);
+    EXPECT_EQ(center->logic().selectedItems().front()->itemID(), paper);
+
+    // New and a double click open the to-do editor: empty, then on the to-do.
+    QWidget* made = activeAfter([&] { todos->newButton()->click(); });
+    FormWinType* form = FormWinFromWindow(made);
+    ASSERT_TRUE(form) << title(made).toStdString();
+    EXPECT_EQ(textOf(form, kToDoObjText), "") << title(made).toStdString();
+    FormWinAbort(form);
+    programtest::turn();
+    int row = -1;
+    for (int i = 0; i < todos->list()->topLevelItemCount(); ++i)
+        if (todos->list()->topLevelItem(i)->text(2) == "Call the bank")
+            row = i;
+    ASSERT_GE(row, 0);
+    made = activeAfter([&] { todos->doubleClickToDo(row); });
+    form = FormWinFromWindow(made);
+    ASSERT_TRUE(form) << title(made).toStdString();
+    EXPECT_EQ(textOf(form, kToDoObjText), "Call the bank");
+    FormWinAbort(form);
+    programtest::turn();
     failShown();
     w->performClose();
     programtest::turn();

@@ -12,6 +12,7 @@
 
 #include "app/DocActions.h"
 #include "home/SceneClock.h"
+#include "home/SceneLayers.h"
 #include "home/ui/GuideMeWindows.h"
 #include "home/ui/PlacardWindowController.h"
 #include "home/ui/SuperNavView.h"
@@ -244,11 +245,14 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
     auto shown = [&](const char* name) { return icon(name).opacity() > 0; };
     prefs->setPayrollSetting(1);
     EXPECT_FALSE(shown("payrollForms") || shown("payEmployees"));
+    EXPECT_TRUE(c->setUpPayrollActive()) << "payroll not set up";
     prefs->setPayrollSetting(3);
     EXPECT_TRUE(shown("payrollForms"));
     EXPECT_FALSE(shown("payEmployees"));
+    EXPECT_FALSE(c->setUpPayrollActive());
     prefs->setPayrollSetting(2);
     EXPECT_TRUE(shown("payrollForms") && shown("payEmployees") && shown("payLiabilities"));
+    EXPECT_FALSE(c->setUpPayrollActive());
     picture(&main(), "home-page-payroll.png");
     prefs->setPayrollSetting(1);
     // Estimates show while estimating is on, also after the intro of a window opened with it off.
@@ -446,6 +450,17 @@ TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSaves
                      ->reportLink()
                      ->isVisibleTo(c->placard(QStringLiteral("salesTaxPlacardWindowCntrl"))->window()))
         << "no report behind the sales tax total";
+    // The report link's picture: the book drawn over the picture view's bounds; none beside no link.
+    for (const char* name : {"invoicePlacardWindowCntrl", "salesTaxPlacardWindowCntrl"}) {
+        PlacardWindowController* p = c->placard(QString::fromLatin1(name));
+        ASSERT_TRUE(p && p->reportImage() && p->reportImage()->theImageLayer()) << name;
+        EXPECT_EQ(p->reportImage()->theImageLayer()->file(), QStringLiteral(":/bundle/Dictionary.png"));
+        EXPECT_FALSE(p->reportImage()->theImageLayer()->bitmap().isNull());
+        EXPECT_EQ(p->reportImage()->theImageLayer()->frame(),
+                  QRectF(QPointF(0, 0), p->reportImage()->size()));
+        EXPECT_EQ(p->reportImage()->isVisibleTo(p->window()), p->reportLink()->isVisibleTo(p->window()))
+            << name;
+    }
 
     // The window closed while the placard fades out: the button's command goes with it.
     chooseHomePage();

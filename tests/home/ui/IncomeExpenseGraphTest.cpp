@@ -209,6 +209,8 @@ TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
     incomePie->update(true);
     EXPECT_EQ(incomePie->pie()->legendTexts(), (QStringList{"Sales", "Total: $50.00"}));
     // A new account is saved, no line or link: no rebuild is scheduled.
+    widget->update(true);
+    ASSERT_FALSE(widget->rebuildPending());
     addAccount("Supplies", 12);
     EXPECT_FALSE(widget->rebuildPending());
 }

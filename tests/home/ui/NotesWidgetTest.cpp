@@ -323,4 +323,12 @@ TEST_F(NotesWidgetTest, APayrollUserSeesEmployeesOnly) {
     snapshot->performClose();
 }
 
+TEST(NotePaperHeader, TheTopEdgeStepsEveryFourPoints) {
+    // Ten points wide, 12 high: two steps (x = 4 and 8), then straight on to the right edge, down, back.
+    const QPolygonF expected{{0, 1}, {4, 1}, {4, 5}, {8, 5}, {8, 1}, {10, 1}, {10, 12}, {0, 12}, {0, 1}};
+    EXPECT_EQ(CSNotesWidgetViewHeader::outline(10, 12), expected);
+    // Narrower than a step: the plain box.
+    EXPECT_EQ(CSNotesWidgetViewHeader::outline(3, 12), (QPolygonF{{0, 1}, {3, 1}, {3, 12}, {0, 12}, {0, 1}}));
+}
+
 } // namespace
