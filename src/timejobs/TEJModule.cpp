@@ -16,6 +16,7 @@
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "timejobs/BillableLines.h"
+#include "timejobs/BillableMileage.h"
 #include "timejobs/BillableWindow.h"
 #include "timejobs/TEJCompany.h"
 #include "timejobs/TimeActivity.h"
@@ -309,6 +310,7 @@ void TEJModuleStart() {
     TMNotifyInitialize();
     TimeActivityInitMod();
     BillableWindowInitMod();
+    BillableMileageInitMod();
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.tejDoCommand = TEJDoCommand;
     handlers.rozoValidate = [](TFMenuItem& item) -> int8_t {
