@@ -184,21 +184,8 @@ protected:
     static FOTabSet* tabs(FormWinType* w) { return dynamic_cast<FOTabSet*>(FormWinGetObj(w, kTmExpTabs)); }
     // A click on the "use" cell of each of the first rows, as the user ticks them.
     static void tickRows(FormWinType* w, int16_t gridId, int rows) {
-        PeloraTable* g = grid(w, gridId);
-        ASSERT_TRUE(g);
-        QWidget* surface = nullptr;
-        for (QWidget* c : qobject_cast<QWidget*>(FormWinGetWindow(w))->findChildren<QWidget*>())
-            if (QByteArray(c->metaObject()->className()) == "FormsBase" && c->isVisible())
-                surface = c;
-        ASSERT_TRUE(surface);
-        for (int r = 0; r < rows; ++r) {
-            ASSERT_TRUE(g->selectRow(r, false, kTmExpUseColumn));
-            turn();
-            const QRectF cell = g->fields()[size_t(kTmExpUseColumn)].curRect;
-            ASSERT_FALSE(cell.isEmpty());
-            QTest::mouseClick(surface, Qt::LeftButton, {}, cell.center().toPoint());
-            turn();
-        }
+        for (int r = 0; r < rows; ++r)
+            clickCell(w, gridId, r, kTmExpUseColumn);
     }
     // A click on one cell of a row, as the user ticks it.
     static void clickCell(FormWinType* w, int16_t gridId, int row, int16_t column) {
