@@ -3,8 +3,9 @@
 // left with Tab (the one-time note says Lee has unbilled time), Time/Costs, rows ticked with Space and the
 // arrow keys, a 10 % markup typed, OK and Save; a fresh connection reads the lines and the marks. The same
 // through Customers ▸ Enter Sales Receipts (the window opens by itself after the customer) and the
-// Time/Costs button of Lee's register, and a billable trip chosen and hidden on the Mileage tab. Under the virtual display (tests labelled screenshot) pictures of
-// the window's tabs and of the transfer settings dialog are written.
+// Time/Costs button of Lee's register, and a billable trip chosen and hidden on the Mileage tab. Under the
+// virtual display (tests labelled screenshot) pictures of the window's tabs and of the transfer settings
+// dialog are written.
 
 #include "../../support/ModalRun.h"
 #include "../../support/ProgramCompany.h"
