@@ -89,7 +89,8 @@ struct TeMileageRow : TmExpRowBase {
     BalType miles = QuantityType();
     BalType rate = DollarType();
     BalType amount = DollarType();
-    QString text;
+    QString note; // the trip's own notes
+    QString text; // what the row shows and the line takes: the notes or the item's description
 };
 
 // The state of one open window.
@@ -131,15 +132,16 @@ struct TmExpEdit {
     TmExpEdit& operator=(const TmExpEdit&) = delete;
 };
 
-// What the mileage code adds to the window: its list, total, texts and lines. Until it is filled in the
-// mileage list is empty and nothing is added or marked.
+// What the mileage code adds to the window: its list, total, texts, the hiding of trips and their billing.
+// The chosen trips become lines through the same builder as time. Until it is filled in the mileage list
+// is empty and nothing is marked.
 struct BillableMileageHooks {
-    std::function<bool(TmExpEdit&)> initList;                             // TeMileageInitList
-    std::function<void(TmExpEdit&)> recalcTotals;                         // TeMileageRecalcTotals
-    std::function<void(TmExpEdit&)> itemNotes;                            // TeMileageItemNotes
-    std::function<QString(const TmExpEdit&)> statusString;                // the mileage status line
+    std::function<bool(TmExpEdit&)> initList;              // TeMileageInitList
+    std::function<void(TmExpEdit&)> recalcTotals;          // TeMileageRecalcTotals
+    std::function<void(TmExpEdit&)> itemNotes;             // TeMileageItemNotes
+    std::function<QString(const TmExpEdit&)> statusString; // the mileage status line
+    // Bills the hidden trips; the number of chosen ones, or -1 when a hidden one could not be written.
     std::function<int32_t(store::TFCoreDataAccess&, TmExpEdit&)> process; // ProcessMileageList
-    std::function<bool(store::TFCoreDataAccess&, TmExpEdit&)> addItems;   // TeAddMileageItems
     std::function<bool(store::TFCoreDataAccess&, TransType&)> markBilled; // TeMarkMileageBilled
     std::function<bool(store::TFCoreDataAccess&, int16_t)> hasUnbilled;   // TeUnbilledMileageCreateList
 };

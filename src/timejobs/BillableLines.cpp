@@ -288,15 +288,18 @@ bool processCosts(store::TFCoreDataAccess& c, TmExpEdit& s) {
     return hideCostRows(c, s.items) && hideCostRows(c, s.expenses);
 }
 
+// Hidden trips are billed with the OK; one that cannot be written fails it.
+bool processTrips(store::TFCoreDataAccess& c, TmExpEdit& s) {
+    const auto& process = billableMileageHooks().process;
+    return !process || process(c, s) >= 0;
+}
+
 bool oneItemOrder(store::TFCoreDataAccess& c, TmExpEdit& s, LineBuilder& b) {
     DoWorking(int32_t(s.time.size() + s.items.size() + s.expenses.size()), 0,
               GetIndNSString(kTmExpProgressTexts, kTmExpProgressTitle));
     bool ok = true;
     ProcessTActlist(c, s, &ok);
-    if (const auto& process = billableMileageHooks().process) {
-        process(c, s);
-    }
-    ok = ok && processCosts(c, s);
+    ok = ok && processTrips(c, s) && processCosts(c, s);
     EndWorking();
     if (!ok) {
         return false;
@@ -356,10 +359,15 @@ bool separateOrder(store::TFCoreDataAccess& c, TmExpEdit& s, TransType& t, LineB
     if (!b.grew()) {
         return true;
     }
-    if (const auto& process = billableMileageHooks().process) {
-        process(c, s);
+    if (!processTrips(c, s)) {
+        return false;
     }
-    if (const auto& add = billableMileageHooks().addItems; add && !add(c, s)) {
+    for (const TeMileageRow& r : s.mileage) {
+        if (r.use == kTmExpChosen) {
+            b.trip(r, false);
+        }
+    }
+    if (!b.grew()) {
         return true;
     }
     (void)t;

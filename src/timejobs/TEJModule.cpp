@@ -17,6 +17,7 @@
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "timejobs/BillableLines.h"
+#include "timejobs/BillableMileage.h"
 #include "timejobs/BillableWindow.h"
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
@@ -322,6 +323,7 @@ void TEJModuleStart() {
     TimecardInitMod();
     TimeActivityInitMod();
     BillableWindowInitMod();
+    BillableMileageInitMod();
     StyleProcRegister(EstimateStyleProc, 5);
     SalesHooks().validateEstimate = ValidateEstimate;
     SalesHooks().editEstimate = [](TEditType& edit, uint32_t masterRecNum) -> TFWindowRef {

@@ -3,8 +3,9 @@
 // left with Tab (the one-time note says Lee has unbilled time), Time/Costs, rows ticked with Space and the
 // arrow keys, a 10 % markup typed, OK and Save; a fresh connection reads the lines and the marks. The same
 // through Customers ▸ Enter Sales Receipts (the window opens by itself after the customer) and the
-// Time/Costs button of Lee's register. Under the virtual display (tests labelled screenshot) pictures of
-// the window's tabs and of the transfer settings dialog are written.
+// Time/Costs button of Lee's register, and a billable trip chosen and hidden on the Mileage tab. Under the
+// virtual display (tests labelled screenshot) pictures of the window's tabs and of the transfer settings
+// dialog are written.
 
 #include "../../support/ModalRun.h"
 #include "../../support/ProgramCompany.h"
@@ -26,12 +27,14 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "lists/EdListVehicle.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/BillableWindow.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "timejobs/VehicleTrips.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
@@ -182,6 +185,11 @@ protected:
     static FOTabSet* tabs(FormWinType* w) { return dynamic_cast<FOTabSet*>(FormWinGetObj(w, kTmExpTabs)); }
     // A click on the "use" cell of each of the first rows, as the user ticks them.
     static void tickRows(FormWinType* w, int16_t gridId, int rows) {
+        for (int r = 0; r < rows; ++r)
+            clickCell(w, gridId, r, kTmExpUseColumn);
+    }
+    // A click on one cell of a row, as the user ticks it.
+    static void clickCell(FormWinType* w, int16_t gridId, int row, int16_t column) {
         PeloraTable* g = grid(w, gridId);
         ASSERT_TRUE(g);
         QWidget* surface = nullptr;
@@ -189,14 +197,49 @@ protected:
             if (QByteArray(c->metaObject()->className()) == "FormsBase" && c->isVisible())
                 surface = c;
         ASSERT_TRUE(surface);
-        for (int r = 0; r < rows; ++r) {
-            ASSERT_TRUE(g->selectRow(r, false, kTmExpUseColumn));
-            turn();
-            const QRectF cell = g->fields()[size_t(kTmExpUseColumn)].curRect;
-            ASSERT_FALSE(cell.isEmpty());
-            QTest::mouseClick(surface, Qt::LeftButton, {}, cell.center().toPoint());
-            turn();
-        }
+        ASSERT_TRUE(g->selectRow(row, false, column));
+        turn();
+        const QRectF cell = g->fields()[size_t(column)].curRect;
+        ASSERT_FALSE(cell.isEmpty());
+        QTest::mouseClick(surface, Qt::LeftButton, {}, cell.center().toPoint());
+        turn();
+    }
+    static QString cellText(FormWinType* w, int16_t gridId, int row, size_t column) {
+        PeloraTable* g = grid(w, gridId);
+        TableRowBuffer* record = g ? TableShownRecord(g, row, nullptr) : nullptr;
+        return record ? TableCellShownText(g, row, column, record).value_or(QString()) : QString();
+    }
+    // A trip as the trip window leaves it: `tenths` miles for the job with the item.
+    static int32_t storeTrip(int16_t vehicle, int16_t job, int16_t item, uint32_t tenths, DateType end,
+                             int32_t status, const char* notes) {
+        VehicleTrip t;
+        t.vehicle = vehicle;
+        t.customer = job;
+        t.item = item;
+        t.startDate = end.ToNormalizedNSDate();
+        t.endDate = end.ToNormalizedNSDate();
+        t.odomStart = Bal2Qnty(BalCreate(kBalPositive, 1000, 0));
+        t.odomEnd = Bal2Qnty(BalCreate(kBalPositive, 1000 + tenths / 10, (tenths % 10) * 10));
+        t.totalMiles = Bal2Qnty(BalCreate(kBalPositive, tenths / 10, (tenths % 10) * 10));
+        t.billingStatus = status;
+        t.notes = QString::fromLatin1(notes);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        const int32_t recNum = VehicleTripDBWrite(*c, 0, t);
+        EXPECT_FALSE(store::EndTransaction(*c, recNum > 0).isSet());
+        turn();
+        return recNum;
+    }
+    QString tripStatus(int32_t recNum) {
+        return sqlite(
+            QStringLiteral("SELECT ZBILLINGSTATUS FROM ZVEHICLETRIPS WHERE ZRECNUM = %1;").arg(recNum));
+    }
+    void refuseNewTransactions(bool on) {
+        store::Error error;
+        ASSERT_TRUE(doc->store()->exec(on ? "CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                                          : "DROP TRIGGER refuse;",
+                                       &error));
     }
     void shoot(FormWinType* w, const char* name) {
         turn();
@@ -446,4 +489,100 @@ TEST_F(BillableWindowTest, WithoutTimeTrackingTheWindowHasNoTimeTab) {
             click(modal, 52);
         }));
     failShown();
+}
+
+TEST_F(BillableWindowTest, ATripChosenOnTheMileageTabIsBilledOnlyByTheSavedInvoice) {
+    Vehicle van;
+    van.vehicleName = QStringLiteral("Van");
+    const int16_t vehicle = write(gpVehicleList(), 0, van);
+    Item miles;
+    miles.type = 0;
+    miles.name = QStringLiteral("Mileage");
+    miles.desc = QStringLiteral("Miles driven");
+    miles.salesPrice = RecordAmounts::make(money(60));
+    miles.postAccnt = addAccount("Mileage Income", 10);
+    const int16_t mileage = write(gpItemList(), 1, miles);
+    const int16_t kim = writeName("Kim", 0, 1);
+    ASSERT_TRUE(vehicle > 0 && mileage > 0 && kim > 0);
+    const int32_t chosen = storeTrip(vehicle, lee, mileage, 125, DateType(7, 12, 126), kTripBillable, "Site");
+    const int32_t hidden = storeTrip(vehicle, lee, mileage, 200, DateType(8, 12, 126), kTripBillable, "Yard");
+    const int32_t billed = storeTrip(vehicle, lee, mileage, 50, DateType(3, 12, 126), kTripBilled, "Old");
+    const int32_t kims = storeTrip(vehicle, kim, mileage, 70, DateType(7, 12, 126), kTripBillable, "Kim");
+    ASSERT_TRUE(chosen > 0 && hidden > 0 && billed > 0 && kims > 0);
+
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_NE(w, nullptr);
+    typeCustomer(QStringLiteral("Lee"));
+    alerts.shown.clear();
+    auto* sales = dynamic_cast<centers::SalesTransWindow*>(w);
+    ASSERT_NE(sales, nullptr);
+    ASSERT_TRUE(withModalForm(
+        [&] {
+            sales->showTimeExpense();
+            turn();
+        },
+        [&](FormWinType* modal) {
+            ASSERT_TRUE(tabs(modal));
+            tabs(modal)->setActiveTab(kTmExpMileageTab, true);
+            turn();
+            TmExpEdit* state = TmExpOpenState();
+            ASSERT_TRUE(state);
+            ASSERT_EQ(state->mileage.size(), 2u) << "Lee's billable trips only, oldest first";
+            EXPECT_EQ(state->mileage[0].recNum, chosen);
+            EXPECT_EQ(state->mileage[1].recNum, hidden);
+            EXPECT_EQ(cellText(modal, kTmExpMileageGrid, 0, 3), "12.50");
+            EXPECT_EQ(cellText(modal, kTmExpMileageGrid, 0, 4), "0.60");
+            EXPECT_EQ(cellText(modal, kTmExpMileageGrid, 0, 5), "7.50");
+            EXPECT_EQ(cellText(modal, kTmExpMileageGrid, 1, 5), "12.00");
+            EXPECT_EQ(cellText(modal, kTmExpMileageGrid, 0, 6), "Site")
+                << "the trip's notes, as the settings say";
+            // Hiding a chosen row unchooses it; choosing a hidden one shows it again.
+            clickCell(modal, kTmExpMileageGrid, 1, kTmExpUseColumn);
+            clickCell(modal, kTmExpMileageGrid, 1, kTmExpMileageHideColumn);
+            EXPECT_EQ(state->mileage[1].use, kTmExpNotChosen);
+            EXPECT_EQ(state->mileage[1].deleteIt, 1);
+            clickCell(modal, kTmExpMileageGrid, 0, kTmExpMileageHideColumn);
+            clickCell(modal, kTmExpMileageGrid, 0, kTmExpUseColumn);
+            EXPECT_EQ(state->mileage[0].use, kTmExpChosen);
+            EXPECT_EQ(state->mileage[0].deleteIt, 0);
+            EXPECT_EQ(state->mileageTotal, money(750));
+            EXPECT_EQ(FormWinGetObjTitle(modal, kTmExpMileageStatus),
+                      "Transfer mileage notes; don't combine activities.");
+            shoot(modal, "billable-mileage-trip.png");
+            click(modal, kOKButtonID);
+        }));
+    failShown();
+    EXPECT_EQ(tripStatus(hidden), "3") << "a hidden trip is billed at OK";
+    EXPECT_EQ(tripStatus(chosen), "2") << "nothing is billed before the invoice is saved";
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    const Target* line = nullptr;
+    for (int16_t i = 1; i <= edit->newT->lastTarg; ++i)
+        if (!edit->newT->targs[size_t(i)].billedMileageLinks.empty())
+            line = &edit->newT->targs[size_t(i)];
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->item, mileage);
+    EXPECT_EQ(line->amount, money(-750));
+    EXPECT_EQ(line->serviceDate, DateType(7, 12, 126));
+
+    // The store refuses the invoice: the trip stays billable and the form keeps its link.
+    FormObj* save = FormWinGetObj(form, centers::kTransFormSaveButtonID);
+    auto* button = save ? qobject_cast<QPushButton*>(save->viewer()) : nullptr;
+    ASSERT_NE(button, nullptr);
+    refuseNewTransactions(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    refuseNewTransactions(false);
+    EXPECT_FALSE(alerts.shown.empty()) << "the refusal is reported";
+    alerts.shown.clear();
+    EXPECT_EQ(tripStatus(chosen), "2");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(tripStatus(chosen), "3");
+    EXPECT_EQ(tripStatus(kims), "2");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.1f %.2f', ZQUANTITY, ZAMOUNT) FROM ZTARGS WHERE "
+                                    "ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZNAME = 'Mileage');")),
+              "-12.5 -7.50");
 }
