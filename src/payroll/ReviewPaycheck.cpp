@@ -315,6 +315,8 @@ FormWord reviewProc(FormWinType* form, ReviewPaycheck& r, int16_t message, int16
                 *largest = kFixedSize;
         }
         return 1;
+    case kFMIsDirty:
+        return r.formIsDirty ? 1 : 0;
     case kFMAskSave:
         return d2 == 0 ? 1 : YesNoCancelMsg(kQuestions, 6, 7, true, FormWinGetWindow(form));
     case kFMDefaultAction:

@@ -1,0 +1,185 @@
+// Review Paycheck from Pay Employees' Create with "review each paycheck": the employee's paycheck shown,
+// its grids edited by keys, Create, Skip and Cancel; what the company file holds afterwards.
+
+#include "PayRunFixture.h"
+
+#include "core/CarbonResourceMgr.h"
+#include "forms/FormMgr.h"
+#include "payroll/PayItemYTD.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransRead.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+using namespace paytest;
+
+class ReviewPaycheckWindowTest : public PayRunTest {
+protected:
+    void SetUp() override {
+        PayRunTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // Robin is paid by the hour, with withholding; Sam a salary.
+        recordOf(robin, [&](TFPEmpType& r) {
+            r.salary = Money(0);
+            r.taxes = 1;
+            r.numHourlyPayItems = 1;
+            r.hourlyPayItems[0] = {hourly, Money(2000), Money(0)};
+        });
+        table.answers["wh"] = {5000, 0};
+        sam = addEmployee(QStringLiteral("Sam Lee"));
+        salaried(sam, 2600000);
+    }
+    // Pay Employees with both marked, drawing on Checking, reviewed.
+    FormWinType* bothMarked() {
+        FormWinType* w = openPayEmployees();
+        if (!w)
+            return nullptr;
+        type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+        press(w, kPayEmpReviewObj);
+        press(w, kPayEmpMarkAllObj);
+        return w;
+    }
+    // Runs `run`; each review window that comes up is answered by the next of `answers` (an answer
+    // closes its window or moves it on to the next employee). The number of windows answered.
+    int withReviews(const std::function<void()>& run,
+                    std::vector<std::function<void(FormWinType*)>> answers) {
+        size_t next = 0;
+        QPointer<QWidget> answered;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            FormWinType* form = ReviewPaycheckWindow();
+            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+            if (!widget || !widget->isVisible() || widget == answered || next >= answers.size())
+                return;
+            answered = widget;
+            answers[next++](form);
+        });
+        poll.start();
+        run();
+        poll.stop();
+        programtest::turn();
+        return int(next);
+    }
+    static QString name(FormWinType* review) { return FormWinGetObjTitle(review, kReviewName); }
+    static ReviewPaycheck& r() { return *ReviewPaycheckCurrent(); }
+
+    int16_t sam = 0;
+};
+
+TEST(ReviewPaycheckValues, AnEnteredAmountAgainstTheCalculatedOne) {
+    const BalType empty = DollarType();
+    struct Case {
+        BalType before, after;
+        bool changed;
+    } cases[] = {{Money(0), Money(0), false},       {Money(1000), empty, true},
+                 {empty, Money(500), true},         {empty, empty, false},
+                 {Money(1000), Money(1000), false}, {Money(1000), Money(999), true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueChanged(c.before, c.after), c.changed) << Cents(c.before) << " " << Cents(c.after);
+    EXPECT_EQ(ReviewPaycheckName(QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123")),
+              QStringLiteral("Abcdefghijklmnopqrstu..."));
+    EXPECT_EQ(ReviewPaycheckName(QStringLiteral("Abcdefghijklmnopqrstuvwxy")),
+              QStringLiteral("Abcdefghijklmnopqrstuvwxy"));
+}
+
+// The first paycheck's hours typed: its net pay and taxes follow; Create records it and the second
+// employee follows with an amount typed into the other items; both are in the register at their net pay.
+TEST_F(ReviewPaycheckWindowTest, TwoPaychecksReviewedAndCreated) {
+    const int16_t loan = addItem("Loan", 4, 0, 0, liability);
+    recordOf(sam, [&](TFPEmpType& r) {
+        r.numCustomPayItems = 1;
+        r.customPayItems[0] = {loan, Money(-2500), Money(0)};
+    });
+    FormWinType* w = bothMarked();
+    ASSERT_TRUE(w);
+    BalType robinNet, samNet;
+    const int shown =
+        withReviews([&] { press(w, kPayEmpCreateObj); },
+                    {[&](FormWinType* review) {
+                         EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                         EXPECT_EQ(qobject_cast<QWidget*>(FormWinGetWindow(review))->windowTitle(),
+                                   GetIndNSString(9960, 3));
+                         ASSERT_EQ(r().pWageItems.Num(), 1);
+                         const size_t calls = table.calls.size();
+                         typeCell(review, kReviewEarnings, 0, 2, QStringLiteral("35"));
+                         EXPECT_GT(table.calls.size(), calls) << "the taxes were worked out again";
+                         EXPECT_EQ(Cents(r().netCheck), 70000 - 5000);
+                         robinNet = r().netCheck;
+                         picture(review, "review-paycheck.png");
+                         press(review, kOKButtonID);
+                     },
+                     [&](FormWinType* review) {
+                         EXPECT_EQ(name(review), QStringLiteral("Sam Lee"));
+                         typeCell(review, kReviewOthers, 0, 1, QStringLiteral("40"));
+                         EXPECT_EQ(Cents(r().pPaidEmp->customItems.Nth(0)->rate), -4000)
+                             << "a deduction is kept negative";
+                         EXPECT_EQ(Cents(r().netCheck), 50000 - 4000);
+                         samNet = r().netCheck;
+                         alerts.answer(2); // no: the record keeps its amount
+                         press(review, kOKButtonID);
+                     }});
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, GetIndNSString(10220, 3)) << "keep the typed amount in the record?";
+    alerts.shown.clear();
+    PayEmployee* s = PayEmployeeCurrent();
+    EXPECT_EQ(s->numChecked, 0);
+    EXPECT_EQ(paychecks(), 2);
+    // Read back on a fresh connection: each paycheck draws its net pay on Checking.
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    std::vector<int64_t> drawn;
+    for (const PayEmployeeTable& row : s->rows) {
+        TransType t;
+        ASSERT_EQ(ReadTrans(*fresh, uint32_t(row.lastCheck), t, false), 1);
+        EXPECT_EQ(t.targs[0].accnt, bank);
+        drawn.push_back(Cents(t.targs[0].amount));
+    }
+    EXPECT_EQ(drawn, (std::vector<int64_t>{-Cents(robinNet), -Cents(samNet)}));
+    for (const PayEmployeeTable& row : s->rows) {
+        EXPECT_FALSE(row.isChecked);
+        EXPECT_GT(row.lastCheck, 0);
+    }
+    EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false));
+}
+
+// Skip on the first of two shows the second in the same window; Skip on the second closes it, both marked.
+// With one recorded and the window closed on the next, the run answers how many are left marked.
+TEST_F(ReviewPaycheckWindowTest, SkipAndClose) {
+    FormWinType* w = bothMarked();
+    ASSERT_TRUE(w);
+    int shown = withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                                EXPECT_EQ(name(review), QStringLiteral("Robin Park"));
+                                press(review, kReviewSkip);
+                                EXPECT_EQ(ReviewPaycheckWindow(), review) << "the same window";
+                                EXPECT_EQ(name(review), QStringLiteral("Sam Lee"));
+                                EXPECT_EQ(FormWinGetObj(review, kReviewSkip)->isHidden(), true)
+                                    << "the last one to do";
+                                FormWinAbort(review);
+                            }});
+    EXPECT_EQ(shown, 1);
+    PayEmployee* s = PayEmployeeCurrent();
+    EXPECT_EQ(s->numChecked, 2);
+    EXPECT_EQ(paychecks(), 0);
+
+    const int16_t kim = addEmployee(QStringLiteral("Kim Abcdefghijklmnopqrstuvwxy"));
+    salaried(kim, 5200000);
+    programtest::turn();
+    press(w, kPayEmpMarkAllObj);
+    press(w, kPayEmpMarkAllObj);
+    ASSERT_EQ(s->numChecked, 3);
+    shown = withReviews([&] { press(w, kPayEmpCreateObj); },
+                        {[&](FormWinType* review) {
+                             EXPECT_EQ(name(review), QStringLiteral("Kim Abcdefghijklmnopq..."));
+                             press(review, kOKButtonID);
+                         },
+                         [&](FormWinType* review) { press(review, kCancelButtonID); }});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(s->numChecked, 2);
+    EXPECT_EQ(paychecks(), 1);
+}
+
+} // namespace
