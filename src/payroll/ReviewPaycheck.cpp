@@ -92,6 +92,8 @@ void showAvailable(FormWinType* form, ReviewPaycheck& r) {
     }
 }
 
+void spreadAvailable(FormWinType* form);
+
 // The class is chosen per paycheck only with classes used and not chosen on the hours.
 void classChoice(FormWinType* form) {
     const Prefs* p = PrefGetPref();
@@ -99,6 +101,7 @@ void classChoice(FormWinType* form) {
     const bool onHours = p && p->classOnHours();
     if (!classes || onHours) {
         FormWinHideMultObj(form, {kReviewClassLabel, kReviewClass});
+        spreadAvailable(form);
     }
     if (PeloraTable* earnings = tableOf(form, kReviewEarnings)) {
         classes&& onHours ? TableShowColumn(earnings, 4) : TableHideColumn(earnings, 4);
@@ -119,6 +122,30 @@ void tableSettings(FormWinType* form) {
     }
     if (PeloraTable* co = tableOf(form, kReviewCoSummary))
         TableSetDefaultColumnView(co, 0, 12);
+    // The employee summary's net pay stands in its footer.
+    for (int16_t id : {kReviewCoSummary, kReviewEmpSummary}) {
+        if (PeloraTable* summary = tableOf(form, id)) {
+            if (summary->hFooterForm)
+                FormMgrShow(summary->hFooterForm.get());
+        }
+    }
+}
+
+// Without a class to choose, the sick and vacation rows share the block's height evenly.
+void spreadAvailable(FormWinType* form) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const QRectF block = FormMgrGetObjRect(fm, kReviewBlock);
+    const QRectF sick = FormMgrGetObjRect(fm, kReviewSick);
+    const QRectF vacation = FormMgrGetObjRect(fm, kReviewVacation);
+    if (block.isEmpty() || sick.isEmpty() || vacation.isEmpty())
+        return;
+    const double gap = std::trunc((block.height() - sick.height() - vacation.height()) / 3);
+    const double sickTop = block.top() + gap;
+    const double vacationTop = sickTop + sick.height() + gap;
+    for (int16_t id : {int16_t(29817), kReviewSick})
+        FMOffsetObjRect(fm, id, 0, sickTop - sick.top());
+    for (int16_t id : {int16_t(29819), kReviewVacation})
+        FMOffsetObjRect(fm, id, 0, vacationTop - vacation.top());
 }
 
 // The current employee's paycheck; false when no marked row is left.
@@ -445,6 +472,16 @@ bool TFPReviewPaycheck(FormWinType* paycheckForm, TEditType& edit) {
 
 // ---- Recalculating and the summaries --------------------------------------------------------------------
 
+namespace {
+
+// The employee summary's footer shows the net pay.
+void showNetPay(FormWinType* form) {
+    if (PeloraTable* summary = tableOf(form, kReviewEmpSummary); summary && summary->hFooterForm)
+        FormMgrRefresh(summary->hFooterForm.get());
+}
+
+} // namespace
+
 void RecalcAndDisplay(FormWinType* form, ReviewPaycheck& r) {
     CPaidEmployee& paid = *r.pPaidEmp;
     paid.showErrors = false;
@@ -454,6 +491,7 @@ void RecalcAndDisplay(FormWinType* form, ReviewPaycheck& r) {
         PostTableReInit(form, kReviewCoSummary);
         PostTableReInit(form, kReviewEmpSummary);
     }
+    showNetPay(form);
     showAvailable(form, r);
 }
 
@@ -461,6 +499,7 @@ void RefreshEmpSummary(FormWinType* form, ReviewPaycheck& r) {
     r.netCheck = r.pPaidEmp->netPay;
     if (form)
         PostTableReInit(form, kReviewEmpSummary);
+    showNetPay(form);
 }
 
 void RefreshCoSummary(FormWinType* form) {

@@ -485,6 +485,6 @@ FormWord EmpSummaryFtrProc(PeloraTable* table, int16_t message, FormWord p, Form
     ReviewPaycheck* r = ReviewPaycheckCurrent();
     const FormDataRef data = r ? FormDataRef::of(r) : FormDataRef();
     return TableInitFooter(table, data, int16_t(p),
-                           {{83, FODataBinder::dataBinderWithData(&ReviewPaycheck::netCheck,
+                           {{12, FODataBinder::dataBinderWithData(&ReviewPaycheck::netCheck,
                                                                   QStringLiteral("netCheck"), 0, data)}});
 }
