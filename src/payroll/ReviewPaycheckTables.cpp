@@ -8,6 +8,7 @@
 #include "forms/FormWin.h"
 #include "payroll/PaidEmployee.h"
 #include "payroll/PayItemList.h"
+#include "payroll/PayMath.h"
 #include "prefs/Prefs.h"
 
 #include <algorithm>

@@ -88,7 +88,8 @@ protected:
         click(form, id);
         programtest::turn();
     }
-    // The typed text of a grid cell, ended with Tab.
+    // The typed text of a grid cell over its old text taken away, ended with Tab (a minus typed over a
+    // selection would start a calculation).
     static void typeCell(FormWinType* form, int16_t grid, int32_t row, int16_t column, const QString& text) {
         PeloraTable* g = gridOf(form, grid);
         ASSERT_TRUE(g && g->selectRow(row, true, column)) << grid << ":" << row;
@@ -98,6 +99,7 @@ protected:
         ASSERT_TRUE(line) << grid << ":" << column;
         line->setFocus();
         line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
         programtest::turn();

@@ -182,4 +182,109 @@ TEST_F(ReviewPaycheckWindowTest, SkipAndClose) {
     EXPECT_EQ(paychecks(), 1);
 }
 
+// The grids' rules: the sign a rate is kept with by kind, hours cleared recalculating while a rate on a
+// row without hours does not, an overridden company amount emptied, a wage amount refused in the
+// employee summary.
+TEST_F(ReviewPaycheckWindowTest, TheGridsRules) {
+    const int16_t loan = addItem("Loan", 4, 0, 0, liability);
+    const int16_t bonus = addItem("Bonus", 3, 0, expense, 0);
+    const int16_t pension = addItem("Pension", 5, 0, expense, liability);
+    recordOf(robin, [&](TFPEmpType& r) {
+        r.numCustomPayItems = 3;
+        r.customPayItems[0] = {loan, Money(-1000), Money(0)};
+        r.customPayItems[1] = {bonus, Money(1000), Money(0)};
+        r.customPayItems[2] = {pension, Money(1000), Money(0)};
+    });
+    FormWinType* w = openPayEmployees();
+    ASSERT_TRUE(w);
+    type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+    press(w, kPayEmpReviewObj);
+    tick(w, 0);
+    const int shown =
+        withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                        CPaidEmployee& paid = *r().pPaidEmp;
+                        ASSERT_EQ(paid.customItems.Num(), 3);
+                        alerts.answer(2); // leaving the rows: their amounts stay out of the record
+                        alerts.answer(2);
+                        alerts.answer(2);
+                        for (int row = 0; row < 3; ++row)
+                            typeCell(review, kReviewOthers, row, 1, QStringLiteral("-12.50"));
+                        EXPECT_EQ(Cents(paid.customItems.Nth(0)->rate), -1250) << "a deduction";
+                        EXPECT_EQ(Cents(paid.customItems.Nth(1)->rate), 1250) << "an addition";
+                        EXPECT_EQ(Cents(paid.customItems.Nth(2)->rate), -1250) << "a company contribution";
+
+                        typeCell(review, kReviewEarnings, 0, 2, QStringLiteral("8"));
+                        const size_t afterEight = table.calls.size();
+                        const BalType eightHours = r().netCheck;
+                        typeCell(review, kReviewEarnings, 0, 2, QStringLiteral("0"));
+                        EXPECT_GT(table.calls.size(), afterEight) << "hours cleared: worked out again";
+                        EXPECT_LT(BalCompare(r().netCheck, eightHours), 0);
+                        const size_t before = table.calls.size();
+                        typeCell(review, kReviewEarnings, 1, 1, QStringLiteral("15"));
+                        EXPECT_EQ(r().pWageItems.Num(), 2) << "a new hourly row";
+                        EXPECT_EQ(table.calls.size(), before) << "a rate without hours is not worked out";
+
+                        // The company contribution overridden in the company summary, then emptied.
+                        ASSERT_GE(paid.GetNumCoItems(), 1);
+                        ASSERT_EQ(paid.GetCoItem(0)->CurItem(), pension);
+                        typeCell(review, kReviewCoSummary, 0, 1, QStringLiteral("30"));
+                        EXPECT_TRUE(paid.GetCoItem(0)->DoNotCalculate());
+                        EXPECT_EQ(FormWinGetObjTitle(review, kReviewCoTitle), GetIndNSString(9960, 10));
+                        typeCell(review, kReviewCoSummary, 0, 1, QString());
+                        EXPECT_FALSE(paid.GetCoItem(0)->DoNotCalculate());
+                        EXPECT_FALSE(paid.GetCoItem(0)->amount.IsEmpty()) << "worked out again";
+                        EXPECT_EQ(FormWinGetObjTitle(review, kReviewCoTitle), GetIndNSString(9960, 12));
+
+                        // The wages are the earnings' to change.
+                        alerts.shown.clear();
+                        const BalType wages = paid.GetEmpItem(0)->amount;
+                        typeCell(review, kReviewEmpSummary, 0, 1, QStringLiteral("123"));
+                        EXPECT_EQ(paid.GetEmpItem(0)->amount, wages);
+                        bool warned = false;
+                        for (const AlertRequest& a : alerts.shown)
+                            warned = warned || a.message.contains(GetIndNSString(10200, 28)) ||
+                                     a.informativeText.contains(GetIndNSString(10200, 28));
+                        EXPECT_TRUE(warned);
+                        alerts.shown.clear();
+                        FormWinAbort(review);
+                    }});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(paychecks(), 0);
+    alerts.shown.clear();
+}
+
+// Deleting a deduction that came from the employee's record asks whether the record loses it too.
+TEST_F(ReviewPaycheckWindowTest, DeletingARecordDeductionAsks) {
+    const int16_t loan = addItem("Loan", 4, 0, 0, liability);
+    for (const bool yes : {false, true}) {
+        recordOf(robin, [&](TFPEmpType& r) {
+            r.numCustomPayItems = 1;
+            r.customPayItems[0] = {loan, Money(-1000), Money(0)};
+        });
+        FormWinType* w = openPayEmployees();
+        ASSERT_TRUE(w);
+        type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+        press(w, kPayEmpReviewObj);
+        tick(w, 0);
+        withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                        PeloraTable* g = gridOf(review, kReviewOthers);
+                        ASSERT_TRUE(g && g->selectRow(0, true, 0));
+                        programtest::turn();
+                        alerts.answer(yes ? 1 : 2);
+                        ASSERT_TRUE(TableDeleteRows(g, 0, 1));
+                        programtest::turn();
+                        int left = 0;
+                        r().pPaidEmp->customItems.ForEach([&](CCalcPayItem& i) { left += i.CurItem() != 0; });
+                        EXPECT_EQ(left, 0) << "only the grid's blank row may stay";
+                        FormWinAbort(review);
+                    }});
+        EXPECT_EQ(stored().numCustomPayItems, yes ? 0 : 1) << yes;
+        ASSERT_FALSE(alerts.shown.isEmpty());
+        EXPECT_EQ(alerts.shown.back().message, GetIndNSString(10220, 3));
+        alerts.shown.clear();
+        FormWinAbort(w);
+        programtest::turn();
+    }
+}
+
 } // namespace
