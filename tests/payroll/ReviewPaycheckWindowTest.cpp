@@ -42,30 +42,7 @@ protected:
         press(w, kPayEmpMarkAllObj);
         return w;
     }
-    // Runs `run`; each review window that comes up is answered by the next of `answers` (an answer
-    // closes its window or moves it on to the next employee). The number of windows answered.
-    int withReviews(const std::function<void()>& run,
-                    std::vector<std::function<void(FormWinType*)>> answers) {
-        size_t next = 0;
-        QPointer<QWidget> answered;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            FormWinType* form = ReviewPaycheckWindow();
-            auto* widget = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
-            if (!widget || !widget->isVisible() || widget == answered || next >= answers.size())
-                return;
-            answered = widget;
-            answers[next++](form);
-        });
-        poll.start();
-        run();
-        poll.stop();
-        programtest::turn();
-        return int(next);
-    }
     static QString name(FormWinType* review) { return FormWinGetObjTitle(review, kReviewName); }
-    static ReviewPaycheck& r() { return *ReviewPaycheckCurrent(); }
 
     int16_t sam = 0;
 };

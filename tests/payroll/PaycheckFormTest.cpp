@@ -1,0 +1,170 @@
+// A paycheck made by Pay Employees, opened from the checking register in the check window: its summary,
+// Paycheck Detail… with its hours changed and the check recorded, then Edit > Void and Edit > Delete with
+// their payroll questions; the questions of each kind of transaction.
+
+#include "PayRunFixture.h"
+
+#include "centers/ui/TransWindowController.h"
+#include "core/CarbonResourceMgr.h"
+#include "forms/ListObj.h"
+#include "forms/TEditForms.h"
+#include "forms/ui/FormsBase.h"
+#include "payroll/PayCheckConfirm.h"
+#include "registers/RegObj.h"
+#include "transactions/TransRead.h"
+
+#include <QLabel>
+
+namespace {
+
+using namespace paytest;
+using centers::TransKind;
+using centers::TransWindowController;
+
+class PaycheckFormTest : public PayRunTest {
+protected:
+    // Robin's paycheck of the week, with 8 sick hours typed in its review.
+    int32_t payWithSickHours() {
+        FormWinType* w = openPayEmployees();
+        if (!w)
+            return 0;
+        type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+        press(w, kPayEmpReviewObj);
+        tick(w, 0);
+        withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                        typeCell(review, kReviewEarnings, 1, 2, QStringLiteral("8"));
+                        press(review, kOKButtonID);
+                    }});
+        alerts.shown.clear();
+        const int32_t paycheck = PayEmployeeCurrent()->rows[0].lastCheck;
+        FormWinAbort(w);
+        programtest::turn();
+        return paycheck;
+    }
+    // The paycheck opened from the register by a double click.
+    TransWindowController* openFromRegister() {
+        centers::ChartOfAccountsWindowController* chart = walk::openChart(main());
+        if (!chart)
+            return nullptr;
+        FormWinType* reg = walk::openRegister(*chart, bank);
+        RegObj* grid = walk::gridOf(reg);
+        auto* window = reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
+        auto* surface = window ? window->findChild<FormsBase*>() : nullptr;
+        if (!grid || !grid->listObj || !surface)
+            return nullptr;
+        const QPoint at = ListItemToRect(*grid->listObj, 0, 1, true).center().toPoint();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        programtest::turn();
+        QTest::mouseDClick(surface, Qt::LeftButton, {}, at);
+        programtest::turn();
+        return TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), TransKind::Check);
+    }
+    static QString label(TransWindowController* w, int16_t id) {
+        FormObj* o = w && w->formWin() ? FormWinGetObj(w->formWin(), id) : nullptr;
+        auto* l = o ? qobject_cast<QLabel*>(o->viewer()) : nullptr;
+        return l ? l->text() : QStringLiteral("(none)");
+    }
+    BalType sickQuantity(int32_t paycheck) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        TransType t;
+        EXPECT_EQ(ReadTrans(*fresh, uint32_t(paycheck), t, false), 1);
+        for (int16_t k = 1; k <= t.lastTarg; ++k)
+            if (t.targs[size_t(k)].payItem == sick)
+                return t.targs[size_t(k)].quantity;
+        return BalType();
+    }
+    void command(int32_t id) {
+        QAction* a = walk::menuAction(main(), QStringLiteral("command%1").arg(id));
+        ASSERT_TRUE(a) << id;
+        a->trigger();
+        programtest::turn();
+    }
+
+    int16_t sick = 0;
+};
+
+TEST_F(PaycheckFormTest, PaycheckDetailVoidAndDelete) {
+    sick = addItem("Sick Hourly", 1, 10, expense, 0);
+    recordOf(robin, [&](TFPEmpType& r) {
+        r.sickHrsRate = Hours(0);
+        r.sickAccrued = Hours(40);
+        r.numHourlyPayItems = 1;
+        r.hourlyPayItems[0] = {sick, Money(2500), Money(0)};
+    });
+    const int32_t paycheck = payWithSickHours();
+    ASSERT_GT(paycheck, 0);
+    EXPECT_EQ(stored().sickUsed, Hours(8));
+    EXPECT_EQ(sickQuantity(paycheck), Hours(8));
+
+    TransWindowController* w = openFromRegister();
+    ASSERT_TRUE(w && w->formWin()) << "the double click opened the paycheck";
+    ASSERT_EQ(TEditFormToTEdit(w->formWin())->view, 20);
+    EXPECT_EQ(label(w, 359), QStringLiteral("1,200.00")) << "salary and the sick hours' pay";
+    picture(w->formWin(), "paycheck-form.png");
+
+    // Paycheck Detail…: the sick hours go down to 4, the check is recorded.
+    const int shown = withReviews([&] { press(w->formWin(), 374); }, {[&](FormWinType* review) {
+                                      ASSERT_EQ(r().pWageItems.Num(), 2);
+                                      typeCell(review, kReviewEarnings, 1, 2, QStringLiteral("4"));
+                                      press(review, kOKButtonID);
+                                  }});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(label(w, 359), QStringLiteral("1,100.00"));
+    press(w->formWin(), 54); // Save & New
+    alerts.shown.clear();
+    EXPECT_EQ(sickQuantity(paycheck), Hours(4));
+    const BalType used = stored().sickUsed;
+
+    // Edit > Void asks the payroll question; the sick hours come back.
+    w = openFromRegister();
+    ASSERT_TRUE(w && w->formWin());
+    alerts.answer(1);
+    command(216);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(4800, 59));
+    alerts.shown.clear();
+    press(w->formWin(), 54);
+    alerts.shown.clear();
+    EXPECT_EQ(stored().sickUsed, BalSubtract(used, Hours(4))) << "the voided paycheck's hours";
+
+    // Edit > Delete asks the payroll question of a voided, so cleared, paycheck.
+    w = openFromRegister();
+    ASSERT_TRUE(w && w->formWin());
+    alerts.answer(1);
+    command(117);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(4800, 57));
+    alerts.shown.clear();
+    EXPECT_EQ(paychecks(), 0);
+}
+
+// Which question deleting or voiding asks: a reconciled paycheck 57, another 56, a year-to-date
+// adjustment 60 (61 voided), a bill none.
+TEST_F(PaycheckFormTest, TheQuestionOfEachKind) {
+    struct Case {
+        int16_t view;
+        uint8_t cleared;
+        int16_t deleteText, voidText;
+    } cases[] = {{20, 2, 57, 59}, {20, 0, 56, 59}, {20, 1, 56, 59}, {22, 0, 60, 61}, {9, 0, 0, 0}};
+    for (const Case& c : cases) {
+        TransType t;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].view = c.view;
+        t.targs[0].cleared = c.cleared;
+        alerts.shown.clear();
+        alerts.answer(2); // declined
+        bool asked = false;
+        EXPECT_EQ(ConfirmPayCheckDelete(t, &asked, nullptr), c.deleteText == 0) << c.view;
+        EXPECT_EQ(asked, c.deleteText != 0);
+        EXPECT_EQ(alerts.shown.isEmpty() ? QString() : alerts.shown.front().informativeText,
+                  c.deleteText ? GetIndNSString(4800, uint16_t(c.deleteText)) : QString());
+        alerts.shown.clear();
+        alerts.responses.clear();
+        EXPECT_TRUE(ConfirmPayCheckVoid(t)) << "yes by default";
+        EXPECT_EQ(alerts.shown.isEmpty() ? QString() : alerts.shown.front().informativeText,
+                  c.voidText ? GetIndNSString(4800, uint16_t(c.voidText)) : QString());
+    }
+    alerts.shown.clear();
+}
+
+} // namespace
