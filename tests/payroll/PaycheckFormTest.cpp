@@ -100,6 +100,12 @@ TEST_F(PaycheckFormTest, PaycheckDetailVoidAndDelete) {
     ASSERT_TRUE(w && w->formWin()) << "the double click opened the paycheck";
     ASSERT_EQ(TEditFormToTEdit(w->formWin())->view, 20);
     EXPECT_EQ(label(w, 359), QStringLiteral("1,200.00")) << "salary and the sick hours' pay";
+    {
+        TransType t;
+        ASSERT_EQ(ReadTrans(connection(), uint32_t(paycheck), t, false), 1);
+        ASSERT_FALSE(t.payPeriodEnd.IsZero());
+        EXPECT_EQ(label(w, 385), DateToNSString(t.payPeriodEnd)) << "the pay period's end";
+    }
     picture(w->formWin(), "paycheck-form.png");
 
     // Paycheck Detail…: the sick hours go down to 4, the check is recorded.
