@@ -8,6 +8,7 @@
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "payroll/LiabilityCheckTable.h"
 #include "payroll/PayCheckConfirm.h"
 #include "payroll/PayEmployeesForm.h"
 #include "payroll/PayItem.h"
@@ -123,6 +124,7 @@ void TFPInitModule() {
     YTDSetupFormsInstall();
     PayEmpInitMod();
     PurchPayrollHooks().reviewPaycheck = TFPReviewPaycheck;
+    PurchPayrollHooks().liabilityTable = LiabilityCheckTableProc;
     SetPayCheckConfirmations(ConfirmPayCheckVoid, ConfirmPayCheckDelete);
     RptMemSetPayItemCritConverter(PayItemConvertCrit);
     // A recorded year-to-date adjustment opened from a register or a report cannot be edited.

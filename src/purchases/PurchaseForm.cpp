@@ -127,6 +127,15 @@ PurchFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<PurchFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
 
+} // namespace
+
+PurchTblForm* PurchFormTables(FormWinType* win) {
+    PurchFormCtx* c = ctxOf(win);
+    return c ? &c->tables : nullptr;
+}
+
+namespace {
+
 // The form keeps its context as its reference: the transaction windows reach the buffer through it.
 const bool tEditLookups = [] {
     for (int16_t id : {kCheckFormID, kCreditCardFormID, kBillFormID})

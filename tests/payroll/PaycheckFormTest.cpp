@@ -6,10 +6,14 @@
 
 #include "centers/ui/TransWindowController.h"
 #include "core/CarbonResourceMgr.h"
+#include "forms/FODataBinder.h"
 #include "forms/ListObj.h"
 #include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
+#include "payroll/LiabilityCheckTable.h"
 #include "payroll/PayCheckConfirm.h"
+#include "purchases/PurchTables.h"
+#include "registers/RegEdit.h"
 #include "registers/RegObj.h"
 #include "transactions/TransRead.h"
 
@@ -171,6 +175,62 @@ TEST_F(PaycheckFormTest, TheQuestionOfEachKind) {
                   c.voidText ? GetIndNSString(4800, uint16_t(c.voidText)) : QString());
     }
     alerts.shown.clear();
+}
+
+// A liability check of 500.00 over payroll lines of 450.00: a line inserted takes the 50.00 that balances
+// it, unless the amount follows the lines. Rows with an amount need an item, an item needs a liability
+// account, and a row with a memo is not empty.
+TEST_F(PaycheckFormTest, TheLiabilityCheckLines) {
+    const int16_t bonus = addItem("Bonus", 3, 0, expense, 0);
+    for (const bool followsLines : {false, true}) {
+        auto edit = NewTEditType();
+        edit->view = 21;
+        TransType& t = *edit->newT;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = Money(-50000);
+        t.targs[1].payItem = withholding;
+        t.targs[1].accnt = liability;
+        t.targs[1].amount = Money(45000);
+        t.numItemTargs = 1;
+        RegTEditAutoSrcAmt(*edit) = followsLines;
+        EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kRowCount, 0, 0, nullptr, *edit), 1);
+        EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kAddRows, 0, 1, nullptr, *edit), 1);
+        ASSERT_EQ(t.lastTarg, 2);
+        EXPECT_EQ(t.numItemTargs, 2);
+        if (followsLines)
+            EXPECT_TRUE(t.targs[2].amount.IsEmpty() || IsZero(t.targs[2].amount));
+        else
+            EXPECT_EQ(Cents(t.targs[2].amount), 5000);
+    }
+    auto edit = NewTEditType();
+    TableRow<TEditTable> row;
+    row.row.memo = QStringLiteral("March");
+    const auto buffer = reinterpret_cast<FormWord>(&row);
+    EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kRowEmpty, 0, buffer, nullptr, *edit), 0)
+        << "a memo";
+    row.row.memo.clear();
+    EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kRowEmpty, 0, buffer, nullptr, *edit), 1);
+    row.row.debit = Money(1000);
+    alerts.shown.clear();
+    EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kValidateRow, 0, buffer, nullptr, *edit), 1);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(GetIndNSString(2500, 518)) ||
+                alerts.shown[0].message.contains(GetIndNSString(2500, 518)));
+    alerts.shown.clear();
+    const FormFieldValue chosen = int32_t(bonus);
+    EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kValidateChoice, 0,
+                                      reinterpret_cast<FormWord>(&chosen), nullptr, *edit),
+              1)
+        << "no liability account";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(GetIndNSString(10200, 13)) ||
+                alerts.shown[0].message.contains(GetIndNSString(10200, 13)));
+    alerts.shown.clear();
+    const FormFieldValue withLiability = int32_t(withholding);
+    EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kValidateChoice, 0,
+                                      reinterpret_cast<FormWord>(&withLiability), nullptr, *edit),
+              0);
 }
 
 } // namespace
