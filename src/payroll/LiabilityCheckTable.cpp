@@ -24,6 +24,15 @@ bool zero(BalType b) {
     return b.IsEmpty() || IsZero(b);
 }
 
+void updateTotals(FormWinType* form, TEditType& edit);
+
+// The lines moved: the form takes the transaction again, then its totals.
+void linesChanged(FormWinType* form, TEditType& edit) {
+    if (form)
+        FormWinSetData(form, FormDataRef::of(edit.newT.get()));
+    updateTotals(form, edit);
+}
+
 void updateTotals(FormWinType* form, TEditType& edit) {
     if (PurchTblForm* tables = PurchFormTables(form))
         PurchTblUpdateTotals(*tables, edit, true, false);
@@ -42,7 +51,7 @@ FormWord insertLines(FormWinType* form, TEditType& edit, FormWord at, FormWord c
     t.numItemTargs = uint16_t(t.numItemTargs + n);
     if (!RegTEditAutoSrcAmt(edit))
         t.targs[size_t(where)].amount = BalNegate(BalAdd(t.targs[0].amount, SetBalance(t)));
-    updateTotals(form, edit);
+    linesChanged(form, edit);
     return 1;
 }
 
@@ -119,7 +128,7 @@ FormWord LiabilityCheckTableProc(PeloraTable* table, int16_t message, FormWord r
     case TableMsg::kDeleteRows:
         if (line && t.DeleteTargs(int16_t(first + row), 1)) {
             t.numItemTargs = uint16_t(std::max(0, t.numItemTargs - 1));
-            updateTotals(form, edit);
+            linesChanged(form, edit);
         }
         return 1;
     case TableMsg::kRowEmpty:

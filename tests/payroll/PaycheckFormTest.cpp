@@ -13,8 +13,10 @@
 #include "payroll/LiabilityCheckTable.h"
 #include "payroll/PayCheckConfirm.h"
 #include "purchases/PurchTables.h"
+#include "purchases/PurchaseForm.h"
 #include "registers/RegEdit.h"
 #include "registers/RegObj.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransRead.h"
 
 #include <QLabel>
@@ -231,6 +233,32 @@ TEST_F(PaycheckFormTest, TheLiabilityCheckLines) {
     EXPECT_EQ(LiabilityCheckTableProc(nullptr, TableMsg::kValidateChoice, 0,
                                       reinterpret_cast<FormWord>(&withLiability), nullptr, *edit),
               0);
+}
+
+// A liability check in the check window: the amount typed opens a payroll line, the item typed into it
+// gives the line its liability account, and the recorded check holds both.
+TEST_F(PaycheckFormTest, ALiabilityCheckIsTypedInItsWindow) {
+    EditTrans(0, 0, 21, nullptr, 0, 0, nullptr);
+    programtest::turn();
+    TransWindowController* w =
+        TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), TransKind::Check);
+    ASSERT_TRUE(w && w->formWin());
+    FormWinType* form = w->formWin();
+    ASSERT_EQ(TEditFormToTEdit(form)->view, 21);
+    type(form, PurchObj::kAmount, QStringLiteral("300.00"));
+    TransType& t = *TEditFormToTEdit(form)->newT;
+    ASSERT_EQ(t.numItemTargs, 1) << "the amount opened a payroll line";
+    typeCell(form, PurchObj::kLiabilityTable, 0, 0, QStringLiteral("Federal Withholding"));
+    ASSERT_TRUE(FormWinValidateCurObj(form, true, true)) << "the row is left";
+    EXPECT_EQ(t.targs[1].payItem, withholding);
+    EXPECT_EQ(t.targs[1].accnt, liability);
+    picture(form, "liability-check.png");
+    press(form, 54);
+    alerts.shown.clear();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT group_concat(ZAMOUNT, ' ') FROM (SELECT ZAMOUNT FROM ZTARGS WHERE "
+                              "ZVIEW = 21 ORDER BY ZAMOUNT);")),
+        QStringLiteral("-300 300"));
 }
 
 } // namespace
