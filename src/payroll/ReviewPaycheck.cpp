@@ -374,8 +374,8 @@ FormBuildArgs buildArgs(ReviewPaycheck& r) {
     };
     // In the order of the form's bound objects.
     FormBuildArgs args;
-    args.tag(91).binder(binder(&ReviewPaycheck::payPeriodBeginDate, "payPeriodBeginDate"));
-    args.tag(91).binder(binder(&ReviewPaycheck::payPeriodEndDate, "payPeriodEndDate"));
+    args.tag(7).binder(binder(&ReviewPaycheck::payPeriodBeginDate, "payPeriodBeginDate"));
+    args.tag(7).binder(binder(&ReviewPaycheck::payPeriodEndDate, "payPeriodEndDate"));
     table(&EarningsTableProc, nullptr, args);
     args.tag(17).binder(binder(&ReviewPaycheck::clas, "clas"));
     args.tag(90).binder(binder(&ReviewPaycheck::sickAvailable, "sickAvailable"));

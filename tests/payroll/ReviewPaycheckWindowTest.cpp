@@ -5,7 +5,9 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
+#include "lists/EdListClass.h"
 #include "payroll/PayItemYTD.h"
+#include "prefs/Prefs.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransRead.h"
 
@@ -262,6 +264,86 @@ TEST_F(ReviewPaycheckWindowTest, DeletingARecordDeductionAsks) {
         FormWinAbort(w);
         programtest::turn();
     }
+}
+
+// A new begin date moves the end to the end of the employee's period that begins there; with classes
+// used and not chosen on the hours, the class chosen is the paycheck's; 90 points more height move the
+// lower grids down by 30 and 60 and give each area 30.
+TEST_F(ReviewPaycheckWindowTest, DatesClassAndLayout) {
+    PrefGetPref()->setUseClasses(true);
+    PrefGetPref()->setClassOnHours(false);
+    Proj c;
+    c.name = QStringLiteral("North");
+    const int16_t north = write(gpProjList(), 0, c);
+    ASSERT_GT(north, 0);
+    FormWinType* w = openPayEmployees();
+    ASSERT_TRUE(w);
+    type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+    press(w, kPayEmpReviewObj);
+    tick(w, 1); // Sam
+    withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                    EXPECT_EQ(name(review), QStringLiteral("Sam Lee"));
+                    EXPECT_FALSE(FormWinGetObj(review, kReviewClass)->isHidden());
+                    QLineEdit* begin = field(review, kReviewBeginDate);
+                    ASSERT_TRUE(begin);
+                    QTest::mouseClick(begin, Qt::LeftButton);
+                    begin->selectAll();
+                    QTest::keyClicks(begin, DateToNSString(DateType(14, 12, 126)));
+                    QTest::keyClick(begin, Qt::Key_Tab);
+                    programtest::turn();
+                    EXPECT_EQ(r().payPeriodEndDate, DateType(20, 12, 126)) << "a week from the new begin";
+                    EXPECT_EQ(r().pPaidEmp->periodEnd, DateType(20, 12, 126));
+
+                    FormMgr* fm = FormWinGetMgr(review);
+                    const QRectF others = FormMgrGetObjRect(fm, kReviewOthers);
+                    const QRectF company = FormMgrGetObjRect(fm, kReviewCoSummary);
+                    const QRectF earnings = FormMgrGetObjRect(fm, kReviewEarnings);
+                    ReviewPaycheckLayout(fm, QSizeF(555, 340), QSizeF(555, 430), 1);
+                    EXPECT_EQ(FormMgrGetObjRect(fm, kReviewOthers).top(), others.top() + 30);
+                    EXPECT_EQ(FormMgrGetObjRect(fm, kReviewCoSummary).top(), company.top() + 60);
+                    for (auto [id, before] :
+                         {std::pair{kReviewEarnings, earnings}, std::pair{kReviewOthers, others},
+                          std::pair{kReviewCoSummary, company}})
+                        EXPECT_EQ(FormMgrGetObjRect(fm, id).height(), before.height() + 30) << id;
+                    ReviewPaycheckLayout(fm, QSizeF(555, 430), QSizeF(555, 340), 1);
+
+                    type(review, kReviewClass, QStringLiteral("North"));
+                    EXPECT_EQ(r().clas, north);
+                    press(review, kOKButtonID);
+                }});
+    alerts.shown.clear();
+    const int32_t paycheck = PayEmployeeCurrent()->rows[1].lastCheck;
+    ASSERT_GT(paycheck, 0);
+    TransType t;
+    ASSERT_EQ(ReadTrans(*store::TFCoreDataAccessHelper::newEditConnection(), uint32_t(paycheck), t, false),
+              1);
+    EXPECT_EQ(t.payPeriodEnd, DateType(20, 12, 126));
+    ASSERT_GE(t.lastTarg, 1);
+    EXPECT_EQ(t.targs[1].clas, north) << "the paycheck's lines take the class chosen";
+}
+
+// A review whose recording fails keeps the window on the employee and the row marked; nothing is stored.
+TEST_F(ReviewPaycheckWindowTest, AFailedRecordingKeepsTheWindow) {
+    FormWinType* w = openPayEmployees();
+    ASSERT_TRUE(w);
+    type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+    press(w, kPayEmpReviewObj);
+    tick(w, 1);
+    SetPayItemYTDAdjuster(
+        [](store::TFCoreDataAccess&, int16_t, const Target&, DateType, bool) { return false; });
+    withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                    press(review, kOKButtonID);
+                    EXPECT_EQ(ReviewPaycheckWindow(), review) << "the window stays";
+                    EXPECT_EQ(name(review), QStringLiteral("Sam Lee"));
+                    SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
+                    FormWinAbort(review);
+                }});
+    SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
+    alerts.shown.clear();
+    EXPECT_EQ(paychecks(), 0);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZPAYITEMYTDBLOBS;")), QStringLiteral("0"));
+    EXPECT_TRUE(PayEmployeeCurrent()->rows[1].isChecked);
+    EXPECT_EQ(PayEmployeeCurrent()->numChecked, 1);
 }
 
 } // namespace
