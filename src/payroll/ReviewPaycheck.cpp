@@ -31,6 +31,8 @@ constexpr int kLongName = 25;
 constexpr int kShownName = 21;
 constexpr QSizeF kFixedSize{555, 340};
 constexpr FormWord kKeepWindow = 1;
+// The save's answer that ends the save sequence with the window open.
+constexpr FormWord kSaveRefused = 3;
 
 ReviewPaycheck*& current() {
     static ReviewPaycheck* r = nullptr;
@@ -238,7 +240,7 @@ FormWord save(FormWinType* form, ReviewPaycheck& r) {
         ++r.numToDo;
         r.pPaidEmp->ChangeCurEmp(r.pPaidEmp->CurEmp());
         FormWinSetObjTitle(form, kReviewName, ReviewPaycheckName(r.pPaidEmp->GetNameStr()));
-        return kKeepWindow;
+        return kSaveRefused;
     }
     if (r.listLen > 0) {
         PayEmployeeTable& row = (*r.hPayEmpList)[size_t(r.listPos)];
