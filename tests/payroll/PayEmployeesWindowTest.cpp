@@ -4,6 +4,7 @@
 #include "PayRunFixture.h"
 
 #include "payroll/PayItemYTD.h"
+#include "prefs/Prefs.h"
 
 namespace {
 
@@ -40,6 +41,27 @@ TEST_F(PayEmployeesWindowTest, TwoEmployeesArePaidWithoutReview) {
               QStringLiteral("0"))
         << "each paycheck's lines sum to zero";
     EXPECT_FALSE(TFPCompareAllYTDEmpBal(connection(), false)) << "the year-to-date lists hold the paychecks";
+
+    // Paid before, past the year's reminder date: the tax-table reminder first, turned off for the year.
+    FormWinAbort(w);
+    programtest::turn();
+    PrefGetPref()->setWarnAboutTaxTable(true);
+    QAction* command = walk::menuAction(main(), QStringLiteral("payEmployees:"));
+    ASSERT_TRUE(command);
+    bool reminded = false;
+    withModalForm([&] { command->trigger(); },
+                  [&](FormWinType* reminder) {
+                      reminded = FormWinValidObjID(reminder, 30122);
+                      click(reminder, 30122);
+                  });
+    programtest::turn();
+    EXPECT_TRUE(reminded);
+    EXPECT_FALSE(PrefGetPref()->warnAboutTaxTable());
+    ASSERT_TRUE(PayEmployeeWindow());
+
+    // The saved desktop opens the window again.
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_TRUE(PayEmployeeWindow()) << "reopened from the saved desktop";
 }
 
 } // namespace
