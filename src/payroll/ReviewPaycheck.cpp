@@ -287,6 +287,14 @@ FormWord dateExit(FormWinType* form, ReviewPaycheck& r, int16_t id) {
     return 0;
 }
 
+// The progress shown while the window loads the employee again.
+void endRestartProgress(ReviewPaycheck& r) {
+    if (r.restartProgress) {
+        r.restartProgress = false;
+        EndWorking();
+    }
+}
+
 FormWord open(FormWinType* form, ReviewPaycheck& r) {
     currentWindow() = form;
     tableSettings(form);
@@ -320,14 +328,18 @@ FormWord reviewProc(FormWinType* form, ReviewPaycheck& r, int16_t message, int16
     case kFMObjChanged:
         return dateExit(form, r, id);
     case kFMLoadData:
-        return loadEmployee(form, r) ? 0 : 1;
-    case kFMRestart: {
-        DoWorking(1, 0, TFWorking::titleWithResGroup(kProgressTitles, 0));
+        if (loadEmployee(form, r))
+            return 0;
+        endRestartProgress(r);
+        return 1;
+    case kFMRestart:
+        if (!r.restartProgress) {
+            DoWorking(1, 0, TFWorking::titleWithResGroup(kProgressTitles, 0));
+            r.restartProgress = true;
+        }
         return 0;
-    }
     case kFMRefreshed:
-        if (gIsWorking > 0 && TFWorking::hasSharedInstance())
-            EndWorking();
+        endRestartProgress(r);
         return 0;
     case kFMWillResize:
         if (const auto* size = reinterpret_cast<const QSizeF*>(d1)) {
@@ -404,6 +416,7 @@ void runForm(ReviewPaycheck& r, TFWindowRef parent) {
         ++r.numChecked;
         ++r.numToDo;
     }
+    endRestartProgress(r);
     current() = was;
     currentWindow() = wasWindow;
 }

@@ -65,6 +65,8 @@ struct ReviewPaycheck {
     bool transactionOpen = false;
     // A paycheck was recorded by the window's last run.
     bool recorded = false;
+    // The progress of a restart is up.
+    bool restartProgress = false;
     std::shared_ptr<store::TFCoreDataAccess> connection;
     std::unique_ptr<TEditType> ownEdit;
 
