@@ -41,6 +41,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("transactionCenter:"),
         QStringLiteral("payrollItemList:"),
         QStringLiteral("setUpYTDAmounts:"),
+        QStringLiteral("payEmployees:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

@@ -198,7 +198,9 @@ MenuModel MainMenuModel() {
     // The payroll commands are the administrator's and the payroll role's.
     MenuEntry ytdSetup = E::named(QStringLiteral("setUpYTDAmounts:"), ellipsis("Set Up YTD Amounts"));
     ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
-    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {ytdSetup}));
+    MenuEntry payEmployees = E::named(QStringLiteral("payEmployees:"), ellipsis("Pay Employees"));
+    payEmployees.permissions = ytdSetup.permissions;
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {payEmployees, E::separator(), ytdSetup}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

@@ -29,9 +29,28 @@ std::function<bool(TFWindowRef)>& condenseDeleteConfirmation() {
     return confirm;
 }
 
+struct PayCheckConfirmations {
+    PayCheckVoidConfirmation confirmVoid;
+    PayCheckDeleteConfirmation confirmDelete;
+};
+
+PayCheckConfirmations& payCheckConfirmations() {
+    static PayCheckConfirmations c;
+    return c;
+}
+
 // The paycheck and purchase-order answers stay the defaults until those areas give theirs.
 class FormNeighbours : public WholeTransNeighbours {
 public:
+    bool confirmPayCheckVoid(const TransType& trans) override {
+        const PayCheckConfirmations& c = payCheckConfirmations();
+        return c.confirmVoid ? c.confirmVoid(trans) : WholeTransNeighbours::confirmPayCheckVoid(trans);
+    }
+    bool confirmPayCheckDelete(const TransType& trans, bool* handled, TFWindowRef window) override {
+        const PayCheckConfirmations& c = payCheckConfirmations();
+        return c.confirmDelete ? c.confirmDelete(trans, handled, window)
+                               : WholeTransNeighbours::confirmPayCheckDelete(trans, handled, window);
+    }
     bool confirmCondenseDelete(TFWindowRef window) override {
         const std::function<bool(TFWindowRef)>& confirm = condenseDeleteConfirmation();
         return !confirm || confirm(window);
@@ -71,6 +90,11 @@ private:
 
 void SetCondenseDeleteConfirmation(std::function<bool(TFWindowRef window)> confirm) {
     condenseDeleteConfirmation() = std::move(confirm);
+}
+
+void SetPayCheckConfirmations(PayCheckVoidConfirmation confirmVoid,
+                              PayCheckDeleteConfirmation confirmDelete) {
+    payCheckConfirmations() = {std::move(confirmVoid), std::move(confirmDelete)};
 }
 
 void WholeTransFormsInstall() {

@@ -12,5 +12,14 @@
 // start-up (until then every delete goes on).
 void SetCondenseDeleteConfirmation(std::function<bool(TFWindowRef window)> confirm);
 
+class TransType;
+
+// The questions on voiding and deleting a paycheck; the payroll area registers them at start-up (until
+// then the general questions are asked).
+using PayCheckVoidConfirmation = std::function<bool(const TransType& trans)>;
+using PayCheckDeleteConfirmation =
+    std::function<bool(const TransType& trans, bool* handled, TFWindowRef window)>;
+void SetPayCheckConfirmations(PayCheckVoidConfirmation confirmVoid, PayCheckDeleteConfirmation confirmDelete);
+
 // Registers those answers with the transaction engine (done at start-up).
 void WholeTransFormsInstall();

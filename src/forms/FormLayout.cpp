@@ -275,12 +275,6 @@ FormObj* Point2FormObj(const FormMgr* fm, const QPointF& point, bool anyVisibleO
 }
 
 bool FormMgrClick(FormMgr* fm, const FormEvent* event) {
-    if (fm->formID == kUnsupportedPayrollFormID) {
-        TFStandardNoteAlert alert(QStringLiteral("Integrated Payroll not supported"));
-        alert.SetSheetParent(TFFormWindowHost().keyWindow());
-        alert.DoDialog();
-        return false;
-    }
     if (!event)
         return false;
     FormWord answer = 0;

@@ -39,9 +39,6 @@ inline constexpr int16_t kCancelButtonID = 52;
 inline constexpr int16_t kHelpButtonID = 53;
 inline constexpr int16_t kAskCloseButtonID = 59;
 
-// The form whose clicks are all refused.
-inline constexpr int16_t kUnsupportedPayrollFormID = 29800;
-
 // Key codes as the form window delivers them.
 namespace FormKey {
 inline constexpr uint16_t kEnter = 3;

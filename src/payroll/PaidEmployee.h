@@ -61,6 +61,8 @@ public:
     BalType LastHours(const TransType* paycheck, TActList* activities);
 
     // The paycheck transaction made from the items, and a stored paycheck read back (Paycheck.cpp).
+    // CreatePaycheck answers the new record number; 0 when refused or declined (goOn cleared), -1 when
+    // the recording failed; with doNotRecord 1 for a valid paycheck, its store transaction left begun.
     int32_t CreatePaycheck(TEditType& edit, bool doNotRecord, bool* goOn);
     BalType SickAvailable();
     BalType VacAvailable();

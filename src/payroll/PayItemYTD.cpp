@@ -291,6 +291,11 @@ bool DeletePayItemYTD(PayItemYTDList& list, int16_t item, int16_t into) {
 
 // ---- Paychecks, comparing and purging ----
 
+void WarnNoYTDYearSlot() {
+    WarnMsg(QStringLiteral("The company keeps year-to-date payroll figures for ten years, and all ten "
+                           "are taken. Condense the company file to free one."));
+}
+
 bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, const Target& line,
                          DateType date, bool add) {
     // A year without a slot holds no figures to take away.
@@ -299,8 +304,7 @@ bool TFPAdjustPayItemYTD(store::TFCoreDataAccess& connection, int16_t employee, 
     }
     auto list = GetYTDList(connection, employee, date, true);
     if (!list) {
-        WarnMsg(QStringLiteral("The company keeps year-to-date payroll figures for ten years, and all ten "
-                               "are taken. Condense the company file to free one."));
+        WarnNoYTDYearSlot();
         return false;
     }
     list->header.bits &= ~kYTDW2Marks;

@@ -62,6 +62,8 @@ void DecreasePayItemYTD(PayItemYTDList& list, int16_t item, BalType amount, BalT
 // Frees the item's entry and, unless into is 0, adds its figures to into's; true when they were moved.
 bool DeletePayItemYTD(PayItemYTDList& list, int16_t item, int16_t into);
 
+// The warning that the year has no slot and none is free.
+void WarnNoYTDYearSlot();
 // A paycheck line added to (add) or taken from the employee's list for the year of the date, which
 // loses its W-2 marks. False, with a message, when the year has no slot and none is free (the company
 // keeps ten years), and when the list cannot be stored.

@@ -269,9 +269,10 @@ int32_t CPaidEmployee::CreatePaycheck(TEditType& edit, bool doNotRecord, bool* g
     }
     const int32_t recorded = RecordTrans(*connection, edit, false);
     if (recorded <= 0 || !transaction.commit()) {
-        // Nothing of it reached the file: the record is read again at the next use.
+        // Nothing of it reached the file: the record is read again at the next use. A run of paychecks
+        // stops here, unlike at a refusal.
         ChangeCurEmp(CurEmp());
-        return 0;
+        return -1;
     }
     return recorded;
 }

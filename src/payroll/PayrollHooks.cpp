@@ -2,11 +2,15 @@
 
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "entries/WholeTransForms.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "payroll/LiabilityCheckTable.h"
+#include "payroll/PayCheckConfirm.h"
+#include "payroll/PayEmployeesForm.h"
 #include "payroll/PayItem.h"
 #include "payroll/PayItemCrit.h"
 #include "payroll/PayItemEditorForm.h"
@@ -15,6 +19,7 @@
 #include "payroll/PayItemStateLocal.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/ReviewPaycheck.h"
 #include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
 #include "purchases/PurchaseForm.h"
@@ -117,6 +122,10 @@ void TFPInitModule() {
     InstallPayItemHooks();
     PayItemFormsInstall();
     YTDSetupFormsInstall();
+    PayEmpInitMod();
+    PurchPayrollHooks().reviewPaycheck = TFPReviewPaycheck;
+    PurchPayrollHooks().liabilityTable = LiabilityCheckTableProc;
+    SetPayCheckConfirmations(ConfirmPayCheckVoid, ConfirmPayCheckDelete);
     RptMemSetPayItemCritConverter(PayItemConvertCrit);
     // A recorded year-to-date adjustment opened from a register or a report cannot be edited.
     SetOtherFormOpener(kYTDAdjustmentView, [](int16_t, std::shared_ptr<TEditType>, uint32_t) -> TFWindowRef {

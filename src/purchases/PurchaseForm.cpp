@@ -127,6 +127,15 @@ PurchFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<PurchFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
 
+} // namespace
+
+PurchTblForm* PurchFormTables(FormWinType* win) {
+    PurchFormCtx* c = ctxOf(win);
+    return c ? &c->tables : nullptr;
+}
+
+namespace {
+
 // The form keeps its context as its reference: the transaction windows reach the buffer through it.
 const bool tEditLookups = [] {
     for (int16_t id : {kCheckFormID, kCreditCardFormID, kBillFormID})
@@ -441,7 +450,10 @@ void showPaycheckSummary(FormWinType* win, const TEditType& edit) {
     FormWinSetObjTitle(win, 371, hours.IsEmpty() ? QString() : Money2NSString(hours, 0));
     FormWinSetObjTitle(win, 373,
                        t.lastTarg >= 0 ? Money2NSString(BalNegate(t.targs[0].amount), 0) : QString());
-    const DateType through = t.lastTarg >= 0 ? t.targs[0].thruDate : DateType();
+    // A paycheck keeps its pay period's end in its header.
+    const DateType through = !t.payPeriodEnd.IsZero() ? t.payPeriodEnd
+                             : t.lastTarg >= 0      ? t.targs[0].thruDate
+                                                    : DateType();
     FormWinSetObjTitle(win, 385, through.IsZero() ? QString() : DateToNSString(through));
 }
 

@@ -76,6 +76,9 @@ struct PurchPayrollHookSet {
         liabilityTable;
 };
 PurchPayrollHookSet& PurchPayrollHooks();
+// The tables' link to the purchase form on the window (for its totals); nullptr for another window.
+struct PurchTblForm;
+PurchTblForm* PurchFormTables(FormWinType* win);
 
 // A new check when the record number is 0 (a paycheck view becomes a check).
 FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller);

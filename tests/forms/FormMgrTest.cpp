@@ -288,17 +288,16 @@ TEST_F(FormMgrTest, HiddenFormsKeepHiddenObjectsHidden) {
     EXPECT_TRUE(obj(10)->isHidden());
 }
 
-TEST_F(FormMgrTest, ClicksOnTheUnsupportedPayrollFormOnlyShowANote) {
+// The paycheck review (form 29800) is edited by clicks like any other form.
+TEST_F(FormMgrTest, ClicksOnTheReviewPaycheckFormReachItsObjects) {
     buildDialog();
-    fm->formID = kUnsupportedPayrollFormID;
+    fm->formID = 29800;
     alerts.sheetableWindows.append(&window);
     FormEvent click;
     click.location = QPointF(10, 35);
-    EXPECT_FALSE(FormMgrClick(fm.get(), &click));
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Integrated Payroll not supported"));
-    EXPECT_EQ(alerts.shown[0].sheetParent, &window);
-    EXPECT_EQ(obj(51)->clicks, 0);
+    FormMgrClick(fm.get(), &click);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(obj(51)->clicks, 1);
 }
 
 TEST_F(FormMgrTest, RefreshReportsFailureWithoutMessage36) {

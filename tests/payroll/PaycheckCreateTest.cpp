@@ -222,7 +222,7 @@ TEST_F(PaycheckCreateTest, ARecordingThatFailsKeepsNothing) {
         [](store::TFCoreDataAccess&, int16_t, const Target&, DateType, bool) { return false; });
     const int32_t master = pay();
     SetPayItemYTDAdjuster(TFPAdjustPayItemYTD);
-    EXPECT_EQ(master, 0);
+    EXPECT_EQ(master, -1) << "a failure, not a refusal";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 20;")), QStringLiteral("0"));
     EXPECT_EQ(stored().sickAccrued, Hours(10)) << "the hours were not written";
     EXPECT_EQ(lastHandDoc(), before);
