@@ -99,12 +99,17 @@ SKTDrawDocument* SKTDrawAppDelegate::adopt(std::unique_ptr<SKTDrawDocument> docu
     return doc;
 }
 
-void SKTDrawAppDelegate::raise(SKTDrawDocument* document) {
+void SKTDrawAppDelegate::documentBecameFront(SKTDrawDocument* document) {
     const auto it = std::find(m_order.begin(), m_order.end(), document);
     if (it == m_order.end())
         return;
-    m_order.erase(it);
-    m_order.insert(m_order.begin(), document);
+    std::rotate(m_order.begin(), it, it + 1);
+}
+
+void SKTDrawAppDelegate::raise(SKTDrawDocument* document) {
+    if (std::find(m_order.begin(), m_order.end(), document) == m_order.end())
+        return;
+    documentBecameFront(document);
     if (m_ui.bringToFront && !m_localServer->dontShowWindows())
         m_ui.bringToFront(document);
 }

@@ -78,6 +78,8 @@ public:
     bool handleFormatChangeWithSelector(const QString& name, const QVariant& value);
     SKTDrawDocument* adopt(std::unique_ptr<SKTDrawDocument> document);
     void raise(SKTDrawDocument* document);
+    // The user brought the document's window forward: it becomes the front-most, nothing is shown.
+    void documentBecameFront(SKTDrawDocument* document);
     void closeDocument(SKTDrawDocument* document);
     // The open document of that record number and form type.
     SKTDrawDocument* documentWithRecNum(int32_t recNum, int formType) const;

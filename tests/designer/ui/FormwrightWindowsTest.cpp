@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -183,17 +184,49 @@ TEST_F(FormwrightWindowsTest, DeleteOffersSameTypeReplacementsAndClosesOnlyThatT
     SKTDrawDocument* sameName = openDoc(kEstimate, 1003, "Mine", true);
     if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
         testsupport::SaveScreenshot(w, {}, testsupport::BesideTest("formwright-delete-template.png"), true);
-    clickWhenModal("deleteQuestion", "Delete");
+    // The alert on the window offers the same replacements, starting at the one chosen in the window.
+    QStringList inAlert;
+    QString alertText;
+    testsupport::whenModalRuns<QWidget>(
+        [](QWidget* m) { return m->objectName() == "deleteQuestion" ? m : nullptr; },
+        [&](QWidget& alert) {
+            auto* popUp = alert.findChild<QComboBox*>("reassignPopUp");
+            ASSERT_NE(popUp, nullptr);
+            for (int i = 0; i < popUp->count(); ++i)
+                inAlert << popUp->itemText(i);
+            inAlert << "chosen:" + popUp->currentText();
+            alertText = alert.findChild<QLabel*>("informativeText")->text();
+            EXPECT_EQ(alert.parentWidget(), w);
+            EXPECT_EQ(alert.windowModality(), Qt::WindowModal);
+            if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
+                testsupport::SaveScreenshot(&alert, {},
+                                            testsupport::BesideTest("formwright-delete-alert.png"), true);
+            for (QPushButton* b : alert.findChildren<QPushButton*>())
+                if (b->text() == "Delete")
+                    b->click();
+        });
     clickWhenModal("discardQuestion", "Cancel");
     w->deleteButton()->click();
+    EXPECT_EQ(inAlert, (QStringList{"Standard Invoice", "Spare", "chosen:Spare"}));
+    EXPECT_TRUE(alertText.startsWith("The template you are deleting is being used by transactions."));
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(program->delegate().allDocuments().size(), 2u);
 
-    clickWhenModal("deleteQuestion", "Delete");
+    // A replacement changed in the alert is the one the transactions move to.
+    testsupport::whenModalRuns<QWidget>(
+        [](QWidget* m) { return m->objectName() == "deleteQuestion" ? m : nullptr; },
+        [](QWidget& alert) {
+            auto* popUp = alert.findChild<QComboBox*>("reassignPopUp");
+            popUp->setFocus();
+            QTest::keyClick(popUp, Qt::Key_Up);
+            for (QPushButton* b : alert.findChildren<QPushButton*>())
+                if (b->text() == "Delete")
+                    b->click();
+        });
     clickWhenModal("discardQuestion", "Discard and Delete");
     w->deleteButton()->click();
     ASSERT_EQ(deleted.size(), 1u);
-    EXPECT_EQ(deleted[0], std::make_pair(1001, 1002));
+    EXPECT_EQ(deleted[0], std::make_pair(1001, 20));
     const std::vector<SKTDrawDocument*> left = program->delegate().allDocuments();
     EXPECT_EQ(left, (std::vector<SKTDrawDocument*>{sameName}));
     EXPECT_EQ(rowOf(b, 1001), -1);
