@@ -218,11 +218,12 @@ void FormwrightProgram::installUI() {
         TFSaveSheetController sheet(*m_delegate, doc, window);
         return sheet.doSaveModalDialogInFrontOf(window ? window : QApplication::activeWindow());
     };
-    // A document shows in its canvas window; without one the Open Template window comes forward.
+    // A document shows in its template window; without one the Open Template window comes forward, so that
+    // the menus can be reached.
     ui.bringToFront = [this](SKTDrawDocument* doc) {
         if (m_delegate->localServer().dontShowWindows())
             return;
-        if (doc)
+        if (m_delegate->hasWindowControllers(doc))
             SKTDrawWindowController::showForDocument(*doc);
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);

@@ -945,6 +945,17 @@ TEST_F(FormwrightTemplateWindowTest, TheWindowMenuListsTemplateWindowsAndTheFile
     };
     walk(program->menuTable());
 
+    // A new template without the built-in text gets no window; the Open Template window comes forward.
+    texts.erase(100 + kInvoice);
+    ASSERT_TRUE(program->perform("newInvoice:"));
+    EXPECT_EQ(program->delegate().allDocuments().size(), 1u);
+    EXPECT_TRUE(SKTDrawWindowController::windows().empty());
+    ASSERT_TRUE(TFOpenTemplateWindowController::shared());
+    EXPECT_TRUE(TFOpenTemplateWindowController::shared()->isVisible());
+    TFOpenTemplateWindowController::shared()->close();
+    program->delegate().closeDocument(program->delegate().allDocuments().front());
+    texts[100 + kInvoice] = formwrighttest::TemplateText(kInvoice);
+
     SKTDrawWindowController* invoice = open(kInvoice);
     ASSERT_TRUE(invoice);
     ASSERT_TRUE(callDesigner("editTemplateWithRecNum:name:type:preserveName:", {0, "", kEstimate, false}));
