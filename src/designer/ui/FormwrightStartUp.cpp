@@ -201,9 +201,9 @@ void FormwrightProgram::start(const QString& linkPath, const QByteArray& token) 
 void FormwrightProgram::installUI() {
     DesignerUI& ui = m_delegate->ui();
     ui.querySave = [](SKTDrawDocument& doc) {
-        TFQuerySaveDialogController dialog(
-            DesignerString(QStringLiteral("Do you want to save")).arg(doc.windowTitle()));
         QWidget* window = DocumentWindow(&doc);
+        TFQuerySaveDialogController dialog(
+            DesignerString(QStringLiteral("Do you want to save")).arg(doc.windowTitle()), window);
         switch (dialog.doSaveModalDialogInFrontOf(window ? window : QApplication::activeWindow())) {
         case 1:
             return DesignerUI::SaveAnswer::Save;

@@ -237,8 +237,7 @@ TFDeleteTemplateWindowController::TFDeleteTemplateWindowController(SKTDrawAppDel
     layout->addLayout(buttons);
     resize(760, 640);
 
-    connect(m_browser, &TFTemplateViewController::selectionChanged, this,
-            &TFDeleteTemplateWindowController::selectionChanged);
+    connect(m_browser, &TFTemplateViewController::selectionChanged, this, [this] { selectionChanged(); });
     connect(m_reassignTable, &QListWidget::currentRowChanged, this,
             &TFDeleteTemplateWindowController::updateCanDelete);
     connect(m_deleteButton, &QPushButton::clicked, this, &TFDeleteTemplateWindowController::clickedDelete);
@@ -257,7 +256,16 @@ TFDeleteTemplateWindowController::TFDeleteTemplateWindowController(SKTDrawAppDel
 
 TFDeleteTemplateWindowController::~TFDeleteTemplateWindowController() = default;
 
-void TFDeleteTemplateWindowController::selectionChanged() {
+bool TFDeleteTemplateWindowController::event(QEvent* event) {
+    // Templates may have come or gone while another window was in front.
+    if (event->type() == QEvent::WindowActivate)
+        selectionChanged(true);
+    return QWidget::event(event);
+}
+
+void TFDeleteTemplateWindowController::selectionChanged(bool keepChoice) {
+    const int chosenRow = m_reassignTable->currentRow();
+    const int32_t chosen = keepChoice && chosenRow >= 0 ? RecNum(m_reassignTemplates.value(chosenRow)) : 0;
     m_reassignTemplates.clear();
     m_reassignTable->clear();
     const QVariantMap selected = m_browser->selectedEntry();
@@ -271,6 +279,9 @@ void TFDeleteTemplateWindowController::selectionChanged() {
         for (const QVariantMap& e : m_reassignTemplates)
             m_reassignTable->addItem(e.value(QStringLiteral("TemplateName")).toString());
         m_reassignTable->setCurrentRow(-1);
+        for (int row = 0; chosen != 0 && row < m_reassignTemplates.size(); ++row)
+            if (RecNum(m_reassignTemplates.at(row)) == chosen)
+                m_reassignTable->setCurrentRow(row);
     }
     m_reassignLabel->setVisible(m_used);
     m_reassignTable->setVisible(m_used);

@@ -178,6 +178,15 @@ TEST_F(FormwrightWindowsTest, DeleteOffersSameTypeReplacementsAndClosesOnlyThatT
     QTest::keyClick(w->reassignTable(), Qt::Key_Down);
     ASSERT_EQ(w->reassignTable()->currentRow(), 1);
     EXPECT_TRUE(w->deleteButton()->isEnabled());
+    // Coming to the front again it offers a template saved meanwhile and keeps the choice.
+    forms.insert(2, Entry(1005, "Newer", 1));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &activate);
+    ASSERT_EQ(w->reassignTemplates().size(), 3);
+    EXPECT_EQ(w->reassignTable()->currentItem()->text(), "Spare");
+    forms.removeAt(2);
+    QApplication::sendEvent(w, &activate);
+    ASSERT_EQ(w->reassignTable()->currentRow(), 1);
 
     // An edited copy of exactly this template is asked about; Cancel deletes nothing.
     SKTDrawDocument* mine = openDoc(kInvoice, 1001, "Mine", true);
