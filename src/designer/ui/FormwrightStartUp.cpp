@@ -123,7 +123,8 @@ void FillWindowList(QMenu* menu) {
     for (SKTDrawWindowController* w : windows) {
         QAction* a = menu->addAction(w->document()->windowTitle());
         a->setProperty("tfWindowItem", true);
-        a->setCheckable(true);
+        // Only the front one carries a mark, as a menu of windows does.
+        a->setCheckable(w == front);
         a->setChecked(w == front);
         QPointer<SKTDrawWindowController> window(w);
         QObject::connect(a, &QAction::triggered, menu, [window] {

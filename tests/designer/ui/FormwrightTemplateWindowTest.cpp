@@ -976,8 +976,16 @@ TEST_F(FormwrightTemplateWindowTest, TheWindowMenuListsTemplateWindowsAndTheFile
 
     // Choosing the invoice in the list brings it forward; the menu is rebuilt, not added to.
     auto [menu, items] = windowMenu(estimate);
+    if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT")) {
+        menu->popup(estimate->mapToGlobal(QPoint(200, 20)));
+        QTest::qWait(50);
+        shoot(menu, "formwright-window-menu.png");
+        menu->hide();
+    }
     menu->actions().at(2)->trigger();
     EXPECT_EQ(SKTDrawWindowController::front(), invoice);
+    // On a display server the activation comes later.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(invoice));
     EXPECT_TRUE(program->validate("setFormType:", kInvoice).checked);
     EXPECT_EQ(windowMenu(invoice).second, (QStringList{"Minimize", "", "* " + invoiceTitle, estimateTitle}));
 
@@ -990,8 +998,10 @@ TEST_F(FormwrightTemplateWindowTest, TheWindowMenuListsTemplateWindowsAndTheFile
     sheet->reject();
 
     // Close closes the front template's window and its document, even while a palette is the active one.
-    if (invoice->getFieldsPalette())
-        invoice->getFieldsPalette()->activateWindow();
+    if (QWidget* palette = invoice->getFieldsPalette()) {
+        palette->activateWindow();
+        formwrighttest::waitFor([palette] { return QApplication::activeWindow() == palette; }, 1000);
+    }
     SKTDrawDocument* estimateDoc = estimate->document();
     ASSERT_TRUE(program->perform("performClose:"));
     ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::windows().size() == 1; }));
