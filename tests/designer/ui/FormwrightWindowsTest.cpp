@@ -8,6 +8,7 @@
 
 #include "designer/SKTShapes.h"
 #include "designer/ui/DebugMenu.h"
+#include "designer/ui/DrawWindow.h"
 #include "designer/ui/TemplateBrowser.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
@@ -373,7 +374,9 @@ TEST_F(FormwrightWindowsTest, TheDebugMenuExportsBuiltInsUnderCleanNamesOnly) {
     EXPECT_TRUE(QDir(out.filePath("Statement")).exists());
     EXPECT_TRUE(program->delegate().allDocuments().empty());
 
+    texts.erase(100 + kInvoice);
     SKTDrawDocument* page = debug.createTestDocument();
+    EXPECT_NE(SKTDrawWindowController::windowForDocument(page), nullptr);
     ASSERT_EQ(page->graphics().size(), 3u);
     EXPECT_EQ(page->graphics().back()->bounds(), QRectF(20, 20, 250, 50));
     auto picture = std::make_shared<SKTImage>();
