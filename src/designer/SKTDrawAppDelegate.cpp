@@ -99,18 +99,33 @@ SKTDrawDocument* SKTDrawAppDelegate::adopt(std::unique_ptr<SKTDrawDocument> docu
     return doc;
 }
 
-void SKTDrawAppDelegate::raise(SKTDrawDocument* document) {
+void SKTDrawAppDelegate::documentBecameFront(SKTDrawDocument* document) {
     const auto it = std::find(m_order.begin(), m_order.end(), document);
     if (it == m_order.end())
         return;
-    m_order.erase(it);
-    m_order.insert(m_order.begin(), document);
+    std::rotate(m_order.begin(), it, it + 1);
+}
+
+void SKTDrawAppDelegate::makeWindowControllers(SKTDrawDocument* document) {
+    if (!hasWindowControllers(document))
+        m_windowed.push_back(document);
+}
+
+bool SKTDrawAppDelegate::hasWindowControllers(const SKTDrawDocument* document) const {
+    return document && std::find(m_windowed.begin(), m_windowed.end(), document) != m_windowed.end();
+}
+
+void SKTDrawAppDelegate::raise(SKTDrawDocument* document) {
+    if (std::find(m_order.begin(), m_order.end(), document) == m_order.end())
+        return;
+    documentBecameFront(document);
     if (m_ui.bringToFront && !m_localServer->dontShowWindows())
         m_ui.bringToFront(document);
 }
 
 void SKTDrawAppDelegate::closeDocument(SKTDrawDocument* document) {
     std::erase(m_order, document);
+    std::erase(m_windowed, document);
     std::erase_if(m_documents,
                   [document](const std::unique_ptr<SKTDrawDocument>& d) { return d.get() == document; });
 }
@@ -158,6 +173,8 @@ SKTDrawDocument* SKTDrawAppDelegate::newDocumentWithFormType(int formType) {
     }
     SKTDrawDocument* result = adopt(std::move(doc));
     result->setFormName(result->nextAvailableTitle());
+    if (text && !text->isEmpty())
+        makeWindowControllers(result);
     return result;
 }
 
@@ -198,6 +215,7 @@ void SKTDrawAppDelegate::openXMLFiles(const QStringList& paths) {
         doc->setFormName(QFileInfo(path).completeBaseName());
         SKTDrawDocument* opened = adopt(std::move(doc));
         opened->setFormName(opened->nextAvailableTitle());
+        makeWindowControllers(opened);
         if (m_ui.bringToFront)
             m_ui.bringToFront(opened);
     }

@@ -78,6 +78,11 @@ public:
     bool handleFormatChangeWithSelector(const QString& name, const QVariant& value);
     SKTDrawDocument* adopt(std::unique_ptr<SKTDrawDocument> document);
     void raise(SKTDrawDocument* document);
+    // The user brought the document's window forward: it becomes the front-most, nothing is shown.
+    void documentBecameFront(SKTDrawDocument* document);
+    // The document shows in a template window; one made without template text has none.
+    void makeWindowControllers(SKTDrawDocument* document);
+    bool hasWindowControllers(const SKTDrawDocument* document) const;
     void closeDocument(SKTDrawDocument* document);
     // The open document of that record number and form type.
     SKTDrawDocument* documentWithRecNum(int32_t recNum, int formType) const;
@@ -113,6 +118,7 @@ private:
     std::vector<std::unique_ptr<SKTDrawDocument>> m_documents;
     // Front-most first.
     std::vector<SKTDrawDocument*> m_order;
+    std::vector<const SKTDrawDocument*> m_windowed;
     DesignerUI m_ui;
     long m_parentPid = 0;
     bool m_areWeQuitting = false;

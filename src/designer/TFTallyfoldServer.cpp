@@ -208,6 +208,7 @@ SKTDrawDocument* TFTallyfoldServer::editTemplate(int32_t recNum, const QString& 
             doc->setFormName(title);
             doc->setFormRecNum(recNum);
             result = m_delegate.adopt(std::move(doc));
+            m_delegate.makeWindowControllers(result);
         }
     }
     if (!m_dontShowWindows && m_delegate.ui().bringToFront)

@@ -66,6 +66,10 @@ SKTDrawDocument* DebugMenuController::createTestDocument() {
         doc->insertGraphic(area, 0);
         bounds.translate(0, 70);
     }
+    // Shown in its window even when the main program gave no built-in text.
+    m_delegate.makeWindowControllers(doc);
+    if (m_delegate.ui().bringToFront)
+        m_delegate.ui().bringToFront(doc);
     return doc;
 }
 

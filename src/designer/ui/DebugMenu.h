@@ -14,6 +14,7 @@ class DebugMenuController {
 public:
     explicit DebugMenuController(SKTDrawAppDelegate& delegate) : m_delegate(delegate) {}
 
+    // A new invoice with three sample text areas, shown in its window.
     SKTDrawDocument* createTestDocument();
     // The folder written, empty when there was nothing to write.
     QString saveNSImageToPDF();

@@ -354,6 +354,8 @@ SKTDrawWindowController* SKTDrawWindowController::showForDocument(SKTDrawDocumen
     w->raise();
     w->activateWindow();
     LastUsed() = w;
+    if (FormwrightProgram* program = FormwrightProgram::current())
+        program->delegate().documentBecameFront(&document);
     FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
     palette.restoreFormattingPalette();
     palette.handleSelectionChange(w->m_canvas);
@@ -370,6 +372,14 @@ SKTDrawWindowController* SKTDrawWindowController::front() {
         if (w->m_document)
             return w;
     return nullptr;
+}
+
+std::vector<SKTDrawWindowController*> SKTDrawWindowController::windows() {
+    std::vector<SKTDrawWindowController*> shown;
+    for (SKTDrawWindowController* w : Windows())
+        if (w->m_document)
+            shown.push_back(w);
+    return shown;
 }
 
 void SKTDrawWindowController::closeAll() {
@@ -704,6 +714,8 @@ void SKTDrawWindowController::closeEvent(QCloseEvent* event) {
 void SKTDrawWindowController::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_document) {
         LastUsed() = this;
+        if (FormwrightProgram* program = FormwrightProgram::current())
+            program->delegate().documentBecameFront(m_document);
         becomeMain();
         FormattingPaletteWindowController& palette = FormattingPaletteWindowController::sharedInstance();
         palette.restoreFormattingPalette();

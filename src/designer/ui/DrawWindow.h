@@ -31,6 +31,8 @@ public:
     static SKTDrawWindowController* windowForDocument(const SKTDrawDocument* document);
     // The template window the user works in: the active one, else the one used last.
     static SKTDrawWindowController* front();
+    // Every template window showing a document, in the order they were opened.
+    static std::vector<SKTDrawWindowController*> windows();
     static void closeAll();
     ~SKTDrawWindowController() override;
 

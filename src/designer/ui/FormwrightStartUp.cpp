@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolTip>
 
 #include <cstdio>
@@ -104,6 +105,35 @@ void BuildMenu(QMenu* menu, const std::vector<MenuEntry>& items, FormwrightProgr
     });
 }
 
+// The template window showing the document; nullptr when it has none (a hidden repair, or no text).
+QWidget* DocumentWindow(const SKTDrawDocument* doc) {
+    return SKTDrawWindowController::windowForDocument(doc);
+}
+
+// The Window menu lists the template windows after its own commands, the front one checked.
+void FillWindowList(QMenu* menu) {
+    for (QAction* a : menu->actions())
+        if (a->property("tfWindowItem").toBool())
+            delete a;
+    const std::vector<SKTDrawWindowController*> windows = SKTDrawWindowController::windows();
+    if (windows.empty())
+        return;
+    menu->addSeparator()->setProperty("tfWindowItem", true);
+    const SKTDrawWindowController* front = SKTDrawWindowController::front();
+    for (SKTDrawWindowController* w : windows) {
+        QAction* a = menu->addAction(w->document()->windowTitle());
+        a->setProperty("tfWindowItem", true);
+        // Only the front one carries a mark, as a menu of windows does.
+        a->setCheckable(w == front);
+        a->setChecked(w == front);
+        QPointer<SKTDrawWindowController> window(w);
+        QObject::connect(a, &QAction::triggered, menu, [window] {
+            if (window && window->document())
+                SKTDrawWindowController::showForDocument(*window->document());
+        });
+    }
+}
+
 } // namespace
 
 FormwrightProgram::FormwrightProgram()
@@ -172,9 +202,10 @@ void FormwrightProgram::start(const QString& linkPath, const QByteArray& token) 
 void FormwrightProgram::installUI() {
     DesignerUI& ui = m_delegate->ui();
     ui.querySave = [](SKTDrawDocument& doc) {
+        QWidget* window = DocumentWindow(&doc);
         TFQuerySaveDialogController dialog(
-            DesignerString(QStringLiteral("Do you want to save")).arg(doc.windowTitle()));
-        switch (dialog.doSaveModalDialogInFrontOf(QApplication::activeWindow())) {
+            DesignerString(QStringLiteral("Do you want to save")).arg(doc.windowTitle()), window);
+        switch (dialog.doSaveModalDialogInFrontOf(window ? window : QApplication::activeWindow())) {
         case 1:
             return DesignerUI::SaveAnswer::Save;
         case -1:
@@ -184,14 +215,16 @@ void FormwrightProgram::installUI() {
         }
     };
     ui.saveUnderNewNameModally = [this](SKTDrawDocument& doc) {
-        TFSaveSheetController sheet(*m_delegate, doc, nullptr);
-        return sheet.doSaveModalDialogInFrontOf(QApplication::activeWindow());
+        QWidget* window = DocumentWindow(&doc);
+        TFSaveSheetController sheet(*m_delegate, doc, window);
+        return sheet.doSaveModalDialogInFrontOf(window ? window : QApplication::activeWindow());
     };
-    // A document shows in its canvas window; without one the Open Template window comes forward.
+    // A document shows in its template window; without one the Open Template window comes forward, so that
+    // the menus can be reached.
     ui.bringToFront = [this](SKTDrawDocument* doc) {
         if (m_delegate->localServer().dontShowWindows())
             return;
-        if (doc)
+        if (m_delegate->hasWindowControllers(doc))
             SKTDrawWindowController::showForDocument(*doc);
         else
             TFOpenTemplateWindowController::displayOpenTemplateWindow(*m_delegate);
@@ -245,20 +278,24 @@ void FormwrightProgram::installHandlers() {
     registerHandler(QStringLiteral("saveDocumentAs:"), [this] { saveFront(true); });
     registerHandler(QStringLiteral("renameDocument:"), [this] {
         if (SKTDrawDocument* doc = frontDocument()) {
-            auto* sheet = new TFRenameSheetController(*m_delegate, *doc, nullptr);
+            auto* sheet = new TFRenameSheetController(*m_delegate, *doc, DocumentWindow(doc));
             sheet->setAttribute(Qt::WA_DeleteOnClose);
             sheet->showRenameSheet();
         }
     });
+    // Close acts on the window worked in; a palette passes it on to the front template window.
     registerHandler(QStringLiteral("performClose:"), [this] {
-        if (QWidget* w = QApplication::activeWindow())
+        QWidget* w = QApplication::activeWindow();
+        if (!w || w->windowType() == Qt::Tool)
+            w = DocumentWindow(frontDocument());
+        if (w)
             w->close();
         else if (SKTDrawDocument* doc = frontDocument(); doc && m_delegate->saveDocumentModally(*doc))
             m_delegate->closeDocument(doc);
     });
     registerHandler(QStringLiteral("runPageLayout:"), [this] {
         if (SKTDrawDocument* doc = frontDocument()) {
-            TFPageLayoutDialog dialog(*doc, QApplication::activeWindow());
+            TFPageLayoutDialog dialog(*doc, DocumentWindow(doc));
             dialog.runPageLayout();
         }
     });
@@ -301,6 +338,8 @@ void FormwrightProgram::exportBuiltIns() {
 }
 
 SKTDrawDocument* FormwrightProgram::frontDocument() const {
+    if (SKTDrawWindowController* w = SKTDrawWindowController::front())
+        return w->document();
     const std::vector<SKTDrawDocument*> docs = m_delegate->allDocuments();
     return docs.empty() ? nullptr : docs.front();
 }
@@ -313,7 +352,7 @@ void FormwrightProgram::saveFront(bool saveAs) {
         doc->saveDocumentData();
         return;
     }
-    auto* sheet = new TFSaveSheetController(*m_delegate, *doc, nullptr);
+    auto* sheet = new TFSaveSheetController(*m_delegate, *doc, DocumentWindow(doc));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->showSaveSheet();
 }
@@ -460,6 +499,8 @@ QMenuBar* FormwrightProgram::makeMenuBar(QWidget* window) {
         QMenu* menu = bar->addMenu(top.title);
         menu->setObjectName(top.title);
         BuildMenu(menu, top.items, *this);
+        if (top.title == QLatin1String("Window"))
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { FillWindowList(menu); });
     }
     return bar;
 }

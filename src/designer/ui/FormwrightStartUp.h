@@ -45,6 +45,7 @@ public:
     SKTDrawAppDelegate::MenuState validate(const QString& action, int tag);
     // Handlers of the canvas and window commands come with those windows.
     void registerHandler(const QString& action, std::function<void()> handler);
+    bool handles(const QString& action) const { return m_handlers.contains(action); }
     // A handler's own enabling, check mark and title (the canvas's commands answer for themselves).
     void registerValidator(const QString& action,
                            std::function<SKTDrawAppDelegate::MenuState(int tag)> validator);

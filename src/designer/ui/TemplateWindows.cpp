@@ -5,7 +5,10 @@
 #include "designer/SKTDrawDocument.h"
 #include "designer/ui/FormwrightStartUp.h"
 #include "designer/ui/TemplateBrowser.h"
+#include "designer/ui/TemplateDialogs.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -16,8 +19,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace designer {
 
@@ -35,6 +41,70 @@ QPointer<TFDeleteTemplateWindowController>& DeleteShared() {
 
 int RecNum(const QVariantMap& e) {
     return e.value(QStringLiteral("TemplateRecordNumber")).toInt();
+}
+
+QString Name(const QVariantMap& e) {
+    return e.value(QStringLiteral("TemplateName")).toString();
+}
+
+// The delete question, an alert on the delete window. For a used template it carries the pop-up of the
+// templates its transactions can move to, starting at the one chosen in the window. Gives the chosen row
+// of `reassign` (-1 without any), or nothing when the user cancelled.
+std::optional<int> AskDelete(QWidget* window, const QString& name, const QList<QVariantMap>& reassign,
+                             int chosen, bool used) {
+    QDialog alert(window);
+    alert.setObjectName(QStringLiteral("deleteQuestion"));
+    alert.setWindowTitle(QStringLiteral("Formwright"));
+    alert.setWindowModality(Qt::WindowModal);
+    auto* icon = new QLabel(&alert);
+    icon->setPixmap(alert.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    auto* message = new QLabel(QStringLiteral("Delete %1").arg(name), &alert);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    auto* informative = new QLabel(
+        used ? QStringLiteral("The template you are deleting is being used by transactions. Choose another "
+                              "template to apply to these transactions.")
+             : QStringLiteral("The template will be permanently deleted."),
+        &alert);
+    informative->setObjectName(QStringLiteral("informativeText"));
+    informative->setWordWrap(true);
+    informative->setMinimumWidth(320);
+    auto* text = new QVBoxLayout;
+    text->addWidget(message);
+    text->addWidget(informative);
+    QComboBox* popUp = nullptr;
+    if (used) {
+        popUp = new QComboBox(&alert);
+        popUp->setObjectName(QStringLiteral("reassignPopUp"));
+        for (const QVariantMap& e : reassign)
+            popUp->addItem(Name(e));
+        popUp->setCurrentIndex(chosen);
+        text->addWidget(popUp);
+    }
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &alert);
+    auto* remove = new QPushButton(QStringLiteral("Delete"), &alert);
+    remove->setDefault(true);
+    // A used template goes only with a template to take its transactions.
+    remove->setEnabled(!used || popUp->currentIndex() >= 0);
+    if (popUp)
+        QObject::connect(popUp, &QComboBox::currentIndexChanged, remove,
+                         [remove](int row) { remove->setEnabled(row >= 0); });
+    QObject::connect(cancel, &QPushButton::clicked, &alert, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, &alert, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(remove);
+    text->addLayout(buttons);
+    auto* layout = new QHBoxLayout(&alert);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addLayout(text, 1);
+    if (window)
+        setPositionInFrontOf(&alert, window);
+    if (alert.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return popUp ? popUp->currentIndex() : -1;
 }
 
 } // namespace
@@ -167,8 +237,7 @@ TFDeleteTemplateWindowController::TFDeleteTemplateWindowController(SKTDrawAppDel
     layout->addLayout(buttons);
     resize(760, 640);
 
-    connect(m_browser, &TFTemplateViewController::selectionChanged, this,
-            &TFDeleteTemplateWindowController::selectionChanged);
+    connect(m_browser, &TFTemplateViewController::selectionChanged, this, [this] { selectionChanged(); });
     connect(m_reassignTable, &QListWidget::currentRowChanged, this,
             &TFDeleteTemplateWindowController::updateCanDelete);
     connect(m_deleteButton, &QPushButton::clicked, this, &TFDeleteTemplateWindowController::clickedDelete);
@@ -187,7 +256,16 @@ TFDeleteTemplateWindowController::TFDeleteTemplateWindowController(SKTDrawAppDel
 
 TFDeleteTemplateWindowController::~TFDeleteTemplateWindowController() = default;
 
-void TFDeleteTemplateWindowController::selectionChanged() {
+bool TFDeleteTemplateWindowController::event(QEvent* event) {
+    // Templates may have come or gone while another window was in front.
+    if (event->type() == QEvent::WindowActivate)
+        selectionChanged(true);
+    return QWidget::event(event);
+}
+
+void TFDeleteTemplateWindowController::selectionChanged(bool keepChoice) {
+    const int chosenRow = m_reassignTable->currentRow();
+    const int32_t chosen = keepChoice && chosenRow >= 0 ? RecNum(m_reassignTemplates.value(chosenRow)) : 0;
     m_reassignTemplates.clear();
     m_reassignTable->clear();
     const QVariantMap selected = m_browser->selectedEntry();
@@ -201,6 +279,9 @@ void TFDeleteTemplateWindowController::selectionChanged() {
         for (const QVariantMap& e : m_reassignTemplates)
             m_reassignTable->addItem(e.value(QStringLiteral("TemplateName")).toString());
         m_reassignTable->setCurrentRow(-1);
+        for (int row = 0; chosen != 0 && row < m_reassignTemplates.size(); ++row)
+            if (RecNum(m_reassignTemplates.at(row)) == chosen)
+                m_reassignTable->setCurrentRow(row);
     }
     m_reassignLabel->setVisible(m_used);
     m_reassignTable->setVisible(m_used);
@@ -221,24 +302,14 @@ void TFDeleteTemplateWindowController::updateCanDelete() {
 void TFDeleteTemplateWindowController::clickedDelete() {
     if (!canDelete())
         return;
-    const QVariantMap selected = m_browser->selectedEntry();
-    QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Formwright"),
-        QStringLiteral("Delete %1").arg(selected.value(QStringLiteral("TemplateName")).toString()),
-        QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("deleteQuestion"));
-    if (m_reassignTable->currentRow() >= 0)
-        box.setInformativeText(QStringLiteral("Its transactions will use \"%1\".")
-                                   .arg(m_reassignTemplates.value(m_reassignTable->currentRow())
-                                            .value(QStringLiteral("TemplateName"))
-                                            .toString()));
-    else
-        box.setInformativeText(QStringLiteral("The template will be permanently deleted."));
-    QPushButton* remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == remove)
-        commitDelete();
+    const std::optional<int> reassign = AskDelete(this, Name(m_browser->selectedEntry()), m_reassignTemplates,
+                                                  m_reassignTable->currentRow(), m_used);
+    if (!reassign)
+        return;
+    // The choice made in the alert is the one the transactions move to.
+    if (m_used)
+        m_reassignTable->setCurrentRow(*reassign);
+    commitDelete();
 }
 
 bool TFDeleteTemplateWindowController::commitDelete() {

@@ -62,9 +62,14 @@ public:
     // deleted (the user kept an edited copy, or the main program did not answer).
     bool commitDelete();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     TFDeleteTemplateWindowController(SKTDrawAppDelegate& delegate, int32_t recNum);
-    void selectionChanged();
+    // Offers the replacements of the selected template afresh; keepChoice keeps the chosen one when it is
+    // still offered.
+    void selectionChanged(bool keepChoice = false);
     void updateCanDelete();
 
     SKTDrawAppDelegate& m_delegate;

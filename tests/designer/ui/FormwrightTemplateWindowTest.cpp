@@ -920,3 +920,97 @@ TEST_F(FormwrightTemplateWindowTest, ThePalettesHideWhileAnotherWindowIsTheOneWo
 }
 
 } // namespace
+
+namespace {
+
+// The sheet the command shows for the template; nullptr when none is open.
+TFSaveSheetController* SheetFor(const SKTDrawWindowController* w) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TFSaveSheetController*>(top);
+            s && s->isVisible() && s->parentWidget() == w)
+            return s;
+    return nullptr;
+}
+
+TEST_F(FormwrightTemplateWindowTest, TheWindowMenuListsTemplateWindowsAndTheFileCommandsActOnTheFrontOne) {
+    // No command of the menus is left without its handler.
+    std::function<void(const MenuModel&)> walk = [&](const MenuModel& items) {
+        for (const MenuEntry& e : items) {
+            if (e.kind == MenuEntry::Kind::Submenu) {
+                walk(e.items);
+            } else if (e.kind != MenuEntry::Kind::Separator) {
+                EXPECT_TRUE(program->handles(e.action)) << e.action.toStdString();
+            }
+        }
+    };
+    walk(program->menuTable());
+
+    // A new template without the built-in text gets no window; the Open Template window comes forward.
+    texts.erase(100 + kInvoice);
+    ASSERT_TRUE(program->perform("newInvoice:"));
+    EXPECT_EQ(program->delegate().allDocuments().size(), 1u);
+    EXPECT_TRUE(SKTDrawWindowController::windows().empty());
+    ASSERT_TRUE(TFOpenTemplateWindowController::shared());
+    EXPECT_TRUE(TFOpenTemplateWindowController::shared()->isVisible());
+    TFOpenTemplateWindowController::shared()->close();
+    program->delegate().closeDocument(program->delegate().allDocuments().front());
+    texts[100 + kInvoice] = formwrighttest::TemplateText(kInvoice);
+
+    SKTDrawWindowController* invoice = open(kInvoice);
+    ASSERT_TRUE(invoice);
+    ASSERT_TRUE(callDesigner("editTemplateWithRecNum:name:type:preserveName:", {0, "", kEstimate, false}));
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::windows().size() == 2; }));
+    SKTDrawWindowController* estimate = SKTDrawWindowController::windows().back();
+    ASSERT_NE(estimate, invoice);
+    const auto windowMenu = [](SKTDrawWindowController* w) {
+        QMenu* menu = w->menuBar()->findChild<QMenu*>("Window");
+        Q_EMIT menu->aboutToShow();
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << (a->isChecked() ? "* " : "") + a->text();
+        return std::make_pair(menu, items);
+    };
+    const QString invoiceTitle = invoice->document()->windowTitle();
+    const QString estimateTitle = estimate->document()->windowTitle();
+    EXPECT_EQ(windowMenu(estimate).second, (QStringList{"Minimize", "", invoiceTitle, "* " + estimateTitle}));
+
+    // Choosing the invoice in the list brings it forward; the menu is rebuilt, not added to.
+    auto [menu, items] = windowMenu(estimate);
+    if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT")) {
+        menu->popup(estimate->mapToGlobal(QPoint(200, 20)));
+        QTest::qWait(50);
+        shoot(menu, "formwright-window-menu.png");
+        menu->hide();
+    }
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(SKTDrawWindowController::front(), invoice);
+    // On a display server the activation comes later.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(invoice));
+    EXPECT_TRUE(program->validate("setFormType:", kInvoice).checked);
+    EXPECT_EQ(windowMenu(invoice).second, (QStringList{"Minimize", "", "* " + invoiceTitle, estimateTitle}));
+
+    // Save As is a sheet on the front template's window.
+    ASSERT_TRUE(program->perform("saveDocumentAs:"));
+    TFSaveSheetController* sheet = SheetFor(invoice);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->textField()->text(), invoice->document()->formName());
+    sheet->reject();
+
+    // Close closes the front template's window and its document, even while a palette is the active one.
+    if (QWidget* palette = invoice->getFieldsPalette()) {
+        palette->activateWindow();
+        formwrighttest::waitFor([palette] { return QApplication::activeWindow() == palette; }, 1000);
+    }
+    SKTDrawDocument* estimateDoc = estimate->document();
+    ASSERT_TRUE(program->perform("performClose:"));
+    ASSERT_TRUE(formwrighttest::waitFor([] { return SKTDrawWindowController::windows().size() == 1; }));
+    EXPECT_EQ(program->delegate().allDocuments(), (std::vector<SKTDrawDocument*>{estimateDoc}));
+    EXPECT_EQ(windowMenu(estimate).second, (QStringList{"Minimize", "", "* " + estimateTitle}));
+    ASSERT_TRUE(program->perform("saveDocument:"));
+    sheet = SheetFor(estimate);
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+}
+
+} // namespace

@@ -67,6 +67,9 @@ protected:
         designer::SKTDrawAppDelegate::tallyfoldIsRunningCheck() = [this] { return running; };
         designer::FormwrightProgram::exitProcess() = [this](int status) { exitStatus = status; };
         designer::FormwrightProgram::debugMenuShown() = true;
+        // The built-in template of each type (record 100 + type) is a blank one.
+        for (int type = designer::kInvoice; type <= designer::kStatement; ++type)
+            texts[100 + type] = TemplateText(type);
         listener = std::make_unique<locallink::Listener>(dir.filePath("link"));
         ASSERT_TRUE(listener->listen("formwright-test", token));
         QObject::connect(listener.get(), &locallink::Listener::peerReady, [this](locallink::Peer* peer) {

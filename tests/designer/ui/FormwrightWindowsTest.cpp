@@ -8,6 +8,7 @@
 
 #include "designer/SKTShapes.h"
 #include "designer/ui/DebugMenu.h"
+#include "designer/ui/DrawWindow.h"
 #include "designer/ui/TemplateBrowser.h"
 #include "designer/ui/TemplateDialogs.h"
 #include "designer/ui/TemplateWindows.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -177,23 +179,64 @@ TEST_F(FormwrightWindowsTest, DeleteOffersSameTypeReplacementsAndClosesOnlyThatT
     QTest::keyClick(w->reassignTable(), Qt::Key_Down);
     ASSERT_EQ(w->reassignTable()->currentRow(), 1);
     EXPECT_TRUE(w->deleteButton()->isEnabled());
+    // Coming to the front again it offers a template saved meanwhile and keeps the choice.
+    forms.insert(2, Entry(1005, "Newer", 1));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &activate);
+    ASSERT_EQ(w->reassignTemplates().size(), 3);
+    EXPECT_EQ(w->reassignTable()->currentItem()->text(), "Spare");
+    forms.removeAt(2);
+    QApplication::sendEvent(w, &activate);
+    ASSERT_EQ(w->reassignTable()->currentRow(), 1);
 
     // An edited copy of exactly this template is asked about; Cancel deletes nothing.
     SKTDrawDocument* mine = openDoc(kInvoice, 1001, "Mine", true);
     SKTDrawDocument* sameName = openDoc(kEstimate, 1003, "Mine", true);
     if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
         testsupport::SaveScreenshot(w, {}, testsupport::BesideTest("formwright-delete-template.png"), true);
-    clickWhenModal("deleteQuestion", "Delete");
+    // The alert on the window offers the same replacements, starting at the one chosen in the window.
+    QStringList inAlert;
+    QString alertText;
+    testsupport::whenModalRuns<QWidget>(
+        [](QWidget* m) { return m->objectName() == "deleteQuestion" ? m : nullptr; },
+        [&](QWidget& alert) {
+            auto* popUp = alert.findChild<QComboBox*>("reassignPopUp");
+            ASSERT_NE(popUp, nullptr);
+            for (int i = 0; i < popUp->count(); ++i)
+                inAlert << popUp->itemText(i);
+            inAlert << "chosen:" + popUp->currentText();
+            alertText = alert.findChild<QLabel*>("informativeText")->text();
+            EXPECT_EQ(alert.parentWidget(), w);
+            EXPECT_EQ(alert.windowModality(), Qt::WindowModal);
+            if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT"))
+                testsupport::SaveScreenshot(&alert, {},
+                                            testsupport::BesideTest("formwright-delete-alert.png"), true);
+            for (QPushButton* b : alert.findChildren<QPushButton*>())
+                if (b->text() == "Delete")
+                    b->click();
+        });
     clickWhenModal("discardQuestion", "Cancel");
     w->deleteButton()->click();
+    EXPECT_EQ(inAlert, (QStringList{"Standard Invoice", "Spare", "chosen:Spare"}));
+    EXPECT_TRUE(alertText.startsWith("The template you are deleting is being used by transactions."));
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(program->delegate().allDocuments().size(), 2u);
 
-    clickWhenModal("deleteQuestion", "Delete");
+    // A replacement changed in the alert is the one the transactions move to.
+    testsupport::whenModalRuns<QWidget>(
+        [](QWidget* m) { return m->objectName() == "deleteQuestion" ? m : nullptr; },
+        [](QWidget& alert) {
+            auto* popUp = alert.findChild<QComboBox*>("reassignPopUp");
+            popUp->setFocus();
+            QTest::keyClick(popUp, Qt::Key_Up);
+            for (QPushButton* b : alert.findChildren<QPushButton*>())
+                if (b->text() == "Delete")
+                    b->click();
+        });
     clickWhenModal("discardQuestion", "Discard and Delete");
     w->deleteButton()->click();
     ASSERT_EQ(deleted.size(), 1u);
-    EXPECT_EQ(deleted[0], std::make_pair(1001, 1002));
+    EXPECT_EQ(deleted[0], std::make_pair(1001, 20));
     const std::vector<SKTDrawDocument*> left = program->delegate().allDocuments();
     EXPECT_EQ(left, (std::vector<SKTDrawDocument*>{sameName}));
     EXPECT_EQ(rowOf(b, 1001), -1);
@@ -331,7 +374,9 @@ TEST_F(FormwrightWindowsTest, TheDebugMenuExportsBuiltInsUnderCleanNamesOnly) {
     EXPECT_TRUE(QDir(out.filePath("Statement")).exists());
     EXPECT_TRUE(program->delegate().allDocuments().empty());
 
+    texts.erase(100 + kInvoice);
     SKTDrawDocument* page = debug.createTestDocument();
+    EXPECT_NE(SKTDrawWindowController::windowForDocument(page), nullptr);
     ASSERT_EQ(page->graphics().size(), 3u);
     EXPECT_EQ(page->graphics().back()->bounds(), QRectF(20, 20, 250, 50));
     auto picture = std::make_shared<SKTImage>();
