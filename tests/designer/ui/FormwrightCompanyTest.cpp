@@ -107,7 +107,13 @@ protected:
         programtest::turn();
         return program;
     }
+    // A real Formwright started on a machine busy with the rest of the suite (under the sanitizers too) may
+    // take longer than the main side's ten seconds to report its launch: these tests give it a minute, and
+    // their waits end as soon as it reports.
+    static constexpr int kLaunchMs = 60000;
     void SetUp() override {
+        savedCallTimeout = TFFormwrightServer::callTimeoutMs();
+        TFFormwrightServer::callTimeoutMs() = kLaunchMs;
         programtest::ProgramCompany::SetUp();
         SKTDrawAppDelegate::tallyfoldIsRunningCheck() = [] { return true; };
         FormwrightProgram::exitProcess() = [](int) {};
@@ -116,7 +122,9 @@ protected:
         SKTDrawAppDelegate::tallyfoldIsRunningCheck() = nullptr;
         programtest::ProgramCompany::TearDown();
         qunsetenv("TF_RELAY_FILE");
+        TFFormwrightServer::callTimeoutMs() = savedCallTimeout;
     }
+    int savedCallTimeout = 0;
 };
 
 TEST_F(FormwrightCompanyTest, TheBuiltDesignerRepairsUserEstimatesWhenTheFileOpens) {
@@ -132,8 +140,8 @@ TEST_F(FormwrightCompanyTest, TheBuiltDesignerRepairsUserEstimatesWhenTheFileOpe
     programtest::turn();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     // The real Formwright connects, re-saves the template and is told to quit.
-    ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, 15000));
-    ASSERT_TRUE(formwrighttest::waitFor([&] { return !server().isFormwrightRunning(); }, 15000));
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, kLaunchMs));
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return !server().isFormwrightRunning(); }, kLaunchMs));
     // Told to quit, it ends at once.
     EXPECT_TRUE(formwrighttest::waitFor([] { return !childFormwrightRuns(); }, 5000));
 
@@ -165,7 +173,7 @@ TEST_F(FormwrightCompanyTest, NewTemplateFromCreateInvoicesStartsTheBuiltDesigne
     combo->setCurrentIndex(newTemplate);
     combo->activated(newTemplate);
     programtest::turn();
-    ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, 15000));
+    ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, kLaunchMs));
     ASSERT_TRUE(server().isFormwrightRunning());
     ASSERT_TRUE(childFormwrightRuns());
     // Past its watchdog's first tick it still runs: its parent is the main program.
