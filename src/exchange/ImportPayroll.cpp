@@ -157,20 +157,23 @@ int16_t ImportStorage::matchPayItem(const PayItemType& item) const {
     }
 }
 
-void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
-    PayItemType item;
+namespace {
+
+// The values a payroll item line gives, written over the record (the record's own header fields stay).
+void readPayItemLine(const KeywordTables& tables, const LxfRecord& r, PayItemType& item) {
     item.name = CutBytes(GetText(r, kFieldName, 300).trimmed(), 31);
-    const uint16_t kind = enumOf(tables_, EnumTable::IMDT, r, 285);
-    item.payItemType = int16_t(std::min<uint16_t>(kind, kPayKindLocal));
+    item.payItemType = int16_t(std::min<uint16_t>(enumOf(tables, EnumTable::IMDT, r, 285), kPayKindLocal));
     item.defaultAmount = GetAmount(r, kFieldAmount);
     item.payLimit = GetAmount(r, kFieldLimit);
-    item.state = int16_t(enumOf(tables_, EnumTable::IMST, r, 290));
-    item.locality = localityOf(tables_, r);
+    item.state = int16_t(enumOf(tables, EnumTable::IMST, r, 290));
+    item.locality = localityOf(tables, r);
     item.w2Tracking = w2TrackingNamed(GetText(r, 293, 300).trimmed());
     item.adjustGross = flagOf(r, 294);
-    const int16_t effects = taxEffectsOf(tables_, r);
+    // The tax effects count only for an item that changes gross pay.
+    if (item.adjustGross)
+        item.taxEffects = taxEffectsOf(tables, r);
     item.basedOnQuantity = flagOf(r, 296);
-    item.special = specialOf(enumOf(tables_, EnumTable::IMSP, r, 297));
+    item.special = specialOf(enumOf(tables, EnumTable::IMSP, r, 297));
     item.isEmployeeRec = flagOf(r, 298);
     item.isStateRec = flagOf(r, 299);
     item.FUTA_credit = flagOf(r, 336);
@@ -185,8 +188,16 @@ void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
     item.paidByCompany = flagOf(r, 339);
     item.paidByEmployee = flagOf(r, 340);
     item.isLocalTax = flagOf(r, 341);
-    item.w2Tracking = GetW2Tracking(item.payItemType, item.special, item.w2Tracking, item.adjustGross,
-                                    item.paidByCompany, item.isLocalTax, localTrackingSeen_);
+}
+
+} // namespace
+
+void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
+    PayItemType record;
+    readPayItemLine(tables_, r, record);
+    const int16_t tracking =
+        GetW2Tracking(record.payItemType, record.special, record.w2Tracking, record.adjustGross,
+                      record.paidByCompany, record.isLocalTax, localTrackingSeen_);
     const int16_t expense = findOrAddAccount(GetText(r, 288, 300), 16, e);
     const int16_t liability = findOrAddAccount(GetText(r, 289, 300), 11, e);
     const int16_t agency = findOrAddName(GetText(r, 292, 300), 2, e);
@@ -196,25 +207,19 @@ void ImportStorage::storePayItem(const LxfRecord& r, LxfError& e) {
         e.raise(2, kSeverityFatal, false);
         return;
     }
-    const int16_t matched = matchPayItem(item);
-    PayItemType record;
-    if (matched > 0 && !TFPReadPayItem(connection_, matched, record)) {
-        e.raise(2, kSeverityFatal, false);
-        return;
+    const int16_t matched = matchPayItem(record);
+    if (matched > 0) {
+        // The stored item takes the line's values over its own and keeps its name.
+        if (!TFPReadPayItem(connection_, matched, record)) {
+            e.raise(2, kSeverityFatal, false);
+            return;
+        }
+        const QString name = record.name;
+        readPayItemLine(tables_, r, record);
+        if (!name.isEmpty())
+            record.name = name;
     }
-    if (matched <= 0)
-        record = PayItemType();
-    const QString name = matched > 0 ? record.name : item.name;
-    const bool deleted = record.deleted;
-    const int16_t delCount = record.delCount;
-    const PayItemType old = record;
-    record = item;
-    record.name = name.isEmpty() ? item.name : name;
-    record.deleted = deleted;
-    record.delCount = delCount;
-    record.balance = old.balance;
-    // The tax effects count only for an item that changes gross pay.
-    record.taxEffects = item.adjustGross ? effects : (matched > 0 ? old.taxEffects : int16_t(0));
+    record.w2Tracking = tracking;
     record.expenseAccount = expense;
     record.liabilityAccount = liability;
     record.taxAuthority = agency;
@@ -335,9 +340,13 @@ void ImportStorage::closeEmpPay(LxfError& e) {
         p.stateSUI = 0;
     if (p.payItemSDI == 0)
         p.stateSDI = 0;
+    writeEmpPayroll(employee, p, e);
+}
+
+void ImportStorage::writeEmpPayroll(int16_t employee, const TFPEmpType& payroll, LxfError& e) {
     store::TFCoreDataAccess* access = EdListStoreAccess(connection_);
     connection_->beginTransaction();
-    const bool written = access && TFPWriteEmpData(*access, &p, employee);
+    const bool written = access && TFPWriteEmpData(*access, &payroll, employee);
     if (!connection_->endTransaction(written) || !written)
         e.raise(3, kSeverityFatal, false);
 }

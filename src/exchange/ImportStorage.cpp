@@ -529,18 +529,12 @@ void ImportStorage::storeName(const LxfRecord& r, int readerKind, LxfError& e) {
     if (readerKind == 2 || readerKind == 3)
         fullName.replace(QLatin1Char(':'), QLatin1Char(';'));
     const int16_t rec = writeNew(list, int16_t(readerKind), n, fullName, e);
-    if (readerKind == 3 && rec > 0)
-        writeTemplatePayroll(rec, e);
-}
-
-void ImportStorage::writeTemplatePayroll(int16_t employee, LxfError& e) {
-    TFPEmpType payroll;
-    TFPFillFromEmpTemplate(payroll);
-    store::TFCoreDataAccess* access = EdListStoreAccess(connection_);
-    connection_->beginTransaction();
-    const bool written = access && TFPWriteEmpData(*access, &payroll, employee);
-    if (!connection_->endTransaction(written) || !written)
-        e.raise(3, kSeverityFatal, false);
+    if (readerKind == 3 && rec > 0) {
+        // A new employee's payroll data is the company's template.
+        TFPEmpType payroll;
+        TFPFillFromEmpTemplate(payroll);
+        writeEmpPayroll(rec, payroll, e);
+    }
 }
 
 int16_t ImportStorage::findOrAddName(const QString& fullName, int readerKind, LxfError& e) {

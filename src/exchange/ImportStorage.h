@@ -92,8 +92,8 @@ private:
     void openEmpPay(const LxfRecord& r, LxfError& e);
     void addEmpPayLine(const LxfRecord& r);
     void closeEmpPay(LxfError& e);
-    // A new employee's payroll data: the company's template.
-    void writeTemplatePayroll(int16_t employee, LxfError& e);
+    // Writes the employee's payroll data in a store transaction of its own.
+    void writeEmpPayroll(int16_t employee, const TFPEmpType& payroll, LxfError& e);
     void openTransaction(const LxfRecord& r, LxfError& e);
     void addSplit(const LxfRecord& r, LxfError& e);
     void recordTransaction(const LxfRecord& r, LxfError& e);
