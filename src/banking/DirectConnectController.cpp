@@ -760,6 +760,8 @@ void DirectConnectController::statementDownloaded(const OFXRootController& const
     }
     reply.setOnlineSessionObject(m_session);
     m_lastImportCount = reply.store();
+    m_tfoRoot = reply;
+    m_tfoRoot.setOnlineSessionObject(nullptr);
 }
 
 } // namespace banking

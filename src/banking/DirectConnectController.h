@@ -97,6 +97,8 @@ public:
     bool lastErrorIsBadPassword() const;
     int lastHTTPStatusCode() const { return m_lastStatus; }
     int myLastImportCount() const { return m_lastImportCount; }
+    // The reader of the last statement reply (empty before one arrived).
+    const OFXRootController& myTFORoot() const { return m_tfoRoot; }
     int myDownloadType() const { return m_kind; }
     // Whether the last password change was confirmed by both the sign-on and the change's own status.
     bool passwordChangeConfirmed() const { return m_passwordChangeConfirmed; }
@@ -192,6 +194,7 @@ private:
     QString m_newPassword;
     bool m_passwordNeedsChanging = false;
     int m_lastImportCount = 0;
+    OFXRootController m_tfoRoot;
     TFDownloadSession* m_session = nullptr;
     QString m_appID, m_appVer;
     int m_lastStatus = -1;

@@ -81,6 +81,24 @@ private:
     QPushButton* m_ok;
 };
 
+// The program's last key or mouse press while the assistant is open: the hidden skip of the first-sign-on
+// password change reads the event that was current when the reply came.
+class SignupInputWatch : public QObject {
+public:
+    SignupInputWatch();
+    bool lastWasKey(int key, Qt::KeyboardModifiers modifiers) const {
+        return m_key == key && (m_modifiers & modifiers) == modifiers;
+    }
+    bool lastHeld(Qt::KeyboardModifiers modifiers) const { return (m_modifiers & modifiers) == modifiers; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int m_key = 0;
+    Qt::KeyboardModifiers m_modifiers;
+};
+
 class BankingSignupController : public TFRegisteredWindowController {
     Q_OBJECT
 public:
@@ -209,6 +227,7 @@ private:
     int m_currentDownloadIndex = 0;
     int m_activeEditRow = -1;
     bool m_closing = false;
+    SignupInputWatch m_input;
     NotificationCenter::Token m_newAccountToken = 0;
     NotificationCenter::Token m_directoryToken = 0;
 

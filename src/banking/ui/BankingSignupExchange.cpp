@@ -3,6 +3,7 @@
 // typed by hand, the first statements and the alerts of failed connections.
 
 #include "banking/ui/BankingSignupController.h"
+#include "banking/ui/DLTWindowController.h"
 
 #include "banking/AccountPairing.h"
 #include "banking/FIAccountSettingsStore.h"
@@ -21,8 +22,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -154,12 +157,28 @@ void BankingSignupController::profileDidFinish() {
         manualStatementDownload();
 }
 
+SignupInputWatch::SignupInputWatch() {
+    qApp->installEventFilter(this);
+}
+
+bool SignupInputWatch::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_key = key->key();
+        m_modifiers = key->modifiers();
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_key = 0;
+        m_modifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    }
+    return false;
+}
+
 void BankingSignupController::doResetPassword() {
-    // The hidden way past the rules, for debugging only.
-    const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
-    const bool bypass =
-        (keys & Qt::ControlModifier) && (keys & Qt::MetaModifier) && PasswordRulesBypassAllowed();
-    if (bypass)
+    // The hidden ways past the rules (Control-Command-Z as the reply comes, or both keys held at OK), for
+    // debugging only.
+    constexpr Qt::KeyboardModifiers kHidden = Qt::ControlModifier | Qt::MetaModifier;
+    const bool bypassAllowed = PasswordRulesBypassAllowed();
+    if (bypassAllowed && m_input.lastWasKey(Qt::Key_Z, kHidden))
         return;
     const OFXRecordPtr rules = m_dc->myFIProfile() ? m_dc->myFIProfile()->mySignOnInfoProfile() : nullptr;
     const QString old =
@@ -167,6 +186,8 @@ void BankingSignupController::doResetPassword() {
     for (;;) {
         SignupPasswordPanel panel(widget(), bankName(), PasswordRulesString(rules.get()));
         if (panel.exec() != QDialog::Accepted)
+            return;
+        if (bypassAllowed && m_input.lastHeld(kHidden))
             return;
         const std::optional<QString> failure =
             PasswordIsValidConfirm(rules.get(), panel.newField()->text(), panel.confirmField()->text(), old);
@@ -478,6 +499,8 @@ void BankingSignupController::statementDownloadDidFinish() {
         info.sheetParent = widget();
         TFAlertPresenter().present(info);
     }
+    if (DLTWindowController* window = DLTWindowController::sharedInstance())
+        window->setTFOImporter(&m_dc->myTFORoot());
     if (!m_indicesToSave.empty()) {
         m_currentDownloadIndex = m_indicesToSave.front();
         if (m_currentDownloadIndex < int(m_accountList.size())) {

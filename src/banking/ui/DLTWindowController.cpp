@@ -124,6 +124,12 @@ DLTWindowController::DLTWindowController(TFCompanyFileDoc* doc, const QString& l
     connect(this, &TFWindowController::windowWillClose, this, [this] { windowWillCloseNow(); });
 }
 
+void DLTWindowController::setTFOImporter(const OFXRootController* reader) {
+    m_reader = reader ? *reader : OFXRootController();
+    m_reader.setOnlineSessionObject(m_session.get());
+    m_matchWindow->setTFOImporter(&m_reader);
+}
+
 DLTWindowController::~DLTWindowController() {
     m_saves.stop();
     endRegisterObservation();

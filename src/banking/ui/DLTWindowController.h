@@ -124,6 +124,8 @@ public:
     // The import summary sheet with the number of transactions stored.
     void showImportSummary(int count);
     OFXRootController& tfoRootController() { return m_reader; }
+    // Takes a reader's document (a fresh reader for none); the association window reads the same one.
+    void setTFOImporter(const OFXRootController* reader);
 
     // ---- DLTWindowHost
     DLTModel& model() override { return *m_model; }

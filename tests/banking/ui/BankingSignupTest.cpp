@@ -11,6 +11,7 @@
 
 #include "app/MenuValidation.h"
 #include "banking/BankingLinks.h"
+#include "banking/FIDownloadController.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/BankingSignupController.h"
 #include "core/Keychain.h"
@@ -220,7 +221,7 @@ TEST_F(BankingSignupTest, SignsInPairsTheChosenAccountsAndStoresTheirFirstStatem
     server.script(
         "BANKMSGSRQV1",
         Reply::answer(
-            200, document(signOn(QStringLiteral("30300")) +
+            200, document(signOn(QStringLiteral("30300"), QStringLiteral("Harbor"), QStringLiteral("2000")) +
                           bankMessages(bankStatement(line(QStringLiteral("S1")) + line(QStringLiteral("S2")),
                                                      QStringLiteral("<ACCTID>12<ACCTTYPE>SAVINGS"))) +
                           cardMessages(cardStatement(line(QStringLiteral("K1")), QStringLiteral("44"))))
@@ -276,6 +277,14 @@ TEST_F(BankingSignupTest, SignsInPairsTheChosenAccountsAndStoresTheirFirstStatem
     EXPECT_EQ(a->nextButton()->text(), QStringLiteral("Done"));
     shot(*a, "banking-setup-done.png");
     EXPECT_TRUE(server.requests.back().body.contains("<USERPASS>s3cret&lt;&amp;\r\n"));
+    // A status that is not fatal is shown and the statements still count.
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QLatin1String("Info / "))) << shown[0].toStdString();
+    DLTWindowController* dlt = DLTWindowController::existingInstance();
+    ASSERT_NE(dlt, nullptr);
+    EXPECT_EQ(dlt->tfoRootController().statementCount(), 2) << "the window reads the reply's statements";
+    EXPECT_EQ(dlt->tfoRootController().accountID(1), QStringLiteral("44"));
     failShown();
     next(*a);
     EXPECT_EQ(BankingSignupController::currentInstance(), nullptr);
@@ -291,8 +300,7 @@ TEST_F(BankingSignupTest, SignsInPairsTheChosenAccountsAndStoresTheirFirstStatem
     EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFIACCOUNTNUMBER = '12'"), QStringLiteral("2"));
     EXPECT_EQ(count("ZOLBTRANSACTIONS", "ZFIACCOUNTNUMBER = '44'"), QStringLiteral("1"));
     EXPECT_EQ(kept("30300"), QStringLiteral("s3cret<&"));
-    DLTWindowController* dlt = DLTWindowController::existingInstance();
-    ASSERT_NE(dlt, nullptr);
+    EXPECT_EQ(DLTWindowController::existingInstance(), dlt);
     EXPECT_TRUE(dlt->accountPopup()->currentText().endsWith(QLatin1String("Harbor Card")));
     banking::BankingSignupServices::newAccountEditor() = {};
     failShown();
@@ -462,6 +470,109 @@ TEST_F(BankingSignupTest, WebConnectOnlyOpensTheSiteAndAStoredPaneStartsThere) {
     a = openAssistant();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->currentTabNumber(), 0);
+    failShown();
+}
+
+// Control-Command-Z as the profile comes skips the first-sign-on change only under the debugging
+// preference; both keys held at OK drop the change.
+TEST_F(BankingSignupTest, TheHiddenSkipOfTheFirstPasswordChangeNeedsItsPreference) {
+    scriptProfile(true);
+    server.script(
+        "SIGNUPMSGSRQV1",
+        Reply::answer(200, accountInfo(bankAccount("Bills", "13", "CHECKING"),
+                                       QStringLiteral("<PINCHTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>"
+                                                      "INFO</STATUS><PINCHRS><USERID>harbor-user"
+                                                      "</PINCHRS></PINCHTRNRS>"))
+                               .toLatin1()));
+    const auto panelShows = [&](bool allowed, bool keyFirst, bool heldAtOK) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("debugging:bypasspasswordrules"),
+                                                       allowed ? QStringLiteral("Y") : QStringLiteral("N"));
+        BankingSignupController* a = openAssistant();
+        if (!a)
+            return -1;
+        pickInstitution(*a, "Granite", QStringLiteral("Granite Peak Trust"));
+        next(*a);
+        next(*a);
+        // A case whose panel never shows leaves its script waiting: it must not act in a later case.
+        auto shown = std::make_shared<std::optional<bool>>(false);
+        testsupport::whenModalRuns<banking::SignupPasswordPanel>(
+            [](QWidget* w) { return qobject_cast<banking::SignupPasswordPanel*>(w); },
+            [shown, heldAtOK](banking::SignupPasswordPanel& panel) {
+                if (!shown->has_value())
+                    return;
+                *shown = true;
+                QTest::keyClicks(panel.newField(), QStringLiteral("n3wpass"));
+                QTest::keyClicks(panel.confirmField(), QStringLiteral("n3wpass"));
+                QTest::mouseClick(panel.okButton(), Qt::LeftButton,
+                                  heldAtOK ? Qt::ControlModifier | Qt::MetaModifier : Qt::NoModifier);
+            });
+        typeInto(a->userIDField(), "harbor-user");
+        typeInto(a->passwordField(), "0ld-pass");
+        typeInto(a->confirmField(), "0ld-pass");
+        QTest::mouseClick(a->nextButton(), Qt::LeftButton);
+        if (keyFirst)
+            QTest::keyClick(a->widget(), Qt::Key_Z, Qt::ControlModifier | Qt::MetaModifier);
+        waitFor([&] { return a->accountChoice(0) != nullptr; });
+        const QString changed = a->directConnect()->myNewPassword();
+        a->cancel();
+        settle();
+        const bool panel = **shown;
+        shown->reset();
+        return (panel ? 1 : 0) + (changed.isEmpty() ? 0 : 2);
+    };
+    EXPECT_EQ(panelShows(false, true, false), 3) << "without the preference the panel asks and keeps";
+    EXPECT_EQ(panelShows(true, true, false), 0) << "skipped";
+    EXPECT_EQ(panelShows(true, false, false), 3) << "another last event asks";
+    EXPECT_EQ(panelShows(true, false, true), 1) << "both keys at OK drop the change";
+    EXPECT_EQ(panelShows(false, false, true), 3);
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("debugging:bypasspasswordrules"));
+}
+
+// The sign-in and sign-up links open their pages through the opener; Refresh List runs the updater now
+// and the table reads the directory again.
+TEST_F(BankingSignupTest, TheLinksOpenTheirPagesAndRefreshListRunsTheUpdater) {
+    BankingSignupController* a = openAssistant();
+    ASSERT_NE(a, nullptr);
+    const QString runs = folder.filePath(QStringLiteral("runs.txt"));
+    const QString script = folder.filePath(QStringLiteral("updater.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexit 0\n").arg(runs).toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    FIDownloadController::sharedInstance().setUpdaterProgram(script);
+    QPushButton* refresh = nullptr;
+    for (QPushButton* button : a->widget()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Refresh List"))
+            refresh = button;
+    ASSERT_NE(refresh, nullptr);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !FIDownloadController::sharedInstance().isDownloading(); }));
+    FIDownloadController::sharedInstance().setUpdaterProgram(QString());
+    EXPECT_TRUE(QFile::exists(runs)) << "the updater ran";
+    EXPECT_GT(a->institutionTable()->model()->rowCount(), 1) << "the directory read again";
+
+    pickInstitution(*a, "Granite", QStringLiteral("Granite Peak Trust"));
+    next(*a);
+    ASSERT_EQ(a->currentTabNumber(), 11);
+    pick(a->needPINButton());
+    next(*a);
+    ASSERT_EQ(a->currentTabNumber(), 7);
+    auto* signUp = a->widget()->findChild<QLabel*>(QStringLiteral("signUpLink"));
+    ASSERT_NE(signUp, nullptr);
+    ASSERT_FALSE(signUp->text().isEmpty());
+    QTest::mouseClick(signUp, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({signUp->text()}));
+    QTest::mouseClick(a->backButton(), Qt::LeftButton);
+    settle();
+    pick(a->havePINButton());
+    next(*a);
+    ASSERT_EQ(a->currentTabNumber(), 3);
+    auto* login = a->widget()->findChild<QLabel*>(QStringLiteral("loginLink"));
+    ASSERT_NE(login, nullptr);
+    ASSERT_FALSE(login->text().isEmpty());
+    QTest::mouseClick(login, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({signUp->text(), login->text()}));
     failShown();
 }
 
