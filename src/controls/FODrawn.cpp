@@ -490,7 +490,15 @@ FormWord FOClr::objProc(int16_t message, FormWord d1, FormWord d2, FormWord) {
         return 0;
     case kObjSelect:
     case kObjSetFocus:
-        return 1;
+        // A mark in a grid's row takes the keyboard (Space ticks it, the arrows move between rows);
+        // a mark on a form is only clicked.
+        if (!takesKeyboard())
+            return 1;
+        if (d1 != 0)
+            tellProc(25, objID());
+        return 0;
+    case kObjIsSelectable:
+        return takesKeyboard() ? 1 : 0;
     case kObjSetCursor:
         GCursor::sharedGCursor().setCursor(window(), useStdCursor_ ? 1 : 7);
         return 1;

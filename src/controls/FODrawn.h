@@ -140,6 +140,8 @@ public:
     void draw(const QRectF& rect, const int32_t* value) const;
 
     bool twoStates() const { return dataFormat_ & kTwoStates; }
+    // In a grid's row and changeable: the mark takes the keyboard.
+    bool takesKeyboard() const { return tableFieldOwner() && !(style() & kStyleReadOnly); }
     int32_t dataFormat() const { return dataFormat_; }
     const QImage& stateIcon(int state) const { return stateIcons_[size_t(std::clamp(state, 1, 3) - 1)]; }
     // Whether some state has an icon of its own (setGraphics).

@@ -440,12 +440,14 @@ FormWord FOTable::tableProc(PeloraTable* t, int16_t message, int16_t part, FormW
     case TableMsg::kEditorFocused:
         // A cell editor took the focus: its control becomes the window's first responder, which the
         // editor does not do itself.
+        // An editor drawn in the grid (a mark) has no control: the grid's own view takes the keys.
         if (part == TablePart::kBody)
-            if (FormObj* editor = TableGetObj(t, int16_t(p)); editor && editor->viewer()) {
+            if (FormObj* editor = TableGetObj(t, int16_t(p))) {
+                QObject* responder = editor->viewer() ? editor->viewer() : viewer();
                 FormWindowHost& host = TFFormWindowHost();
                 const QList<QObject*> chain = host.responderChain(window());
-                if (chain.isEmpty() || chain.front() != editor->viewer())
-                    host.makeFirstResponder(window(), editor->viewer());
+                if (responder && (chain.isEmpty() || chain.front() != responder))
+                    host.makeFirstResponder(window(), responder);
             }
         return defaultHandling(t, message, part, p, q);
     case TableMsg::kWantsFocus:

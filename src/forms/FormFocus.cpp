@@ -235,6 +235,18 @@ void FormMgrSetDefButton(FormMgr* fm, int16_t id) {
 bool FormMgrKeyDown(FormMgr* fm, uint16_t key, uint32_t when) {
     if (FormObj* current = FormMgrGetCurObj(fm))
         return current->key(key, when);
+    // Nothing has the focus yet (a form of grids and buttons only): Tab goes to the first object that
+    // takes it, back-tab to the last.
+    if (key == FormKey::kTab || key == FormKey::kBackTab) {
+        const auto objects = objectsOf(fm);
+        const bool forward = key == FormKey::kTab;
+        const int count = static_cast<int>(objects.size());
+        for (int i = 0; i < count; ++i) {
+            FormObj& object = *objects[size_t(forward ? i : count - 1 - i)];
+            if (takeFocusByKey(fm, object, forward ? kSelectForward : kSelectBackward, kFocusTypeMove))
+                return true;
+        }
+    }
     return HandleFormKey(fm, key, nullptr, kNoFormObj);
 }
 

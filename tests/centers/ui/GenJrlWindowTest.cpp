@@ -279,7 +279,10 @@ TEST_F(GenJrlWindowTest, TheBillableCellShowsOnAnExpenseLineWithACustomerOnly) {
     typeCell(g, 0, kGenJrnlAccount, QStringLiteral("Job Materials"));
     EXPECT_FALSE(g->fields()[kGenJrnlBillable].isVisible) << "no customer yet";
     typeCell(g, 0, kGenJrnlName, QStringLiteral("Baker Street Cafe"));
-    // Back on the line: its billable cell shows.
+    EXPECT_EQ(g->focusedField, kGenJrnlBillable) << "Tab goes on to the mark, which Space ticks";
+    // Back on the line from the next one: its billable cell shows.
+    ASSERT_TRUE(g->selectRow(1, true, kGenJrnlMemo));
+    turn();
     ASSERT_TRUE(g->selectRow(0, true, kGenJrnlMemo));
     turn();
     EXPECT_GT(w->model().edit()->newT->targs[0].name, 0);

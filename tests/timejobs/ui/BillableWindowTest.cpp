@@ -361,6 +361,62 @@ TEST_F(BillableWindowTest, AnInvoiceClosedUnsavedLeavesEverythingBillable) {
     EXPECT_EQ(marks(), "1 1 0");
 }
 
+// The keyboard alone: Tab reaches the time grid's use mark, Space ticks a row and the down arrow moves on.
+TEST_F(BillableWindowTest, SpaceAndTheArrowKeysTickRows) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_NE(w, nullptr);
+    typeCustomer(QStringLiteral("Lee"));
+    alerts.shown.clear();
+    auto* sales = dynamic_cast<centers::SalesTransWindow*>(w);
+    ASSERT_TRUE(withModalForm(
+        [&] {
+            sales->showTimeExpense();
+            turn();
+        },
+        [&](FormWinType* modal) {
+            ASSERT_TRUE(tabs(modal));
+            tabs(modal)->setActiveTab(kTmExpTimeTab, true);
+            turn();
+            PeloraTable* g = grid(modal, kTmExpTimeGrid);
+            ASSERT_TRUE(g);
+            auto* window = qobject_cast<QWidget*>(FormWinGetWindow(modal));
+            window->activateWindow();
+            turn();
+            const auto press = [&](Qt::Key key) {
+                QWidget* focus = window->focusWidget();
+                QTest::keyClick(focus ? focus : window, key);
+                turn();
+            };
+            for (int i = 0; i < 30 && !(g->isActive && g->focusedField == kTmExpUseColumn); ++i)
+                press(Qt::Key_Tab);
+            if (!(g->isActive && g->focusedField == kTmExpUseColumn)) {
+                ADD_FAILURE() << "Tab reaches the use mark";
+                click(modal, kCancelButtonID);
+                return;
+            }
+            const int32_t start = g->textRow;
+            TmExpEdit* state = TmExpOpenState();
+            ASSERT_TRUE(state);
+            ASSERT_EQ(state->time.size(), 2u);
+            press(Qt::Key_Space);
+            EXPECT_EQ(state->time[size_t(start)].use, kTmExpChosen);
+            press(start == 0 ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_EQ(g->textRow, 1 - start);
+            EXPECT_EQ(g->focusedField, kTmExpUseColumn) << "the arrow keeps the column";
+            press(Qt::Key_Space);
+            EXPECT_EQ(state->time[0].use, kTmExpChosen);
+            EXPECT_EQ(state->time[1].use, kTmExpChosen);
+            press(Qt::Key_Space);
+            EXPECT_NE(state->time[size_t(1 - start)].use, kTmExpChosen) << "Space again clears it";
+            press(Qt::Key_Space);
+            click(modal, kOKButtonID);
+        }));
+    failShown();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(Bal2Double(edit->newT->targs[0].amount), 200.0) << "both activities on the invoice";
+}
+
 TEST_F(BillableWindowTest, ASalesReceiptOpensTheWindowAfterTheCustomer) {
     TransWindowController* w = open(135, TransKind::SalesReceipt);
     ASSERT_NE(w, nullptr);
