@@ -11,6 +11,9 @@
 #include "core/Progress.h"
 #include "core/SystemMetrics.h"
 #include "core/WindowGlue.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
 #include "maintenance/VerifySql.h"
 #include "store/Context.h"
 #include "store/Store.h"
@@ -230,6 +233,7 @@ bool TFVerify::endStoreTransaction(bool fix) {
 
 bool TFVerify::runChecks(bool fix) {
     m_totals.reset();
+    m_memorizedChanged = false;
     auto skip = [] { return UserAborted(); };
     if (fix)
         store::BeginTransaction(*m_connection);
@@ -283,6 +287,8 @@ bool TFVerify::runChecks(bool fix) {
     if (!skip())
         VerifyPrefs();
     if (!skip())
+        problem |= VerifyEdListDisplayIndexes(fix);
+    if (!skip())
         problem |= VerifyAccntBals(fix);
     if (!skip())
         problem |= VerifyNameBals(fix);
@@ -294,6 +300,9 @@ bool TFVerify::runChecks(bool fix) {
     problem |= VerifyCINextRecord(fix);
     if (!endStoreTransaction(fix))
         return true;
+    // The memorized transactions were renumbered in the store: their list reads them again.
+    if (fix && m_memorizedChanged)
+        EdListInit(EdListTypeToList(kMemTransListID), EdListCurrentStore());
     return problem;
 }
 

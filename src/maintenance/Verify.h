@@ -23,6 +23,8 @@ class BalType;
 class FTimeActivityFType;
 class VehicleTrip;
 class TFCompanyFileDoc;
+class EdListConnection;
+class EdListType;
 
 namespace maintenance {
 
@@ -89,6 +91,9 @@ public:
     int32_t RebuildSalesTaxVendorName();
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
+    bool VerifyEdListDisplayIndexes(bool fix);
+    // True when the list's display order is sound; a rebuild mends it.
+    bool ValidateEdListMainIndex(EdListConnection& connection, EdListType& list, bool plural, bool fix);
     bool VerifyLinks(bool fix);
     // Give a link's amount back to the open balances of a line's source line and of the line itself.
     void VerifyFixupSrcTargOpenBalance(uint32_t line, const BalType& amount, int16_t type);
@@ -131,6 +136,9 @@ private:
     TFCompanyFileDoc* m_doc = nullptr;
     store::TFCoreDataAccess* m_connection = nullptr;
     QString m_commitFailure;
+    // A rebuild renumbered or removed memorized transactions in the store: their list's order in memory
+    // follows only once the change is committed.
+    bool m_memorizedChanged = false;
     // The default sales-tax vendor once this run found or made it.
     int32_t m_salesTaxVendor = 0;
 };

@@ -172,6 +172,7 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
                 store::ObjectPtr o = context().objectWithId(store::ObjectId{memTrans->number, row.pk});
                 if (o && o->setValue(u"recNum", qint64(p)))
                     DebugNSPrint(kCorrected);
+                m_memorizedChanged = true;
                 r = p;
             } else {
                 found = true;
@@ -185,6 +186,7 @@ bool TFVerify::VerifyMemorizedTransactions(bool fix) {
                 if (store::ObjectPtr o = context().objectWithId(store::ObjectId{memTrans->number, row.pk}))
                     context().deleteObject(o);
                 DebugRPrint(8000, 172, int32_t(r));
+                m_memorizedChanged = true;
                 --p; // the later ones close the gap
             } else {
                 found = true;

@@ -7,6 +7,8 @@
 #include "core/DebugLog.h"
 #include "core/Progress.h"
 #include "core/SystemMetrics.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "payroll/EmpData.h"
@@ -483,6 +485,61 @@ TEST_F(VerifyTest, NamesAndItemsDamagedByHandAreReportedAndMended) {
     EXPECT_TRUE(again.VerifyData(false, true));
 }
 
+// The accounts' display order in memory: a count that disagrees with the entries in use, and a
+// sub-account whose parent is not the account above it in the order, are reported by a verify and
+// mended by a rebuild, the parent written to the file.
+TEST_F(VerifyTest, AListsDisplayOrderIsCheckedAgainstItsEntries) {
+    const int16_t utilities = addAccount("Utilities", 12);
+    const int16_t other = addAccount("Rent", 12);
+    Accnt gas;
+    gas.name = QStringLiteral("Gas");
+    gas.type = 12;
+    gas.parent = utilities;
+    gas.subLevel = 1;
+    const int16_t child = write(gpAccntList(), 0, gas);
+    ASSERT_TRUE(utilities && other && child);
+    EdListType* list = gpAccntList();
+    ASSERT_EQ(EdListGetSubLevel(nullptr, list, child), 1);
+    const auto parentOf = [&] {
+        return scalar("SELECT ifnull(ZPARENTMO, 0) = (SELECT Z_PK FROM ZACCOUNTS WHERE ZRECNUM = " +
+                      QByteArray::number(utilities) +
+                      ") FROM ZACCOUNTS WHERE ZRECNUM = " + QByteArray::number(child));
+    };
+    ASSERT_EQ(parentOf(), 1);
+    const int16_t used = list->count;
+    for (const bool wrongCount : {true, false}) {
+        SCOPED_TRACE(wrongCount ? "the count" : "the parent");
+        if (wrongCount)
+            list->SetTotUsed(int16_t(used - 1));
+        else
+            list->proc(0, kEdProcSetParent, child, other, 0);
+        const qsizetype before = debugLog().size();
+        TFVerify verify;
+        EXPECT_FALSE(verify.VerifyData(false, true));
+        const QString found = debugLog().mid(before);
+        EXPECT_EQ(found.contains(QStringLiteral("counts %1 entries in its display order; %2 are in use")
+                                     .arg(used - 1)
+                                     .arg(used)),
+                  wrongCount)
+            << found.toStdString();
+        EXPECT_EQ(
+            found.contains(QStringLiteral("entry %1 has parent %2; its place in the display order gives %3")
+                               .arg(child)
+                               .arg(other)
+                               .arg(utilities)),
+            !wrongCount)
+            << found.toStdString();
+        TFVerify rebuild;
+        EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), true));
+        EXPECT_EQ(list->count, used);
+        EXPECT_EQ(EdListGetParent(nullptr, list, child), utilities);
+        EXPECT_EQ(parentOf(), 1);
+        shownTexts();
+        TFVerify again;
+        EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
+    }
+}
+
 TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t receivable = addAccount("Receivable", 1);
@@ -908,8 +965,8 @@ TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo)
     sql += "INSERT INTO ZMEMTRANS (Z_ENT, Z_OPT, ZRECNUM, ZNAME, ZISGROUP, ZMASTERREC) VALUES (" +
            ent("memTrans") + ", 1, 1, 'Rent', 0, " + h + "), (" + ent("memTrans") + ", 1, 2, 'Monthly', 0, " +
            h + "), (" + ent("memTrans") + ", 1, 5, 'Group', 1, 0);";
-    sql +=
-        "UPDATE ZMEMTRANS SET ZPARENTMO = (SELECT Z_PK FROM ZMEMTRANS WHERE ZRECNUM = 5) WHERE ZRECNUM = 2;";
+    sql += "UPDATE ZMEMTRANS SET ZPARENTMO = (SELECT Z_PK FROM ZMEMTRANS WHERE ZRECNUM = 5), ZSUBLEVEL = 1 "
+           "WHERE ZRECNUM = 2;";
     ASSERT_TRUE(damageClosedFile(sql));
     SetNextRecNum(base + 3);
 
@@ -932,7 +989,7 @@ TEST_F(VerifyTest, MemorizedTransactionsAreNumberedWithoutGapsAndTheirOrphansGo)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZMEMTXNMASTERS"), 1);
     const qsizetype before = debugLog().size();
     TFVerify again;
-    again.VerifyData(false, true);
+    EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
 }
 
@@ -971,7 +1028,7 @@ TEST_F(VerifyTest, AMemorizedTransactionWithABrokenChainIsRemoved) {
               0);
     const qsizetype before = debugLog().size();
     TFVerify again;
-    again.VerifyData(false, true);
+    EXPECT_TRUE(again.VerifyData(false, true)) << debugLog().mid(before).toStdString();
     EXPECT_FALSE(debugLog().mid(before).contains(QStringLiteral("Memorized")));
 }
 
