@@ -250,6 +250,9 @@ bool TFVerify::runChecks(bool fix) {
             return true;
         store::BeginTransaction(*m_connection);
     }
+    growListToStore(kNamesListID, "names");
+    growListToStore(kAccntsListID, "accounts");
+    growListToStore(kMemTransListID, "memTrans");
     if (!skip())
         problem |= VerifyNames(fix);
     if (!skip())

@@ -92,6 +92,8 @@ public:
     bool VerifyTargets(bool fix);
     bool VerifyPrefs();
     bool VerifyEdListDisplayIndexes(bool fix);
+    // Makes the list in memory hold every record number the store has.
+    void growListToStore(int16_t listId, const char* entity);
     // True when the list's display order is sound; a rebuild mends it.
     bool ValidateEdListMainIndex(EdListConnection& connection, EdListType& list, bool plural, bool fix);
     bool VerifyLinks(bool fix);

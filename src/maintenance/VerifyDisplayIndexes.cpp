@@ -10,6 +10,10 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "maintenance/Verify.h"
+#include "maintenance/VerifySql.h"
+#include "store/Store.h"
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -133,6 +137,23 @@ bool treeAgrees(EdListConnection& c, EdListType& list, bool plural, bool fix) {
 }
 
 } // namespace
+
+void TFVerify::growListToStore(int16_t listId, const char* entity) {
+    EdListType* list = EdListTypeToList(listId);
+    const TableSql t(storeOf(), QString::fromLatin1(entity));
+    if (!list || !t.isValid())
+        return;
+    store::Error error;
+    store::Store::Stmt s =
+        storeOf().prepare("SELECT " + t.recNum() + " FROM " + t.table() + " ORDER BY 1 DESC LIMIT 1", &error);
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
+        return;
+    const qint64 highest = sqlite3_column_int64(s.get(), 0);
+    if (highest < list->fileCount || highest > INT16_MAX)
+        return;
+    list->EdListNewItem(int16_t(highest));
+    list->SetFileCountLegacy(int16_t(highest));
+}
 
 bool TFVerify::VerifyEdListDisplayIndexes(bool fix) {
     setActivityMsg(AppServices::localizedString(QStringLiteral("WS_VerifyEdListDisplayIndexes")), false, 0);

@@ -540,6 +540,19 @@ TEST_F(VerifyTest, AListsDisplayOrderIsCheckedAgainstItsEntries) {
     }
 }
 
+// A list in memory that ends before the store's last record number is grown to hold it first.
+TEST_F(VerifyTest, AListShorterThanTheStoreIsGrownBeforeItsWalk) {
+    ASSERT_GT(addName("Amy First", 0), 0);
+    const int16_t last = addName("Zed Last", 0);
+    ASSERT_GT(last, 1);
+    EdListType* names = gpNameList();
+    names->SetFileCountLegacy(int16_t(last - 1));
+    TFVerify verify;
+    verify.VerifyData(false, true);
+    EXPECT_EQ(names->fileCount, last);
+    shownTexts();
+}
+
 TEST_F(VerifyTest, AccountAndNameBalancesAreSummedAgainFromTheLines) {
     const int16_t bank = addAccount("Checking", 0);
     const int16_t receivable = addAccount("Receivable", 1);
