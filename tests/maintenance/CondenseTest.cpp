@@ -367,6 +367,39 @@ TEST_F(CondenseTest, AnInventoryLineKeepsItsTransactionAndTheEndSaysSo) {
     EXPECT_EQ(shownOtherThan({{2000, 703}, {5100, 13}}), QStringList{GetIndNSString(5100, 26)});
 }
 
+// An inventory part whose stored figures no longer follow from its history: a verify reports it, a
+// rebuild regenerates the history and the figures, and the next verify finds the file sound.
+TEST_F(CondenseTest, ADamagedItemHistoryIsReportedAndRegenerated) {
+    DebugSetLogsFolder(dir.filePath(QStringLiteral("logs")));
+    Item part;
+    part.type = 1;
+    part.name = QStringLiteral("Toner Cartridge");
+    const int16_t item = write(gpItemList(), 0, part);
+    ASSERT_GT(item, 0);
+    ASSERT_GT(record(3, DateType(10, 3, 125), bank, vendor, {{expense, 0, item, 6000}}, 2), 0u);
+    const QString histories = QStringLiteral("SELECT COUNT(*) FROM ZITEMHISTORIES");
+    ASSERT_GT(count(histories), 0) << "the purchase wrote the item's history";
+    // The part's value on hand no longer follows from its purchase.
+    damageClosed(QStringLiteral("UPDATE ZITEMS SET ZVALONHAND = '987.65' WHERE ZRECNUM = %1;").arg(item));
+    const auto log = [] {
+        QFile f(DebugLogPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    maintenance::TFVerify verify;
+    EXPECT_FALSE(verify.VerifyData(false, true));
+    const QString finding = QStringLiteral("Item %1: its inventory history does not match").arg(item);
+    EXPECT_TRUE(log().contains(finding)) << log().toStdString();
+    maintenance::TFVerify rebuild;
+    rebuild.VerifyFixData(false, 0, QString(), true);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZVALONHAND FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
+              QStringLiteral("60"));
+    const qsizetype before = log().size();
+    maintenance::TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true)) << log().mid(before).toStdString();
+    alerts.shown.clear();
+    DebugSetLogsFolder(QString());
+}
+
 TEST_F(CondenseTest, ABalancedPairOnOneAccountGivesAZeroLineAndItsPartner) {
     const uint32_t entry = record(8, DateType(10, 3, 125), expense, 0, {{expense, 0, 0, 5000}});
     ASSERT_GT(entry, 0u);
