@@ -139,6 +139,7 @@
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
 #include "timejobs/ui/MileageRatesWindow.h"
+#include "timejobs/ui/ProgressInvoiceSheets.h"
 #include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -329,6 +330,8 @@ bool Program::start() {
     timejobs::InstallMileageRatesWindow();
     entries::InstallVehicleEditWindow();
     timejobs::InstallVehicleTripWindow();
+    // The progress-invoicing sheets of the estimate-to-invoice step and the invoice window.
+    timejobs::InstallProgressInvoiceSheets();
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
         if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);
