@@ -138,6 +138,7 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
+#include "timejobs/TimerServer.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/ProgressInvoiceSheets.h"
 #include "timejobs/ui/VehicleTripWindow.h"
@@ -260,6 +261,9 @@ bool Program::start() {
     EdListSelectFormInstall();
     MTransInstallFormServices();
     ProvideStartupModules();
+    // The time-tracker link listens from start to quit.
+    delegate.hooks().startTimerServer = timejobs::StartTimerServer;
+    delegate.hooks().stopTimerServer = timejobs::StopTimerServer;
     if (!delegate.applicationWillFinishLaunching())
         return false;
 
@@ -430,6 +434,8 @@ void Program::openHandedOver(const QStringList& files) {
 }
 
 void Program::terminate() {
+    if (parts_->delegate.hooks().stopTimerServer)
+        parts_->delegate.hooks().stopTimerServer();
     parts_->delegate.applicationWillTerminate();
 }
 
