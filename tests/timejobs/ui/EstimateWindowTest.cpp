@@ -1032,6 +1032,23 @@ TEST_F(ProgressSheetsTest, ProgressInvoiceChangesALineOfTheInvoice) {
     failShownAlerts();
     EXPECT_EQ(edit()->newT->targs[1].amount, money(-25000));
     EXPECT_EQ(edit()->newT->targs[0].amount, money(29160)) << "recalculated";
+
+    // An estimate changed after the stored invoice took its figures is asked about: No opens nothing.
+    TransType stored;
+    ASSERT_EQ(ReadTrans(doc->connection(), uint32_t(edit()->newT->readRecNum), stored, false), 1);
+    ASSERT_NE(stored.progInvEstModTime, 0);
+    stored.progInvEstModTime = storedEstimate().modTime - 1;
+    for (const int answer : {2, 1}) {
+        alerts.answer(answer);
+        ProgressItemTable table;
+        EXPECT_EQ(table.load(doc->connection(), stored, 4), answer == 1);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                            : alerts.shown[0].informativeText,
+                  GetIndNSString(2000, 946));
+        alerts.shown.clear();
+        alerts.responses.clear();
+    }
 }
 
 // A new invoice for the job offers its estimate in the available-estimates sheet; the whole estimate is
