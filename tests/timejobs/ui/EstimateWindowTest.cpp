@@ -692,6 +692,33 @@ TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
 }
 
+// With the stock warning on, an invoice made from an estimate tells of a part that is not on hand.
+TEST_F(EstimateWindowTest, AnInvoiceFromAnEstimateWarnsOfStockNotOnHand) {
+    const int16_t part = addItem("Tile", kItemTypeInventory, money(1500), income, false);
+    ASSERT_GT(part, 0);
+    TransType estimate;
+    ASSERT_TRUE(estimate.SetTotTargets(1));
+    estimate.targs[0].name = kitchen;
+    estimate.targs[0].view = 24;
+    Target& line = estimate.targs[1];
+    line.item = part;
+    line.view = 24;
+    line.quantity = QntyCreate(kBalNegative, 2, 0, false);
+    line.unitPrice = money(1500);
+    line.amount = money(-3000);
+    for (const bool warn : {false, true}) {
+        PrefGetPref()->setWarnZeroQOH(warn);
+        alerts.shown.clear();
+        ASSERT_TRUE(SaveToInvoice(doc->connection(), estimate, BalCreate(kBalPositive, 100, 0), 0));
+        QStringList texts;
+        for (const AlertRequest& a : alerts.shown)
+            texts << a.message + a.informativeText;
+        EXPECT_EQ(texts.filter(QStringLiteral("on hand")).size(), warn ? 1 : 0)
+            << texts.join(u'|').toStdString();
+    }
+    alerts.shown.clear();
+}
+
 // ---- Progress invoicing through its own windows ----------------------------------------------------------
 
 // Answers the windows that open, in order: each step waits for its window and answers true once done.
