@@ -31,6 +31,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListMTrans.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -1125,6 +1126,51 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
     EXPECT_EQ(shownEdit->newT->targs[1].item, tile);
     EXPECT_EQ(shownEdit->newT->targs[1].amount, money(-50000));
     EXPECT_TRUE(shownEdit->newT->targs[1].itemFromEst);
+}
+
+// Memorize on an estimate memorizes it without its customer:job (told first), and the form takes its
+// customer:job and bill-to back.
+TEST_F(EstimateWindowTest, AnEstimateIsMemorizedWithoutItsCustomerJob) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    const std::array<QString, 5> billTo = edit()->newT->addr;
+    ASSERT_FALSE(billTo[0].isEmpty());
+    int16_t nameWhileMemorizing = -1;
+    QString billToWhileMemorizing = QStringLiteral("?");
+    WindowScript memorize({[&] {
+        FormWinType* modal = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowModality() != Qt::NonModal)
+                if (FormWinType* f = FormWinFromWindow(top))
+                    modal = f;
+        if (!modal)
+            return false;
+        nameWhileMemorizing = edit()->newT->targs[0].name;
+        billToWhileMemorizing = edit()->newT->addr[0];
+        QLineEdit* name = line(FormWinGetObj(modal, kMTransObjName));
+        EXPECT_TRUE(name);
+        if (name) {
+            FormWinSelectObj(modal, kMTransObjName, kFocusTypeMove);
+            QTest::keyClicks(name, QStringLiteral("Kitchen tiling"));
+            QTest::keyClick(name, Qt::Key_Tab);
+        }
+        FormObj* ok = FormWinGetObj(modal, kOKButtonID);
+        if (auto* b = ok ? qobject_cast<QAbstractButton*>(ok->viewer()) : nullptr)
+            QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }});
+    alerts.shown.clear();
+    EXPECT_TRUE(DoMenuCommand(118, FormWinGetWindow(form)));
+    turn();
+    EXPECT_TRUE(memorize.done());
+    EXPECT_EQ(nameWhileMemorizing, 0);
+    EXPECT_EQ(billToWhileMemorizing, QString());
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2400, 1));
+    alerts.shown.clear();
+    EXPECT_EQ(edit()->newT->targs[0].name, kitchen);
+    EXPECT_EQ(edit()->newT->addr[0], billTo[0]);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZMEMTRANS;")), QStringLiteral("Kitchen tiling"));
 }
 
 } // namespace
