@@ -1,5 +1,8 @@
 #include "timejobs/EstimateForm.h"
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
+#include "controls/FOPick.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -54,6 +57,7 @@ constexpr int16_t kEstimateStyleKind = 5;
 constexpr int16_t kEstimateFormType = 2;
 constexpr int32_t kMemorizeCommand = 118;
 constexpr int32_t kEstimateInfoTexts = 2400;
+constexpr int16_t kWarnNoDesigner = 613;
 
 namespace Obj {
 constexpr int16_t kName = 403;
@@ -575,6 +579,21 @@ FormWord createInvoice(FormWinType* form, TEditType& edit, FormWord d3) {
     return Est2InvCreate(connection, *stored.newT) ? 254 : 0;
 }
 
+// "New Template": the estimate stays on the template it showed, and the designer opens a new estimate
+// template.
+void newTemplateAsked(FormWinType* form, TEditType& edit) {
+    const int32_t recent = InvoiceMostRecentTemplate(kEstimateView);
+    edit.newT->template_ = recent > 0 ? recent : SalesState(edit).templateShown;
+    // The list shows the template again (its bound value already is).
+    if (auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, kTemplatePickObj)))
+        pick->showStored();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (TFFormwrightServer* designer = doc ? doc->formwrightServer() : nullptr)
+        designer->newDocumentWithFormType(QString::number(kEstimateFormType));
+    else
+        WarnMsg(2000, kWarnNoDesigner);
+}
+
 // A memorized estimate keeps no customer:job: it is memorized without one, and the form then takes its
 // customer:job back.
 FormWord memorizeWithoutName(FormWinType* form, TEditType& edit) {
@@ -617,7 +636,9 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMIsDirty:
         return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
-        if (id == kTemplatePickObj && edit.newT)
+        if (id == kTemplatePickObj && edit.newT && edit.newT->template_ == kNewTemplateValue)
+            newTemplateAsked(form, edit);
+        else if (id == kTemplatePickObj && edit.newT)
             InvoiceTemplateChosen(form, edit, edit.newT->template_);
         else if (edit.newT && edit.newT->lastTarg >= 0 && id != kEstimateGridObj)
             fieldLeft(form, edit, id);

@@ -1173,4 +1173,31 @@ TEST_F(EstimateWindowTest, AnEstimateIsMemorizedWithoutItsCustomerJob) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZMEMTRANS;")), QStringLiteral("Kitchen tiling"));
 }
 
+// "New Template..." in the estimate's template list asks the designer for a new estimate template and
+// leaves the estimate on the template it showed.
+TEST_F(EstimateWindowTest, NewTemplateLeavesTheEstimateOnItsTemplate) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    FormObj* pickObj = FormWinGetObj(form, 697);
+    ASSERT_TRUE(pickObj && pickObj->viewer());
+    auto* combo = pickObj->viewer()->findChild<QComboBox*>();
+    if (!combo)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int32_t before = edit()->newT->template_;
+    const QString shownBefore = combo->currentText();
+    const int last = combo->count() - 1;
+    ASSERT_EQ(combo->itemText(last), QStringLiteral("New Template..."));
+    combo->setFocus();
+    combo->setCurrentIndex(last);
+    combo->activated(last);
+    turn();
+    EXPECT_EQ(edit()->newT->template_, before);
+    EXPECT_EQ(combo->currentText(), shownBefore);
+    alerts.shown.clear();
+}
+
 } // namespace
