@@ -104,7 +104,8 @@ std::vector<AvailableEstimateRow> AvailableEstimateRows(store::TFCoreDataAccess&
             IsEstimateFullyInvoiced(connection, estimate, nullptr))
             continue;
         const Target& source = estimate.targs[0];
-        rows.push_back({DateToNSString(estimate.date), source.document, fullName, source.amount, master});
+        rows.push_back({DateToNSString(estimate.date), estimate.date.Get(), source.document, fullName,
+                        source.amount, master});
     }
     return rows;
 }

@@ -21,6 +21,7 @@ class TFCoreDataAccess;
 
 struct AvailableEstimateRow {
     QString date;
+    uint32_t dateWord = 0; // orders like the dates
     QString num;
     QString name;
     BalType amount;

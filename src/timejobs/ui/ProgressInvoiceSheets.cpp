@@ -39,6 +39,7 @@ namespace {
 
 constexpr int16_t kOverInvoicedWarning = 942;
 constexpr int16_t kBadPercentWarning = 950;
+constexpr int kSortRole = Qt::UserRole + 1;
 const char* const kShowQtyAndRateKey = "showQtyAndRate";
 const char* const kShowPercentageKey = "showPercentage";
 
@@ -99,6 +100,7 @@ AvailableEstimatesDialog::AvailableEstimatesDialog(store::TFCoreDataAccess& conn
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Select an estimate to invoice"), this));
     model_ = new QStandardItemModel(0, 4, this);
+    model_->setSortRole(kSortRole);
     model_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Amount"),
                                        QStringLiteral("Customer:Job"), QStringLiteral("Est. No.")});
     table_ = new QTableView(this);
@@ -138,11 +140,18 @@ void AvailableEstimatesDialog::rebuild() {
     table_->setSortingEnabled(false);
     for (const AvailableEstimateRow& r : rows_) {
         QList<QStandardItem*> cells;
+        // Dates and amounts sort by their values, not their texts.
         auto* date = new QStandardItem(r.date);
         date->setData(r.master, Qt::UserRole);
+        date->setData(qlonglong(r.dateWord), kSortRole);
         auto* amount = new QStandardItem(Money2NSString(r.amount, 0));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cells << date << amount << new QStandardItem(r.name) << new QStandardItem(r.num);
+        amount->setData(Bal2Double(r.amount), kSortRole);
+        auto* name = new QStandardItem(r.name);
+        name->setData(r.name, kSortRole);
+        auto* num = new QStandardItem(r.num);
+        num->setData(r.num, kSortRole);
+        cells << date << amount << name << num;
         model_->appendRow(cells);
     }
     table_->setSortingEnabled(true);

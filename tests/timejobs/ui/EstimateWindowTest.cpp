@@ -25,6 +25,7 @@
 #include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "entries/ui/TFComboBox.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
@@ -999,6 +1000,11 @@ TEST_F(ProgressSheetsTest, TheEstimateIsInvoicedThroughTheTransferOptionsAndTheI
              EXPECT_EQ(t->currentIndex(), cell(t, 0, ProgressItemTable::TotalPerc));
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              EXPECT_EQ(t->currentIndex(), cell(t, 1, ProgressItemTable::Qty));
+             // The arrows move up and down the same column.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+             EXPECT_EQ(t->currentIndex(), cell(t, 0, ProgressItemTable::Qty));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             EXPECT_EQ(t->currentIndex(), cell(t, 1, ProgressItemTable::Qty));
              t->model()->setData(cell(t, 1, ProgressItemTable::Amount), QStringLiteral("10"));
              EXPECT_EQ(d->totalField()->text(), QStringLiteral("160.40"));
              // The boxes hide their columns and are remembered.
@@ -1089,6 +1095,7 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
     ASSERT_TRUE(invoice);
     form = invoice->formWin();
     bool okAtFirst = true;
+    QList<int> rowsFor;
     WindowScript pick(
         {[&] {
              AvailableEstimatesDialog* d = shownWindow<AvailableEstimatesDialog>();
@@ -1097,6 +1104,15 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
              EXPECT_EQ(d->table()->model()->rowCount(), 1);
              EXPECT_EQ(d->table()->model()->index(0, 1).data().toString(), QStringLiteral("604.00"));
              okAtFirst = d->okButton()->isEnabled();
+             // Another customer:job in the box lists its own estimates: the customer itself has none.
+             for (const char* who : {"Harbour Cafe", "Harbour Cafe:Kitchen"}) {
+                 d->customerBox()->setFocus();
+                 d->customerBox()->selectAll();
+                 QTest::keyClicks(d->customerBox(), QString::fromLatin1(who));
+                 QTest::keyClick(d->customerBox(), Qt::Key_Tab);
+                 turn();
+                 rowsFor << d->table()->model()->rowCount();
+             }
              d->table()->selectRow(0);
              const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
              if (!dir.isEmpty()) {
@@ -1120,6 +1136,7 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
     turn();
     EXPECT_TRUE(pick.done());
     EXPECT_FALSE(okAtFirst) << "OK waits for a chosen row";
+    EXPECT_EQ(rowsFor, (QList<int>{0, 1}));
     alerts.shown.clear();
     TEditType* shownEdit = edit();
     ASSERT_TRUE(shownEdit && shownEdit->newT && shownEdit->newT->lastTarg >= 2);
