@@ -27,7 +27,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -312,6 +314,31 @@ TEST_F(TimerLinkTest, BadRecordsAreRefusedOneByOne) {
                   .exit,
               2);
     EXPECT_EQ(activities().size(), 3u);
+}
+
+// A socket that another running program answers on is left to it and the link does not listen; a socket
+// file left by a crashed run is replaced.
+TEST_F(TimerLinkTest, TheSocketOfAnotherRunningProgramIsLeftAlone) {
+    TimerServer& server = TimerServer::sharedInstance();
+    server.unregisterConnection();
+    const QString other = folder.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner));
+    const QString path = QDir(other).filePath(timejobs::kTimerServerName);
+    {
+        QLocalServer running;
+        ASSERT_TRUE(running.listen(path));
+        EXPECT_FALSE(server.registerConnection(other));
+        EXPECT_FALSE(server.isRegistered());
+        EXPECT_TRUE(QFileInfo::exists(path)) << "the other program's socket stays";
+    }
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_TRUE(server.registerConnection(other));
+    EXPECT_TRUE(server.isRegistered());
+    EXPECT_EQ(server.socketPath(), path);
 }
 
 // The parser alone: values trimmed of line ends only, nothing carried from one record to the next, and
