@@ -49,6 +49,7 @@
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateTables.h"
 #include "timejobs/ProgressSheets.h"
+#include "timejobs/TimeActivityRecords.h"
 #include "timejobs/ui/ProgressInvoiceSheets.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
@@ -1089,6 +1090,23 @@ TEST_F(ProgressSheetsTest, ProgressInvoiceChangesALineOfTheInvoice) {
 // then invoiced.
 TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
     ASSERT_TRUE(recordEstimate());
+    // The job has billable time too: the note on it comes after the estimate.
+    FTimeActivityFType time;
+    time.employee = addName("Ann Fitter", 2);
+    time.job = kitchen;
+    time.item = design;
+    time.date = DateType(4, 1, 127);
+    time.duration = QntyCreate(kBalPositive, 2, 0, false);
+    TActSetStatus(time.bits, kTActBillable);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        const int32_t recNum = FTimeActWrite(*c, 0, time);
+        ASSERT_GT(recNum, 0);
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+        turn();
+    }
+    int alertsDuringSheets = -1;
     ASSERT_TRUE(DoMenuCommand(132, nullptr));
     turn();
     SalesTransWindow* invoice = invoiceWindow();
@@ -1126,6 +1144,7 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
              TransferOptionsDialog* d = shownWindow<TransferOptionsDialog>();
              if (!d)
                  return false;
+             alertsDuringSheets = int(alerts.shown.size());
              const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
              if (!dir.isEmpty())
                  testsupport::SaveScreenshot(d, {}, dir + QStringLiteral("/progress-transfer.png"), true);
@@ -1137,6 +1156,10 @@ TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
     EXPECT_TRUE(pick.done());
     EXPECT_FALSE(okAtFirst) << "OK waits for a chosen row";
     EXPECT_EQ(rowsFor, (QList<int>{0, 1}));
+    EXPECT_EQ(alertsDuringSheets, 0) << "the estimate is offered first";
+    ASSERT_EQ(alerts.shown.size(), 1) << "then the one-time note on unbilled time";
+    EXPECT_TRUE((alerts.shown.front().message + alerts.shown.front().informativeText)
+                    .contains(QStringLiteral("billable"), Qt::CaseInsensitive));
     alerts.shown.clear();
     TEditType* shownEdit = edit();
     ASSERT_TRUE(shownEdit && shownEdit->newT && shownEdit->newT->lastTarg >= 2);
