@@ -751,6 +751,19 @@ void tfxml() {
                              "</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
 }
 
+void timerRecords() {
+    const auto text = [](const std::string& records) { return Bytes(records.begin(), records.end()); };
+    const std::string one = "<customerID>x-tfstore://u/names/p1</customerID><service>x-tfstore://u/items/p2"
+                            "</service><userid>Ann</userid><notes>\nTiling\n</notes><timeentrydate>1326625200"
+                            "</timeentrydate><duration>1.5</duration><billable>yes</billable><record/>";
+    write("timerrecords", "one-record", text("<records>" + one + "</records>"));
+    write("timerrecords", "job-and-null",
+          text("<records><jobParent>(null)</jobParent>" + one +
+               "<jobParent>x-tfstore://u/names/p3</jobParent><record/></records>"));
+    write("timerrecords", "broken-after-one", text("<records>" + one + "<record><dur"));
+    write("timerrecords", "document-type", text("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"));
+}
+
 int main(int argc, char** argv) {
     // The designer's templates carry a thumbnail, drawn with fonts: a GUI application, with no display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -776,5 +789,6 @@ int main(int argc, char** argv) {
     legacyFile();
     lxf();
     tfxml();
+    timerRecords();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "timejobs/EstimateForm.h"
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
+#include "controls/FOPick.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -52,6 +55,9 @@ namespace {
 constexpr int16_t kEstimateView = 24;
 constexpr int16_t kEstimateStyleKind = 5;
 constexpr int16_t kEstimateFormType = 2;
+constexpr int32_t kMemorizeCommand = 118;
+constexpr int32_t kEstimateInfoTexts = 2400;
+constexpr int16_t kWarnNoDesigner = 613;
 
 namespace Obj {
 constexpr int16_t kName = 403;
@@ -573,6 +579,44 @@ FormWord createInvoice(FormWinType* form, TEditType& edit, FormWord d3) {
     return Est2InvCreate(connection, *stored.newT) ? 254 : 0;
 }
 
+// "New Template": the estimate stays on the template it showed, and the designer opens a new estimate
+// template.
+void newTemplateAsked(FormWinType* form, TEditType& edit) {
+    const int32_t recent = InvoiceMostRecentTemplate(kEstimateView);
+    edit.newT->template_ = recent > 0 ? recent : SalesState(edit).templateShown;
+    // The list shows the template again (its bound value already is).
+    if (auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, kTemplatePickObj)))
+        pick->showStored();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (TFFormwrightServer* designer = doc ? doc->formwrightServer() : nullptr)
+        designer->newDocumentWithFormType(QString::number(kEstimateFormType));
+    else
+        WarnMsg(2000, kWarnNoDesigner);
+}
+
+// A memorized estimate keeps no customer:job: it is memorized without one, and the form then takes its
+// customer:job back.
+FormWord memorizeWithoutName(FormWinType* form, TEditType& edit) {
+    if (!FormWinValidateCurObj(form, true, true))
+        return 0;
+    TransType& t = *edit.newT;
+    const int16_t name = t.targs[0].name;
+    t.targs[0].name = 0;
+    for (QString& line : t.addr)
+        line.clear();
+    edit.nameInfo[kSalesInfoBillTo].changed = false;
+    SalesState(edit).emptyInName[kSalesInfoBillTo] = true;
+    InfoMsg(kEstimateInfoTexts, 1, FormWinGetWindow(form));
+    bool done = false;
+    {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+        done = TEditDoMenuCommand(kMemorizeCommand, FormWinGetWindow(form), edit);
+    }
+    t.targs[0].name = name;
+    customerChanged(form, edit);
+    return done ? 1 : 0;
+}
+
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2,
                   FormWord d3) {
     switch (message) {
@@ -592,7 +636,9 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMIsDirty:
         return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
-        if (id == kTemplatePickObj && edit.newT)
+        if (id == kTemplatePickObj && edit.newT && edit.newT->template_ == kNewTemplateValue)
+            newTemplateAsked(form, edit);
+        else if (id == kTemplatePickObj && edit.newT)
             InvoiceTemplateChosen(form, edit, edit.newT->template_);
         else if (edit.newT && edit.newT->lastTarg >= 0 && id != kEstimateGridObj)
             fieldLeft(form, edit, id);
@@ -627,6 +673,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMAskSave:
         return TEditFormAskSave(edit, d2 != 0);
     case kFMMenuCommand:
+        if (d1 == kMemorizeCommand && edit.newT && edit.newT->lastTarg >= 0 && edit.newT->targs[0].name != 0)
+            return memorizeWithoutName(form, edit);
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFWNotice:
         return notice(form, edit, d1, reinterpret_cast<const FormNotify*>(d2));

@@ -13,6 +13,8 @@
 #include "records/ListRecords.h"
 #include "records/RecNumLookup.h"
 #include "records/SpecialAccounts.h"
+#include "sales/SalesChecks.h"
+#include "sales/SalesGrid.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesRules.h"
 #include "sales/SalesTax.h"
@@ -316,6 +318,12 @@ std::shared_ptr<TEditType> SaveToInvoice(store::TFCoreDataAccess& connection, co
             copyLine(t.targs[size_t(i)], work.targs[size_t(i)], estimate.targs[size_t(i)], percentage, choice,
                      progress);
     }
+    // Lines that would take stock below nothing on hand are told, once each.
+    if (const Prefs* prefs = PrefGetPref(); prefs && prefs->warnZeroQOH())
+        for (int16_t i = 1; i <= t.lastTarg; ++i) {
+            const BalType& q = t.targs[size_t(i)].quantity;
+            InvoiceCheckInventory(&connection, *edit, i, q.IsEmpty() ? InvoiceUnitQty(kInvoiceView) : q);
+        }
     t.nameTaxable = estimate.nameTaxable;
     t.taxItem = estimate.taxItem;
     Target& source = t.targs[0];

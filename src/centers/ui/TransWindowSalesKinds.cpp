@@ -5,6 +5,8 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "centers/TransWindowExtensions.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FormMgr.h"
@@ -13,6 +15,7 @@
 #include "purchases/POStatus.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
+#include "sales/InvoiceTables.h"
 #include "sales/Merchant.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesTax.h"
@@ -41,6 +44,8 @@ constexpr int16_t kSaveButton = 54;
 constexpr int16_t kCustomerField = 603;
 constexpr int16_t kUnbilledMessage = 2090;
 constexpr int32_t kTimeCostsCommand = 427;
+constexpr int16_t kInvoiceView = 4;
+constexpr int16_t kLineTableID = 641;
 } // namespace
 
 SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
@@ -75,6 +80,16 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
         timeCosts_ = b;
         connect(b, &QToolButton::clicked, this, [this] { showTimeExpense(); });
     }
+    if (kind.kind == TransKind::Invoice) {
+        auto* b = new QToolButton(bar()->parentWidget());
+        b->setText(QStringLiteral("Progress Invoice"));
+        b->setObjectName(QStringLiteral("progressInvoice"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        bar()->insertWidget(bar()->count() - 1, b);
+        progress_ = b;
+        connect(b, &QToolButton::clicked, this, [this] { doProgressInvoice(); });
+    }
     if (kind.kind == TransKind::Estimate) {
         auto* b = new QToolButton(bar()->parentWidget());
         b->setText(QStringLiteral("Create Invoice"));
@@ -96,6 +111,25 @@ bool SalesTransWindow::isProgressEnabled() const {
     store::TFCoreDataAccess* c = model().connection().get();
     return kind().kind == TransKind::Invoice && edit && edit->newT && c && prefs &&
            prefs->isProgressInvoiceActive() && IsProgressInvoice(*c, *edit->newT);
+}
+
+void SalesTransWindow::doProgressInvoice() {
+    TEditType* edit = shownEdit();
+    ProgressInvoiceSheets* sheets = ProgressInvoiceSheetsInstalled();
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0 || !sheets ||
+        !sheets->itemSelection(*edit->newT, int16_t(kInvoiceView), edit->newT->targs[0].name))
+        return;
+    RecalcInvoice(*edit, nullptr);
+    FormWinType* form = formWin();
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kLineTableID)) : nullptr;
+    if (PeloraTable* table = object ? object->peloraTable() : nullptr) {
+        InvoiceRecalcShown(*edit, table);
+        for (int32_t row = 0; row < TableGetTotRows(table); ++row)
+            TableRedrawRow(table, row);
+    }
+    if (form)
+        FormWinInvalObj(form, kLineTableID);
+    updateBoundValues();
 }
 
 void SalesTransWindow::createInvoice() {
@@ -216,6 +250,8 @@ void SalesTransWindow::updateStamp() {
 void SalesTransWindow::updatePaymentsButton() {
     if (payments_)
         payments_->setEnabled(isPaymentEnabled());
+    if (progress_)
+        progress_->setEnabled(isProgressEnabled());
 }
 
 void SalesTransWindow::restarted() {

@@ -30,6 +30,10 @@ public:
     void showTimeExpense();
     // The invoice was made from an estimate while progress invoicing is on.
     bool isProgressEnabled() const;
+    // Progress Invoice (invoices): the estimate's lines of the invoice in the item-selection window; after
+    // OK the invoice is recalculated and its grid redrawn.
+    QAbstractButton* progressInvoiceButton() const { return progress_; }
+    void doProgressInvoice();
     // Create Invoice (estimates): a changed estimate is recorded first, then the invoice is made from the
     // estimate as stored.
     QAbstractButton* createInvoiceButton() const { return createInvoice_; }
@@ -54,6 +58,7 @@ private:
     QAbstractButton* payments_ = nullptr;
     QAbstractButton* timeCosts_ = nullptr;
     QAbstractButton* createInvoice_ = nullptr;
+    QAbstractButton* progress_ = nullptr;
 };
 
 class SalesReceiptWindowController : public SalesTransWindow {

@@ -138,7 +138,9 @@
 #include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "timejobs/TEJModule.h"
+#include "timejobs/TimerServer.h"
 #include "timejobs/ui/MileageRatesWindow.h"
+#include "timejobs/ui/ProgressInvoiceSheets.h"
 #include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -259,6 +261,9 @@ bool Program::start() {
     EdListSelectFormInstall();
     MTransInstallFormServices();
     ProvideStartupModules();
+    // The time-tracker link listens from start to quit.
+    delegate.hooks().startTimerServer = timejobs::StartTimerServer;
+    delegate.hooks().stopTimerServer = timejobs::StopTimerServer;
     if (!delegate.applicationWillFinishLaunching())
         return false;
 
@@ -329,6 +334,8 @@ bool Program::start() {
     timejobs::InstallMileageRatesWindow();
     entries::InstallVehicleEditWindow();
     timejobs::InstallVehicleTripWindow();
+    // The progress-invoicing sheets of the estimate-to-invoice step and the invoice window.
+    timejobs::InstallProgressInvoiceSheets();
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
         if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);
@@ -427,6 +434,8 @@ void Program::openHandedOver(const QStringList& files) {
 }
 
 void Program::terminate() {
+    if (parts_->delegate.hooks().stopTimerServer)
+        parts_->delegate.hooks().stopTimerServer();
     parts_->delegate.applicationWillTerminate();
 }
 

@@ -2,7 +2,8 @@
 // Estimates: a job, an item with quantity, rate and markup typed by keys and a sales-tax item in the
 // footer are recorded (sqlite3 then reads an estimate that posts nothing and balances); Create Invoice on a
 // changed estimate records it first and opens an invoice holding its lines at the marked-up rate, and
-// with progress invoicing on a half invoice saved is linked to the estimate's lines.
+// with progress invoicing on a half invoice saved is linked to the estimate's lines. The progress-invoicing
+// windows: the estimates offered for a new invoice, the transfer options and the item table.
 
 #include "support/PdfPanel.h"
 #include "support/Screenshot.h"
@@ -18,17 +19,20 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "entries/ui/TFComboBox.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListMTrans.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -44,24 +48,34 @@
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
 #include "timejobs/EstimateTables.h"
+#include "timejobs/ProgressSheets.h"
+#include "timejobs/TimeActivityRecords.h"
+#include "timejobs/ui/ProgressInvoiceSheets.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -93,10 +107,11 @@ public:
     bool transferOptions(const TransType&, int16_t& choice, BalType& percentage, bool) override {
         ++asked;
         choice = halve ? 1 : 0;
-        percentage = BalCreate(kBalPositive, halve ? 50 : 100, 0);
+        percentage = BalCreate(kBalPositive, halve ? part : 100, 0);
         return true;
     }
     bool halve = true;
+    uint32_t part = 50;
     bool itemSelection(TransType&, int16_t, int16_t) override { return false; }
     int asked = 0;
 };
@@ -678,6 +693,551 @@ TEST_F(EstimateWindowTest, ThePictureOfTheWindow) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/estimate-window.png"), true));
+}
+
+// With the stock warning on, an invoice made from an estimate tells of a part that is not on hand.
+TEST_F(EstimateWindowTest, AnInvoiceFromAnEstimateWarnsOfStockNotOnHand) {
+    const int16_t part = addItem("Tile", kItemTypeInventory, money(1500), income, false);
+    ASSERT_GT(part, 0);
+    TransType estimate;
+    ASSERT_TRUE(estimate.SetTotTargets(1));
+    estimate.targs[0].name = kitchen;
+    estimate.targs[0].view = 24;
+    Target& line = estimate.targs[1];
+    line.item = part;
+    line.view = 24;
+    line.quantity = QntyCreate(kBalNegative, 2, 0, false);
+    line.unitPrice = money(1500);
+    line.amount = money(-3000);
+    for (const bool warn : {false, true}) {
+        PrefGetPref()->setWarnZeroQOH(warn);
+        alerts.shown.clear();
+        ASSERT_TRUE(SaveToInvoice(doc->connection(), estimate, BalCreate(kBalPositive, 100, 0), 0));
+        QStringList texts;
+        for (const AlertRequest& a : alerts.shown)
+            texts << a.message + a.informativeText;
+        EXPECT_EQ(texts.filter(QStringLiteral("on hand")).size(), warn ? 1 : 0)
+            << texts.join(u'|').toStdString();
+    }
+    alerts.shown.clear();
+}
+
+// ---- Progress invoicing through its own windows ----------------------------------------------------------
+
+// Answers the windows that open, in order: each step waits for its window and answers true once done.
+class WindowScript {
+public:
+    explicit WindowScript(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ < steps_.size() && steps_[next_]())
+                ++next_;
+            if (next_ == steps_.size())
+                timer_.stop();
+        });
+        timer_.start();
+    }
+    bool done() const { return next_ == steps_.size(); }
+
+private:
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    QTimer timer_;
+};
+
+template <class Dialog>
+Dialog* shownWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+using timejobs::AvailableEstimatesDialog;
+using timejobs::EstimateItemSelectionDialog;
+using timejobs::TransferOptionsDialog;
+
+class ProgressSheetsTest : public EstimateWindowTest {
+protected:
+    void SetUp() override {
+        EstimateWindowTest::SetUp();
+        PrefGetPref()->setIsProgressInvoiceActive(true);
+        PrefGetPref()->setAutoDecimal(false);
+        tile = addItem("Tile", kItemTypeService, money(5000), income, false);
+        Item sub;
+        sub.name = QStringLiteral("Subtotal");
+        sub.type = kItemTypeSubtotal;
+        ASSERT_GT(write(gpItemList(), sub), 0);
+    }
+    // 10 Tile at 50.00, 1 Design at 100.00 (taxed), a subtotal and the state tax: 604.00, recorded.
+    SalesTransWindow* recordEstimate() {
+        EXPECT_TRUE(DoMenuCommand(804, nullptr));
+        turn();
+        auto* w =
+            dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+        if (!w)
+            return nullptr;
+        form = w->formWin();
+        typeField(403, QStringLiteral("Harbour Cafe:Kitchen"));
+        enterRow(0);
+        typeCell(EstimateColumn::kItem, QStringLiteral("Tile"));
+        typeCell(EstimateColumn::kQuantity, QStringLiteral("10"));
+        typeCell(EstimateColumn::kRate, QStringLiteral("50.00"));
+        enterRow(1);
+        typeCell(EstimateColumn::kItem, QStringLiteral("Design"));
+        typeCell(EstimateColumn::kQuantity, QStringLiteral("1"));
+        enterRow(2);
+        typeCell(EstimateColumn::kItem, QStringLiteral("Subtotal"));
+        chooseTax(QStringLiteral("State Tax"));
+        EXPECT_EQ(edit()->newT->targs[0].amount, money(60400));
+        clickSave(form);
+        failShownAlerts();
+        estimateNo = sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS;")).toUInt();
+        return w;
+    }
+    SalesTransWindow* invoiceWindow() const {
+        return dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    }
+    // The invoice of 40 % of every line, recorded (the transfer choice made by a stand-in).
+    SalesTransWindow* recordFortyPercent() {
+        HalfSheets forty;
+        forty.part = 40;
+        SetProgressInvoiceSheets(&forty);
+        TransType estimate;
+        EXPECT_EQ(ReadTrans(doc->connection(), estimateNo, estimate, false), 1);
+        EXPECT_TRUE(Est2InvCreate(doc->connection(), estimate));
+        turn();
+        timejobs::InstallProgressInvoiceSheets();
+        SalesTransWindow* invoice = invoiceWindow();
+        if (!invoice)
+            return nullptr;
+        clickSave(invoice->formWin());
+        failShownAlerts();
+        return invoice;
+    }
+    TransType storedEstimate() {
+        TransType estimate;
+        EXPECT_EQ(ReadTrans(doc->connection(), estimateNo, estimate, false), 1);
+        return estimate;
+    }
+    static QModelIndex cell(QTableView* table, int row, ProgressItemTable::Column column) {
+        return table->model()->index(row, column);
+    }
+    static QString shown(QTableView* table, int row, ProgressItemTable::Column column) {
+        return cell(table, row, column).data().toString();
+    }
+
+    int16_t tile = 0;
+    uint32_t estimateNo = 0;
+};
+
+// The typed figures of the item table and the transfer percentage, on an estimate of which an invoice
+// billed 40 % before.
+TEST_F(ProgressSheetsTest, TypedFiguresFollowTheDecimalPointAndThePriorInvoices) {
+    ASSERT_TRUE(recordEstimate());
+    ASSERT_TRUE(recordFortyPercent());
+    TransType estimate = storedEstimate();
+    ProgressItemTable table;
+    ASSERT_TRUE(table.load(doc->connection(), estimate, 24));
+    ASSERT_EQ(table.rows().size(), 2u) << "the subtotal and the tax line get no row";
+    EXPECT_EQ(table.text(0, ProgressItemTable::Item), QStringLiteral("Tile"));
+    EXPECT_EQ(table.text(0, ProgressItemTable::EstAmount), QStringLiteral("500.00"));
+    EXPECT_EQ(table.text(0, ProgressItemTable::PriorAmount), QStringLiteral("200.00"));
+    EXPECT_EQ(table.text(0, ProgressItemTable::PriorPerc), QStringLiteral("40.00%"));
+    EXPECT_EQ(table.text(0, ProgressItemTable::Tax), QString());
+    EXPECT_EQ(table.text(1, ProgressItemTable::Tax), QStringLiteral("T"));
+
+    using C = ProgressItemTable::Column;
+    struct Case {
+        const char* what;
+        C column;
+        const char* typed;
+        bool autoDecimal;
+        const char* amount;
+        const char* qty;
+        const char* perc;
+        const char* total;
+        bool over;
+    };
+    const Case cases[] = {
+        {"30 % of 500.00", C::Perc, "30", false, "150.00", "3", "30.00%", "70.00%", false},
+        {"the same typing with the decimal point", C::Perc, "30", true, "1.50", "0.03", "0.30%", "40.30%",
+         false},
+        {"a rate typed in cents", C::Rate, "1234", true, "37.02", "3", "7.40%", "47.40%", false},
+        {"a rate typed whole", C::Rate, "1234", false, "3702.00", "3", "740.40%", "780.40%", true},
+        {"a total percentage", C::TotalPerc, "100", false, "300.00", "6", "60.00%", "100.00%", false},
+        {"over the estimate", C::Perc, "61", false, "305.00", "6.1", "61.00%", "101.00%", true},
+        {"a group separator", C::Amount, "1,000", false, "1000.00", "20", "200.00%", "240.00%", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgressItemTable fresh;
+        TransType again = storedEstimate();
+        ASSERT_TRUE(fresh.load(doc->connection(), again, 24));
+        if (c.column == C::Rate)
+            fresh.edit(0, C::Qty, QStringLiteral("3"), false);
+        EXPECT_EQ(fresh.edit(0, c.column, QString::fromLatin1(c.typed), c.autoDecimal), c.over);
+        EXPECT_EQ(fresh.text(0, C::Amount), QString::fromLatin1(c.amount));
+        EXPECT_EQ(fresh.text(0, C::Qty), QString::fromLatin1(c.qty));
+        EXPECT_EQ(fresh.text(0, C::Perc), QString::fromLatin1(c.perc));
+        EXPECT_EQ(fresh.text(0, C::TotalPerc), QString::fromLatin1(c.total));
+    }
+
+    // An amount on a row whose rate was cleared takes the estimate's rate back; without any rate the
+    // quantity stays.
+    ProgressItemTable rates;
+    ASSERT_TRUE(rates.load(doc->connection(), estimate, 24));
+    rates.edit(0, C::Rate, QStringLiteral("0"), false);
+    rates.edit(0, C::Amount, QStringLiteral("100"), false);
+    EXPECT_EQ(rates.text(0, C::Rate), QStringLiteral("50.00"));
+    EXPECT_EQ(rates.text(0, C::Qty), QStringLiteral("2"));
+    // The tax rate of the tax line taxes the "T" rows in the total: 100.00 + 10.00 + 4 % of 10.00.
+    rates.edit(1, C::Amount, QStringLiteral("10"), false);
+    EXPECT_EQ(Money2NSString(rates.total(), 0), QStringLiteral("110.40"));
+    // OK writes the rows back negated, as sales lines hold them.
+    rates.writeBack();
+    EXPECT_EQ(estimate.targs[1].amount, money(-10000));
+    EXPECT_EQ(estimate.targs[2].amount, money(-1000));
+    EXPECT_EQ(estimate.targs[2].unitPrice, money(10000));
+
+    struct PercentCase {
+        const char* typed;
+        TransferPercent answer;
+        int64_t cents;
+    };
+    const PercentCase percents[] = {
+        {"40", TransferPercent::Ok, 4000},
+        {"12.5%", TransferPercent::Ok, 1250},
+        {"1,234", TransferPercent::AboveHundred, 123400},
+        {"-5", TransferPercent::NotPositive, 0},
+        {"0", TransferPercent::NotPositive, 0},
+        {"forty", TransferPercent::NotANumber, 0},
+        {"", TransferPercent::NotANumber, 0},
+    };
+    for (const PercentCase& c : percents) {
+        BalType read = money(0);
+        EXPECT_EQ(ReadTransferPercent(QString::fromLatin1(c.typed), read), c.answer) << c.typed;
+        if (c.answer == TransferPercent::Ok || c.answer == TransferPercent::AboveHundred) {
+            EXPECT_EQ(read, money(c.cents)) << c.typed;
+        }
+    }
+}
+
+// Create Invoice on the estimate: 40 % through the transfer options, then, from the estimate invoiced
+// before, chosen amounts typed in the item table.
+TEST_F(ProgressSheetsTest, TheEstimateIsInvoicedThroughTheTransferOptionsAndTheItemTable) {
+    SalesTransWindow* w = recordEstimate();
+    ASSERT_TRUE(w);
+    bool refused = false;
+    WindowScript forty({[&] {
+        TransferOptionsDialog* d = shownWindow<TransferOptionsDialog>();
+        if (!d)
+            return false;
+        EXPECT_EQ(d->options()->button(0)->text(),
+                  QStringLiteral("Create invoice for the entire estimate (100%)."));
+        EXPECT_FALSE(d->percentField()->isEnabled());
+        QTest::mouseClick(d->options()->button(1), Qt::LeftButton);
+        EXPECT_TRUE(d->percentField()->isEnabled());
+        QTest::keyClicks(d->percentField(), QStringLiteral("-5"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        refused = d->isVisible();
+        d->percentField()->clear();
+        QTest::keyClicks(d->percentField(), QStringLiteral("40"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        return true;
+    }});
+    clickButton(55);
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(forty.done());
+    EXPECT_TRUE(refused) << "a percentage not above 0 keeps the sheet open";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2000, 950));
+    alerts.shown.clear();
+    SalesTransWindow* invoice = invoiceWindow();
+    ASSERT_TRUE(invoice);
+    form = invoice->formWin();
+    EXPECT_EQ(edit()->newT->targs[1].amount, money(-20000));
+    EXPECT_EQ(edit()->newT->targs[1].quantity, QntyCreate(kBalNegative, 4, 0, false));
+    clickSave(form);
+    failShownAlerts();
+
+    QString title;
+    WindowScript chosen(
+        {[&] {
+             TransferOptionsDialog* d = shownWindow<TransferOptionsDialog>();
+             if (!d)
+                 return false;
+             title = d->options()->button(0)->text();
+             QTest::mouseClick(d->options()->button(2), Qt::LeftButton);
+             QTest::mouseClick(d->okButton(), Qt::LeftButton);
+             return true;
+         },
+         [&] {
+             EstimateItemSelectionDialog* d = shownWindow<EstimateItemSelectionDialog>();
+             if (!d)
+                 return false;
+             QTableView* t = d->table();
+             EXPECT_EQ(t->model()->rowCount(), 2);
+             EXPECT_EQ(d->estimateNumText()->text(),
+                       QStringLiteral("Specify Invoice Amounts for Items on Estimate No. 1."));
+             EXPECT_EQ(shown(t, 0, ProgressItemTable::PriorPerc), QStringLiteral("40.00%"));
+             // Typed by keys: 30 % of Tile, then Tab from the last column goes to the next
+             // row's quantity.
+             t->setFocus();
+             t->setCurrentIndex(cell(t, 0, ProgressItemTable::Perc));
+             t->edit(cell(t, 0, ProgressItemTable::Perc));
+             QWidget* editor = QApplication::focusWidget();
+             EXPECT_TRUE(editor && t->isAncestorOf(editor));
+             if (auto* l = qobject_cast<QLineEdit*>(editor)) {
+                 l->selectAll();
+                 QTest::keyClicks(l, QStringLiteral("30"));
+                 QTest::keyClick(l, Qt::Key_Tab);
+             }
+             EXPECT_EQ(shown(t, 0, ProgressItemTable::Amount), QStringLiteral("150.00"));
+             EXPECT_EQ(shown(t, 0, ProgressItemTable::TotalPerc), QStringLiteral("70.00%"));
+             EXPECT_EQ(t->currentIndex(), cell(t, 0, ProgressItemTable::TotalPerc));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             EXPECT_EQ(t->currentIndex(), cell(t, 1, ProgressItemTable::Qty));
+             // The arrows move up and down the same column.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+             EXPECT_EQ(t->currentIndex(), cell(t, 0, ProgressItemTable::Qty));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+             EXPECT_EQ(t->currentIndex(), cell(t, 1, ProgressItemTable::Qty));
+             t->model()->setData(cell(t, 1, ProgressItemTable::Amount), QStringLiteral("10"));
+             EXPECT_EQ(d->totalField()->text(), QStringLiteral("160.40"));
+             // The boxes hide their columns and are remembered.
+             d->showPercentage()->click();
+             EXPECT_TRUE(t->isColumnHidden(ProgressItemTable::Perc));
+             EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("showPercentage")));
+             const auto save = [dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"), d] {
+                 if (!dir.isEmpty()) {
+                     QDir().mkpath(dir);
+                     testsupport::SaveScreenshot(d, {}, dir + QStringLiteral("/progress-items.png"), true);
+                 }
+             };
+             d->showPercentage()->click();
+             save();
+             QTest::mouseClick(d->okButton(), Qt::LeftButton);
+             return true;
+         }});
+    form = w->formWin();
+    QTest::mouseClick(w->createInvoiceButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(chosen.done());
+    EXPECT_EQ(title, QStringLiteral("Remaining amounts on the estimate"));
+    failShownAlerts();
+    form = invoice->formWin();
+    ASSERT_GE(edit()->newT->lastTarg, 2);
+    EXPECT_EQ(edit()->newT->targs[1].amount, money(-15000));
+    EXPECT_EQ(edit()->newT->targs[1].quantity, QntyCreate(kBalNegative, 3, 0, false));
+    EXPECT_EQ(edit()->newT->targs[2].amount, money(-1000));
+}
+
+// Progress Invoice on an invoice made from the estimate: a line changed in the item table is taken and
+// the invoice recalculated.
+TEST_F(ProgressSheetsTest, ProgressInvoiceChangesALineOfTheInvoice) {
+    ASSERT_TRUE(recordEstimate());
+    SalesTransWindow* invoice = recordFortyPercent();
+    ASSERT_TRUE(invoice);
+    form = invoice->formWin();
+    clickButton(55);
+    ASSERT_TRUE(invoice->progressInvoiceButton());
+    EXPECT_TRUE(invoice->progressInvoiceButton()->isEnabled());
+    const BalType before = edit()->newT->targs[0].amount;
+    EXPECT_EQ(before, money(24160)) << "40 % of 604.00";
+    WindowScript five({[&] {
+        EstimateItemSelectionDialog* d = shownWindow<EstimateItemSelectionDialog>();
+        if (!d)
+            return false;
+        QTableView* t = d->table();
+        EXPECT_EQ(t->model()->rowCount(), 2);
+        EXPECT_EQ(shown(t, 0, ProgressItemTable::Qty), QStringLiteral("4"));
+        EXPECT_EQ(shown(t, 0, ProgressItemTable::PriorPerc), QStringLiteral("0.00%"))
+            << "this invoice is not prior";
+        t->model()->setData(cell(t, 0, ProgressItemTable::Qty), QStringLiteral("5"));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        return true;
+    }});
+    QTest::mouseClick(invoice->progressInvoiceButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(five.done());
+    failShownAlerts();
+    EXPECT_EQ(edit()->newT->targs[1].amount, money(-25000));
+    EXPECT_EQ(edit()->newT->targs[0].amount, money(29160)) << "recalculated";
+
+    // An estimate changed after the stored invoice took its figures is asked about: No opens nothing.
+    TransType stored;
+    ASSERT_EQ(ReadTrans(doc->connection(), uint32_t(edit()->newT->readRecNum), stored, false), 1);
+    ASSERT_NE(stored.progInvEstModTime, 0);
+    stored.progInvEstModTime = storedEstimate().modTime - 1;
+    for (const int answer : {2, 1}) {
+        alerts.answer(answer);
+        ProgressItemTable table;
+        EXPECT_EQ(table.load(doc->connection(), stored, 4), answer == 1);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                            : alerts.shown[0].informativeText,
+                  GetIndNSString(2000, 946));
+        alerts.shown.clear();
+        alerts.responses.clear();
+    }
+}
+
+// A new invoice for the job offers its estimate in the available-estimates sheet; the whole estimate is
+// then invoiced.
+TEST_F(ProgressSheetsTest, ANewInvoiceOffersTheJobsEstimate) {
+    ASSERT_TRUE(recordEstimate());
+    // The job has billable time too: the note on it comes after the estimate.
+    FTimeActivityFType time;
+    time.employee = addName("Ann Fitter", 2);
+    time.job = kitchen;
+    time.item = design;
+    time.date = DateType(4, 1, 127);
+    time.duration = QntyCreate(kBalPositive, 2, 0, false);
+    TActSetStatus(time.bits, kTActBillable);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        const int32_t recNum = FTimeActWrite(*c, 0, time);
+        ASSERT_GT(recNum, 0);
+        ASSERT_FALSE(store::EndTransaction(*c, true).isSet());
+        turn();
+    }
+    int alertsDuringSheets = -1;
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    turn();
+    SalesTransWindow* invoice = invoiceWindow();
+    ASSERT_TRUE(invoice);
+    form = invoice->formWin();
+    bool okAtFirst = true;
+    QList<int> rowsFor;
+    WindowScript pick(
+        {[&] {
+             AvailableEstimatesDialog* d = shownWindow<AvailableEstimatesDialog>();
+             if (!d)
+                 return false;
+             EXPECT_EQ(d->table()->model()->rowCount(), 1);
+             EXPECT_EQ(d->table()->model()->index(0, 1).data().toString(), QStringLiteral("604.00"));
+             okAtFirst = d->okButton()->isEnabled();
+             // Another customer:job in the box lists its own estimates: the customer itself has none.
+             for (const char* who : {"Harbour Cafe", "Harbour Cafe:Kitchen"}) {
+                 d->customerBox()->setFocus();
+                 d->customerBox()->selectAll();
+                 QTest::keyClicks(d->customerBox(), QString::fromLatin1(who));
+                 QTest::keyClick(d->customerBox(), Qt::Key_Tab);
+                 turn();
+                 rowsFor << d->table()->model()->rowCount();
+             }
+             d->table()->selectRow(0);
+             const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+             if (!dir.isEmpty()) {
+                 QDir().mkpath(dir);
+                 testsupport::SaveScreenshot(d, {}, dir + QStringLiteral("/progress-estimates.png"), true);
+             }
+             QTest::mouseClick(d->okButton(), Qt::LeftButton);
+             return true;
+         },
+         [&] {
+             TransferOptionsDialog* d = shownWindow<TransferOptionsDialog>();
+             if (!d)
+                 return false;
+             alertsDuringSheets = int(alerts.shown.size());
+             const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+             if (!dir.isEmpty())
+                 testsupport::SaveScreenshot(d, {}, dir + QStringLiteral("/progress-transfer.png"), true);
+             QTest::mouseClick(d->okButton(), Qt::LeftButton);
+             return true;
+         }});
+    typeField(603, QStringLiteral("Harbour Cafe:Kitchen"));
+    turn();
+    EXPECT_TRUE(pick.done());
+    EXPECT_FALSE(okAtFirst) << "OK waits for a chosen row";
+    EXPECT_EQ(rowsFor, (QList<int>{0, 1}));
+    EXPECT_EQ(alertsDuringSheets, 0) << "the estimate is offered first";
+    ASSERT_EQ(alerts.shown.size(), 1) << "then the one-time note on unbilled time";
+    EXPECT_TRUE((alerts.shown.front().message + alerts.shown.front().informativeText)
+                    .contains(QStringLiteral("billable"), Qt::CaseInsensitive));
+    alerts.shown.clear();
+    TEditType* shownEdit = edit();
+    ASSERT_TRUE(shownEdit && shownEdit->newT && shownEdit->newT->lastTarg >= 2);
+    EXPECT_EQ(shownEdit->newT->targs[1].item, tile);
+    EXPECT_EQ(shownEdit->newT->targs[1].amount, money(-50000));
+    EXPECT_TRUE(shownEdit->newT->targs[1].itemFromEst);
+}
+
+// Memorize on an estimate memorizes it without its customer:job (told first), and the form takes its
+// customer:job and bill-to back.
+TEST_F(EstimateWindowTest, AnEstimateIsMemorizedWithoutItsCustomerJob) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    const std::array<QString, 5> billTo = edit()->newT->addr;
+    ASSERT_FALSE(billTo[0].isEmpty());
+    int16_t nameWhileMemorizing = -1;
+    QString billToWhileMemorizing = QStringLiteral("?");
+    WindowScript memorize({[&] {
+        FormWinType* modal = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowModality() != Qt::NonModal)
+                if (FormWinType* f = FormWinFromWindow(top))
+                    modal = f;
+        if (!modal)
+            return false;
+        nameWhileMemorizing = edit()->newT->targs[0].name;
+        billToWhileMemorizing = edit()->newT->addr[0];
+        QLineEdit* name = line(FormWinGetObj(modal, kMTransObjName));
+        EXPECT_TRUE(name);
+        if (name) {
+            FormWinSelectObj(modal, kMTransObjName, kFocusTypeMove);
+            QTest::keyClicks(name, QStringLiteral("Kitchen tiling"));
+            QTest::keyClick(name, Qt::Key_Tab);
+        }
+        FormObj* ok = FormWinGetObj(modal, kOKButtonID);
+        if (auto* b = ok ? qobject_cast<QAbstractButton*>(ok->viewer()) : nullptr)
+            QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }});
+    alerts.shown.clear();
+    EXPECT_TRUE(DoMenuCommand(118, FormWinGetWindow(form)));
+    turn();
+    EXPECT_TRUE(memorize.done());
+    EXPECT_EQ(nameWhileMemorizing, 0);
+    EXPECT_EQ(billToWhileMemorizing, QString());
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2400, 1));
+    alerts.shown.clear();
+    EXPECT_EQ(edit()->newT->targs[0].name, kitchen);
+    EXPECT_EQ(edit()->newT->addr[0], billTo[0]);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZMEMTRANS;")), QStringLiteral("Kitchen tiling"));
+}
+
+// "New Template..." in the estimate's template list asks the designer for a new estimate template and
+// leaves the estimate on the template it showed.
+TEST_F(EstimateWindowTest, NewTemplateLeavesTheEstimateOnItsTemplate) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    FormObj* pickObj = FormWinGetObj(form, 697);
+    ASSERT_TRUE(pickObj && pickObj->viewer());
+    auto* combo = pickObj->viewer()->findChild<QComboBox*>();
+    if (!combo)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int32_t before = edit()->newT->template_;
+    const QString shownBefore = combo->currentText();
+    const int last = combo->count() - 1;
+    ASSERT_EQ(combo->itemText(last), QStringLiteral("New Template..."));
+    combo->setFocus();
+    combo->setCurrentIndex(last);
+    combo->activated(last);
+    turn();
+    EXPECT_EQ(edit()->newT->template_, before);
+    EXPECT_EQ(combo->currentText(), shownBefore);
+    alerts.shown.clear();
 }
 
 } // namespace
