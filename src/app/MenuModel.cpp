@@ -271,6 +271,12 @@ MenuModel MainMenuModel() {
                                 E::command(181, QStringLiteral("Sales by Item Summary")),
                                 E::command(182, QStringLiteral("Sales by Item Detail")),
                             }),
+                 E::submenu(QStringLiteral("Jobs, Time & Mileage"),
+                            {
+                                E::command(808, QStringLiteral("Time by Name")),
+                                E::command(809, QStringLiteral("Time by Job")),
+                                E::command(810, QStringLiteral("Time by Item")),
+                            }),
                  E::submenu(QStringLiteral("Vendors and Payables"),
                             {
                                 E::command(186, QStringLiteral("A/P Aging Summary")),
