@@ -44,7 +44,7 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             out[i] = reportRow(id, time ? TEJRptCreateTimeReport : nullptr,
                                time ? DoSummaryToolbar : DoTxToolbarNoCol2Dates);
             if (time)
-                out[i].layout = DoSummaryLayout;
+                out[i].layout = TEJDoSummaryLayout;
         }
         out[14].reportID = kRptTableEnd;
         return out;

@@ -135,6 +135,8 @@ void TEJSetSubColAxis(ReportDefType* report);
 bool BuildTEJRptTActLists(ReportDefType* report);
 // Drill-down from a cell of a time summary.
 void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
+// The modify-report dialog of the time summaries; always true.
+bool TEJDoSummaryLayout(ReportDefType* report);
 // The render callback of style 20.
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 

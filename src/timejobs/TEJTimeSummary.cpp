@@ -289,7 +289,8 @@ bool TEJRptCreateTimeReport(ReportDefType* report, ReportDefType*) {
     r->reportClass = kTEJSummaryStyle;
     r->dateCrit.code = kDTCritThisYTD;
     r->zoomReportID = kTEJTimeDetail;
-    r->colAxisPickID = 1533;
+    r->colAxisPickID = 106;
+    r->datePickID = 105;
     r->formatPickID = int16_t(101 + (r->reportDefType - kTEJTimeByName));
     r->timeFormat = 1;
     TCritEditType& c = *r->critEdit;

@@ -3,12 +3,17 @@
 // memorized and restored, and stored settings that are damaged.
 #include "reports/ui/ReportWindowFixture.h"
 
+#include "ModifyDialogSupport.h"
+
+#include <QMdiSubWindow>
+
 #include "dict/TagBuf.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
+#include "reports/SmryLayout.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivityRecords.h"
@@ -316,4 +321,77 @@ TEST_F(TimeReportsTest, SettingsSurviveMemorizingAndDamagedOnesFail) {
             EXPECT_EQ(back.timeFormat, 0);
         }
     }
+}
+
+TEST_F(TimeReportsTest, ModifyReportTurnsOnTheHoursColumnsAndKeepsTheEstimateBoxConsistent) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, kitchen, framing, hours(2), kTActBillable);
+    PrefGetPref()->setIsEstimatingActive(true);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 16600);
+                                  // Format 1 of time by job with estimating on: the estimate box is offered.
+                                  EXPECT_TRUE(isEnabled(form, 633));
+                                  click(form, 633);
+                                  choose(form, 634, 2);
+                                  EXPECT_FALSE(isEnabled(form, 633));
+                                  EXPECT_FALSE(isChecked(form, 633)) << "format 2 clears the estimate flag";
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 631);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(r->timeFormat, 0);
+    EXPECT_EQ(r->estimateCol, 0);
+    ASSERT_EQ(r->billedCol, 1);
+    ASSERT_EQ(r->unbilledCol, 1);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    ASSERT_GE(k, 0);
+    EXPECT_TRUE(children(r, k).empty()) << "format 0: one row per job";
+    EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol)), 300);
+    EXPECT_EQ(shown(r, k, subColumn(r, kTEJUnbilledCol)), 200);
+    EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 500);
+    // Time by name never offers estimate hours.
+    TEJReportDef* byName = openTimeReport(808);
+    ASSERT_TRUE(byName);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(byName); },
+                              [&](FormWinType* form) {
+                                  EXPECT_FALSE(isEnabled(form, 633));
+                                  click(form, 52);
+                              }));
+}
+
+TEST_F(TimeReportsTest, ThePicturesOfTimeByJobAndItsDialog) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, design, hours(1.5), kTActBillable);
+    activity(ravi, bath, framing, hours(2.25), kTActNotBillable);
+    activity(ravi, 0, design, hours(4), kTActNotBillable);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  for (int16_t box : {630, 631, 632})
+                                      click(form, box);
+                                  auto* dialog = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  ASSERT_TRUE(dialog);
+                                  turn();
+                                  testsupport::SaveScreenshot(
+                                      dialog, {}, screenshotPath("time_summary_layout.png"), true);
+                                  click(form, 51);
+                              }));
+    turn();
+    QWidget* w = qobject_cast<QWidget*>(window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 460);
+            break;
+        }
+    turn();
+    w->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_by_job_hours.png"), true);
 }
