@@ -5,7 +5,11 @@
 
 #include "ModifyDialogSupport.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 
 #include "dict/TagBuf.h"
 #include "lists/EdListCritBits.h"
@@ -14,6 +18,7 @@
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
 #include "reports/SmryLayout.h"
+#include "reports/ui/MemRptMemorize.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivityRecords.h"
@@ -394,4 +399,60 @@ TEST_F(TimeReportsTest, ThePicturesOfTimeByJobAndItsDialog) {
     w->repaint();
     turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_by_job_hours.png"), true);
+}
+
+TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyFile) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, bath, design, hours(2), kTActBillable);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 631);
+                                  click(form, 51);
+                              }));
+    turn();
+    ASSERT_EQ(r->billedCol, 1);
+    // Edit > Memorize, the name typed into its dialog.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget())) {
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Job hours"));
+            QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        }
+    });
+    ASSERT_TRUE(DoMenuCommand(118, nullptr));
+    turn();
+    failShown();
+    if (auto* w = qobject_cast<QWidget*>(window))
+        w->close();
+    turn();
+    // Reports > Memorized Reports > the entry.
+    QAction* entry = nullptr;
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+        Q_EMIT menu->aboutToHide();
+    }
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Job hours"))
+                entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    turn();
+    failShown();
+    TEJReportDef* replayed = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(replayed);
+    ASSERT_NE(replayed, r);
+    EXPECT_EQ(replayed->reportDefType, kTEJTimeByJob);
+    EXPECT_EQ(replayed->timeFormat, 0);
+    EXPECT_EQ(replayed->billedCol, 1);
+    EXPECT_EQ(replayed->unbilledCol, 1);
+    EXPECT_EQ(replayed->unbillableCol, 0);
+    const int32_t k = row(replayed, kTEJJobRow, kitchen);
+    EXPECT_EQ(shown(replayed, k, subColumn(replayed, kTEJBilledCol)), 300);
+    EXPECT_EQ(shown(replayed, row(replayed, kTEJJobRow, bath), subColumn(replayed, kTEJUnbilledCol)), 200);
 }
