@@ -273,6 +273,9 @@ MenuModel MainMenuModel() {
                             }),
                  E::submenu(QStringLiteral("Jobs, Time & Mileage"),
                             {
+                                E::command(821, QStringLiteral("Estimates by Job")),
+                                E::command(819, QStringLiteral("Unbilled Costs by Job")),
+                                E::separator(),
                                 E::command(808, QStringLiteral("Time by Name")),
                                 E::command(809, QStringLiteral("Time by Job")),
                                 E::command(810, QStringLiteral("Time by Item")),

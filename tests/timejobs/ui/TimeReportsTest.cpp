@@ -456,3 +456,26 @@ TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyF
     EXPECT_EQ(shown(replayed, k, subColumn(replayed, kTEJBilledCol)), 300);
     EXPECT_EQ(shown(replayed, row(replayed, kTEJJobRow, bath), subColumn(replayed, kTEJUnbilledCol)), 200);
 }
+
+TEST_F(TimeReportsTest, EstimatesByJobAndUnbilledCostsByJobOpenFromTheirMenuItems) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    ReportDefType* estimates = reportOf(open(821));
+    ASSERT_TRUE(estimates);
+    EXPECT_EQ(estimates->reportDefType, 249);
+    EXPECT_EQ(estimates->rowAxis, 13);
+    EXPECT_EQ(uint32_t(estimates->critEdit->viewMask), 1u << 22) << "estimates only";
+    EXPECT_EQ(estimates->critEdit->postingFilter, 0) << "posting or not";
+    ReportDefType* costs = reportOf(open(819));
+    ASSERT_TRUE(costs);
+    EXPECT_EQ(costs->reportDefType, 237);
+    EXPECT_EQ(costs->critEdit->billingChoice, 2) << "billable, not yet billed";
+    // Every account but the income accounts.
+    const EdListCritType& accounts = costs->critEdit->accntCrit;
+    ASSERT_EQ(accounts.crit, kEdListCritSeveral);
+    std::vector<int16_t> chosen;
+    for (const EdListSelItemType& i : accounts.selection->items)
+        chosen.push_back(i.item);
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), rent), chosen.end());
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), checking), chosen.end());
+    EXPECT_EQ(std::find(chosen.begin(), chosen.end(), sales), chosen.end());
+}
