@@ -135,6 +135,7 @@ MenuModel MainMenuModel() {
                  E::separator(),
                  E::command(128, QStringLiteral("Customer Type List")),
                  E::command(129, QStringLiteral("Vendor Type List")),
+                 E::command(922, QStringLiteral("Job Type List")),
                  E::command(130, QStringLiteral("Payment Method List")),
                  E::command(164, QStringLiteral("Terms List")),
                  E::command(165, QStringLiteral("Ship Method List")),

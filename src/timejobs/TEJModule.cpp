@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -218,6 +219,9 @@ bool TEJDoCommand(int32_t command, TFWindowRef window) {
     case 817:
     case 818:
         return openReport(reportOfCommand(command));
+    case 922:
+        JobTypeShowList();
+        return true;
     case kTEJWeeklyTimesheet:
         if (timeTracking()) {
             TimecardEdit(nullptr, 0, GetSystemDate());
