@@ -84,7 +84,7 @@ TEST_F(FieldInfoTest, TwinRowsDifferOnlyWhereTheTableSays) {
 }
 
 TEST_F(FieldInfoTest, TypeOutsideTheTableIsAContinuableErrorAndAPlaceholder) {
-    EXPECT_EQ(GetFieldInfo(94), nullptr);
+    EXPECT_EQ(GetFieldInfo(95), nullptr);
     EXPECT_EQ(GetFieldInfo(-1), nullptr);
     EXPECT_EQ(alerts.shown.size(), 2); // the internal-error alert of each
 }
