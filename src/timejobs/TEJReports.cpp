@@ -13,6 +13,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportToolbars.h"
 #include "reports/SmryLayout.h"
+#include "reports/TxLayout.h"
 #include "timejobs/TActList.h"
 #include "transactions/TCrit.h"
 
@@ -41,8 +42,13 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
         for (size_t i = 0; i < std::size(ids); ++i) {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
-            out[i] = reportRow(id, time ? TEJRptCreateTimeReport : nullptr,
+            out[i] = reportRow(id,
+                               time                        ? TEJRptCreateTimeReport
+                               : id == kTEJProgressBilling ? TEJRptCreateProgressBilling
+                                                           : nullptr,
                                time ? DoSummaryToolbar : DoTxToolbarNoCol2Dates);
+            if (id == kTEJProgressBilling)
+                out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, true); };
             if (time)
                 out[i].layout = TEJDoSummaryLayout;
         }

@@ -120,6 +120,10 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
+// ---- Progress billing (134)
+
+bool TEJRptCreateProgressBilling(ReportDefType* report, ReportDefType* parent);
+
 // ---- Time summaries (120-122)
 
 bool TEJRptCreateTimeReport(ReportDefType* report, ReportDefType* parent);

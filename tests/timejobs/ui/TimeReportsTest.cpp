@@ -155,7 +155,7 @@ std::vector<uint16_t> tagsOf(std::vector<uint8_t> bytes) {
 } // namespace
 
 TEST_F(TimeReportsTest, TheModuleStartRegistersItsReportsBeforeACompanyIsUsed) {
-    for (int16_t id : {kTEJTimeByName, kTEJTimeByJob, kTEJTimeByItem})
+    for (int16_t id : {kTEJTimeByName, kTEJTimeByJob, kTEJTimeByItem, kTEJProgressBilling})
         EXPECT_NE(RptListGetCopy(id), nullptr) << id;
     EXPECT_NE(RptAxisListGetCopy(kTEJTimeAxis), nullptr);
     EXPECT_NE(RptAxisListGetCopy(kTEJCompareAxis), nullptr);
@@ -478,4 +478,18 @@ TEST_F(TimeReportsTest, EstimatesByJobAndUnbilledCostsByJobOpenFromTheirMenuItem
     EXPECT_NE(std::find(chosen.begin(), chosen.end(), rent), chosen.end());
     EXPECT_NE(std::find(chosen.begin(), chosen.end(), checking), chosen.end());
     EXPECT_EQ(std::find(chosen.begin(), chosen.end(), sales), chosen.end());
+}
+
+TEST_F(TimeReportsTest, ProgressInvoicingListsEstimatesFromItsMenuItem) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    ReportDefType* r = reportOf(open(826));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, kTEJProgressBilling);
+    EXPECT_EQ(r->rowAxis, 13);
+    EXPECT_EQ(uint32_t(r->critEdit->viewMask), 0x400000u) << "estimates only";
+    EXPECT_EQ(r->critEdit->srcFilter, 1) << "one line per estimate";
+    ASSERT_TRUE(r->transDict);
+    EXPECT_FALSE(r->transDict->entries[61].unavailable);
+    EXPECT_FALSE(r->transDict->entries[62].unavailable);
 }
