@@ -35,6 +35,7 @@
 #include "store/Context.h"
 #include "store/Object.h"
 #include "support/SchemaFixture.h"
+#include "timejobs/TEJReports.h"
 #include "transactions/ListServices.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransIO.h"
@@ -353,6 +354,25 @@ void memrpt() {
             r.memTxDict->totCols = 2;
             r.memTxDict->entries = {{1, 40, true}, {9, 80, false}};
         }
+        std::unique_ptr<MemRptType> mem = RptMemNew(&r, s.order);
+        if (!mem || !mem->complete) {
+            std::fprintf(stderr, "cannot pack the memorized report %s\n", s.name);
+            std::exit(1);
+        }
+        write("memrpt", s.name, Bytes{s.pick} + mem->data);
+    }
+    // Time by job: its own settings (hours columns, grouping, criteria) as record 31.
+    for (const Seed& s :
+         {Seed{"time-report-little", 0x81, kByteOrderLittle}, Seed{"time-report-big", 0xa1, kByteOrderBig}}) {
+        TEJReportDef r;
+        r.reportDefType = kTEJTimeByJob;
+        r.critEdit = TCritEditNew();
+        r.format = std::make_unique<ReportFormat>();
+        r.rptProc = &TMSmryRptProc;
+        r.billedCol = r.unbilledCol = r.estRevenue = 1;
+        r.timeFormat = 3;
+        r.critEdit->billingChoice = 2;
+        r.critEdit->tactName2Crit.crit = 5;
         std::unique_ptr<MemRptType> mem = RptMemNew(&r, s.order);
         if (!mem || !mem->complete) {
             std::fprintf(stderr, "cannot pack the memorized report %s\n", s.name);

@@ -99,6 +99,7 @@ const std::map<int32_t, CommandRow>& commandTable() {
         list(167, kMemTransListID, 0);
         list(307, kToDoListID, 0);
         list(930, kVehiclesListID, 0);
+        list(922, kJobTypesListID, 0);
         auto handler = [&](int32_t command, const char* name, int32_t argument = 0) {
             t[command] = {Row::Handler, argument, name};
         };

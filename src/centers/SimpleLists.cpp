@@ -36,7 +36,7 @@ const std::vector<SimpleListKind>& SimpleListKinds() {
         {ProxyClass::VendorType, kVendorTypesListID, "Vendor Type", "Vendor Types", "Vendor Type List",
          "VendorTypeList", 15280, "Name", true, 129, "VendorTypeListDisplayWindowStoredCommand"},
         {ProxyClass::JobType, kJobTypesListID, "Job Type", "Job Types", "Job Type List", "JobTypeList", 31000,
-         "Name", true, 0, "JobTypeListDisplayWindowStoredCommand"},
+         "Name", true, 922, "JobTypeListDisplayWindowStoredCommand"},
         {ProxyClass::PaymentTerm, kTermsListID, "Term", "Terms", "Terms List", "TermsList", 15160, "Terms",
          false, 164, "TermsListDisplayWindowStoredCommand"},
         {ProxyClass::CustomerMessage, kMemosListID, "Customer Message", "Customer Messages",

@@ -83,6 +83,10 @@ public:
     void SkipBufferHeader(uint16_t n);
 
     bool valid() const { return m_valid; }
+    // Every record was walked: the reader stands after the last one, nothing damaged on the way.
+    bool atEnd() const { return m_valid && m_atHeader && m_pos >= m_end; }
+    // The data size of the record whose header was read last.
+    uint16_t lastDataSize() const { return m_dataSize; }
 
 private:
     bool position(size_t available);

@@ -17,6 +17,7 @@
 #include "lists/EdListCustVendTypes.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListMTrans.h"
 #include "lists/EdListTerms.h"
@@ -86,6 +87,7 @@ struct TreeForm {
     int16_t subBox, parent;
     const char* subName;
     int16_t titleNew, titleExisting;
+    int16_t titleList = kTitles;
 };
 
 TreeForm treeFormOf(int16_t listId) {
@@ -94,6 +96,8 @@ TreeForm treeFormOf(int16_t listId) {
         return {200, 17, kClassObjSubBox, kClassObjParent, "isSubProj", 2, 26};
     case kCustomerTypesListID:
         return {1800, 24, kNTypeObjSubBox, kNTypeObjParent, "isSubNType", 5, 29};
+    case kJobTypesListID:
+        return {175, kJobTypeFieldType, kJobTypeObjSubBox, kJobTypeObjParent, "isSubJobType", 5, 6, kJobTypeTexts};
     default:
         return {1700, 36, kNTypeObjSubBox, kNTypeObjParent, "isSubNType", 8, 32};
     }
@@ -102,7 +106,7 @@ TreeForm treeFormOf(int16_t listId) {
 void setTreeTitle(EdListType* list, FormWinType* form, const TreeForm& f) {
     const EdListView* v = list->View(EdListEditRefOf(form) ? EdListEditRefOf(form)->view : int16_t(0));
     const bool existing = v && v->editRecNum > 0;
-    FormWinSetTitle(form, GetIndNSString(kTitles, uint16_t(existing ? f.titleExisting : f.titleNew)));
+    FormWinSetTitle(form, GetIndNSString(f.titleList, uint16_t(existing ? f.titleExisting : f.titleNew)));
 }
 
 intptr_t treeProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3,
@@ -484,6 +488,7 @@ intptr_t formProc(EdListType* list, int16_t view, int16_t message, intptr_t p1, 
     case kClassesListID:
     case kCustomerTypesListID:
     case kVendorTypesListID:
+    case kJobTypesListID:
         return treeProc(list, message, p1, p2, p3, extra);
     case kTermsListID:
         return termsProc(list, message, p1, p2, p3, extra);
@@ -520,6 +525,13 @@ const bool installed = [] {
 void ListKindFormsInstall() {
     ListSetKindFormProc(formProc);
     ListKindHooks().formWarning = formWarning;
+    ListKindHooks().formWarningIn = [](TFWindowRef window, int16_t group, int16_t index, int16_t object) {
+        if (FormWinType* form = FormWinFromWindow(window)) {
+            FormWinWarnMsg(form, object, group, index);
+            return;
+        }
+        WarnMsg(group, index, window);
+    };
 }
 
 void SetTermsEnabledFields(FormWinType* form, const TermEdit& edit) {

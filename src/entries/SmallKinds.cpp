@@ -261,7 +261,7 @@ std::unique_ptr<PayMeth> MakeCopyOfPayMethListItem(const EdListItem& entry) {
 
 namespace {
 
-// Customer types, vendor types and terms are edited in the list engine's own windows; job types are not.
+// Customer types, vendor types, job types and terms are edited in the list engine's own windows.
 void editInList(EdListItem& entry) {
     if (EdListType* list = entry.getEdList(); list && entry.itemID() > 0)
         EdListDoEdit(list, 0, entry.itemID(), 0, nullptr, nullptr, false);
@@ -270,7 +270,8 @@ void editInList(EdListItem& entry) {
 } // namespace
 
 void SmallKindsInstall() {
-    for (ProxyClass cls : {ProxyClass::CustomerType, ProxyClass::VendorType, ProxyClass::PaymentTerm})
+    for (ProxyClass cls :
+         {ProxyClass::CustomerType, ProxyClass::VendorType, ProxyClass::JobType, ProxyClass::PaymentTerm})
         objects::SetKindEditor(cls, &editInList);
     objects::SetKindEditor(ProxyClass::JobType, [](EdListItem&) {});
     objects::SetKindKeyReader(ProxyClass::PaymentTerm, &termKey);

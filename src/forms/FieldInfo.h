@@ -34,7 +34,7 @@ struct FieldInfo {
                                                       int16_t edListID, uint8_t listView);
 };
 
-inline constexpr int16_t kFieldTypeCount = 94;
+inline constexpr int16_t kFieldTypeCount = 95;
 // Location code of a look-up that can go on: a field type outside the table.
 inline constexpr int16_t kFormLookupError = 94;
 

@@ -6,6 +6,7 @@
 #include "lists/EdListClass.h"
 #include "lists/EdListCustVendTypes.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListTerms.h"
 #include "lists/EdListToDo.h"
 #include "lists/EdListVehicle.h"
@@ -52,6 +53,14 @@ void ListFormWarning(TFWindowRef form, int16_t index, int16_t object) {
     TFWarnMsg(index, form);
 }
 
+void ListFormWarningIn(TFWindowRef form, int16_t group, int16_t index, int16_t object) {
+    if (const auto& f = ListKindHooks().formWarningIn; f && form) {
+        f(form, group, index, object);
+        return;
+    }
+    WarnMsg(group, index, form);
+}
+
 void ListSetKindFormProc(ListKindFormProc proc) {
     kindForms() = std::move(proc);
 }
@@ -89,6 +98,7 @@ void EdListRegisterSmallKinds() {
     EdListRegisterMaker(kTermsListID, makeTermList);
     EdListRegisterMaker(kCustomerTypesListID, makeCTypeList);
     EdListRegisterMaker(kVendorTypesListID, makeVTypeList);
+    EdListRegisterMaker(kJobTypesListID, makeJobTypeList);
     EdListRegisterMaker(kToDoListID, makeToDoList);
     EdListRegisterMaker(kVehiclesListID, makeVehicleList);
     EdListRegisterMaker(kCustomStylesListID, makeCustomStyleList);

@@ -39,6 +39,8 @@ struct ListKindHookTable {
     std::function<bool(EdListConnection*, int16_t clas)> removeClassBudget;
     // A warning of group 2000 on an object of an edit form.
     std::function<void(TFWindowRef form, int16_t index, int16_t object)> formWarning;
+    // The same with a warning of another group.
+    std::function<void(TFWindowRef form, int16_t group, int16_t index, int16_t object)> formWarningIn;
 };
 
 ListKindHookTable& ListKindHooks();
@@ -50,6 +52,7 @@ void ListSetCalendar(ListCalendarService* calendar);
 
 // A warning on an object of the form; without a form on the key window.
 void ListFormWarning(TFWindowRef form, int16_t index, int16_t object);
+void ListFormWarningIn(TFWindowRef form, int16_t group, int16_t index, int16_t object);
 
 // The edit forms of the classes, terms, types, to-do, memorized-transaction and memorized-report lists: the
 // form code above the lists answers the messages of an edit window for them (opening it, its objects'

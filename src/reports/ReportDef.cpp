@@ -511,6 +511,26 @@ void ReportDefType::Teardown() {
     RptMgrFreeReportEssentials(this);
 }
 
+TEJReportDef::TEJReportDef() = default;
+
+TEJReportDef::~TEJReportDef() {
+    // The teardown's notices reach the message procedure while the report's own fields still exist.
+    Teardown();
+    releaseTEJData();
+}
+
+void TEJReportDef::releaseTEJData() {
+    for (std::shared_ptr<TActList>& list : actLists)
+        list.reset();
+    zoomCrit.reset();
+    if (firstForwarder)
+        firstForwarder->close();
+    if (prefsForwarder)
+        prefsForwarder->close();
+    firstForwarder.reset();
+    prefsForwarder.reset();
+}
+
 ReportClientProc RptSetCallback(ReportDefType* report, ReportClientProc proc) {
     if (!report)
         return {};

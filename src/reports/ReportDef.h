@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Master;
@@ -326,7 +327,31 @@ public:
     bool singleAccountNode = false;
     bool noToolbarControl5 = false;
 };
-class TEJReportDef : public ReportDefType {};
+class TActList;
+// A time-and-jobs report: the settings of the time, job and item reports that the base has not.
+class TEJReportDef : public ReportDefType {
+public:
+    TEJReportDef();
+    ~TEJReportDef() override;
+    int32_t totalNode = -1;
+    // The activities of the report period, the previous period, the previous year and the year to date.
+    std::array<std::shared_ptr<TActList>, 4> actLists;
+    int16_t formatPickID = 0;
+    uint8_t timeFormat = 0; // row grouping of the time summaries, 0-4
+    uint8_t billedCol = 0, unbilledCol = 0, unbillableCol = 0, estimateCol = 0;
+    uint8_t profitDiff = 0, profitPct = 0;
+    uint8_t estCost = 0, actCost = 0, costDiff = 0, costPct = 0;
+    uint8_t estRevenue = 0, actRevenue = 0, revenueDiff = 0, revenuePct = 0;
+    std::unique_ptr<TCritEditType> zoomCrit;        // built for the last drill-down from a time summary
+    int16_t sourceReport = 0;                       // the time detail's summary
+    int16_t detailKind = 0;                         // job and item details: 0 both, 1-4 one side
+    int16_t lineClass = 0;                          // the line being read: 0 neither, 1 cost, 2 revenue
+    std::unordered_map<uint64_t, int32_t> timeRows; // rows of the time axis by parent node and key
+    std::unique_ptr<NotificationForwarder> firstForwarder;
+    std::unique_ptr<NotificationForwarder> prefsForwarder;
+    // Releases the activity lists, the drill-down criteria and both forwarders.
+    void releaseTEJData();
+};
 class VehicleReportDef : public ReportDefType {};
 
 // Definition class codes.

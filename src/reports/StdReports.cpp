@@ -11,6 +11,7 @@
 #include "reports/InventoryReports.h"
 #include "reports/TaxAxes.h"
 #include "reports/TxColumns.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
 
 #include <algorithm>
@@ -251,6 +252,9 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 208, .rows = 0, .dates = 20, .flags = kfSourceLinesOnly | kfNoTotals, .columnSet = kDefault,
      .sortBy = 4},
     {.id = 232, .rows = 13, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
+    {.id = 237, .rows = 13, .dates = 0, .columnSet = kListed, .columns = {1, 3, 4, 8, 16, 30, 32, 90}},
+    {.id = 249, .rows = 13, .dates = 0, .flags = kfAllPostings, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 8, 30, 91}},
     {.id = 233, .rows = 15, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
 };
 // clang-format on
@@ -515,6 +519,28 @@ bool finishAuditTrail(ReportDefType* report, const Prefs& prefs) {
     return true;
 }
 
+// Unbilled costs by job: the billable lines not yet billed, of every account but the income accounts and
+// those of account-type group 36.
+bool finishBillables(ReportDefType* report) {
+    constexpr int16_t kNotYetBilled = 2, kIncomeType = 10, kExcludedGroup = 36;
+    TCritEditType& crit = *report->critEdit;
+    crit.billingChoice = kNotYetBilled;
+    AccntsEdList* accounts = gpAccntList();
+    if (!accounts)
+        return false;
+    auto chosen = std::make_shared<EdListSelType>();
+    for (int16_t rec = 1; rec <= accounts->HighestUsedRecNum(); ++rec) {
+        const Accnt* a = EdListValidItem(accounts, rec) ? accounts->Account(rec) : nullptr;
+        if (!a || EdListIsDeleted(nullptr, accounts, rec) || a->type == kIncomeType ||
+            DoAccntTypesMatch(a->type, kExcludedGroup))
+            continue;
+        chosen->items.push_back({rec, uint8_t(accounts->GetElement(rec)->GetDelCount()), 0});
+    }
+    crit.accntCrit.crit = kEdListCritSeveral;
+    crit.accntCrit.selection = std::move(chosen);
+    return true;
+}
+
 // The visible columns of a transaction kind, then its dictionary.
 bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
     switch (k.columnSet) {
@@ -597,6 +623,12 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return true;
     case 114:
         return finishHistory(report);
+    case 237:
+        return finishBillables(report);
+    case 249:
+        // Estimates only, posting or not.
+        report->critEdit->viewMask = int32_t(1u << 22);
+        return true;
     case 115:
     case 116:
         return finishDetail(report);

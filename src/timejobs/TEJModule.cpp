@@ -9,6 +9,7 @@
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -16,6 +17,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "reports/ReportManager.h"
 #include "timejobs/BillableLines.h"
 #include "timejobs/BillableMileage.h"
 #include "timejobs/BillableWindow.h"
@@ -24,6 +26,7 @@
 #include "timejobs/EstimateRules.h"
 #include "timejobs/EstimateStyle.h"
 #include "timejobs/TEJCompany.h"
+#include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivity.h"
 #include "timejobs/TimeEntryChecks.h"
 #include "timejobs/TimecardForm.h"
@@ -168,6 +171,23 @@ void TEJNotifyProc(const TFNotice& notice, void*) {
     }
 }
 
+// The report a report command opens.
+int16_t reportOfCommand(int32_t command) {
+    if (command >= 808 && command <= 810)
+        return int16_t(kTEJTimeByName + (command - 808));
+    if (command == 811)
+        return kTEJTimeDetail;
+    return int16_t(kTEJJobProfit + (command - 813));
+}
+
+// A report whose kind the program cannot make yet is left to the other handlers.
+bool openReport(int16_t reportID) {
+    if (!RptListGetCopy(reportID))
+        return false;
+    CreateStdReport(reportID, nullptr, nullptr, false, nullptr, false);
+    return true;
+}
+
 } // namespace
 
 bool TEJDoCommand(int32_t command, TFWindowRef window) {
@@ -187,6 +207,20 @@ bool TEJDoCommand(int32_t command, TFWindowRef window) {
     }
     case kTEJSingleActivity:
         TimeActivityEdit(nullptr, GetSystemDate(), 0, true);
+        return true;
+    case 808:
+    case 809:
+    case 810:
+    case 811:
+    case 813:
+    case 814:
+    case 815:
+    case 816:
+    case 817:
+    case 818:
+        return openReport(reportOfCommand(command));
+    case 922:
+        JobTypeShowList();
         return true;
     case kTEJWeeklyTimesheet:
         if (timeTracking()) {
@@ -325,6 +359,9 @@ void TEJModuleStart() {
     BillableWindowInitMod();
     BillableMileageInitMod();
     StyleProcRegister(EstimateStyleProc, 5);
+    RegisterTEJReports();
+    RegisterTEJAxises();
+    RegisterTEJCallBacks();
     SalesHooks().validateEstimate = ValidateEstimate;
     SalesHooks().editEstimate = [](TEditType& edit, uint32_t masterRecNum) -> TFWindowRef {
         EditEstimate(edit, masterRecNum, nullptr);

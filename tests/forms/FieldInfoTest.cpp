@@ -23,7 +23,7 @@ bool sameRow(const FieldInfo& a, const FieldInfo& b, bool compareDataSize) {
            a.edListID == b.edListID && a.listView == b.listView;
 }
 
-TEST_F(FieldInfoTest, TableHas94EntriesWithFourPlaceholders) {
+TEST_F(FieldInfoTest, TableHas95EntriesWithFourPlaceholders) {
     int rows = 0;
     for (int16_t type = 0; type < kFieldTypeCount; ++type) {
         const FieldInfo* info = GetFieldInfo(type);
@@ -34,7 +34,8 @@ TEST_F(FieldInfoTest, TableHas94EntriesWithFourPlaceholders) {
             ++rows;
         }
     }
-    EXPECT_EQ(rows, 90);
+    EXPECT_EQ(rows, 91); // the last, 94, the job types' field
+    EXPECT_EQ(GetFieldInfo(94)->edListID, 20);
     EXPECT_TRUE(alerts.shown.isEmpty());
 }
 
@@ -83,7 +84,7 @@ TEST_F(FieldInfoTest, TwinRowsDifferOnlyWhereTheTableSays) {
 }
 
 TEST_F(FieldInfoTest, TypeOutsideTheTableIsAContinuableErrorAndAPlaceholder) {
-    EXPECT_EQ(GetFieldInfo(94), nullptr);
+    EXPECT_EQ(GetFieldInfo(95), nullptr);
     EXPECT_EQ(GetFieldInfo(-1), nullptr);
     EXPECT_EQ(alerts.shown.size(), 2); // the internal-error alert of each
 }

@@ -259,7 +259,7 @@ TEST(SimpleLists, EachKindHasItsWindowValues) {
         {kClassesListID, "Class List", "Name", "Class", true, 127},
         {kCustomerTypesListID, "Customer Type List", "Name", "CustomerType", true, 128},
         {kVendorTypesListID, "Vendor Type List", "Name", "VendorType", true, 129},
-        {kJobTypesListID, "Job Type List", "Name", "JobType", true, 0},
+        {kJobTypesListID, "Job Type List", "Name", "JobType", true, 922},
         {kTermsListID, "Terms List", "Terms", "Terms", false, 164},
         {kMemosListID, "Customer Message List", "Customer Message", "CustomerMessage", false, 166},
         {kPayMethodsListID, "Payment Method List", "Payment Method", "PayMethod", false, 130},

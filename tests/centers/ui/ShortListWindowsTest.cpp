@@ -265,9 +265,10 @@ TEST_F(ShortListWindowsTest, TheListsMenuOpensEachWindowOnceAndAnEmptySlotOpensN
     DoMenuCommand(127, nullptr);
     EXPECT_EQ(windowOf(kClassesListID), classes);
     EXPECT_EQ(windowCount(), 7);
-    // The job types' kind is not loaded: its opener opens nothing.
-    EXPECT_EQ(EdListOpenListWindow(kJobTypesListID), 0);
-    EXPECT_FALSE(windowOf(kJobTypesListID));
+    // The job types' list opens by its own command.
+    DoMenuCommand(922, nullptr);
+    ASSERT_TRUE(windowOf(kJobTypesListID));
+    EXPECT_EQ(windowOf(kJobTypesListID)->widget()->windowTitle(), "Job Type List");
 }
 
 TEST_F(ShortListWindowsTest, TheSavedDesktopReopensTheWindowsByTheirStoredCommands) {

@@ -1,0 +1,163 @@
+#pragma once
+
+// The time-and-jobs reports' common part: the three registry tables the module start hands to the report
+// engine, the report object's finish step and titles, its message procedure, the report procedures of
+// its three styles and the settings it keeps inside a memorized report. Main thread only.
+
+#include "reports/ReportDef.h"
+
+#include <cstdint>
+#include <vector>
+
+class FTimeActivityFType;
+
+// Report ids of the module.
+enum : int16_t {
+    kTEJTimeByName = 120,
+    kTEJTimeByJob = 121,
+    kTEJTimeByItem = 122,
+    kTEJJobProfit = 124,
+    kTEJJobProfitDetail = 125,
+    kTEJJobEstimates = 126,
+    kTEJJobEstimatesDetail = 127,
+    kTEJItemProfit = 128,
+    kTEJItemEstimates = 129,
+    kTEJTimeDetail = 130,
+    kTEJJobTypeGlance = 131,
+    kTEJJobDetail = 132,
+    kTEJItemDetail = 133,
+    kTEJProgressBilling = 134,
+};
+
+// The styles (report classes) of the module.
+enum : uint8_t {
+    kTEJSummaryStyle = 20,
+    kTEJTimeDetailStyle = 21,
+    kTEJProfitDetailStyle = 23,
+};
+
+// Axis kinds of the module.
+enum : int16_t {
+    kTEJTimeAxis = 80,
+    kTEJCustomerListAxis = 81,
+    kTEJCompareAxis = 82,
+    kTEJJobProfitAxis = 83,
+    kTEJJobEstimateAxis = 84,
+    kTEJItemProfitAxis = 85,
+    kTEJItemEstimateAxis = 86,
+    kTEJJobTypeAxis = 87,
+};
+
+// String lists of the reports.
+inline constexpr int16_t kTEJReportTitles = 300;
+inline constexpr int16_t kTEJReportTexts = 358;
+
+// ---- Registry
+
+// The tables, each with its end row (report id 9999; axis and style rows without functions).
+const CreateReportFuncs* TEJReportTable();
+const AxisFuncType* TEJAxisTable();
+const ReportCallBackFunc* TEJCallBackTable();
+void RegisterTEJReports();
+void RegisterTEJAxises();
+void RegisterTEJCallBacks();
+// Whether the id is one of the module's reports.
+bool IsReportSupported(int16_t reportID);
+
+// ---- Per report
+
+// The report as a time-and-jobs report; null for any other.
+TEJReportDef* TEJReportOf(ReportDefType* report);
+// Title from list 300 (and the detail kind's text for 132 and 133); the time-quantity flag of the
+// format for the time reports. Always true.
+bool TEJRptFinishCreate(ReportDefType* report);
+// The message procedure every report of the module gets.
+void TEJRptMsgProc(ReportDefType* report, int16_t message, long a, long b);
+
+// The report procedures of the styles (engine messages 0 create, 1 memorize, 2 restore).
+int32_t TMSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
+int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
+
+// ---- Memorized settings
+
+// Builds the report's tagged settings buffer in the byte order; false (nothing handed over) when a record
+// could not be added or the buffer not be set up.
+bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t byteOrder);
+// Reads a stored settings buffer back; true only when every record was read up to its end. Values read
+// before a failure stay.
+bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, int32_t byteOrder);
+// Keeps the column choices of the report's dictionary in its memorized dictionary.
+void MemorizeTEJDict(ReportDefType* report);
+
+// Memorized-settings tags.
+enum : uint16_t {
+    kTMTagBilled = 1,
+    kTMTagUnbilled = 2,
+    kTMTagUnbillable = 3,
+    kTMTagEstimate = 4,
+    kTMTagProfitPct = 5,
+    kTMTagProfitDiff = 6,
+    kTMTagEstCost = 7,
+    kTMTagEstRevenue = 8,
+    kTMTagActCost = 9,
+    kTMTagActRevenue = 10,
+    kTMTagTimeFormat = 11,
+    kTMTagSourceReport = 12,
+    kTMTagDuration = 13,
+    kTMTagDurationRule = 14,
+    kTMTagBillingStatus = 15,
+    kTMTagWorker = 16,
+    kTMTagJob = 17,
+    kTMTagItem = 18,
+    kTMTagPayItem = 19,
+    kTMTagClass = 20,
+    kTMTagDictionary = 21,
+    kTMTagJobType = 22,
+    kTMTagDetailKind = 23,
+    kTMTagCostDiff = 24,
+    kTMTagCostPct = 25,
+    kTMTagRevenueDiff = 26,
+    kTMTagRevenuePct = 27,
+};
+
+// ---- Progress billing (134)
+
+bool TEJRptCreateProgressBilling(ReportDefType* report, ReportDefType* parent);
+
+// ---- Time summaries (120-122)
+
+bool TEJRptCreateTimeReport(ReportDefType* report, ReportDefType* parent);
+bool CreateTimeAxis(NodeTreeType* tree, AxisDef* def);
+// The activity's deepest visible row, made as needed; -1 when none can be had.
+int32_t FindTActInTimeAxis(NodeTreeType* tree, const FTimeActivityFType& activity);
+bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def);
+// Sets the all-dates range to the books' and the activities' first and last dates.
+void TMRptSetDateCritAll(ReportDefType* report);
+// Chooses sub-column axis 82 or none.
+void TEJSetSubColAxis(ReportDefType* report);
+// Builds the activity lists and fills the cells; false when a list could not be made or filled.
+bool BuildTEJRptTActLists(ReportDefType* report);
+// Drill-down from a cell of a time summary.
+void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
+// The modify-report dialog of the time summaries; always true.
+bool TEJDoSummaryLayout(ReportDefType* report);
+// The render callback of style 20.
+int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
+
+// Sub-column node kinds of axis 82, report period group.
+enum : int16_t {
+    kTEJBilledCol = 188,
+    kTEJUnbilledCol = 189,
+    kTEJUnbillableCol = 190,
+    kTEJEstimateCol = 191,
+};
+// Row node kinds of axis 80.
+enum : int16_t {
+    kTEJPersonRow = 175,
+    kTEJJobRow = 176,
+    kTEJItemRow = 177,
+};
+
+// Internal-error location codes.
+inline constexpr int16_t kTEJErrSubColumn = 219;
+inline constexpr int16_t kTEJErrTimeRows = 315;

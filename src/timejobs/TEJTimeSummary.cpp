@@ -1,0 +1,474 @@
+// The time summaries (time by name, job and item): the rows made while the activities are read, the
+// hours sub-columns, and the activity lists that fill them and keep the report current.
+#include "timejobs/TEJReports.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
+#include "prefs/Prefs.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
+#include "reports/RenderCallbacks.h"
+#include "reports/Report.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportCriteria.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportUtil.h"
+#include "timejobs/TActList.h"
+#include "timejobs/TimeActivityRecords.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransQueries.h"
+
+#include <array>
+
+namespace {
+
+constexpr int16_t kAxisTexts = 7400, kTotalText = 95;
+constexpr int16_t kNoJobText = 30, kNoItemText = 31;
+constexpr int16_t kTotalNodeKind = 30;
+enum class Key : uint8_t { Person, Job, Item };
+
+// The keys of the row levels of a report and format.
+std::vector<Key> levelKeys(int16_t reportID, uint8_t format) {
+    const Key first = reportID == kTEJTimeByName  ? Key::Person
+                      : reportID == kTEJTimeByJob ? Key::Job
+                                                  : Key::Item;
+    // The level-2 keys of formats 1 and 2, the level-3 key the one left.
+    Key one, two;
+    switch (first) {
+    case Key::Person:
+        one = Key::Job, two = Key::Item;
+        break;
+    case Key::Job:
+        one = Key::Item, two = Key::Person;
+        break;
+    default:
+        one = Key::Job, two = Key::Person;
+        break;
+    }
+    switch (format) {
+    case 1:
+        return {first, one};
+    case 2:
+        return {first, two};
+    case 3:
+        return {first, one, two};
+    case 4:
+        return {first, two, one};
+    default:
+        return {first};
+    }
+}
+
+int16_t keyOf(const FTimeActivityFType& a, Key k) {
+    return k == Key::Person ? a.employee : k == Key::Job ? a.job : a.item;
+}
+int16_t kindOf(Key k) {
+    return k == Key::Person ? kTEJPersonRow : k == Key::Job ? kTEJJobRow : kTEJItemRow;
+}
+EdListType* listOf(Key k) {
+    return k == Key::Item ? static_cast<EdListType*>(gpItemList()) : static_cast<EdListType*>(gpNameList());
+}
+
+// The report whose rows the tree holds; the time detail uses its summary's rows.
+int16_t rowsReportID(const TEJReportDef& r) {
+    return r.reportDefType == kTEJTimeDetail ? r.sourceReport : r.reportDefType;
+}
+
+// Children of a node are looked up by key through a map the axis keeps; a walk is needed only to place
+// a new child in list order.
+uint64_t childKey(int32_t parent, int16_t key) {
+    return (uint64_t(uint32_t(parent)) << 16) | uint16_t(key);
+}
+std::unordered_map<uint64_t, int32_t>& childMap(NodeTreeType& tree) {
+    return static_cast<TEJReportDef*>(tree.report)->timeRows;
+}
+
+int32_t insertAfter(NodeTreeType& tree, int32_t parent, int16_t key, EdListType* list) {
+    int32_t best = -1;
+    for (int32_t c = tree.nodes[size_t(parent)].firstChild; c != -1; c = tree.nodes[size_t(c)].next) {
+        const int16_t k = tree.nodes[size_t(c)].key;
+        if (k == 0)
+            continue;
+        if (EdListCompare(list, k, key) < 0 &&
+            (best == -1 || EdListCompare(list, tree.nodes[size_t(best)].key, k) < 0))
+            best = c;
+    }
+    return best;
+}
+
+// The child of the parent with the key, made when missing; -1 when it cannot be made.
+int32_t childFor(NodeTreeType& tree, int32_t parent, int16_t level, Key k, int16_t key, bool* made) {
+    auto& children = childMap(tree);
+    const uint64_t id = childKey(parent, key);
+    if (auto it = children.find(id); it != children.end())
+        return it->second;
+    EdListType* list = listOf(k);
+    int32_t node = -1;
+    if (key == 0) {
+        const int16_t text = k == Key::Item ? kNoItemText : kNoJobText;
+        node = AllocTotalNode(&tree, parent, -1, level, level, kindOf(k), 0, kTEJReportTexts,
+                              NodeText::fromList(text), NodeText::none(), NodeText::none(), 0);
+    } else {
+        const int32_t after = insertAfter(tree, parent, key, list);
+        node = after == -1 ? AllocListNodeAtBeginning(&tree, parent, -1, level, level, list, kindOf(k), 0,
+                                                      key, false, false, 0)
+                           : AllocListNode(&tree, parent, after, level, level, list, kindOf(k), 0, key, false,
+                                           false, 0);
+    }
+    if (node < 0)
+        return -1;
+    Node& n = tree.nodes[size_t(node)];
+    n.key = key;
+    n.level = level;
+    n.quantity = 1;
+    n.noTotalText = 1;
+    n.totalLabel = RepLabel();
+    children.emplace(id, node);
+    *made = true;
+    return node;
+}
+
+int32_t childCount(const NodeTreeType& tree, int32_t parent) {
+    int32_t n = 0;
+    for (int32_t c = tree.nodes[size_t(parent)].firstChild; c != -1; c = tree.nodes[size_t(c)].next)
+        ++n;
+    return n;
+}
+
+// New rows get their cells: the report's row count, the view's rows and the cell table follow the tree.
+bool regrowCells(ReportDefType* report) {
+    NodeTreeType& rows = *report->rowTree;
+    Tree* tree = report->tree.get();
+    if (tree) {
+        tree->rowNodes = rows.nodes.data();
+        tree->rowCount = rows.count();
+        if (tree->view) {
+            if (!RepViewReallocData(static_cast<Report*>(tree->view)))
+                return false;
+            if (report->cells.empty()) {
+                TF_ERROR(kTEJErrTimeRows, rows.count(), 0);
+                return false;
+            }
+            return true;
+        }
+    }
+    const size_t cols = report->colTree ? size_t(report->colTree->count()) : 1;
+    const size_t subs = report->subColTree ? size_t(std::max(1, report->subColTree->count())) : 1;
+    report->cells.resize(size_t(rows.count()) * cols * subs);
+    return true;
+}
+
+bool estimateColumnExists(const TEJReportDef& r) {
+    const Prefs* prefs = PrefGetPref();
+    const int16_t id = rowsReportID(r);
+    return r.estimateCol && r.timeFormat == 1 && (id == kTEJTimeByJob || id == kTEJTimeByItem) && prefs &&
+           prefs->isEstimatingActive();
+}
+
+// ---- The activity lists
+
+constexpr uint32_t kEstimatesOnly = 1u << 22;
+
+store::TFCoreDataAccess* companyConnection() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? &doc->connection() : nullptr;
+}
+
+// The activity criteria from the report's criteria, for the given dates.
+TActCriteria activityCriteria(const TCritEditType& c, DateType from, DateType to) {
+    TActCriteria a;
+    a.startDate = from;
+    a.endDate = to;
+    a.durationAmount = c.tactAmount;
+    a.durationComparison = c.tactFlag;
+    a.billingStatus = c.billingChoice;
+    a.workerCrit = c.tactNameCrit;
+    a.jobCrit = c.tactName2Crit;
+    a.itemCrit = c.itemCrit;
+    a.payItemCrit = c.tactPayItemCrit;
+    a.classCrit = c.tactClassCrit;
+    return a;
+}
+
+// Adds one activity's hours at its row, column and sub-columns; false when it has no row.
+bool placeActivity(TEJReportDef& r, const FTimeActivityFType& a, int32_t base) {
+    const int32_t row = FindTActInTimeAxis(r.rowTree.get(), a);
+    if (row < 0)
+        return false;
+    Target line;
+    line.date = a.date;
+    bool again = false;
+    const int32_t col = FindTxInAxis(r.colTree.get(), &line, 0, nullptr, &again);
+    if (col < 0)
+        return true; // outside the report's columns
+    int32_t sub = std::max(0, base);
+    NodeTreeType* subs = r.subColTree.get();
+    const int16_t status = TActStatus(a.bits);
+    const auto column = [&](uint8_t on, int16_t wanted) {
+        if (!on)
+            return;
+        if (status == wanted) {
+            AddBalToArray(&r, a.duration, row, col, sub);
+            IncTxRefCount(subs, sub, -1, nullptr);
+        }
+        ++sub;
+    };
+    if (subs) {
+        column(r.billedCol, kTActBilled);
+        column(r.unbilledCol, kTActBillable);
+        column(r.unbillableCol, kTActNotBillable);
+        if (estimateColumnExists(r))
+            ++sub;
+    }
+    AddBalToArray(&r, a.duration, row, col, sub);
+    IncTxRefCount(r.rowTree.get(), row, -1, nullptr);
+    IncTxRefCount(r.colTree.get(), col, -1, nullptr);
+    IncTxRefCount(subs, sub, -1, nullptr);
+    return true;
+}
+
+int32_t listClient(TActList& list, TActListMessage message, const TActListUpdateEntry* entry,
+                   const TActListUpdateEntry*) {
+    auto* r = reinterpret_cast<TEJReportDef*>(list.refCon());
+    if (!r)
+        return 0;
+    if (message != kTActMsgFound) {
+        // A later change: the report is made again from scratch, once for a burst of changes.
+        PostRegenReport(r, true, false);
+        return 0;
+    }
+    return entry && placeActivity(*r, entry->activity, 0) ? 0 : 1;
+}
+
+// The owner's forwarding of the activity notices to the report's lists.
+void activityNotice(const TFNotice& notice, void* refCon) {
+    auto* r = static_cast<TEJReportDef*>(refCon);
+    if (!r)
+        return;
+    intptr_t d1 = 0, d2 = 0;
+    GetNotifyParms(notice, &d1, &d2);
+    for (const std::shared_ptr<TActList>& list : r->actLists) {
+        if (!list)
+            continue;
+        if (notice.name == NOTIFY_TEJ_TACT_DELETING) {
+            DateType date;
+            date.Set(uint32_t(d1));
+            list->NotifyFTActDeleted(date, int32_t(d2));
+        } else if (const auto* activity = reinterpret_cast<const FTimeActivityFType*>(d1)) {
+            list->NotifyFTActWritten(*activity, int32_t(d2));
+        }
+    }
+}
+
+void prefsNotice(const TFNotice&, void* refCon) {
+    auto* r = static_cast<TEJReportDef*>(refCon);
+    if (r && !r->destroyed && r->tree && r->tree->view && reportWindowing())
+        reportWindowing()->refresh(r, false);
+}
+
+} // namespace
+
+// ---- Creation
+
+bool TEJRptCreateTimeReport(ReportDefType* report, ReportDefType*) {
+    TEJReportDef* r = TEJReportOf(report);
+    if (!r || !r->critEdit || !PrefGetPref())
+        return false;
+    r->rowAxis = kTEJTimeAxis;
+    r->colAxis = 0;
+    r->subColAxis = 0;
+    r->reportClass = kTEJSummaryStyle;
+    r->dateCrit.code = kDTCritThisYTD;
+    r->zoomReportID = kTEJTimeDetail;
+    r->colAxisPickID = 106;
+    r->datePickID = 105;
+    r->formatPickID = int16_t(101 + (r->reportDefType - kTEJTimeByName));
+    r->timeFormat = 1;
+    TCritEditType& c = *r->critEdit;
+    c.nameCrit.crit = 3;
+    c.nameCrit.nonBlank = 0;
+    c.itemCrit.nonBlank = 0;
+    r->keepSignMode = true;
+    r->zoomCrit = TCritEditNew();
+    if (!r->zoomCrit) {
+        r->critEdit.reset();
+        return false;
+    }
+    r->prefsForwarder = NotificationForwarder::newWithParms(prefsNotice, NOTIFY_PREFSCHANGED, r);
+    r->firstForwarder = std::make_unique<NotificationForwarder>(activityNotice, r);
+    for (QStringView name : {NOTIFY_TEJ_TACT_ADDED, NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING})
+        r->firstForwarder->addNotification(name);
+    return true;
+}
+
+void TMRptSetDateCritAll(ReportDefType* report) {
+    if (!report)
+        return;
+    DateType first, last;
+    const bool hasFirst = GetEarliestTransDate(first);
+    const bool hasLast = GetLatestTransDate(last);
+    report->dateCrit.from = hasFirst ? first : DateType();
+    report->dateCrit.to = hasLast ? last : DateType();
+    store::TFCoreDataAccess* connection = companyConnection();
+    if (!connection)
+        return;
+    for (const bool ascending : {true, false}) {
+        FTimeActivityFType activity;
+        DatabaseDBKeyWithPointer cursor(*connection, cActivitiesTableID, &activity);
+        cursor.AddOrderBy(QStringLiteral("date"), ascending);
+        cursor.AddOrderBy(QStringLiteral("recNum"), ascending);
+        if (cursor.Step() != 0)
+            continue;
+        DateType& end = ascending ? report->dateCrit.from : report->dateCrit.to;
+        if (end.IsZero() || (ascending ? activity.date < end : end < activity.date))
+            end = activity.date;
+    }
+}
+
+void TEJSetSubColAxis(ReportDefType* report) {
+    TEJReportDef* r = TEJReportOf(report);
+    if (!r)
+        return;
+    CompareCol& c = r->compareCols;
+    if (r->dateCrit.code == kDTCritAll || r->dateCrit.from.GetMonth() == 0)
+        c.prevPeriod = c.prevYear = c.ytd = false;
+    if (r->subColAxis != 0 && r->subColAxis != 24 && r->subColAxis != kTEJCompareAxis)
+        return;
+    const bool engine = c.prevPeriod || c.prevYear || c.ytd || c.pctRow || c.pctCol || c.ppPct || c.pyPct ||
+                        c.ytdPct || c.ppDiff || c.pyDiff;
+    const bool own = r->billedCol || r->unbilledCol || r->unbillableCol || r->estimateCol || r->profitDiff ||
+                     r->profitPct || r->estCost || r->actCost || r->costDiff || r->costPct || r->estRevenue ||
+                     r->actRevenue || r->revenueDiff || r->revenuePct;
+    r->subColAxis = engine || own ? kTEJCompareAxis : 0;
+}
+
+// ---- Axis 80
+
+bool CreateTimeAxis(NodeTreeType* tree, AxisDef* def) {
+    TEJReportDef* r = def ? TEJReportOf(def->report) : nullptr;
+    if (!tree || !r)
+        return false;
+    tree->cumulative = tree->makesOtherCumulative = tree->needsPriorBalances = 0;
+    const int32_t total = AllocTotalNode(tree, -1, -1, 0, 0, kTotalNodeKind, 1, kAxisTexts, NodeText::none(),
+                                         NodeText::fromList(kTotalText), NodeText::none(), 0);
+    if (total < 0)
+        return false;
+    tree->nodes[size_t(total)].quantity = 1;
+    childMap(*tree).clear();
+    r->totalNode = total;
+    return true;
+}
+
+int32_t FindTActInTimeAxis(NodeTreeType* tree, const FTimeActivityFType& activity) {
+    TEJReportDef* r = tree ? TEJReportOf(tree->report) : nullptr;
+    if (!r || !tree->valid(r->totalNode))
+        return -1;
+    const std::vector<Key> keys = levelKeys(rowsReportID(*r), r->timeFormat);
+    bool made = false;
+    std::array<int32_t, 3> nodes{-1, -1, -1};
+    int32_t parent = r->totalNode;
+    for (size_t level = 0; level < keys.size(); ++level) {
+        const bool hadChildren = tree->nodes[size_t(parent)].firstChild != -1;
+        bool madeHere = false;
+        const int32_t node =
+            childFor(*tree, parent, int16_t(level + 1), keys[level], keyOf(activity, keys[level]), &madeHere);
+        if (node < 0)
+            return -1;
+        if (madeHere) {
+            made = true;
+            // Level 1 totals from its first child on; level 2 only once a second child arrives.
+            if (level == 1 && !hadChildren)
+                AddListNodeFooter(tree, parent);
+            if (level == 2 && hadChildren && childCount(*tree, parent) == 2)
+                AddListNodeFooter(tree, parent);
+        }
+        nodes[level] = node;
+        parent = node;
+    }
+    if (made && !regrowCells(r))
+        return -1;
+    for (int32_t i = 2; i >= 0; --i)
+        if (nodes[size_t(i)] >= 0 && !tree->nodes[size_t(nodes[size_t(i)])].hidden)
+            return nodes[size_t(i)];
+    return -1;
+}
+
+// ---- Axis 82: the hours columns of the report period, then its total.
+
+bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def) {
+    TEJReportDef* r = def ? TEJReportOf(def->report) : nullptr;
+    if (!tree || !r)
+        return false;
+    tree->cumulative = tree->makesOtherCumulative = tree->needsPriorBalances = 0;
+    if (r->format)
+        r->format->flags[ReportFormat::kPeriodColumns] = true;
+    int32_t last = -1;
+    const auto add = [&](int16_t kind, int32_t title) {
+        const NodeText text = title ? NodeText::fromList(title) : NodeText::none();
+        const int32_t n = AllocTotalNode(tree, -1, last, 0, 0, kind, 1, kTEJReportTexts, text,
+                                         NodeText::none(), NodeText::none(), 0);
+        if (n < 0)
+            return false;
+        tree->nodes[size_t(n)].quantity = 1;
+        last = n;
+        return true;
+    };
+    if ((r->billedCol && !add(kTEJBilledCol, 11)) || (r->unbilledCol && !add(kTEJUnbilledCol, 12)) ||
+        (r->unbillableCol && !add(kTEJUnbillableCol, 13)) ||
+        (estimateColumnExists(*r) && !add(kTEJEstimateCol, 14)))
+        return false;
+    if (!add(kSubAmount, 0))
+        return false;
+    Node& total = tree->nodes[size_t(last)];
+    total.headerLabel = RepLabel();
+    total.headerLabel.kind = kLabelCurrentPeriod;
+    return true;
+}
+
+// ---- Data
+
+bool BuildTEJRptTActLists(ReportDefType* report) {
+    TEJReportDef* r = TEJReportOf(report);
+    store::TFCoreDataAccess* connection = companyConnection();
+    if (!r || !r->critEdit || !r->rowTree || !r->colTree || !connection)
+        return false;
+    for (std::shared_ptr<TActList>& list : r->actLists)
+        list.reset();
+    if (r->modifyOnOpen)
+        return true;
+    DateType from = r->dateCrit.from, to = r->dateCrit.to;
+    if (r->dateCrit.code == kDTCritAll || from.IsZero())
+        from = LowDate();
+    if (r->dateCrit.code == kDTCritAll || to.IsZero())
+        to = HighDate();
+    const TActCriteria criteria = activityCriteria(*r->critEdit, from, to);
+    std::shared_ptr<TActList> list = TActListNew(connection);
+    r->actLists[0] = list;
+    if (!list->Create(criteria, listClient, kTActListVirtual, 3, 0, reinterpret_cast<intptr_t>(r))) {
+        for (std::shared_ptr<TActList>& l : r->actLists)
+            l.reset();
+        return false;
+    }
+    return true;
+}
+
+int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    switch (message) {
+    case 3:
+        return report && BuildTEJRptTActLists(report) ? 0 : 1;
+    case 9:
+        return report && (report->needsRegen || report->needsRecalc) ? 1 : 0;
+    default:
+        return RTSmryCallBackProc(tree, message, a, b);
+    }
+}

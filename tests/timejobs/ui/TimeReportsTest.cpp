@@ -1,0 +1,495 @@
+// The time reports on a company the program started: what the module start registers, Time by Job and
+// its relatives from the Reports menu against sqlite3's sums of the stored activities, their settings
+// memorized and restored, and stored settings that are damaged.
+#include "reports/ui/ReportWindowFixture.h"
+
+#include "ModifyDialogSupport.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "dict/TagBuf.h"
+#include "lists/EdListCritBits.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "records/ByteOrder.h"
+#include "reports/CompareAxis.h"
+#include "reports/SmryLayout.h"
+#include "reports/ui/MemRptMemorize.h"
+#include "timejobs/TActList.h"
+#include "timejobs/TEJReports.h"
+#include "timejobs/TimeActivityRecords.h"
+#include "transactions/TCrit.h"
+
+namespace {
+
+BalType hours(double h) {
+    return Double2Bal(h, kBalQty, false);
+}
+
+class TimeReportsTest : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefGetPref()->setIsTimeTrackingActive(true);
+        PrefGetPref()->setIsCustJobTrackingActive(true);
+        dana = name("Dana Reyes", kNameEmployee, 3);
+        ravi = name("Ravi Shah", kNameEmployee, 3);
+        cafe = name("Harbour Cafe", kNameCustomer, 1);
+        kitchen = job("Kitchen", cafe);
+        bath = job("Bath", cafe);
+        framing = item("Framing");
+        design = item("Design");
+        ASSERT_TRUE(dana > 0 && ravi > 0 && cafe > 0 && kitchen > 0 && bath > 0 && framing > 0 && design > 0);
+    }
+    int16_t name(const char* text, int16_t type, int16_t view) {
+        Name n(type);
+        n.type = type;
+        n.name = QString::fromLatin1(text);
+        return write(gpNameList(), view, n);
+    }
+    int16_t job(const char* text, int16_t customer) {
+        Name n(kNameCustomer);
+        n.name = QString::fromLatin1(text);
+        n.parent = customer;
+        n.subLevel = 1;
+        return write(gpNameList(), 1, n);
+    }
+    int16_t item(const char* text) {
+        Item i;
+        i.type = 0;
+        i.name = QString::fromLatin1(text);
+        i.postAccnt = sales;
+        return write(gpItemList(), 1, i);
+    }
+    int32_t activity(int16_t person, int16_t job, int16_t item, BalType duration, int16_t status) {
+        FTimeActivityFType a;
+        a.employee = person;
+        a.job = job;
+        a.item = item;
+        a.date = GetSystemDate(); // inside the default year to date whatever the clock
+        a.duration = duration;
+        TActSetStatus(a.bits, status);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        const int32_t recNum = FTimeActWrite(*c, 0, a);
+        store::EndTransaction(*c, recNum != 0);
+        turn();
+        return recNum;
+    }
+    // Hundredths of an hour by one grouping of the stored activities, from the sqlite3 program.
+    std::map<QString, int64_t> storedHours(const char* groupBy) {
+        const QString sql = QStringLiteral("SELECT %1, CAST(ROUND(SUM(CAST(ZDURATION AS REAL)) * 100) AS "
+                                           "INTEGER) FROM ZACTIVITIES GROUP BY %1;")
+                                .arg(QLatin1String(groupBy));
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        std::map<QString, int64_t> out;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() == 2)
+                out[QString::fromUtf8(f[0])] = f[1].toLongLong();
+        }
+        return out;
+    }
+    static int64_t hundredths(const BalType& b) { return int64_t(std::llround(Bal2Double(b) * 100)); }
+    // The row of the type and key under the parent (-1 any parent).
+    static int32_t row(const ReportDefType* r, int16_t type, int16_t key, int32_t parent = -1) {
+        for (const Node& n : r->rowTree->nodes)
+            if (n.type == type && n.key == key && (parent == -1 || n.parent == parent))
+                return n.index;
+        return -1;
+    }
+    static int32_t subColumn(const ReportDefType* r, int16_t type) {
+        if (!r->subColTree)
+            return -1;
+        for (const Node& n : r->subColTree->nodes)
+            if (n.type == type)
+                return n.index;
+        return -1;
+    }
+    static std::vector<int32_t> children(const ReportDefType* r, int32_t node) {
+        std::vector<int32_t> out;
+        for (int32_t c = r->rowTree->nodes[size_t(node)].firstChild; c != -1;
+             c = r->rowTree->nodes[size_t(c)].next)
+            out.push_back(c);
+        return out;
+    }
+    TEJReportDef* openTimeReport(int32_t command) {
+        TFWindowRef w = open(command);
+        EXPECT_TRUE(w) << command;
+        return TEJReportOf(reportOf(w));
+    }
+    // The figures as the view shows them once its totals are made.
+    static int64_t shown(ReportDefType* r, int32_t rowNode, int32_t sub = 0) {
+        return hundredths(GetBalFromArray(r, rowNode, 0, sub));
+    }
+    void regenerate(ReportDefType* r) {
+        r->needsRegen = true;
+        HandleRptRegenMsg(r);
+        turn();
+    }
+
+    int16_t dana = 0, ravi = 0, cafe = 0, kitchen = 0, bath = 0, framing = 0, design = 0;
+};
+
+// The tagged records of a settings buffer, in order.
+std::vector<uint16_t> tagsOf(std::vector<uint8_t> bytes) {
+    UTagBufReader reader(bytes.data(), bytes.size(), kByteOrderLittle);
+    std::vector<uint16_t> tags;
+    UTag tag;
+    while (reader.GetNextTag(tag)) {
+        tags.push_back(tag.tag);
+        if (tag.dataSize)
+            reader.GetNextRecord();
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST_F(TimeReportsTest, TheModuleStartRegistersItsReportsBeforeACompanyIsUsed) {
+    for (int16_t id : {kTEJTimeByName, kTEJTimeByJob, kTEJTimeByItem, kTEJProgressBilling})
+        EXPECT_NE(RptListGetCopy(id), nullptr) << id;
+    EXPECT_NE(RptAxisListGetCopy(kTEJTimeAxis), nullptr);
+    EXPECT_NE(RptAxisListGetCopy(kTEJCompareAxis), nullptr);
+    EXPECT_NE(RptCallBackListGetCopy(kTEJSummaryStyle), nullptr);
+    struct Case {
+        int16_t id;
+        bool supported;
+    };
+    for (const Case& c :
+         {Case{119, false}, Case{123, false}, Case{135, false}, Case{120, true}, Case{134, true}})
+        EXPECT_EQ(IsReportSupported(c.id), c.supported) << c.id;
+}
+
+TEST_F(TimeReportsTest, TimeByJobTotalsEachJobAsTheFileHoldsIt) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, design, hours(1.50), kTActBillable);
+    activity(ravi, bath, framing, hours(2.25), kTActNotBillable);
+    activity(ravi, 0, design, hours(4), kTActNotBillable);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, kTEJTimeByJob);
+    EXPECT_TRUE(r->format->flags[ReportFormat::kHoursAmounts]);
+    const std::map<QString, int64_t> byJob = storedHours("ZJOB");
+    ASSERT_EQ(byJob.size(), 3u);
+    // Format 1: customer:job, then item under it.
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    const int32_t b = row(r, kTEJJobRow, bath);
+    const int32_t none = row(r, kTEJJobRow, 0);
+    ASSERT_TRUE(k >= 0 && b >= 0 && none >= 0);
+    EXPECT_EQ(shown(r, k), byJob.at(QString::number(kitchen)));
+    EXPECT_EQ(shown(r, b), byJob.at(QString::number(bath)));
+    EXPECT_EQ(shown(r, none), byJob.at(QStringLiteral("0")));
+    EXPECT_EQ(shown(r, r->totalNode), 300 + 150 + 225 + 400);
+    EXPECT_EQ(children(r, k).size(), 2u) << "framing and design under the kitchen";
+    EXPECT_EQ(shown(r, row(r, kTEJItemRow, design, k)), 150);
+    // The activity without a job comes after every named job.
+    const std::vector<int32_t> jobs = children(r, r->totalNode);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs.back(), none);
+    EXPECT_EQ(NodeLabelText(r->rowTree.get(), r->rowTree->nodes[size_t(none)].headerLabel),
+              GetIndNSString(kTEJReportTexts, 30));
+}
+
+TEST_F(TimeReportsTest, BilledAndUnbilledColumnsSplitTheHoursByBillingStatus) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, framing, hours(2), kTActBillable);
+    activity(dana, kitchen, framing, hours(5), kTActNotBillable);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    r->billedCol = r->unbilledCol = 1;
+    regenerate(r);
+    ASSERT_EQ(r->subColAxis, kTEJCompareAxis);
+    const int32_t billed = subColumn(r, kTEJBilledCol), unbilled = subColumn(r, kTEJUnbilledCol);
+    const int32_t total = subColumn(r, kSubAmount);
+    ASSERT_TRUE(billed >= 0 && unbilled >= 0 && total >= 0);
+    EXPECT_EQ(subColumn(r, kTEJUnbillableCol), -1);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    // The activity that is not billable counts only in the total hours.
+    EXPECT_EQ(shown(r, k, billed), 300);
+    EXPECT_EQ(shown(r, k, unbilled), 200);
+    EXPECT_EQ(shown(r, k, total), 1000);
+    const std::map<QString, int64_t> byStatus = storedHours("(ZBITS & 6) / 2");
+    EXPECT_EQ(shown(r, r->totalNode, billed), byStatus.at(QStringLiteral("2")));
+    EXPECT_EQ(shown(r, r->totalNode, unbilled), byStatus.at(QStringLiteral("1")));
+}
+
+TEST_F(TimeReportsTest, RowLevelsFollowTheReportAndItsFormat) {
+    activity(dana, kitchen, framing, hours(1), kTActBillable);
+    activity(dana, kitchen, framing, hours(2), kTActBillable);
+    activity(ravi, kitchen, framing, hours(4), kTActBillable);
+    // Time by item in format 3: item, customer:job, person.
+    TEJReportDef* r = openTimeReport(810);
+    ASSERT_TRUE(r);
+    r->timeFormat = 3;
+    regenerate(r);
+    const int32_t f = row(r, kTEJItemRow, framing);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(children(r, f).size(), 1u) << "both of Dana's activities under one job row";
+    const int32_t k = children(r, f)[0];
+    EXPECT_EQ(r->rowTree->nodes[size_t(k)].key, kitchen);
+    EXPECT_EQ(children(r, k).size(), 2u);
+    // The job row got its footer with the second person.
+    EXPECT_NE(r->rowTree->nodes[size_t(k)].totalLabel.kind, kLabelNone);
+    EXPECT_EQ(shown(r, row(r, kTEJPersonRow, dana, k)), 300);
+    EXPECT_EQ(shown(r, k), 700);
+    // Time by name in format 0: one row per person.
+    TEJReportDef* byName = openTimeReport(808);
+    ASSERT_TRUE(byName);
+    byName->timeFormat = 0;
+    regenerate(byName);
+    EXPECT_EQ(children(byName, byName->totalNode).size(), 2u);
+    EXPECT_EQ(shown(byName, row(byName, kTEJPersonRow, ravi)), 400);
+}
+
+TEST_F(TimeReportsTest, ANewActivityRegeneratesTheOpenReportOnce) {
+    activity(dana, kitchen, framing, hours(1), kTActBillable);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    int regenerations = 0;
+    const ReportClientProc before = RptSetCallback(r, [&](ReportDefType* rep, int16_t m, long a, long b) {
+        if (m == kRptMsgRegenStarts)
+            ++regenerations;
+        TEJRptMsgProc(rep, m, a, b);
+    });
+    activity(ravi, bath, design, hours(2), kTActBillable);
+    turn();
+    EXPECT_EQ(regenerations, 1);
+    EXPECT_EQ(shown(r, r->totalNode), 300);
+    RptSetCallback(r, before);
+}
+
+TEST_F(TimeReportsTest, SettingsSurviveMemorizingAndDamagedOnesFail) {
+    activity(dana, kitchen, framing, hours(1), kTActBillable);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    // Every flag clear: the three fixed records, then the criteria.
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(BuildTMMemorizeBuf(*r, plain, kByteOrderLittle));
+    EXPECT_EQ(tagsOf(plain), (std::vector<uint16_t>{11, 12, 23, 13, 14, 15, 16, 17, 18, 19, 20, 22}));
+    r->billedCol = r->estCost = r->revenuePct = 1;
+    r->timeFormat = 3;
+    r->critEdit->billingChoice = 2;
+    r->critEdit->tactAmount = hours(2.50);
+    r->critEdit->tactName2Crit.crit = int16_t(EdListCritFixedCount(gpNameList(), 0) + kitchen - 1);
+    for (int32_t order : {kByteOrderLittle, kByteOrderBig}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BuildTMMemorizeBuf(*r, bytes, order));
+        TEJReportDef back;
+        back.reportDefType = kTEJTimeByJob;
+        back.critEdit = TCritEditNew();
+        back.profitPct = 1; // cleared by the restore
+        ASSERT_TRUE(UseTMMemorizeBuf(back, bytes, order)) << order;
+        EXPECT_EQ(back.billedCol, 1);
+        EXPECT_EQ(back.estCost, 1);
+        EXPECT_EQ(back.revenuePct, 1);
+        EXPECT_EQ(back.profitPct, 0);
+        EXPECT_EQ(back.timeFormat, 3);
+        EXPECT_EQ(back.critEdit->billingChoice, 2);
+        EXPECT_EQ(back.critEdit->tactAmount, hours(2.50));
+        EXPECT_EQ(back.critEdit->tactName2Crit.crit, r->critEdit->tactName2Crit.crit);
+    }
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(BuildTMMemorizeBuf(*r, good, kByteOrderLittle));
+    // A record of an unknown tag after the billed flag: what came before is kept, the restore fails.
+    std::vector<uint8_t> unknown(good.begin(), good.begin() + kTagBufHdrSize + kTagRecHdrSize);
+    const uint8_t tag30[] = {0x05, 0x07, 30, 0, 0, 0, 1, 0};
+    unknown.insert(unknown.end(), std::begin(tag30), std::end(tag30));
+    unknown.insert(unknown.end(), good.begin() + kTagBufHdrSize + kTagRecHdrSize, good.end());
+    const uint16_t total = uint16_t(unknown.size());
+    unknown[6] = uint8_t(total), unknown[7] = uint8_t(total >> 8);
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    std::vector<uint8_t> longRecord = good;
+    // The time format record's size word claims more than the buffer holds.
+    longRecord[kTagBufHdrSize + kTagRecHdrSize * 3 + 4] = 0xFF;
+    longRecord[kTagBufHdrSize + kTagRecHdrSize * 3 + 5] = 0x7F;
+    for (const Damage& d : {Damage{"cut short", cut}, Damage{"record past the end", longRecord},
+                            Damage{"tag 30 in the middle", unknown}, Damage{"empty", {}}}) {
+        TEJReportDef back;
+        back.reportDefType = kTEJTimeByJob;
+        back.critEdit = TCritEditNew();
+        EXPECT_FALSE(UseTMMemorizeBuf(back, d.bytes, kByteOrderLittle)) << d.what;
+        if (std::string(d.what) == "tag 30 in the middle") {
+            EXPECT_EQ(back.billedCol, 1);
+            EXPECT_EQ(back.timeFormat, 0);
+        }
+    }
+}
+
+TEST_F(TimeReportsTest, ModifyReportTurnsOnTheHoursColumnsAndKeepsTheEstimateBoxConsistent) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, kitchen, framing, hours(2), kTActBillable);
+    PrefGetPref()->setIsEstimatingActive(true);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 16600);
+                                  // Format 1 of time by job with estimating on: the estimate box is offered.
+                                  EXPECT_TRUE(isEnabled(form, 633));
+                                  click(form, 633);
+                                  choose(form, 634, 2);
+                                  EXPECT_FALSE(isEnabled(form, 633));
+                                  EXPECT_FALSE(isChecked(form, 633)) << "format 2 clears the estimate flag";
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 631);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(r->timeFormat, 0);
+    EXPECT_EQ(r->estimateCol, 0);
+    ASSERT_EQ(r->billedCol, 1);
+    ASSERT_EQ(r->unbilledCol, 1);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    ASSERT_GE(k, 0);
+    EXPECT_TRUE(children(r, k).empty()) << "format 0: one row per job";
+    EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol)), 300);
+    EXPECT_EQ(shown(r, k, subColumn(r, kTEJUnbilledCol)), 200);
+    EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 500);
+    // Time by name never offers estimate hours.
+    TEJReportDef* byName = openTimeReport(808);
+    ASSERT_TRUE(byName);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(byName); },
+                              [&](FormWinType* form) {
+                                  EXPECT_FALSE(isEnabled(form, 633));
+                                  click(form, 52);
+                              }));
+}
+
+TEST_F(TimeReportsTest, ThePicturesOfTimeByJobAndItsDialog) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, design, hours(1.5), kTActBillable);
+    activity(ravi, bath, framing, hours(2.25), kTActNotBillable);
+    activity(ravi, 0, design, hours(4), kTActNotBillable);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  for (int16_t box : {630, 631, 632})
+                                      click(form, box);
+                                  auto* dialog = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  ASSERT_TRUE(dialog);
+                                  turn();
+                                  testsupport::SaveScreenshot(
+                                      dialog, {}, screenshotPath("time_summary_layout.png"), true);
+                                  click(form, 51);
+                              }));
+    turn();
+    QWidget* w = qobject_cast<QWidget*>(window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 460);
+            break;
+        }
+    turn();
+    w->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_by_job_hours.png"), true);
+}
+
+TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyFile) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, bath, design, hours(2), kTActBillable);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 631);
+                                  click(form, 51);
+                              }));
+    turn();
+    ASSERT_EQ(r->billedCol, 1);
+    // Edit > Memorize, the name typed into its dialog.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget())) {
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Job hours"));
+            QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        }
+    });
+    ASSERT_TRUE(DoMenuCommand(118, nullptr));
+    turn();
+    failShown();
+    if (auto* w = qobject_cast<QWidget*>(window))
+        w->close();
+    turn();
+    // Reports > Memorized Reports > the entry.
+    QAction* entry = nullptr;
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+        Q_EMIT menu->aboutToHide();
+    }
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Job hours"))
+                entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    turn();
+    failShown();
+    TEJReportDef* replayed = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(replayed);
+    ASSERT_NE(replayed, r);
+    EXPECT_EQ(replayed->reportDefType, kTEJTimeByJob);
+    EXPECT_EQ(replayed->timeFormat, 0);
+    EXPECT_EQ(replayed->billedCol, 1);
+    EXPECT_EQ(replayed->unbilledCol, 1);
+    EXPECT_EQ(replayed->unbillableCol, 0);
+    const int32_t k = row(replayed, kTEJJobRow, kitchen);
+    EXPECT_EQ(shown(replayed, k, subColumn(replayed, kTEJBilledCol)), 300);
+    EXPECT_EQ(shown(replayed, row(replayed, kTEJJobRow, bath), subColumn(replayed, kTEJUnbilledCol)), 200);
+}
+
+TEST_F(TimeReportsTest, EstimatesByJobAndUnbilledCostsByJobOpenFromTheirMenuItems) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    ReportDefType* estimates = reportOf(open(821));
+    ASSERT_TRUE(estimates);
+    EXPECT_EQ(estimates->reportDefType, 249);
+    EXPECT_EQ(estimates->rowAxis, 13);
+    EXPECT_EQ(uint32_t(estimates->critEdit->viewMask), 1u << 22) << "estimates only";
+    EXPECT_EQ(estimates->critEdit->postingFilter, 0) << "posting or not";
+    ReportDefType* costs = reportOf(open(819));
+    ASSERT_TRUE(costs);
+    EXPECT_EQ(costs->reportDefType, 237);
+    EXPECT_EQ(costs->critEdit->billingChoice, 2) << "billable, not yet billed";
+    // Every account but the income accounts.
+    const EdListCritType& accounts = costs->critEdit->accntCrit;
+    ASSERT_EQ(accounts.crit, kEdListCritSeveral);
+    std::vector<int16_t> chosen;
+    for (const EdListSelItemType& i : accounts.selection->items)
+        chosen.push_back(i.item);
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), rent), chosen.end());
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), checking), chosen.end());
+    EXPECT_EQ(std::find(chosen.begin(), chosen.end(), sales), chosen.end());
+}
+
+TEST_F(TimeReportsTest, ProgressInvoicingListsEstimatesFromItsMenuItem) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    ReportDefType* r = reportOf(open(826));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, kTEJProgressBilling);
+    EXPECT_EQ(r->rowAxis, 13);
+    EXPECT_EQ(uint32_t(r->critEdit->viewMask), 0x400000u) << "estimates only";
+    EXPECT_EQ(r->critEdit->srcFilter, 1) << "one line per estimate";
+    ASSERT_TRUE(r->transDict);
+    EXPECT_FALSE(r->transDict->entries[61].unavailable);
+    EXPECT_FALSE(r->transDict->entries[62].unavailable);
+}
