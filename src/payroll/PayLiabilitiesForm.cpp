@@ -388,7 +388,7 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         return TableSetOffsets(
             table, int32_t(p),
             {bind(TableColumnOp::kCheck, &PayLiabItem::paid, "paid"),
-             bind(70, &PayLiabItem::payItem, "payItem"), bind(15, &PayLiabItem::vendor, "vendor"),
+             bind(70, &PayLiabItem::payItem, "payItem"), bind(40, &PayLiabItem::vendor, "vendor"),
              bind(12, &PayLiabItem::amtDue, "amtDue"), bind(11, &PayLiabItem::amtPaid, "amtPaid")});
     }
     PayLiab* s = PayLiabCurrent();
