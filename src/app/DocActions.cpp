@@ -43,6 +43,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("setUpYTDAmounts:"),
         QStringLiteral("payEmployees:"),
         QStringLiteral("payLiabilities:"),
+        QStringLiteral("adjustLiabilities:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

@@ -202,8 +202,11 @@ MenuModel MainMenuModel() {
     payEmployees.permissions = ytdSetup.permissions;
     MenuEntry payLiabilities = E::named(QStringLiteral("payLiabilities:"), ellipsis("Pay Payroll Liabilities"));
     payLiabilities.permissions = ytdSetup.permissions;
+    MenuEntry adjustLiabilities =
+        E::named(QStringLiteral("adjustLiabilities:"), ellipsis("Adjust Payroll Liabilities"));
+    adjustLiabilities.permissions = ytdSetup.permissions;
     bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
-                       {payEmployees, payLiabilities, E::separator(), ytdSetup}));
+                       {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

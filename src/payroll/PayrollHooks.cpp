@@ -9,6 +9,7 @@
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "payroll/LiabAdjust.h"
 #include "payroll/LiabilityCheckTable.h"
 #include "payroll/PayCheckConfirm.h"
 #include "payroll/PayEmployeesForm.h"
@@ -133,6 +134,7 @@ void TFPInitModule() {
     InstallPayItemHooks();
     PayItemFormsInstall();
     YTDSetupFormsInstall();
+    LiabAdjustInitMod();
     PayEmpInitMod();
     PayLiabInitMod();
     // An open that finishes asks the payroll module with no notice, which does nothing.
