@@ -58,8 +58,8 @@ Target payrollLine(int16_t item, const BalType& amount, const LiabAdjustRow& row
 }
 
 bool append(TransType& t, const Target& line) {
-    const int32_t n = t.lastTarg + 1;
-    if (!t.SetTotTargets(n + 1))
+    const auto n = int16_t(t.lastTarg + 1);
+    if (!t.SetTotTargets(n))
         return false;
     t.targs[size_t(n)] = line;
     return true;
@@ -103,7 +103,7 @@ bool addTargetForPriorLiab(TransType& t, const LiabAdjustRow& row, bool noAccoun
 void dropSourceLine(TransType& t) {
     for (int32_t k = 0; k < t.lastTarg; ++k)
         t.targs[size_t(k)] = t.targs[size_t(k + 1)];
-    t.SetTotTargets(t.lastTarg);
+    t.SetTotTargets(int16_t(t.lastTarg - 1));
     t.targs[0].isSource = true;
 }
 
@@ -170,17 +170,18 @@ QString LiabAdjustMemo(const QString& text) {
 bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
     store::TFCoreDataAccess& c = *a.connection;
     edit.view = edit.oldView = kLiabAdjustView;
-    if (!FillTEditBuffer(c, 0, edit, 0, false))
+    // A new adjustment: its source line may post nowhere, so the buffer is made here.
+    edit.recMode = 0;
+    edit.newT = NewTransType();
+    if (!edit.newT || !edit.newT->SetTotTargets(0))
         return false;
     TransType& t = *edit.newT;
-    if (!t.SetTotTargets(0))
-        return false;
     Target& source = t.targs[0];
     source.amount = zero();
     source.hasPayItem = true;
     const bool noAccounts = a.affectMode == kLiabAffectNone;
     const int16_t account = a.affectMode == kLiabAffectEquity
-                                ? int16_t(FindSpecialAccnt(c, kEquityKind, true))
+                                ? int16_t(FindSpecialAccnt(c, kEquityKind, false))
                             : a.affectMode == kLiabAffectAccount ? a.affectAccnt
                                                                  : int16_t(0);
     for (const LiabAdjustRow& row : a.rows) {
@@ -207,7 +208,7 @@ bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
             s.accnt = account;
         } else {
             int16_t chosen =
-                a.expenseAccnt ? a.expenseAccnt : int16_t(FindSpecialAccnt(c, kExpenseKind, true));
+                a.expenseAccnt ? a.expenseAccnt : int16_t(FindSpecialAccnt(c, kExpenseKind, false));
             if (a.askExpenseAccount && !a.askExpenseAccount(chosen))
                 return false;
             a.expenseAccnt = chosen;
@@ -219,6 +220,7 @@ bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
         for (int32_t k = 1; k <= t.lastTarg; ++k)
             t.targs[size_t(k)].thruDate = t.targs[0].thruDate;
     t.numAccntTargs = uint16_t(t.lastTarg);
+    edit.oldT = std::make_shared<TransType>(t);
     edit.changed = true;
     return true;
 }

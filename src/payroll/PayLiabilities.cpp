@@ -128,7 +128,7 @@ std::unique_ptr<TEditType> agencyCheck(PayLiab& liab, size_t& at, QString& numbe
     const int16_t vendor = liab.rows[at].vendor;
     std::unique_ptr<TEditType> edit = NewTEditType();
     edit->view = kLiabCheckView;
-    if (!FillTEditBuffer(c, 0, *edit, 0, false) || !edit->newT->SetTotTargets(1))
+    if (!FillTEditBuffer(c, 0, *edit, 0, false) || !edit->newT->SetTotTargets(0))
         return nullptr;
     TransType& t = *edit->newT;
     BalType source = zero();
@@ -136,10 +136,10 @@ std::unique_ptr<TEditType> agencyCheck(PayLiab& liab, size_t& at, QString& numbe
         const PayLiabItem& r = liab.rows[at];
         if (!r.paid || !IsGTZero(r.amtPaid))
             continue;
-        const uint16_t n = uint16_t(t.lastTarg + 1);
-        if (!t.SetTotTargets(int32_t(n) + 1))
+        const auto n = int16_t(t.lastTarg + 1);
+        if (!t.SetTotTargets(n))
             return nullptr;
-        Target& line = t.targs[n];
+        Target& line = t.targs[size_t(n)];
         line.amount = r.amtPaid;
         line.hasPayItem = true;
         line.payItem = r.payItem;
