@@ -259,7 +259,7 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
         if (auto* r = TableRowOf<LiabAdjustRow>(q)) {
             *r = has(p) ? rows[size_t(p)] : LiabAdjustRow{};
             if (!has(p))
-                r->amount = BalType();
+                r->amount = DollarType();
         }
         return 0;
     case TableMsg::kStoreRow:
@@ -281,7 +281,7 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
             return 0;
         }
         const auto at = size_t(std::clamp<FormWord>(p, 0, FormWord(rows.size())));
-        rows.insert(rows.begin() + qsizetype(at), count, LiabAdjustRow{0, BalType(), QString()});
+        rows.insert(rows.begin() + qsizetype(at), count, LiabAdjustRow{0, DollarType(), QString()});
         return 1;
     }
     case TableMsg::kDeleteRows:
