@@ -19,6 +19,7 @@
 #include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int16_t kLiabCheckView = 21;
 constexpr int16_t kCheckView = 3;
 constexpr int16_t kOtherCurrentLiability = 7;
+constexpr int16_t kLiabilityGroup = 21;
 constexpr int16_t kWarnings = 10200;
 constexpr int16_t kAskEditItem = 150, kWarnNegativeDue = 161, kWarnBelowZero = 162, kWarnAboveDue = 163;
 constexpr int16_t kWarnTooMany = 164, kWarnNotRecorded = 160, kWarnNoAgency = 213;
@@ -223,8 +225,26 @@ std::unique_ptr<PayLiab> PayLiabNew() {
     return liab;
 }
 
+namespace {
+
+// Whether the line accrues a liability; the line of a payroll item deleted since answers by its own
+// account, so that what it owes still shows.
+bool isLiabilityLine(const Target& line) {
+    if (line.payItem == 0)
+        return false;
+    if (CPayItem::Get(line.payItem) >= 0)
+        return CPayItem(line.payItem).IsLiabilityItem(line.majorPayItem);
+    auto* accounts = gpAccntList();
+    const auto* a = accounts && line.accnt > 0 && !line.majorPayItem
+                        ? dynamic_cast<const Accnt*>(accounts->GetElement(line.accnt))
+                        : nullptr;
+    return a && DoAccntTypesMatch(a->type, kLiabilityGroup);
+}
+
+} // namespace
+
 void PayLiabAddLine(PayLiab& liab, const Target& line, int sign) {
-    if (!CPayItem(line.payItem).IsLiabilityItem(line.majorPayItem))
+    if (!isLiabilityLine(line))
         return;
     const BalType part = sign > 0 ? -line.amount : line.amount;
     auto row = std::find_if(liab.rows.begin(), liab.rows.end(),

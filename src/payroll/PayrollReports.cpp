@@ -299,7 +299,6 @@ bool AddPayItemNodes(NodeTreeType* tree, int32_t parent, int16_t level, int16_t 
     const int32_t count = itemCount();
     const int16_t base = subLevelOf(itemAt(position));
     int32_t last = -1;
-    int16_t made = 0;
     while (position <= count) {
         const int16_t item = itemAt(position);
         const int16_t sub = subLevelOf(item);
@@ -314,7 +313,6 @@ bool AddPayItemNodes(NodeTreeType* tree, int32_t parent, int16_t level, int16_t 
                                  false, 0);
             if (last < 0)
                 return false;
-            ++made;
             ++position;
             continue;
         }
@@ -333,8 +331,6 @@ bool AddPayItemNodes(NodeTreeType* tree, int32_t parent, int16_t level, int16_t 
     }
     if (start)
         *start = position;
-    if (made > 0 && tree->valid(parent))
-        tree->nodes[size_t(parent)].operandA = made;
     if (outLast)
         *outLast = last;
     return true;

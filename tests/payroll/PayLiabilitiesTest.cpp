@@ -374,6 +374,21 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
     };
     clickMark(int32_t(indexOf(l, medicareEe)));
     EXPECT_TRUE(rowOf(l, medicareEe)->paid && rowOf(l, medicareCo)->paid);
+    // An earlier date with marks set: the warning, then October's liabilities (none).
+    char text[32];
+    type(form, kPayLiabThruObj, QString::fromLatin1(DateToString(text, DateType(31, 10, 126))));
+    programtest::turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 170));
+    alerts.shown.clear();
+    EXPECT_TRUE(l.rows.empty());
+    type(form, kPayLiabThruObj, QString::fromLatin1(DateToString(text, DateType(30, 11, 126))));
+    programtest::turn();
+    failShown();
+    ASSERT_EQ(l.rows.size(), 5u);
+    EXPECT_EQ(Cents(l.totAmtPaid), 0) << "the marks went with the rows";
+    clickMark(int32_t(indexOf(l, medicareEe)));
+    EXPECT_TRUE(rowOf(l, medicareEe)->paid && rowOf(l, medicareCo)->paid);
     typeCell(form, kPayLiabGridObj, int32_t(indexOf(l, withholding)), kPayLiabAmtCol,
              QStringLiteral("60.00"));
     EXPECT_TRUE(rowOf(l, withholding)->paid);
