@@ -339,12 +339,12 @@ void PayLiabInitList(PayLiab& liab) {
         return listNotice(*self, message, notice);
     };
     liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                 kTxListNoStorage | kTxListValuesOnly, nullptr, {});
+                                 kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
     if (!liab.liabList) {
         liab.rows.clear();
         crit.noMatch = true;
         liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                     kTxListNoStorage | kTxListValuesOnly, nullptr, {});
+                                     kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
         if (!liab.liabList)
             TF_ERROR(389, 907, 0);
     }
