@@ -170,15 +170,26 @@ QString LiabAdjustMemo(const QString& text) {
 bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
     store::TFCoreDataAccess& c = *a.connection;
     edit.view = edit.oldView = kLiabAdjustView;
-    // A new adjustment: its source line may post nowhere, so the buffer is made here.
-    edit.recMode = 0;
-    edit.newT = NewTransType();
-    if (!edit.newT || !edit.newT->SetTotTargets(0))
-        return false;
+    if (a.shown != 0) {
+        // A stored adjustment keeps its header; its lines are made again from the rows.
+        edit.connection = a.connection;
+        if (!FillTEditBuffer(c, a.shown, edit, 1, false) || !edit.newT || !edit.newT->SetTotTargets(0))
+            return false;
+    } else {
+        // A new adjustment: its source line may post nowhere, so the buffer is made here.
+        edit.recMode = 0;
+        edit.newT = NewTransType();
+        if (!edit.newT || !edit.newT->SetTotTargets(0))
+            return false;
+    }
     TransType& t = *edit.newT;
     Target& source = t.targs[0];
     source.amount = zero();
+    source.payItem = 0;
+    source.accnt = 0;
+    source.minorPayItem = source.majorPayItem = false;
     source.hasPayItem = true;
+    source.isSource = true;
     const bool noAccounts = a.affectMode == kLiabAffectNone;
     const int16_t account = a.affectMode == kLiabAffectEquity
                                 ? int16_t(FindSpecialAccnt(c, kEquityKind, false))
@@ -220,7 +231,8 @@ bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
         for (int32_t k = 1; k <= t.lastTarg; ++k)
             t.targs[size_t(k)].thruDate = t.targs[0].thruDate;
     t.numAccntTargs = uint16_t(t.lastTarg);
-    edit.oldT = std::make_shared<TransType>(t);
+    if (a.shown == 0)
+        edit.oldT = std::make_shared<TransType>(t);
     edit.changed = true;
     return true;
 }
@@ -235,7 +247,7 @@ int16_t LiabAdjustSave(LiabAdjust& a, QObject* window) {
         WarnMsg(kWarnings, kWarnNoThruDate, window);
         return 3;
     }
-    if (!a.changed || a.shown != 0)
+    if (!a.changed)
         return 0;
     std::unique_ptr<TEditType> edit = NewTEditType();
     store::TFCoreDataAccess& c = *a.connection;

@@ -141,6 +141,22 @@ TEST_F(LiabAdjustTest, LoadingAndFindingStoredAdjustments) {
     EXPECT_EQ(Cents(shown->rows[1].amount), 3000);
     EXPECT_EQ(GetLiabAdjustTx(*shown, false, false), 0u) << "none before the first";
     EXPECT_EQ(GetLiabAdjustTx(*shown, true, false), july);
+
+    // A shown adjustment changed and saved is stored again in its place.
+    shown->rows[1].amount = Money(4000);
+    shown->changed = true;
+    ASSERT_EQ(LiabAdjustSave(*shown, nullptr), 0);
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT group_concat(t.ZPAYITEM || ':' || t.ZAMOUNT, ' ') FROM (SELECT * FROM "
+                              "ZTARGS ORDER BY ZRECNUM) t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE "
+                              "m.ZRECNUM = %1;")
+                   .arg(april))
+            .toStdString(),
+        QStringLiteral("0:100 %1:-100 %2:40 %2:-40").arg(withholding).arg(pension).toStdString());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 23;")),
+              QStringLiteral("3"));
 }
 
 TEST_F(LiabAdjustTest, MemosKeepAHundredCharacters) {
