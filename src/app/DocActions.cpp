@@ -42,6 +42,8 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("payrollItemList:"),
         QStringLiteral("setUpYTDAmounts:"),
         QStringLiteral("payEmployees:"),
+        QStringLiteral("payLiabilities:"),
+        QStringLiteral("adjustLiabilities:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

@@ -201,7 +201,13 @@ MenuModel MainMenuModel() {
     ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
     MenuEntry payEmployees = E::named(QStringLiteral("payEmployees:"), ellipsis("Pay Employees"));
     payEmployees.permissions = ytdSetup.permissions;
-    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {payEmployees, E::separator(), ytdSetup}));
+    MenuEntry payLiabilities = E::named(QStringLiteral("payLiabilities:"), ellipsis("Pay Payroll Liabilities"));
+    payLiabilities.permissions = ytdSetup.permissions;
+    MenuEntry adjustLiabilities =
+        E::named(QStringLiteral("adjustLiabilities:"), ellipsis("Adjust Payroll Liabilities"));
+    adjustLiabilities.permissions = ytdSetup.permissions;
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
+                       {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),
@@ -314,6 +320,12 @@ MenuModel MainMenuModel() {
                                 E::command(276, QStringLiteral("Purchases by Vendor Detail")),
                                 E::command(273, QStringLiteral("Purchases by Item Summary")),
                                 E::command(274, QStringLiteral("Purchases by Item Detail")),
+                            }),
+                 E::submenu(QStringLiteral("Employees & Payroll"),
+                            {
+                                E::command(506, QStringLiteral("Payroll Summary")),
+                                E::command(507, QStringLiteral("Payroll Liabilities")),
+                                E::command(520, QStringLiteral("Employee Journal")),
                             }),
                  E::submenu(QStringLiteral("Banking"),
                             {

@@ -9,6 +9,7 @@
 #include "core/Undo.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
@@ -23,11 +24,13 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
+#include "transactions/TCrit.h"
 
 #include <algorithm>
 
 namespace {
 
+constexpr int16_t kPayItemQuickReport = 110;
 constexpr int16_t kViewCount = 17;
 constexpr int16_t kNameChars = 31;
 constexpr int16_t kKindNames = 10050;
@@ -367,6 +370,18 @@ intptr_t PayItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr
             } else {
                 *text = GetIndNSString(kCritNames, uint16_t(column + 82));
             }
+        }
+        return 0;
+    case kEdProcFillReportCrit:
+        // The item's QuickReport: its lines once each, by their liability side.
+        if (auto* crit = arg<TCritEditType>(p1)) {
+            crit->payItemCrit.crit = int16_t(EdListCritFixedCount(this, 0) + int16_t(p3) - 1);
+            crit->payItemCrit.nonBlank = 1;
+            crit->plainLinesOnly = true;
+            crit->noMajorPayItems = true;
+            if (auto* chosen = arg<int16_t>(p2))
+                *chosen = kPayItemQuickReport;
+            return 1;
         }
         return 0;
     case kEdProcValidatePopupItem:

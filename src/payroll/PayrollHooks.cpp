@@ -1,5 +1,6 @@
 #include "payroll/PayrollHooks.h"
 
+#include "app/CompanyOpenClose.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "entries/WholeTransForms.h"
@@ -8,6 +9,7 @@
 #include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "payroll/LiabAdjust.h"
 #include "payroll/LiabilityCheckTable.h"
 #include "payroll/PayCheckConfirm.h"
 #include "payroll/PayEmployeesForm.h"
@@ -18,7 +20,9 @@
 #include "payroll/PayItemSpecial.h"
 #include "payroll/PayItemStateLocal.h"
 #include "payroll/PayItemYTD.h"
+#include "payroll/PayLiabilities.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/PayrollReports.h"
 #include "payroll/ReviewPaycheck.h"
 #include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
@@ -56,7 +60,7 @@ void InstallPayItemHooks() {
 namespace {
 
 // The payroll module's notices: the employees follow their paychecks.
-void payrollNotifyProc(const TFNotice& notice, void*) {
+void payrollNotifyProc(const TFNotice& notice) {
     if (notice.name == NOTIFY_EDLISTMAYMERGE) {
         // Two accounts merged: the payroll items follow inside the merge's store transaction.
         const auto first = uint32_t(notice.dat1().integerValue());
@@ -91,10 +95,16 @@ void payrollNotifyProc(const TFNotice& notice, void*) {
 
 } // namespace
 
+void TFPayNotifyProc(const TFNotice* notice, void*) {
+    if (notice)
+        payrollNotifyProc(*notice);
+}
+
 void TFPInitModule() {
     static std::unique_ptr<NotificationForwarder> forwarder;
     if (!forwarder) {
-        forwarder = std::make_unique<NotificationForwarder>(payrollNotifyProc, nullptr);
+        forwarder = std::make_unique<NotificationForwarder>(
+            [](const TFNotice& notice, void* context) { TFPayNotifyProc(&notice, context); }, nullptr);
         for (QStringView name :
              {NOTIFY_EDLISTMAYMERGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYADD, NOTIFY_TRANSMAYCHANGE,
               NOTIFY_SYSTEMCLOSED, NOTIFY_SYSTEMINIT, NOTIFY_OPENSYSTEM}) {
@@ -119,10 +129,16 @@ void TFPInitModule() {
     // A merge of payroll items moves a liability check's lines to the kept item's liability account.
     tEditCommandHooks().payrollLiabilityAccount = FindLiabilityAccount;
     PurchPayrollHooks().findLiabilityAccount = FindLiabilityAccount;
+    TFPReportDef::RegisterStdReports();
+    TFPReportDef::RegisterStdAxes();
     InstallPayItemHooks();
     PayItemFormsInstall();
     YTDSetupFormsInstall();
+    LiabAdjustInitMod();
     PayEmpInitMod();
+    PayLiabInitMod();
+    // An open that finishes asks the payroll module with no notice, which does nothing.
+    companyShellHooks().payrollNotice = [] { TFPayNotifyProc(nullptr, nullptr); };
     PurchPayrollHooks().reviewPaycheck = TFPReviewPaycheck;
     PurchPayrollHooks().liabilityTable = LiabilityCheckTableProc;
     SetPayCheckConfirmations(ConfirmPayCheckVoid, ConfirmPayCheckDelete);

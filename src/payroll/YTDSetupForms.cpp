@@ -1,5 +1,7 @@
 #include "payroll/YTDSetupForms.h"
 
+#include "payroll/LiabAdjust.h"
+
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
@@ -442,8 +444,9 @@ void restartOn(FormWinType* form, AdjustmentState& a, DateType date) {
     FormWinRefresh(form);
 }
 
-void reopenSummary(DateType asOf) {
-    RunLoop::performInDefaultMode([asOf] { DoEmpYTD(asOf); });
+// Back to the set-up window, which opens the summary again.
+void reopenSummary(DateType) {
+    RunLoop::performInDefaultMode([] { DoSetupYTD(); });
 }
 
 bool recordAdjustment(FormWinType* form, AdjustmentState& a) {

@@ -112,10 +112,12 @@ std::optional<bool> offered(int32_t tag, const Prefs* prefs) {
         // The report center, once its window is part of the program.
         return MenuCommandHandlers::shared().hasHandler(QStringLiteral("reportCenter:"));
     case 197:
+        return false;
     case 506:
     case 507:
     case 520:
-        return false;
+        // The payroll reports, once payroll has registered them.
+        return true;
     default:
         return std::nullopt;
     }

@@ -15,6 +15,7 @@
 #include "transactions/TCrit.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -588,11 +589,31 @@ const std::vector<StdKindSettings>& StdKindTable() {
     return allKinds();
 }
 
+namespace {
+// Kinds registered by the areas above the engine; a deque keeps the rows where they are.
+std::deque<StdKindSettings>& addedKinds() {
+    static std::deque<StdKindSettings> added;
+    return added;
+}
+} // namespace
+
 const StdKindSettings* StdKindSettingsOf(int16_t reportID) {
+    for (const StdKindSettings& k : addedKinds())
+        if (k.id == reportID)
+            return &k;
     const std::vector<StdKindSettings>& all = allKinds();
     const auto it = std::find_if(all.begin(), all.end(),
                                  [reportID](const StdKindSettings& k) { return k.id == reportID; });
     return it == all.end() ? nullptr : &*it;
+}
+
+void StdKindAddSettings(const StdKindSettings& settings) {
+    for (StdKindSettings& k : addedKinds())
+        if (k.id == settings.id) {
+            k = settings;
+            return;
+        }
+    addedKinds().push_back(settings);
 }
 
 bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {

@@ -103,6 +103,8 @@ struct StdKindSettings {
 const std::vector<StdKindSettings>& StdKindTable();
 // The row of a kind; null when the kind is not in the table.
 const StdKindSettings* StdKindSettingsOf(int16_t reportID);
+// Adds the row of a kind that another area registers (payroll); a later row of the same id replaces it.
+void StdKindAddSettings(const StdKindSettings& settings);
 
 // The creator of every table kind: the row's settings, then the kind's own step.
 bool CreateStdKind(ReportDefType* report, ReportDefType* parent);

@@ -18,6 +18,8 @@ public:
     int16_t itemType(int16_t item) const override;
     // The year-to-date adjustment window (view 22).
     int32_t beginBalsFormNum() const override { return 30200; }
+    // The liability adjustment window (view 23).
+    int32_t liabAdjustFormNum() const override { return 30300; }
     bool itemIsGroup(int16_t item) const override;
     // Items of the types that post to accounts can be received.
     bool itemIsReceivable(int16_t item) const override;

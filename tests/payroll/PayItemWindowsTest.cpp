@@ -8,6 +8,7 @@
 #include "../program/ProgramWalk.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
+#include "payroll/LiabAdjust.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -243,6 +244,10 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
+    programtest::turn();
+    FormWinType* hub = SetupYTDWindow();
+    ASSERT_TRUE(hub) << "the set-up window";
+    click(hub, 30292);
     programtest::turn();
     FormWinType* summary = EmpYTDSummaryWindow();
     ASSERT_TRUE(summary);

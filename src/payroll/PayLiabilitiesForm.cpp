@@ -1,0 +1,478 @@
+// The Pay Liabilities window: form 30550, its grid of liabilities (30555) with the totals in its footer,
+// the notices it follows and its opening.
+
+#include "payroll/PayLiabilities.h"
+
+#include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
+#include "lists/EdListTypes.h"
+#include "records/ByteOrder.h"
+#include "registers/RegWindows.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TxList.h"
+#include "users/UsersMgr.h"
+
+namespace {
+
+constexpr int32_t kOpenRegisterCommand = 142;
+constexpr int16_t kWarnings = 10200;
+constexpr int16_t kWarnNoBank = 159, kWarnMarksLost = 170;
+constexpr int16_t kQuestions = 10220;
+constexpr int16_t kSaveQuestion = 33, kSaveExplanation = 32;
+constexpr int16_t kTexts = 10170, kBalanceLabel = 4;
+constexpr int16_t kBalanceLabelObj = 30564, kBalanceShownObj = 30565, kEnabledAtOpenObj = 30563;
+constexpr int16_t kCheckIcon = 1017;
+constexpr uint32_t kCheckColumnFormat = 1;
+constexpr int16_t kLiabCheckView = 21;
+constexpr FormWord kCloseWindow = -3;
+constexpr FormWord kStayOpen = 2;
+constexpr FormWord kNotSaved = 3;
+constexpr FormWord kRefused = -1;
+constexpr int16_t kCloseButton = 51;
+
+struct PayLiabWindowSlot {
+    std::unique_ptr<PayLiab> state;
+    FormWinType* form = nullptr;
+};
+
+std::unique_ptr<PayLiabWindowSlot>& slot() {
+    static std::unique_ptr<PayLiabWindowSlot> s;
+    return s;
+}
+
+std::unique_ptr<PayLiabBatchHandler>& pgsPayLiabBatchHandler() {
+    static std::unique_ptr<PayLiabBatchHandler> handler;
+    return handler;
+}
+
+// The choices as the window opened, for undo changes (which list the rows again).
+class PayLiabUndo : public FormUndoInfo {
+public:
+    explicit PayLiabUndo(const PayLiab& s)
+        : sortBy_(s.sortBy), bank_(s.bankAccnt), thru_(s.thruDate), check_(s.checkDate),
+          print_(s.printChecks), view_(s.viewCheck) {}
+    bool restore(const FormDataRef& data) const override {
+        PayLiab* s = data.as<PayLiab>();
+        if (!s)
+            return false;
+        s->sortBy = sortBy_;
+        s->bankAccnt = bank_;
+        s->thruDate = thru_;
+        s->checkDate = check_;
+        s->printChecks = print_;
+        s->viewCheck = view_;
+        return true;
+    }
+
+private:
+    int32_t sortBy_;
+    int16_t bank_;
+    DateType thru_, check_;
+    bool print_;
+    int16_t view_;
+};
+
+PeloraTable* gridOf(FormWinType* form) {
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayLiabGridObj)) : nullptr;
+    return object ? object->peloraTable() : nullptr;
+}
+
+void refreshFooter(FormWinType* form) {
+    if (PeloraTable* grid = gridOf(form); grid && grid->hFooterForm)
+        FormMgrRefresh(grid->hFooterForm.get());
+}
+
+void refreshGrid(FormWinType* form) {
+    if (PeloraTable* grid = gridOf(form))
+        TableReinit(grid);
+    refreshFooter(form);
+}
+
+void showButton(FormWinType* form, const PayLiab& s) {
+    FormWinSetObjTitle(form, kPayLiabPayAllObj, PayLiabButtonTitle(s));
+}
+
+void showBalance(FormWinType* form, PayLiab& s) {
+    PayLiabRecalcCheckBal(s);
+    FormWinRefreshObj(form, kPayLiabBalanceObj);
+    refreshFooter(form);
+}
+
+void setUndo(FormWinType* form, const PayLiab& s) {
+    FormWinSetUndoInfo(form, std::make_shared<PayLiabUndo>(s), uint16_t(sizeof(PayLiab)));
+}
+
+void relist(FormWinType* form, PayLiab& s) {
+    PayLiabInitList(s);
+    refreshGrid(form);
+    showButton(form, s);
+    showBalance(form, s);
+}
+
+FormWord open(FormWinType* form, PayLiab& s) {
+    slot()->form = form;
+    FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+    s.redraw = [form] {
+        if (PeloraTable* grid = gridOf(form))
+            TableReinit(grid);
+        refreshFooter(form);
+    };
+    FormWinEnableObj(form, kEnabledAtOpenObj);
+    FormWinSetObjTitle(form, kBalanceLabelObj, GetIndNSString(kTexts, kBalanceLabel));
+    if (PeloraTable* grid = gridOf(form)) {
+        TableSetColumnTitleIcon(grid, kPayLiabPaidCol, kCheckIcon);
+        TableSetFieldFormat(grid, kPayLiabPaidCol, kCheckColumnFormat);
+    }
+    PayLiabInitList(s);
+    showButton(form, s);
+    PayLiabRecalcCheckBal(s);
+    setUndo(form, s);
+    return 0;
+}
+
+FormWord objectChanged(FormWinType* form, PayLiab& s, int16_t id) {
+    switch (id) {
+    case kPayLiabSortObj:
+        PayLiabSort(s);
+        refreshGrid(form);
+        break;
+    case kPayLiabBankObj:
+        showBalance(form, s);
+        break;
+    case kPayLiabThruObj:
+        if (std::any_of(s.rows.begin(), s.rows.end(), [](const PayLiabItem& r) { return r.paid; }))
+            WarnMsg(kWarnings, kWarnMarksLost, FormWinGetWindow(form));
+        relist(form, s);
+        break;
+    case kPayLiabCheckDateObj:
+        if (!s.closingDateOk) {
+            const QDate date = DateToQDate(s.checkDate);
+            s.closingDateOk = PasswordTransAvailable(6, 0, date, date);
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+FormWord save(FormWinType* form, PayLiab& s) {
+    uint32_t shown = 0;
+    const int16_t answer = PayLiabCreateChecks(s, FormWinGetWindow(form), &shown);
+    // Nothing kept: the window stays with its selections.
+    if (answer != 0)
+        return kNotSaved;
+    if (shown)
+        EditTrans(shown, 0, kLiabCheckView, nullptr, 0, 0, nullptr);
+    return 0;
+}
+
+FormWord askSave(FormWinType* form, FormWord d2) {
+    if (d2 == 0)
+        return 1;
+    const int16_t answer =
+        YesNoCancelMsg(kQuestions, kSaveQuestion, kSaveExplanation, true, FormWinGetWindow(form));
+    return answer == 1 ? 1 : answer == 0 ? 0 : kStayOpen;
+}
+
+FormWord notice(FormWinType* form, PayLiab& s, FormWord number, const FormNotify* n) {
+    static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kPasswordLevel = GetNotifyEnum(u"NOTIFY_PASSWORDLEVELCHANGED");
+    if (number == kPasswordLevel) {
+        showBalance(form, s);
+        return 0;
+    }
+    if (!n)
+        return 0;
+    if (number == kBalanceChanged) {
+        if (!s.creatingChecks && int16_t(n->lData1 & 0xFFFF) == s.bankAccnt)
+            showBalance(form, s);
+        return 0;
+    }
+    if (number != kListChanged && number != kListDeleted)
+        return 0;
+    const auto list = int16_t(n->lData1 & 0xFFFF);
+    if (list == kAccntsListID) {
+        s.liabAccnt = PayLiabNew()->liabAccnt;
+        relist(form, s);
+    } else if (list == kNamesListID || list == kPayItemsListID) {
+        relist(form, s);
+    }
+    return 0;
+}
+
+BatchCommand* newBatchCommand() {
+    static std::unique_ptr<BatchCommand> last;
+    last = std::make_unique<PayLiabBatchCommand>();
+    return last.get();
+}
+
+FormWord validateMenuItem(FormWinType* form, FormWord d1) {
+    const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+    const bool modalUp = key && key != form && FormWinIsModal(key);
+    return item && item->tag == kOpenRegisterCommand && !modalUp ? 1 : 0;
+}
+
+FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, FormWord d1, FormWord d2) {
+    switch (message) {
+    case kFMValidateForm:
+        if (s.bankAccnt == 0) {
+            FormWinWarnMsg(form, kPayLiabBankObj, kWarnings, kWarnNoBank);
+            return 1;
+        }
+        return 0;
+    case kFMSave:
+        return save(form, s);
+    case kFMObjCommand:
+        if (id == kPayLiabPayAllObj) {
+            PayLiabPayAll(s, FormWinGetWindow(form));
+            showButton(form, s);
+            showBalance(form, s);
+            refreshGrid(form);
+            return 1;
+        }
+        return id == kCloseButton ? kCloseWindow : 0;
+    case kFMIsDirty:
+        return std::any_of(s.rows.begin(), s.rows.end(),
+                           [](const PayLiabItem& r) { return IsNonZero(r.amtPaid); })
+                   ? 1
+                   : 0;
+    case kFMObjChanged:
+        return objectChanged(form, s, id);
+    case kFMUndoneChanges:
+        relist(form, s);
+        return 1;
+    case kFMRestart:
+        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
+        FormMgrSetConnection(FormWinGetMgr(form), s.connection.get());
+        if (d1 == -2) {
+            relist(form, s);
+            setUndo(form, s);
+        }
+        return 0;
+    case kFWNotice:
+        return notice(form, s, d1, reinterpret_cast<const FormNotify*>(d2));
+    case kFMMenuCommand:
+        if (int32_t(d1) == kOpenRegisterCommand && s.liabAccnt > 0) {
+            RegAccnt(s.liabAccnt);
+            return 1;
+        }
+        return 0;
+    case kFMPainted:
+        if (s.listChanged) {
+            s.listChanged = false;
+            refreshGrid(form);
+        }
+        return 0;
+    case kFWSaveDesktop:
+        if (form->window) {
+            PayLiabBatchCommand command;
+            SaveWindowRestoreInfo(form->window, kPayLiabBatchKind, &command);
+        }
+        return 0;
+    case kFMWillRun:
+        PayLiabRecalcCheckBal(s);
+        return 0;
+    case kFMAskSave:
+        return askSave(form, d2);
+    case kFWJoinsDesktop:
+        return 1;
+    case kFWBatchCommand:
+        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+    case kFMValidateMenuItem:
+        return validateMenuItem(form, d1);
+    default:
+        return 0;
+    }
+}
+
+template <class M>
+TableBinding bind(int32_t kind, M PayLiabItem::*member, const char* name) {
+    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
+}
+
+FormWord footerProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
+    if (message != TableMsg::kBuild)
+        return 0;
+    PayLiab* s = PayLiabCurrent();
+    const FormDataRef data = s ? FormDataRef::of(s) : FormDataRef();
+    return TableInitFooter(
+        table, data, int16_t(p),
+        {{12, FODataBinder::dataBinderWithData(&PayLiab::totAmtDue, QStringLiteral("totAmtDue"), 0, data)},
+         {12,
+          FODataBinder::dataBinderWithData(&PayLiab::totAmtPaid, QStringLiteral("totAmtPaid"), 0, data)}});
+}
+
+FormBuildArgs buildArgs(PayLiab& s) {
+    const FormDataRef data = FormDataRef::of(&s);
+    const auto binder = [&data](auto member, const char* name) {
+        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
+    };
+    FOTableBody body;
+    body.proc = &PayLiabTableProc;
+    body.rowPrototype = std::make_shared<TableRow<PayLiabItem>>();
+    // In the order of the form's bound objects.
+    FormBuildArgs args;
+    args.tag(5).binder(binder(&PayLiab::bankAccnt, "bankAccnt"));
+    args.tag(7).binder(binder(&PayLiab::checkDate, "checkDate"));
+    args.tag(6).binder(binder(&PayLiab::printChecks, "printChecks"));
+    args.tag(7).binder(binder(&PayLiab::thruDate, "thruDate"));
+    args.tag(8).binder(binder(&PayLiab::sortBy, "sortBy"));
+    args.tag(9).word(int32_t(sizeof(PayLiabItem))).procedure(body).procedure(FOTableClientProc(&footerProc));
+    args.tag(12).binder(binder(&PayLiab::checkBal, "checkBal"));
+    args.tag(24).binder(binder(&PayLiab::viewCheck, "viewCheck"));
+    args.tag(24).binder(binder(&PayLiab::viewCheck, "viewCheck"));
+    return args;
+}
+
+const BalType* enteredValue(FormWord q) {
+    const auto* value = reinterpret_cast<const FormFieldValue*>(q);
+    return value ? std::get_if<BalType>(value) : nullptr;
+}
+
+void afterRowChange(PeloraTable* table, PayLiab& s) {
+    if (table)
+        TableReinit(table);
+    if (FormWinType* form = PayLiabWindow()) {
+        showButton(form, s);
+        FormWinRefreshObj(form, kPayLiabBalanceObj);
+        refreshFooter(form);
+    }
+}
+
+} // namespace
+
+PayLiabBatchCommand::PayLiabBatchCommand() : BatchCommand(kPayLiabBatchKind, kHostByteOrder) {
+    setDataVersion(1);
+}
+
+FormWinType* PayLiabWindow() {
+    return slot() ? slot()->form : nullptr;
+}
+
+PayLiab* PayLiabCurrent() {
+    return slot() ? slot()->state.get() : nullptr;
+}
+
+FormWord PayLiabFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+                         FormWord) {
+    PayLiabWindowSlot* w = slot().get();
+    if (!w || !w->state || (w->form && w->form != form))
+        return 0;
+    if (message == kFWInit)
+        return open(form, *w->state);
+    if (message == kFWDeleted) {
+        w->state->liabList.reset();
+        slot().reset();
+        return 0;
+    }
+    return dispatch(form, *w->state, message, id, d1, d2);
+}
+
+FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    if (message == TableMsg::kBuild) {
+        return TableSetOffsets(
+            table, int32_t(p),
+            {bind(TableColumnOp::kCheck, &PayLiabItem::paid, "paid"),
+             bind(70, &PayLiabItem::payItem, "payItem"), bind(40, &PayLiabItem::vendor, "vendor"),
+             bind(12, &PayLiabItem::amtDue, "amtDue"), bind(11, &PayLiabItem::amtPaid, "amtPaid")});
+    }
+    PayLiab* s = PayLiabCurrent();
+    if (!s)
+        return 0;
+    const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
+    switch (message) {
+    case TableMsg::kRowCount:
+        return FormWord(s->rows.size());
+    case TableMsg::kReadRow:
+        if (PayLiabItem* r = TableRowOf<PayLiabItem>(q); r && valid(p))
+            *r = s->rows[size_t(p)];
+        return 0;
+    case TableMsg::kStoreRow:
+        if (const PayLiabItem* r = TableRowOf<PayLiabItem>(q); r && valid(p)) {
+            PayLiabSetAmount(*s, size_t(p), r->amtPaid);
+            afterRowChange(nullptr, *s);
+        }
+        return 0;
+    case TableMsg::kValidateChoice: {
+        if (FormLo16(p) != kPayLiabAmtCol || !table || !valid(table->textRow))
+            return 0;
+        const BalType* v = enteredValue(q);
+        const int16_t refusal = v ? PayLiabAmountRefusal(*v, s->rows[size_t(table->textRow)].amtDue) : 0;
+        if (refusal && FormHi16(p) != 0)
+            WarnMsg(kWarnings, refusal, FormWinGetWindow(PayLiabWindow()));
+        return refusal ? 1 : 0;
+    }
+    case TableMsg::kValueChanged:
+        if (int16_t(q) == kPayLiabAmtCol && valid(p) && table && table->hElementData) {
+            if (const PayLiabItem* r = table->hElementData->ref().as<PayLiabItem>()) {
+                PayLiabSetAmount(*s, size_t(p), r->amtPaid);
+                table->hElementData->ref().as<PayLiabItem>()->paid = s->rows[size_t(p)].paid;
+                afterRowChange(nullptr, *s);
+                TableRedrawRow(table, int32_t(p));
+            }
+        }
+        return 0;
+    case TableMsg::kClickOutsideCells:
+    case TableMsg::kCheckToggled: {
+        if (!table || !valid(table->textRow))
+            return kRefused;
+        const int32_t result = PayLiabClick(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow()));
+        if (PayLiabItem* open = table->hElementData ? table->hElementData->ref().as<PayLiabItem>() : nullptr)
+            *open = s->rows[size_t(table->textRow)];
+        afterRowChange(table, *s);
+        return result < 0 ? kRefused : 0;
+    }
+    case TableMsg::kAddRows:
+    case TableMsg::kInsertRows:
+    case TableMsg::kDeleteRows:
+        // The rows are the liabilities due: none is added or taken away by hand.
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void DoPayLiabilities() {
+    if (FormWinType* open = PayLiabWindow()) {
+        if (open->window)
+            ChooseWindow(open->window);
+        return;
+    }
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc || !doc->store())
+        return;
+    auto w = std::make_unique<PayLiabWindowSlot>();
+    w->state = PayLiabNew();
+    PayLiab& s = *w->state;
+    slot() = std::move(w);
+    FormWinType* form = FormWinCreate(nullptr, kPayLiabFormID, &PayLiabFormProc, FormDataRef::of(&s), 0,
+                                      nullptr, 0, 0, &s, false, nullptr, buildArgs(s));
+    if (!form || !form->window)
+        slot().reset();
+}
+
+void PayLiabInitMod() {
+    if (!pgsPayLiabBatchHandler())
+        pgsPayLiabBatchHandler() = std::make_unique<PayLiabBatchHandler>();
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("payLiabilities:"), [](int32_t) {
+        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+        if (key && FormWinIsModal(key))
+            return;
+        DoPayLiabilities();
+    });
+}

@@ -1,0 +1,287 @@
+// Liability adjustments and the year-to-date set-up window in a company made by the program: the lines
+// each kind stores (read back with sqlite3), loading and finding stored adjustments, the kind-change
+// warning, the alert for a stored adjustment opened elsewhere, and the windows from the Employees menu.
+
+#include "PayRunFixture.h"
+
+#include "payroll/LiabAdjust.h"
+#include "payroll/YTDSetupForms.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransVoid.h"
+
+namespace paytest {
+namespace {
+
+class LiabAdjustTest : public PayRunTest {
+protected:
+    void SetUp() override {
+        PayRunTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        pension = addItem("Pension", kPayKindCoContrib, 0, expense, liability);
+        PrefGetPref()->setHaveShownAffectAccnts(true);
+    }
+    void TearDown() override {
+        if (FormWinType* w = LiabAdjustWindow())
+            FormWinAbort(w);
+        if (FormWinType* w = SetupYTDWindow())
+            FormWinAbort(w);
+        programtest::turn();
+        PayRunTest::TearDown();
+    }
+    std::unique_ptr<LiabAdjust> adjustment(int32_t kind, std::vector<LiabAdjustRow> rows) {
+        auto a = LiabAdjustNew(kind, DateType(30, 6, 126));
+        a->thruDate = DateType(30, 6, 126);
+        a->affectMode = kLiabAffectAccount;
+        a->affectAccnt = bank;
+        a->expenseAccnt = expense;
+        a->rows = std::move(rows);
+        a->changed = true;
+        return a;
+    }
+    // The stored lines of view 23 in line order: payroll item, amount, source mark, account given.
+    QString lines() {
+        return sqlite(
+            QStringLiteral("SELECT group_concat(ZPAYITEM || ':' || ZAMOUNT || ':' || ZISSOURCE || ':' || "
+                           "(ZACCNTMO IS NOT NULL) || ':' || ZUNRECORDEDLIAB || ZLIABCARRYOVER, ' ') FROM "
+                           "(SELECT * FROM ZTARGS WHERE ZVIEW = 23 ORDER BY ZRECNUM);"));
+    }
+    uint32_t lastMaster() {
+        return sqlite(QStringLiteral(
+                          "SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK WHERE "
+                          "t.ZVIEW = 23 ORDER BY m.ZRECNUM DESC LIMIT 1;"))
+            .toUInt();
+    }
+    QStringList alertTexts() {
+        QStringList out;
+        for (const AlertRequest& a : alerts.shown)
+            out << a.message + QLatin1Char('|') + a.informativeText;
+        alerts.shown.clear();
+        return out;
+    }
+
+    int16_t pension = 0;
+};
+
+// What each kind stores: prior payments one line per row against the liability account; unrecorded and
+// carried-over liabilities an expense and a liability line, without the zero source line when every item
+// has an expense account (the first line then the source line); a row without item adds nothing.
+TEST_F(LiabAdjustTest, TheLinesOfEachKind) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<LiabAdjustRow> rows;
+        QString stored;
+    };
+    const std::vector<Case> cases = {
+        {"prior payments",
+         kLiabPriorPayments,
+         {{withholding, Money(10000), {}}, {0, Money(500), QStringLiteral("no item")}},
+         QStringLiteral("0:-100:1:1:00 %1:100:0:1:00").arg(withholding)},
+        {"unrecorded, every item expensed",
+         kLiabUnrecorded,
+         {{pension, Money(3000), {}}, {medicareCo, Money(-1450), {}}},
+         QStringLiteral("%1:30:1:1:10 %1:-30:0:1:10 %2:-14.50:0:1:10 %2:14.50:0:1:10")
+             .arg(pension)
+             .arg(medicareCo)},
+        {"carried over, an item without expense account",
+         kLiabCarriedOver,
+         {{withholding, Money(10000), {}}},
+         QStringLiteral("0:100:1:1:11 %1:-100:0:1:11").arg(withholding)},
+    };
+    for (const Case& c : cases) {
+        auto a = adjustment(c.kind, c.rows);
+        ASSERT_EQ(LiabAdjustSave(*a, nullptr), 0)
+            << c.what << alertTexts().join(QStringLiteral(";")).toStdString();
+        programtest::turn();
+        failShown();
+        EXPECT_EQ(lines().toStdString(), c.stored.toStdString()) << c.what;
+        const uint32_t master = lastMaster();
+        auto c2 = store::TFCoreDataAccessHelper::newEditConnection();
+        TEditType edit;
+        edit.connection = c2;
+        ASSERT_TRUE(FillTEditBuffer(*c2, master, edit, 1, false));
+        ASSERT_TRUE(DeleteTrans(*c2, edit, true, nullptr)) << c.what;
+        programtest::turn();
+    }
+    // With no accounts every line, the source line too, is stored without one.
+    auto none = adjustment(kLiabPriorPayments, {{withholding, Money(2500), {}}});
+    none->affectMode = kLiabAffectNone;
+    ASSERT_EQ(LiabAdjustSave(*none, nullptr), 0);
+    programtest::turn();
+    EXPECT_EQ(lines().toStdString(),
+              QStringLiteral("0:-25:1:0:00 %1:25:0:0:00").arg(withholding).toStdString());
+}
+
+// A stored adjustment of kind 1 loads as one row per item, the item without expense account positive;
+// Next on a new one stays new, Previous finds the latest, none before the first.
+TEST_F(LiabAdjustTest, LoadingAndFindingStoredAdjustments) {
+    auto first = adjustment(
+        kLiabUnrecorded, {{withholding, Money(10000), QStringLiteral("April")}, {pension, Money(3000), {}}});
+    ASSERT_EQ(LiabAdjustSave(*first, nullptr), 0);
+    const uint32_t april = lastMaster();
+    auto second = adjustment(kLiabUnrecorded, {{pension, Money(1000), {}}});
+    second->date = DateType(31, 7, 126);
+    ASSERT_EQ(LiabAdjustSave(*second, nullptr), 0);
+    const uint32_t july = lastMaster();
+    auto other = adjustment(kLiabPriorPayments, {{withholding, Money(500), {}}});
+    ASSERT_EQ(LiabAdjustSave(*other, nullptr), 0);
+    programtest::turn();
+
+    auto shown = LiabAdjustNew(kLiabUnrecorded, DateType(1, 8, 126));
+    EXPECT_EQ(GetLiabAdjustTx(*shown, true, false), 0u) << "Next on a new one";
+    EXPECT_EQ(GetLiabAdjustTx(*shown, false, false), july) << "Previous on a new one";
+    EXPECT_EQ(GetLiabAdjustTx(*shown, false, true), april) << "the earliest";
+    ASSERT_TRUE(LiabAdjustLoad(*shown, april));
+    EXPECT_EQ(shown->kind, kLiabUnrecorded);
+    ASSERT_EQ(shown->rows.size(), 2u);
+    EXPECT_EQ(shown->rows[0].payItem, withholding);
+    EXPECT_EQ(Cents(shown->rows[0].amount), 10000) << "shown positive";
+    EXPECT_EQ(shown->rows[0].memo, QStringLiteral("April"));
+    EXPECT_EQ(shown->rows[1].payItem, pension);
+    EXPECT_EQ(Cents(shown->rows[1].amount), 3000);
+    EXPECT_EQ(GetLiabAdjustTx(*shown, false, false), 0u) << "none before the first";
+    EXPECT_EQ(GetLiabAdjustTx(*shown, true, false), july);
+
+    // A shown adjustment changed and saved is stored again in its place.
+    shown->rows[1].amount = Money(4000);
+    shown->changed = true;
+    ASSERT_EQ(LiabAdjustSave(*shown, nullptr), 0);
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT group_concat(t.ZPAYITEM || ':' || t.ZAMOUNT, ' ') FROM (SELECT * FROM "
+                              "ZTARGS ORDER BY ZRECNUM) t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE "
+                              "m.ZRECNUM = %1;")
+                   .arg(april))
+            .toStdString(),
+        QStringLiteral("0:100 %1:-100 %2:40 %2:-40").arg(withholding).arg(pension).toStdString());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 23;")),
+              QStringLiteral("3"));
+}
+
+TEST_F(LiabAdjustTest, MemosKeepAHundredCharacters) {
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString text = QString(99, QLatin1Char('a')) + face + QStringLiteral("bc");
+    EXPECT_EQ(LiabAdjustMemo(text), QString(99, QLatin1Char('a')) + face) << "never inside a character";
+    EXPECT_EQ(LiabAdjustMemo(QStringLiteral("short")), QStringLiteral("short"));
+}
+
+// Employees > Adjust Payroll Liabilities… opens unrecorded liabilities dated today; a row typed by keys,
+// OK, the expense account prompt answered: the adjustment is in the file. Another kind asked while it is
+// open warns; a stored adjustment opened as a register would open it gives the alert and no window.
+TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command && command->isEnabled()) << "Employees > Adjust Payroll Liabilities...";
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    LiabAdjust& a = *LiabAdjustCurrent();
+    EXPECT_EQ(a.kind, kLiabUnrecorded);
+    EXPECT_EQ(a.date, GetSystemDate());
+
+    DoLiabAdjust(kLiabPriorPayments, GetSystemDate());
+    const QStringList warned = alertTexts();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned.front().contains(GetIndNSString(10100, 7)) &&
+                warned.front().contains(GetIndNSString(10100, 5)))
+        << warned.front().toStdString();
+    EXPECT_EQ(LiabAdjustCurrent()->kind, kLiabUnrecorded);
+
+    PeloraTable* grid = gridOf(form, kLiabAdjustGridObj);
+    ASSERT_TRUE(grid);
+    typeCell(form, kLiabAdjustGridObj, 0, 0, QStringLiteral("Federal Withholding"));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("-75.00"));
+    typeCell(form, kLiabAdjustGridObj, 0, 2, QStringLiteral("Accrued in December"));
+    ASSERT_GE(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].payItem, withholding);
+    EXPECT_EQ(a.rows[0].memo, QStringLiteral("Accrued in December"));
+    EXPECT_EQ(Cents(a.rows[0].amount), -7500) << "kinds 1 and 2 keep the sign";
+    picture(form, "liability-adjustment.png");
+    bool prompted = false;
+    withModalForm([&] { click(form, 51); },
+                  [&](FormWinType* prompt) {
+                      prompted = FormWinValidObjID(prompt, 30361);
+                      type(prompt, 30361, QStringLiteral("Payroll Expenses"));
+                      click(prompt, kOKButtonID);
+                  });
+    programtest::turn();
+    failShown();
+    EXPECT_TRUE(prompted) << "the expense account of the source line";
+    EXPECT_EQ(LiabAdjustWindow(), nullptr);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT group_concat(ZPAYITEM || ':' || ZAMOUNT, ' ') FROM (SELECT * FROM "
+                              "ZTARGS WHERE ZVIEW = 23 ORDER BY ZRECNUM);")),
+        QStringLiteral("0:-75 %1:75").arg(withholding));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM (SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                                    "HAVING ABS(SUM(ZAMOUNT)) > 0.001);")),
+              QStringLiteral("0"))
+        << "every transaction sums to zero";
+
+    const uint32_t master = lastMaster();
+    ASSERT_GT(master, 0u);
+    EXPECT_EQ(EditTrans(master, 0, kLiabAdjustView, nullptr, 0, 0, nullptr), nullptr);
+    programtest::turn();
+    EXPECT_EQ(alertTexts(),
+              QStringList{QStringLiteral("You cannot edit Liability Adjustments.|Editing Liability "
+                                         "Adjustments is not supported in this version of Tallyfold.")});
+    EXPECT_EQ(LiabAdjustWindow(), nullptr);
+}
+
+// Employees > Set Up YTD Amounts…: today without the preference; a date of another year changes the
+// heading; carried-over liabilities open for the last day of the year before; Done keeps the date.
+TEST_F(LiabAdjustTest, TheSetUpWindow) {
+    QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
+    ASSERT_TRUE(command && command->isEnabled());
+    command->trigger();
+    programtest::turn();
+    FormWinType* hub = SetupYTDWindow();
+    ASSERT_TRUE(hub);
+    const auto heading = [&] { return FormWinGetObjTitle(hub, 30296); };
+    const QString thisYear = heading();
+    EXPECT_EQ(thisYear, SetupYTDHeading(GetSystemDate()));
+    EXPECT_TRUE(thisYear.contains(QStringLiteral("1/1/%1").arg(GetSystemDate().GetFullYear())))
+        << thisYear.toStdString();
+    char text[32];
+    type(hub, 30297, QString::fromLatin1(DateToString(text, DateType(30, 6, 111))));
+    programtest::turn();
+    EXPECT_TRUE(heading().contains(QStringLiteral("1/1/2011"))) << heading().toStdString();
+    click(hub, 30294);
+    programtest::turn();
+    ASSERT_TRUE(LiabAdjustCurrent());
+    EXPECT_EQ(LiabAdjustCurrent()->kind, kLiabCarriedOver);
+    EXPECT_EQ(LiabAdjustCurrent()->date, DateType(31, 12, 110));
+    FormWinAbort(LiabAdjustWindow());
+    programtest::turn();
+    // Prior payments as of the set-up date: a negative amount is kept positive; a hundred rows take no more.
+    click(hub, 30293);
+    programtest::turn();
+    FormWinType* prior = LiabAdjustWindow();
+    ASSERT_TRUE(prior);
+    EXPECT_EQ(LiabAdjustCurrent()->kind, kLiabPriorPayments);
+    EXPECT_EQ(LiabAdjustCurrent()->date, DateType(30, 6, 111));
+    typeCell(prior, kLiabAdjustGridObj, 0, 1, QStringLiteral("-50.00"));
+    typeCell(prior, kLiabAdjustGridObj, 0, 2, QStringLiteral("paid in May"));
+    ASSERT_GE(LiabAdjustCurrent()->rows.size(), 1u);
+    EXPECT_EQ(Cents(LiabAdjustCurrent()->rows[0].amount), 5000);
+    LiabAdjustCurrent()->rows.assign(100, LiabAdjustRow{withholding, Money(100), {}});
+    TableReinit(gridOf(prior, kLiabAdjustGridObj));
+    programtest::turn();
+    alerts.shown.clear();
+    // Tab out of the last row's memo asks for a 101st row.
+    typeCell(prior, kLiabAdjustGridObj, 99, 2, QStringLiteral("last"));
+    EXPECT_EQ(LiabAdjustCurrent()->rows.size(), 100u);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 27));
+    alerts.shown.clear();
+    FormWinAbort(prior);
+    programtest::turn();
+    click(hub, 30295);
+    programtest::turn();
+    EXPECT_EQ(SetupYTDWindow(), nullptr);
+    EXPECT_EQ(PrefGetPref()->ytdEndDate(), DateType(30, 6, 111));
+    alerts.shown.clear();
+}
+
+} // namespace
+} // namespace paytest
