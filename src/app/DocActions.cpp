@@ -42,6 +42,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("payrollItemList:"),
         QStringLiteral("setUpYTDAmounts:"),
         QStringLiteral("payEmployees:"),
+        QStringLiteral("processW2s:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

@@ -200,7 +200,12 @@ MenuModel MainMenuModel() {
     ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
     MenuEntry payEmployees = E::named(QStringLiteral("payEmployees:"), ellipsis("Pay Employees"));
     payEmployees.permissions = ytdSetup.permissions;
-    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {payEmployees, E::separator(), ytdSetup}));
+    MenuEntry processW2s = E::named(QStringLiteral("processW2s:"), ellipsis("Process W-2s"));
+    processW2s.permissions = ytdSetup.permissions;
+    MenuEntry payrollForms = E::command(521, ellipsis("Export for Payroll Forms"));
+    payrollForms.permissions = ytdSetup.permissions;
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
+                       {payEmployees, E::separator(), ytdSetup, E::separator(), processW2s, payrollForms}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

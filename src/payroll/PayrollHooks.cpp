@@ -19,6 +19,7 @@
 #include "payroll/PayItemStateLocal.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/ProcessW2.h"
 #include "payroll/ReviewPaycheck.h"
 #include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
@@ -123,6 +124,7 @@ void TFPInitModule() {
     PayItemFormsInstall();
     YTDSetupFormsInstall();
     PayEmpInitMod();
+    ProcessW2InitMod();
     PurchPayrollHooks().reviewPaycheck = TFPReviewPaycheck;
     PurchPayrollHooks().liabilityTable = LiabilityCheckTableProc;
     SetPayCheckConfirmations(ConfirmPayCheckVoid, ConfirmPayCheckDelete);

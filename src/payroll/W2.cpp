@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int16_t kStatePicks = 1650;
-constexpr QChar kReturn(13);
+// The line break of the W-2's multi-line texts (the employer block, the employee's address).
+constexpr QChar kReturn(10);
 
 BalType emptyAmount() {
     BalType b;

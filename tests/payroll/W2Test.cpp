@@ -147,8 +147,9 @@ TEST_F(W2Test, TheBoxesComeFromTheYearsPayrollLines) {
     EXPECT_EQ(Cents(w2->box13[0].dbAmount), 4000);
     EXPECT_TRUE(w2->bools[2]) << "a deferral checks the pension plan box";
     for (int k = 9; k < kW2UsedBals; ++k) {
-        if (k != kW2StateWages1 && k != kW2StateTax1 && k != 16 && k != 17)
+        if (k != kW2StateWages1 && k != kW2StateTax1 && k != 16 && k != 17) {
             EXPECT_EQ(box(*w2, k), -1) << "slot " << k << ": untracked and company items add nothing";
+        }
     }
 }
 
