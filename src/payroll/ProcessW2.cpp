@@ -11,6 +11,7 @@
 #include "core/CString.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
+#include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/Progress.h"
@@ -61,6 +62,18 @@ struct ProcessW2Slot {
 std::unique_ptr<ProcessW2Slot>& slot() {
     static std::unique_ptr<ProcessW2Slot> s;
     return s;
+}
+
+std::function<bool()>& optionKeyForTests() {
+    static std::function<bool()> held;
+    return held;
+}
+
+// Option held while Review is chosen: Alt here.
+bool optionKeyHeld() {
+    if (optionKeyForTests())
+        return optionKeyForTests()();
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
 
 std::unique_ptr<W2BatchHandler>& pgsW2BatchHandler() {
@@ -166,7 +179,7 @@ void review(FormWinType* form, SProcessW2& s) {
         WarnMsg(kWarnings, kWarnNoneChecked, FormWinGetWindow(form));
         return;
     }
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
+    if (optionKeyHeld()) {
         if (!YesNoMsg(QString(), GetIndNSString(kConfirmations, 10), GetIndNSString(kConfirmations, 11),
                       false, FormWinGetWindow(form)))
             return;
@@ -660,6 +673,10 @@ void ProcessW2() {
                                       nullptr, 0, 0, &s, false, nullptr, buildArgs(s));
     if (!form || !form->window)
         slot().reset();
+}
+
+void SetOptionKeyForTests(std::function<bool()> held) {
+    optionKeyForTests() = std::move(held);
 }
 
 void ProcessW2InitMod() {

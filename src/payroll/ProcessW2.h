@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     W2BatchHandler() : BatchHandler(kProcessW2BatchKind) {}
     std::unique_ptr<BatchCommand> NewBatchCommand() override { return std::make_unique<W2BatchCommand>(); }
 };
+
+// Tests: whether the Option key counts as held (empty: the keyboard's Alt key).
+void SetOptionKeyForTests(std::function<bool()> held);
 
 // The batch handler of kind 22 and the menu command, made once by the payroll module's start.
 void ProcessW2InitMod();

@@ -55,14 +55,14 @@ protected:
         programtest::turn();
         return rec;
     }
-    int32_t pay(int16_t who, int64_t gross, int64_t withheld) {
+    int32_t pay(int16_t who, int64_t gross, int64_t withheld, store::TFCoreDataAccess* on = nullptr) {
         YTDAdjustment a;
         a.employee = who;
         a.date = DateType(30, 6, 126);
         a.accountsAffected = kYTDNoAccounts;
         a.wages = {{wages, Money(gross), {}, {}}};
         a.others = {{fwh, Money(-withheld), {}, {}}};
-        return RecordYTDAdjustment(connection(), a, [] { return true; });
+        return RecordYTDAdjustment(on ? *on : connection(), a, [] { return true; });
     }
     FormWinType* openProcessW2s() {
         QAction* command = walk::menuAction(main(), QStringLiteral("processW2s:"));
@@ -112,6 +112,17 @@ protected:
         return sqlite(
             QStringLiteral("SELECT hex(substr(ZBLOBDATA, 8, 1)) FROM ZPAYITEMYTDBLOBS WHERE ZRECNUM = %1;")
                 .arg(who));
+    }
+    // Whether an alert showed the text (as its message or its explanation); the alerts are forgotten.
+    bool said(const QString& text) {
+        bool found = false;
+        for (const AlertRequest& a : alerts.shown)
+            found = found || a.message.startsWith(text) || a.informativeText.startsWith(text);
+        alerts.shown.clear();
+        return found;
+    }
+    static QString text(int16_t group, int16_t index) {
+        return GetIndNSString(group, uint16_t(index)).left(16);
     }
     int16_t wages = 0, fwh = 0, robinW2 = 0, sam = 0;
 };
@@ -188,6 +199,178 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     ASSERT_TRUE(reopenWithDesktop());
     ASSERT_TRUE(ProcessW2Current()) << "reopened from the saved desktop";
     EXPECT_TRUE(ProcessW2Current()->rows[0].isReviewed);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(W2WindowTest, TheRowsTheirOrderAndTheirMarks) {
+    // Checking a row without a social security number asks to open the employee; No leaves it checked.
+    employee(sam, "Sam", "Lee", "");
+    FormWinType* w = openProcessW2s();
+    ASSERT_TRUE(w);
+    SProcessW2* s = ProcessW2Current();
+    ASSERT_EQ(s->rows.size(), 2u);
+    ASSERT_EQ(s->rows[0].emp, sam);
+    alerts.shown.clear();
+    alerts.answer(2);
+    tickRow(w, 0);
+    EXPECT_TRUE(said(text(10220, 9)));
+    EXPECT_TRUE(s->rows[0].isChecked);
+    EXPECT_EQ(s->checkedCount, 1);
+
+    // The list's own order with sortEmpByLastName on; a rebuild keeping the marks finds the moved row.
+    PrefGetPref()->setSortEmpByLastName(true);
+    ProcessW2InitList(*s, kW2KeepMarks);
+    ASSERT_EQ(s->rows[0].emp, robin);
+    EXPECT_FALSE(s->rows[0].isChecked);
+    EXPECT_TRUE(s->rows[1].isChecked) << "the checkmark moved with its employee";
+    EXPECT_EQ(s->checkedCount, 1);
+    PrefGetPref()->setSortEmpByLastName(false);
+
+    // A reviewed employee paid again loses the marks; they are stored so at the next save.
+    ProcessW2InitList(*s, kW2KeepMarks);
+    s->MarkAsReviewed(1);
+    SaveCheckmarks(*s);
+    EXPECT_EQ(marks(sam), QStringLiteral("01"));
+    // Recorded on a connection of its own, as Pay Employees records.
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_GT(pay(sam, 10000, 1000, other.get()), 0);
+    programtest::turn();
+    EXPECT_FALSE(s->rows[0].isReviewed) << "the paycheck's notice cleared the mark";
+    SaveCheckmarks(*s);
+    EXPECT_EQ(marks(sam), QStringLiteral("00"));
+
+    // A year without paychecks: no rows, warning 37.
+    PrefGetPref()->YTDRefs()[9] = {125, 999};
+    s->minYear = 2025;
+    s->year = 2025;
+    alerts.shown.clear();
+    ProcessW2FormProc(w, kFMObjChanged, nullptr, kProcessW2YearObj, 0, 0, 0);
+    EXPECT_TRUE(s->rows.empty());
+    EXPECT_TRUE(said(text(10200, 37)));
+}
+
+TEST_F(W2WindowTest, TheYearItOpensOn) {
+    SProcessW2 s;
+    s.minYear = 2026;
+    s.maxYear = 2027;
+    struct Row {
+        QDate today;
+        int year;
+    };
+    const Row rows[] = {{QDate(2027, 2, 20), 2026},
+                        {QDate(2027, 3, 10), 2027},
+                        {QDate(2026, 1, 15), 2026},
+                        {QDate(2029, 6, 1), 2026}};
+    for (const Row& r : rows) {
+        programtest::ClockFrom held(QDateTime(r.today, QTime(12, 0), QTimeZone::utc()));
+        s.year = 0;
+        ProcessW2InitList(s, kW2ReadMarks);
+        EXPECT_EQ(s.year, r.year) << r.today.toString().toStdString();
+    }
+}
+
+TEST_F(W2WindowTest, WithoutPayrollYearsTheWindowDoesNotOpen) {
+    PrefGetPref()->YTDRefs().fill({});
+    alerts.shown.clear();
+    EXPECT_FALSE(openProcessW2s());
+    EXPECT_TRUE(said(text(10200, 129)));
+}
+
+TEST_F(W2WindowTest, OptionReviewDeletesEveryYearsAdjustments) {
+    FormWinType* w = openProcessW2s();
+    ASSERT_TRUE(w);
+    tickRow(w, 0);
+    // A first review stores the W-2 of the checked employee.
+    ASSERT_TRUE(whenShown([&] { press(w, kProcessW2ReviewObj); }, ReviewW2Window,
+                          [&](FormWinType* r) { click(r, kOKButtonID); }));
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZW2ADJUSTBLOBS;")), QStringLiteral("1"));
+    // Held Option: the confirmation, then every year's adjustments go before the review opens.
+    SetOptionKeyForTests([] { return true; });
+    QString during;
+    alerts.shown.clear();
+    ASSERT_TRUE(whenShown([&] { press(w, kProcessW2ReviewObj); }, ReviewW2Window,
+                          [&](FormWinType* r) {
+                              during = sqlite(QStringLiteral("SELECT count(*) FROM ZW2ADJUSTBLOBS;"));
+                              click(r, kOKButtonID);
+                          }));
+    SetOptionKeyForTests(nullptr);
+    EXPECT_EQ(during, QStringLiteral("0"));
+    EXPECT_TRUE(said(text(10210, 10)));
+}
+
+TEST_F(W2WindowTest, TheReviewsChecksAndTheAdjustmentDialog) {
+    FormWinType* w = openProcessW2s();
+    ASSERT_TRUE(w);
+    tickRow(w, 0);
+    alerts.shown.clear();
+    ASSERT_TRUE(
+        whenShown([&] { press(w, kProcessW2ReviewObj); }, ReviewW2Window,
+                  [&](FormWinType* r) {
+                      W2& w2 = *ReviewW2Current();
+                      // Previous on the first only beeps.
+                      press(r, kReviewW2Previous);
+                      EXPECT_EQ(w2.empIndex, 1);
+                      // OK without a change leaves the box as it was.
+                      whenShown([&] { click(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
+                                [&](FormWinType* d) { click(d, kOKButtonID); });
+                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("300.00"));
+                      EXPECT_FALSE(w2.changed);
+                      // Three lines of which the last two are empty keep one.
+                      whenShown([&] { click(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
+                                [&](FormWinType* d) {
+                                    TableInsertRows(gridOf(d, kW2AdjustLines), 0, 3);
+                                    typeCell(d, kW2AdjustLines, 0, 1, QStringLiteral("25.00"));
+                                    click(d, kOKButtonID);
+                                });
+                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("325.00"));
+                      ASSERT_EQ(w2.adjustments.size(), 1u);
+                      EXPECT_EQ(w2.adjustments[0].lines.size(), 1u);
+
+                      // Box 13: a user's row with an item's code is refused; an item from the payroll lines
+                      // keeps its code; a valid lower-case code shows upper case; one not in the list is
+                      // refused.
+                      NewBox13Item(w2, QStringLiteral("D"), Money(4000), Money(4000), false);
+                      NewBox13Item(w2, QString(), BalType(), BalType(), true);
+                      struct Case {
+                          size_t row;
+                          const char* typed;
+                          std::optional<QString> shown;
+                          int16_t warning;
+                      };
+                      const Case cases[] = {{1, "d", std::nullopt, 136},
+                                            {0, "E", std::nullopt, 137},
+                                            {1, "e", QStringLiteral("E"), 0},
+                                            {1, "X", std::nullopt, 166}};
+                      for (const Case& c : cases) {
+                          alerts.shown.clear();
+                          EXPECT_EQ(CheckBox13Code(w2, c.row, QString::fromLatin1(c.typed), nullptr), c.shown)
+                              << c.typed;
+                          EXPECT_EQ(said(text(10200, c.warning).left(5)), c.warning != 0) << c.typed;
+                      }
+                      w2.box13.clear();
+
+                      // The checks: a warning saves the W-2 unreviewed; negative boxes give one warning each,
+                      // then the refusal.
+                      w2.strings[kW2EmployerID].clear();
+                      alerts.shown.clear();
+                      EXPECT_TRUE(ValidateW2(w2, nullptr));
+                      EXPECT_FALSE(w2.validated);
+                      EXPECT_EQ(alerts.shown.size(), 1);
+                      w2.strings[kW2EmployerID] = QStringLiteral("12-3456789");
+                      w2.bals[3] = Money(-100);
+                      w2.bals[5] = Money(-200);
+                      alerts.shown.clear();
+                      EXPECT_FALSE(ValidateW2(w2, nullptr));
+                      EXPECT_EQ(alerts.shown.size(), 2);
+                      w2.bals[3] = Money(100);
+                      w2.bals[5] = Money(200);
+                      EXPECT_TRUE(ValidateW2(w2, nullptr));
+                      EXPECT_TRUE(w2.validated);
+                      click(r, kOKButtonID);
+                  }));
 }
 
 } // namespace
