@@ -39,11 +39,24 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second start hands its files to the copy that runs (none: that copy comes to the front) and ends.
-    QStringList files;
-    for (const QString& argument : QApplication::arguments().mid(1))
-        if (!argument.startsWith(QLatin1Char('-')))
-            files << QFileInfo(argument).absoluteFilePath();
+    // --import-payroll FILE hands the payroll-forms program's file to the copy that runs.
+    QStringList files, payrollFiles;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        if (arguments[k] == QStringLiteral("--import-payroll")) {
+            if (k + 1 < arguments.size())
+                payrollFiles << QFileInfo(arguments[++k]).absoluteFilePath();
+        } else if (!arguments[k].startsWith(QLatin1Char('-'))) {
+            files << QFileInfo(arguments[k]).absoluteFilePath();
+        }
+    }
     SingleInstance instance;
+    if (arguments.contains(QStringLiteral("--import-payroll"))) {
+        if (instance.anotherCopyListens() && instance.handOver(SingleInstance::kPayrollImport, payrollFiles))
+            return 0;
+        std::fputs("Tallyfold must be running with a company open to import a payroll file.\n", stderr);
+        return 1;
+    }
     if (instance.anotherCopyListens()) {
         if (instance.handOver(files))
             return 0;

@@ -44,6 +44,7 @@ const QSet<QString>& handlerActions() {
         QStringLiteral("payEmployees:"),
         QStringLiteral("payLiabilities:"),
         QStringLiteral("adjustLiabilities:"),
+        QStringLiteral("processW2s:"),
         QStringLiteral("reportCenter:"),
         QStringLiteral("reportCenterForMemorizedReports:"),
         QStringLiteral("showDLTWindow:"),

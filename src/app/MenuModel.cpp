@@ -206,8 +206,13 @@ MenuModel MainMenuModel() {
     MenuEntry adjustLiabilities =
         E::named(QStringLiteral("adjustLiabilities:"), ellipsis("Adjust Payroll Liabilities"));
     adjustLiabilities.permissions = ytdSetup.permissions;
+    MenuEntry processW2s = E::named(QStringLiteral("processW2s:"), ellipsis("Process W-2s"));
+    processW2s.permissions = ytdSetup.permissions;
+    MenuEntry payrollForms = E::command(521, ellipsis("Export for Payroll Forms"));
+    payrollForms.permissions = ytdSetup.permissions;
     bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
-                       {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup}));
+                       {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup,
+                        E::separator(), processW2s, payrollForms}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

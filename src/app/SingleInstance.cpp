@@ -17,6 +17,12 @@
 namespace {
 
 const QByteArray kMagic("TFOP");
+const QByteArray kPayrollMagic("TFPY");
+
+std::function<void(const QStringList&)>& payrollHandler() {
+    static std::function<void(const QStringList&)> handler;
+    return handler;
+}
 
 quint32 readU32(const QByteArray& bytes, qsizetype at) {
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
@@ -48,8 +54,13 @@ bool SingleInstance::privateFolder() const {
     return locallink::EnsurePrivateFolder(folder_);
 }
 
-QByteArray SingleInstance::encode(const QStringList& paths) {
-    QByteArray out = kMagic;
+void SingleInstance::setRequestHandler(RequestKind kind, std::function<void(const QStringList&)> handler) {
+    if (kind == kPayrollImport)
+        payrollHandler() = std::move(handler);
+}
+
+QByteArray SingleInstance::encode(const QStringList& paths, RequestKind kind) {
+    QByteArray out = kind == kPayrollImport ? kPayrollMagic : kMagic;
     writeU32(out, quint32(paths.size()));
     for (const QString& path : paths) {
         const QByteArray bytes = path.toUtf8();
@@ -59,10 +70,16 @@ QByteArray SingleInstance::encode(const QStringList& paths) {
     return out;
 }
 
-QStringList SingleInstance::decode(const QByteArray& message, bool* ok) {
+QStringList SingleInstance::decode(const QByteArray& message, bool* ok, RequestKind* kind) {
     *ok = false;
-    if (message.size() > kMaxMessageBytes || message.size() < 8 || !message.startsWith(kMagic))
+    const bool payroll = message.startsWith(kPayrollMagic);
+    if (message.size() > kMaxMessageBytes || message.size() < 8 || (!message.startsWith(kMagic) && !payroll))
         return {};
+    // Only a caller that knows the kinds takes a request: to the others it is no message.
+    if (payroll && !kind)
+        return {};
+    if (kind)
+        *kind = payroll ? kPayrollImport : kOpenFiles;
     const quint32 count = readU32(message, 4);
     if (count > quint32(kMaxPaths))
         return {};
@@ -129,14 +146,25 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> onPaths) {
                 if (buffer->size() - 4 < qsizetype(length))
                     return;
                 bool ok = false;
-                const QStringList paths =
-                    buffer->size() - 4 == qsizetype(length) ? decode(buffer->mid(4), &ok) : QStringList();
+                RequestKind kind = kOpenFiles;
+                const QStringList paths = buffer->size() - 4 == qsizetype(length)
+                                              ? decode(buffer->mid(4), &ok, &kind)
+                                              : QStringList();
+                if (ok && kind == kPayrollImport && !payrollHandler())
+                    ok = false;
                 socket->write(ok ? "1" : "0");
                 socket->flush();
                 socket->disconnectFromServer();
-                // No paths: a second start without files, which brings this copy to the front.
-                if (ok && onPaths_)
+                if (!ok)
+                    return;
+                // The answer is sent before the request runs: its dialogs may wait on the user.
+                if (kind == kPayrollImport) {
+                    const auto handler = payrollHandler();
+                    QTimer::singleShot(0, this, [handler, paths] { handler(paths); });
+                } else if (onPaths_) {
+                    // No paths: a second start without files, which brings this copy to the front.
                     onPaths_(paths);
+                }
             });
             timer->start(kReadTimeoutMs);
         }
@@ -153,13 +181,17 @@ bool SingleInstance::anotherCopyListens() const {
 }
 
 bool SingleInstance::handOver(const QStringList& paths, int timeoutMs) const {
+    return handOver(kOpenFiles, paths, timeoutMs);
+}
+
+bool SingleInstance::handOver(RequestKind kind, const QStringList& paths, int timeoutMs) const {
     if (!QFileInfo::exists(socketPath()))
         return false;
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray message = encode(paths);
+    const QByteArray message = encode(paths, kind);
     QByteArray frame;
     writeU32(frame, quint32(message.size()));
     frame.append(message);

@@ -2,7 +2,9 @@
 
 // Hands the files given to a second start of the program to the copy that is already running. The running
 // copy listens on a local socket in a folder only this user can enter; a message carries absolute paths
-// only, is framed and size-checked, and a peer that stalls is dropped after a time-out.
+// only, is framed and size-checked, and a peer that stalls is dropped after a time-out. Besides files to
+// open, a message may be a request of another kind (the payroll-forms program handing back its file), which
+// goes to the handler an area registered for it; nothing of a request is logged.
 
 #include <QByteArray>
 #include <QObject>
@@ -30,10 +32,19 @@ public:
     QString socketPath() const;
     bool anotherCopyListens() const;
 
-    // The message form: "TFOP", a 32-bit count, then per path a 32-bit length and its UTF-8 bytes.
-    static QByteArray encode(const QStringList& paths);
-    // Empty with ok false for anything that is not exactly one well-formed message of absolute paths.
-    static QStringList decode(const QByteArray& message, bool* ok);
+    // The kinds of message: files to open ("TFOP") and a payroll import ("TFPY").
+    enum RequestKind { kOpenFiles = 0, kPayrollImport = 1 };
+    // The handler of a request kind other than files to open; an empty one takes them away.
+    static void setRequestHandler(RequestKind kind, std::function<void(const QStringList& paths)> handler);
+    // Sends a request of the kind to the running copy; false when none runs or it did not take it.
+    bool handOver(RequestKind kind, const QStringList& paths, int timeoutMs = 3000) const;
+
+    // The message form: the kind's four letters, a 32-bit count, then per path a 32-bit length and its
+    // UTF-8 bytes.
+    static QByteArray encode(const QStringList& paths, RequestKind kind = kOpenFiles);
+    // Empty with ok false for anything that is not exactly one well-formed message of absolute paths; the
+    // kind it is of in kind (files to open when not asked).
+    static QStringList decode(const QByteArray& message, bool* ok, RequestKind* kind = nullptr);
 
     static constexpr int kMaxMessageBytes = 64 * 1024;
     static constexpr int kMaxPaths = 64;

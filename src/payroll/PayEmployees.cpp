@@ -25,7 +25,7 @@ constexpr int16_t kCreateTitle = 1;
 constexpr int16_t kRefreshTitle = 2;
 constexpr int16_t kPayrollWarnings = 10200;
 constexpr int16_t kWarnNoHours = 128;
-constexpr int16_t kWarnRecordFailed = 129;
+constexpr int16_t kWarnRecordFailed = 174;
 constexpr int kClosingDateAction = 6;
 
 PayGroupEnd& groupEnd() {

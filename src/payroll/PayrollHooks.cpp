@@ -23,6 +23,7 @@
 #include "payroll/PayLiabilities.h"
 #include "payroll/PayrollEmployee.h"
 #include "payroll/PayrollReports.h"
+#include "payroll/ProcessW2.h"
 #include "payroll/ReviewPaycheck.h"
 #include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
@@ -139,6 +140,7 @@ void TFPInitModule() {
     PayLiabInitMod();
     // An open that finishes asks the payroll module with no notice, which does nothing.
     companyShellHooks().payrollNotice = [] { TFPayNotifyProc(nullptr, nullptr); };
+    ProcessW2InitMod();
     PurchPayrollHooks().reviewPaycheck = TFPReviewPaycheck;
     PurchPayrollHooks().liabilityTable = LiabilityCheckTableProc;
     SetPayCheckConfirmations(ConfirmPayCheckVoid, ConfirmPayCheckDelete);

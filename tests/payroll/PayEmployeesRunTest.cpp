@@ -71,7 +71,7 @@ protected:
         Name n;
         EXPECT_TRUE(
             s && EdListCurrentStore()->newEditConnection()->readRecord(*gpNameList(), s->rows[row].emp, n));
-        return GetIndNSString(10200, 129).replace(QStringLiteral("%1"), n.name);
+        return GetIndNSString(10200, 174).replace(QStringLiteral("%1"), n.name);
     }
     // The paychecks in the file at each save of the run's connection.
     std::vector<int> paychecksAtSaves(const std::function<void()>& run) {

@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/StartUp.h"
 #include "core/Undo.h"
+#include "exchange/PayrollForms.h"
 #include "forms/FieldInfo.h"
 #include "lists/EdListDocument.h"
 #include "payroll/PayrollHooks.h"
@@ -53,7 +54,11 @@ void ProvideStartupModules() {
     modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
     modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
     modules.provide("FormMgrInit", [] { FormMgrInit(); });
-    modules.provide("TFPInitModule", [] { TFPInitModule(); });
+    modules.provide("TFPInitModule", [] {
+        TFPInitModule();
+        // The payroll-forms program's import requests are taken from here on.
+        exchange::InstallPayrollForms();
+    });
 }
 
 } // namespace program

@@ -61,6 +61,7 @@
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
+#include "exchange/ui/PayrollFormsPanel.h"
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/IncomeExpenseGraph.h"
 #include "home/ui/NotesWidget.h"
@@ -388,6 +389,7 @@ bool Program::start() {
     // File > Import... and File > Export Lists..., their panels and the backup offered before an import.
     InstallExchange();
     exchange::InstallExchangePanels();
+    exchange::InstallPayrollFormsPanel();
     exchange::importCommandHooks().doBackup = [] {
         bool cancelled = false;
         if (DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()))
