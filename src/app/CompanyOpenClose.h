@@ -68,6 +68,8 @@ struct CompanyShellHooks {
     // is found), and its splash told how the reopen went.
     std::function<void(bool browse)> multiUserBrowsing;
     std::function<void(const TFError& error)> delayedOpenCompleted;
+    // File > New Company from Personal-Finance File..., run once the open company is closed.
+    std::function<void()> newCompanyFromPersonalFinance;
 };
 CompanyShellHooks& companyShellHooks();
 

@@ -246,12 +246,12 @@ bool PFImport::putCategories() {
                 if (depth >= 5)
                     parent = company_.accountParent(parent);
             }
-            const int16_t rec =
-                fail("categories")
-                    ? int16_t(0)
-                    : company_.addAccount(EdListCutText(PFGetText(c, 9, 31), 31), EdListCutText(PFGetText(c, 42, 29), 29),
-                                          kind == 1 ? kAccntIncome : kAccntExpense, parent,
-                                          int16_t(PFGet16(c, 100) >> 4), false);
+            const int16_t rec = fail("categories")
+                                    ? int16_t(0)
+                                    : company_.addAccount(EdListCutText(PFGetText(c, 9, 31), 31),
+                                                          EdListCutText(PFGetText(c, 42, 29), 29),
+                                                          kind == 1 ? kAccntIncome : kAccntExpense, parent,
+                                                          int16_t(PFGet16(c, 100) >> 4), false);
             if (!rec || !accntTable_.AddToTableH(n, uint32_t(rec))) {
                 company_.abort = true;
                 return false;
@@ -470,7 +470,8 @@ int PFImport::findX(const XQuery& q, PFRecord& other) {
     }
     const std::vector<PFXEntry>& entries = cached->second;
     // Entries of a day follow one another: the search stays within the day.
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const PFXEntry& e) { return e.date == q.date; });
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const PFXEntry& e) { return e.date == q.date; });
     const bool investment = (q.key >> 8) == 5 || (q.key >> 8) == 6;
     int result = 5;
     bool passed = false;
@@ -484,7 +485,8 @@ int PFImport::findX(const XQuery& q, PFRecord& other) {
                 continue;
             if (!isTransferAction(a) || ((a == 22 || a == 23) && e.amount != -q.amount))
                 continue;
-        } else if (!(e.flags & 0x20) && (e.amount != -q.amount || e.category != q.ownCategory || e.clas != q.clas)) {
+        } else if (!(e.flags & 0x20) &&
+                   (e.amount != -q.amount || e.category != q.ownCategory || e.clas != q.clas)) {
             continue;
         }
         PFRecord cand;
@@ -552,7 +554,9 @@ std::unique_ptr<TEditType> PFImport::newEdit(const PFRecord& r, const PFRecord* 
         return std::any_of(x.addr.begin(), x.addr.end(), [](uint16_t a) { return a >= 1 && a <= 0xFFFE; });
     };
     const QString blank(data_.olderLayout() ? 5 : 8, QLatin1Char(' '));
-    const auto isBlank = [&](const QString& s) { return s.isEmpty() || s.compare(blank, Qt::CaseInsensitive) == 0; };
+    const auto isBlank = [&](const QString& s) {
+        return s.isEmpty() || s.compare(blank, Qt::CaseInsensitive) == 0;
+    };
     const PFRecord& source =
         other && (hasAddress(*other) || (!isBlank(other->checkText) && isBlank(r.checkText))) ? *other : r;
     TransType& t = *e->newT;
@@ -598,7 +602,8 @@ bool PFImport::fillRegLine(TEditType& e, int16_t i, const PFRecord& r) {
     l.toPrint = r.checkNum == -1;
     l.cleared = clearedOf(r.flags);
     const QString memo = EdListCutText(r.memo.trimmed(), 55);
-    l.memo = r.payee.left(4).compare(QLatin1String("VOID"), Qt::CaseInsensitive) == 0 ? r.payee.left(4) + memo : memo;
+    l.memo = r.payee.left(4).compare(QLatin1String("VOID"), Qt::CaseInsensitive) == 0 ? r.payee.left(4) + memo
+                                                                                      : memo;
     if (r.checkText.left(5) == QLatin1String(">>>>>"))
         notices_ |= kPFCheckMarkSeen;
     return true;
@@ -655,8 +660,9 @@ bool PFImport::putParent(const PFRecord& r) {
             q.clas = s.clas;
             q.tag = r.tag;
             q.date = r.date;
-            q.repeat = std::any_of(splits.begin(), splits.begin() + ptrdiff_t(k),
-                                   [&](const PFSplit& x) { return x.category == s.category && x.clas == s.clas; });
+            q.repeat = std::any_of(splits.begin(), splits.begin() + ptrdiff_t(k), [&](const PFSplit& x) {
+                return x.category == s.category && x.clas == s.clas;
+            });
             switch (findX(q, other)) {
             case 0:
                 return false;
@@ -915,8 +921,9 @@ bool PFImport::saveMemorized(const QString& name, TEditType* edit, int16_t freq,
     }
     if (more)
         more(m);
-    const int16_t rec =
-        fail("memorized") ? int16_t(0) : EdListSave(company_.connection(), gpMTransList(), 0, &m, nullptr, false);
+    const int16_t rec = fail("memorized")
+                            ? int16_t(0)
+                            : EdListSave(company_.connection(), gpMTransList(), 0, &m, nullptr, false);
     if (rec <= 0) {
         company_.abort = true;
         return false;
@@ -963,19 +970,21 @@ bool PFImport::putGroups() {
                 if (!readMemTx(lists_.record(kMMTX, member), m))
                     continue;
                 std::unique_ptr<TEditType> e = memTrans(m);
-                if (!e || !saveMemorized(name, e.get(), freq, 0, settings) || !usedMemTrans_.AddToArrayH(member)) {
+                if (!e || !saveMemorized(name, e.get(), freq, 0, settings) ||
+                    !usedMemTrans_.AddToArrayH(member)) {
                     company_.abort = true;
                     return false;
                 }
                 continue;
             }
             int16_t group = 0;
-            if (!saveMemorized(name, nullptr, freq, 0,
-                               [&](MTransEdit& m) {
-                                   settings(m);
-                                   m.isGroup = true;
-                               },
-                               0, &group))
+            if (!saveMemorized(
+                    name, nullptr, freq, 0,
+                    [&](MTransEdit& m) {
+                        settings(m);
+                        m.isGroup = true;
+                    },
+                    0, &group))
                 return false;
             for (size_t k = 0; k < count; ++k) {
                 const uint16_t member = PFGet16(g, 40 + 2 * k);
@@ -985,7 +994,8 @@ bool PFImport::putGroups() {
                 if (!readMemTx(lists_.record(kMMTX, member), m))
                     continue;
                 std::unique_ptr<TEditType> e = memTrans(m);
-                if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransWithGroup, {}, group) ||
+                if (!e ||
+                    !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransWithGroup, {}, group) ||
                     !usedMemTrans_.AddToArrayH(member)) {
                     company_.abort = true;
                     return false;
@@ -1042,8 +1052,8 @@ bool PFImport::putScheduled() {
                 x.origDay = PFGet8(s, data_.olderLayout() ? 12 : 38);
                 x.subseqOrigDay = PFGet8(s, data_.olderLayout() ? 13 : 39);
             };
-            if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), mappedFreq(PFGet16(s, 6)), kMTransAutomatic,
-                                     settings))
+            if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), mappedFreq(PFGet16(s, 6)),
+                                     kMTransAutomatic, settings))
                 return false;
         }
         return true;

@@ -12,6 +12,7 @@
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
@@ -184,7 +185,8 @@ bool PFCompany::QChangeName(int16_t rec, int16_t newType) {
     const int16_t oldType = n.type;
     n.type = newType;
     n.endingBal = RecordAmounts::zeroDollar();
-    if (EdListWriteElementViewChanged(connection_, list, int16_t(newType + 1), int16_t(oldType + 1), rec, n) <= 0) {
+    if (EdListWriteElementViewChanged(connection_, list, int16_t(newType + 1), int16_t(oldType + 1), rec,
+                                      n) <= 0) {
         abort = true;
         return false;
     }
@@ -344,7 +346,14 @@ bool PFCompany::setAccountType(int16_t rec, int16_t type) {
 }
 
 bool PFCompany::setCheckCounters(int16_t rec, const QString& hand, const QString& print) {
-    Accnt a = *static_cast<const Accnt*>(gpAccntList()->GetElement(rec, connection_));
+    // After the transactions: the engine's copy holds the balance they made.
+    store::TFCoreDataAccess* access = this->access();
+    const Accnt* current = access ? TransAccnt(*access, rec) : nullptr;
+    if (!current) {
+        abort = true;
+        return false;
+    }
+    Accnt a = *current;
     a.lastHandDoc = hand;
     a.lastPrintDoc = print;
     if (EdListWriteElement(connection_, gpAccntList(), 0, rec, a) <= 0) {
@@ -483,8 +492,8 @@ void PFCompany::QSetView(TEditType& edit, const QString& memoText) {
         return;
     }
     static const int kSwappers[] = {2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
-    if (std::find(std::begin(kSwappers), std::end(kSwappers), a) != std::end(kSwappers) && (b == 0 || b == 6) &&
-        oneOther) {
+    if (std::find(std::begin(kSwappers), std::end(kSwappers), a) != std::end(kSwappers) &&
+        (b == 0 || b == 6) && oneOther) {
         swap01();
         std::swap(a, b);
     }

@@ -65,8 +65,8 @@ public:
     // ---- Accounts
     int16_t UCreateAccnt(const QString& name, const QString& desc, int16_t type);
     // Writes a new account of the record's fields under its parent; 0 on failure (abort set).
-    int16_t addAccount(const QString& name, const QString& desc, int16_t type, int16_t parent, int16_t taxLine,
-                       bool colour);
+    int16_t addAccount(const QString& name, const QString& desc, int16_t type, int16_t parent,
+                       int16_t taxLine, bool colour);
     int16_t accountType(int16_t rec) const; // -1 for none
     int16_t accountParent(int16_t rec) const;
     QString accountFullName(int16_t rec) const;

@@ -202,11 +202,7 @@ TEST(PersonalFinanceSupport, SmallConversions) {
         const char* to;
     };
     const Row rows[] = {
-        {"abc_1", "abc_2"},
-        {"abc_9", "ab_10"},
-        {"ab_19", "ab_20"},
-        {"a_99", "_100"},
-        {"_99", ""},
+        {"abc_1", "abc_2"}, {"abc_9", "ab_10"}, {"ab_19", "ab_20"}, {"a_99", "_100"}, {"_99", ""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(PFNextItemName(QString::fromLatin1(r.from)), QString::fromLatin1(r.to)) << r.from;

@@ -61,6 +61,8 @@
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
+#include "exchange/ui/PFImportPanels.h"
+#include "exchange/PersonalFinanceCommand.h"
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/IncomeExpenseGraph.h"
 #include "home/ui/NotesWidget.h"
@@ -381,6 +383,9 @@ bool Program::start() {
     // File > Import... and File > Export Lists..., their panels and the backup offered before an import.
     InstallExchange();
     exchange::InstallExchangePanels();
+    // File > New Company from Personal-Finance File...: its panels and the quiet verify at its end.
+    exchange::InstallPFImportPanels();
+    exchange::pfCommandHooks().verify = [] { return maintenance::TFVerify().VerifyData(false, true); };
     exchange::importCommandHooks().doBackup = [] {
         bool cancelled = false;
         if (DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()))

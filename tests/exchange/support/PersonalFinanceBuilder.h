@@ -7,6 +7,7 @@
 // so tests can compare what the import stored.
 
 #include "core/ResourceForkFixture.h"
+#include "exchange/PersonalFinanceFile.h"
 #include "exchange/PersonalFinanceSupport.h"
 
 #include <QByteArray>
@@ -198,8 +199,12 @@ public:
         categories_.push_back(c);
         return c.number;
     }
-    uint16_t income(const std::string& name, uint16_t parent = 0) { return category({0, parent, 1, name, "", 0, 0, 0}); }
-    uint16_t expense(const std::string& name, uint16_t parent = 0) { return category({0, parent, 2, name, "", 0, 0, 0}); }
+    uint16_t income(const std::string& name, uint16_t parent = 0) {
+        return category({0, parent, 1, name, "", 0, 0, 0});
+    }
+    uint16_t expense(const std::string& name, uint16_t parent = 0) {
+        return category({0, parent, 2, name, "", 0, 0, 0});
+    }
     // Places a category's record before another's in the list (numbers stay).
     void moveCategoryFirst(uint16_t number) {
         auto it = std::find_if(categories_.begin(), categories_.end(),
@@ -224,10 +229,12 @@ public:
     }
     // The account's key and transfer category by name.
     const Account& acct(const std::string& name) const {
-        return *std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.name == name; });
+        return *std::find_if(accounts_.begin(), accounts_.end(),
+                             [&](const Account& a) { return a.name == name; });
     }
     Account& acct(const std::string& name) {
-        return *std::find_if(accounts_.begin(), accounts_.end(), [&](const Account& a) { return a.name == name; });
+        return *std::find_if(accounts_.begin(), accounts_.end(),
+                             [&](const Account& a) { return a.name == name; });
     }
     int64_t balance(const std::string& name) const { return acct(name).balance; }
 
@@ -300,7 +307,8 @@ public:
     static bool write(const QString& path, const Bytes& bytes) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+               f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+                   qint64(bytes.size());
     }
     // The preferences file: 'GOPT' 128 and 'GROP' 128 as given.
     static bool savePreferences(const QString& path, const Bytes& gopt, const Bytes& grop) {
@@ -440,7 +448,8 @@ inline Bytes Builder::dataFork() const {
         for (size_t t = 0; t < txs_.size(); ++t)
             if (!a.emptySlot && txs_[t].acctType == a.type && txs_[t].acctNum == a.number && txs_[t].inIndex)
                 mine.push_back(t);
-        std::stable_sort(mine.begin(), mine.end(), [&](size_t x, size_t y) { return txs_[x].date < txs_[y].date; });
+        std::stable_sort(mine.begin(), mine.end(),
+                         [&](size_t x, size_t y) { return txs_[x].date < txs_[y].date; });
         firstCount[i] = {uint16_t(entries.size()), uint16_t(mine.size())};
         for (size_t t : mine) {
             const Tx& x = txs_[t];
@@ -626,8 +635,9 @@ inline std::vector<forkfixture::Res> Builder::resources() const {
     if (!addrs.empty())
         addList(res, PFType("MADR"), addrs);
     for (const auto& [key, bytes] : extraResources) {
-        auto it = std::find_if(res.begin(), res.end(),
-                               [&](const forkfixture::Res& r) { return r.type == key.first && r.id == key.second; });
+        auto it = std::find_if(res.begin(), res.end(), [&](const forkfixture::Res& r) {
+            return r.type == key.first && r.id == key.second;
+        });
         if (it != res.end())
             it->bytes = bytes;
         else

@@ -1,0 +1,91 @@
+#include "exchange/ui/PFImportPanels.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/ui/SavePanel.h"
+#include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "exchange/PersonalFinanceCommand.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormTypes.h"
+#include "forms/FormWin.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+
+namespace exchange {
+
+namespace {
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+struct PasswordEntry {
+    QString password;
+};
+
+void maskField(FormWinType* form) {
+    FormObj* o = FormWinGetObj(form, kPFPasswordField);
+    auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+    if (!w)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* line : w->findChildren<QLineEdit*>())
+        line->setEchoMode(QLineEdit::Password);
+}
+
+} // namespace
+
+QString PFChooseDataFile() {
+    std::unique_ptr<TFSavePanelHelper> helper = TFSavePanelHelper::savePanel(
+        loc("PFOpenPanelTitle"), loc("PFOpenPanelMessage"), QString(), 0, QString(), true);
+    QFileDialog* panel = helper->panel();
+    panel->setProperty("panelId", QStringLiteral("tfPF"));
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    // A package is a folder: it is chosen whole, never browsed.
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setOption(QFileDialog::ShowDirsOnly, false);
+    panel->setNameFilters({QStringLiteral("Personal-finance files (*.ZWPK *.zwpk)"), QStringLiteral("*")});
+    return helper->doOnceAndReturnURL();
+}
+
+std::optional<QString> PFAskPassword(int promptIndex) {
+    PasswordEntry entry;
+    const FormDataRef data = FormDataRef::of(&entry);
+    FormBuildArgs args;
+    args.tag(2).binder(
+        FODataBinder::dataBinderWithData(&PasswordEntry::password, QStringLiteral("password"), 29, data));
+    FormWinProc proc = [promptIndex](FormWinType* form, int16_t message, FormObj*, int16_t, FormWord,
+                                     FormWord, FormWord) -> FormWord {
+        switch (message) {
+        case kFWRunning:
+            FormWinCenterWindow(form);
+            FormWinSetObjTitle(form, kPFPasswordPrompt, GetIndNSString(8600, uint16_t(promptIndex)));
+            maskField(form);
+            return 0;
+        case kFMIsDirty:
+        case kFMAskSave:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    int32_t result = 0;
+    FormWinCreate(nullptr, kPFPasswordForm, std::move(proc), data, 0, nullptr, 0, 0, &entry, true, &result,
+                  std::move(args));
+    if (result != kOKButtonID)
+        return std::nullopt;
+    return entry.password;
+}
+
+void InstallPFImportPanels() {
+    PFCommandHooks& hooks = pfCommandHooks();
+    hooks.chooseFile = PFChooseDataFile;
+    hooks.askPassword = PFAskPassword;
+    companyShellHooks().newCompanyFromPersonalFinance = [] { CMConv(); };
+}
+
+} // namespace exchange

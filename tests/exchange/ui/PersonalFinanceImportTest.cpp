@@ -1,0 +1,316 @@
+// A new company made from a personal-finance file through the program: the checks of the file, the
+// password, the lists, the register transactions and the memorized ones, as sqlite3 reads the new file,
+// and the failures that must leave no company behind and the file untouched.
+
+#include "ExchangeFixture.h"
+
+#include "core/DebugLog.h"
+#include "exchange/PersonalFinanceCommand.h"
+#include "exchange/support/PersonalFinanceBuilder.h"
+#include "lists/EdListMTrans.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "users/PasswordVerifier.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+
+using namespace exchangetest;
+using pfbuilder::Builder;
+using pfbuilder::date;
+using programtest::turn;
+
+namespace {
+
+class PersonalFinance : public ExchangeCompany {
+protected:
+    void SetUp() override {
+        ExchangeCompany::SetUp();
+        exchange::PFCommandHooks& h = exchange::pfCommandHooks();
+        saved = h;
+        h.preferencesFolder = [this] { return dir.filePath(QStringLiteral("prefs")); };
+        h.freeSpace = [this](const QString&) { return freeBytes; };
+        h.askPassword = [this](int) -> std::optional<QString> {
+            ++prompts;
+            if (passwords.isEmpty())
+                return std::nullopt;
+            return passwords.takeFirst();
+        };
+        QDir().mkpath(dir.filePath(QStringLiteral("prefs")));
+    }
+    void TearDown() override {
+        exchange::pfCommandHooks() = saved;
+        ExchangeCompany::TearDown();
+    }
+    // Runs the command on the builder's package; answers whether the new company was made.
+    bool convert(const Builder& b, const QString& name = QStringLiteral("Home")) {
+        package = b.save(dir.path(), name);
+        EXPECT_FALSE(package.isEmpty());
+        before = digest(package);
+        newFile = dir.filePath(name + QStringLiteral(" Company.tf2012"));
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return newFile; };
+        exchange::pfCommandHooks().chooseFile = [this] { return package; };
+        EXPECT_TRUE(QueryCloseSystem(false, false, false));
+        turn();
+        exchange::CMConv();
+        turn();
+        // The chosen package is only ever read.
+        EXPECT_EQ(digest(package), before);
+        if (getenv("PF_DEBUG"))
+            for (const AlertRequest& a : alerts.shown)
+                fprintf(stderr, "ALERT %s / %s\n", qPrintable(a.message), qPrintable(a.informativeText));
+        if (getenv("PF_DEBUG")) {
+            QFile log(DebugLogPath());
+            if (log.open(QIODevice::ReadOnly))
+                fprintf(stderr, "LOG %s\n", log.readAll().right(3000).constData());
+            fprintf(stderr, "created %d rec %d ref %d\n", exchange::PFLastResult().created,
+                    exchange::PFLastResult().recorded, exchange::PFLastResult().refused);
+        }
+        return exchange::PFLastResult().created;
+    }
+    static QByteArray digest(const QString& package) {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        QDirIterator it(package, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                h.addData(f.readAll());
+        }
+        return h.result();
+    }
+    QString sqlite(const QString& query) const {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {newFile, query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The sum of the account's lines in cents, as sqlite3 reads the file.
+    int64_t stored(const QString& account) const {
+        return sqlite(QStringLiteral(
+                          "SELECT CAST(ROUND(COALESCE(SUM(t.ZAMOUNT), 0) * 100) AS INTEGER) FROM ZTARGS t "
+                          "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = '%1';")
+                          .arg(account))
+            .toLongLong();
+    }
+    bool shown(const QString& text) const {
+        for (const AlertRequest& a : alerts.shown)
+            if (a.message.contains(text) || a.informativeText.contains(text))
+                return true;
+        return false;
+    }
+    int shownCount(const QString& text) const {
+        int n = 0;
+        for (const AlertRequest& a : alerts.shown)
+            n += a.message.contains(text) || a.informativeText.contains(text);
+        return n;
+    }
+    void expectSoundFile() {
+        EXPECT_EQ(sqlite(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                                        "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
+                  QString());
+    }
+    // A small household: two bank accounts, a card, income and expense categories, a class.
+    static Builder household() {
+        Builder b;
+        b.account(0, "Checking", 101, 5001);
+        b.account(0, "Savings");
+        b.account(3, "Visa", 7, 9);
+        const uint16_t salary = b.income("Salary");
+        const uint16_t food = b.expense("Food");
+        const uint16_t groceries = b.expense("Groceries", food);
+        const uint16_t cls = b.addClass("Marketing", "Spring");
+        b.tx("Checking", 250000, salary, "Employer", date(2026, 1, 2));
+        b.tx("Checking", -4500, groceries, "Grocer", date(2026, 1, 5)).checkText = "1001";
+        b.transfer("Savings", "Checking", 50000, date(2026, 1, 10));
+        b.tx("Visa", -2599, food, "Cafe", date(2026, 1, 12));
+        b.split("Checking", {{food, cls, 0, -1000}, {groceries, 0, 0, -2000}, {salary, 0, 0, 500}}, "Market",
+                date(2026, 1, 20));
+        b.budget({3, 1, salary, {100000, 100000}});
+        b.budget({3, 1, food, {20000}});
+        return b;
+    }
+
+    exchange::PFCommandHooks saved;
+    QString package;
+    QString newFile;
+    QByteArray before;
+    QStringList passwords;
+    int prompts = 0;
+    qint64 freeBytes = qint64(1) << 40;
+};
+
+TEST_F(PersonalFinance, AHouseholdBecomesACompanyWithTheFilesBalances) {
+    const Builder b = household();
+    ASSERT_TRUE(convert(b));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(exchange::PFLastResult().refused, 0);
+    expectSoundFile();
+    for (const char* account : {"Checking", "Savings", "Visa"})
+        EXPECT_EQ(stored(QString::fromLatin1(account)), b.balance(account)) << account;
+    // Income and expense categories became accounts of those types; the sub-category sits under its parent.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZTYPE FROM ZACCOUNTS a WHERE a.ZNAME = 'Salary';")),
+              QStringLiteral("10"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT p.ZNAME FROM ZACCOUNTS a JOIN ZACCOUNTS p ON p.Z_PK = a.ZPARENTMO "
+                              "WHERE a.ZNAME = 'Groceries';")),
+        QStringLiteral("Food"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZTYPE FROM ZACCOUNTS a WHERE a.ZNAME = 'Visa';")),
+              QStringLiteral("6"));
+    // The class keeps its description after three spaces.
+    EXPECT_GT(find(kClassesListID, QStringLiteral("Marketing   Spring")), 0);
+    // The transfer is recorded once: one master holds both bank accounts.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT t.ZMASTERMO) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings';")),
+              QStringLiteral("1"));
+    // Check counters: the next number less one; the card keeps its own.
+    const int16_t checking = find(kAccntsListID, QStringLiteral("Checking"));
+    ASSERT_GT(checking, 0);
+    EXPECT_EQ(entry<Accnt>(kAccntsListID, checking).lastHandDoc, QStringLiteral("100"));
+    EXPECT_EQ(entry<Accnt>(kAccntsListID, checking).lastPrintDoc, QStringLiteral("5000"));
+    EXPECT_NE(entry<Accnt>(kAccntsListID, find(kAccntsListID, QStringLiteral("Visa"))).lastHandDoc,
+              QStringLiteral("6"));
+    // The names came along as other names.
+    EXPECT_GT(find(kNamesListID, QStringLiteral("Grocer"), 4), 0);
+    // Budgets: the income one with its sign reversed.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZBUDGETS;")).toInt() > 0, true);
+    // Classes are on; a fiscal and tax year from January.
+    EXPECT_TRUE(PrefGetPref()->useClasses());
+    EXPECT_EQ(PrefGetPref()->fiscalBegin(), 1);
+    EXPECT_EQ(PrefGetPref()->stmtType(), 4);
+    EXPECT_TRUE(PrefGetPref()->ownerPswd().isEmpty());
+}
+
+TEST_F(PersonalFinance, FilesTheImportRefusesLeaveNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Builder&)> change;
+        std::function<void(pfbuilder::Bytes&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"too old", [](Builder& b) { b.version = 12261; }, {}, "too old to be converted"},
+        {"too new", [](Builder& b) { b.version = 12265; }, {}, "newer than this program"},
+        {"index marker", {}, [](pfbuilder::Bytes& d) { d[202 + 18 + 4] = 0; }, "index is damaged"},
+        {"record count past the end",
+         {},
+         [](pfbuilder::Bytes& d) { pfbuilder::put16(d, 190, 60000); },
+         "damaged or incomplete"},
+        {"empty resource",
+         [](Builder& b) {
+             b.extraResources[{exchange::PFType("MCAT"), 150}] = {};
+         },
+         {},
+         "damaged or incomplete"},
+        {"header resource",
+         [](Builder& b) {
+             b.extraResources[{exchange::PFType("DHDR"), 128}] = {0, 0, 0, 0, 0, 1, 0, 0};
+         },
+         {},
+         "damaged or incomplete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Builder b = household();
+        if (c.change)
+            c.change(b);
+        const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (c.damage) {
+            package = b.save(dir.path(), name);
+            pfbuilder::Bytes d = b.dataFork();
+            c.damage(d);
+            ASSERT_TRUE(Builder::write(package + QStringLiteral("/Contents/Data File"), d));
+            exchange::pfCommandHooks().chooseFile = [this] { return package; };
+            newFile = dir.filePath(name + QStringLiteral(" Company.tf2012"));
+            ASSERT_TRUE(QueryCloseSystem(false, false, false));
+            alerts.shown.clear();
+            exchange::CMConv();
+            EXPECT_FALSE(exchange::PFLastResult().created);
+        } else {
+            alerts.shown.clear();
+            EXPECT_FALSE(convert(b, name));
+        }
+        EXPECT_TRUE(shown(QString::fromLatin1(c.message)));
+        EXPECT_FALSE(QFile::exists(newFile));
+        EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+}
+
+TEST_F(PersonalFinance, WrongPasswordsAreAskedAgainAndTheOwnerGetsAVerifier) {
+    Builder b = household();
+    b.password = "Hedge";
+    passwords = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("hedge")};
+    ASSERT_TRUE(convert(b));
+    EXPECT_EQ(prompts, 4);
+    EXPECT_EQ(shownCount(QStringLiteral("not the personal-finance file's password")), 3);
+    EXPECT_TRUE(exchange::PFLastResult().notices & exchange::kPFWrongPassword);
+    EXPECT_TRUE(exchange::PFLastResult().message.contains(QStringLiteral("A wrong password was typed")));
+    const QString verifier = PrefGetPref()->ownerPswd();
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("HEDGE"), verifier) ||
+                PasswordVerifier::verify(QStringLiteral("hedge"), verifier));
+    EXPECT_FALSE(verifier.contains(QStringLiteral("hedge"), Qt::CaseInsensitive));
+
+    // Cancelling the password makes nothing.
+    passwords.clear();
+    EXPECT_FALSE(convert(b, QStringLiteral("Second")));
+    EXPECT_FALSE(QFile::exists(newFile));
+}
+
+TEST_F(PersonalFinance, DecliningTheNewCompanyOrTheDiskSpaceQuestionMakesNothing) {
+    const Builder b = household();
+    package = b.save(dir.path(), QStringLiteral("Home"));
+    exchange::pfCommandHooks().chooseFile = [this] { return package; };
+    companyShellHooks().chooseNewCompanyFile = [](const QString&, const QString&, const QString&,
+                                                  const QString&) { return QString(); };
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    exchange::CMConv();
+    EXPECT_FALSE(exchange::PFLastResult().created);
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+
+    freeBytes = 10;
+    alerts.answer(1); // the introduction
+    alerts.answer(2); // No to the disk space
+    EXPECT_FALSE(convert(b));
+    EXPECT_TRUE(shown(QStringLiteral("not be enough disk space")));
+    EXPECT_FALSE(QFile::exists(newFile));
+}
+
+TEST_F(PersonalFinance, AFailureAtAnyStepLeavesNoCompany) {
+    for (const char* step :
+         {"accounts", "categories", "classes", "budgets", "transactions", "memorized", "links", "commit"}) {
+        SCOPED_TRACE(step);
+        Builder b = household();
+        b.memorized({0, 0, 0, 1, 0, "", "Rent", "", {{b.expense("Rent"), 0, 0, -90000}}});
+        exchange::pfCommandHooks().failAt = QString::fromLatin1(step);
+        EXPECT_FALSE(convert(b, QString::fromLatin1(step)));
+        EXPECT_FALSE(QFile::exists(newFile));
+        EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    exchange::pfCommandHooks().failAt.clear();
+}
+
+TEST_F(PersonalFinance, PreferencesComeFromTheProductsFileWhenThereIsOne) {
+    // Without the file the defaults stay.
+    ASSERT_TRUE(convert(household(), QStringLiteral("NoPrefs")));
+    const bool warnOnEdit = PrefGetPref()->warnOnEdit();
+    const bool autoDecimal = PrefGetPref()->autoDecimal();
+    EXPECT_EQ(PrefGetPref()->fiscalBegin(), 1);
+    // An 11-byte 'GOPT' leaves the automatic decimal point alone.
+    const QString prefs = dir.filePath(QStringLiteral("prefs/Coinstead 2006 Preferences"));
+    ASSERT_TRUE(Builder::savePreferences(prefs, {uint8_t(!warnOnEdit), 0, 1, 0, 1, 0, 0, 1, 0, 0, 1}, {0}));
+    ASSERT_TRUE(convert(household(), QStringLiteral("Short")));
+    EXPECT_EQ(PrefGetPref()->warnOnEdit(), !warnOnEdit);
+    EXPECT_EQ(PrefGetPref()->autoDecimal(), autoDecimal);
+    EXPECT_TRUE(PrefGetPref()->crIsTab());
+    EXPECT_TRUE(PrefGetPref()->graphIn2D());
+    // Twelve bytes carry it.
+    ASSERT_TRUE(
+        Builder::savePreferences(prefs, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(!autoDecimal), 0}, {1}));
+    ASSERT_TRUE(convert(household(), QStringLiteral("Long")));
+    EXPECT_EQ(PrefGetPref()->autoDecimal(), !autoDecimal);
+    EXPECT_FALSE(PrefGetPref()->graphIn2D());
+}
+
+} // namespace
