@@ -170,6 +170,21 @@ bool fillCompany(PFDataFile& data, const PFResources& res, const QString& compan
     PFImport import(connection.get(), data, res);
     import.failAt = failAt;
     import.addNotice(result.notices);
+    import.questions.receivableAccounts = [](const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen) {
+        const auto choose = pfCommandHooks().chooseReceivables;
+        if (!choose)
+            return true;
+        for (;;) {
+            const int16_t answer = YesNoCancelMsg(QString(), text(4900, 3), text(4900, 4), false);
+            if (answer == 0)
+                return true;
+            if (answer != 1)
+                return false;
+            chosen = choose(assets);
+            if (!chosen.empty())
+                return true;
+        }
+    };
     import.questions.begin = [](const QString& key, qint64 total) {
         DoWorking(total, kWorkingCanAbort, loc(key.toLatin1().constData()));
 };

@@ -262,12 +262,12 @@ bool PFImport::putCategories() {
 }
 
 bool PFImport::putReceivables() {
-    std::vector<int16_t> assets;
+    std::vector<std::pair<int16_t, QString>> assets;
     for (int16_t a : company_.accounts()) {
         const int16_t t = company_.accountType(a);
         if (t == kAccntFixedAsset || t == kAccntOtherAsset || t == kAccntBank || t == kAccntAR ||
             t == kAccntOtherCurrentAsset)
-            assets.push_back(a);
+            assets.emplace_back(a, company_.accountName(a));
     }
     if (assets.empty() || !questions.receivableAccounts)
         return true;

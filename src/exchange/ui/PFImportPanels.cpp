@@ -10,7 +10,13 @@
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 
 namespace exchange {
@@ -37,6 +43,33 @@ void maskField(FormWinType* form) {
 }
 
 } // namespace
+
+std::vector<int16_t> PFChooseReceivables(const std::vector<std::pair<int16_t, QString>>& assets) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("pfReceivables"));
+    dialog.setWindowTitle(GetIndNSString(8640, 40));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(GetIndNSString(8640, 41), &dialog));
+    auto* list = new QListWidget(&dialog);
+    for (const auto& [rec, name] : assets) {
+        auto* item = new QListWidgetItem(name, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, int(rec));
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    std::vector<int16_t> chosen;
+    if (dialog.exec() != QDialog::Accepted)
+        return chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            chosen.push_back(int16_t(list->item(i)->data(Qt::UserRole).toInt()));
+    return chosen;
+}
 
 QString PFChooseDataFile() {
     std::unique_ptr<TFSavePanelHelper> helper = TFSavePanelHelper::savePanel(
@@ -85,6 +118,7 @@ void InstallPFImportPanels() {
     PFCommandHooks& hooks = pfCommandHooks();
     hooks.chooseFile = PFChooseDataFile;
     hooks.askPassword = PFAskPassword;
+    hooks.chooseReceivables = PFChooseReceivables;
     companyShellHooks().newCompanyFromPersonalFinance = [] { CMConv(); };
 }
 

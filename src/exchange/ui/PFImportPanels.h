@@ -5,12 +5,17 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace exchange {
 
 void InstallPFImportPanels();
 QString PFChooseDataFile();
+// The asset accounts ticked as holding receivables; empty when none or cancelled.
+std::vector<int16_t> PFChooseReceivables(const std::vector<std::pair<int16_t, QString>>& assets);
 // Form 10800 with the prompt of group 8600; none when cancelled.
 std::optional<QString> PFAskPassword(int promptIndex);
 

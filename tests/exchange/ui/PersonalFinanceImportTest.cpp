@@ -37,6 +37,7 @@ protected:
                 return std::nullopt;
             return passwords.takeFirst();
         };
+        h.chooseReceivables = nullptr;
         QDir().mkpath(dir.filePath(QStringLiteral("prefs")));
     }
     void TearDown() override {
@@ -311,6 +312,84 @@ TEST_F(PersonalFinance, PreferencesComeFromTheProductsFileWhenThereIsOne) {
     ASSERT_TRUE(convert(household(), QStringLiteral("Long")));
     EXPECT_EQ(PrefGetPref()->autoDecimal(), !autoDecimal);
     EXPECT_FALSE(PrefGetPref()->graphIn2D());
+}
+
+TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
+    Builder b;
+    b.account(0, "Checking");
+    b.account(0, "Savings");
+    b.account(2, "Receivables");
+    b.account(5, "Brokerage");
+    const uint16_t checkingCat = b.acct("Checking").category;
+    const uint16_t savingsCat = b.acct("Savings").category;
+    const uint16_t food = b.expense("Food");
+    const uint16_t fees = b.income("Fees");
+    const uint16_t dividends = b.income("Dividends");
+    // A category naming an account the file has no slot for.
+    const uint16_t gone = b.category({0, 0, 3, "Old card", "", 9, 3, 0});
+    // Two equal transfers of one day pair one to one.
+    b.transfer("Checking", "Savings", 10000, date(2026, 2, 1));
+    b.transfer("Checking", "Savings", 10000, date(2026, 2, 1));
+    // A transfer whose other side is missing in the file.
+    b.tx("Checking", -700, savingsCat, "Moved", date(2026, 2, 2)).inIndex = true;
+    // A transfer to an account that was not imported.
+    b.tx("Checking", -300, gone, "Card", date(2026, 2, 3));
+    // Two splits to the same account and class, and the one record on the other side.
+    b.split("Checking", {{savingsCat, 0, 0, -300}, {savingsCat, 0, 0, -200}, {food, 0, 0, -50}}, "Split",
+            date(2026, 2, 4));
+    b.tx("Savings", 500, checkingCat, "Split", date(2026, 2, 4));
+    // A void check and an empty payee in a receivables register.
+    b.tx("Checking", -100, food, "VOID Smith", date(2026, 2, 5)).memo = "lunch";
+    b.tx("Receivables", 2500, fees, "", date(2026, 2, 6));
+    // A dividend with only its income.
+    pfbuilder::Tx dividend;
+    dividend.acctType = 5;
+    dividend.acctNum = b.acct("Brokerage").number;
+    dividend.action = 5;
+    dividend.incAmt = 1234;
+    dividend.incCat = dividends;
+    dividend.date = date(2026, 2, 7);
+    b.raw(dividend);
+    b.balanceChange("Brokerage", 1234);
+    exchange::pfCommandHooks().chooseReceivables = [](const std::vector<std::pair<int16_t, QString>>& assets) {
+        std::vector<int16_t> chosen;
+        for (const auto& [rec, name] : assets)
+            if (name == QLatin1String("Receivables"))
+                chosen.push_back(rec);
+        return chosen;
+    };
+    ASSERT_TRUE(convert(b));
+    expectSoundFile();
+    EXPECT_EQ(exchange::PFLastResult().refused, 0);
+    for (const char* account : {"Checking", "Savings", "Receivables", "Brokerage"})
+        EXPECT_EQ(stored(QString::fromLatin1(account)), b.balance(account)) << account;
+    EXPECT_TRUE(exchange::PFLastResult().notices & exchange::kPFCompensated);
+    // Each equal transfer once: two masters on Savings for them, one for the split, one pair for the
+    // compensated one.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(DISTINCT t.ZMASTERMO) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings' AND t.ZAMOUNT = -100;")),
+              QStringLiteral("2"));
+    // The split's two lines to Savings took their own amounts from the one other side.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT GROUP_CONCAT(printf('%.2f', t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings' AND t.ZMEMO = '' AND "
+                                    "t.ZAMOUNT IN (3, 2) ORDER BY t.ZAMOUNT;")),
+              QStringLiteral("3.00,2.00"));
+    // The void check: the name without the word, the memo with it.
+    const int16_t smith = find(kNamesListID, QStringLiteral("Smith"), 4);
+    EXPECT_GT(smith, 0);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZMEMO = 'VOIDlunch';")), QStringLiteral("1"));
+    // The receivables account took the type, and its invoice the imported customer.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTYPE FROM ZACCOUNTS WHERE ZNAME = 'Receivables';")), QStringLiteral("1"));
+    EXPECT_GT(find(kNamesListID, QStringLiteral("Imported Customer"), 1), 0);
+    // The dividend: one master of two lines, the investment account and the income.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZMASTERMO IN (SELECT t.ZMASTERMO FROM "
+                                    "ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Dividends');")),
+              QStringLiteral("2"));
+    // The transfer to the account not imported went to the program's own income or expense account.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZSPECIAL FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                                    "WHERE t.ZAMOUNT = 3 AND t.ZMASTERMO IN (SELECT ZMASTERMO FROM ZTARGS WHERE "
+                                    "ZAMOUNT = -3 AND ZDOCUMENT = '');")),
+              QStringLiteral("7"));
 }
 
 } // namespace
