@@ -170,28 +170,30 @@ bool fillCompany(PFDataFile& data, const PFResources& res, const QString& compan
     PFImport import(connection.get(), data, res);
     import.failAt = failAt;
     import.addNotice(result.notices);
-    import.questions.receivableAccounts = [](const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen) {
-        const auto choose = pfCommandHooks().chooseReceivables;
-        if (!choose)
+    import.questions.receivableAccounts =
+        [](const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen) {
+            const auto choose = pfCommandHooks().chooseReceivables;
+    if (!choose)
+        return true;
+    for (;;) {
+        const int16_t answer = YesNoCancelMsg(QString(), text(4900, 3), text(4900, 4), false);
+        if (answer == 0)
             return true;
-        for (;;) {
-            const int16_t answer = YesNoCancelMsg(QString(), text(4900, 3), text(4900, 4), false);
-            if (answer == 0)
-                return true;
-            if (answer != 1)
-                return false;
-            chosen = choose(assets);
-            if (!chosen.empty())
-                return true;
-        }
-    };
-    import.questions.begin = [](const QString& key, qint64 total) {
-        DoWorking(total, kWorkingCanAbort, loc(key.toLatin1().constData()));
+        if (answer != 1)
+            return false;
+        chosen = choose(assets);
+        if (!chosen.empty())
+            return true;
+    }
 };
-import.questions.advance = [](qint64 by) { return Percent(by);
+import.questions.begin = [](const QString& key, qint64 total) {
+    DoWorking(total, kWorkingCanAbort, loc(key.toLatin1().constData()));
 }; // namespace
-import.questions.end = [] { EndWorking();
+import.questions.advance = [](qint64 by) { return Percent(by);
 }; // namespace exchange
+import.questions.end = [] { EndWorking();
+}
+; // namespace exchange
 ok = ok && import.run() && !import.abort();
 store::TFCoreDataAccess* access = EdListStoreAccess(connection.get());
 ok = ok && access && failAt != QLatin1String("links") && CreateAllARLinks(*access);

@@ -26,7 +26,8 @@ struct PFCommandHooks {
     std::function<bool()> verify;
     // The asset accounts the user marks as holding receivables (the multiple choice of the accounts list);
     // empty when none was chosen. Unset: the question is not asked.
-    std::function<std::vector<int16_t>(const std::vector<std::pair<int16_t, QString>>& assets)> chooseReceivables;
+    std::function<std::vector<int16_t>(const std::vector<std::pair<int16_t, QString>>& assets)>
+        chooseReceivables;
     // The help page of the introduction.
     std::function<void(int helpTag)> showHelp;
     // A failure injected by tests at a named step of the import ("accounts", "links", "commit", ...).

@@ -26,7 +26,8 @@ namespace exchange {
 // What the import asks of the user; each unset member answers as a user who goes on would.
 struct PFImportQuestions {
     // The asset accounts that hold receivables: false to stop; the chosen accounts in `chosen`.
-    std::function<bool(const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen)> receivableAccounts;
+    std::function<bool(const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen)>
+        receivableAccounts;
     // Progress: a step begins (title key and total), advances, ends; `advance` answers false when stopped.
     std::function<void(const QString& titleKey, qint64 total)> begin;
     std::function<bool(qint64 by)> advance;

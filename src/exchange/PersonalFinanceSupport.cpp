@@ -301,20 +301,33 @@ std::vector<int16_t> PFCompany::accounts() const {
 int16_t PFCompany::special(uint8_t kind) {
     if (const int16_t known = specials_.value(kind))
         return known;
-    store::TFCoreDataAccess* a = access();
-    const int32_t rec = a ? FindSpecialAccnt(*a, kind, false) : 0;
+    for (int16_t r : accountOrder_)
+        if (accounts_.value(r).special == kind) {
+            specials_.insert(kind, r);
+            return r;
+        }
+    // Made through the accounts list like every other account of the import, so that record numbers
+    // made inside the one store transaction never meet.
+    QString name = GetIndNSString(3200, kind);
+    if (name.isEmpty())
+        name = QStringLiteral("Special account %1").arg(kind);
+    name = EdListCutText(name, 31);
+    while (lookupAccount(name) && name.size() < 31)
+        name += QLatin1Char('.');
+    Accnt a;
+    a.name = name;
+    a.type = SpecialAccntType(kind);
+    a.special = kind;
+    a.color = AccntTypeGetColor(a.type);
+    const int32_t rec = lookupAccount(name) ? 0 : EdListWriteElement(connection_, gpAccntList(), 0, 0, a);
     if (rec <= 0) {
         abort = true;
         return 0;
     }
     const auto r = int16_t(rec);
-    if (!accounts_.contains(r)) {
-        const Accnt* made = static_cast<const Accnt*>(gpAccntList()->GetElement(r, connection_));
-        accounts_.insert(r, {made->name, made->type, made->parent, kind, made->subLevel});
-        accountsByName_[folded(made->name)].push_back(r);
-        accountOrder_.push_back(r);
-    }
-    accounts_[r].special = kind;
+    accounts_.insert(r, {a.name, a.type, 0, kind, 0});
+    accountsByName_[folded(a.name)].push_back(r);
+    accountOrder_.push_back(r);
     specials_.insert(kind, r);
     return r;
 }

@@ -15,9 +15,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include <QLineEdit>
 
 namespace exchange {
 

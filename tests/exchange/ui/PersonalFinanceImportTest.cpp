@@ -6,6 +6,7 @@
 
 #include "core/DebugLog.h"
 #include "exchange/PersonalFinanceCommand.h"
+#include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
 #include "lists/EdListMTrans.h"
 #include "prefs/PrefGroups.h"
@@ -171,6 +172,8 @@ TEST_F(PersonalFinance, AHouseholdBecomesACompanyWithTheFilesBalances) {
     ASSERT_GT(checking, 0);
     EXPECT_EQ(entry<Accnt>(kAccntsListID, checking).lastHandDoc, QStringLiteral("100"));
     EXPECT_EQ(entry<Accnt>(kAccntsListID, checking).lastPrintDoc, QStringLiteral("5000"));
+    EXPECT_EQ(entry<Accnt>(kAccntsListID, find(kAccntsListID, QStringLiteral("Savings"))).lastHandDoc,
+              QStringLiteral("0"));
     EXPECT_NE(entry<Accnt>(kAccntsListID, find(kAccntsListID, QStringLiteral("Visa"))).lastHandDoc,
               QStringLiteral("6"));
     // The names came along as other names.
@@ -314,6 +317,113 @@ TEST_F(PersonalFinance, PreferencesComeFromTheProductsFileWhenThereIsOne) {
     EXPECT_FALSE(PrefGetPref()->graphIn2D());
 }
 
+TEST_F(PersonalFinance, ListsKeepTheirShapeWithinTheProgramsLimits) {
+    Builder b;
+    b.emptySlot();
+    b.account(0, "Checking", 0, 1);
+    // Six levels of categories: the sixth is attached one higher.
+    uint16_t parent = 0;
+    for (const char* name : {"L1", "L2", "L3", "L4", "L5", "L6"})
+        parent = b.expense(name, parent);
+    // A sub-category before its parent lands under the equity account.
+    const uint16_t late = b.expense("Late parent");
+    const uint16_t early = b.expense("Early child", late);
+    b.moveCategoryFirst(early);
+    b.addClass(std::string(27, 'C'), "Spring");
+    const uint16_t sales = b.income("Sales");
+    const uint16_t rent = b.expense("Rent");
+    b.budget({3, 1, sales, {10000}});
+    b.budget({3, 1, rent, {5000}});
+    b.budget({2, 1, rent, {1}});
+    b.tx("Checking", -100, rent, "Landlord");
+    ASSERT_TRUE(convert(b));
+    expectSoundFile();
+    const auto parentOf = [&](const char* name) {
+        return sqlite(
+            QStringLiteral("SELECT p.ZNAME FROM ZACCOUNTS a JOIN ZACCOUNTS p ON p.Z_PK = a.ZPARENTMO "
+                           "WHERE a.ZNAME = '%1';")
+                .arg(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(parentOf("L5"), QStringLiteral("L4"));
+    EXPECT_EQ(parentOf("L6"), QStringLiteral("L4"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZSPECIAL || ' ' || ZTYPE FROM ZACCOUNTS WHERE ZNAME = '%1';")
+                         .arg(parentOf("Early child"))),
+              QStringLiteral("1 9"))
+        << parentOf("Early child").toStdString();
+    EXPECT_GT(find(kClassesListID, QString(27, QLatin1Char('C'))), 0);
+    // The income budget with its sign reversed, the expense one as it is; the other kind left out.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZNAME || ' ' || b.ZJAN FROM ZBUDGETS b JOIN ZACCOUNTS a ON "
+                                    "b.ZACCOUNT = a.ZRECNUM ORDER BY a.ZNAME;")),
+              QStringLiteral("Rent 50.00$\nSales -100.00$"));
+    EXPECT_TRUE(exchange::PFLastResult().notices & exchange::kPFBudgetKindSkipped);
+    // With the first slot empty the check-counter step does nothing.
+    const Accnt& checking = entry<Accnt>(kAccntsListID, find(kAccntsListID, QStringLiteral("Checking")));
+    EXPECT_EQ(checking.lastPrintDoc, QString());
+    EXPECT_EQ(stored(QStringLiteral("Checking")), b.balance("Checking"));
+}
+
+TEST_F(PersonalFinance, MemorizedGroupsAndScheduledTransactions) {
+    Builder b;
+    b.account(0, "Checking");
+    const uint16_t rent = b.expense("Rent");
+    const uint16_t power = b.expense("Power");
+    const pfbuilder::MemTx& single = b.memorized({0, 0, 0, 1, 0, "", "Landlord", "", {{rent, 0, 0, -90000}}});
+    const uint16_t singleNo = single.number;
+    pfbuilder::MemTx a{0, 0, 0, 0, 0, "", "Grid", "", {{power, 0, 0, -5000}}};
+    const uint16_t aNo = b.memorized(a).number;
+    pfbuilder::MemTx bb{0, 0, 0, 0, 0, "", "Water", "", {{power, 0, 0, -2000}}};
+    const uint16_t bNo = b.memorized(bb).number;
+    // A split count the record cannot hold.
+    pfbuilder::MemTx cut{
+        0, 0, 0, 1, 0, "", "Cut", "", {{rent, 0, 0, -100}, {power, 0, 0, -200}, {power, 0, 0, -300}}};
+    cut.lengthCut = 64;
+    b.memorized(cut);
+    b.group({"Monthly rent", 6, date(2026, 3, 1), 1, 0, {singleNo}});
+    b.group({"Utilities", 0, 0, 0, 0, {aNo, bNo}});
+    pfbuilder::Scheduled many{
+        6, date(2090, 3, 5), 1000, 3, 5, 0, {0, 0, 0, 0, 0, "", "Insurer", "", {{rent, 0, 0, -1000}}}};
+    pfbuilder::Scheduled few{
+        6, date(2090, 3, 6), 999, 0, 6, 0, {0, 0, 0, 0, 0, "", "Gym", "", {{rent, 0, 0, -2000}}}};
+    b.scheduled(many);
+    b.scheduled(few);
+    ASSERT_TRUE(convert(b));
+    MemTransEdlist* list = gpMTransList();
+    ASSERT_TRUE(list);
+    const auto byName = [&](const char* name) -> const MTrans* {
+        for (int16_t r = 1; r <= list->count; ++r) {
+            const MTrans* m = static_cast<const MTrans*>(list->GetElement(r));
+            if (m && !m->deleted && m->name == QLatin1String(name))
+                return m;
+        }
+        return nullptr;
+    };
+    // The one-member group is a plain memorized transaction named like the group; its twin is skipped.
+    const MTrans* rentGroup = byName("Monthly rent");
+    ASSERT_TRUE(rentGroup);
+    EXPECT_FALSE(rentGroup->isGroup);
+    EXPECT_EQ(rentGroup->freq, kMTransFreqMonthly);
+    EXPECT_FALSE(byName("Landlord"));
+    // The group of two with frequency 0 and no automatic bit: not reminded, members under it.
+    const MTrans* utilities = byName("Utilities");
+    ASSERT_TRUE(utilities);
+    EXPECT_TRUE(utilities->isGroup);
+    EXPECT_EQ(utilities->enterType, kMTransDontRemind);
+    ASSERT_TRUE(byName("Grid"));
+    EXPECT_EQ(byName("Grid")->enterType, kMTransWithGroup);
+    // Scheduled: 1000 remaining means no limit, 999 stays.
+    ASSERT_TRUE(byName("Insurer") && byName("Gym"));
+    EXPECT_EQ(byName("Insurer")->numLeft, kMTransNoLimit);
+    EXPECT_EQ(byName("Gym")->numLeft, 999);
+    EXPECT_EQ(byName("Gym")->enterType, kMTransAutomatic);
+    // The record too short for its splits gives one line besides line 0; without a source category the
+    // first bank account is the source.
+    const MTrans* shortOne = byName("Cut");
+    ASSERT_TRUE(shortOne);
+    ASSERT_TRUE(shortOne->amount);
+    EXPECT_EQ(std::abs(exchange::PFCents(shortOne->amount->bal())), 100);
+    EXPECT_EQ(shortOne->sourceAccnt, find(kAccntsListID, QStringLiteral("Checking")));
+}
+
 TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
     Builder b;
     b.account(0, "Checking");
@@ -351,13 +461,14 @@ TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
     dividend.date = date(2026, 2, 7);
     b.raw(dividend);
     b.balanceChange("Brokerage", 1234);
-    exchange::pfCommandHooks().chooseReceivables = [](const std::vector<std::pair<int16_t, QString>>& assets) {
-        std::vector<int16_t> chosen;
-        for (const auto& [rec, name] : assets)
-            if (name == QLatin1String("Receivables"))
-                chosen.push_back(rec);
-        return chosen;
-    };
+    exchange::pfCommandHooks().chooseReceivables =
+        [](const std::vector<std::pair<int16_t, QString>>& assets) {
+            std::vector<int16_t> chosen;
+            for (const auto& [rec, name] : assets)
+                if (name == QLatin1String("Receivables"))
+                    chosen.push_back(rec);
+            return chosen;
+        };
     ASSERT_TRUE(convert(b));
     expectSoundFile();
     EXPECT_EQ(exchange::PFLastResult().refused, 0);
@@ -370,26 +481,31 @@ TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
                                     "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings' AND t.ZAMOUNT = -100;")),
               QStringLiteral("2"));
     // The split's two lines to Savings took their own amounts from the one other side.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT GROUP_CONCAT(printf('%.2f', t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
-                                    "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings' AND t.ZMEMO = '' AND "
-                                    "t.ZAMOUNT IN (3, 2) ORDER BY t.ZAMOUNT;")),
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT GROUP_CONCAT(printf('%.2f', t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                  "t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Savings' AND t.ZMEMO = '' AND "
+                  "t.ZAMOUNT IN (3, 2) ORDER BY t.ZAMOUNT;")),
               QStringLiteral("3.00,2.00"));
     // The void check: the name without the word, the memo with it.
     const int16_t smith = find(kNamesListID, QStringLiteral("Smith"), 4);
     EXPECT_GT(smith, 0);
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZMEMO = 'VOIDlunch';")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZMEMO = 'VOIDlunch';")),
+              QStringLiteral("1"));
     // The receivables account took the type, and its invoice the imported customer.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTYPE FROM ZACCOUNTS WHERE ZNAME = 'Receivables';")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZTYPE FROM ZACCOUNTS WHERE ZNAME = 'Receivables';")),
+              QStringLiteral("1"));
     EXPECT_GT(find(kNamesListID, QStringLiteral("Imported Customer"), 1), 0);
     // The dividend: one master of two lines, the investment account and the income.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZMASTERMO IN (SELECT t.ZMASTERMO FROM "
-                                    "ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Dividends');")),
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT COUNT(*) FROM ZTARGS WHERE ZMASTERMO IN (SELECT t.ZMASTERMO FROM "
+                  "ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZNAME = 'Dividends');")),
               QStringLiteral("2"));
     // The transfer to the account not imported went to the program's own income or expense account.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT a.ZSPECIAL FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
-                                    "WHERE t.ZAMOUNT = 3 AND t.ZMASTERMO IN (SELECT ZMASTERMO FROM ZTARGS WHERE "
-                                    "ZAMOUNT = -3 AND ZDOCUMENT = '');")),
-              QStringLiteral("7"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT a.ZSPECIAL FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                              "WHERE t.ZAMOUNT = 3 AND t.ZMASTERMO IN (SELECT ZMASTERMO FROM ZTARGS WHERE "
+                              "ZAMOUNT = -3 AND ZDOCUMENT = '');")),
+        QStringLiteral("7"));
 }
 
 } // namespace
