@@ -11,6 +11,7 @@
 #include "lists/EdListMTrans.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "transactions/TransType.h"
 #include "users/PasswordVerifier.h"
 
 #include <QCryptographicHash>
@@ -422,6 +423,102 @@ TEST_F(PersonalFinance, MemorizedGroupsAndScheduledTransactions) {
     ASSERT_TRUE(shortOne->amount);
     EXPECT_EQ(std::abs(exchange::PFCents(shortOne->amount->bal())), 100);
     EXPECT_EQ(shortOne->sourceAccnt, find(kAccntsListID, QStringLiteral("Checking")));
+}
+
+TEST_F(PersonalFinance, NamesAndAccountsFindOrMakeAFreeName) {
+    Name vendor(1);
+    vendor.name = QStringLiteral("Harbour");
+    ASSERT_GT(write(list(kNamesListID), 2, vendor), 0);
+    Name other(3);
+    other.name = QStringLiteral("Quay");
+    const int16_t quay = write(list(kNamesListID), 4, other);
+    ASSERT_GT(quay, 0);
+    Name longVendor(1);
+    longVendor.name = QString(40, QLatin1Char('L'));
+    ASSERT_GT(write(list(kNamesListID), 2, longVendor), 0);
+    ASSERT_GT(addAccount("Supplies", kAccntExpense), 0);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    {
+        exchange::PFCompany company(c.get());
+        // A vendor's name wanted as a customer: the customer of the name with its suffix.
+        const int16_t harbour = company.UPutName(QStringLiteral(" Harbour "), 0, true);
+        ASSERT_GT(harbour, 0);
+        EXPECT_EQ(company.findName(QStringLiteral("Harbour_c"), 0), harbour);
+        const Name* made = static_cast<const Name*>(list(kNamesListID)->GetElement(harbour, c.get()));
+        EXPECT_EQ(made->addr[0], QStringLiteral("Harbour"));
+        EXPECT_EQ(company.UPutName(QStringLiteral("Harbour"), 0, true), harbour);
+        // An other name becomes the customer.
+        EXPECT_EQ(company.UPutName(QStringLiteral("Quay"), 0, true), quay);
+        EXPECT_EQ(company.nameType(quay), 0);
+        // No room for the suffix.
+        EXPECT_EQ(company.UPutName(QString(40, QLatin1Char('L')), 0, true), 0);
+        EXPECT_EQ(company.UPutName(QString(), 0, true), 0);
+        // Accounts: a name of another type gets a full stop, then two.
+        const int16_t asset = company.UCreateAccnt(QStringLiteral("Supplies"), QString(), kAccntOtherAsset);
+        EXPECT_EQ(company.accountName(asset), QStringLiteral("Supplies."));
+        EXPECT_EQ(company.UCreateAccnt(QStringLiteral("Supplies"), QString(), kAccntOtherAsset), asset);
+        const int16_t bank = company.UCreateAccnt(QStringLiteral("Supplies"), QString(), kAccntBank);
+        EXPECT_EQ(company.accountName(bank), QStringLiteral("Supplies.."));
+        EXPECT_EQ(company.UCreateAccnt(QString(31, QLatin1Char('S')), QString(), kAccntBank) > 0, true);
+        EXPECT_EQ(company.UCreateAccnt(QString(31, QLatin1Char('S')), QString(), kAccntIncome), 0);
+    }
+    c->endTransaction(false); // nothing of it is kept
+}
+
+TEST_F(PersonalFinance, TheViewFollowsTheAccountsOfTheFirstTwoLines) {
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    {
+        exchange::PFCompany company(c.get());
+        const int16_t bank = company.UCreateAccnt(QStringLiteral("Bank"), QString(), kAccntBank);
+        const int16_t bank2 = company.UCreateAccnt(QStringLiteral("Bank 2"), QString(), kAccntBank);
+        const int16_t card = company.UCreateAccnt(QStringLiteral("Card"), QString(), kAccntCreditCard);
+        const int16_t food = company.UCreateAccnt(QStringLiteral("Food"), QString(), kAccntExpense);
+        struct Row {
+            const char* what;
+            int16_t line0, line1;
+            int32_t amount0;
+            int16_t view;
+            int16_t firstAfter; // line 0's account after the choice
+        };
+        const Row rows[] = {
+            {"bank to expense, money out", bank, food, -500, 3, bank},
+            {"bank, zero", bank, food, 0, 3, bank},
+            {"bank, money in", bank, food, 500, 2, bank},
+            {"bank to bank", bank, bank2, -500, 26, bank},
+            {"bank paying into the card", bank, card, 500, 1, card},
+            {"expense against the bank", food, bank, 500, 3, bank},
+            {"card charge", card, food, -500, 1, card},
+            {"card refund", card, food, 500, 11, card},
+            {"expense to expense", food, food, 500, 8, food},
+        };
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.what);
+            std::unique_ptr<TEditType> e = NewTEditType();
+            ASSERT_TRUE(e->newT->SetTotTargets(1));
+            e->newT->targs[0].accnt = r.line0;
+            e->newT->targs[0].amount = exchange::UAmt2PeloraBal(r.amount0);
+            e->newT->targs[1].accnt = r.line1;
+            e->newT->targs[1].amount = exchange::UAmt2PeloraBal(-r.amount0);
+            company.QSetView(*e, QString());
+            EXPECT_EQ(e->view, r.view);
+            EXPECT_EQ(e->newT->targs[0].accnt, r.firstAfter);
+        }
+        // Lines that do not balance get one more line to the equity account.
+        std::unique_ptr<TEditType> e = NewTEditType();
+        ASSERT_TRUE(e->newT->SetTotTargets(1));
+        e->newT->targs[0].accnt = bank;
+        e->newT->targs[0].amount = exchange::UAmt2PeloraBal(-700);
+        e->newT->targs[1].accnt = food;
+        e->newT->targs[1].amount = exchange::UAmt2PeloraBal(500);
+        e->view = 3;
+        ASSERT_TRUE(company.QFinalTouchUpTrans(*e));
+        ASSERT_EQ(e->newT->lastTarg, 2);
+        EXPECT_EQ(exchange::PFCents(e->newT->targs[2].amount), 200);
+        EXPECT_EQ(company.accountSpecial(e->newT->targs[2].accnt), 1);
+    }
+    c->endTransaction(false); // nothing of it is kept
 }
 
 TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
