@@ -245,7 +245,11 @@ QString PFDoneText(uint16_t notices, int refused) {
 void CMConv() {
     PFCommandResult& result = lastResult();
     result = PFCommandResult();
-    if (InfoMsg(11300, 8) == 1 && pfCommandHooks().showHelp)
+    TFStandardAlert intro(1, text(11300, 8), text(11300, 11), text(11300, 10));
+    intro.SetOKButtonString(text(11300, 13));
+    intro.SetCancelButtonString(text(11300, 14));
+    // The second button asks for the help page; the import goes on either way.
+    if (intro.DoDialog() == 2 && pfCommandHooks().showHelp)
         pfCommandHooks().showHelp(19052);
     const QString folder = pfCommandHooks().preferencesFolder
                                ? pfCommandHooks().preferencesFolder()
@@ -281,8 +285,7 @@ void CMConv() {
         result.message = PFDoneText(result.notices, result.refused);
         if (!verified)
             result.message = text(8600, 13) + QStringLiteral("\n\n") + result.message;
-        InfoMsg(8600, text(8600, 1) + QStringLiteral("\n\n") + text(8600, 2) + QStringLiteral("\n\n") +
-                          result.message);
+        TFStandardAlert(1, text(8600, 2), result.message, text(8600, 1)).DoDialog();
     }
     if (!ok) {
         doc->CloseSystem(false, false, false);
