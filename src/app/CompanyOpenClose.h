@@ -70,6 +70,10 @@ struct CompanyShellHooks {
     std::function<void(const TFError& error)> delayedOpenCompleted;
     // File > New Company from Personal-Finance File..., run once the open company is closed.
     std::function<void()> newCompanyFromPersonalFinance;
+    // Automatic import: started by the open of a single-user company with its preference on, ended by the
+    // close.
+    std::function<void()> autoImportStart;
+    std::function<void()> autoImportStop;
 };
 CompanyShellHooks& companyShellHooks();
 

@@ -86,8 +86,9 @@ TEST(PersonalFinanceFile, SizesCountsAndOffsetsAreCheckedBeforeUse) {
         ASSERT_TRUE(data.readHeader(h));
         EXPECT_FALSE(data.sizesFit());
         PFRecord r;
-        if (c.at != 194)
+        if (c.at != 194) {
             EXPECT_FALSE(data.readRecord(h.transcount - 1u, r));
+        }
     }
     PFDataFile shortFork(bytesOf(good).left(201));
     PFHeader h;

@@ -62,6 +62,8 @@
 #include "exchange/ImportCommand.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "exchange/ui/PFImportPanels.h"
+#include "exchange/ui/AutoImportWindow.h"
+#include "exchange/AutoImport.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/IncomeExpenseGraph.h"
@@ -385,6 +387,9 @@ bool Program::start() {
     exchange::InstallExchangePanels();
     // File > New Company from Personal-Finance File...: its panels and the quiet verify at its end.
     exchange::InstallPFImportPanels();
+    // Automatic import: the watching while a company is open, and its list window.
+    exchange::InstallAutoImport();
+    exchange::InstallAutoImportWindow();
     exchange::pfCommandHooks().verify = [] { return maintenance::TFVerify().VerifyData(false, true); };
     exchange::importCommandHooks().doBackup = [] {
         bool cancelled = false;
