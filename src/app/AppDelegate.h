@@ -210,6 +210,7 @@ public:
     // once, by the interview that returns to it when it is cancelled.
     QString takeInterviewReturnFile() { return std::exchange(interviewReturnFile_, QString()); }
     void restoreFileFromDisk();
+    void restoreFileFromCoinstead();
     bool canPrintTF() const { return hooks_.keyWindowCanPrint && hooks_.keyWindowCanPrint(); }
     void printTF();
     QString aboutTallyfoldForSKU() const;

@@ -902,6 +902,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     }
     // Queued only once the commit held, so that an open that failed is never announced.
     NotifyAll(false, NOTIFY_OPENSYSTEM, NoticeValue::pointer(this), NoticeValue(brandNewSystem ? 1 : 0));
+    if (!isMultiUser && prefs.autoImportFolderOn())
+        call(hooks.autoImportStart);
     return 1;
 }
 
@@ -1147,6 +1149,7 @@ bool TFCompanyFileDoc::_CloseSystem(bool ask, bool allowWrite, bool quitting) {
         return false;
     }
     SetSystemIsClosing(true);
+    call(companyShellHooks().autoImportStop);
     NotifyAll(true, NOTIFY_CLOSESYSTEM, NoticeValue::pointer(this));
     OpenState& state = openState();
     if (state.formwright)

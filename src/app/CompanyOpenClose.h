@@ -68,6 +68,12 @@ struct CompanyShellHooks {
     // is found), and its splash told how the reopen went.
     std::function<void(bool browse)> multiUserBrowsing;
     std::function<void(const TFError& error)> delayedOpenCompleted;
+    // File > New Company from Personal-Finance File..., run once the open company is closed.
+    std::function<void()> newCompanyFromPersonalFinance;
+    // Automatic import: started by the open of a single-user company with its preference on, ended by the
+    // close.
+    std::function<void()> autoImportStart;
+    std::function<void()> autoImportStop;
 };
 CompanyShellHooks& companyShellHooks();
 

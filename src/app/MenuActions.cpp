@@ -176,6 +176,16 @@ void TFAppDelegate::restoreFileFromDisk() {
         kinds.doRestore(archive);
 }
 
+void TFAppDelegate::restoreFileFromCoinstead() {
+    const std::function<void()> convert = companyShellHooks().newCompanyFromPersonalFinance;
+    if (!convert) {
+        ShowStepNotAvailable("RestoreNotAvailableTitle");
+        return;
+    }
+    if (queryClose(hooks_))
+        convert();
+}
+
 void TFAppDelegate::printTF() {
     if (canPrintTF() && hooks_.printKeyWindow)
         hooks_.printKeyWindow();

@@ -55,6 +55,10 @@ void InstallApplicationMenus(TFAppDelegate& delegate, QMainWindow& window) {
         QAction* restore = new QAction(QStringLiteral("Restore from Backup\u2026"), file);
         restore->setObjectName(QStringLiteral("restoreFileFromDisk"));
         QObject::connect(restore, &QAction::triggered, file, [d] { d->restoreFileFromDisk(); });
+        QAction* fromPersonalFinance =
+            new QAction(QStringLiteral("New Company from Personal-Finance File\u2026"), file);
+        fromPersonalFinance->setObjectName(QStringLiteral("restoreFileFromCoinstead:"));
+        QObject::connect(fromPersonalFinance, &QAction::triggered, file, [d] { d->restoreFileFromCoinstead(); });
         // The online restore is the backup utility's own; the application only starts it.
         QAction* onlineRestore = new QAction(QStringLiteral("Restore from Online Backup\u2026"), file);
         onlineRestore->setObjectName(QStringLiteral("restoreFileFromDotMac:"));
@@ -64,6 +68,7 @@ void InstallApplicationMenus(TFAppDelegate& delegate, QMainWindow& window) {
         });
         file->insertAction(first, newCompany);
         file->insertAction(first, restore);
+        file->insertAction(first, fromPersonalFinance);
         file->insertAction(first, onlineRestore);
         file->insertSeparator(first);
     }

@@ -631,6 +631,7 @@ QWidget* PreferencesWindowController::buildGeneralPane() {
     layout->addWidget(
         boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
     layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
+    layout->addWidget(boundCheck(loc("AutoImportPreference"), QStringLiteral("autoImportFolderOn")));
     // Every silenced one-time message comes back.
     auto* oneTime = new QCheckBox(loc("Show all one-time messages again"), pane);
     oneTime->setObjectName(QStringLiteral("oneTimeMessages"));
