@@ -203,7 +203,9 @@ void TFMobileMeBackupProgram::handleErrorAlertResult(int button, int code) {
         terminate(0);
     } else if (button == 2) {
         // The utility's settings stand for the online account's preferences.
-        openUrl()(QUrl::fromLocalFile(QSettings().fileName()));
+        openUrl()(QUrl::fromLocalFile(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                QStringLiteral("Tallyfold"), QStringLiteral("Tallyfold"))
+                                          .fileName()));
         terminate(0);
     } else {
         m_controller.allDone();
