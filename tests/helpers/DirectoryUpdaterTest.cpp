@@ -162,3 +162,15 @@ TEST_F(DirectoryUpdater, AFailedDownloadOrABadArchiveLeavesDownloadsAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BackupUtilityProgram, StartedByHandItSaysWhoStartsItAndEnds) {
+    QProcess utility;
+    utility.start(QStringLiteral(TF_TFMOBILEMEBACKUP), {});
+    ASSERT_TRUE(utility.waitForFinished(30000));
+    EXPECT_EQ(utility.exitCode(), 2);
+    EXPECT_TRUE(utility.readAllStandardError().contains("started by Tallyfold"));
+}
+
+} // namespace

@@ -196,6 +196,39 @@ TEST_F(OnlineBackupFlow, ABackupTravelsUnderItsUploadNameAndEndsAsItsImage) {
               QByteArray("the company's archive ").repeated(2000));
 }
 
+TEST_F(OnlineBackupFlow, TheRememberedPassPhraseFollowsTheChoiceOnlyOnceTheBackupIsOnline) {
+    const QString name = QStringLiteral("Acme.tfmb");
+    struct Case {
+        int type;
+        bool remembered;
+        const char* phrase;
+    };
+    const Case cases[] = {{kNewReplacesRemembered, true, "pass phrase 1"},
+                          {kNewForgetsRemembered, false, ""},
+                          {kUseRemembered, true, "old phrase"}};
+    for (const Case& c : cases) {
+        writeAll(archive, "the archive");
+        controller.setCurrentState(kStateIdle);
+        controller.passPhrases().deletePasswordForFile(name);
+        controller.passPhrases().createPasswordForFile(name, SecretBytes(QStringLiteral("old phrase")));
+        startBackup(archive);
+        controller.setPasswordType(c.type);
+        controller.doBackupSteps();
+        SecretBytes now;
+        EXPECT_EQ(controller.passPhrases().passwordForFile(name, &now) == KeyringRead::Found, c.remembered)
+            << c.type;
+        EXPECT_EQ(now.bytes(), QByteArray(c.phrase)) << c.type;
+    }
+    // A failed rename leaves the remembered pass phrase as it was.
+    writeAll(archive, "the archive");
+    controller.setCurrentState(kStateIdle);
+    startBackup(archive);
+    controller.setPasswordType(kNewForgetsRemembered);
+    server.script("MOVE", {DavTestServer::Act::Answer, 500});
+    controller.doBackupSteps();
+    EXPECT_TRUE(controller.passPhrases().havePasswordForFile(name));
+}
+
 TEST_F(OnlineBackupFlow, FreeSpaceOfTenThousandBytesAfterTheUploadIsEnough) {
     const qint64 size = QFileInfo(archive).size();
     server.quotaUsed = 5000;
@@ -366,6 +399,22 @@ TEST_F(OnlineBackupFlow, AWrongRememberedPassPhraseIsForgottenAndAskedForAgain) 
     again.hooks().displayError = [this](int code) { alerts.push_back(code); };
     EXPECT_EQ(again.doRestoreSteps(dir.filePath(QStringLiteral("Other.tfmb"))), 1);
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(OnlineBackupFlow, ACancelDuringTheMountEndsWithoutAnAlert) {
+    putBackup(QStringLiteral("Acme"), "restored books", "pass phrase 1");
+    controller.setBackupFilePath(QStringLiteral("Acme.tfmb"));
+    controller.passPhrases().setTempPassword(SecretBytes(QStringLiteral("pass phrase 1")));
+    controller.hooks().startStep = [this](int row) {
+        rows.push_back(row);
+        if (row == 2)
+            controller.setUserCancelled(true);
+    };
+    const QString d = dir.filePath(QStringLiteral("Books.tfmb"));
+    EXPECT_EQ(controller.doRestoreSteps(d), 1);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(QFile::exists(d));
+    EXPECT_FALSE(cancelDisabled);
 }
 
 TEST_F(OnlineBackupFlow, ADamagedOrMissingDownloadGivesItsAlert) {

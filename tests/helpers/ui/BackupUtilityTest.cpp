@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -338,6 +339,23 @@ TEST_F(BackupUtility, NoAccountOffersTheSettingsAndEndsTheRun) {
     EXPECT_EQ(buttons, 3);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].isLocalFile());
+}
+
+TEST_F(BackupUtility, WithoutALastingKeyringTheRememberBoxIsOffAndSaysWhy) {
+    InMemorySecretStore session;
+    session.add(QString::fromLatin1(kOnlineDiskKeyringService), server.user, server.password);
+    startUtility(&session);
+    bool boxOff = false, said = false;
+    whenUp(QStringLiteral("TFUStartA"), [&](QWidget& w) {
+        auto* box = w.findChild<QCheckBox*>(QStringLiteral("rememberCheckBox"));
+        boxOff = !box->isEnabled() && !box->isChecked();
+        said = w.findChild<QLabel*>(QStringLiteral("cannotRememberText")) != nullptr;
+        buttonOf(w, "cancelButton")->click();
+    });
+    send(backuplink::kManualBackup, {archive});
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(boxOff);
+    EXPECT_TRUE(said);
 }
 
 TEST_F(BackupUtility, EachAlertHasItsButtons) {

@@ -77,11 +77,12 @@ protected:
             QTimer::singleShot(0, [this] { utility.reset(); });
         };
         // The main program starts the utility; here its start-up runs in this process.
-        TFMobileMeController::sharedInstance().setLauncher([this](const QString& socket, const QByteArray& token) {
-            utility = std::make_unique<TFMobileMeBackupProgram>();
-            QTimer::singleShot(0, [this, socket, token] { utility->start(socket, token); });
-            return true;
-        });
+        TFMobileMeController::sharedInstance().setLauncher(
+            [this](const QString& socket, const QByteArray& token) {
+                utility = std::make_unique<TFMobileMeBackupProgram>();
+                QTimer::singleShot(0, [this, socket, token] { utility->start(socket, token); });
+                return true;
+            });
     }
     void TearDown() override {
         utility.reset();
@@ -123,7 +124,9 @@ TEST_F(OnlineBackupFromMenu, BackUpOnlineThenRestoreFromOnlineBackup) {
     TFSavePanelHelper::setRunObserver([out](QFileDialog& panel) {
         panel.setDirectory(out);
         panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("Acme.tfmb"));
-        panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+        panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Save)
+            ->click();
     });
     QStringList listed;
     whenUp(QStringLiteral("TFURestoreChooser"), [&](QWidget& w) {
