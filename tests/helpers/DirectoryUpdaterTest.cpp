@@ -4,6 +4,9 @@
 
 #include "support/DavTestServer.h"
 
+#include "core/UserDefaults.h"
+#include "helpers/DirectoryUpdater.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -146,6 +149,8 @@ TEST_F(DirectoryUpdater, AFailedDownloadOrABadArchiveLeavesDownloadsAsItWas) {
         {"a link entry", 200, makeZip({kGood[0], {QStringLiteral("FIBluePrint.xml"), "/etc/passwd", true}})},
         {"an oversized entry", 200,
          makeZip({kGood[0], {QStringLiteral("FIBluePrint.xml"), QByteArray(32 * 1024 * 1024 + 1, ' ')}})},
+        {"an entry that inflates too far", 200,
+         makeZip({kGood[0], {QStringLiteral("FIBluePrint.xml"), QByteArray(4 * 1024 * 1024, ' ')}})},
         {"a missing file", 200, makeZip({kGood[0]})},
     };
     haveOldFiles();
@@ -164,6 +169,17 @@ TEST_F(DirectoryUpdater, AFailedDownloadOrABadArchiveLeavesDownloadsAsItWas) {
 } // namespace
 
 namespace {
+
+TEST(DirectoryAddress, TheFirstArgumentIsTakenOnlyWhenItIsSafe) {
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("kTFFIDirURL"),
+                                                   QStringLiteral("https://directory.example/fidir.zip"));
+    EXPECT_EQ(helpers::DirectoryAddress({QStringLiteral("https://other.example/x.zip")}).host(),
+              QStringLiteral("other.example"));
+    EXPECT_EQ(helpers::DirectoryAddress({QStringLiteral("http://other.example/x.zip")}).host(),
+              QStringLiteral("directory.example"));
+    EXPECT_EQ(helpers::DirectoryAddress({}).host(), QStringLiteral("directory.example"));
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("kTFFIDirURL"));
+}
 
 TEST(BackupUtilityProgram, StartedByHandItSaysWhoStartsItAndEnds) {
     QProcess utility;

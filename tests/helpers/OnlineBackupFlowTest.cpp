@@ -133,6 +133,34 @@ TEST_F(OnlineBackupFlow, TheLinkTakesOnlyAnArchiveOfOursInAPrivateFolder) {
     EXPECT_TRUE(QFile::exists(QDir(open).filePath(QStringLiteral("Other.tfmb"))));
 }
 
+TEST(OnlineDiskAddress, OnlyHttpsOrALoopbackHostIsUsed) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://disk.example/dav/", true}, {"http://127.0.0.1:8080/dav/", true},
+        {"http://[::1]:8080/", true},        {"http://disk.example/dav/", false},
+        {"ftp://disk.example/", false},      {"https://me:pw@disk.example/", false},
+        {"disk.example/dav", false},
+    };
+    for (const auto& [address, allowed] : cases)
+        EXPECT_EQ(IsAllowedDiskAddress(QUrl(QString::fromLatin1(address))), allowed) << address;
+}
+
+TEST(OnlineDiskListing, ARepliesDocumentTypeOrItsSizeIsRefused) {
+    const QByteArray entity =
+        "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY e \"x\">]>"
+        "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/a&e;</D:href></D:response>"
+        "</D:multistatus>";
+    EXPECT_FALSE(ReadDavListing(entity));
+    const QByteArray good = "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/dav/a%20b.tfimage</D:href>"
+                            "</D:response></D:multistatus>";
+    const auto entries = ReadDavListing(good);
+    ASSERT_TRUE(entries && entries->size() == 1);
+    EXPECT_EQ(entries->front().displayName, QStringLiteral("a b.tfimage"));
+    QByteArray big = good;
+    big.insert(good.indexOf("</D:multistatus>"), QByteArray(kMaxDavReplyBytes, ' '));
+    EXPECT_FALSE(ReadDavListing(big));
+    EXPECT_FALSE(ReadDavListing("<multistatus/>"));
+}
+
 TEST_F(OnlineBackupFlow, TheAccountCheckAnswersEachWayTheDiskCanFail) {
     struct Case {
         const char* what;
@@ -161,6 +189,7 @@ TEST_F(OnlineBackupFlow, TheAccountCheckAnswersEachWayTheDiskCanFail) {
         server.clearScripts();
         c.arrange();
         EXPECT_EQ(controller.dm_CheckAccess(), c.code) << c.what;
+        OnlineDiskTimeoutMs() = 60000;
     }
     // The restore's own codes.
     connectDisk(QStringLiteral("wrong"));
