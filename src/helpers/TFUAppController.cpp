@@ -210,6 +210,8 @@ void TFUAppController::cleanup() {
         {kCleanUploadFile, p + QLatin1String(kUploadSuffix)},
         {kCleanDownloadedImage, m_downloadedPath},
     };
+    const bool handedOver =
+        cleanupTaskEnabled(kCleanHandedOverFile | kCleanImage | kCleanSealedImage | kCleanUploadFile);
     for (const auto& [bit, path] : files) {
         if (cleanupTaskEnabled(bit)) {
             if (!path.isEmpty())
@@ -217,6 +219,9 @@ void TFUAppController::cleanup() {
             disableCleanupTask(bit);
         }
     }
+    // The main program made the archive's private folder for this run alone; it goes once it is empty.
+    if (handedOver && !p.isEmpty())
+        QDir().rmdir(QFileInfo(p).path());
     if (cleanupTaskEnabled(kCleanRestoreVolume)) {
         m_volume.reset();
         disableCleanupTask(kCleanRestoreVolume);

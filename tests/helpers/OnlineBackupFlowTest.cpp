@@ -213,7 +213,7 @@ TEST_F(OnlineBackupFlow, ABackupTravelsUnderItsUploadNameAndEndsAsItsImage) {
     // The handed-over file went as soon as the image held it; clean-up takes the rest.
     EXPECT_FALSE(QFile::exists(archive));
     controller.cleanup();
-    EXPECT_TRUE(QDir(privateFolder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
     EXPECT_EQ(controller.cleanupTasks(), 0u);
     // What went online opens with the pass phrase to the archive.
     const QString image = dir.filePath(QStringLiteral("down.tfimage"));

@@ -133,11 +133,11 @@ void TFMobileMeBackupProgram::handleMessage(const QByteArray& selector, const QV
     case LinkAction::ManualBackup:
     case LinkAction::AutoBackup: {
         const bool manual = action == LinkAction::ManualBackup;
+        m_controller.setCurrentState(manual ? kStateManualBackup : kStateAutoBackup);
         if (!m_controller.takeAccount()) {
             QTimer::singleShot(0, this, [this] { displayError(-1, nullptr); });
             return;
         }
-        m_controller.setCurrentState(manual ? kStateManualBackup : kStateAutoBackup);
         m_controller.setCleanupTasks(kCleanHandedOverFile);
         QTimer::singleShot(0, this, [this, manual] { runBackup(manual); });
         return;

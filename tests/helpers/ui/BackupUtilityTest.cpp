@@ -233,7 +233,7 @@ TEST_F(BackupUtility, ABackupAsksTwiceRemembersShowsItsStepsAndQuits) {
     QString remembered;
     EXPECT_TRUE(rememberedFor(QStringLiteral("Acme"), &remembered));
     EXPECT_EQ(remembered, kPhrase);
-    EXPECT_TRUE(QDir(handover).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(handover));
     // The pass phrase is in no file of the run, no log line and no argument.
     QStringList files{DebugLogPath()};
     for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
@@ -322,7 +322,7 @@ TEST_F(BackupUtility, ACancelledUploadLeavesNothingOnlineAndARestoreDuringItQuit
     ASSERT_TRUE(ended());
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_TRUE(server.files.empty());
-    EXPECT_TRUE(QDir(handover).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(handover));
     EXPECT_EQ(program->controller().cleanupTasks(), 0u);
 }
 
