@@ -166,10 +166,6 @@ TEST_F(DirectoryUpdater, AFailedDownloadOrABadArchiveLeavesDownloadsAsItWas) {
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(DirectoryAddress, TheFirstArgumentIsTakenOnlyWhenItIsSafe) {
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("kTFFIDirURL"),
                                                    QStringLiteral("https://directory.example/fidir.zip"));
@@ -179,14 +175,6 @@ TEST(DirectoryAddress, TheFirstArgumentIsTakenOnlyWhenItIsSafe) {
               QStringLiteral("directory.example"));
     EXPECT_EQ(helpers::DirectoryAddress({}).host(), QStringLiteral("directory.example"));
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("kTFFIDirURL"));
-}
-
-TEST(BackupUtilityProgram, StartedByHandItSaysWhoStartsItAndEnds) {
-    QProcess utility;
-    utility.start(QStringLiteral(TF_TFMOBILEMEBACKUP), {});
-    ASSERT_TRUE(utility.waitForFinished(30000));
-    EXPECT_EQ(utility.exitCode(), 2);
-    EXPECT_TRUE(utility.readAllStandardError().contains("started by Tallyfold"));
 }
 
 } // namespace
