@@ -6,11 +6,11 @@
 #include "core/DebugLog.h"
 #include "core/Folders.h"
 #include "core/NotificationBus.h"
+#include "platform/ProgramFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <unicode/ucnv.h>
@@ -149,8 +149,7 @@ void FidirModel::setDownloadDirectory(const QString& folder) {
 QString FidirModel::fiDownloadDirectory() {
     const QString folder = !downloadFolderOverride().isEmpty()
                                ? downloadFolderOverride()
-                               : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                                     QLatin1Char('/') + QLatin1String(kFIDirDownloadFolderName);
+                               : MainProgramDataSubfolder(QLatin1String(kFIDirDownloadFolderName));
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         QFile::remove(folder);

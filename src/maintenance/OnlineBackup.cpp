@@ -19,8 +19,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int kLinkUpMs = 5000;
@@ -132,8 +130,7 @@ bool TFMobileMeController::launchTFMobileMe() {
     reset();
     m_token = locallink::NewToken();
     m_listener = std::make_unique<locallink::Listener>();
-    const QString name =
-        QStringLiteral("TFMobileMeBackup.%1.%2").arg(::getuid()).arg(QCoreApplication::applicationPid());
+    const QString name = backuplink::SocketName(QCoreApplication::applicationPid());
     bool up = m_listener->listen(name, m_token);
     if (up) {
         QEventLoop wait;

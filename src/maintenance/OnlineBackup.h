@@ -3,10 +3,10 @@
 // The link to the online backup utility: a fresh archive of the company file is made in a private folder
 // and the utility, started when its link is not up, is told its path; an online restore only starts the
 // utility's own restore. The link is the program's private local link (the utility gets its token on its
-// standard input); every message is one-way and nothing comes back:
-//   "backupArchive:"       one argument, the archive's path (text)
-//   "restoreFromOnline:"   no argument
-// The utility is told only about an archive that was written whole.
+// standard input); every message is one-way and nothing comes back (platform/BackupUtilityLink.h). The
+// utility is told only about an archive that was written whole.
+
+#include "platform/BackupUtilityLink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +19,8 @@ class Listener;
 } // namespace locallink
 class QProcess;
 
-inline constexpr char kOnlineBackupSelector[] = "backupArchive:";
-inline constexpr char kOnlineRestoreSelector[] = "restoreFromOnline:";
+inline constexpr const char* kOnlineBackupSelector = backuplink::kManualBackup;
+inline constexpr const char* kOnlineRestoreSelector = backuplink::kRestoreFromOnlineDisk;
 // The user default naming the utility program; without it the program beside this one.
 inline constexpr char kOnlineBackupUtilityKey[] = "TFMobileMeBackupPath";
 
