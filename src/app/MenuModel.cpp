@@ -200,7 +200,11 @@ MenuModel MainMenuModel() {
     ytdSetup.permissions = {{QStringLiteral("admin"), true}, {QStringLiteral("payroll"), true}};
     MenuEntry payEmployees = E::named(QStringLiteral("payEmployees:"), ellipsis("Pay Employees"));
     payEmployees.permissions = ytdSetup.permissions;
-    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"), {payEmployees, E::separator(), ytdSetup}));
+    MenuEntry payrollRequestFile =
+        E::named(QStringLiteral("wageloopImport:"), ellipsis("Process Payroll Request File"));
+    payrollRequestFile.permissions = ytdSetup.permissions;
+    bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
+                       {payEmployees, E::separator(), ytdSetup, E::separator(), payrollRequestFile}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

@@ -132,6 +132,8 @@
 #include "sales/SalesStyles.h"
 #include "sales/DepositForm.h"
 #include "sales/ui/PeripheryWindows.h"
+#include "sdk/PayrollRequestFile.h"
+#include "sdk/ui/PayrollPanels.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "setup/ui/PreferencesWindow.h"
@@ -387,6 +389,9 @@ bool Program::start() {
             return 0;
         return cancelled ? 2 : 1;
     };
+    // Employees > Process Payroll Request File… and its two panels.
+    payrollxml::InstallPayrollRequestFile();
+    payrollxml::InstallPayrollPanels();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a
