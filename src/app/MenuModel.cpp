@@ -203,8 +203,10 @@ MenuModel MainMenuModel() {
     MenuEntry payrollRequestFile =
         E::named(QStringLiteral("wageloopImport:"), ellipsis("Process Payroll Request File"));
     payrollRequestFile.permissions = ytdSetup.permissions;
+    MenuEntry onlinePayroll = E::named(QStringLiteral("wageloopWebWindow:"), QStringLiteral("Online Payroll"));
+    onlinePayroll.permissions = ytdSetup.permissions;
     bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
-                       {payEmployees, E::separator(), ytdSetup, E::separator(), payrollRequestFile}));
+                       {payEmployees, E::separator(), ytdSetup, E::separator(), onlinePayroll, payrollRequestFile}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

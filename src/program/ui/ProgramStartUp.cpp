@@ -134,6 +134,7 @@
 #include "sales/ui/PeripheryWindows.h"
 #include "sdk/PayrollRequestFile.h"
 #include "sdk/ui/PayrollPanels.h"
+#include "sdk/ui/WageloopWebWindow.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "setup/ui/PreferencesWindow.h"
@@ -392,6 +393,8 @@ bool Program::start() {
     // Employees > Process Payroll Request File… and its two panels.
     payrollxml::InstallPayrollRequestFile();
     payrollxml::InstallPayrollPanels();
+    // Employees > Online Payroll, the home page's payroll links and the preferences' payroll button.
+    payrollxml::InstallWageloopWebWindow();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a
