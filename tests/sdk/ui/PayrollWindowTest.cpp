@@ -3,8 +3,12 @@
 // response; pages that name foreign addresses or only half a transfer post nothing; closing the master
 // logs out of the service.
 
+#include "app/DocActions.h"
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/UserDefaults.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
@@ -172,4 +176,63 @@ TEST_F(PayrollWindow, PagesNamingForeignOrHalfTransfersPostNothing) {
     other->close();
     turn();
     EXPECT_EQ(PrefGetPref()->payrollSetting(), 2);
+}
+
+// The payroll command by the company's setting and its sender: the information page (1034 wide, tagged
+// by the sender), the service's sign-in page from the preferences' button, the export while it has no
+// handler, and the home page's payroll links in independent windows.
+TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
+    server.serve("/mac-payroll.jsp", {"text/html", "<html><body>About payroll</body></html>"});
+    server.serve("/in/account/client.jsp", {"text/html", "<html><body>Sign in</body></html>"});
+    server.serve("/elink", {"text/html", "<html><body>Pay day</body></html>"});
+    UserDefaults& d = UserDefaults::standardUserDefaults();
+    d.setObject(QString::fromLatin1(kPayrollInfoKey), server.base());
+    d.setObject(QString::fromLatin1(kServiceSignInKey), server.base());
+    d.setObject(QStringLiteral("TFOnlinePayrollURL"), server.base());
+    const auto pathsAsked = [this](const QByteArray& path) { return server.to("GET", path); };
+
+    PrefGetPref()->setPayrollSetting(0);
+    WageloopWebWindow* info = launch();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(CompanyWindowArea::frame(info->widget()).width(), 1034);
+    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/mac-payroll.jsp").empty(), 30000);
+    EXPECT_EQ(pathsAsked("/mac-payroll.jsp").back().path, QByteArray("/mac-payroll.jsp?CID=TFMACMenu"));
+    // From the home page the tag names it; the open master goes there.
+    HandleSuperNavMsg(730311);
+    turn();
+    EXPECT_EQ(WageloopWebWindow::currentMaster(), info);
+    QTRY_VERIFY_WITH_TIMEOUT(pathsAsked("/mac-payroll.jsp").size() == 2u, 30000);
+    EXPECT_EQ(pathsAsked("/mac-payroll.jsp").back().path, QByteArray("/mac-payroll.jsp?CID=TFMACSuperNav"));
+    info->close();
+    turn();
+
+    // The service from the preferences' button opens its sign-in page.
+    PrefGetPref()->setPayrollSetting(2);
+    LaunchPayroll(LaunchSender::PreferencesButton);
+    turn();
+    ASSERT_NE(WageloopWebWindow::currentMaster(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/in/account/client.jsp").empty(), 30000);
+    EXPECT_EQ(pathsAsked("/in/account/client.jsp").back().path,
+              QByteArray("/in/account/client.jsp?navclk=1"));
+    WageloopWebWindow::currentMaster()->close();
+    turn();
+
+    // The export to the payroll-forms program says it is not there yet.
+    PrefGetPref()->setPayrollSetting(3);
+    alerts.shown.clear();
+    EXPECT_EQ(launch(), nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message,
+              QStringLiteral("The export to the payroll-forms program is not available."));
+    alerts.shown.clear();
+
+    // A payroll link of the home page opens an independent window, not the master.
+    PrefGetPref()->setPayrollSetting(2);
+    PlainMenuItem payDay(555666, QStringLiteral("handlePayrollFromNav:"));
+    EXPECT_TRUE(PerformDocumentAction(QStringLiteral("handlePayrollFromNav:"), &payDay));
+    turn();
+    EXPECT_EQ(WageloopWebWindow::currentMaster(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/elink").empty(), 30000);
+    EXPECT_TRUE(pathsAsked("/elink").back().path.contains("a=payday"));
+    failShown();
 }
