@@ -241,6 +241,22 @@ void CompanyListServices::deleteCalendarEvent(int32_t transNum) {
 }
 
 namespace {
+std::function<bool(const QVariantMap&)>& transCalendarEventHandler() {
+    static std::function<bool(const QVariantMap&)> handler;
+    return handler;
+}
+} // namespace
+
+void SetTransCalendarEventHandler(std::function<bool(const QVariantMap& event)> handler) {
+    transCalendarEventHandler() = std::move(handler);
+}
+
+bool CompanyListServices::handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess&) {
+    const auto& handler = transCalendarEventHandler();
+    return handler && handler(event);
+}
+
+namespace {
 PayItemYTDAdjuster& payItemYTDAdjuster() {
     static PayItemYTDAdjuster adjuster;
     return adjuster;

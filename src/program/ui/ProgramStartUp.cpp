@@ -132,6 +132,7 @@
 #include "sales/SalesStyles.h"
 #include "sales/DepositForm.h"
 #include "sales/ui/PeripheryWindows.h"
+#include "sdk/ICalManager.h"
 #include "sdk/PayrollRequestFile.h"
 #include "sdk/ui/PayrollPanels.h"
 #include "sdk/ui/WageloopWebWindow.h"
@@ -395,6 +396,8 @@ bool Program::start() {
     payrollxml::InstallPayrollPanels();
     // Employees > Online Payroll, the home page's payroll links and the preferences' payroll button.
     payrollxml::InstallWageloopWebWindow();
+    // The calendar link of memorized reminders, marked transactions and to-dos, one per open company.
+    sdkcal::InstallCalendarLink();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a
