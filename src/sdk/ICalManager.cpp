@@ -1,6 +1,7 @@
 #include "sdk/ICalManager.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowPayments.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -570,6 +571,10 @@ void InstallCalendarLink() {
                           if (iCalManager* m = iCalMgr())
                               m->deleteExistingICalEvent(kEventRecorded, transNum);
                       }});
+    centers::SetAlreadyInCalendarHook([](int kind, int32_t transNum) {
+        iCalManager* m = iCalMgr();
+        return m && m->getIsAlreadyIniCal(kind, transNum);
+    });
     SetTransCalendarEventHandler([](const QVariantMap& event) {
         iCalManager* m = iCalMgr();
         return m && m->handleICalForTransaction(event);

@@ -230,6 +230,10 @@ void SetTransCalendar(TransCalendar calendar) {
     transCalendar() = std::move(calendar);
 }
 
+const TransCalendar& RegisteredTransCalendar() {
+    return transCalendar();
+}
+
 bool CompanyListServices::calendarHasEvent(int32_t transNum) {
     const TransCalendar& calendar = transCalendar();
     return calendar.holds && calendar.holds(transNum);

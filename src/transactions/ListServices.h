@@ -102,6 +102,8 @@ struct TransCalendar {
     std::function<void(int32_t transNum)> remove;
 };
 void SetTransCalendar(TransCalendar calendar);
+// The calendar registered (its functions empty until one is).
+const TransCalendar& RegisteredTransCalendar();
 // Takes the event of a transaction recorded with its calendar mark; false when it was not taken.
 void SetTransCalendarEventHandler(std::function<bool(const QVariantMap& event)> handler);
 

@@ -2,6 +2,8 @@
 // tasks kept in step both ways, the company calendar's questions, and the links of each login.
 // python3-icalendar (Debian's, /usr/bin/python3) reads every calendar file the tests write.
 
+#include "centers/TransWindowPayments.h"
+#include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListMTrans.h"
 #include "lists/EdListTypes.h"
@@ -12,6 +14,8 @@
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransRecord.h"
 
 #include <QDir>
 #include <QProcess>
@@ -309,4 +313,38 @@ TEST_F(CalendarLink, ACalendarDeletedWhileClosedAsksAndCancelWritesNothing) {
     // Nothing written: no calendar, the links as they were.
     EXPECT_TRUE(QDir(calendars.path()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
     EXPECT_EQ(links(), before);
+}
+
+// A check recorded with its calendar mark becomes one all-day event without recurrence; the windows'
+// and the recording's questions are answered by the link; removing it drops the event and the link.
+TEST_F(CalendarLink, ATransactionRecordedWithTheMarkIsOneEvent) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t rent = addAccount("Rent", 12);
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    ASSERT_TRUE(edit && edit->newT->SetTotTargets(1));
+    edit->view = 3;
+    TransType& t = *edit->newT;
+    t.date = DateType(day(2027, 1, 20));
+    t.targs[0].accnt = bank;
+    t.targs[0].amount = BalCreate(kBalNegative, 500, 0);
+    t.targs[0].addToiCal = true;
+    t.targs[1].accnt = rent;
+    t.targs[1].amount = BalCreate(kBalPositive, 500, 0);
+    t.numAccntTargs = 1;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_GT(RecordTrans(*EdListStoreAccess(c.get()), *edit, false), 0);
+    turn();
+    const int32_t transNum = int32_t(t.transNum);
+    ASSERT_GT(transNum, 0);
+    const QList<platform::CalendarItem> items = store().items(manager().mainCalendarUUID());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].rrule.isEmpty());
+    EXPECT_EQ(items[0].date, QDate(2027, 1, 20));
+    EXPECT_TRUE(RegisteredTransCalendar().holds(transNum));
+    EXPECT_TRUE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
+    RegisteredTransCalendar().remove(transNum);
+    EXPECT_TRUE(store().items(manager().mainCalendarUUID()).isEmpty());
+    EXPECT_FALSE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
+    EXPECT_EQ(links(), 0);
+    failShown();
 }
