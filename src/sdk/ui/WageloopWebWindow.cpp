@@ -32,6 +32,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -280,6 +281,8 @@ void WageloopWebWindow::build() {
         updateControls();
     });
     connect(view_->page(), &QWebEnginePage::windowCloseRequested, this, [this] { performClose(); });
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) { loadFailed(info); });
     static bool downloadsConnected = false;
     if (!downloadsConnected) {
         downloadsConnected = true;
@@ -334,6 +337,29 @@ void WageloopWebWindow::loadFinished(bool ok) {
     loading_ = false;
     erroredOnLastLoadAttempt_ = !ok;
     updateControls();
+}
+
+void WageloopWebWindow::loadFailed(const QWebEngineLoadingInfo& info) {
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    erroredOnLastLoadAttempt_ = true;
+    // A load stopped on purpose (a transfer taken over, the stop button, a download) says nothing.
+    constexpr int kAborted = -3, kTimedOut = -7, kDisconnected = -106;
+    if (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain || info.errorCode() == kAborted)
+        return;
+    QString text = info.errorString();
+    if (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain &&
+        info.errorCode() == kDisconnected)
+        text = loc(
+            "You must be online to use this feature.  Please check your Internet connection and try again.");
+    else if (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain &&
+             info.errorCode() == kTimedOut)
+        text = loc(
+            "Your Internet connection has timed out.  You must be online to use this feature.  Please check "
+            "your Internet connection and try again.");
+    TFStandardCautionAlert alert(loc("The page could not be opened."), text);
+    alert.SetSheetParent(widget());
+    alert.DoDialog();
 }
 
 void WageloopWebWindow::gotoURL(const QString& address) {

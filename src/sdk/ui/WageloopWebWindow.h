@@ -21,6 +21,7 @@ class QAction;
 class QWebEngineView;
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
+class QWebEngineLoadingInfo;
 
 namespace payrollxml {
 
@@ -54,6 +55,8 @@ private:
     void updateControls();
     void loadStarted();
     void loadFinished(bool ok);
+    // A failed load of any frame shows why, as a sheet, unless it was stopped on purpose.
+    void loadFailed(const QWebEngineLoadingInfo& info);
     // Reads an address as text through the view's cookies; none on failure or past the size limit.
     std::optional<QByteArray> readSynchronously(const QUrl& url);
     void mirrorCookies();

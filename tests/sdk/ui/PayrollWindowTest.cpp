@@ -236,3 +236,20 @@ TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
     EXPECT_TRUE(pathsAsked("/elink").back().path.contains("a=payday"));
     failShown();
 }
+
+// A page that cannot be loaded says why on the window; a transfer taken over says nothing.
+TEST_F(PayrollWindow, AFailedLoadShowsWhy) {
+    server.serve("/start.jsp", {"text/html", "<html><body>Payroll</body></html>"});
+    WageloopWebWindow* w = launch();
+    ASSERT_NE(w, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.to("GET", "/start.jsp").empty() && !w->loading(), 30000);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    w->gotoURL(QStringLiteral("http://127.0.0.1:%1/nothing").arg(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!alerts.shown.isEmpty(), 30000);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The page could not be opened."));
+    alerts.shown.clear();
+}
