@@ -16,6 +16,7 @@
 #include "records/AccountRecords.h"
 #include "sdk/PayrollTransfer.h"
 #include "sdk/ui/WageloopWebWindow.h"
+#include "setup/ui/PreferencesWindow.h"
 #include "support/PayrollServiceServer.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -24,7 +25,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWebEngineView>
 
 using namespace payrollxml;
@@ -252,4 +255,34 @@ TEST_F(PayrollWindow, AFailedLoadShowsWhy) {
     QTRY_VERIFY_WITH_TIMEOUT(!alerts.shown.isEmpty(), 30000);
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The page could not be opened."));
     alerts.shown.clear();
+}
+
+// Company > Company Settings…, Accounting pane: the payroll button opens the service's sign-in page.
+TEST_F(PayrollWindow, ThePreferencesPayrollButtonOpensTheSignInPage) {
+    server.serve("/in/account/client.jsp", {"text/html", "<html><body>Sign in</body></html>"});
+    UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kServiceSignInKey), server.base());
+    QMenu* company = main().menuBar()->findChild<QMenu*>(QStringLiteral("companyMenu"));
+    if (company)
+        Q_EMIT company->aboutToShow();
+    QAction* settings = main().menuBar()->findChild<QAction*>(QStringLiteral("companySettings:"));
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    turn();
+    setup::PreferencesWindowController* prefs = setup::PreferencesWindowController::openController();
+    ASSERT_NE(prefs, nullptr);
+    auto* pane = prefs->widget()->findChild<QToolButton*>(QStringLiteral("pane3"));
+    ASSERT_NE(pane, nullptr);
+    QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(4, pane->height() / 2));
+    turn();
+    auto* button = prefs->widget()->findChild<QPushButton*>(QStringLiteral("payrollButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    ASSERT_NE(WageloopWebWindow::currentMaster(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.to("GET", "/in/account/client.jsp").empty(), 30000);
+    EXPECT_EQ(server.to("GET", "/in/account/client.jsp").back().path,
+              QByteArray("/in/account/client.jsp?navclk=1"));
+    prefs->performClose();
+    turn();
 }
