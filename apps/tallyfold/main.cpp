@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // The payroll web window's engine shares its GL contexts with the application's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TFApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyfold"));
     QApplication::setOrganizationName(QStringLiteral("Tallyfold"));

@@ -93,6 +93,9 @@ TransactionTargetManager* CompanyDocObjects::targetManager() {
 }
 
 bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
+    // A recorded transaction's event: the calendar link answers for the current login when it is there.
+    if (const TransCalendar& calendar = RegisteredTransCalendar(); kind == 101 && calendar.holds)
+        return calendar.holds(int32_t(transNum));
     store::Error error;
     for (const auto& e : mainContext().fetch(calendarRequest(kind, transNum), &error))
         if (!e->value(u"eventUUID").toString().isEmpty())
@@ -101,6 +104,10 @@ bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
 }
 
 void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
+    if (const TransCalendar& calendar = RegisteredTransCalendar(); kind == 101 && calendar.remove) {
+        calendar.remove(int32_t(transNum));
+        return;
+    }
     // The document's own unpublished connection: the removal is no transaction change to announce.
     auto connection = m_doc.prefConnection();
     if (!connection)

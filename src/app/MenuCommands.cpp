@@ -551,7 +551,11 @@ QUrl SecureSettingURL(const QString& settingKey, const QString& path, const QStr
     if (!value.contains(QLatin1String("://")))
         value = QStringLiteral("https://") + value;
     QUrl url(value, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
+    // Plain http only on this machine's loopback, where the tests' servers listen.
+    const bool loopback = url.scheme() == QLatin1String("http") &&
+                          (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost") ||
+                           url.host() == QLatin1String("::1"));
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && !loopback) || url.host().isEmpty() ||
         !url.userInfo().isEmpty())
         return QUrl();
     if (!path.isEmpty()) {

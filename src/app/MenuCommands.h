@@ -174,7 +174,7 @@ bool DocCommandIsAvailable(int32_t command);
 bool DocCommandOpensSomething(int32_t command);
 
 // The https address of a web-page setting with the path added; empty when the setting is unset or is
-// not an https address.
+// not an https address (plain http is taken for a loopback host only).
 QUrl SecureSettingURL(const QString& settingKey, const QString& path = QString(),
                       const QString& query = QString());
 

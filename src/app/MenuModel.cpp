@@ -210,9 +210,15 @@ MenuModel MainMenuModel() {
     processW2s.permissions = ytdSetup.permissions;
     MenuEntry payrollForms = E::command(521, ellipsis("Export for Payroll Forms"));
     payrollForms.permissions = ytdSetup.permissions;
+    MenuEntry payrollRequestFile =
+        E::named(QStringLiteral("wageloopImport:"), ellipsis("Process Payroll Request File"));
+    payrollRequestFile.permissions = ytdSetup.permissions;
+    MenuEntry onlinePayroll = E::named(QStringLiteral("wageloopWebWindow:"), QStringLiteral("Online Payroll"));
+    onlinePayroll.permissions = ytdSetup.permissions;
     bar.push_back(menu("employeesMenu", QStringLiteral("E&mployees"),
                        {payEmployees, payLiabilities, adjustLiabilities, E::separator(), ytdSetup,
-                        E::separator(), processW2s, payrollForms}));
+                        E::separator(), processW2s, payrollForms, E::separator(), onlinePayroll,
+                        payrollRequestFile}));
     bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
                        {
                            E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),

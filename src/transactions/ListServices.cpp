@@ -230,6 +230,10 @@ void SetTransCalendar(TransCalendar calendar) {
     transCalendar() = std::move(calendar);
 }
 
+const TransCalendar& RegisteredTransCalendar() {
+    return transCalendar();
+}
+
 bool CompanyListServices::calendarHasEvent(int32_t transNum) {
     const TransCalendar& calendar = transCalendar();
     return calendar.holds && calendar.holds(transNum);
@@ -238,6 +242,22 @@ bool CompanyListServices::calendarHasEvent(int32_t transNum) {
 void CompanyListServices::deleteCalendarEvent(int32_t transNum) {
     if (const TransCalendar& calendar = transCalendar(); calendar.remove)
         calendar.remove(transNum);
+}
+
+namespace {
+std::function<bool(const QVariantMap&)>& transCalendarEventHandler() {
+    static std::function<bool(const QVariantMap&)> handler;
+    return handler;
+}
+} // namespace
+
+void SetTransCalendarEventHandler(std::function<bool(const QVariantMap& event)> handler) {
+    transCalendarEventHandler() = std::move(handler);
+}
+
+bool CompanyListServices::handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess&) {
+    const auto& handler = transCalendarEventHandler();
+    return handler && handler(event);
 }
 
 namespace {

@@ -52,6 +52,8 @@ public:
     // Through the company's calendar when it has registered (see SetTransCalendar).
     bool calendarHasEvent(int32_t transNum) override;
     void deleteCalendarEvent(int32_t transNum) override;
+    // The recording's reminder event, through the handler the calendar link registered.
+    bool handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess& connection) override;
     // Through payroll's year-to-date lists when they have registered (see SetPayItemYTDAdjuster).
     bool adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
                           bool in) override;
@@ -102,6 +104,10 @@ struct TransCalendar {
     std::function<void(int32_t transNum)> remove;
 };
 void SetTransCalendar(TransCalendar calendar);
+// The calendar registered (its functions empty until one is).
+const TransCalendar& RegisteredTransCalendar();
+// Takes the event of a transaction recorded with its calendar mark; false when it was not taken.
+void SetTransCalendarEventHandler(std::function<bool(const QVariantMap& event)> handler);
 
 // Installs the program's services (for the life of the program).
 void InstallCompanyListServices();

@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
 #include "core/Progress.h"
+#include "transactions/ListServices.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
@@ -246,6 +247,12 @@ bool MasterGetIsAlreadyIniCal(Master& master) {
         return false;
     }
     if (master.alreadyIniCalChecked) {
+        return master.alreadyIniCal;
+    }
+    // The calendar link answers for the current login when it is there.
+    if (const TransCalendar& calendar = RegisteredTransCalendar(); calendar.holds) {
+        master.alreadyIniCal = calendar.holds(int32_t(master.transNum));
+        master.alreadyIniCalChecked = true;
         return master.alreadyIniCal;
     }
     store::Context* context = documentContext();

@@ -16,6 +16,8 @@
 int main(int argc, char** argv) {
     // UI tests never need a real display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The payroll web window's engine asks for shared GL contexts before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Tests never write into the user's real data, config or log folders.
     QStandardPaths::setTestModeEnabled(true);

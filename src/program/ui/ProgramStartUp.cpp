@@ -137,6 +137,10 @@
 #include "sales/SalesStyles.h"
 #include "sales/DepositForm.h"
 #include "sales/ui/PeripheryWindows.h"
+#include "sdk/ICalManager.h"
+#include "sdk/PayrollRequestFile.h"
+#include "sdk/ui/PayrollPanels.h"
+#include "sdk/ui/WageloopWebWindow.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "setup/ui/PreferencesWindow.h"
@@ -406,6 +410,13 @@ bool Program::start() {
             return 0;
         return cancelled ? 2 : 1;
     };
+    // Employees > Process Payroll Request File… and its two panels.
+    payrollxml::InstallPayrollRequestFile();
+    payrollxml::InstallPayrollPanels();
+    // Employees > Online Payroll, the home page's payroll links and the preferences' payroll button.
+    payrollxml::InstallWageloopWebWindow();
+    // The calendar link of memorized reminders, marked transactions and to-dos, one per open company.
+    sdkcal::InstallCalendarLink();
     // File > Back Up Online..., File > Restore from Online Backup... and the online backup on close.
     InstallOnlineBackup();
     // File > Condense Data..., the audit trail's copies and its report's reader, and the question before a

@@ -68,6 +68,11 @@
 
 namespace setup {
 
+std::function<void()>& PreferencesPayrollButtonAction() {
+    static std::function<void()> action;
+    return action;
+}
+
 namespace {
 
 QString loc(const char* text) {
@@ -676,14 +681,18 @@ QWidget* PreferencesWindowController::buildAccountingPane() {
     layout->addWidget(boundCheck(loc("Require accounts"), QStringLiteral("requireAccnts")));
     layout->addWidget(boundCheck(loc("Use class tracking"), QStringLiteral("useClasses")));
     layout->addWidget(boundCheck(loc("Use the audit trail"), QStringLiteral("auditEnabled")));
-    // The payroll service; no service can be reached from here, so its button only names the next step.
+    // The payroll service; its button opens the payroll command of the setting.
     auto* payrollRow = new QHBoxLayout;
     auto* payroll = new QComboBox(pane);
     payroll->setObjectName(QStringLiteral("payrollMenuIndex"));
     payroll->addItems({loc("Online payroll service"), loc("Payroll program")});
     auto* payrollButton = new QPushButton(pane);
     payrollButton->setObjectName(QStringLiteral("payrollButton"));
-    payrollButton->setEnabled(false);
+    payrollButton->setEnabled(static_cast<bool>(PreferencesPayrollButtonAction()));
+    connect(payrollButton, &QPushButton::clicked, this, [] {
+        if (PreferencesPayrollButtonAction())
+            PreferencesPayrollButtonAction()();
+    });
     onKey(QStringLiteral("payrollSetting"), [this, payroll, payrollButton] {
         const QSignalBlocker block(payroll);
         payroll->setCurrentIndex(PayrollMenuIndex(m_prefs.payrollSetting()));

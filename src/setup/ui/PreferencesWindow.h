@@ -155,4 +155,8 @@ private:
     std::function<void()> m_fillSounds;
 };
 
+// What the Accounting pane's payroll button does; the payroll bridge sets it at start-up. Without it the
+// button is disabled.
+std::function<void()>& PreferencesPayrollButtonAction();
+
 } // namespace setup

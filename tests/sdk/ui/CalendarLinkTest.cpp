@@ -1,0 +1,350 @@
+// The calendar link through the program: memorized reminders as recurring all-day events, to-dos as
+// tasks kept in step both ways, the company calendar's questions, and the links of each login.
+// python3-icalendar (Debian's, /usr/bin/python3) reads every calendar file the tests write.
+
+#include "centers/TransWindowPayments.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListMTrans.h"
+#include "lists/EdListTypes.h"
+#include "lists/MTransSchedule.h"
+#include "records/ListRecords.h"
+#include "records/RecordIO.h"
+#include "sdk/ICalManager.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/ProgramCompany.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransRecord.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTimeZone>
+
+using programtest::turn;
+using namespace sdkcal;
+
+namespace {
+
+QDateTime day(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(0, 0), QTimeZone::utc());
+}
+
+// A calendar file as another program would leave it.
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+} // namespace
+
+class CalendarLink : public programtest::ProgramCompanyBase {
+protected:
+    CalendarLink() {
+        // The program's calendar folder, before the company opens and makes its manager.
+        platform::CalendarStore::setSharedFolder(calendars.path());
+        SetLoginName(QStringLiteral("pat"));
+    }
+    void TearDown() override {
+        ProgramCompanyBase::TearDown();
+        SetLoginName(QString());
+        // Every file the tests wrote reads in another iCalendar reader.
+        for (const QFileInfo& f :
+             QDir(calendars.path()).entryInfoList({QStringLiteral("*.ics")}, QDir::Files)) {
+            QProcess python;
+            python.start(
+                QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, icalendar; icalendar.Calendar.from_ical(open(sys.argv[1], "
+                                "'rb').read())"),
+                 f.absoluteFilePath()});
+            ASSERT_TRUE(python.waitForFinished(30000));
+            EXPECT_EQ(python.exitCode(), 0)
+                << f.fileName().toStdString() << python.readAllStandardError().toStdString();
+        }
+    }
+    platform::CalendarStore& store() { return platform::CalendarStore::shared(); }
+    iCalManager& manager() { return *iCalMgr(); }
+    QString mainFile() const {
+        return QDir(calendars.path()).filePath(iCalMgr()->mainCalendarUUID() + ".ics");
+    }
+    // A memorized transaction saved with its reminder and its calendar box ticked.
+    int16_t memorize(const char* name, int16_t freq, int16_t count, QDateTime next, QDateTime second = {}) {
+        MTrans m;
+        m.name = QString::fromLatin1(name);
+        m.tView = 3;
+        m.freq = freq;
+        m.numLeft = count;
+        m.enterType = kMTransRemind;
+        m.nextDate = next;
+        m.subseqDate = second;
+        m.addToiCal = true;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        // What the list's save does: the entry stored, and the calendar told once that commits.
+        c->beginTransaction();
+        const int16_t rec = int16_t(EdListWriteElement(c.get(), gpMTransList(), 0, 0, m));
+        gpMTransList()->HandleCalendar(c.get(), m, rec);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return rec;
+    }
+    int16_t todo(const char* text, QDateTime remind, bool inCalendar = true) {
+        ToDo t;
+        t.toDoText = QString::fromLatin1(text);
+        t.remindDate = remind;
+        t.addToiCal = inCalendar;
+        return write(EdListTypeToList(kToDoListID), 0, t);
+    }
+    static const ToDo& todoAt(int16_t rec) {
+        return *static_cast<const ToDo*>(EdListTypeToList(kToDoListID)->GetElement(rec));
+    }
+    int links(const QString& user = QString()) {
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::Error e;
+        int n = 0;
+        for (const auto& o :
+             c->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("iCalSettings")), &e))
+            n += user.isEmpty() || o->value(u"userName").toString() == user ? 1 : 0;
+        return n;
+    }
+    QTemporaryDir calendars;
+};
+
+TEST(CalendarRules, RecurrenceRulesAndNotes) {
+    const QDate first(2027, 2, 1), fifteenth(2027, 2, 15);
+    const struct {
+        int frequency, occurrences;
+        QDate second;
+        const char* rule;
+    } cases[] = {
+        {6, 12, {}, "FREQ=MONTHLY;COUNT=12"},
+        {6, 1, {}, "FREQ=MONTHLY"},
+        {4, 1, fifteenth, "FREQ=MONTHLY;BYMONTHDAY=1,15"},
+        {1, 1, {}, "FREQ=DAILY"},
+        {3, 4, {}, "FREQ=WEEKLY;INTERVAL=2;COUNT=4"},
+        {5, 1, {}, "FREQ=WEEKLY;INTERVAL=4"},
+        {7, 1, {}, "FREQ=MONTHLY;INTERVAL=3"},
+        {8, 2, {}, "FREQ=MONTHLY;INTERVAL=6;COUNT=2"},
+        {9, 1, {}, "FREQ=YEARLY"},
+        {15, 1, {}, ""},
+        {12, 3, {}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildRecurrenceRule(c.frequency, c.occurrences, first, c.second),
+                  QString::fromLatin1(c.rule))
+            << c.frequency << "/" << c.occurrences;
+    const QDateTime now = day(2027, 1, 5);
+    const QString once = NotesAfterChange(QStringLiteral("first"), QStringLiteral("second"), now);
+    const QString twice = NotesAfterChange(once, QStringLiteral("third"), now);
+    EXPECT_TRUE(twice.startsWith(QStringLiteral("first\n\n**Notes Created on:\n")));
+    EXPECT_TRUE(twice.contains(QStringLiteral("second\n\n**Notes Created on:\n")));
+    EXPECT_TRUE(twice.endsWith(QStringLiteral("\nthird")));
+    EXPECT_EQ(NotesAfterChange(QString(), QStringLiteral("x"), now), QStringLiteral("x"));
+    EXPECT_EQ(NotesAfterChange(QStringLiteral("x"), QStringLiteral("x"), now), QStringLiteral("x"));
+}
+
+TEST_F(CalendarLink, AMonthlyReminderBecomesAnAllDayEventInTheCompanyCalendar) {
+    ASSERT_NE(iCalMgr(), nullptr);
+    const int16_t rent = memorize("Rent", kMTransFreqMonthly, 12, day(2027, 2, 1));
+    ASSERT_FALSE(manager().mainCalendarUUID().isEmpty());
+    EXPECT_EQ(store().calendarWithId(manager().mainCalendarUUID())->title, QStringLiteral("Acme"));
+    EXPECT_TRUE(manager().getIsAlreadyIniCal(kEventMemorized, rent));
+    const QList<platform::CalendarItem> items = store().items(manager().mainCalendarUUID());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].rrule, QStringLiteral("FREQ=MONTHLY;COUNT=12"));
+    EXPECT_EQ(items[0].date, QDate(2027, 2, 1));
+    QFile file(mainFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("DTSTART;VALUE=DATE:20270201")) << text.toStdString();
+    // Twice a month on the 1st and the 15th, without end; a change of the notes keeps the earlier one.
+    const int16_t pay = memorize("Payroll", 4, kMTransNoLimit, day(2027, 2, 1), day(2027, 2, 15));
+    ASSERT_TRUE(manager().getIsAlreadyIniCal(kEventMemorized, pay));
+    bool found = false;
+    for (const platform::CalendarItem& i : store().items(manager().mainCalendarUUID()))
+        if (i.title == QStringLiteral("Payroll")) {
+            found = true;
+            EXPECT_EQ(i.rrule, QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=1,15"));
+        }
+    EXPECT_TRUE(found);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, icalendar\n"
+                                 "c = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                                 "for e in c.walk('VEVENT'):\n"
+                                 "    print(e.get('SUMMARY'), e.get('RRULE').to_ical().decode())\n"),
+                  mainFile()});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QString out = QString::fromUtf8(python.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Rent FREQ=MONTHLY;COUNT=12"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Payroll FREQ=MONTHLY;BYMONTHDAY=1,15"))) << out.toStdString();
+    // Deleting the reminder's event drops its link at once.
+    EXPECT_TRUE(manager().deleteExistingICalEvent(kEventMemorized, rent));
+    EXPECT_FALSE(manager().getIsAlreadyIniCal(kEventMemorized, rent));
+    EXPECT_EQ(links(), 1);
+    failShown();
+}
+
+TEST_F(CalendarLink, ToDosFollowTheirTasksBothWays) {
+    const int16_t call = todo("Call the bank", day(2027, 1, 10));
+    turn();
+    ASSERT_TRUE(manager().getIsAlreadyIniCal(kEventToDo, call));
+    const QString calendar = manager().mainCalendarUUID();
+    QList<platform::CalendarItem> tasks = store().items(calendar);
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_TRUE(tasks[0].isTask);
+    // Another program ticks it done and adds a task of its own.
+    QFile file(mainFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("STATUS:NEEDS-ACTION", "STATUS:COMPLETED");
+    text.replace("LAST-MODIFIED:", "X-WAS:");
+    text.replace("END:VCALENDAR",
+                 "BEGIN:VTODO\r\nUID:elsewhere-1\r\nSUMMARY:Order checks\r\nDUE;VALUE=DATE:20270120\r\n"
+                 "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR");
+    writeFile(mainFile(), text);
+    store().checkForChanges();
+    turn();
+    EXPECT_TRUE(todoAt(call).isDone);
+    int16_t added = 0;
+    EdListType* list = EdListTypeToList(kToDoListID);
+    for (int16_t rec = 1; rec < list->GetElementsSize(); ++rec)
+        if (const auto* t = dynamic_cast<const ToDo*>(list->GetElement(rec));
+            t && t->toDoText == "Order checks")
+            added = rec;
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(todoAt(added).remindDate.toUTC().date(), QDate(2027, 1, 20));
+    // The write that came from the calendar left the flag down: the next change of ours reaches it.
+    EXPECT_FALSE(manager().doingExternalTaskUpdate());
+    ToDo changed = todoAt(call);
+    changed.toDoText = QStringLiteral("Call the bank again");
+    changed.addToiCal = true;
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        EdListWriteElement(c.get(), list, 0, call, changed);
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+    turn();
+    bool renamed = false;
+    for (const platform::CalendarItem& i : store().items(calendar))
+        renamed |= i.title == QStringLiteral("Call the bank again");
+    EXPECT_TRUE(renamed);
+    // A task deleted elsewhere clears the to-do's calendar mark and its link.
+    QString error;
+    ASSERT_TRUE(platform::CalendarStore(calendars.path())
+                    .removeItem(calendar, QStringLiteral("elsewhere-1"), &error));
+    store().checkForChanges();
+    turn();
+    EXPECT_FALSE(manager().getIsAlreadyIniCal(kEventToDo, added));
+    failShown();
+}
+
+TEST_F(CalendarLink, TheCompanyCalendarsQuestionsAndItsDeletion) {
+    // Calendars named Acme and Acme1 exist: "Create New" makes Acme2.
+    platform::CalendarStore other(calendars.path());
+    ASSERT_FALSE(other.createCalendar(QStringLiteral("Acme")).isEmpty());
+    ASSERT_FALSE(other.createCalendar(QStringLiteral("Acme1")).isEmpty());
+    store().checkForChanges();
+    alerts.answer(2); // Create New
+    memorize("Rent", kMTransFreqMonthly, 1, day(2027, 2, 1));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("A Calendar named Acme already exists."));
+    alerts.shown.clear();
+    EXPECT_EQ(store().calendarWithId(manager().mainCalendarUUID())->title, QStringLiteral("Acme2"));
+    EXPECT_EQ(store().items(manager().mainCalendarUUID()).value(0).rrule, QStringLiteral("FREQ=MONTHLY"));
+    todo("File taxes", day(2027, 4, 1));
+    turn();
+    ASSERT_EQ(links(), 2);
+    // The calendar program deletes the company calendar (and the other two): every link and the setting go.
+    for (const platform::CalendarInfo& c : store().calendars()) {
+        if (c.id != manager().mainCalendarUUID()) {
+            ASSERT_TRUE(QFile::remove(QDir(calendars.path()).filePath(c.id + ".ics")));
+        }
+    }
+    ASSERT_TRUE(QFile::remove(mainFile()));
+    store().checkForChanges();
+    turn();
+    EXPECT_EQ(links(), 0);
+    EXPECT_TRUE(manager().mainCalendarUUID().isEmpty());
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        EXPECT_TRUE(DBReadString(*c, QStringLiteral("companySettings"), QStringLiteral("mainCalendarUUIDKey"))
+                        .isEmpty());
+    }
+    // The next reminder asks nothing and makes a calendar named after the company again.
+    memorize("Loan", kMTransFreqMonthly, 6, day(2027, 3, 1));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_FALSE(manager().mainCalendarUUID().isEmpty());
+    failShown();
+}
+
+TEST_F(CalendarLink, ACalendarDeletedWhileClosedAsksAndCancelWritesNothing) {
+    const int16_t rent = memorize("Rent", kMTransFreqMonthly, 3, day(2027, 2, 1));
+    const QString calendar = manager().mainCalendarUUID();
+    ASSERT_FALSE(calendar.isEmpty());
+    // Another login's link to an item that is gone stays through the start-up check.
+    SetLoginName(QStringLiteral("sam"));
+    todo("Sam's note", day(2027, 2, 2));
+    turn();
+    SetLoginName(QStringLiteral("pat"));
+    ASSERT_EQ(links(QStringLiteral("sam")), 1);
+    ASSERT_TRUE(reopenWithDesktop());
+    EXPECT_EQ(links(QStringLiteral("sam")), 1);
+    EXPECT_TRUE(manager().getIsAlreadyIniCal(kEventMemorized, rent));
+    // Deleted while the company was closed.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_TRUE(QFile::remove(QDir(calendars.path()).filePath(calendar + ".ics")));
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_NE(iCalMgr(), nullptr);
+    EXPECT_EQ(manager().mainCalendarUUID(), calendar);
+    const int before = links();
+    alerts.answer(2); // Cancel
+    memorize("Loan", kMTransFreqMonthly, 6, day(2027, 3, 1));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The file is already linked to another calendar."));
+    alerts.shown.clear();
+    // Nothing written: no calendar, the links as they were.
+    EXPECT_TRUE(QDir(calendars.path()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
+    EXPECT_EQ(links(), before);
+}
+
+// A check recorded with its calendar mark becomes one all-day event without recurrence; the windows'
+// and the recording's questions are answered by the link; removing it drops the event and the link.
+TEST_F(CalendarLink, ATransactionRecordedWithTheMarkIsOneEvent) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t rent = addAccount("Rent", 12);
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    ASSERT_TRUE(edit && edit->newT->SetTotTargets(1));
+    edit->view = 3;
+    TransType& t = *edit->newT;
+    t.date = DateType(day(2027, 1, 20));
+    t.targs[0].accnt = bank;
+    t.targs[0].amount = BalCreate(kBalNegative, 500, 0);
+    t.targs[0].addToiCal = true;
+    t.targs[1].accnt = rent;
+    t.targs[1].amount = BalCreate(kBalPositive, 500, 0);
+    t.numAccntTargs = 1;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_GT(RecordTrans(*EdListStoreAccess(c.get()), *edit, false), 0);
+    turn();
+    const int32_t transNum = int32_t(t.transNum);
+    ASSERT_GT(transNum, 0);
+    const QList<platform::CalendarItem> items = store().items(manager().mainCalendarUUID());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].rrule.isEmpty());
+    EXPECT_EQ(items[0].date, QDate(2027, 1, 20));
+    EXPECT_TRUE(RegisteredTransCalendar().holds(transNum));
+    EXPECT_TRUE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
+    RegisteredTransCalendar().remove(transNum);
+    EXPECT_TRUE(store().items(manager().mainCalendarUUID()).isEmpty());
+    EXPECT_FALSE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
+    EXPECT_EQ(links(), 0);
+    failShown();
+}
