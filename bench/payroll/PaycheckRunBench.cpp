@@ -7,6 +7,7 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the line count for a quick run.
 
+#include "PayrollBenchSeed.h"
 #include "support/BenchCompany.h"
 #include "support/TwoLineTransactions.h"
 
@@ -29,89 +30,20 @@
 
 namespace {
 
-using benchsupport::money;
-
 constexpr int kEmployees = 1000;
 constexpr int16_t kBank = 1, kExpense = 5, kLiability = 6;
-constexpr int16_t kState = 15;
-
-enum : int16_t {
-    kSalary = 1,
-    kHourly,
-    kWithholding,
-    kSocialCo,
-    kSocialEe,
-    kMedicareCo,
-    kMedicareEe,
-    kFUTA,
-    kStateTax,
-    kSUI,
-    kSDI,
-    kLocal,
-    kHealth,
-    kRetirement,
-    kBonus,
-    kMatch,
-    kDues,
-};
-
 struct Company : benchsupport::BenchCompany {
-    void item(int16_t rec, const char* name, int16_t kind, int16_t special, bool expense, bool liability,
-              const std::function<void(PayItemType&)>& more = {}) {
-        PayItemType p;
-        p.name = QString::fromLatin1(name);
-        p.payItemType = kind;
-        p.special = special;
-        p.expenseAccount = expense ? kExpense : 0;
-        p.liabilityAccount = liability ? kLiability : 0;
-        if (more)
-            more(p);
-        store::ObjectPtr o = context().insert(QStringLiteral("payItems"));
-        Object2Entity(p, *o);
-        o->setValue(u"recNum", rec);
-    }
+    benchsupport::PayrollBenchItems items{};
+
     void seed() {
         insertAccounts({{kBank, 0, 0}, {2, 1, 0}, {3, 10, 0}, {kExpense, 13, 0}, {kLiability, 7, 0}});
-        item(kSalary, "Salary", 0, 7, true, false);
-        item(kHourly, "Hourly", 1, 0, true, false);
-        item(kWithholding, "Federal Withholding", 6, 5, false, true,
-             [](PayItemType& p) { p.isEmployeeRec = true; });
-        item(kSocialCo, "Social Security Company", 6, 2, true, true);
-        item(kSocialEe, "Social Security Employee", 6, 4, false, true,
-             [](PayItemType& p) { p.isEmployeeRec = true; });
-        item(kMedicareCo, "Medicare Company", 6, 1, true, true);
-        item(kMedicareEe, "Medicare Employee", 6, 3, false, true,
-             [](PayItemType& p) { p.isEmployeeRec = true; });
-        item(kFUTA, "FUTA", 6, 6, true, true);
-        item(kStateTax, "State Withholding", 7, 0, false, true, [](PayItemType& p) {
-            p.state = kState;
-            p.isStateRec = true;
-            p.isEmployeeRec = true;
+        int16_t next = 1;
+        items = benchsupport::WritePayrollBenchItems(kExpense, kLiability, [&](const PayItemType& p) {
+            store::ObjectPtr o = context().insert(QStringLiteral("payItems"));
+            Object2Entity(p, *o);
+            o->setValue(u"recNum", next);
+            return next++;
         });
-        item(kSUI, "SUI", 9, 0, true, true, [](PayItemType& p) {
-            p.state = kState;
-            p.isStateRec = true;
-            p.paidByCompany = true;
-            p.defaultAmount = QntyCreate(kBalPositive, 3, 40000, true);
-        });
-        item(kSDI, "SDI", 8, 0, false, true, [](PayItemType& p) {
-            p.state = kState;
-            p.isStateRec = true;
-            p.isEmployeeRec = true;
-            p.paidByEmployee = true;
-        });
-        item(kLocal, "City Tax", 10, 0, false, true, [](PayItemType& p) { p.locality = 74; });
-        item(kHealth, "Health", 4, 0, false, true, [](PayItemType& p) {
-            p.adjustGross = true;
-            p.taxEffects = 1 | 2;
-        });
-        item(kRetirement, "Retirement", 4, 0, false, true, [](PayItemType& p) {
-            p.adjustGross = true;
-            p.taxEffects = 1;
-        });
-        item(kBonus, "Bonus", 3, 0, true, false, [](PayItemType& p) { p.adjustGross = true; });
-        item(kMatch, "Match", 5, 0, true, true);
-        item(kDues, "Dues", 4, 0, false, true);
         for (int n = 1; n <= kEmployees; ++n) {
             store::ObjectPtr o = context().insert(QStringLiteral("names"));
             o->setValue(u"recNum", n);
@@ -120,58 +52,14 @@ struct Company : benchsupport::BenchCompany {
         }
         context().save();
         for (int n = 1; n <= kEmployees; ++n) {
-            TFPEmpType r;
-            r.payPeriod = 52;
-            if (n % 2 == 0) {
-                r.salary = money(5200000 + n * 100);
-            } else {
-                r.numHourlyPayItems = 1;
-                r.hourlyPayItems[0] = {kHourly, money(2000 + n), money(0)};
-            }
-            r.numCustomPayItems = 5;
-            r.customPayItems[0] = {kHealth, money(-5000), money(0)};
-            r.customPayItems[1] = {kRetirement, QntyCreate(kBalNegative, 3, 0, true), money(0)};
-            r.customPayItems[2] = {kBonus, money(2500), money(0)};
-            r.customPayItems[3] = {kMatch, money(4000), money(0)};
-            r.customPayItems[4] = {kDues, money(-1000), money(-52000)};
-            r.taxes = 1 | 2 | 4 | 8;
-            r.stateSWH = kState;
-            r.payItemSWH = kStateTax;
-            r.stateSUI = kState;
-            r.payItemSUI = kSUI;
-            r.stateSDI = kState;
-            r.payItemSDI = kSDI;
-            r.localTaxPayItems[0].payItem = kLocal;
-            r.localTaxPayItems[0].locality = 74;
+            const TFPEmpType r = benchsupport::PayrollBenchRecord(n, items);
             TFPWriteEmpData(doc->connection(), &r, int16_t(n));
         }
     }
 };
 
-// The paid employee for a week; hourly employees get 40 hours.
-std::unique_ptr<CPaidEmployee> paid(store::TFCoreDataAccess& c, int16_t employee, DateType end) {
-    auto e = std::make_unique<CPaidEmployee>(&c);
-    e->SetCurEmp(employee);
-    e->bankAccnt = kBank;
-    e->checkDate = DateAdd(end, 1);
-    e->SetEndDate(end);
-    e->PrepareToCalculate();
-    e->hourlyItems.ForEach(
-        [](CCalcPayItem& item) { item.quantity = QntyCreate(kBalPositive, 40, 0, false); });
-    return e;
-}
-
-// Calculates and records the paychecks of employees first..last; the failures.
 int payRun(store::TFCoreDataAccess& c, int first, int last, DateType end) {
-    int failed = 0;
-    for (int n = first; n <= last; ++n) {
-        auto e = paid(c, int16_t(n), end);
-        bool goOn = true;
-        auto edit = NewTEditType();
-        if (!e->CalculatePaycheck() || e->CreatePaycheck(*edit, false, &goOn) <= 0)
-            ++failed;
-    }
-    return failed;
+    return benchsupport::PayrollBenchRun(c, kBank, first, last, end);
 }
 
 } // namespace
@@ -206,7 +94,7 @@ int main(int argc, char** argv) {
     // The same paychecks built beforehand: made without recording, the store transaction given up.
     std::vector<std::unique_ptr<TEditType>> built;
     for (int n = 1; n <= kEmployees; ++n) {
-        auto e = paid(c, int16_t(n), DateType(7, 1, 126));
+        auto e = benchsupport::PayrollBenchPaid(c, kBank, int16_t(n), DateType(7, 1, 126));
         auto edit = NewTEditType();
         bool goOn = true;
         e->CalculatePaycheck();

@@ -299,6 +299,14 @@ bool FOList::selectList(int16_t flag) {
     return true;
 }
 
+void FOList::setListActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    if (list_)
+        ListActivate(*list_, active);
+}
+
 void FOList::leaveList(int16_t key) {
     tellProc(ListNotify::kLeaveWithKey, objID(), key);
     active_ = false;

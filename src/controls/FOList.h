@@ -80,6 +80,8 @@ public:
     PickList* pickList() const { return pick_.get(); }
     void setPickList(std::shared_ptr<PickList> pick) { pick_ = std::move(pick); }
     bool isListActive() const { return active_; }
+    // Draws the selection as active or not without moving the keyboard focus.
+    void setListActive(bool active);
     bool isDisplayOnly() const { return style() & ListStyle::kDisplayOnly; }
     // The area in which the list lies and draws (the view's frame: the list plus its title row and frame).
     const QRectF& frameRect() const { return frame_; }

@@ -16,6 +16,8 @@
 #include "users/UsersMgr.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr int16_t kRefreshTitle = 2;
 constexpr int16_t kPayrollWarnings = 10200;
 constexpr int16_t kWarnNoHours = 128;
 constexpr int16_t kWarnRecordFailed = 174;
+constexpr int16_t kWarnings = 2000;
+constexpr int16_t kWarnNoMemory = 46;
 constexpr int kClosingDateAction = 6;
 
 PayGroupEnd& groupEnd() {
@@ -91,18 +95,29 @@ PayEmployeeTable buildRow(PayEmployee& s, CPaidEmployee& paid, int16_t employee)
 }
 
 // Builds the rows of the listed employees; `keep` gives an old row to copy for an employee, or nothing.
-std::vector<PayEmployeeTable> buildRows(PayEmployee& s,
-                                        const std::function<const PayEmployeeTable*(int16_t)>& keep) {
+// The rows of the employees listed, each kept from `keep` or built; none when the row array cannot be
+// allocated (warned once the progress window has ended).
+std::optional<std::vector<PayEmployeeTable>>
+buildRows(PayEmployee& s, const std::function<const PayEmployeeTable*(int16_t)>& keep) {
     CPaidEmployee paid(s.connection.get());
     const std::vector<int16_t> listed = employedOn(paid, s.payPeriodEndDate);
-    WorkingScope progress(true, qint64(listed.size()), 0,
-                          TFWorking::titleWithResGroup(kProgressTitles, kRefreshTitle));
-    std::vector<PayEmployeeTable> rows;
-    rows.reserve(listed.size());
-    for (int16_t employee : listed) {
-        const PayEmployeeTable* old = keep ? keep(employee) : nullptr;
-        rows.push_back(old ? *old : buildRow(s, paid, employee));
-        Percent(1);
+    std::optional<std::vector<PayEmployeeTable>> rows(std::in_place);
+    {
+        WorkingScope progress(true, qint64(listed.size()), 0,
+                              TFWorking::titleWithResGroup(kProgressTitles, kRefreshTitle));
+        try {
+            rows->reserve(listed.size());
+        } catch (const std::bad_alloc&) {
+            rows.reset();
+        }
+        for (size_t k = 0; rows && k < listed.size(); ++k) {
+            const PayEmployeeTable* old = keep ? keep(listed[k]) : nullptr;
+            rows->push_back(old ? *old : buildRow(s, paid, listed[k]));
+            Percent(1);
+        }
+    }
+    if (!rows) {
+        WarnMsg(kWarnings, kWarnNoMemory);
     }
     return rows;
 }
@@ -316,19 +331,23 @@ void PayEmployeeInitList(PayEmployee& s) {
     s.numChecked = 0;
     s.payAllShowing = true;
     s.rows.clear();
-    setRows(s, buildRows(s, nullptr));
+    std::optional<std::vector<PayEmployeeTable>> rows = buildRows(s, nullptr);
+    setRows(s, rows ? std::move(*rows) : std::vector<PayEmployeeTable>());
 }
 
 void PayEmployeeRefillList(PayEmployee& s) {
     const std::vector<PayEmployeeTable> old = s.rows;
-    s.numChecked = 0;
-    std::vector<PayEmployeeTable> rows = buildRows(s, [&old](int16_t employee) -> const PayEmployeeTable* {
-        const auto it = std::find_if(old.begin(), old.end(),
-                                     [employee](const PayEmployeeTable& r) { return r.emp == employee; });
-        return it == old.end() ? nullptr : &*it;
-    });
-    s.numChecked = int16_t(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.isChecked; }));
-    setRows(s, std::move(rows));
+    std::optional<std::vector<PayEmployeeTable>> rows =
+        buildRows(s, [&old](int16_t employee) -> const PayEmployeeTable* {
+            const auto it = std::find_if(old.begin(), old.end(),
+                                         [employee](const PayEmployeeTable& r) { return r.emp == employee; });
+            return it == old.end() ? nullptr : &*it;
+        });
+    if (!rows) {
+        return;
+    }
+    s.numChecked = int16_t(std::count_if(rows->begin(), rows->end(), [](auto& r) { return r.isChecked; }));
+    setRows(s, std::move(*rows));
 }
 
 void PayEmployeeRefreshList(PayEmployee& s) {
@@ -338,7 +357,11 @@ void PayEmployeeRefreshList(PayEmployee& s) {
             saved.emplace_back(r.emp, r.isChecked);
         }
     }
-    std::vector<PayEmployeeTable> rows = buildRows(s, nullptr);
+    std::optional<std::vector<PayEmployeeTable>> built = buildRows(s, nullptr);
+    if (!built) {
+        return;
+    }
+    std::vector<PayEmployeeTable>& rows = *built;
     if (saved.empty()) {
         s.numChecked = 0;
     }

@@ -272,13 +272,15 @@ namespace {
 
 // ---- Other payroll items -------------------------------------------------------------------------------
 
-void showQuantityCell(PeloraTable* table, const CCalcPayItem* item, ReviewRow* open) {
+// An item not figured by quantity keeps none: a quantity left over from a stored line would be saved.
+void showQuantityCell(PeloraTable* table, CCalcPayItem* item, ReviewRow* open) {
     if (!table)
         return;
     if (!item || item->CurItem() == 0 || item->IsBasedOnQty()) {
         TableShowField(table, kQuantityCol);
         return;
     }
+    item->quantity = QuantityType();
     if (open)
         open->amt = QuantityType();
     TableHideField(table, kQuantityCol);

@@ -318,6 +318,9 @@ void filterPicked(FormWinType* form, FindData& find) {
     if (find.filterSelect < 0 || find.filterSelect >= kFindFilterCount)
         return;
     const auto filter = FindFilter(find.filterSelect);
+    // The pick hands the keys on to the filter's panel.
+    if (auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, kFindFilterList)))
+        list->setListActive(false);
     FormWinSetObjTitle(form, kFindPanelTitle,
                        GetIndNSString(kFindStrings, uint16_t(rowOf(filter).titleEntry)));
     if (auto* panel = dynamic_cast<FOSubForm*>(FormWinGetObj(form, kFindPanel)); panel && panel->subForm())

@@ -23,23 +23,41 @@ bool GotoData::canSearch() const {
     return !searchStr.isEmpty();
 }
 
-bool GotoLineMatches(const GotoData& data, const GotoLine& line) {
-    switch (GotoField(data.whichField)) {
-    case GotoField::Payee:
-        return !line.text.isEmpty() && line.text == data.searchStr;
-    case GotoField::Number:
-    case GotoField::Memo:
-        return MidStrCompare(data.searchStr.toUtf8().constData(), line.text.toUtf8().constData());
-    case GotoField::Amount:
-        return !line.amount.IsEmpty() && BalCompare(BalAbs(line.amount), BalAbs(data.searchAmount)) == 0;
+namespace {
+
+// The test of one search value, its text in the bytes the comparison takes made once per pass.
+class LineMatcher {
+public:
+    explicit LineMatcher(const GotoData& data) : data_(data), wanted_(data.searchStr.toUtf8()) {}
+    bool operator()(const GotoLine& line) const {
+        switch (GotoField(data_.whichField)) {
+        case GotoField::Payee:
+            return !line.text.isEmpty() && line.text == data_.searchStr;
+        case GotoField::Number:
+        case GotoField::Memo:
+            return MidStrCompare(wanted_.constData(), line.text.toUtf8().constData());
+        case GotoField::Amount:
+            return !line.amount.IsEmpty() && BalCompare(BalAbs(line.amount), BalAbs(data_.searchAmount)) == 0;
+        }
+        return false;
     }
-    return false;
+
+private:
+    const GotoData& data_;
+    const QByteArray wanted_;
+};
+
+} // namespace
+
+bool GotoLineMatches(const GotoData& data, const GotoLine& line) {
+    return LineMatcher(data)(line);
 }
 
 int64_t GotoDoFind(GotoData& data, bool wrap, uint32_t lineCount, const GotoLineReader& read,
                    const GotoProgress& progress) {
     GotoPass pass = GotoPassFor(data.bSearchBackwards, wrap, data.curTarg, data.initialTarg, lineCount);
     int64_t result = pass.c == -1 ? -1 : 0;
+    const LineMatcher matches(data);
     bool found = false;
     while (!found && pass.c > 0) {
         if (pass.p == int64_t(data.initialTarg)) {
@@ -50,7 +68,7 @@ int64_t GotoDoFind(GotoData& data, bool wrap, uint32_t lineCount, const GotoLine
             break;
         if (pass.p >= 0 && pass.p < int64_t(lineCount)) {
             GotoLine line;
-            if (read(uint32_t(pass.p), GotoField(data.whichField), line) && GotoLineMatches(data, line)) {
+            if (read(uint32_t(pass.p), GotoField(data.whichField), line) && matches(line)) {
                 result = line.recNum;
                 data.curTarg = uint32_t(pass.p);
                 found = true;
@@ -68,6 +86,16 @@ GotoLineReader TxListGotoReader(TxList* list) {
     return [list, names](uint32_t position, GotoField field, GotoLine& out) {
         if (!list || position >= list->count)
             return false;
+        // A memo is read alone: converting the whole line is most of a pass's time.
+        if (field == GotoField::Memo && !list->noStorage && list->connection) {
+            const uint32_t recNum = list->item(position).recNum();
+            const store::ObjectPtr stored = TargetMOForRecNum(*list->connection, recNum, true);
+            if (!stored)
+                return false;
+            out.recNum = recNum;
+            out.text = stored->value(u"memo").toString();
+            return true;
+        }
         Target line;
         if (!TxListTargRead(list, position, line))
             return false;

@@ -5,7 +5,9 @@
 #include "PayRunFixture.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "forms/FormMgr.h"
 #include "payroll/PayItemYTD.h"
+#include "registers/RegWindows.h"
 #include "store/Context.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/ListServices.h"
@@ -186,6 +188,57 @@ TEST_F(PayEmployeesRunTest, TheHoursFollowTheTimeActivities) {
     activity(hourly, DateType(15, 12, 126));
     activity(unrated, DateType(23, 12, 126));
     EXPECT_EQ(s->rows[0].lastHours, eight) << "outside the period, or an item without a rate";
+}
+
+// The window's register command needs a bank account; undoing changes rebuilds the rows without marks;
+// a wider and taller window moves the buttons and grows the list by the change.
+TEST_F(PayEmployeesRunTest, TheRegisterCommandUndoAndResizing) {
+    addEmployees(3);
+    FormWinType* w = openPayEmployees();
+    ASSERT_TRUE(w);
+    TFWindowRef window = FormWinGetWindow(w);
+    PayEmployee* s = PayEmployeeCurrent();
+    s->accnt = 0;
+    FormWinRefresh(w);
+    FormWinDoCommand(window, 142, true);
+    programtest::turn();
+    EXPECT_FALSE(RegAccntIsOpen(bank)) << "no bank account chosen";
+    type(w, kPayEmpAccntObj, QStringLiteral("Checking"));
+    FormWinDoCommand(window, 142, true);
+    programtest::turn();
+    EXPECT_TRUE(RegAccntIsOpen(bank));
+    ChooseWindow(window);
+    programtest::turn();
+
+    tick(w, 0);
+    tick(w, 2);
+    ASSERT_EQ(s->numChecked, 2);
+    FormWinDoCommand(window, 110, true);
+    programtest::turn();
+    EXPECT_EQ(s->numChecked, 0);
+    ASSERT_EQ(s->rows.size(), 3u);
+    for (const PayEmployeeTable& row : s->rows)
+        EXPECT_FALSE(row.isChecked);
+    EXPECT_EQ(markAllTitle(w), GetIndNSString(9960, 1));
+
+    FormMgr* fm = FormWinGetMgr(w);
+    const QSizeF size = FormMgrGetSize(fm);
+    std::map<int16_t, QRectF> before;
+    for (int16_t id : {kPayEmpCreateObj, kPayEmpDoneObj, kPayEmpMarkAllObj, kPayEmpListObj})
+        before[id] = FormMgrGetObjRect(fm, id);
+    auto* widget = qobject_cast<QWidget*>(window);
+    ASSERT_TRUE(widget);
+    widget->resize(widget->width() + 100, widget->height() + 60);
+    programtest::turn();
+    const double dx = FormMgrGetSize(fm).width() - size.width();
+    const double dy = FormMgrGetSize(fm).height() - size.height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 0);
+    EXPECT_EQ(dx, std::trunc(dx)) << "whole points";
+    for (int16_t id : {kPayEmpCreateObj, kPayEmpDoneObj})
+        EXPECT_EQ(FormMgrGetObjRect(fm, id), before[id].translated(dx, dy)) << id;
+    EXPECT_EQ(FormMgrGetObjRect(fm, kPayEmpMarkAllObj), before[kPayEmpMarkAllObj].translated(0, dy));
+    EXPECT_EQ(FormMgrGetObjRect(fm, kPayEmpListObj), before[kPayEmpListObj].adjusted(0, 0, dx, dy));
 }
 
 TEST_F(PayEmployeesRunTest, AnEquityAccountWarnsOnce) {

@@ -255,6 +255,9 @@ TEST_F(PaycheckFormTest, ALiabilityCheckIsTypedInItsWindow) {
     picture(form, "liability-check.png");
     press(form, 54);
     alerts.shown.clear();
+    ASSERT_EQ(w->formWin(), form);
+    EXPECT_EQ(TEditFormToTEdit(form)->view, 21) << "Save & New after a new liability check starts another";
+    EXPECT_EQ(TEditFormToTEdit(form)->recMode, 0);
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT group_concat(ZAMOUNT, ' ') FROM (SELECT ZAMOUNT FROM ZTARGS WHERE "
                               "ZVIEW = 21 ORDER BY ZAMOUNT);")),

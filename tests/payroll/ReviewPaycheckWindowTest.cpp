@@ -232,6 +232,87 @@ TEST_F(ReviewPaycheckWindowTest, TheGridsRules) {
     alerts.shown.clear();
 }
 
+// A rate typed on one of two rows of one hourly item asks whether the other takes it; a salary typed while
+// two salary items are paid is refused; the quantity cell of the other items shows only for items figured
+// by quantity.
+TEST_F(ReviewPaycheckWindowTest, TheRateQuestionTwoSalariesAndTheQuantityCell) {
+    recordOf(robin, [&](TFPEmpType& r) {
+        r.numHourlyPayItems = 2;
+        r.hourlyPayItems[1] = {hourly, Money(2000), Money(0)};
+    });
+    const int16_t officer = addItem("Officer Salary", 0, 0, expense, 0);
+    const int16_t loan = addItem("Loan", 4, 0, 0, liability);
+    const int16_t pieces =
+        addItem("Piece Bonus", 3, 0, expense, 0, [](PayItemType& p) { p.basedOnQuantity = true; });
+    recordOf(sam, [&](TFPEmpType& r) {
+        r.numCustomPayItems = 2;
+        r.customPayItems[0] = {loan, Money(-1000), Money(0)};
+        r.customPayItems[1] = {pieces, Money(200), Money(0)};
+    });
+    FormWinType* w = bothMarked();
+    ASSERT_TRUE(w);
+    auto warned = [&](int16_t group, int16_t index) {
+        bool found = false;
+        for (const AlertRequest& a : alerts.shown)
+            found = found || a.message.contains(GetIndNSString(group, index)) ||
+                    a.informativeText.contains(GetIndNSString(group, index));
+        alerts.shown.clear();
+        return found;
+    };
+    auto robinsRates = [&](FormWinType* review) {
+        ASSERT_EQ(r().pWageItems.Num(), 2);
+        alerts.answer(1); // yes: the other row of the item takes the rate
+        typeCell(review, kReviewEarnings, 0, 1, QStringLiteral("25"));
+        EXPECT_TRUE(warned(10220, 22));
+        EXPECT_EQ(Cents(r().pWageItems.Nth(0)->rate), 2500);
+        EXPECT_EQ(Cents(r().pWageItems.Nth(1)->rate), 2500);
+        alerts.answer(2); // no: the rate typed is refused
+        typeCell(review, kReviewEarnings, 1, 1, QStringLiteral("30"));
+        EXPECT_TRUE(warned(10220, 22));
+        EXPECT_EQ(Cents(r().pWageItems.Nth(0)->rate), 2500);
+        EXPECT_EQ(Cents(r().pWageItems.Nth(1)->rate), 2500);
+    };
+    // Sam follows in the same window after Skip.
+    auto samsSalaryAndQuantities = [&](FormWinType* review) {
+        CPaidEmployee& paid = *r().pPaidEmp;
+        ASSERT_EQ(r().pWageItems.Num(), 1);
+        const int64_t weekly = Cents(r().pWageItems.Nth(0)->amount);
+        typeCell(review, kReviewEarnings, 0, 1, QStringLiteral("600"));
+        EXPECT_FALSE(warned(10200, 54)) << "one salary item takes a new amount";
+        EXPECT_NE(Cents(r().pWageItems.Nth(0)->amount), weekly);
+        typeCell(review, kReviewEarnings, 1, 0, QStringLiteral("Officer Salary"));
+        ASSERT_EQ(paid.salaryItems.Num(), 2);
+        EXPECT_EQ(r().pWageItems.Nth(1)->CurItem(), officer);
+        const int64_t shared = Cents(r().pWageItems.Nth(0)->amount);
+        typeCell(review, kReviewEarnings, 0, 1, QStringLiteral("700"));
+        EXPECT_TRUE(warned(10200, 54));
+        EXPECT_EQ(Cents(r().pWageItems.Nth(0)->amount), shared) << "refused";
+
+        PeloraTable* others = gridOf(review, kReviewOthers);
+        ASSERT_TRUE(others);
+        paid.customItems.Nth(0)->quantity = Hours(3); // as a stored line may leave it
+        ASSERT_TRUE(others->selectRow(0, true, 1));
+        programtest::turn();
+        EXPECT_FALSE(others->fields()[2].isVisible) << "a loan is not figured by quantity";
+        EXPECT_TRUE(paid.customItems.Nth(0)->quantity.IsEmpty());
+        ASSERT_TRUE(others->selectRow(1, true, 1));
+        programtest::turn();
+        EXPECT_TRUE(others->fields()[2].isVisible) << "a piece bonus is";
+    };
+    const int shown = withReviews([&] { press(w, kPayEmpCreateObj); }, {[&](FormWinType* review) {
+                                      robinsRates(review);
+                                      if (!HasFatalFailure()) {
+                                          press(review, kReviewSkip);
+                                          samsSalaryAndQuantities(review);
+                                      }
+                                      alerts.shown.clear();
+                                      FormWinAbort(review);
+                                  }});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(paychecks(), 0);
+    alerts.shown.clear();
+}
+
 // Deleting a deduction that came from the employee's record asks whether the record loses it too.
 TEST_F(ReviewPaycheckWindowTest, DeletingARecordDeductionAsks) {
     const int16_t loan = addItem("Loan", 4, 0, 0, liability);

@@ -142,9 +142,13 @@ protected:
         ASSERT_TRUE(list);
         QWidget* view = viewOf(list);
         ASSERT_TRUE(view);
+        const bool another = list->boundValue() != int32_t(filter);
         QTest::mouseClick(view, Qt::LeftButton, {}, rowPoint(list, int32_t(filter)));
         turn();
         ASSERT_EQ(list->boundValue(), int32_t(filter));
+        if (another) {
+            EXPECT_FALSE(list->isListActive()) << "picking another filter leaves the list inactive";
+        }
     }
     static void type(FormWinType* form, int16_t id, const QString& text) {
         QLineEdit* field = testsupport::LineEditOf(panelObj(form, id));
