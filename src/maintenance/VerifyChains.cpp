@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -100,10 +101,39 @@ QByteArray recNumOf(const TableSql& list, const QByteArray& column) {
     return referencedColumn(list, column, list.recNum(), "0");
 }
 
-QByteArray fieldOf(const TableSql& list, const QByteArray& column, const char* property,
-                   const QByteArray& otherwise = "0") {
-    return referencedColumn(list, column, list.isValid() ? list.column(property) : QByteArray(), otherwise);
-}
+// The rows a line's references name, each joined once by its primary key: one pass over the lines instead
+// of a lookup per referenced column.
+class ReferenceJoins {
+public:
+    // The column `field` of the row that the line's `column` names; `otherwise` without one.
+    QByteArray field(const TableSql& list, const QByteArray& column, const QByteArray& field,
+                     const QByteArray& otherwise = "0") {
+        if (column.isEmpty() || field.isEmpty() || !list.isValid())
+            return otherwise;
+        return "ifnull(" + alias(list, column) + "." + field + ", " + otherwise + ")";
+    }
+    QByteArray recNum(const TableSql& list, const QByteArray& column) {
+        return field(list, column, list.isValid() ? list.recNum() : QByteArray());
+    }
+    QByteArray property(const TableSql& list, const QByteArray& column, const char* name,
+                        const QByteArray& otherwise = "0") {
+        return field(list, column, list.isValid() ? list.column(name) : QByteArray(), otherwise);
+    }
+    const QByteArray& clauses() const { return m_clauses; }
+
+private:
+    QByteArray alias(const TableSql& list, const QByteArray& column) {
+        const QByteArray key = list.table() + ' ' + column;
+        if (const auto found = m_aliases.constFind(key); found != m_aliases.cend())
+            return *found;
+        const QByteArray name = "r" + QByteArray::number(m_aliases.size());
+        m_clauses += " LEFT JOIN " + list.table() + " " + name + " ON " + name + ".Z_PK = t." + column;
+        m_aliases.insert(key, name);
+        return name;
+    }
+    QHash<QByteArray, QByteArray> m_aliases;
+    QByteArray m_clauses;
+};
 
 QByteArray columnOr(const TableSql& t, const char* property, const QByteArray& otherwise = "0") {
     const QByteArray c = t.column(property);
@@ -128,18 +158,33 @@ DateType dateOf(sqlite3_stmt* s, int i) {
                : RecordEntity::DayFromStoreSeconds(sqlite3_column_double(s, i));
 }
 
-// The two link tests of a line, as two columns: `header` is the record number of the line's transaction.
-QByteArray linkTests(store::Store& st, const TableSql& t, const QByteArray& header) {
+// The first link test of a line, as a column: a link of a kind other than 0 from the line to its own
+// transaction (`header` is the record number of the line's transaction).
+QByteArray ownLinkTest(store::Store& st, const TableSql& t, const QByteArray& header) {
     const TableSql k(st, QStringLiteral("links"));
-    const QByteArray tOne = k.column("tOneMO"), mOne = k.column("mOne"), mTwo = k.column("mTwo"),
-                     type = k.column("type");
-    if (!k.isValid() || tOne.isEmpty() || mOne.isEmpty() || mTwo.isEmpty() || type.isEmpty())
-        return "0, 0";
-    const QByteArray from = " FROM " + k.table() + " k WHERE ";
-    return "EXISTS (SELECT 1" + from + "k." + tOne + " = t.Z_PK AND k." + mOne + " = " + header + " AND k." +
-           type + " <> 0), EXISTS (SELECT 1" + from + "k." + type + " = 9 AND ((k." + mOne + " = " + header +
-           " AND k." + mTwo + " <> " + header + ") OR (k." + mTwo + " = " + header + " AND k." + mOne +
-           " <> " + header + ")))";
+    const QByteArray tOne = k.column("tOneMO"), mOne = k.column("mOne"), type = k.column("type");
+    if (!k.isValid() || tOne.isEmpty() || mOne.isEmpty() || type.isEmpty())
+        return "0";
+    return "EXISTS (SELECT 1 FROM " + k.table() + " k WHERE k." + tOne + " = t.Z_PK AND k." + mOne + " = " +
+           header + " AND k." + type + " <> 0)";
+}
+
+// The transactions joined to another by a deposit link (kind 9), read once for all lines.
+QSet<uint32_t> depositLinkedHeaders(store::Store& st) {
+    QSet<uint32_t> headers;
+    const TableSql k(st, QStringLiteral("links"));
+    const QByteArray mOne = k.column("mOne"), mTwo = k.column("mTwo"), type = k.column("type");
+    if (!k.isValid() || mOne.isEmpty() || mTwo.isEmpty() || type.isEmpty())
+        return headers;
+    store::Error error;
+    store::Store::Stmt s = st.prepare("SELECT " + mOne + ", " + mTwo + " FROM " + k.table() + " WHERE " +
+                                          type + " = 9 AND " + mOne + " <> " + mTwo,
+                                      &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW) {
+        headers.insert(uint32_t(sqlite3_column_int64(s.get(), 0)));
+        headers.insert(uint32_t(sqlite3_column_int64(s.get(), 1)));
+    }
+    return headers;
 }
 
 // The payroll columns of a line: its item, minor mark, year to date, wage base and quantity as stored, and
@@ -156,7 +201,8 @@ QByteArray payrollColumns(store::Store& st, const TableSql& t) {
     const QByteArray of = " FROM " + p.table() + " p WHERE p." + p.recNum() + " = t." + item;
     const auto field = [&](const char* property) {
         const QByteArray c = p.column(property);
-        return c.isEmpty() ? QByteArray("0") : "ifnull((SELECT p." + c + " <> 0" + of + "), 0)";
+        return c.isEmpty() ? QByteArray("0")
+                           : "(t." + item + " <> 0 AND ifnull((SELECT p." + c + " <> 0" + of + "), 0))";
     };
     return sql + "(t." + item + " <> 0 AND NOT EXISTS (SELECT 1" + of +
            (deleted.isEmpty() ? QByteArray() : " AND ifnull(p." + deleted + ", 0) = 0") + ")), " +
@@ -193,27 +239,30 @@ std::vector<ChainLine> readLines(store::Store& st) {
     const TableSql cl(st, QStringLiteral("classes"));
     if (!t.isValid() || !m.isValid())
         return lines;
-    const QByteArray accnt = t.column("accntMO"), name = t.column("nameMO");
-    const QByteArray sql =
-        "SELECT t." + t.recNum() + ", " + recNumOf(m, t.column("masterMO")) + ", t." + t.column("nextTarg") +
-        ", t." + t.column("date") + ", t." + t.column("amount") + ", " + recNumOf(i, t.column("itemMO")) +
-        ", t." + t.column("isSource") + ", t." + t.column("paid") + ", t." + t.column("openBalance") + ", " +
-        recNumOf(a, accnt) + ", " + recNumOf(n, name) + ", " + recNumOf(a, t.column("siblingAccntMO")) +
-        ", " + recNumOf(n, t.column("siblingNameMO")) + ", " + columnOr(t, "view") + ", " +
-        columnOr(t, "clas") + ", " + columnOr(t, "noPost") + ", " + fieldOf(a, accnt, "tfdeleted") + ", " +
-        fieldOf(n, name, "tfdeleted") + ", " + fieldOf(i, t.column("itemMO"), "tfdeleted") + ", " +
-        fieldOf(pm, t.column("payMethMO"), "tfdeleted") + ", " + classMissing(t, cl) + ", " +
-        fieldOf(a, accnt, "type") + ", " + fieldOf(a, accnt, "special") + ", " +
-        fieldOf(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
-        columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", " +
-        linkTests(st, t, recNumOf(m, t.column("masterMO"))) + ", " + payrollColumns(st, t) + " FROM " +
-        t.table() + " t ORDER BY 1";
+    const QByteArray accnt = t.column("accntMO"), name = t.column("nameMO"), item = t.column("itemMO");
+    ReferenceJoins j;
+    const QByteArray header = j.recNum(m, t.column("masterMO"));
+    const QByteArray columns =
+        "t." + t.recNum() + ", " + header + ", t." + t.column("nextTarg") + ", t." + t.column("date") +
+        ", t." + t.column("amount") + ", " + j.recNum(i, item) + ", t." + t.column("isSource") + ", t." +
+        t.column("paid") + ", t." + t.column("openBalance") + ", " + j.recNum(a, accnt) + ", " +
+        j.recNum(n, name) + ", " + j.recNum(a, t.column("siblingAccntMO")) + ", " +
+        j.recNum(n, t.column("siblingNameMO")) + ", " + columnOr(t, "view") + ", " + columnOr(t, "clas") +
+        ", " + columnOr(t, "noPost") + ", " + j.property(a, accnt, "tfdeleted") + ", " +
+        j.property(n, name, "tfdeleted") + ", " + j.property(i, item, "tfdeleted") + ", " +
+        j.property(pm, t.column("payMethMO"), "tfdeleted") + ", " + classMissing(t, cl) + ", " +
+        j.property(a, accnt, "type") + ", " + j.property(a, accnt, "special") + ", " +
+        j.property(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
+        columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", " + ownLinkTest(st, t, header) +
+        ", " + payrollColumns(st, t);
+    const QByteArray sql = "SELECT " + columns + " FROM " + t.table() + " t" + j.clauses() + " ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
     if (!s) {
         ConsoleLog(QStringLiteral("Verify: ") + error.description());
         return lines;
     }
+    const QSet<uint32_t> depositLinked = depositLinkedHeaders(st);
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         sqlite3_stmt* r = s.get();
         ChainLine l;
@@ -245,8 +294,8 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.isDeposited = sqlite3_column_int(r, 25) != 0;
         l.cleared = int16_t(sqlite3_column_int(r, 26));
         l.ownLink = sqlite3_column_int(r, 27) != 0;
-        l.depositLink = sqlite3_column_int(r, 28) != 0;
-        readPayroll(r, 29, l);
+        l.depositLink = depositLinked.contains(l.master);
+        readPayroll(r, 28, l);
         lines.push_back(l);
     }
     return lines;
