@@ -187,6 +187,7 @@ public:
 
     // The number of rules the last load created by itself.
     int numRenamingRulesCreated() const { return m_rulesCreated; }
+    void resetRenamingRulesCreated() { m_rulesCreated = 0; }
 
 private:
     class Change;

@@ -321,6 +321,9 @@ TEST_F(DirectConnectExchange, EachReplyLeavesItsError) {
          DirectConnectController::Statements, -1, before},
         {"an inactive institution", "NRVN.BRANDMSGSRQV1", Reply::answer(200, inactive),
          DirectConnectController::Branding, 2018, before},
+        {"a reply past 32 MiB is refused unread", "PROFMSGSRQV1",
+         Reply::answer(200, httpProfile + QByteArray(DirectConnectController::kMaximumReplySize, ' ')),
+         DirectConnectController::Profile, 0, before},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

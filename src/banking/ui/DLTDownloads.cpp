@@ -3,6 +3,7 @@
 #include "banking/AccountPairing.h"
 #include "banking/DLTAccounts.h"
 #include "banking/FidirModel.h"
+#include "banking/OBFLogger.h"
 #include "banking/PasswordRules.h"
 #include "banking/TFDownloadSession.h"
 #include "banking/ui/DLTWindowController.h"
@@ -13,6 +14,8 @@
 #include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -142,6 +145,20 @@ public:
 private:
     QString bankName() const { return FidirModel::sharedInstance().nameForBankNum(m_bid); }
 
+    // A user id typed in the password sheet is kept with the account's settings (the password never is).
+    static void storeUserID(const FIAccountSettings& settings) {
+        const auto connection = settings.recNum > 0 ? DLTConnection::newDLTConnection() : nullptr;
+        if (!connection)
+            return;
+        store::BeginTransaction(*connection);
+        const bool written =
+            DBWriteRecordObject(*connection, cFiAccountSettingsTableID, uint32_t(settings.recNum), settings,
+                                QStringLiteral("recNum")) == 1;
+        if (const store::Error failed = store::EndTransaction(*connection, written);
+            failed.isSet() || !written)
+            OBFLogger::sharedInstance().ConnLog(QStringLiteral("The changed user id was not kept"));
+    }
+
     void makeController(std::vector<AccountSettingsPtr> settings, const QString& user) {
         m_session = TFDownloadSession::downloadSessionWithBID(m_bid, user);
         const AccountSettingsPtr first = settings.front();
@@ -166,7 +183,10 @@ private:
                 return;
             }
             password = sheet.getPasswordEntry()->text();
-            first->accountUserID = sheet.getUserNameEntry()->text();
+            if (const QString typed = sheet.getUserNameEntry()->text(); typed != first->accountUserID) {
+                first->accountUserID = typed;
+                storeUserID(*first);
+            }
             m_doSavePassword = sheet.shouldSaveInKeychain();
         }
         beginStatusSheet(loc("Connecting to Norvane"));
@@ -274,7 +294,12 @@ private:
             text = loc("We imported %1 transactions from %2 accounts.").arg(count).arg(m_accounts.size());
         else
             text = loc("We imported %1 transactions.").arg(count);
-        alert(m_window.widget(), text, {});
+        AlertRequest sheet;
+        sheet.kind = 1;
+        sheet.message = text;
+        sheet.buttons = DLTWindowController::importSheetButtons();
+        sheet.sheetParent = m_window.widget();
+        m_window.importSheetDidEnd(TFAlertPresenter().present(sheet).button == 2);
     }
 
     void askNewPassword(const QString& current, bool saveInKeychain) {

@@ -465,9 +465,22 @@ void DLTWindowController::showImportSummary(int count) {
     sheet.informativeText =
         loc("%d transactions were imported.").replace(QLatin1String("%d"), QString::number(count));
     sheet.hasInformativeText = true;
-    sheet.buttons = {loc("OK")};
+    sheet.buttons = importSheetButtons();
     sheet.sheetParent = widget();
-    TFAlertPresenter().present(sheet);
+    importSheetDidEnd(TFAlertPresenter().present(sheet).button == 2);
+}
+
+QStringList DLTWindowController::importSheetButtons() {
+    return {loc("OK"), loc("Accept Matched")};
+}
+
+void DLTWindowController::importSheetDidEnd(bool acceptMatched) {
+    if (acceptMatched)
+        if (auto connection = DLTConnection::newDLTConnection())
+            m_model->moveMatchedToRegisterWithConnection(*connection);
+    if (m_model->numRenamingRulesCreated() > 0)
+        showPayeeAlert();
+    m_model->resetRenamingRulesCreated();
 }
 
 // ---- Reaching the window

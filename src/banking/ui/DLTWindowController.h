@@ -123,6 +123,11 @@ public:
     void cancelStatementFile();
     // The import summary sheet with the number of transactions stored.
     void showImportSummary(int count);
+    // The summary's buttons: OK, and Accept Matched, which adds the matched rows to the register.
+    static QStringList importSheetButtons();
+    // After the summary: the matched rows accepted when asked, then the renaming-rules notice when rules
+    // were made.
+    void importSheetDidEnd(bool acceptMatched);
     OFXRootController& tfoRootController() { return m_reader; }
     // Takes a reader's document (a fresh reader for none); the association window reads the same one.
     void setTFOImporter(const OFXRootController* reader);

@@ -185,6 +185,31 @@ TEST_F(DirectConnectWindowTest, DownloadAsksThePasswordOnceAndKeepsItAfterSucces
     EXPECT_FALSE(asked);
 }
 
+// A user id typed in the password sheet goes with the request and is kept with the account's settings;
+// the summary offers to accept the matched rows.
+TEST_F(DirectConnectWindowTest, AUserIDTypedInThePasswordSheetIsKept) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    testsupport::whenModalRuns<banking::PasswordSheetController>(
+        [](QWidget* m) { return qobject_cast<banking::PasswordSheetController*>(m); },
+        [](banking::PasswordSheetController& sheet) {
+            sheet.getUserNameEntry()->selectAll();
+            QTest::keyClicks(sheet.getUserNameEntry(), QStringLiteral("harbor-two"));
+            QTest::keyClicks(sheet.getPasswordEntry(), QStringLiteral("s3cret"));
+            QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+        });
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
+    EXPECT_TRUE(server.requests.back().body.contains("<USERID>harbor-two\r\n"));
+    EXPECT_EQ(count("ZFIACCOUNTSETTINGS", "ZACCOUNTUSERID = 'harbor-two'"), QStringLiteral("1"));
+    EXPECT_EQ(count("ZFIACCOUNTSETTINGS", "ZACCOUNTUSERID = 'harbor-user'"), QStringLiteral("1"))
+        << "the other institution's settings keep theirs";
+    for (const AlertRequest& a : alerts.shown)
+        if (a.message == QStringLiteral("We imported 3 transactions."))
+            EXPECT_EQ(a.buttons, QStringList({"OK", "Accept Matched"}));
+}
+
 TEST_F(DirectConnectWindowTest, DownloadAllTakesEachInstitutionOnceAndAddsTheCounts) {
     for (const char* bid : {"30300", "40400"})
         banking::BankingSignupServices::savePasswordInKeychain(QStringLiteral("s3cret"), QLatin1String(bid),
