@@ -15,6 +15,10 @@ namespace {
 
 TEST(BackupUtilityProgram, StartedByHandItSaysWhoStartsItAndEnds) {
     QProcess utility;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    utility.setProcessEnvironment(env);
     utility.start(QStringLiteral(TF_TFMOBILEMEBACKUP), {});
     ASSERT_TRUE(utility.waitForFinished(30000));
     EXPECT_EQ(utility.exitCode(), 2);
@@ -32,6 +36,8 @@ TEST(BackupUtilityProgram, StartedAsTheMainProgramStartsItItLinksUpWithTheToken)
     QObject::connect(&listener, &locallink::Listener::refused, [&] { refused = true; });
     QProcess utility;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));

@@ -279,6 +279,11 @@ TFUProgressWindow::TFUProgressWindow(const char* objectName, const QString& titl
     });
 }
 
+void TFUProgressWindow::reject() {
+    if (cancelButton->isEnabled())
+        cancelButton->click();
+}
+
 void TFUProgressWindow::startStepWithInt(int n) {
     const int count = int(m_rows.size());
     if (n < 1 || n > count + 1)
@@ -336,11 +341,7 @@ TFURestoreChooserController::TFURestoreChooserController(QWidget* parent) : QDia
     buttons->addButton(restoreButton, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     connect(restoreButton, &QPushButton::clicked, this, [this] { restore(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] {
-        if (onCancel)
-            onCancel();
-        done(kRC_Cancel);
-    });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(tableView->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { tableViewDidClickTableColumn(column); });
     connect(tableView, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -429,6 +430,12 @@ void TFURestoreChooserController::restore() {
     }
     if (onRestore)
         onRestore(item->text(0));
+}
+
+void TFURestoreChooserController::reject() {
+    if (onCancel)
+        onCancel();
+    done(kRC_Cancel);
 }
 
 void TFURestoreChooserController::finishWithDestination(const QString& destination) {

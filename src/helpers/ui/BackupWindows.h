@@ -72,6 +72,8 @@ public:
     // Starts row n, marking the one before it done (n one past the last: the last is done).
     void startStepWithInt(int n);
     void disableCancel();
+    // Escape and the close box act as Cancel while it is in use; the run closes the window.
+    void reject() override;
     int currentRow() const { return m_current; }
     bool rowDone(int n) const;
 
@@ -109,6 +111,8 @@ public:
     std::function<void(const QString& name)> onRestore;
     // The destination was chosen: the chooser ends with kRC_Restore.
     void finishWithDestination(const QString& destination);
+    // Escape and the close box act as Cancel.
+    void reject() override;
 
     QTreeWidget* tableView = nullptr;
     QPushButton* restoreButton = nullptr;

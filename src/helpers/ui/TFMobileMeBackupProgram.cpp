@@ -229,7 +229,7 @@ void TFMobileMeBackupProgram::finish(int status) {
     m_controller.setUserCancelled(true);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            dialog->reject();
+            dialog->done(QDialog::Rejected);
     joinWorker();
     m_controller.cleanup();
     m_exitStatus = status;
@@ -468,7 +468,7 @@ bool TFMobileMeBackupProgram::downloadFile(const QString& destination) {
             if (code == 0)
                 progressWindow->accept();
             else if (code == 1)
-                progressWindow->reject();
+                progressWindow->done(QDialog::Rejected);
         });
     });
     const int result = window.exec();

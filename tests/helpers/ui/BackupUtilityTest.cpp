@@ -500,6 +500,20 @@ TEST_F(BackupUtility, AWrongRememberedPassPhraseIsForgottenAndTheSheetAsksAgain)
     EXPECT_EQ(readAll(QDir(out).filePath(QStringLiteral("Acme.tfmb"))), QByteArray("acme's books"));
 }
 
+TEST_F(BackupUtility, EscapeInTheChooserCancelsTheRestore) {
+    putBackup(QStringLiteral("Acme"), "acme's books", kPhrase, QDateTime::currentDateTimeUtc());
+    startUtility();
+    whenUp(QStringLiteral("TFURestoreChooser"), [&](QWidget& w) {
+        ASSERT_TRUE(waitFor([&] { return buttonOf(w, "restoreButton")->isEnabled(); }));
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    send(backuplink::kRestoreFromOnlineDisk);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_TRUE(program->controller().userCancelled());
+    EXPECT_EQ(server.count("GET"), 0);
+}
+
 TEST_F(BackupUtility, ARestoreWithNoBackupsOnlineSaysSoAndEnds) {
     server.makeFolders(kFolder);
     server.put(kFolder + QStringLiteral("Acme.dmg"), "x");
