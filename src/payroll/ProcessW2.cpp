@@ -112,7 +112,7 @@ TFWindowRef windowOf() {
 }
 
 QString lastNameOf(int16_t employee) {
-    const auto* n = dynamic_cast<const Name*>(gpNameList()->PeekElement(employee));
+    const auto* n = gpNameList() ? dynamic_cast<const Name*>(gpNameList()->PeekElement(employee)) : nullptr;
     return n ? n->last.left(25) : QString();
 }
 

@@ -136,13 +136,17 @@ private:
         return line == 0 ? p.line1 : p.line2;
     }
     void placedState(int line, int16_t payItem) {
-        const auto* item = dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem));
+        const auto* item = gpPayItemList()
+                               ? dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem))
+                               : nullptr;
         if (item)
             GetStateStringInfo(item->state, w2_.strings[size_t(kW2State1 + line)],
                                w2_.strings[size_t(kW2StateID1 + line)]);
     }
     void placedLocality(int line, int16_t payItem) {
-        const auto* item = dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem));
+        const auto* item = gpPayItemList()
+                               ? dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem))
+                               : nullptr;
         if (!item)
             return;
         CPayrollEmployee employee(&connection_);
@@ -361,7 +365,8 @@ void AccumulateBalBox(W2& w2, int16_t key, BalType amount, const QString& descri
 
 bool GatherW2Lines(store::TFCoreDataAccess& connection, W2& w2) {
     const int16_t employee = w2.Employee();
-    const auto* n = employee > 0 ? dynamic_cast<const Name*>(gpNameList()->PeekElement(employee)) : nullptr;
+    NamesEdList* names = gpNameList();
+    const auto* n = employee > 0 && names ? dynamic_cast<const Name*>(names->PeekElement(employee)) : nullptr;
     TFPEmpType data;
     if (!n || TFPReadEmpData(connection, data, employee) != kEmpDataFound)
         return false;
@@ -371,6 +376,8 @@ bool GatherW2Lines(store::TFCoreDataAccess& connection, W2& w2) {
     if (!context)
         return false;
     Gathering g(connection, w2, employee);
+    if (!gpPayItemList())
+        return false;
     const auto& items = *gpPayItemList();
     for (const PayLine& line : yearLines(*context, employee, w2.Year())) {
         const auto* item = dynamic_cast<const PayItemType*>(items.PeekElement(line.payItem));
