@@ -14,6 +14,7 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "store/FetchedRow.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransVoid.h"
 
@@ -456,6 +457,44 @@ bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employ
     return std::any_of(lines.begin(), lines.end(), [&](const store::ObjectPtr& line) {
         return line && !transactionIsVoid(*context, line);
     });
+}
+
+std::set<int16_t> TFPEmployeesPaidThisYear(store::TFCoreDataAccess& connection, DateType date) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context || date.IsZero())
+        return {};
+    const int year = date.GetYear();
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::format(
+            QStringLiteral("(payItem > 0 || hasPayItem != NO) && date >= %@ && date <= %@"),
+            {DateToStore(DateType(1, 1, year)), DateToStore(DateType(31, 12, year))}));
+    request.propertiesToFetch = {QStringLiteral("masterMO.recNum"), QStringLiteral("payItem"),
+                                 QStringLiteral("nameMO.recNum"), QStringLiteral("siblingNameMO.recNum"),
+                                 QStringLiteral("memo")};
+    std::set<int32_t> voided;
+    std::vector<std::tuple<int32_t, int16_t, int16_t>> paid;
+    store::Error error;
+    store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            const auto master = int32_t(row.integer(0));
+            if (!row.isNull(4) && voidMemo(row.text(4)))
+                voided.insert(master);
+            if (row.integer(1) > 0)
+                paid.emplace_back(master, int16_t(row.integer(2)), int16_t(row.integer(3)));
+        },
+        &error);
+    logStoreError(error, __LINE__);
+    std::set<int16_t> employees;
+    for (const auto& [master, name, sibling] : paid) {
+        if (voided.count(master))
+            continue;
+        for (int16_t e : {name, sibling})
+            if (e > 0)
+                employees.insert(e);
+    }
+    return employees;
 }
 
 bool ReadPayItemYTDHeader(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,

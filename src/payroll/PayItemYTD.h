@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 struct PayItemYTDList {
@@ -93,6 +94,8 @@ bool ProcessedAllW2s(store::TFCoreDataAccess& connection, DateType date);
 // transaction not void.
 bool TFPHasPayChecksThisYear(store::TFCoreDataAccess& connection, int16_t employee, DateType date,
                              bool* readFailed = nullptr);
+// The employees with such lines in the date's full year, from one fetch of the year's payroll lines.
+std::set<int16_t> TFPEmployeesPaidThisYear(store::TFCoreDataAccess& connection, DateType date);
 // The stored list's header; false when there is none.
 bool ReadPayItemYTDHeader(store::TFCoreDataAccess& connection, int16_t recId, int16_t employee,
                           PayItemYTDHdr* header);

@@ -112,7 +112,7 @@ TFWindowRef windowOf() {
 }
 
 QString lastNameOf(int16_t employee) {
-    const auto* n = dynamic_cast<const Name*>(gpNameList()->PeekElement(employee));
+    const auto* n = gpNameList() ? dynamic_cast<const Name*>(gpNameList()->PeekElement(employee)) : nullptr;
     return n ? n->last.left(25) : QString();
 }
 
@@ -489,10 +489,11 @@ void ProcessW2InitList(SProcessW2& s, int mode) {
         recId = YTDRecordId(midYear(s.year));
     }
     CPayrollEmployee payroll(c);
+    const std::set<int16_t> paid = TFPEmployeesPaidThisYear(*c, midYear(s.year));
     for (int16_t employee : PayrollEmployees()) {
-        payroll.SetCurEmp(employee);
-        if (!payroll.HasPayChecksThisYear(midYear(s.year)))
+        if (!paid.count(employee))
             continue;
+        payroll.SetCurEmp(employee);
         ProcessW2Table row;
         row.emp = employee;
         row.ssNumber = payroll.GetSSNStr();

@@ -4,6 +4,7 @@
 #include "payroll/W2.h"
 
 #include "core/DebugLog.h"
+#include "core/StoredAmount.h"
 #include "forms/PickList.h"
 #include "lists/EdList.h"
 #include "lists/EdListName.h"
@@ -17,7 +18,9 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/RowValues.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransRecordConvert.h"
 
@@ -133,13 +136,17 @@ private:
         return line == 0 ? p.line1 : p.line2;
     }
     void placedState(int line, int16_t payItem) {
-        const auto* item = dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem));
+        const auto* item = gpPayItemList()
+                               ? dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem))
+                               : nullptr;
         if (item)
             GetStateStringInfo(item->state, w2_.strings[size_t(kW2State1 + line)],
                                w2_.strings[size_t(kW2StateID1 + line)]);
     }
     void placedLocality(int line, int16_t payItem) {
-        const auto* item = dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem));
+        const auto* item = gpPayItemList()
+                               ? dynamic_cast<const PayItemType*>(gpPayItemList()->PeekElement(payItem))
+                               : nullptr;
         if (!item)
             return;
         CPayrollEmployee employee(&connection_);
@@ -173,50 +180,72 @@ void fillNameSlots(W2& w2, const Name& n) {
     w2.nameNotSplit = n.last.isEmpty() || n.first.isEmpty();
 }
 
+// One payroll line as the gathering reads it.
+struct PayLine {
+    int32_t master = 0;
+    int64_t order = 0;
+    DateType date;
+    int16_t payItem = 0;
+    BalType amount;
+    BalType wageBase;
+};
+
 // The year's lines of the employee's transactions of the year that carry payroll items, in the order
-// of their transactions' dates: two fetches, whatever the number of paychecks.
-std::vector<Target> yearLines(store::Context& context, int16_t employee, int16_t year) {
+// of their transactions' dates: two reads of a few columns, whatever the number of paychecks.
+std::vector<PayLine> yearLines(store::Context& context, int16_t employee, int16_t year) {
     const QDateTime from = DateToStore(DateType(1, 1, year - 1900));
     const QDateTime to = DateToStore(DateType(31, 12, year - 1900));
+    const store::ObjectPtr name = RecNumToObject(QStringLiteral("names"), context, employee);
+    if (!name)
+        return {};
+    // By the stored keys, so that both reads go through the lines' indexes.
     store::FetchRequest sources(
         QStringLiteral("targs"),
-        store::Predicate::format(QStringLiteral("nameMO.recNum == %d && date >= %@ && date <= %@ && "
-                                                "hasPayItem != NO && isSource != NO"),
-                                 {qint64(employee), from, to}));
+        store::Predicate::andOf(
+            {store::Predicate::fmt(QStringLiteral("nameMO == %@"), name),
+             store::Predicate::format(QStringLiteral("date >= %@ && date <= %@ && "
+                                                     "hasPayItem != NO && isSource != NO"),
+                                      {from, to})}));
     sources.sort = {{QStringLiteral("date"), true, {}}, {QStringLiteral("recNum"), true, {}}};
+    sources.propertiesToFetch = {QStringLiteral("masterMO"), QStringLiteral("masterMO.recNum")};
     store::Error error;
-    const auto found = context.fetch(sources, &error);
-    if (error.isSet())
-        DebugPrint(QStringLiteral("W-2 lines: %1").arg(error.description()));
     std::map<int32_t, size_t> order;
     QVariantList masters;
-    for (const store::ObjectPtr& o : found) {
-        Target source;
-        Target_Entity2Object(*o, source);
-        if (source.master != 0 && order.emplace(source.master, order.size()).second)
-            masters << qint64(source.master);
+    for (const QVariantMap& row : context.fetchDictionaries(sources, &error)) {
+        const auto master = int32_t(row.value(QStringLiteral("masterMO.recNum")).toLongLong());
+        if (master != 0 && order.emplace(master, order.size()).second)
+            masters << row.value(QStringLiteral("masterMO"));
     }
-    std::vector<Target> lines;
+    if (error.isSet())
+        DebugPrint(QStringLiteral("W-2 lines: %1").arg(error.description()));
+    std::vector<PayLine> lines;
     constexpr qsizetype kChunk = 500;
     for (qsizetype at = 0; at < masters.size(); at += kChunk) {
-        const QVariantList chunk = masters.mid(at, kChunk);
-        const auto part =
-            context.fetch(store::FetchRequest(QStringLiteral("targs"),
-                                              store::Predicate::format(
-                                                  QStringLiteral("masterMO.recNum IN %@ && isSource == NO && "
-                                                                 "payItem != 0 && minorPayItem == NO"),
-                                                  {QVariant(chunk)})),
-                          &error);
-        for (const store::ObjectPtr& o : part) {
-            Target line;
-            Target_Entity2Object(*o, line);
-            if (line.date.GetYear() + 1900 == year)
-                lines.push_back(line);
-        }
+        store::FetchRequest part(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("masterMO IN %@ && isSource == NO && payItem != 0 && "
+                                                    "minorPayItem == NO"),
+                                     {QVariant(masters.mid(at, kChunk))}));
+        part.propertiesToFetch = {
+            QStringLiteral("masterMO.recNum"), QStringLiteral("recNum"), QStringLiteral("date"),
+            QStringLiteral("payItem"),         QStringLiteral("amount"), QStringLiteral("wageBase")};
+        store::fetchRows(
+            context, part,
+            [&](const store::FetchedRow& row) {
+                // The wage base is kept as amount text.
+                BalType wageBase = emptyAmount();
+                if (!row.isNull(5))
+                    cdStringToBalType(row.text(5), &wageBase);
+                PayLine l{int32_t(row.integer(0)), row.integer(1),   RowDay(row, 2),
+                          int16_t(row.integer(3)), RowMoney(row, 4), wageBase};
+                if (l.date.GetYear() + 1900 == year)
+                    lines.push_back(l);
+            },
+            &error);
     }
-    std::stable_sort(lines.begin(), lines.end(), [&order](const Target& a, const Target& b) {
+    std::stable_sort(lines.begin(), lines.end(), [&order](const PayLine& a, const PayLine& b) {
         const size_t ka = order[a.master], kb = order[b.master];
-        return ka != kb ? ka < kb : a.thisTarg < b.thisTarg;
+        return ka != kb ? ka < kb : a.order < b.order;
     });
     return lines;
 }
@@ -336,7 +365,8 @@ void AccumulateBalBox(W2& w2, int16_t key, BalType amount, const QString& descri
 
 bool GatherW2Lines(store::TFCoreDataAccess& connection, W2& w2) {
     const int16_t employee = w2.Employee();
-    const auto* n = employee > 0 ? dynamic_cast<const Name*>(gpNameList()->PeekElement(employee)) : nullptr;
+    NamesEdList* names = gpNameList();
+    const auto* n = employee > 0 && names ? dynamic_cast<const Name*>(names->PeekElement(employee)) : nullptr;
     TFPEmpType data;
     if (!n || TFPReadEmpData(connection, data, employee) != kEmpDataFound)
         return false;
@@ -346,8 +376,10 @@ bool GatherW2Lines(store::TFCoreDataAccess& connection, W2& w2) {
     if (!context)
         return false;
     Gathering g(connection, w2, employee);
+    if (!gpPayItemList())
+        return false;
     const auto& items = *gpPayItemList();
-    for (const Target& line : yearLines(*context, employee, w2.Year())) {
+    for (const PayLine& line : yearLines(*context, employee, w2.Year())) {
         const auto* item = dynamic_cast<const PayItemType*>(items.PeekElement(line.payItem));
         const int16_t d = item ? item->w2Tracking : 0;
         if (d == 0)
