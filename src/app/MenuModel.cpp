@@ -281,6 +281,7 @@ MenuModel MainMenuModel() {
                                 E::command(808, QStringLiteral("Time by Name")),
                                 E::command(809, QStringLiteral("Time by Job")),
                                 E::command(810, QStringLiteral("Time by Item")),
+                                E::command(811, QStringLiteral("Time by Job Detail")),
                             }),
                  E::submenu(QStringLiteral("Vendors and Payables"),
                             {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FTimeActivityFType;
+struct TActCriteria;
 
 // Report ids of the module.
 enum : int16_t {
@@ -120,6 +121,14 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
+// ---- Time detail (130)
+
+bool TEJRptCreateTimeDetailReport(ReportDefType* report, ReportDefType* parent);
+// One activity line of the time detail: the cells by column id.
+bool FillInTimeLine(TEJReportDef& report, const struct TransFill& fill, struct TransLine& out);
+// The render callback of style 21.
+int32_t RTTEJTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
+
 // ---- Progress billing (134)
 
 bool TEJRptCreateProgressBilling(ReportDefType* report, ReportDefType* parent);
@@ -131,6 +140,8 @@ bool CreateTimeAxis(NodeTreeType* tree, AxisDef* def);
 // The activity's deepest visible row, made as needed; -1 when none can be had.
 int32_t FindTActInTimeAxis(NodeTreeType* tree, const FTimeActivityFType& activity);
 bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def);
+// The activity criteria of the report's criteria (in their working form) over the dates.
+TActCriteria TEJRptCopyCriteria(const TCritEditType& criteria, DateType from, DateType to);
 // Sets the all-dates range to the books' and the activities' first and last dates.
 void TMRptSetDateCritAll(ReportDefType* report);
 // Chooses sub-column axis 82 or none.

@@ -7,6 +7,8 @@
 #include "core/ErrorHandler.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "lists/EdListCritBits.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -22,6 +24,7 @@
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/TCrit.h"
@@ -183,21 +186,26 @@ store::TFCoreDataAccess* companyConnection() {
     return doc ? &doc->connection() : nullptr;
 }
 
-// The activity criteria from the report's criteria, for the given dates.
-TActCriteria activityCriteria(const TCritEditType& c, DateType from, DateType to) {
+} // namespace
+
+TActCriteria TEJRptCopyCriteria(const TCritEditType& c, DateType from, DateType to) {
     TActCriteria a;
     a.startDate = from;
     a.endDate = to;
     a.durationAmount = c.tactAmount;
     a.durationComparison = c.tactFlag;
     a.billingStatus = c.billingChoice;
-    a.workerCrit = c.tactNameCrit;
-    a.jobCrit = c.tactName2Crit;
-    a.itemCrit = c.itemCrit;
-    a.payItemCrit = c.tactPayItemCrit;
-    a.classCrit = c.tactClassCrit;
+    // The activities are tested against the criteria's working form: chosen record numbers as bits.
+    EdListType* names = EdListTypeToList(kNamesListID);
+    a.workerCrit = EdListCritToBitString(names, 0, c.tactNameCrit);
+    a.jobCrit = EdListCritToBitString(names, 1, c.tactName2Crit);
+    a.itemCrit = EdListCritToBitString(EdListTypeToList(kItemsListID), 0, c.itemCrit);
+    a.payItemCrit = EdListCritToBitString(EdListTypeToList(kPayItemsListID), 0, c.tactPayItemCrit);
+    a.classCrit = EdListCritToBitString(EdListTypeToList(kClassesListID), 0, c.tactClassCrit);
     return a;
 }
+
+namespace {
 
 // Adds one activity's hours at its row, column and sub-columns; false when it has no row.
 bool placeActivity(TEJReportDef& r, const FTimeActivityFType& a, int32_t base) {
@@ -450,7 +458,7 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
         from = LowDate();
     if (r->dateCrit.code == kDTCritAll || to.IsZero())
         to = HighDate();
-    const TActCriteria criteria = activityCriteria(*r->critEdit, from, to);
+    const TActCriteria criteria = TEJRptCopyCriteria(*r->critEdit, from, to);
     std::shared_ptr<TActList> list = TActListNew(connection);
     r->actLists[0] = list;
     if (!list->Create(criteria, listClient, kTActListVirtual, 3, 0, reinterpret_cast<intptr_t>(r))) {
@@ -466,6 +474,10 @@ int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t 
     switch (message) {
     case 3:
         return report && BuildTEJRptTActLists(report) ? 0 : 1;
+    case 6:
+        if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a); report && cell)
+            TMRptSmryZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
+        return 0;
     case 9:
         return report && (report->needsRegen || report->needsRecalc) ? 1 : 0;
     default:

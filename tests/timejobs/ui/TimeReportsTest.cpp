@@ -17,6 +17,8 @@
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
+#include "reports/ReportDraw.h"
+#include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "timejobs/TActList.h"
@@ -430,6 +432,7 @@ TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyF
     if (auto* w = qobject_cast<QWidget*>(window))
         w->close();
     turn();
+    ASSERT_EQ(frontReport(), nullptr);
     // Reports > Memorized Reports > the entry.
     QAction* entry = nullptr;
     for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
@@ -446,7 +449,7 @@ TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyF
     failShown();
     TEJReportDef* replayed = TEJReportOf(reportOf(frontReport()));
     ASSERT_TRUE(replayed);
-    ASSERT_NE(replayed, r);
+    EXPECT_GT(replayed->memRptRec, 0) << "replayed from its entry";
     EXPECT_EQ(replayed->reportDefType, kTEJTimeByJob);
     EXPECT_EQ(replayed->timeFormat, 0);
     EXPECT_EQ(replayed->billedCol, 1);
@@ -492,4 +495,184 @@ TEST_F(TimeReportsTest, ProgressInvoicingListsEstimatesFromItsMenuItem) {
     ASSERT_TRUE(r->transDict);
     EXPECT_FALSE(r->transDict->entries[61].unavailable);
     EXPECT_FALSE(r->transDict->entries[62].unavailable);
+}
+
+TEST_F(TimeReportsTest, ADoubleClickedHoursCellOpensTheTimeDetailNarrowedToIt) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, kitchen, design, hours(2), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBillable);
+    activity(dana, bath, framing, hours(7), kTActBilled);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 51);
+                              }));
+    turn();
+    // The kitchen's billed hours, selected and double-clicked as the view does.
+    Report* view = static_cast<Report*>(r->tree->view);
+    ASSERT_TRUE(view);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    const int32_t billed = subColumn(r, kTEJBilledCol);
+    view->selRow = view->selCol = -1;
+    for (int32_t v = 0; v < view->numVRows; ++v)
+        if (view->rows[size_t(MapRow(view->hVRows, v))].nodeId == k)
+            view->selRow = v;
+    for (int32_t c = 0; c < int32_t(view->cols.size()); ++c)
+        if (view->cols[size_t(c)].subIndex == billed)
+            view->selCol = c;
+    ASSERT_TRUE(view->selRow >= 0 && view->selCol >= 0);
+    ZoomthroughReport(view);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+    EXPECT_EQ(detail->sourceReport, kTEJTimeByJob);
+    EXPECT_EQ(detail->timeFormat, 0);
+    // The kitchen's two billed activities, and nothing of the bath or of the unbilled time.
+    ASSERT_TRUE(detail->actLists[0]);
+    EXPECT_EQ(detail->actLists[0]->count(), 2);
+    const int32_t lines = row(detail, kTEJJobRow, kitchen);
+    ASSERT_GE(lines, 0);
+    EXPECT_EQ(detail->rowTree->nodes[size_t(lines)].txCount, 2u);
+    EXPECT_EQ(row(detail, kTEJJobRow, bath), -1);
+    EXPECT_EQ(hundredths(GetBalFromArray(detail, lines, 0, 0)), 500);
+    EXPECT_EQ(hundredths(GetBalFromArray(detail, 0, 0, 0)), 500) << "the grand total";
+    // The customer:job is the row heading, not a column.
+    for (const TransDictEntry& e : detail->transDict->entries) {
+        if (e.colID == 3) {
+            EXPECT_TRUE(e.unavailable && !e.visible);
+        }
+    }
+    QWidget* w = qobject_cast<QWidget*>(detail->window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 420);
+            break;
+        }
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_detail.png"), true);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, TimeDetailLinesShowWhatTheirSummaryDoesNotGroupBy) {
+    const int16_t supplier = name("Timber Yard", kNameVendor, 2);
+    FTimeActivityFType a;
+    const int32_t noted = activity(dana, kitchen, framing, hours(2), kTActBillable);
+    ASSERT_GT(noted, 0);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(FTimeActRead(*c, GetSystemDate(), noted, a));
+        a.actNote = QStringLiteral("Cabinets\nand trim");
+        a.pItem = 1;
+        store::BeginTransaction(*c);
+        ASSERT_EQ(FTimeActWrite(*c, noted, a), noted);
+        store::EndTransaction(*c, true);
+        turn();
+    }
+    FTimeActivityFType v;
+    v.employee = supplier;
+    v.job = kitchen;
+    v.item = framing;
+    v.pItem = 1;
+    v.date = GetSystemDate();
+    v.duration = hours(1);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        ASSERT_GT(FTimeActWrite(*c, 0, v), 0);
+        store::EndTransaction(*c, true);
+        turn();
+    }
+    // Time by name in format 1, then its detail: person and customer:job are the rows.
+    TEJReportDef* byName = openTimeReport(808);
+    ASSERT_TRUE(byName);
+    ASSERT_EQ(byName->timeFormat, 1);
+    TMRptSmryZoomthrough(byName, byName->totalNode, 0, -1);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+    std::vector<int16_t> shownColumns, unavailable;
+    for (const TransDictEntry& e : detail->transDict->entries) {
+        if (e.visible)
+            shownColumns.push_back(e.colID);
+        if (e.unavailable)
+            unavailable.push_back(e.colID);
+    }
+    EXPECT_EQ(shownColumns, (std::vector<int16_t>{1, 2, 5, 7, 8})) << "date, item, status, duration";
+    EXPECT_EQ(unavailable, (std::vector<int16_t>{3, 4}));
+    // Each line by its row: the note on one line, no payroll item for the vendor.
+    ASSERT_TRUE(detail->actLists[0]);
+    for (int16_t person : {dana, supplier}) {
+        const int32_t personRow = row(detail, kTEJPersonRow, person);
+        ASSERT_GE(personRow, 0) << person << " of " << detail->actLists[0]->count() << " lines, "
+                                << row(byName, kTEJPersonRow, person);
+        const int32_t leaf = children(detail, personRow).at(0);
+        TransFill fill;
+        fill.nodeId = leaf;
+        fill.lineIndex = 0;
+        TransLine line;
+        ASSERT_TRUE(FillInTimeLine(*detail, fill, line));
+        if (person == dana) {
+            EXPECT_EQ(line.cells[10].text, QStringLiteral("Cabinets and trim"));
+            EXPECT_EQ(line.cells[7].text, GetIndNSString(kTEJReportTexts, 12));
+        } else {
+            EXPECT_TRUE(line.cells[6].text.isEmpty()) << "a vendor's time has no payroll item";
+            EXPECT_EQ(line.cells[7].text, GetIndNSString(kTEJReportTexts, 13));
+        }
+    }
+}
+
+TEST_F(TimeReportsTest, EditedCriteriaBecomeTheirWorkingForm) {
+    EdListType* names = gpNameList();
+    const int16_t fixed = EdListCritFixedCount(names, 0);
+    struct Case {
+        const char* what;
+        int16_t crit;
+        uint8_t exclusive;
+        int16_t single; // the working form's record number
+        bool bits;      // a bit set
+        uint8_t types;  // its type byte
+    };
+    const Case cases[] = {
+        {"all", 0, 0, 0, false, 0},
+        {"the first entry alone", fixed, 1, 1, false, 0},
+        {"a fixed choice", 3, 0, 0, true, 1},
+        {"an entry without sub-entries", int16_t(fixed + dana - 1), 0, dana, false, 0},
+        {"a customer with its jobs", int16_t(fixed + cafe - 1), 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        EdListCritType edited;
+        edited.crit = c.crit;
+        edited.exclusive = c.exclusive;
+        edited.nonBlank = 1;
+        const EdListCritType w = EdListCritToBitString(names, 0, edited);
+        EXPECT_EQ(w.crit, c.single) << c.what;
+        EXPECT_EQ(bool(w.bitMap), c.bits) << c.what;
+        EXPECT_EQ(w.types, c.types) << c.what;
+        EXPECT_EQ(w.nonBlank, 1) << c.what;
+    }
+    const EdListCritType jobs = EdListCritToBitString(names, 0, [&] {
+        EdListCritType e;
+        e.crit = int16_t(fixed + cafe - 1);
+        return e;
+    }());
+    EXPECT_TRUE(jobs.bitMap->GetBit(kitchen) && jobs.bitMap->GetBit(bath) && !jobs.bitMap->GetBit(dana));
+    // Several chosen of an empty list: one bit.
+    EdListCritType several;
+    several.crit = kEdListCritSeveral;
+    several.selection = std::make_shared<EdListSelType>();
+    const EdListCritType none = EdListCritToBitString(EdListTypeToList(kJobTypesListID), 0, several);
+    ASSERT_TRUE(none.bitMap);
+    EXPECT_EQ(none.bitMap->size(), 1);
+    // A copy has a bit set of its own.
+    EdListCritType copy;
+    EdListCritBitStringCopy(&copy, &jobs);
+    ASSERT_TRUE(copy.bitMap);
+    EXPECT_NE(copy.bitMap.get(), jobs.bitMap.get());
+    EXPECT_TRUE(copy.bitMap->GetBit(kitchen));
 }
