@@ -274,6 +274,7 @@ MenuModel MainMenuModel() {
                             }),
                  E::submenu(QStringLiteral("Jobs, Time & Mileage"),
                             {
+                                E::command(813, QStringLiteral("Job Profitability Summary")),
                                 E::command(826, QStringLiteral("Progress Invoicing")),
                                 E::command(821, QStringLiteral("Estimates by Job")),
                                 E::command(819, QStringLiteral("Unbilled Costs by Job")),

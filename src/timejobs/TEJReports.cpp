@@ -43,6 +43,10 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
         for (size_t i = 0; i < std::size(ids); ++i) {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
+            if (id == kTEJJobProfit) {
+                out[i] = reportRow(id, TEJRptCreateJobProfitability, DoSummaryToolbar);
+                continue;
+            }
             if (id == kTEJTimeDetail) {
                 out[i] = reportRow(id, TEJRptCreateTimeDetailReport, DoTxToolbarNoCol2Dates);
                 continue;
@@ -344,6 +348,7 @@ const AxisFuncType* TEJAxisTable() {
     static const AxisFuncType rows[] = {
         {kTEJTimeAxis, CreateTimeAxis, FindTActRowAsLine, SetZTTimeAxisRow, SetTCritTimeAxis, nullptr},
         {kTEJCompareAxis, CreateTEJCompareAxis, FindTActInCompare, SetZTTEJCompareAxis, nullptr, nullptr},
+        {kTEJJobProfitAxis, CreateJobProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr, nullptr},
         {kTEJCustomerListAxis, CreateELCustAxis, FindInELCustAxis, SetZTELCustAxis, SetTCritELCustAxis,
          nullptr},
         AxisFuncType{},

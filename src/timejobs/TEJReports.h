@@ -121,6 +121,16 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
+// ---- Job profitability (124)
+
+bool TEJRptCreateJobProfitability(ReportDefType* report, ReportDefType* parent);
+bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
+int32_t FindTxInJobProfitAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
+                              const Master* header, bool* again);
+bool SetZTJobProfitAxis(TCritEditType* edit, NodeTreeType* tree, long index);
+// The data of the job reports: one transaction list over the report's dates.
+bool PopulateJobProfitReport(ReportDefType* report);
+
 // ---- Time detail (130)
 
 bool TEJRptCreateTimeDetailReport(ReportDefType* report, ReportDefType* parent);

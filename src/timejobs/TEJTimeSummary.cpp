@@ -473,8 +473,12 @@ int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t 
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     switch (message) {
     case 3:
+        if (report && report->reportDefType == kTEJJobProfit)
+            return PopulateJobProfitReport(report) ? 0 : 1;
         return report && BuildTEJRptTActLists(report) ? 0 : 1;
     case 6:
+        if (report && report->reportDefType == kTEJJobProfit)
+            return 0; // its job detail is not part of the program yet
         if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a); report && cell)
             TMRptSmryZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
         return 0;

@@ -676,3 +676,73 @@ TEST_F(TimeReportsTest, EditedCriteriaBecomeTheirWorkingForm) {
     EXPECT_NE(copy.bitMap.get(), jobs.bitMap.get());
     EXPECT_TRUE(copy.bitMap->GetBit(kitchen));
 }
+
+TEST_F(TimeReportsTest, JobProfitabilityTotalsCostAndRevenueByTheJobTheyAreChargedTo) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    // A check to the lumber yard whose expense line is charged to the kitchen; deposits of the kitchen's
+    // and the bath's payments into income.
+    const auto recordLine = [&](int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[0].name = payee;
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.targs[1].name = charged;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    };
+    recordLine(3, materials, lumber, kitchen, 40000);
+    recordLine(3, materials, lumber, kitchen, 2550);
+    recordLine(2, sales, 0, kitchen, 100000);
+    recordLine(2, sales, 0, bath, 30000);
+    ReportDefType* report = reportOf(open(813));
+    TEJReportDef* r = TEJReportOf(report);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobProfit);
+    ASSERT_TRUE(r->subColTree);
+    const int32_t cost = subColumn(r, 178), revenue = subColumn(r, 179), profit = subColumn(r, 180);
+    ASSERT_TRUE(cost >= 0 && revenue >= 0 && profit >= 0);
+    const auto cell = [&](int16_t job, int32_t sub) {
+        const NodeTreeType& rows = *r->rowTree;
+        return Cents(GetBalFromArray(r, rows.index.at(size_t(job)), 0, sub));
+    };
+    // sqlite3's sums of the lines charged to each job: expense lines as cost, income lines as revenue.
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), file(),
+             QStringLiteral(
+                 "SELECT n.ZRECNUM, a.ZTYPE, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                 "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO JOIN ZNAMES n ON n.Z_PK = "
+                 "l.ZNAMEMO WHERE a.ZTYPE IN (10, 12) GROUP BY n.ZRECNUM, a.ZTYPE;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    std::map<std::pair<int, int>, int64_t> sums;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 3)
+            sums[{f[0].toInt(), f[1].toInt()}] = f[2].toLongLong();
+    }
+    ASSERT_EQ(sums.size(), 3u) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(cell(kitchen, cost), sums.at({kitchen, 12}));
+    EXPECT_EQ(cell(kitchen, revenue), -sums.at({kitchen, 10}));
+    EXPECT_EQ(cell(bath, revenue), -sums.at({bath, 10}));
+    EXPECT_EQ(cell(kitchen, profit), 100000 - 42550);
+    EXPECT_EQ(cell(bath, cost), 0);
+    QWidget* w = qobject_cast<QWidget*>(r->window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 420);
+            break;
+        }
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_profitability.png"), true);
+    failShown();
+}
