@@ -189,7 +189,8 @@ bool PopulateJobProfitReport(ReportDefType* report) {
     TxListProc notify = [r](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return jobListProc(r, list, message, notice, value);
     };
+    // The narrow read: the lines' keys, figures, dates and flags, all the classification reads.
     r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
-                                    kRptListNoticesOnly);
+                                    kRptListNoticesOnly | SummaryListRead());
     return r->txLists[0] != nullptr;
 }
