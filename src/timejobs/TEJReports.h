@@ -158,6 +158,8 @@ void TMRptSetDateCritAll(ReportDefType* report);
 void TEJSetSubColAxis(ReportDefType* report);
 // Builds the activity lists and fills the cells; false when a list could not be made or filled.
 bool BuildTEJRptTActLists(ReportDefType* report);
+// The estimate hours of time by job and by item in format 1; true when there are none to gather.
+bool GenerateEstimateColData(ReportDefType* report);
 // Drill-down from a cell of a time summary.
 void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
 // The modify-report dialog of the time summaries; always true.

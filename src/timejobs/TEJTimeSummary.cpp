@@ -25,10 +25,13 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
+#include "reports/SummaryLists.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "transactions/LineCompute.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TransType.h"
 
 #include <array>
 
@@ -469,13 +472,70 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
     return true;
 }
 
+namespace {
+
+// An estimate line of a service item: its hours, negated from the sales sign, at its job's and item's row
+// in the estimate column.
+void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, const Master* header,
+                       int16_t mode) {
+    if (line.isSource || !line.isEstimate || line.item <= 0 || LineItemType(line.item) != 0 || !r.subColTree)
+        return;
+    const int32_t sub = FindNodeInAxis(r.subColTree.get(), kTEJEstimateCol);
+    if (sub < 0)
+        return;
+    FTimeActivityFType activity;
+    activity.job = line.name != 0 ? line.name : line.siblingName;
+    activity.item = line.item;
+    activity.date = line.date;
+    const int32_t row = FindTActInTimeAxis(r.rowTree.get(), activity);
+    bool again = false;
+    const int32_t col = FindTxInAxis(r.colTree.get(), &line, recNum, header, &again);
+    if (row < 0 || col < 0)
+        return;
+    const BalType hours =
+        BalNegate(Double2Bal(std::round(Bal2Double(RealTargQty(line)) * 100.0) / 100.0, kBalQty, false));
+    if (mode == 2) {
+        SubBalFromArray(&r, hours, row, col, sub);
+        return;
+    }
+    AddBalToArray(&r, hours, row, col, sub);
+    IncTxRefCount(r.subColTree.get(), sub, -1, nullptr);
+}
+
+} // namespace
+
+bool GenerateEstimateColData(ReportDefType* report) {
+    TEJReportDef* r = TEJReportOf(report);
+    if (!r || !r->critEdit || r->modifyOnOpen || !estimateColumnExists(*r))
+        return true;
+    TCritEditType estimates;
+    TCritEditCopy(estimates, *r->critEdit);
+    estimates.viewMask = int32_t(kEstimatesOnly);
+    estimates.postingFilter = 0; // estimates do not post
+    std::unique_ptr<TCritType> crit = EditToCrit(estimates);
+    if (!crit)
+        return false;
+    SetCritDates(r, 0, crit.get());
+    static const ReportLineProc lines = [](ReportDefType* rep, TxList&, const Target& line,
+                                           const Master* header, uint32_t recNum, int16_t mode) {
+        if (TEJReportDef* tej = TEJReportOf(rep))
+            placeEstimateLine(*tej, line, recNum, header, mode);
+    };
+    TxListProc notify = [r](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+        return RptListNotice(r, list, message, notice, value, lines, true);
+    };
+    r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
+                                    kRptListNoticesOnly | SummaryListRead());
+    return r->txLists[0] != nullptr;
+}
+
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     switch (message) {
     case 3:
         if (report && report->reportDefType == kTEJJobProfit)
             return PopulateJobProfitReport(report) ? 0 : 1;
-        return report && BuildTEJRptTActLists(report) ? 0 : 1;
+        return report && BuildTEJRptTActLists(report) && GenerateEstimateColData(report) ? 0 : 1;
     case 6:
         if (report && report->reportDefType == kTEJJobProfit)
             return 0; // its job detail is not part of the program yet

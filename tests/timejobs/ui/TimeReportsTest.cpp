@@ -746,3 +746,58 @@ TEST_F(TimeReportsTest, JobProfitabilityTotalsCostAndRevenueByTheJobTheyAreCharg
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_profitability.png"), true);
     failShown();
 }
+
+TEST_F(TimeReportsTest, EstimateHoursOfServiceItemsFillTheEstimateColumn) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    activity(dana, kitchen, framing, hours(3), kTActBillable);
+    const int16_t parts = [&] {
+        Item i;
+        i.type = 1; // an inventory part: its quantity is not hours
+        i.name = QStringLiteral("Tiles");
+        i.postAccnt = sales;
+        return write(gpItemList(), 2, i);
+    }();
+    ASSERT_GT(parts, 0);
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 24;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(2));
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 14, true));
+        t.targs[0].name = kitchen;
+        t.targs[0].amount = Money(100000);
+        const auto line = [&](Target& l, int16_t item, int whole, int64_t cents) {
+            l.accnt = sales;
+            l.item = item;
+            l.name = kitchen;
+            l.quantity = Double2Bal(-whole, kBalQty, false);
+            l.amount = Money(-cents);
+            l.noPost = l.isEstimate = true;
+        };
+        line(t.targs[1], framing, 8, 80000);
+        line(t.targs[2], parts, 20, 20000);
+        t.numAccntTargs = 2;
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  click(form, 633);
+                                  click(form, 51);
+                              }));
+    turn();
+    ASSERT_EQ(r->estimateCol, 1);
+    const int32_t estimate = subColumn(r, kTEJEstimateCol), total = subColumn(r, kSubAmount);
+    ASSERT_TRUE(estimate >= 0 && total >= 0);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    const int32_t f = row(r, kTEJItemRow, framing, k);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(shown(r, f, estimate), 800);
+    EXPECT_EQ(shown(r, f, total), 300);
+    EXPECT_EQ(row(r, kTEJItemRow, parts, k), -1) << "an inventory line leaves the estimate column alone";
+    failShown();
+}
