@@ -22,6 +22,7 @@
 #include "reports/SmryLayout.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "timejobs/TActList.h"
+#include "timejobs/TEJModule.h"
 #include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/TCrit.h"
@@ -800,4 +801,17 @@ TEST_F(TimeReportsTest, EstimateHoursOfServiceItemsFillTheEstimateColumn) {
     EXPECT_EQ(shown(r, f, total), 300);
     EXPECT_EQ(row(r, kTEJItemRow, parts, k), -1) << "an inventory line leaves the estimate column alone";
     failShown();
+}
+
+TEST_F(TimeReportsTest, HistoryAndJournalCommandsAreTheModulesInItsReportWindows) {
+    activity(dana, kitchen, framing, hours(1), kTActBillable);
+    TFWindowRef window = open(809);
+    ASSERT_TRUE(TEJReportOf(reportOf(window)));
+    for (int32_t command : {121, 257, 298})
+        EXPECT_TRUE(TEJDoCommand(command, window)) << command;
+    // Another report's window is left to the report manager.
+    TFWindowRef ledger = open(215);
+    ASSERT_TRUE(reportOf(ledger));
+    EXPECT_FALSE(TEJDoCommand(298, ledger));
+    EXPECT_FALSE(TEJDoCommand(298, nullptr));
 }
