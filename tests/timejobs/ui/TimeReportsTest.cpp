@@ -815,3 +815,42 @@ TEST_F(TimeReportsTest, HistoryAndJournalCommandsAreTheModulesInItsReportWindows
     EXPECT_FALSE(TEJDoCommand(298, ledger));
     EXPECT_FALSE(TEJDoCommand(298, nullptr));
 }
+
+TEST_F(TimeReportsTest, TheTimeDetailsColumnChoicesTravelWithItsSettings) {
+    activity(dana, kitchen, framing, hours(2), kTActBilled);
+    TEJReportDef* summary = openTimeReport(809);
+    ASSERT_TRUE(summary);
+    TMRptSmryZoomthrough(summary, summary->totalNode, 0, -1);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail && detail->reportDefType == kTEJTimeDetail);
+    // The note column shown: the memorized dictionary keeps it.
+    for (TransDictEntry& e : detail->transDict->entries)
+        if (e.colID == 10)
+            e.visible = true;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BuildTMMemorizeBuf(*detail, bytes, kByteOrderLittle));
+    const std::vector<uint16_t> tags = tagsOf(bytes);
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags.back(), kTMTagDictionary);
+    const auto restored = [&](const std::vector<uint8_t>& b) {
+        auto back = std::make_unique<TEJReportDef>();
+        back->reportDefType = kTEJTimeDetail;
+        back->critEdit = TCritEditNew();
+        const bool ok = UseTMMemorizeBuf(*back, b, kByteOrderLittle);
+        return std::make_pair(ok, std::move(back));
+    };
+    auto [ok, back] = restored(bytes);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(back->memTxDict);
+    EXPECT_TRUE(back->memTxDict->entries.at(9).visible) << "the note column";
+    EXPECT_EQ(back->sourceReport, kTEJTimeByJob);
+    // The dictionary's own length word claims more than its record holds: the restore fails.
+    size_t at = kTagBufHdrSize;
+    while (at + kTagRecHdrSize <= bytes.size() && (bytes[at + 2] | (bytes[at + 3] << 8)) != kTMTagDictionary)
+        at += kTagRecHdrSize + size_t(bytes[at + 4] | (bytes[at + 5] << 8));
+    ASSERT_LT(at + kTagRecHdrSize + 1, bytes.size());
+    std::vector<uint8_t> lying = bytes;
+    lying[at + kTagRecHdrSize] = uint8_t(lying[at + kTagRecHdrSize] + 6);
+    EXPECT_FALSE(restored(lying).first);
+}
