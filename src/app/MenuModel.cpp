@@ -291,6 +291,7 @@ MenuModel MainMenuModel() {
                             }),
                  E::submenu(QStringLiteral("Jobs, Time & Mileage"),
                             {
+                                E::command(813, QStringLiteral("Job Profitability Summary")),
                                 E::command(826, QStringLiteral("Progress Invoicing")),
                                 E::command(821, QStringLiteral("Estimates by Job")),
                                 E::command(819, QStringLiteral("Unbilled Costs by Job")),
@@ -298,6 +299,7 @@ MenuModel MainMenuModel() {
                                 E::command(808, QStringLiteral("Time by Name")),
                                 E::command(809, QStringLiteral("Time by Job")),
                                 E::command(810, QStringLiteral("Time by Item")),
+                                E::command(811, QStringLiteral("Time by Job Detail")),
                             }),
                  E::submenu(QStringLiteral("Vendors and Payables"),
                             {

@@ -97,7 +97,8 @@ TreeForm treeFormOf(int16_t listId) {
     case kCustomerTypesListID:
         return {1800, 24, kNTypeObjSubBox, kNTypeObjParent, "isSubNType", 5, 29};
     case kJobTypesListID:
-        return {175, kJobTypeFieldType, kJobTypeObjSubBox, kJobTypeObjParent, "isSubJobType", 5, 6, kJobTypeTexts};
+        return {175, kJobTypeFieldType, kJobTypeObjSubBox, kJobTypeObjParent, "isSubJobType", 5,
+                6,   kJobTypeTexts};
     default:
         return {1700, 36, kNTypeObjSubBox, kNTypeObjParent, "isSubNType", 8, 32};
     }

@@ -6,12 +6,33 @@ EdListCritType EdListCritToBitString(EdListType* list, int16_t view, const EdLis
     EdListCritType out;
     out.blankOnly = crit.blankOnly;
     out.nonBlank = crit.nonBlank;
+    out.extra = crit.extra;
     out.types = crit.types;
-    if (!list)
-        return out;
-    auto bits = std::make_shared<TFBitMap>(EdListNewBitMap(list));
-    EdListCritToBitMap(list, view, *bits, crit);
-    out.bitMap = std::move(bits);
+    if (!list || crit.crit == kEdListCritAll)
+        return out; // every entry: nothing to test
+    const int16_t fixed = EdListCritFixedCount(list, view);
+    if (crit.crit == kEdListCritSeveral) {
+        // Sized to the list, one bit when it is empty.
+        auto bits = std::make_shared<TFBitMap>(EdListNewBitMap(list));
+        EdListSelHandleToBitString(list, view, crit.selection ? *crit.selection : EdListSelType(), *bits);
+        out.bitMap = std::move(bits);
+    } else if (crit.crit < fixed) {
+        // A fixed choice of the list: its type byte, and the entries it stands for.
+        out.types = uint8_t(crit.crit - 2);
+        auto bits = std::make_shared<TFBitMap>(EdListNewBitMap(list));
+        EdListCritToBitMap(list, view, *bits, crit);
+        out.bitMap = std::move(bits);
+    } else {
+        const int16_t rec = int16_t(crit.crit - fixed + 1);
+        if (crit.exclusive) {
+            out.crit = rec;
+            out.exclusive = 1;
+        } else if (std::optional<TFBitMap> bits = EdListSingleToBitString(list, rec)) {
+            out.bitMap = std::make_shared<TFBitMap>(std::move(*bits));
+        } else {
+            out.crit = rec;
+        }
+    }
     return out;
 }
 

@@ -5,8 +5,10 @@
 
 #include "lists/EdListCrit.h"
 
-// The working criterion: every chosen record number's bit set, blank-only and non-blank kept. An unused
-// criterion (all entries) gives one whose set holds every entry.
+// The working criterion: all entries none to test; several chosen entries their bits (one bit for an
+// empty list); a fixed choice its type byte (choice - 2) and its entries' bits; one entry its record
+// number when only that entry counts, else its bits with its sub-entries. Blank-only, non-blank and the
+// last flag byte are kept.
 EdListCritType EdListCritToBitString(EdListType* list, int16_t view, const EdListCritType& crit);
 
 class UTagBufReader;

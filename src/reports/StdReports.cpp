@@ -528,7 +528,7 @@ bool finishBillables(ReportDefType* report) {
     crit.billingChoice = kNotYetBilled;
     AccntsEdList* accounts = gpAccntList();
     if (!accounts)
-        return false;
+        return true; // no chart of accounts: no account to leave out
     auto chosen = std::make_shared<EdListSelType>();
     for (int16_t rec = 1; rec <= accounts->HighestUsedRecNum(); ++rec) {
         const Accnt* a = EdListValidItem(accounts, rec) ? accounts->Account(rec) : nullptr;

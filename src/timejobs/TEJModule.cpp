@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -171,6 +172,24 @@ void TEJNotifyProc(const TFNotice& notice, void*) {
     }
 }
 
+// The time-and-jobs report of a report window; null for any other window.
+ReportDefType* reportOfWindow(TFWindowRef window) {
+    if (!window || GetWindowType(window) != kWinTypeReport)
+        return nullptr;
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    const int16_t id = report ? report->reportDefType : 0;
+    return id >= kTEJTimeByName && id <= kTEJItemDetail && id != 123 ? report : nullptr;
+}
+
+// History, journal and transaction history in a window of the module's reports: their lines are no
+// transactions of their own but activities and summaries, so the commands do nothing there (the job and
+// item details, whose lines are transactions, are not part of the program yet).
+bool reportWindowCommand(int32_t command, TFWindowRef window) {
+    if (command != 121 && command != 257 && command != 298)
+        return false;
+    return reportOfWindow(window) != nullptr;
+}
+
 // The report a report command opens.
 int16_t reportOfCommand(int32_t command) {
     if (command >= 808 && command <= 810)
@@ -230,7 +249,7 @@ bool TEJDoCommand(int32_t command, TFWindowRef window) {
         }
         return true;
     default:
-        return false;
+        return reportWindowCommand(command, window);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportToolbars.h"
 #include "reports/SmryLayout.h"
+#include "reports/TransReports.h"
 #include "reports/TxLayout.h"
 #include "timejobs/TActList.h"
 #include "transactions/TCrit.h"
@@ -42,6 +43,14 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
         for (size_t i = 0; i < std::size(ids); ++i) {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
+            if (id == kTEJJobProfit) {
+                out[i] = reportRow(id, TEJRptCreateJobProfitability, DoSummaryToolbar);
+                continue;
+            }
+            if (id == kTEJTimeDetail) {
+                out[i] = reportRow(id, TEJRptCreateTimeDetailReport, DoTxToolbarNoCol2Dates);
+                continue;
+            }
             out[i] = reportRow(id,
                                time                        ? TEJRptCreateTimeReport
                                : id == kTEJProgressBilling ? TEJRptCreateProgressBilling
@@ -339,6 +348,7 @@ const AxisFuncType* TEJAxisTable() {
     static const AxisFuncType rows[] = {
         {kTEJTimeAxis, CreateTimeAxis, FindTActRowAsLine, SetZTTimeAxisRow, SetTCritTimeAxis, nullptr},
         {kTEJCompareAxis, CreateTEJCompareAxis, FindTActInCompare, SetZTTEJCompareAxis, nullptr, nullptr},
+        {kTEJJobProfitAxis, CreateJobProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr, nullptr},
         {kTEJCustomerListAxis, CreateELCustAxis, FindInELCustAxis, SetZTELCustAxis, SetTCritELCustAxis,
          nullptr},
         AxisFuncType{},
@@ -349,6 +359,7 @@ const AxisFuncType* TEJAxisTable() {
 const ReportCallBackFunc* TEJCallBackTable() {
     static const ReportCallBackFunc rows[] = {
         {kTEJSummaryStyle, RTTEJSmryCallBackProc, TMSmryRptProc, 0},
+        {kTEJTimeDetailStyle, RTTEJTransCallBackProc, TMTransRptProc, 1},
         {kRptCallBackTableEnd, nullptr, nullptr, 0},
     };
     return rows;
@@ -447,6 +458,24 @@ int32_t TMSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr
 
 int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
     switch (message) {
+    case 0: {
+        auto* tree = reinterpret_cast<Tree*>(a);
+        if (!report || !tree)
+            return 0;
+        const bool allDates = report->dateCrit.code == kDTCritAll;
+        if (allDates)
+            TMRptSetDateCritAll(report);
+        const bool made = CreateTransReport(tree, report);
+        // Rows of lines keep their totals as a transaction report's rows do.
+        if (made)
+            tree->colCount = 9;
+        setMessageProc(report);
+        if (allDates) {
+            report->dateCrit.from = report->dateCrit.to = DateType();
+            tree->dates = report->dateCrit;
+        }
+        return made ? 1 : 0;
+    }
     case 1:
         return memorize(report, a, b);
     case 2:

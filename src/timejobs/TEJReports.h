@@ -10,6 +10,7 @@
 #include <vector>
 
 class FTimeActivityFType;
+struct TActCriteria;
 
 // Report ids of the module.
 enum : int16_t {
@@ -120,6 +121,24 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
+// ---- Job profitability (124)
+
+bool TEJRptCreateJobProfitability(ReportDefType* report, ReportDefType* parent);
+bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
+int32_t FindTxInJobProfitAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
+                              const Master* header, bool* again);
+bool SetZTJobProfitAxis(TCritEditType* edit, NodeTreeType* tree, long index);
+// The data of the job reports: one transaction list over the report's dates.
+bool PopulateJobProfitReport(ReportDefType* report);
+
+// ---- Time detail (130)
+
+bool TEJRptCreateTimeDetailReport(ReportDefType* report, ReportDefType* parent);
+// One activity line of the time detail: the cells by column id.
+bool FillInTimeLine(TEJReportDef& report, const struct TransFill& fill, struct TransLine& out);
+// The render callback of style 21.
+int32_t RTTEJTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
+
 // ---- Progress billing (134)
 
 bool TEJRptCreateProgressBilling(ReportDefType* report, ReportDefType* parent);
@@ -131,12 +150,16 @@ bool CreateTimeAxis(NodeTreeType* tree, AxisDef* def);
 // The activity's deepest visible row, made as needed; -1 when none can be had.
 int32_t FindTActInTimeAxis(NodeTreeType* tree, const FTimeActivityFType& activity);
 bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def);
+// The activity criteria of the report's criteria (in their working form) over the dates.
+TActCriteria TEJRptCopyCriteria(const TCritEditType& criteria, DateType from, DateType to);
 // Sets the all-dates range to the books' and the activities' first and last dates.
 void TMRptSetDateCritAll(ReportDefType* report);
 // Chooses sub-column axis 82 or none.
 void TEJSetSubColAxis(ReportDefType* report);
 // Builds the activity lists and fills the cells; false when a list could not be made or filled.
 bool BuildTEJRptTActLists(ReportDefType* report);
+// The estimate hours of time by job and by item in format 1; true when there are none to gather.
+bool GenerateEstimateColData(ReportDefType* report);
 // Drill-down from a cell of a time summary.
 void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
 // The modify-report dialog of the time summaries; always true.

@@ -7,6 +7,8 @@
 #include "core/ErrorHandler.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "lists/EdListCritBits.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -22,10 +24,14 @@
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
+#include "reports/SummaryLists.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "transactions/LineCompute.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TransType.h"
 
 #include <array>
 
@@ -183,21 +189,26 @@ store::TFCoreDataAccess* companyConnection() {
     return doc ? &doc->connection() : nullptr;
 }
 
-// The activity criteria from the report's criteria, for the given dates.
-TActCriteria activityCriteria(const TCritEditType& c, DateType from, DateType to) {
+} // namespace
+
+TActCriteria TEJRptCopyCriteria(const TCritEditType& c, DateType from, DateType to) {
     TActCriteria a;
     a.startDate = from;
     a.endDate = to;
     a.durationAmount = c.tactAmount;
     a.durationComparison = c.tactFlag;
     a.billingStatus = c.billingChoice;
-    a.workerCrit = c.tactNameCrit;
-    a.jobCrit = c.tactName2Crit;
-    a.itemCrit = c.itemCrit;
-    a.payItemCrit = c.tactPayItemCrit;
-    a.classCrit = c.tactClassCrit;
+    // The activities are tested against the criteria's working form: chosen record numbers as bits.
+    EdListType* names = EdListTypeToList(kNamesListID);
+    a.workerCrit = EdListCritToBitString(names, 0, c.tactNameCrit);
+    a.jobCrit = EdListCritToBitString(names, 1, c.tactName2Crit);
+    a.itemCrit = EdListCritToBitString(EdListTypeToList(kItemsListID), 0, c.itemCrit);
+    a.payItemCrit = EdListCritToBitString(EdListTypeToList(kPayItemsListID), 0, c.tactPayItemCrit);
+    a.classCrit = EdListCritToBitString(EdListTypeToList(kClassesListID), 0, c.tactClassCrit);
     return a;
 }
+
+namespace {
 
 // Adds one activity's hours at its row, column and sub-columns; false when it has no row.
 bool placeActivity(TEJReportDef& r, const FTimeActivityFType& a, int32_t base) {
@@ -450,7 +461,7 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
         from = LowDate();
     if (r->dateCrit.code == kDTCritAll || to.IsZero())
         to = HighDate();
-    const TActCriteria criteria = activityCriteria(*r->critEdit, from, to);
+    const TActCriteria criteria = TEJRptCopyCriteria(*r->critEdit, from, to);
     std::shared_ptr<TActList> list = TActListNew(connection);
     r->actLists[0] = list;
     if (!list->Create(criteria, listClient, kTActListVirtual, 3, 0, reinterpret_cast<intptr_t>(r))) {
@@ -461,11 +472,76 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
     return true;
 }
 
+namespace {
+
+// An estimate line of a service item: its hours, negated from the sales sign, at its job's and item's row
+// in the estimate column.
+void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, const Master* header,
+                       int16_t mode) {
+    if (line.isSource || !line.isEstimate || line.item <= 0 || LineItemType(line.item) != 0 || !r.subColTree)
+        return;
+    const int32_t sub = FindNodeInAxis(r.subColTree.get(), kTEJEstimateCol);
+    if (sub < 0)
+        return;
+    FTimeActivityFType activity;
+    activity.job = line.name != 0 ? line.name : line.siblingName;
+    activity.item = line.item;
+    activity.date = line.date;
+    const int32_t row = FindTActInTimeAxis(r.rowTree.get(), activity);
+    bool again = false;
+    const int32_t col = FindTxInAxis(r.colTree.get(), &line, recNum, header, &again);
+    if (row < 0 || col < 0)
+        return;
+    const BalType hours =
+        BalNegate(Double2Bal(std::round(Bal2Double(RealTargQty(line)) * 100.0) / 100.0, kBalQty, false));
+    if (mode == 2) {
+        SubBalFromArray(&r, hours, row, col, sub);
+        return;
+    }
+    AddBalToArray(&r, hours, row, col, sub);
+    IncTxRefCount(r.subColTree.get(), sub, -1, nullptr);
+}
+
+} // namespace
+
+bool GenerateEstimateColData(ReportDefType* report) {
+    TEJReportDef* r = TEJReportOf(report);
+    if (!r || !r->critEdit || r->modifyOnOpen || !estimateColumnExists(*r))
+        return true;
+    TCritEditType estimates;
+    TCritEditCopy(estimates, *r->critEdit);
+    estimates.viewMask = int32_t(kEstimatesOnly);
+    estimates.postingFilter = 0; // estimates do not post
+    std::unique_ptr<TCritType> crit = EditToCrit(estimates);
+    if (!crit)
+        return false;
+    SetCritDates(r, 0, crit.get());
+    static const ReportLineProc lines = [](ReportDefType* rep, TxList&, const Target& line,
+                                           const Master* header, uint32_t recNum, int16_t mode) {
+        if (TEJReportDef* tej = TEJReportOf(rep))
+            placeEstimateLine(*tej, line, recNum, header, mode);
+    };
+    TxListProc notify = [r](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+        return RptListNotice(r, list, message, notice, value, lines, true);
+    };
+    r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
+                                    kRptListNoticesOnly | SummaryListRead());
+    return r->txLists[0] != nullptr;
+}
+
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     switch (message) {
     case 3:
-        return report && BuildTEJRptTActLists(report) ? 0 : 1;
+        if (report && report->reportDefType == kTEJJobProfit)
+            return PopulateJobProfitReport(report) ? 0 : 1;
+        return report && BuildTEJRptTActLists(report) && GenerateEstimateColData(report) ? 0 : 1;
+    case 6:
+        if (report && report->reportDefType == kTEJJobProfit)
+            return 0; // its job detail is not part of the program yet
+        if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a); report && cell)
+            TMRptSmryZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
+        return 0;
     case 9:
         return report && (report->needsRegen || report->needsRecalc) ? 1 : 0;
     default:

@@ -1,7 +1,7 @@
 #include "timejobs/TimeCondense.h"
 
-#include "lists/EdListName.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"

@@ -17,9 +17,12 @@
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
+#include "reports/ReportDraw.h"
+#include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "timejobs/TActList.h"
+#include "timejobs/TEJModule.h"
 #include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/TCrit.h"
@@ -430,6 +433,7 @@ TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyF
     if (auto* w = qobject_cast<QWidget*>(window))
         w->close();
     turn();
+    ASSERT_EQ(frontReport(), nullptr);
     // Reports > Memorized Reports > the entry.
     QAction* entry = nullptr;
     for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
@@ -446,7 +450,7 @@ TEST_F(TimeReportsTest, AMemorizedTimeReportReplaysWithItsColumnsFromTheCompanyF
     failShown();
     TEJReportDef* replayed = TEJReportOf(reportOf(frontReport()));
     ASSERT_TRUE(replayed);
-    ASSERT_NE(replayed, r);
+    EXPECT_GT(replayed->memRptRec, 0) << "replayed from its entry";
     EXPECT_EQ(replayed->reportDefType, kTEJTimeByJob);
     EXPECT_EQ(replayed->timeFormat, 0);
     EXPECT_EQ(replayed->billedCol, 1);
@@ -492,4 +496,361 @@ TEST_F(TimeReportsTest, ProgressInvoicingListsEstimatesFromItsMenuItem) {
     ASSERT_TRUE(r->transDict);
     EXPECT_FALSE(r->transDict->entries[61].unavailable);
     EXPECT_FALSE(r->transDict->entries[62].unavailable);
+}
+
+TEST_F(TimeReportsTest, ADoubleClickedHoursCellOpensTheTimeDetailNarrowedToIt) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(ravi, kitchen, design, hours(2), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBillable);
+    activity(dana, bath, framing, hours(7), kTActBilled);
+    TFWindowRef window = open(809);
+    TEJReportDef* r = TEJReportOf(reportOf(window));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  choose(form, 634, 0);
+                                  click(form, 630);
+                                  click(form, 51);
+                              }));
+    turn();
+    // The kitchen's billed hours, selected and double-clicked as the view does.
+    Report* view = static_cast<Report*>(r->tree->view);
+    ASSERT_TRUE(view);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    const int32_t billed = subColumn(r, kTEJBilledCol);
+    view->selRow = view->selCol = -1;
+    for (int32_t v = 0; v < view->numVRows; ++v)
+        if (view->rows[size_t(MapRow(view->hVRows, v))].nodeId == k)
+            view->selRow = v;
+    for (int32_t c = 0; c < int32_t(view->cols.size()); ++c)
+        if (view->cols[size_t(c)].subIndex == billed)
+            view->selCol = c;
+    ASSERT_TRUE(view->selRow >= 0 && view->selCol >= 0);
+    ZoomthroughReport(view);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+    EXPECT_EQ(detail->sourceReport, kTEJTimeByJob);
+    EXPECT_EQ(detail->timeFormat, 0);
+    // The kitchen's two billed activities, and nothing of the bath or of the unbilled time.
+    ASSERT_TRUE(detail->actLists[0]);
+    EXPECT_EQ(detail->actLists[0]->count(), 2);
+    const int32_t lines = row(detail, kTEJJobRow, kitchen);
+    ASSERT_GE(lines, 0);
+    EXPECT_EQ(detail->rowTree->nodes[size_t(lines)].txCount, 2u);
+    EXPECT_EQ(row(detail, kTEJJobRow, bath), -1);
+    EXPECT_EQ(hundredths(GetBalFromArray(detail, lines, 0, 0)), 500);
+    EXPECT_EQ(hundredths(GetBalFromArray(detail, 0, 0, 0)), 500) << "the grand total";
+    // The customer:job is the row heading, not a column.
+    for (const TransDictEntry& e : detail->transDict->entries) {
+        if (e.colID == 3) {
+            EXPECT_TRUE(e.unavailable && !e.visible);
+        }
+    }
+    QWidget* w = qobject_cast<QWidget*>(detail->window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 420);
+            break;
+        }
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_detail.png"), true);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, TimeDetailLinesShowWhatTheirSummaryDoesNotGroupBy) {
+    const int16_t supplier = name("Timber Yard", kNameVendor, 2);
+    FTimeActivityFType a;
+    const int32_t noted = activity(dana, kitchen, framing, hours(2), kTActBillable);
+    ASSERT_GT(noted, 0);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(FTimeActRead(*c, GetSystemDate(), noted, a));
+        a.actNote = QStringLiteral("Cabinets\nand trim");
+        a.pItem = 1;
+        store::BeginTransaction(*c);
+        ASSERT_EQ(FTimeActWrite(*c, noted, a), noted);
+        store::EndTransaction(*c, true);
+        turn();
+    }
+    FTimeActivityFType v;
+    v.employee = supplier;
+    v.job = kitchen;
+    v.item = framing;
+    v.pItem = 1;
+    v.date = GetSystemDate();
+    v.duration = hours(1);
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        ASSERT_GT(FTimeActWrite(*c, 0, v), 0);
+        store::EndTransaction(*c, true);
+        turn();
+    }
+    // Time by name in format 1, then its detail: person and customer:job are the rows.
+    TEJReportDef* byName = openTimeReport(808);
+    ASSERT_TRUE(byName);
+    ASSERT_EQ(byName->timeFormat, 1);
+    TMRptSmryZoomthrough(byName, byName->totalNode, 0, -1);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+    std::vector<int16_t> shownColumns, unavailable;
+    for (const TransDictEntry& e : detail->transDict->entries) {
+        if (e.visible)
+            shownColumns.push_back(e.colID);
+        if (e.unavailable)
+            unavailable.push_back(e.colID);
+    }
+    EXPECT_EQ(shownColumns, (std::vector<int16_t>{1, 2, 5, 7, 8})) << "date, item, status, duration";
+    EXPECT_EQ(unavailable, (std::vector<int16_t>{3, 4}));
+    // Each line by its row: the note on one line, no payroll item for the vendor.
+    ASSERT_TRUE(detail->actLists[0]);
+    for (int16_t person : {dana, supplier}) {
+        const int32_t personRow = row(detail, kTEJPersonRow, person);
+        ASSERT_GE(personRow, 0) << person << " of " << detail->actLists[0]->count() << " lines, "
+                                << row(byName, kTEJPersonRow, person);
+        const int32_t leaf = children(detail, personRow).at(0);
+        TransFill fill;
+        fill.nodeId = leaf;
+        fill.lineIndex = 0;
+        TransLine line;
+        ASSERT_TRUE(FillInTimeLine(*detail, fill, line));
+        if (person == dana) {
+            EXPECT_EQ(line.cells[10].text, QStringLiteral("Cabinets and trim"));
+            EXPECT_EQ(line.cells[7].text, GetIndNSString(kTEJReportTexts, 12));
+        } else {
+            EXPECT_TRUE(line.cells[6].text.isEmpty()) << "a vendor's time has no payroll item";
+            EXPECT_EQ(line.cells[7].text, GetIndNSString(kTEJReportTexts, 13));
+        }
+    }
+}
+
+TEST_F(TimeReportsTest, EditedCriteriaBecomeTheirWorkingForm) {
+    EdListType* names = gpNameList();
+    const int16_t fixed = EdListCritFixedCount(names, 0);
+    struct Case {
+        const char* what;
+        int16_t crit;
+        uint8_t exclusive;
+        int16_t single; // the working form's record number
+        bool bits;      // a bit set
+        uint8_t types;  // its type byte
+    };
+    const Case cases[] = {
+        {"all", 0, 0, 0, false, 0},
+        {"the first entry alone", fixed, 1, 1, false, 0},
+        {"a fixed choice", 3, 0, 0, true, 1},
+        {"an entry without sub-entries", int16_t(fixed + dana - 1), 0, dana, false, 0},
+        {"a customer with its jobs", int16_t(fixed + cafe - 1), 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        EdListCritType edited;
+        edited.crit = c.crit;
+        edited.exclusive = c.exclusive;
+        edited.nonBlank = 1;
+        const EdListCritType w = EdListCritToBitString(names, 0, edited);
+        EXPECT_EQ(w.crit, c.single) << c.what;
+        EXPECT_EQ(bool(w.bitMap), c.bits) << c.what;
+        EXPECT_EQ(w.types, c.types) << c.what;
+        EXPECT_EQ(w.nonBlank, 1) << c.what;
+    }
+    const EdListCritType jobs = EdListCritToBitString(names, 0, [&] {
+        EdListCritType e;
+        e.crit = int16_t(fixed + cafe - 1);
+        return e;
+    }());
+    EXPECT_TRUE(jobs.bitMap->GetBit(kitchen) && jobs.bitMap->GetBit(bath) && !jobs.bitMap->GetBit(dana));
+    // Several chosen of an empty list: one bit.
+    EdListCritType several;
+    several.crit = kEdListCritSeveral;
+    several.selection = std::make_shared<EdListSelType>();
+    const EdListCritType none = EdListCritToBitString(EdListTypeToList(kJobTypesListID), 0, several);
+    ASSERT_TRUE(none.bitMap);
+    EXPECT_EQ(none.bitMap->size(), 1);
+    // A copy has a bit set of its own.
+    EdListCritType copy;
+    EdListCritBitStringCopy(&copy, &jobs);
+    ASSERT_TRUE(copy.bitMap);
+    EXPECT_NE(copy.bitMap.get(), jobs.bitMap.get());
+    EXPECT_TRUE(copy.bitMap->GetBit(kitchen));
+}
+
+TEST_F(TimeReportsTest, JobProfitabilityTotalsCostAndRevenueByTheJobTheyAreChargedTo) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    // A check to the lumber yard whose expense line is charged to the kitchen; deposits of the kitchen's
+    // and the bath's payments into income.
+    const auto recordLine = [&](int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[0].name = payee;
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.targs[1].name = charged;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    };
+    recordLine(3, materials, lumber, kitchen, 40000);
+    recordLine(3, materials, lumber, kitchen, 2550);
+    recordLine(2, sales, 0, kitchen, 100000);
+    recordLine(2, sales, 0, bath, 30000);
+    ReportDefType* report = reportOf(open(813));
+    TEJReportDef* r = TEJReportOf(report);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobProfit);
+    ASSERT_TRUE(r->subColTree);
+    const int32_t cost = subColumn(r, 178), revenue = subColumn(r, 179), profit = subColumn(r, 180);
+    ASSERT_TRUE(cost >= 0 && revenue >= 0 && profit >= 0);
+    const auto cell = [&](int16_t job, int32_t sub) {
+        const NodeTreeType& rows = *r->rowTree;
+        return Cents(GetBalFromArray(r, rows.index.at(size_t(job)), 0, sub));
+    };
+    // sqlite3's sums of the lines charged to each job: expense lines as cost, income lines as revenue.
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), file(),
+             QStringLiteral(
+                 "SELECT n.ZRECNUM, a.ZTYPE, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                 "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO JOIN ZNAMES n ON n.Z_PK = "
+                 "l.ZNAMEMO WHERE a.ZTYPE IN (10, 12) GROUP BY n.ZRECNUM, a.ZTYPE;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    std::map<std::pair<int, int>, int64_t> sums;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 3)
+            sums[{f[0].toInt(), f[1].toInt()}] = f[2].toLongLong();
+    }
+    ASSERT_EQ(sums.size(), 3u) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(cell(kitchen, cost), sums.at({kitchen, 12}));
+    EXPECT_EQ(cell(kitchen, revenue), -sums.at({kitchen, 10}));
+    EXPECT_EQ(cell(bath, revenue), -sums.at({bath, 10}));
+    EXPECT_EQ(cell(kitchen, profit), 100000 - 42550);
+    EXPECT_EQ(cell(bath, cost), 0);
+    QWidget* w = qobject_cast<QWidget*>(r->window);
+    for (QWidget* frame = w; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1000, 420);
+            break;
+        }
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_profitability.png"), true);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, EstimateHoursOfServiceItemsFillTheEstimateColumn) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    activity(dana, kitchen, framing, hours(3), kTActBillable);
+    const int16_t parts = [&] {
+        Item i;
+        i.type = 1; // an inventory part: its quantity is not hours
+        i.name = QStringLiteral("Tiles");
+        i.postAccnt = sales;
+        return write(gpItemList(), 2, i);
+    }();
+    ASSERT_GT(parts, 0);
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 24;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(2));
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 14, true));
+        t.targs[0].name = kitchen;
+        t.targs[0].amount = Money(100000);
+        const auto line = [&](Target& l, int16_t item, int whole, int64_t cents) {
+            l.accnt = sales;
+            l.item = item;
+            l.name = kitchen;
+            l.quantity = Double2Bal(-whole, kBalQty, false);
+            l.amount = Money(-cents);
+            l.noPost = l.isEstimate = true;
+        };
+        line(t.targs[1], framing, 8, 80000);
+        line(t.targs[2], parts, 20, 20000);
+        t.numAccntTargs = 2;
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  click(form, 633);
+                                  click(form, 51);
+                              }));
+    turn();
+    ASSERT_EQ(r->estimateCol, 1);
+    const int32_t estimate = subColumn(r, kTEJEstimateCol), total = subColumn(r, kSubAmount);
+    ASSERT_TRUE(estimate >= 0 && total >= 0);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    const int32_t f = row(r, kTEJItemRow, framing, k);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(shown(r, f, estimate), 800);
+    EXPECT_EQ(shown(r, f, total), 300);
+    EXPECT_EQ(row(r, kTEJItemRow, parts, k), -1) << "an inventory line leaves the estimate column alone";
+    failShown();
+}
+
+TEST_F(TimeReportsTest, HistoryAndJournalCommandsAreTheModulesInItsReportWindows) {
+    activity(dana, kitchen, framing, hours(1), kTActBillable);
+    TFWindowRef window = open(809);
+    ASSERT_TRUE(TEJReportOf(reportOf(window)));
+    for (int32_t command : {121, 257, 298})
+        EXPECT_TRUE(TEJDoCommand(command, window)) << command;
+    // Another report's window is left to the report manager.
+    TFWindowRef ledger = open(215);
+    ASSERT_TRUE(reportOf(ledger));
+    EXPECT_FALSE(TEJDoCommand(298, ledger));
+    EXPECT_FALSE(TEJDoCommand(298, nullptr));
+}
+
+TEST_F(TimeReportsTest, TheTimeDetailsColumnChoicesTravelWithItsSettings) {
+    activity(dana, kitchen, framing, hours(2), kTActBilled);
+    TEJReportDef* summary = openTimeReport(809);
+    ASSERT_TRUE(summary);
+    TMRptSmryZoomthrough(summary, summary->totalNode, 0, -1);
+    turn();
+    TEJReportDef* detail = TEJReportOf(reportOf(frontReport()));
+    ASSERT_TRUE(detail && detail->reportDefType == kTEJTimeDetail);
+    // The note column shown: the memorized dictionary keeps it.
+    for (TransDictEntry& e : detail->transDict->entries)
+        if (e.colID == 10)
+            e.visible = true;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(BuildTMMemorizeBuf(*detail, bytes, kByteOrderLittle));
+    const std::vector<uint16_t> tags = tagsOf(bytes);
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags.back(), kTMTagDictionary);
+    const auto restored = [&](const std::vector<uint8_t>& b) {
+        auto back = std::make_unique<TEJReportDef>();
+        back->reportDefType = kTEJTimeDetail;
+        back->critEdit = TCritEditNew();
+        const bool ok = UseTMMemorizeBuf(*back, b, kByteOrderLittle);
+        return std::make_pair(ok, std::move(back));
+    };
+    auto [ok, back] = restored(bytes);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(back->memTxDict);
+    EXPECT_TRUE(back->memTxDict->entries.at(9).visible) << "the note column";
+    EXPECT_EQ(back->sourceReport, kTEJTimeByJob);
+    // The dictionary's own length word claims more than its record holds: the restore fails.
+    size_t at = kTagBufHdrSize;
+    while (at + kTagRecHdrSize <= bytes.size() && (bytes[at + 2] | (bytes[at + 3] << 8)) != kTMTagDictionary)
+        at += kTagRecHdrSize + size_t(bytes[at + 4] | (bytes[at + 5] << 8));
+    ASSERT_LT(at + kTagRecHdrSize + 1, bytes.size());
+    std::vector<uint8_t> lying = bytes;
+    lying[at + kTagRecHdrSize] = uint8_t(lying[at + kTagRecHdrSize] + 6);
+    EXPECT_FALSE(restored(lying).first);
 }
