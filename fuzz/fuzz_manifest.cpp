@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = in.byte();
     const std::span<const uint8_t> body = in.rest();
     const QByteArray bytes(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()));
-    const QString path = folder() + ((mode & 1) ? QStringLiteral("/sub/orders.xml") : QStringLiteral("/orders.xml"));
+    const QString path =
+        folder() + ((mode & 1) ? QStringLiteral("/sub/orders.xml") : QStringLiteral("/orders.xml"));
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     readEverything(file, res);
     // The checks the command makes before it creates the company.
-    if (h.signature <= kPFTooOld || h.signature >= kPFTooNew || !file.sizesFit() || file.indexHeaderProblem() ||
-        !res.sizesAcceptable() || !PFLists(res, file.olderLayout()).headerResourceOk())
+    if (h.signature <= kPFTooOld || h.signature >= kPFTooNew || !file.sizesFit() ||
+        file.indexHeaderProblem() || !res.sizesAcceptable() ||
+        !PFLists(res, file.olderLayout()).headerResourceOk())
         return 0;
     std::unique_ptr<EdListConnection> connection = scratch().lists->newEditConnection();
     connection->beginTransaction();

@@ -24,10 +24,10 @@
 #include "exchange/InterchangeWriter.h"
 #include "exchange/support/LxfBuilder.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
-#include "platform/PropertyList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
+#include "platform/PropertyList.h"
 #include "platform/ResourceCatalogue.h"
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
@@ -654,8 +654,12 @@ void pfdata() {
         b.tx("Checking", 250000, salary, "Employer", date(2026, 1, 2));
         b.tx("Checking", -4500, groceries, "VOID Grocer", date(2026, 1, 5)).checkText = ">>>>>";
         b.transfer("Savings", "Checking", 50000, date(2026, 1, 10));
-        b.split("Checking", {{food, cls, b.dict("lunch"), -1000}, {b.acct("Savings").category, 0, 0, -2000},
-                             {food, 0, 0, -1}, {food, 0, 0, -2}, {food, 0, 0, -3}},
+        b.split("Checking",
+                {{food, cls, b.dict("lunch"), -1000},
+                 {b.acct("Savings").category, 0, 0, -2000},
+                 {food, 0, 0, -1},
+                 {food, 0, 0, -2},
+                 {food, 0, 0, -3}},
                 "Market", date(2026, 1, 20));
         pfbuilder::Tx dividend;
         dividend.acctType = 5;
@@ -666,11 +670,19 @@ void pfdata() {
         b.raw(dividend);
         b.budget({3, 1, salary, {100000}});
         b.budget({2, 1, food, {1}});
-        const uint16_t rent = b.memorized({0, 0, -1, 1, b.address({"Landlord", "1 Quay", "", "", ""}), "????",
-                                           "Landlord", "rent", {{food, cls, 0, -90000}}})
+        const uint16_t rent = b.memorized({0,
+                                           0,
+                                           -1,
+                                           1,
+                                           b.address({"Landlord", "1 Quay", "", "", ""}),
+                                           "????",
+                                           "Landlord",
+                                           "rent",
+                                           {{food, cls, 0, -90000}}})
                                   .number;
         b.group({"Monthly", 0x16, date(2026, 3, 1), 1, 15, {rent}});
-        b.scheduled({6, date(2090, 3, 5), 1000, 3, 5, 0, {0, 0, 0, 0, 0, "", "Insurer", "", {{food, 0, 0, -1000}}}});
+        b.scheduled(
+            {6, date(2090, 3, 5), 1000, 3, 5, 0, {0, 0, 0, 0, 0, "", "Insurer", "", {{food, 0, 0, -1000}}}});
         b.password = version == 12262 ? "" : "hedge";
         seed(version == 12262 ? "older" : "newer", b);
     }
@@ -683,16 +695,20 @@ void manifest() {
         out.insert(out.end(), text.begin(), text.end());
         write("manifest", name, out);
     };
-    const QVariantMap good{{QStringLiteral("title"), QStringLiteral("Orders")},
-                           {QStringLiteral("creationDateUTC"), QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc())},
-                           {QStringLiteral("lxf-files"), QVariantList{QStringLiteral("orders.lxf"), QStringLiteral("sub/x.lxf")}},
-                           {QStringLiteral("vendor"), QStringLiteral("Shop")}};
+    const QVariantMap good{
+        {QStringLiteral("title"), QStringLiteral("Orders")},
+        {QStringLiteral("creationDateUTC"), QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc())},
+        {QStringLiteral("lxf-files"),
+         QVariantList{QStringLiteral("orders.lxf"), QStringLiteral("sub/x.lxf")}},
+        {QStringLiteral("vendor"), QStringLiteral("Shop")}};
     seed("good", 2, WritePropertyList(good));
     seed("failing", 1, WritePropertyList(good));
     seed("outside", 2,
-         WritePropertyList(QVariantMap{{QStringLiteral("lxf-files"), QVariantList{QStringLiteral("../x.lxf")}}}));
+         WritePropertyList(
+             QVariantMap{{QStringLiteral("lxf-files"), QVariantList{QStringLiteral("../x.lxf")}}}));
     seed("processed", 2,
-         WritePropertyList(QVariantMap{{QStringLiteral("processedDateUTC"), QDateTime(QDate(2026, 5, 2), QTime(9, 0), QTimeZone::utc())}}));
+         WritePropertyList(QVariantMap{{QStringLiteral("processedDateUTC"),
+                                        QDateTime(QDate(2026, 5, 2), QTime(9, 0), QTimeZone::utc())}}));
     seed("not-a-list", 2, QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"));
 }
 

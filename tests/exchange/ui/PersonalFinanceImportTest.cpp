@@ -4,7 +4,6 @@
 
 #include "ExchangeFixture.h"
 
-#include "core/DebugLog.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
@@ -61,16 +60,6 @@ protected:
         turn();
         // The chosen package is only ever read.
         EXPECT_EQ(digest(package), before);
-        if (getenv("PF_DEBUG"))
-            for (const AlertRequest& a : alerts.shown)
-                fprintf(stderr, "ALERT %s / %s\n", qPrintable(a.message), qPrintable(a.informativeText));
-        if (getenv("PF_DEBUG")) {
-            QFile log(DebugLogPath());
-            if (log.open(QIODevice::ReadOnly))
-                fprintf(stderr, "LOG %s\n", log.readAll().right(3000).constData());
-            fprintf(stderr, "created %d rec %d ref %d\n", exchange::PFLastResult().created,
-                    exchange::PFLastResult().recorded, exchange::PFLastResult().refused);
-        }
         return exchange::PFLastResult().created;
     }
     static QByteArray digest(const QString& package) {
