@@ -96,6 +96,7 @@ bool PFImport::fail(const char* stepName) {
 
 bool PFImport::progress(qint64 by) {
     if (questions.advance && !questions.advance(by)) {
+        stopped_ = true;
         company_.abort = true;
         return false;
     }
@@ -273,6 +274,7 @@ bool PFImport::putReceivables() {
         return true;
     std::vector<int16_t> chosen;
     if (!questions.receivableAccounts(assets, chosen)) {
+        stopped_ = true;
         company_.abort = true;
         return false;
     }

@@ -47,6 +47,8 @@ public:
     // when the import must end; `abort` then says whether the new company is to be thrown away.
     bool run();
     bool abort() const { return company_.abort; }
+    // Whether the user stopped it (a progress window's stop, the receivables question cancelled).
+    bool stoppedByUser() const { return stopped_; }
     uint16_t notices() const { return notices_; }
     void addNotice(uint16_t flag) { notices_ |= flag; }
     int refused() const { return company_.refused(); }
@@ -134,6 +136,7 @@ private:
     std::vector<bool> marked_;
     std::vector<uint16_t> classes_;
     uint16_t notices_ = 0;
+    bool stopped_ = false;
     // The transfer index of each account, read once.
     std::map<uint16_t, std::vector<PFXEntry>> xEntries_;
 };

@@ -268,6 +268,7 @@ TEST_F(PersonalFinance, DecliningTheNewCompanyOrTheDiskSpaceQuestionMakesNothing
     alerts.answer(2); // No to the disk space
     EXPECT_FALSE(convert(b));
     EXPECT_TRUE(shown(QStringLiteral("not be enough disk space")));
+    EXPECT_FALSE(shown(QStringLiteral("could not be made")));
     EXPECT_FALSE(QFile::exists(newFile));
 }
 
@@ -278,7 +279,9 @@ TEST_F(PersonalFinance, AFailureAtAnyStepLeavesNoCompany) {
         Builder b = household();
         b.memorized({0, 0, 0, 1, 0, "", "Rent", "", {{b.expense("Rent"), 0, 0, -90000}}});
         exchange::pfCommandHooks().failAt = QString::fromLatin1(step);
+        alerts.shown.clear();
         EXPECT_FALSE(convert(b, QString::fromLatin1(step)));
+        EXPECT_TRUE(shown(QStringLiteral("could not be made from the personal-finance file")));
         EXPECT_FALSE(QFile::exists(newFile));
         EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     }
