@@ -19,6 +19,7 @@
 
 class EdListConnection;
 class TEditType;
+class Target;
 struct MTransEdit;
 
 namespace exchange {
@@ -101,6 +102,9 @@ private:
     bool twoSided(const PFRecord& r, const PFRecord* other);
     bool putParent(const PFRecord& r);
     bool putInvestment(const PFRecord& r);
+    bool putInvXTrans(const PFRecord& r, const PFRecord* other, int mode);
+    bool putInvRest(const PFRecord& r, bool withTransferLine);
+    void invXLine(Target& line, const PFRecord& r, bool ownSide);
     bool compensate(uint16_t category, int32_t amount, const PFRecord& r, int memoIndex);
     bool isMarked(uint16_t serial) const { return serial < marked_.size() && marked_[serial]; }
     void mark(uint16_t serial) {

@@ -550,6 +550,17 @@ TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
     dividend.date = date(2026, 2, 7);
     b.raw(dividend);
     b.balanceChange("Brokerage", 1234);
+    // Cash moved into the investment account by a transfer action, found on the bank's side.
+    pfbuilder::Tx cashIn;
+    cashIn.acctType = 5;
+    cashIn.acctNum = b.acct("Brokerage").number;
+    cashIn.action = 2;
+    cashIn.xferAmt = 5000;
+    cashIn.xferCat = checkingCat;
+    cashIn.date = date(2026, 2, 8);
+    b.raw(cashIn);
+    b.balanceChange("Brokerage", 5000);
+    b.tx("Checking", -5000, b.acct("Brokerage").category, "Broker", date(2026, 2, 8));
     exchange::pfCommandHooks().chooseReceivables =
         [](const std::vector<std::pair<int16_t, QString>>& assets) {
             std::vector<int16_t> chosen;
