@@ -23,9 +23,11 @@
 #include "exchange/CImportLXF.h"
 #include "exchange/InterchangeWriter.h"
 #include "exchange/support/LxfBuilder.h"
+#include "exchange/support/PersonalFinanceBuilder.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
+#include "platform/PropertyList.h"
 #include "platform/ResourceCatalogue.h"
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
@@ -49,6 +51,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -644,6 +647,91 @@ void legacyFile() {
 // The interchange reader's seeds: files made through the keyword tables by line type and field number
 // (lists, groups, transactions, payroll lines, sections, comma and CR LF files, a long line), and an export
 // of a company that read the first ones.
+// Personal-finance files from the tests' builder: a length, the data fork, the resource fork.
+void pfdata() {
+    using pfbuilder::date;
+    auto seed = [](const char* name, const pfbuilder::Builder& b) {
+        const Bytes data = b.dataFork();
+        const Bytes fork = b.resourceFork();
+        Bytes out;
+        const auto n = uint32_t(data.size());
+        out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        out.insert(out.end(), data.begin(), data.end());
+        out.insert(out.end(), fork.begin(), fork.end());
+        write("pfdata", name, out);
+    };
+    for (uint16_t version : {uint16_t(12262), uint16_t(12264)}) {
+        pfbuilder::Builder b;
+        b.version = version;
+        b.account(0, "Checking", 101, 5001);
+        b.account(0, "Savings");
+        b.account(3, "Visa");
+        b.account(5, "Brokerage");
+        const uint16_t salary = b.income("Salary");
+        const uint16_t food = b.expense("Food");
+        const uint16_t groceries = b.expense("Groceries", food);
+        const uint16_t cls = b.addClass("Marketing", "Spring");
+        b.tx("Checking", 250000, salary, "Employer", date(2026, 1, 2));
+        b.tx("Checking", -4500, groceries, "VOID Grocer", date(2026, 1, 5)).checkText = ">>>>>";
+        b.transfer("Savings", "Checking", 50000, date(2026, 1, 10));
+        b.split("Checking",
+                {{food, cls, b.dict("lunch"), -1000},
+                 {b.acct("Savings").category, 0, 0, -2000},
+                 {food, 0, 0, -1},
+                 {food, 0, 0, -2},
+                 {food, 0, 0, -3}},
+                "Market", date(2026, 1, 20));
+        pfbuilder::Tx dividend;
+        dividend.acctType = 5;
+        dividend.acctNum = 1;
+        dividend.action = 5;
+        dividend.incAmt = 1234;
+        dividend.incCat = salary;
+        b.raw(dividend);
+        b.budget({3, 1, salary, {100000}});
+        b.budget({2, 1, food, {1}});
+        const uint16_t rent = b.memorized({0,
+                                           0,
+                                           -1,
+                                           1,
+                                           b.address({"Landlord", "1 Quay", "", "", ""}),
+                                           "????",
+                                           "Landlord",
+                                           "rent",
+                                           {{food, cls, 0, -90000}}})
+                                  .number;
+        b.group({"Monthly", 0x16, date(2026, 3, 1), 1, 15, {rent}});
+        b.scheduled(
+            {6, date(2090, 3, 5), 1000, 3, 5, 0, {0, 0, 0, 0, 0, "", "Insurer", "", {{food, 0, 0, -1000}}}});
+        b.password = version == 12262 ? "" : "hedge";
+        seed(version == 12262 ? "older" : "newer", b);
+    }
+}
+
+// Manifests: a first byte (bit 0: in a subfolder, bit 1: the import succeeds), then the file.
+void manifest() {
+    auto seed = [](const char* name, uint8_t mode, const QByteArray& text) {
+        Bytes out{mode};
+        out.insert(out.end(), text.begin(), text.end());
+        write("manifest", name, out);
+    };
+    const QVariantMap good{
+        {QStringLiteral("title"), QStringLiteral("Orders")},
+        {QStringLiteral("creationDateUTC"), QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc())},
+        {QStringLiteral("lxf-files"),
+         QVariantList{QStringLiteral("orders.lxf"), QStringLiteral("sub/x.lxf")}},
+        {QStringLiteral("vendor"), QStringLiteral("Shop")}};
+    seed("good", 2, WritePropertyList(good));
+    seed("failing", 1, WritePropertyList(good));
+    seed("outside", 2,
+         WritePropertyList(
+             QVariantMap{{QStringLiteral("lxf-files"), QVariantList{QStringLiteral("../x.lxf")}}}));
+    seed("processed", 2,
+         WritePropertyList(QVariantMap{{QStringLiteral("processedDateUTC"),
+                                        QDateTime(QDate(2026, 5, 2), QTime(9, 0), QTimeZone::utc())}}));
+    seed("not-a-list", 2, QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"));
+}
+
 void lxf() {
     const exchange::KeywordTables& t = exchange::ProgramKeywordTables();
     auto seed = [](const char* name, const exchangetest::LxfBuilder& b) {
@@ -808,6 +896,8 @@ int main(int argc, char** argv) {
     schema();
     legacyFile();
     lxf();
+    pfdata();
+    manifest();
     tfxml();
     timerRecords();
     return 0;

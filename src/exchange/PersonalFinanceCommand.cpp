@@ -152,7 +152,7 @@ void carryPreferences(bool hasClasses, const std::optional<PFPreferences>& file,
 // Fills the new, open company; false when it is to be thrown away.
 bool fillCompany(PFDataFile& data, const PFResources& res, const QString& companyFile,
                  const std::optional<PFPreferences>& prefsFile, PFCommandResult& result,
-                 TemporaryPrefs& saved) {
+                 TemporaryPrefs& saved, bool& userStopped) {
     EdListDocumentStore* store = EdListCurrentStore();
     if (!store)
         return false;
@@ -166,7 +166,8 @@ bool fillCompany(PFDataFile& data, const PFResources& res, const QString& compan
     const qint64 free =
         pfCommandHooks().freeSpace ? pfCommandHooks().freeSpace(companyFile) : defaultFreeSpace(companyFile);
     if (needed > free)
-        ok = YesNoMsg(QString(), text(4900, 38), text(8640, 117).arg(free).arg(needed), true);
+        userStopped =
+            !(ok = YesNoMsg(QString(), text(4900, 38), text(8640, 117).arg(free).arg(needed), true));
     PFImport import(connection.get(), data, res);
     import.failAt = failAt;
     import.addNotice(result.notices);
@@ -245,12 +246,11 @@ QString PFDoneText(uint16_t notices, int refused) {
 void CMConv() {
     PFCommandResult& result = lastResult();
     result = PFCommandResult();
+    // The introduction; its help button shows the import's help page through the program's help.
     TFStandardAlert intro(1, text(11300, 8), text(11300, 11), text(11300, 10));
     intro.SetOKButtonString(text(11300, 13));
-    intro.SetCancelButtonString(text(11300, 14));
-    // The second button asks for the help page; the import goes on either way.
-    if (intro.DoDialog() == 2 && pfCommandHooks().showHelp)
-        pfCommandHooks().showHelp(19052);
+    intro.SetHasHelp(true, 19052);
+    intro.DoDialog();
     const QString folder = pfCommandHooks().preferencesFolder
                                ? pfCommandHooks().preferencesFolder()
                                : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -279,7 +279,8 @@ void CMConv() {
     const QString companyFile = doc->fileURL();
     TemporaryPrefs saved;
     saved.save(*PrefGetPref());
-    const bool ok = fillCompany(data, res, companyFile, prefsFile, result, saved);
+    bool userStopped = false;
+    const bool ok = fillCompany(data, res, companyFile, prefsFile, result, saved, userStopped);
     if (ok) {
         const bool verified = !pfCommandHooks().verify || pfCommandHooks().verify();
         result.message = PFDoneText(result.notices, result.refused);
@@ -290,6 +291,9 @@ void CMConv() {
     if (!ok) {
         doc->CloseSystem(false, false, false);
         QFile::remove(companyFile);
+        // Nothing was kept; say so unless the user chose to stop.
+        if (!userStopped)
+            WarnMsg(loc("PFImportFailed"));
         return;
     }
     doc->CloseSystem(false, true, false);

@@ -28,8 +28,6 @@ struct PFCommandHooks {
     // empty when none was chosen. Unset: the question is not asked.
     std::function<std::vector<int16_t>(const std::vector<std::pair<int16_t, QString>>& assets)>
         chooseReceivables;
-    // The help page of the introduction.
-    std::function<void(int helpTag)> showHelp;
     // A failure injected by tests at a named step of the import ("accounts", "links", "commit", ...).
     QString failAt;
 };

@@ -96,6 +96,7 @@ bool PFImport::fail(const char* stepName) {
 
 bool PFImport::progress(qint64 by) {
     if (questions.advance && !questions.advance(by)) {
+        stopped_ = true;
         company_.abort = true;
         return false;
     }
@@ -273,6 +274,7 @@ bool PFImport::putReceivables() {
         return true;
     std::vector<int16_t> chosen;
     if (!questions.receivableAccounts(assets, chosen)) {
+        stopped_ = true;
         company_.abort = true;
         return false;
     }
@@ -711,64 +713,27 @@ bool PFImport::putParent(const PFRecord& r) {
     return company_.CMRecordTrans(*e, QString());
 }
 
-bool PFImport::putInvestment(const PFRecord& r) {
-    const int16_t own = acct2Pelora(ownCategory(r));
-    const QString memo = PFCompany::msg(r.action + 200) + QLatin1Char(' ') + r.invMemo;
-    const auto xferLine = [&](Target& l, bool mode1) {
-        l.amount = UAmt2PeloraBal(mode1 ? r.xferAmt : -r.xferAmt);
-        const uint16_t key = cat2AcctRef(r.xferCat);
-        l.accnt = mode1 ? own : key == r.key() && key != 0 ? company_.special(1) : acct2Pelora(r.xferCat);
-        l.clas = proj2Pelora(r.xferClass);
-        l.cleared = mode1 ? clearedOf(r.flags) : (key >= 1 && key <= 4095 ? 2 : 0);
-        l.memo = PFCompany::msg(PFCents(l.amount) > 0 ? 9 : 8) + QLatin1Char(' ') + r.invMemo;
-    };
-    if (isTransferAction(r.action) && (r.xferAmt != 0 || (r.incAmt == 0 && r.buySell == 0))) {
-        PFRecord other;
-        bool haveOther = false;
-        if (hasTransfer(r)) {
-            switch (getTransX(r, other)) {
-            case 0:
-                return false;
-            case 1:
-            case 2:
-                if (other.isMoney() && other.isSplit())
-                    return putParent(other);
-                haveOther = true;
-                mark(other.serial);
-                break;
-            case 3:
-                mark(r.serial);
-                return compensate(ownCategory(r), r.xferAmt, r, 1);
-            case 5:
-                notices_ |= kPFCompensated;
-                if (!compensate(r.xferCat, r.xferAmt, r, 2))
-                    return false;
-                break;
-            default:
-                break;
-            }
-        }
-        std::unique_ptr<TEditType> e = newEdit(r, nullptr);
-        if (!e)
-            return false;
-        xferLine(e->newT->targs[0], true);
-        if (haveOther && other.isMoney()) {
-            if (!fillRegLine(*e, 1, other))
-                return false;
-        } else {
-            xferLine(e->newT->targs[1], false);
-        }
-        if (!company_.CMRecordTrans(*e, QString()))
-            return false;
-    }
-    // The income and the trade as a second transaction.
+void PFImport::invXLine(Target& l, const PFRecord& r, bool ownSide) {
+    // The own side keeps the amount in the record's own account; the other side moves it to the
+    // transfer category's account.
+    const uint16_t key = cat2AcctRef(r.xferCat);
+    l.amount = UAmt2PeloraBal(ownSide ? r.xferAmt : -r.xferAmt);
+    l.accnt = ownSide                      ? acct2Pelora(ownCategory(r))
+              : key == r.key() && key != 0 ? company_.special(1)
+                                           : acct2Pelora(r.xferCat);
+    l.clas = proj2Pelora(r.xferClass);
+    l.cleared = clearedOf(r.flags);
+    l.memo = PFCompany::msg(PFCents(l.amount) > 0 ? 9 : 8) + QLatin1Char(' ') + r.invMemo;
+}
+
+bool PFImport::putInvRest(const PFRecord& r, bool withTransferLine) {
     std::unique_ptr<TEditType> e = newEdit(r, nullptr);
     if (!e)
         return false;
     TransType& t = *e->newT;
     int16_t last = 0;
-    if (!isTransferAction(r.action) && (r.xferAmt != 0 || (r.incAmt == 0 && r.buySell == 0))) {
-        xferLine(t.targs[1], false);
+    if (withTransferLine) {
+        invXLine(t.targs[1], r, false);
         last = 1;
     }
     if (r.incAmt != 0) {
@@ -784,26 +749,88 @@ bool PFImport::putInvestment(const PFRecord& r) {
         const int16_t adj = company_.QGetInvAdjAccount();
         if (!adj || !t.SetTotTargets(int16_t(last + 2)))
             return false;
-        t.targs[size_t(last + 1)].accnt = adj;
-        t.targs[size_t(last + 1)].amount = UAmt2PeloraBal(r.buySell);
-        t.targs[size_t(last + 1)].memo = PFCompany::msg(r.buySell > 0 ? 5 : 6);
-        t.targs[size_t(last + 2)].accnt = adj;
-        t.targs[size_t(last + 2)].amount = UAmt2PeloraBal(-r.buySell);
-        t.targs[size_t(last + 2)].memo = PFCompany::msg(r.buySell > 0 ? 6 : 5);
+        Target& buy = t.targs[size_t(last + 1)];
+        buy.accnt = adj;
+        buy.amount = UAmt2PeloraBal(r.buySell);
+        buy.memo = PFCompany::msg(r.buySell > 0 ? 5 : 6);
+        Target& back = t.targs[size_t(last + 2)];
+        back.accnt = adj;
+        back.amount = UAmt2PeloraBal(-r.buySell);
+        back.memo = PFCompany::msg(r.buySell > 0 ? 6 : 5);
         last = int16_t(last + 2);
     }
-    mark(r.serial);
     if (last == 0)
         return true;
     int64_t sum = 0;
     for (int16_t i = 1; i <= last; ++i)
         sum += PFCents(t.targs[size_t(i)].amount);
     Target& l0 = t.targs[0];
-    l0.accnt = own;
+    l0.accnt = acct2Pelora(ownCategory(r));
     l0.cleared = clearedOf(r.flags);
-    l0.memo = memo;
+    l0.memo = PFCompany::msg(r.action + 200) + QLatin1Char(' ') + r.invMemo;
     l0.amount = UAmt2PeloraBal(int32_t(-sum));
     return company_.CMRecordTrans(*e, QString());
+}
+
+bool PFImport::putInvXTrans(const PFRecord& r, const PFRecord* other, int mode) {
+    const bool transferPart = r.xferAmt != 0 || (r.incAmt == 0 && r.buySell == 0);
+    if (mode != 2 && transferPart) {
+        std::unique_ptr<TEditType> e = newEdit(r, nullptr);
+        if (!e)
+            return false;
+        TransType& t = *e->newT;
+        invXLine(t.targs[0], r, true);
+        if (!other) {
+            invXLine(t.targs[1], r, false);
+            const uint16_t key = cat2AcctRef(r.xferCat);
+            if (key >= 1 && key <= 4095)
+                t.targs[1].cleared = 2;
+        } else if (!other->isMoney() && !other->cashAction()) {
+            invXLine(t.targs[1], *other, true);
+        } else if (!fillRegLine(*e, 1, *other)) {
+            return false;
+        }
+        if (!company_.CMRecordTrans(*e, QString()))
+            return false;
+    }
+    // The rest of the record (its income and its trade) as a transaction of its own.
+    return r.incAmt == 0 && r.buySell == 0 ? true : putInvRest(r, false);
+}
+
+bool PFImport::putInvestment(const PFRecord& r) {
+    if (!isTransferAction(r.action)) {
+        mark(r.serial);
+        return putInvRest(r, r.xferAmt != 0 || (r.incAmt == 0 && r.buySell == 0));
+    }
+    PFRecord other;
+    bool haveOther = false;
+    if (hasTransfer(r)) {
+        switch (getTransX(r, other)) {
+        case 0:
+            return false;
+        case 1:
+        case 2:
+            if (other.isMoney() && other.isSplit())
+                return putParent(other);
+            mark(other.serial);
+            haveOther = true;
+            if (!other.isMoney() && !other.cashAction() && !putInvXTrans(other, nullptr, 2))
+                return false;
+            break;
+        case 3:
+            mark(r.serial);
+            return compensate(ownCategory(r), r.xferAmt, r, 1);
+        case 5:
+            notices_ |= kPFCompensated;
+            if (!compensate(r.xferCat, r.xferAmt, r, 2))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    mark(r.serial);
+    return putInvXTrans(r, haveOther ? &other : nullptr, 1);
 }
 
 bool PFImport::compensate(uint16_t cat, int32_t amount, const PFRecord& r, int memoIndex) {

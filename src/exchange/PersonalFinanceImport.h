@@ -19,6 +19,7 @@
 
 class EdListConnection;
 class TEditType;
+class Target;
 struct MTransEdit;
 
 namespace exchange {
@@ -47,6 +48,8 @@ public:
     // when the import must end; `abort` then says whether the new company is to be thrown away.
     bool run();
     bool abort() const { return company_.abort; }
+    // Whether the user stopped it (a progress window's stop, the receivables question cancelled).
+    bool stoppedByUser() const { return stopped_; }
     uint16_t notices() const { return notices_; }
     void addNotice(uint16_t flag) { notices_ |= flag; }
     int refused() const { return company_.refused(); }
@@ -99,6 +102,9 @@ private:
     bool twoSided(const PFRecord& r, const PFRecord* other);
     bool putParent(const PFRecord& r);
     bool putInvestment(const PFRecord& r);
+    bool putInvXTrans(const PFRecord& r, const PFRecord* other, int mode);
+    bool putInvRest(const PFRecord& r, bool withTransferLine);
+    void invXLine(Target& line, const PFRecord& r, bool ownSide);
     bool compensate(uint16_t category, int32_t amount, const PFRecord& r, int memoIndex);
     bool isMarked(uint16_t serial) const { return serial < marked_.size() && marked_[serial]; }
     void mark(uint16_t serial) {
@@ -134,6 +140,7 @@ private:
     std::vector<bool> marked_;
     std::vector<uint16_t> classes_;
     uint16_t notices_ = 0;
+    bool stopped_ = false;
     // The transfer index of each account, read once.
     std::map<uint16_t, std::vector<PFXEntry>> xEntries_;
 };

@@ -58,7 +58,8 @@ void InstallApplicationMenus(TFAppDelegate& delegate, QMainWindow& window) {
         QAction* fromPersonalFinance =
             new QAction(QStringLiteral("New Company from Personal-Finance File\u2026"), file);
         fromPersonalFinance->setObjectName(QStringLiteral("restoreFileFromCoinstead:"));
-        QObject::connect(fromPersonalFinance, &QAction::triggered, file, [d] { d->restoreFileFromCoinstead(); });
+        QObject::connect(fromPersonalFinance, &QAction::triggered, file,
+                         [d] { d->restoreFileFromCoinstead(); });
         // The online restore is the backup utility's own; the application only starts it.
         QAction* onlineRestore = new QAction(QStringLiteral("Restore from Online Backup\u2026"), file);
         onlineRestore->setObjectName(QStringLiteral("restoreFileFromDotMac:"));

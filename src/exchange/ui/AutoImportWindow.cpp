@@ -61,18 +61,18 @@ void ImportListWindow::refresh() {
         QStringList files;
         for (const QString& f : m->files())
             files << QDir(root).relativeFilePath(f);
-        const QString state = !m->error().isEmpty() ? m->error()
-                              : m->isProcessed()
-                                  ? QStringLiteral("\u2713 ") + m->info()
-                                                                    .value(QStringLiteral("processedDateUTC"))
-                                                                    .toDateTime()
-                                                                    .toLocalTime()
-                                                                    .toString(Qt::ISODate)
-                                  : QString();
+        const QString state =
+            !m->error().isEmpty() ? m->error()
+            : m->isProcessed()    ? QStringLiteral("\u2713 ") + m->info()
+                                                                 .value(QStringLiteral("processedDateUTC"))
+                                                                 .toDateTime()
+                                                                 .toLocalTime()
+                                                                 .toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+                               : QString();
         const QString title = m->title().isEmpty() ? QFileInfo(m->url()).fileName() : m->title();
-        auto* item =
-            new QTreeWidgetItem(list_, {title, m->creationDateUTC().toLocalTime().toString(Qt::ISODate),
-                                        files.join(QStringLiteral(", ")), state});
+        auto* item = new QTreeWidgetItem(
+            list_, {title, m->creationDateUTC().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                    files.join(QStringLiteral(", ")), state});
         item->setData(0, Qt::UserRole, m->url());
     }
     for (int c = 0; c < 3; ++c)

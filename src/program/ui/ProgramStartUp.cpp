@@ -58,14 +58,14 @@
 #include "entries/ui/FormsListComboBox.h"
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/VehicleEditWindow.h"
+#include "exchange/AutoImport.h"
 #include "exchange/ExchangeStartUp.h"
 #include "exchange/ImportCommand.h"
+#include "exchange/PersonalFinanceCommand.h"
+#include "exchange/ui/AutoImportWindow.h"
 #include "exchange/ui/ExchangePanels.h"
 #include "exchange/ui/PayrollFormsPanel.h"
 #include "exchange/ui/PFImportPanels.h"
-#include "exchange/ui/AutoImportWindow.h"
-#include "exchange/AutoImport.h"
-#include "exchange/PersonalFinanceCommand.h"
 #include "home/ui/AccountsWidget.h"
 #include "home/ui/IncomeExpenseGraph.h"
 #include "home/ui/NotesWidget.h"
@@ -400,10 +400,10 @@ bool Program::start() {
     exchange::InstallPayrollFormsPanel();
     // File > New Company from Personal-Finance File...: its panels and the quiet verify at its end.
     exchange::InstallPFImportPanels();
+    exchange::pfCommandHooks().verify = [] { return maintenance::TFVerify().VerifyData(false, true); };
     // Automatic import: the watching while a company is open, and its list window.
     exchange::InstallAutoImport();
     exchange::InstallAutoImportWindow();
-    exchange::pfCommandHooks().verify = [] { return maintenance::TFVerify().VerifyData(false, true); };
     exchange::importCommandHooks().doBackup = [] {
         bool cancelled = false;
         if (DoBackup(false, &cancelled, true, QString(), 0, false, false, QString()))

@@ -4,7 +4,6 @@
 
 #include "ExchangeFixture.h"
 
-#include "core/DebugLog.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
@@ -61,16 +60,6 @@ protected:
         turn();
         // The chosen package is only ever read.
         EXPECT_EQ(digest(package), before);
-        if (getenv("PF_DEBUG"))
-            for (const AlertRequest& a : alerts.shown)
-                fprintf(stderr, "ALERT %s / %s\n", qPrintable(a.message), qPrintable(a.informativeText));
-        if (getenv("PF_DEBUG")) {
-            QFile log(DebugLogPath());
-            if (log.open(QIODevice::ReadOnly))
-                fprintf(stderr, "LOG %s\n", log.readAll().right(3000).constData());
-            fprintf(stderr, "created %d rec %d ref %d\n", exchange::PFLastResult().created,
-                    exchange::PFLastResult().recorded, exchange::PFLastResult().refused);
-        }
         return exchange::PFLastResult().created;
     }
     static QByteArray digest(const QString& package) {
@@ -279,6 +268,7 @@ TEST_F(PersonalFinance, DecliningTheNewCompanyOrTheDiskSpaceQuestionMakesNothing
     alerts.answer(2); // No to the disk space
     EXPECT_FALSE(convert(b));
     EXPECT_TRUE(shown(QStringLiteral("not be enough disk space")));
+    EXPECT_FALSE(shown(QStringLiteral("could not be made")));
     EXPECT_FALSE(QFile::exists(newFile));
 }
 
@@ -289,7 +279,9 @@ TEST_F(PersonalFinance, AFailureAtAnyStepLeavesNoCompany) {
         Builder b = household();
         b.memorized({0, 0, 0, 1, 0, "", "Rent", "", {{b.expense("Rent"), 0, 0, -90000}}});
         exchange::pfCommandHooks().failAt = QString::fromLatin1(step);
+        alerts.shown.clear();
         EXPECT_FALSE(convert(b, QString::fromLatin1(step)));
+        EXPECT_TRUE(shown(QStringLiteral("could not be made from the personal-finance file")));
         EXPECT_FALSE(QFile::exists(newFile));
         EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     }
@@ -558,6 +550,17 @@ TEST_F(PersonalFinance, TransfersPairOnceAndMissingSidesAreCompensated) {
     dividend.date = date(2026, 2, 7);
     b.raw(dividend);
     b.balanceChange("Brokerage", 1234);
+    // Cash moved into the investment account by a transfer action, found on the bank's side.
+    pfbuilder::Tx cashIn;
+    cashIn.acctType = 5;
+    cashIn.acctNum = b.acct("Brokerage").number;
+    cashIn.action = 2;
+    cashIn.xferAmt = 5000;
+    cashIn.xferCat = checkingCat;
+    cashIn.date = date(2026, 2, 8);
+    b.raw(cashIn);
+    b.balanceChange("Brokerage", 5000);
+    b.tx("Checking", -5000, b.acct("Brokerage").category, "Broker", date(2026, 2, 8));
     exchange::pfCommandHooks().chooseReceivables =
         [](const std::vector<std::pair<int16_t, QString>>& assets) {
             std::vector<int16_t> chosen;

@@ -10,8 +10,11 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/ui/QtAlertPresenter.h"
 #include "exchange/PersonalFinanceCommand.h"
+#include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
 #include "exchange/ui/PFImportPanels.h"
+#include "program/ProgramWalk.h"
+#include "registers/RegWindows.h"
 #include "support/Screenshot.h"
 
 #include <QDialogButtonBox>
@@ -167,6 +170,11 @@ TEST_F(PersonalFinanceMenu, TheCommandMakesAndOpensTheCompanyWithTheFilesFigures
         EXPECT_NEAR(std::abs(shown), std::abs(sum), 0.005) << name;
         EXPECT_NEAR(sum, double(b.balance(name)) / 100.0, 0.005) << name;
     }
+    // The checking register, opened from the chart, ends at the file's balance.
+    const int16_t checking = find(kAccntsListID, QStringLiteral("Checking"));
+    FormWinType* reg = walk::openRegister(*chart, checking);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(exchange::PFCents(RegDataOf(reg)->endingBal), b.balance("Checking"));
     EXPECT_EQ(sqlite(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
