@@ -389,11 +389,17 @@ QString WriteAmount(const BalType& amount) {
 }
 
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear) {
+    return WriteDate(month, day, yearSince1900, fourDigitYear, 0);
+}
+
+QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear) {
     if (month == 0 || day == 0)
         return QByteArrayLiteral("0/0/0");
     // Two digits only where the date window reads them back as the same year.
     const int full = yearSince1900 + 1900;
-    const bool four = fourDigitYear || WindowedFullYear(full % 100) != full;
+    const int windowed =
+        thisFullYear != 0 ? WindowedFullYear(full % 100, thisFullYear) : WindowedFullYear(full % 100);
+    const bool four = fourDigitYear || windowed != full;
     const int year = four ? full : full % 100;
     return QByteArray::number(month) + '/' + QByteArray::number(day) + '/' + QByteArray::number(year);
 }

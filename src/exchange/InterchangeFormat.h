@@ -170,5 +170,7 @@ QByteArray WriteTextValue(const QString& text);
 QString WriteAmount(const BalType& amount);
 // "month/day/year" with a two-digit year; 0/0/0 for the null date.
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear = false);
+// The same with the year of today given (a writer of many dates reads the clock once); 0 reads it.
+QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear);
 
 } // namespace exchange

@@ -113,7 +113,8 @@ private:
         case kValueReal:
             return QByteArray::number(double(v.number), 'f', 6);
         case kValueDate:
-            return WriteDate(v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear);
+            return WriteDate(v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
+                             windowYear_);
         case kValueStamp:
         case kValueLong:
         case kValueShort:
@@ -184,6 +185,8 @@ private:
 
     QIODevice& file_;
     const KeywordTables& tables_;
+    // Read once: every date of the file is written against the same window (0: no system date, the clock's).
+    const int windowYear_ = GetSystemDate().IsZero() ? 0 : GetSystemDate().GetFullYear();
     Out empty_;
 };
 

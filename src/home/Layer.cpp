@@ -578,7 +578,11 @@ void Layer::drawSelf(QPainter& painter, const LayerPresentation& shown) {
             p.resetTransform();
             p.fillRect(drawn.rect(), shadow);
         }
-        drawUpright(painter, b.translated(m_shadowOffset), GaussianBlur(drawn, 1.5));
+        if (m_shadowBlurred.isNull() || drawn != m_shadowDrawn) {
+            m_shadowBlurred = GaussianBlur(drawn, 1.5);
+            m_shadowDrawn = std::move(drawn);
+        }
+        drawUpright(painter, b.translated(m_shadowOffset), m_shadowBlurred);
     }
     painter.save();
     drawInContext(painter);

@@ -239,6 +239,9 @@ private:
     QImage m_contents;
     qreal m_blurRadius = 0;
     QImage m_blurred;
+    // The drawing's shadow as last drawn and its blur: a repaint of an unchanged drawing blurs nothing.
+    QImage m_shadowDrawn;
+    QImage m_shadowBlurred;
     QString m_name;
     QVariantMap m_values;
     QHash<QString, LayerRef> m_layerRefs;

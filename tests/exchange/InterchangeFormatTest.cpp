@@ -146,6 +146,10 @@ TEST(InterchangeValues, WrittenDatesReadBackAsTheSameDay) {
     EXPECT_EQ(WriteDate(3, 4, thisYear - 1900, true), "3/4/" + QByteArray::number(thisYear));
     EXPECT_EQ(WriteDate(3, 4, 28), "3/4/1928") << "1928 is outside the two-digit window";
     EXPECT_EQ(WriteDate(12, 31, 199), "12/31/2099") << "so is 2099";
+    // A writer's own year places the window as today's would.
+    EXPECT_EQ(WriteDate(3, 4, 28, false, 1990), "3/4/28") << "1910-2009";
+    EXPECT_EQ(WriteDate(3, 4, 28, false, 2026), "3/4/1928");
+    EXPECT_EQ(WriteDate(3, 4, thisYear - 1900, false, 0), WriteDate(3, 4, thisYear - 1900));
     for (int year = kLowDateYear; year <= kHighDateYear; ++year) {
         const LxfDate d = ConvertDate(WriteDate(2, 28, year));
         ASSERT_FALSE(d.null) << year;

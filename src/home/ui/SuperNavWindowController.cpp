@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/NotifyNames.h"
+#include "core/Progress.h"
 #include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
 #include "home/SceneClock.h"
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace home::ui {
@@ -42,6 +44,7 @@ const QString kJustRanInterview = QStringLiteral("TF_JUST_RAN_NCSA");
 const QString kSelectionKey = QStringLiteral("TFcheckRegisterSelection");
 const QString kCheckRegisterBadge = QStringLiteral("checkRegisterBadgeValue");
 constexpr int kGuideMeDelayMs = 2000;
+constexpr qint64 kBusyBadgeRefreshMs = 1000;
 constexpr double kFlyAwayInterval = 0.02;
 constexpr double kAfterFlyAway = 0.2;
 const QSize kMinimumSize(330, 300);
@@ -393,6 +396,7 @@ void SuperNavWindowController::refreshBadgeSets(const std::vector<BadgeSet>& set
     store::Context* context = doc ? doc->managedObjectContext() : nullptr;
     if (!context || isClosed())
         return;
+    m_lastRefresh.start();
     for (BadgeSet set : sets) {
         // The sets are counted and totalled only: their proxies need no list entries.
         m_sets[size_t(set)] = FetchBadgeSet(*context, nullptr, set);
@@ -409,8 +413,17 @@ void SuperNavWindowController::scheduleBadgeRefresh(const std::vector<BadgeSet>&
     for (BadgeSet s : sets)
         if (std::find(m_dirty.begin(), m_dirty.end(), s) == m_dirty.end())
             m_dirty.push_back(s);
-    if (!m_dirty.empty())
-        m_refresh.start();
+    if (m_dirty.empty())
+        return;
+    // Each count reads every open line: while a long run shows its progress (an import, a batch of
+    // paychecks) the badges are counted at most once a second, else at the next turn.
+    const bool busy = TFWorking::hasSharedInstance() && TFWorking::sharedInstance().messageIsUp();
+    if (!busy) {
+        m_refresh.start(0);
+    } else if (!m_refresh.isActive()) {
+        const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kBusyBadgeRefreshMs;
+        m_refresh.start(int(std::max<qint64>(0, kBusyBadgeRefreshMs - since)));
+    }
 }
 
 void SuperNavWindowController::handleTargetUpdate(const TFNotice& notice, bool addedOrRemoved) {

@@ -13,6 +13,7 @@
 #include "home/SuperNavDescription.h"
 #include "kit/TFWindowController.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -100,6 +101,7 @@ private:
     std::vector<int16_t> m_bankAccounts;
     std::vector<BadgeSet> m_dirty;
     QTimer m_refresh;
+    QElapsedTimer m_lastRefresh;
     std::vector<NotificationCenter::Token> m_observers;
     int m_prefsToken = 0;
     int m_guideMeToken = 0;
