@@ -205,9 +205,11 @@ TEST_F(DirectConnectWindowTest, AUserIDTypedInThePasswordSheetIsKept) {
     EXPECT_EQ(count("ZFIACCOUNTSETTINGS", "ZACCOUNTUSERID = 'harbor-two'"), QStringLiteral("1"));
     EXPECT_EQ(count("ZFIACCOUNTSETTINGS", "ZACCOUNTUSERID = 'harbor-user'"), QStringLiteral("1"))
         << "the other institution's settings keep theirs";
-    for (const AlertRequest& a : alerts.shown)
-        if (a.message == QStringLiteral("We imported 3 transactions."))
+    for (const AlertRequest& a : alerts.shown) {
+        if (a.message == QStringLiteral("We imported 3 transactions.")) {
             EXPECT_EQ(a.buttons, QStringList({"OK", "Accept Matched"}));
+        }
+    }
 }
 
 TEST_F(DirectConnectWindowTest, DownloadAllTakesEachInstitutionOnceAndAddsTheCounts) {
