@@ -374,3 +374,34 @@ TEST_F(W2WindowTest, TheReviewsChecksAndTheAdjustmentDialog) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(W2WindowTest, ThePrintButtonsEndAfterTheirChecks) {
+    FormWinType* w = openProcessW2s();
+    ASSERT_TRUE(w);
+    SProcessW2* s = ProcessW2Current();
+    alerts.shown.clear();
+    press(w, kProcessW2PrintObj);
+    EXPECT_TRUE(said(text(10200, 39))) << "nothing reviewed";
+    press(w, kProcessW2PrintW3Obj);
+    EXPECT_TRUE(said(text(10200, 132)));
+    s->rows[0].isChecked = true;
+    s->checkedCount = 1;
+    s->MarkAsReviewed(1);
+    s->rows[0].isChecked = false;
+    s->rows[1].isChecked = true;
+    press(w, kProcessW2PrintObj);
+    EXPECT_TRUE(said(text(10220, 11))) << "a checked W-2 not reviewed";
+    s->rows[0].isChecked = true;
+    s->checkedCount = 2;
+    press(w, kProcessW2PrintObj);
+    EXPECT_FALSE(s->rows[0].isChecked) << "Yes unchecks the reviewed rows";
+    EXPECT_TRUE(s->rows[1].isChecked);
+    EXPECT_EQ(s->checkedCount, 1);
+    for (const ProcessW2Table& r : s->rows)
+        EXPECT_FALSE(r.isPrinted) << "nothing is printed here";
+    EXPECT_EQ(marks(sam), QStringLiteral("01")) << "the marks are saved after the button";
+}
+
+} // namespace
