@@ -14,6 +14,7 @@
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportInspectors.h"
 #include "reports/ui/ReportToolbar.h"
+#include "support/ModalRun.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -249,13 +250,14 @@ TEST_F(ReportToolbarWindowTest, AMemorizedSortedLedgerOpensAgainSortedFromTheMem
     if (HasFatalFailure())
         return;
     const std::vector<int16_t> stack = reportOf(window)->sortStack;
-    // The toolbar's Memorize item, its name dialog answered.
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget())) {
-            dialog->nameField()->setText(QStringLiteral("Ledger by amount"));
-            dialog->accept();
-        }
-    });
+    // The toolbar's Memorize item, its name dialog answered once it is up (under load it comes up later
+    // than the next turn of the event loop).
+    testsupport::whenModalRuns<MemRptNameDialog>(
+        [](QWidget* w) { return qobject_cast<MemRptNameDialog*>(w); },
+        [](MemRptNameDialog& dialog) {
+            dialog.nameField()->setText(QStringLiteral("Ledger by amount"));
+            dialog.accept();
+        });
     QTest::mouseClick(item(window, "memorizeReportButton"), Qt::LeftButton);
     turn();
     qobject_cast<QWidget*>(window)->close();
