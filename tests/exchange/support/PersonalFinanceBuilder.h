@@ -634,14 +634,15 @@ inline std::vector<forkfixture::Res> Builder::resources() const {
     }
     if (!addrs.empty())
         addList(res, PFType("MADR"), addrs);
-    for (const auto& [key, bytes] : extraResources) {
+    for (const auto& extra : extraResources) {
+        const auto& key = extra.first;
         auto it = std::find_if(res.begin(), res.end(), [&](const forkfixture::Res& r) {
             return r.type == key.first && r.id == key.second;
         });
         if (it != res.end())
-            it->bytes = bytes;
+            it->bytes = extra.second;
         else
-            res.push_back({key.first, key.second, "", bytes});
+            res.push_back({key.first, key.second, "", extra.second});
     }
     // The fork fixture wants each type's resources together.
     std::stable_sort(res.begin(), res.end(),
