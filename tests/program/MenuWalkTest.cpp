@@ -48,9 +48,15 @@ void turn() {
 // Commands that end the session or replace the company: their own tests run them.
 const QSet<QString>& sessionCommands() {
     static const QSet<QString> names = {
-        QStringLiteral("quit"),        QStringLiteral("closeCompany"), QStringLiteral("newCompany"),
-        QStringLiteral("openCompany"), QStringLiteral("command3"),     QStringLiteral("restoreFileFromDisk"),
-        QStringLiteral("command101"),  QStringLiteral("command4"),
+        QStringLiteral("quit"),
+        QStringLiteral("closeCompany"),
+        QStringLiteral("newCompany"),
+        QStringLiteral("openCompany"),
+        QStringLiteral("command3"),
+        QStringLiteral("restoreFileFromDisk"),
+        QStringLiteral("command101"),
+        QStringLiteral("command4"),
+        QStringLiteral("restoreFileFromCoinstead:"),
     };
     return names;
 }
