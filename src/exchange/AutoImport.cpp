@@ -6,6 +6,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertSounds.h"
 #include "core/AppServices.h"
+#include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "platform/PropertyList.h"
 #include "prefs/Prefs.h"
@@ -249,6 +250,7 @@ AutoImportHooks& autoImportHooks() {
 
 AutoImportController::AutoImportController(const QString& folder, QObject* parent)
     : QObject(parent), model_(std::make_unique<ImportList>(QStringList{folder})) {
+    model_->folderError = [](const QString& error) { WarnMsg(error); };
     connect(model_.get(), &ImportList::grew, this, [this] {
         if (autoImportHooks().showWindow)
             autoImportHooks().showWindow(*this);

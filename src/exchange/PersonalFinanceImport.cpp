@@ -343,7 +343,7 @@ bool PFImport::putBudgets() {
             const bool income = company_.accountType(budget.account) == kAccntIncome;
             for (int m = 0; m < 12; ++m) {
                 const auto cents = int32_t(PFGet32(b, 58 + 4 * size_t(m)));
-                budget.monthAmounts[m] = UAmt2PeloraBal(income ? -cents : cents);
+                budget.monthAmounts[m] = UAmt2PeloraBal(income ? -int64_t(cents) : cents);
             }
             store::TFCoreDataAccess* a = company_.access();
             if (!budget.account || !a || fail("budgets") || !PutBudget(*a, &budget)) {
@@ -447,7 +447,7 @@ bool PFImport::hasTransfer(const PFRecord& r) {
 int PFImport::getTransX(const PFRecord& r, PFRecord& other) {
     XQuery q;
     q.ownCategory = ownCategory(r);
-    q.amount = r.isMoney() ? (r.action ? r.buySell + r.xferAmt + r.incAmt : r.amount) : r.xferAmt;
+    q.amount = r.isMoney() ? (r.action ? int64_t(r.buySell) + r.xferAmt + r.incAmt : r.amount) : r.xferAmt;
     q.key = cat2AcctRef(r.otherCategory());
     q.clas = r.isMoney() ? r.splits[0].clas : r.xferClass;
     q.tag = r.tag;
@@ -510,7 +510,7 @@ int PFImport::findX(const XQuery& q, PFRecord& other) {
                     sum += s.amount;
                     ++matches;
                 }
-            if (matches == 0 || sum != -int64_t(q.amount))
+            if (matches == 0 || sum != -q.amount)
                 continue;
         }
         if (q.repeat) {
@@ -595,7 +595,7 @@ bool PFImport::putNameAddress(int16_t& name, const PFRecord& r, int16_t account)
 
 bool PFImport::fillRegLine(TEditType& e, int16_t i, const PFRecord& r) {
     Target& l = e.newT->targs[size_t(i)];
-    l.amount = UAmt2PeloraBal(r.action ? r.buySell + r.xferAmt + r.incAmt : r.amount);
+    l.amount = UAmt2PeloraBal(r.action ? int64_t(r.buySell) + r.xferAmt + r.incAmt : r.amount);
     l.accnt = acct2Pelora(ownCategory(r));
     l.clas = proj2Pelora(r.splits[0].clas);
     if (!putNameAddress(l.name, r, l.accnt))
@@ -697,10 +697,10 @@ bool PFImport::putParent(const PFRecord& r) {
             if (!fillRegLine(*e, line, other))
                 return false;
             Target& filled = t.targs[size_t(line)];
-            filled.amount = UAmt2PeloraBal(-s.amount);
+            filled.amount = UAmt2PeloraBal(-int64_t(s.amount));
             filled.memo = lists_.dictString(s.memo);
         } else {
-            l.amount = UAmt2PeloraBal(-s.amount);
+            l.amount = UAmt2PeloraBal(-int64_t(s.amount));
             l.accnt = key == r.key() && key != 0 ? company_.special(1) : acct2Pelora(s.category);
             l.clas = proj2Pelora(s.clas);
             l.memo = lists_.dictString(s.memo);
@@ -717,7 +717,7 @@ void PFImport::invXLine(Target& l, const PFRecord& r, bool ownSide) {
     // The own side keeps the amount in the record's own account; the other side moves it to the
     // transfer category's account.
     const uint16_t key = cat2AcctRef(r.xferCat);
-    l.amount = UAmt2PeloraBal(ownSide ? r.xferAmt : -r.xferAmt);
+    l.amount = UAmt2PeloraBal(ownSide ? int64_t(r.xferAmt) : -int64_t(r.xferAmt));
     l.accnt = ownSide                      ? acct2Pelora(ownCategory(r))
               : key == r.key() && key != 0 ? company_.special(1)
                                            : acct2Pelora(r.xferCat);
@@ -743,7 +743,7 @@ bool PFImport::putInvRest(const PFRecord& r, bool withTransferLine) {
         const uint16_t key = cat2AcctRef(r.incCat);
         l.accnt = key == r.key() && key != 0 ? company_.special(1) : acct2Pelora(r.incCat);
         l.clas = proj2Pelora(r.incClass);
-        l.amount = UAmt2PeloraBal(-r.incAmt);
+        l.amount = UAmt2PeloraBal(-int64_t(r.incAmt));
     }
     if (r.buySell != 0) {
         const int16_t adj = company_.QGetInvAdjAccount();
@@ -755,7 +755,7 @@ bool PFImport::putInvRest(const PFRecord& r, bool withTransferLine) {
         buy.memo = PFCompany::msg(r.buySell > 0 ? 5 : 6);
         Target& back = t.targs[size_t(last + 2)];
         back.accnt = adj;
-        back.amount = UAmt2PeloraBal(-r.buySell);
+        back.amount = UAmt2PeloraBal(-int64_t(r.buySell));
         back.memo = PFCompany::msg(r.buySell > 0 ? 6 : 5);
         last = int16_t(last + 2);
     }
@@ -768,7 +768,7 @@ bool PFImport::putInvRest(const PFRecord& r, bool withTransferLine) {
     l0.accnt = acct2Pelora(ownCategory(r));
     l0.cleared = clearedOf(r.flags);
     l0.memo = PFCompany::msg(r.action + 200) + QLatin1Char(' ') + r.invMemo;
-    l0.amount = UAmt2PeloraBal(int32_t(-sum));
+    l0.amount = UAmt2PeloraBal(-sum);
     return company_.CMRecordTrans(*e, QString());
 }
 
@@ -851,7 +851,7 @@ bool PFImport::compensate(uint16_t cat, int32_t amount, const PFRecord& r, int m
     t.targs[0].accnt = account;
     t.targs[0].amount = UAmt2PeloraBal(amount);
     t.targs[1].accnt = company_.special(1);
-    t.targs[1].amount = UAmt2PeloraBal(-amount);
+    t.targs[1].amount = UAmt2PeloraBal(-int64_t(amount));
     for (Target* l : {&t.targs[0], &t.targs[1]}) {
         l->name = name;
         l->memo = PFCompany::msg(memoIndex);
@@ -917,11 +917,11 @@ std::unique_ptr<TEditType> PFImport::memTrans(const MemTx& m) {
         Target& l = t.targs[k + 1];
         l.accnt = acct2Pelora(m.splits[k].category);
         l.clas = proj2Pelora(m.splits[k].clas);
-        l.amount = UAmt2PeloraBal(-m.splits[k].amount);
+        l.amount = UAmt2PeloraBal(-int64_t(m.splits[k].amount));
         l.memo = m.memos[k];
         sum += -int64_t(m.splits[k].amount);
     }
-    l0.amount = UAmt2PeloraBal(int32_t(-sum));
+    l0.amount = UAmt2PeloraBal(-sum);
     company_.QSetView(*e, m.payee);
     if (!company_.QFinalTouchUpTrans(*e) || !company_.CMFinalTouchUpTransMac(*e)) {
         company_.abort = true;

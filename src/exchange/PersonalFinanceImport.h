@@ -72,7 +72,7 @@ public:
 private:
     struct XQuery {
         uint32_t ownCategory = 0;
-        int32_t amount = 0;
+        int64_t amount = 0; // a sum of splits may pass the file's 32 bits
         uint16_t key = 0;
         uint16_t clas = 0;
         uint8_t tag = 0;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace exchange {
 
@@ -51,9 +52,11 @@ uint32_t EncodePwd(const QString& password) {
     return code;
 }
 
-BalType UAmt2PeloraBal(int32_t c) {
-    const uint64_t magnitude = c < 0 ? uint64_t(-int64_t(c)) : uint64_t(c);
-    return DollarType(uint32_t(magnitude / 100), uint8_t(magnitude % 100), c >= 0);
+BalType UAmt2PeloraBal(int64_t c) {
+    // Sums of the file's 32-bit amounts stay far inside 64 bits; the units are held to the money's limit.
+    const uint64_t magnitude = c < 0 ? uint64_t(0) - uint64_t(c) : uint64_t(c);
+    const uint64_t units = std::min<uint64_t>(magnitude / 100, std::numeric_limits<uint32_t>::max());
+    return DollarType(uint32_t(units), uint8_t(magnitude % 100), c >= 0);
 }
 
 int64_t PFCents(const BalType& b) {
@@ -543,7 +546,7 @@ bool PFCompany::QFinalTouchUpTrans(TEditType& edit) {
         if (!t.SetTotTargets(int16_t(t.lastTarg + 1)))
             return false;
         Target& l = t.targs[size_t(t.lastTarg)];
-        l.amount = UAmt2PeloraBal(int32_t(-sum));
+        l.amount = UAmt2PeloraBal(-sum);
         l.accnt = special(1);
         l.memo = msg(114);
         l.cleared = 0;

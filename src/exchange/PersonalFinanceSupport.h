@@ -27,7 +27,7 @@ namespace exchange {
 // The file's password code: upper-cased, at most 29 characters; 0 for an empty password.
 uint32_t EncodePwd(const QString& password);
 // Cents as money.
-BalType UAmt2PeloraBal(int32_t cents);
+BalType UAmt2PeloraBal(int64_t cents);
 int64_t PFCents(const BalType& amount);
 // A check number text, trimmed and cut; empty for the product's "*****" and ">>>>>" marks.
 QString UCopyChknum(const QString& source, int length);
