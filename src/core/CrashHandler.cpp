@@ -31,10 +31,11 @@ struct Prepared {
 };
 
 std::atomic<Prepared*> gPrepared{nullptr};
-// Earlier preparations stay alive: a signal may still be reading one.
+// Earlier preparations stay alive: a signal may still be reading one. The list itself is never destroyed,
+// since a signal may come while the program's statics are being destroyed at exit.
 std::vector<std::unique_ptr<Prepared>>& retired() {
-    static std::vector<std::unique_ptr<Prepared>> list;
-    return list;
+    static auto* list = new std::vector<std::unique_ptr<Prepared>>;
+    return *list;
 }
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -50,6 +51,13 @@ void writeAll(int fd, const char* text, std::size_t length) {
 }
 
 void crashSignalHandler(int signalNumber) {
+    // A fault inside the handler (or a second signal while it runs) ends the process at once.
+    static std::atomic<bool> handling{false};
+    if (handling.exchange(true)) {
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+        return;
+    }
     CrashHandler::launchCrashCatcher(signalNumber);
     // The default action ends the process with the signal that killed it.
     ::signal(signalNumber, SIG_DFL);
