@@ -304,6 +304,11 @@ MenuModel MainMenuModel() {
                                 E::command(273, QStringLiteral("Purchases by Item Summary")),
                                 E::command(274, QStringLiteral("Purchases by Item Detail")),
                             }),
+                 E::submenu(QStringLiteral("Jobs, Time & Mileage"),
+                            {
+                                E::command(822, QStringLiteral("Mileage by Vehicle Summary")),
+                                E::command(824, QStringLiteral("Mileage by Job Summary")),
+                            }),
                  E::submenu(QStringLiteral("Banking"),
                             {
                                 E::command(305, QStringLiteral("Check Detail")),

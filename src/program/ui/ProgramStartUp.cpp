@@ -141,6 +141,7 @@
 #include "timejobs/TimerServer.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/ProgressInvoiceSheets.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -336,6 +337,8 @@ bool Program::start() {
     timejobs::InstallVehicleTripWindow();
     // The progress-invoicing sheets of the estimate-to-invoice step and the invoice window.
     timejobs::InstallProgressInvoiceSheets();
+    // The mileage reports join the report engine's registries, which the modules' start has filled.
+    timejobs::RptRegisterMileageReports();
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
         if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);

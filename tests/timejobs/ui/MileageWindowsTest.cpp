@@ -5,6 +5,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
+#include "app/WinGlue.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VehicleListWindow.h"
 #include "core/AlertSounds.h"
@@ -15,6 +16,7 @@
 #include "entries/TFVehicle.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/VehicleEditWindow.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListDocument.h"
@@ -26,6 +28,11 @@
 #include "objects/ObjectsMgr.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportPeriods.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/VehicleTripWindow.h"
@@ -829,4 +836,75 @@ TEST_F(MileageWindowsTest, ANewVehicleTypedIntoTheTripWindowIsAddedOrSetUp) {
     ASSERT_GT(bus, 0);
     EXPECT_EQ(w->vehicle(), bus);
     EXPECT_EQ(gpVehicleList()->GetElement(bus)->vehicleDesc, QStringLiteral("School bus"));
+}
+
+namespace {
+
+ReportDefType* frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return static_cast<ReportDefType*>(WinGetRefCon(w));
+    return nullptr;
+}
+
+// A cell's figure; -1 when the report has no such cell.
+double cell(ReportDefType* report, int32_t row, DateType date, int16_t measureNode) {
+    const int32_t col = FindDateInDateAxis(report->colTree.get(), date);
+    const int32_t sub = FindNodeInAxis(report->subColTree.get(), measureNode);
+    if (row < 0 || col < 0 || sub < 0)
+        return -1;
+    return Bal2Double(GetBalFromArray(report, row, col, sub));
+}
+
+} // namespace
+
+// Trips of this year under their vehicles (and one without a vehicle) against the sums sqlite3 reads.
+TEST_F(MileageWindowsTest, MileageByVehicleSummaryAddsTheYearsTripsUnderTheirVehicles) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    ASSERT_GT(truck, 0);
+    const DateType today = GetSystemDate();
+    const DateType lastYear = DateType(1, 6, int16_t(today.GetYear() - 1));
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 1, lastYear.GetYear())));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    storeTrip(van, today, 1000, 1100, kTripBillable);
+    storeTrip(van, today, 1100, 1120);
+    storeTrip(truck, today, 10, 40);
+    storeTrip(0, today, 0, 5);
+    storeTrip(van, lastYear, 0, 700);
+
+    run("command822");
+    failShown();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
+    ASSERT_TRUE(report->rowTree && report->colTree && report->subColTree);
+    const NodeTreeType& rows = *report->rowTree;
+    // The total, the vehicles in the list's order (by name), then the trips without a vehicle.
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows.nodes[1].key, truck);
+    EXPECT_EQ(rows.nodes[2].key, van);
+    EXPECT_EQ(rows.nodes[3].type, timejobs::kNoVehicleNode);
+    const int16_t miles = 518, deductible = 519;
+    EXPECT_EQ(FindNodeInAxis(report->subColTree.get(), 520), -1);
+
+    const QString year = QString::number(today.GetYear() + 1900);
+    const QString sums = sqlite(
+        QStringLiteral("SELECT ZVEHICLE, SUM(CAST(rtrim(ZTOTALMILES, '#') AS INTEGER)) FROM ZVEHICLETRIPS "
+                       "WHERE strftime('%Y', "
+                       "ZENDDATE + 978307200, 'unixepoch') = '%1' GROUP BY ZVEHICLE ORDER BY ZVEHICLE;")
+            .arg(year));
+    EXPECT_EQ(sums, QStringLiteral("0|5\n%1|120\n%2|30").arg(van).arg(truck)) << sums.toStdString();
+    EXPECT_DOUBLE_EQ(cell(report, 2, today, miles), 120);
+    EXPECT_DOUBLE_EQ(cell(report, 2, today, deductible), 60.00);
+    EXPECT_DOUBLE_EQ(cell(report, 1, today, miles), 30);
+    EXPECT_DOUBLE_EQ(cell(report, 3, today, miles), 5);
+    EXPECT_DOUBLE_EQ(cell(report, 3, today, deductible), 2.50);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, miles), 155);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, deductible), 77.50);
 }

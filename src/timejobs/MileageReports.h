@@ -1,0 +1,46 @@
+#pragma once
+
+// The mileage reports: mileage by vehicle and by customer:job, as summaries over periods. Their data
+// come from a trip list built from the report's dates at each generation, not from transaction lists.
+// The definitions, the vehicle row axis and the report class register with the report engine at
+// start-up. Main thread only.
+
+#include "reports/ReportDef.h"
+
+#include <cstdint>
+
+namespace timejobs {
+
+inline constexpr int16_t kMileageByVehicleSummary = 250;
+inline constexpr int16_t kMileageByVehicleDetail = 251;
+inline constexpr int16_t kMileageByJobSummary = 252;
+inline constexpr int16_t kMileageByJobDetail = 253;
+inline constexpr uint8_t kMileageSummaryClass = 12;
+inline constexpr int16_t kVehicleAxis = 88;
+// Node types of the vehicle axis: its total, one vehicle, the trips without a vehicle.
+inline constexpr int16_t kVehicleTotalNode = 30;
+inline constexpr int16_t kVehicleNode = 516;
+inline constexpr int16_t kNoVehicleNode = 517;
+
+bool IsVehicleReport(const ReportDefType* report);
+
+bool CreateMileageVehicleSummaryReport(ReportDefType* report, ReportDefType* source);
+bool CreateMileageJobSummaryReport(ReportDefType* report, ReportDefType* source);
+
+// The vehicle axis: a total node, the vehicles in the list's display order, then the no-vehicle node
+// unless the report omits unassigned rows.
+bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def);
+// The row of a vehicle's trips (0: no vehicle); -1 when the axis has none.
+int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle);
+
+// Fills the cells of a mileage summary from the trips its dates take in; false when the trips could not
+// be read.
+bool BuildVehicleRptMileageLists(ReportDefType* report);
+
+int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
+int32_t RTVehicleSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
+
+// The definitions, the axis and the report class into the engine's registries.
+void RptRegisterMileageReports();
+
+} // namespace timejobs
