@@ -307,7 +307,9 @@ MenuModel MainMenuModel() {
                  E::submenu(QStringLiteral("Jobs, Time & Mileage"),
                             {
                                 E::command(822, QStringLiteral("Mileage by Vehicle Summary")),
+                                E::command(823, QStringLiteral("Mileage by Vehicle Detail")),
                                 E::command(824, QStringLiteral("Mileage by Job Summary")),
+                                E::command(825, QStringLiteral("Mileage by Job Detail")),
                             }),
                  E::submenu(QStringLiteral("Banking"),
                             {

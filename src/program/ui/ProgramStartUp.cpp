@@ -339,6 +339,9 @@ bool Program::start() {
     timejobs::InstallProgressInvoiceSheets();
     // The mileage reports join the report engine's registries, which the modules' start has filled.
     timejobs::RptRegisterMileageReports();
+    timejobs::MileageReportHooks().openTrip = [](int32_t recNum) {
+        timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(recNum);
+    };
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
         if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);

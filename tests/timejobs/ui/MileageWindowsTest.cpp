@@ -29,9 +29,15 @@
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
 #include "reports/AxisTree.h"
+#include "reports/Report.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportDraw.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/ReportView.h"
+#include "reports/ui/ReportView.h"
+#include "reports/ui/ReportWindow.h"
 #include "timejobs/MileageReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
@@ -48,6 +54,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -847,6 +854,73 @@ ReportDefType* frontReport() {
     return nullptr;
 }
 
+QString digits(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+}
+
+TFWindowRef frontReportWindow() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return w;
+    return nullptr;
+}
+
+// The line's cells of a detail report as text: miles, deductible and billing amounts, vehicle.
+QString lineText(ReportDefType* report, int32_t node, int32_t line) {
+    TransFill fill;
+    fill.nodeId = node;
+    fill.lineIndex = line;
+    TransLine out;
+    if (!timejobs::FillInVehicleTripLine(report, fill, out))
+        return QStringLiteral("none");
+    QStringList cells;
+    for (const TransCell& c : out.cells) {
+        if (c.kind == 0 && !c.text.isEmpty())
+            cells << c.text;
+        else if (c.kind == 2 || c.kind == 3 || c.kind == 6)
+            cells << QString::number(Bal2Double(c.bal), 'f', 2);
+    }
+    return cells.join(QLatin1Char(' '));
+}
+
+QString footerText(ReportDefType* report, int32_t node) {
+    TransFill fill;
+    fill.nodeId = node;
+    TransLine out;
+    timejobs::FillInVehicleTripFooter(report, fill, out);
+    QStringList cells;
+    for (const TransCell& c : out.cells)
+        if (c.kind == 2 || c.kind == 3)
+            cells << QString::number(Bal2Double(c.bal), 'f', 2);
+    return cells.join(QLatin1Char(' '));
+}
+
+// Double-clicks the view's row of a node: its line (lineIndex >= 0) or its total row.
+bool doubleClickRow(TFWindowRef window, int32_t node, int32_t line) {
+    ReportWindowController* c = ReportWindowController::of(window);
+    ReportView* view = c ? c->reportView() : nullptr;
+    Report* r = view ? view->report() : nullptr;
+    if (!r)
+        return false;
+    view->repaint();
+    for (int32_t v = 0; v < r->numVRows; ++v) {
+        const RowEntry& e = r->rows[size_t(MapRow(r->hVRows, v))];
+        const bool wanted =
+            line >= 0 ? e.kind == kEntryLines && MapTrans(r->hVRows, v) == line : e.kind == kEntryTotal;
+        if (e.nodeId != node || !wanted)
+            continue;
+        BigRect cell;
+        if (!GetRowColRect(r, v, r->rowHeaders, &cell))
+            return false;
+        const QPoint centre(int((cell.left + cell.right) / 2), int((cell.top + cell.bottom) / 2));
+        QTest::mouseMove(view, centre);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, centre);
+        turn();
+        return true;
+    }
+    return false;
+}
+
 // A cell's figure; -1 when the report has no such cell.
 double cell(ReportDefType* report, int32_t row, DateType date, int16_t measureNode) {
     const int32_t col = FindDateInDateAxis(report->colTree.get(), date);
@@ -907,4 +981,145 @@ TEST_F(MileageWindowsTest, MileageByVehicleSummaryAddsTheYearsTripsUnderTheirVeh
     EXPECT_DOUBLE_EQ(cell(report, 3, today, deductible), 2.50);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, miles), 155);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, deductible), 77.50);
+}
+
+// The detail lists each vehicle's trips with its footer; a line opens the trip, a row a narrower detail.
+TEST_F(MileageWindowsTest, MileageByVehicleDetailListsTripsUnderTheirVehiclesAndDrillsIntoThem) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    ASSERT_GT(truck, 0);
+    const DateType today = GetSystemDate();
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn,
+                      DateToNSString(DateType(1, 1, int16_t(today.GetYear() - 1))));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    storeTrip(van, today, 1000, 1100);
+    storeTrip(van, today, 1100, 1120);
+    storeTrip(truck, today, 10, 40);
+    storeTrip(0, today, 0, 5);
+
+    run("command823");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleDetail);
+    const NodeTreeType& rows = *report->rowTree;
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows.nodes[2].key, van);
+    EXPECT_EQ(rows.nodes[2].txCount, 2u);
+    EXPECT_EQ(rows.nodes[1].txCount, 1u);
+    EXPECT_EQ(rows.nodes[3].txCount, 1u);
+    // Visible by default: vehicle, end date, miles, rate and deductible amount.
+    EXPECT_EQ(lineText(report, 2, 0), QStringLiteral("Van 100.00 0.50 50.00"));
+    EXPECT_EQ(lineText(report, 2, 1), QStringLiteral("Van 20.00 0.50 10.00"));
+    EXPECT_EQ(lineText(report, 3, 0), QStringLiteral("5.00 0.50 2.50"));
+    EXPECT_EQ(footerText(report, 2), QStringLiteral("120.00 60.00"));
+    EXPECT_EQ(footerText(report, 0), QStringLiteral("155.00 77.50"));
+
+    // A line opens the trip window on its trip; a second line shows its trip in the same window.
+    ASSERT_TRUE(doubleClickRow(window, 2, 1));
+    timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow();
+    ASSERT_NE(trips, nullptr);
+    EXPECT_EQ(digits(trips->odomEndField()->text()), QStringLiteral("1120"));
+    ASSERT_TRUE(doubleClickRow(window, 2, 0));
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), trips);
+    EXPECT_EQ(digits(trips->odomEndField()->text()), QStringLiteral("1100"));
+    trips->cancelButtonClicked();
+    turn();
+
+    // The no-vehicle row's total opens a detail of those trips alone, which keeps them when made again.
+    ASSERT_TRUE(doubleClickRow(window, 3, -1));
+    TFWindowRef narrow = frontReportWindow();
+    ASSERT_NE(narrow, window);
+    ReportDefType* narrowed = static_cast<ReportDefType*>(WinGetRefCon(narrow));
+    ASSERT_NE(narrowed, nullptr);
+    EXPECT_EQ(narrowed->reportDefType, timejobs::kMileageByVehicleDetail);
+    EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
+    ASSERT_TRUE(RptReGen(narrowed));
+    EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
+    EXPECT_EQ(footerText(narrowed, 0), QStringLiteral("5.00 2.50"));
+    failShown();
+}
+
+// A summary cell of Mileage by Job opens the job's detail for that period; billed miles count status 3.
+TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t kim = addCustomer("Kim");
+    ASSERT_GT(kim, 0);
+    const DateType today = GetSystemDate();
+    const int32_t billed = storeTrip(van, today, 0, 40, kTripBillable);
+    storeTrip(van, today, 40, 50, kTripBillable);
+    storeTrip(van, today, 50, 57);
+    {
+        // The trips' customers, as the trip window would have stored them.
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*c);
+        bool ok = true;
+        int16_t n = 0;
+        for (int32_t rec : {billed, billed + 1, billed + 2}) {
+            VehicleTrip t;
+            ok = ok && VehicleTripDBRead(*c, nullptr, rec, t);
+            t.customer = n++ == 2 ? kim : lee;
+            if (rec == billed)
+                t.billingStatus = 3;
+            ok = ok && VehicleTripDBWrite(*c, rec, t) == rec;
+        }
+        ASSERT_FALSE(store::EndTransaction(*c, ok).isSet());
+        ASSERT_TRUE(ok);
+        turn();
+    }
+    run("command824");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByJobSummary);
+    const int32_t leeRow =
+        report->rowTree->index.size() > size_t(lee) ? report->rowTree->index[size_t(lee)] : -1;
+    ASSERT_GE(leeRow, 0);
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 518), 50);
+    // Billed and unbilled miles once their measures are on.
+    report->compareCols.tripBilledMiles = report->compareCols.tripUnbilledMiles = true;
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 521), 40);
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 522), 10);
+
+    // The cell of Lee's miles opens Mileage by Job Detail on Lee's trips of that period.
+    ReportWindowController* c = ReportWindowController::of(window);
+    Report* r = c ? c->reportView()->report() : nullptr;
+    ASSERT_NE(r, nullptr);
+    c->reportView()->repaint();
+    const int32_t col = FindDateInDateAxis(report->colTree.get(), today);
+    int32_t vrow = -1, vcol = -1;
+    for (int32_t v = 0; v < r->numVRows; ++v)
+        if (r->rows[size_t(MapRow(r->hVRows, v))].nodeId == leeRow)
+            vrow = v;
+    for (int32_t k = r->rowHeaders; k < NumCols(r); ++k)
+        if (r->cols[size_t(k)].nodeId == col && vcol < 0)
+            vcol = k;
+    ASSERT_GE(vrow, 0);
+    ASSERT_GE(vcol, 0);
+    BigRect rect;
+    ASSERT_TRUE(GetRowColRect(r, vrow, vcol, &rect));
+    const QPoint centre(int((rect.left + rect.right) / 2), int((rect.top + rect.bottom) / 2));
+    QTest::mouseMove(c->reportView(), centre);
+    QTest::mouseDClick(c->reportView(), Qt::LeftButton, {}, centre);
+    turn();
+    TFWindowRef detailWindow = frontReportWindow();
+    ASSERT_NE(detailWindow, window);
+    ReportDefType* detail = static_cast<ReportDefType*>(WinGetRefCon(detailWindow));
+    EXPECT_EQ(detail->reportDefType, timejobs::kMileageByJobDetail);
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
+    const int32_t detailLee = detail->rowTree->index[size_t(lee)];
+    ASSERT_GE(detailLee, 0);
+    // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
+    EXPECT_TRUE(lineText(detail, detailLee, 0).startsWith(QStringLiteral("Van 40.00 Billed")))
+        << lineText(detail, detailLee, 0).toStdString();
+    failShown();
 }
