@@ -17,12 +17,14 @@
 #include "reports/ReportDraw.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SummaryLists.h"
 #include "reports/TransReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TCrit.h"
 
 #include <algorithm>
 #include <array>
@@ -128,8 +130,26 @@ void accumulate(ReportDefType* report, const MileageListEntry& e, const std::arr
     IncTxRefCount(report->colTree.get(), col, -1, nullptr);
 }
 
+uint8_t amountTest(uint8_t rule) {
+    return rule >= kMileageLess && rule <= kMileageGreater ? rule : uint8_t(kMileageNoTest);
+}
+
+// The report's filters as trip criteria: the vehicle, customer:job, item and class lists, the billing status
+// (1 not billable, 2 billable, 3 billed, any other value every trip) and the two amount comparisons.
 MileageCrit criteriaOf(const ReportDefType* report) {
     MileageCrit crit;
+    if (const TCritEditType* edit = report->critEdit.get()) {
+        crit.vehicles = EditListCritToCrit(kVehiclesListID, edit->nameCrit);
+        crit.customers = EditListCritToCrit(kNamesListID, edit->tactName2Crit);
+        crit.items = EditListCritToCrit(kItemsListID, edit->itemCrit);
+        crit.classes = EditListCritToCrit(kClassesListID, edit->classCrit);
+        const int16_t billing = edit->billingChoice;
+        crit.billingStatus = billing >= 1 && billing <= 3 ? billing : 0;
+        crit.milesTest = amountTest(edit->listRule1);
+        crit.milesAmount = Bal2Qnty(edit->listAmount1);
+        crit.moneyTest = amountTest(edit->listRule2);
+        crit.moneyAmount = edit->listAmount2;
+    }
     if (report->dateCrit.code != kDTCritAll) {
         if (!report->dateCrit.from.IsZero())
             crit.lowDate = report->dateCrit.from;
@@ -566,6 +586,24 @@ void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
     openDetail(report, report->zoomReportID, dates, drill);
 }
 
+// The titles of the visible trip columns, from the mileage column texts, into the tree's strings.
+void addColumnTitles(Tree* tree, ReportDefType* report) {
+    if (!report->transDict)
+        return;
+    uint16_t bucket = 0;
+    for (TransDictEntry& e : report->transDict->entries) {
+        e.begBalance = false;
+        e.endBalance = e.totalFlag1;
+        if (!tree->strings || !e.visible)
+            continue;
+        const QString title =
+            e.leadColumn ? QStringLiteral(" ") : GetIndNSString(kColumnTitles, uint16_t(e.titleIndex));
+        e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
+        if (e.width == 0 && tree->view)
+            e.width = DefaultTransColumnWidth(static_cast<const Report*>(tree->view), e);
+    }
+}
+
 int32_t detailMessage(Tree* tree, ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
@@ -574,16 +612,7 @@ int32_t detailMessage(Tree* tree, ReportDefType* report, int16_t message, intptr
         if (!report)
             return 0;
         RecallTxDict(report);
-        AddTxDictStringsToTree(tree, report);
-        if (report->transDict && tree->strings)
-            for (TransDictEntry& e : report->transDict->entries) {
-                uint16_t bucket = 0;
-                const QString title = e.leadColumn ? QStringLiteral(" ")
-                                                   : GetIndNSString(kColumnTitles, uint16_t(e.titleIndex));
-                if (e.visible)
-                    e.title =
-                        title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
-            }
+        addColumnTitles(tree, report);
         if (auto** out = reinterpret_cast<TransDict**>(a))
             *out = report->transDict.get();
         return 0;

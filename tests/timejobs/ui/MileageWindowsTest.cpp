@@ -1121,5 +1121,17 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
     EXPECT_TRUE(lineText(detail, detailLee, 0).startsWith(QStringLiteral("Van 40.00 Billed")))
         << lineText(detail, detailLee, 0).toStdString();
+
+    // The billable filter keeps only the trips still to bill.
+    detail->critEdit->billingChoice = kTripBillable;
+    ASSERT_TRUE(RptReGen(detail));
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 1u);
+    EXPECT_TRUE(lineText(detail, detail->rowTree->index[size_t(lee)], 0)
+                    .startsWith(QStringLiteral("Van 10.00 Billable")));
+    // A miles filter of more than 20 leaves none of them.
+    detail->critEdit->listRule1 = 3;
+    detail->critEdit->listAmount1 = QntyCreate(kBalPositive, 20, 0, false);
+    ASSERT_TRUE(RptReGen(detail));
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 0u);
     failShown();
 }
