@@ -717,6 +717,8 @@ void RptRegisterMileageReports() {
     RptAxisListAdd(&axis);
     static const ReportCallBackFunc detail = {kMileageDetailClass, RTVehicleTransCallBackProc,
                                               VehicleTransRptProc, 1};
+    PeriodAxisTripDates() = {[](DateType& d) { return GetEarliestTripDate(&d); },
+                             [](DateType& d) { return GetLatestTripDate(&d); }};
     RptCallBackListAdd(&summary);
     RptCallBackListAdd(&detail);
 }

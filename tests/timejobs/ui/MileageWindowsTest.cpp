@@ -981,6 +981,13 @@ TEST_F(MileageWindowsTest, MileageByVehicleSummaryAddsTheYearsTripsUnderTheirVeh
     EXPECT_DOUBLE_EQ(cell(report, 3, today, deductible), 2.50);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, miles), 155);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, deductible), 77.50);
+
+    // All dates by period: the open ends are the first and last trips' dates, not the books'.
+    report->dateCrit.code = kDTCritAll;
+    report->colAxis = 6;
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_EQ(report->colTree->firstDate, lastYear);
+    EXPECT_DOUBLE_EQ(cell(report, 2, lastYear, miles), 700);
 }
 
 // The detail lists each vehicle's trips with its footer; a line opens the trip, a row a narrower detail.
