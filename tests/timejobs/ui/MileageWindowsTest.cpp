@@ -608,7 +608,7 @@ TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWin
     ASSERT_NE(w, nullptr);
     centers::VehicleListWindowController* list = openVehicles();
     ASSERT_NE(list, nullptr);
-    // Use with two vehicles selected does nothing; the quick report waits for the mileage reports.
+    // Use and the quick report with two vehicles selected do nothing.
     ASSERT_GT(addVehicle("Truck"), 0);
     list->logic().setSelectedItems(list->logic().context().entries());
     ASSERT_EQ(list->logic().selectedItems().size(), 2u);
@@ -1141,4 +1141,26 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     ASSERT_TRUE(RptReGen(detail));
     EXPECT_EQ(detail->rowTree->nodes[0].txCount, 0u);
     failShown();
+}
+
+// The vehicle list's Quick Report is the mileage summary of the chosen vehicle alone.
+TEST_F(MileageWindowsTest, TheVehicleListsQuickReportSummarisesOneVehicle) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const DateType today = GetSystemDate();
+    storeTrip(van, today, 0, 12);
+    storeTrip(truck, today, 0, 30);
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    list->logic().setSelectedItems({gpVehicleEntry(van)});
+    ASSERT_TRUE(list->logic().validateAction(centers::ListAction::QuickReport).enabled);
+    list->logic().handleMenuCommand(centers::ListCmd::QuickReport);
+    turn();
+    failShown();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, 518), 12);
+    const int32_t truckRow = timejobs::VehicleAxisRow(report->rowTree.get(), truck);
+    EXPECT_DOUBLE_EQ(cell(report, truckRow, today, 518), 0);
 }
