@@ -406,7 +406,7 @@ bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def) {
         if (last < 0)
             return false;
     }
-    if (!def->omitUnassigned && AllocTotalNode(tree, top, last, 1, 1, kNoVehicleNode, 0, kAxisTexts,
+    if (!def->omitUnassigned && AllocTotalNode(tree, top, last, 1, 0, kNoVehicleNode, 0, kAxisTexts,
                                                NodeText::fromList(kNoVehicleHeader),
                                                NodeText::fromList(kNoVehicleTotal), NodeText::none(), 2) < 0)
         return false;

@@ -981,6 +981,7 @@ TEST_F(MileageWindowsTest, MileageByVehicleSummaryAddsTheYearsTripsUnderTheirVeh
     EXPECT_DOUBLE_EQ(cell(report, 3, today, deductible), 2.50);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, miles), 155);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, deductible), 77.50);
+    shoot(qobject_cast<QWidget*>(frontReportWindow()), QStringLiteral("mileage-by-vehicle-summary.png"));
 
     // All dates by period: the open ends are the first and last trips' dates, not the books'.
     report->dateCrit.code = kDTCritAll;
@@ -1027,6 +1028,7 @@ TEST_F(MileageWindowsTest, MileageByVehicleDetailListsTripsUnderTheirVehiclesAnd
     EXPECT_EQ(lineText(report, 3, 0), QStringLiteral("5.00 0.50 2.50"));
     EXPECT_EQ(footerText(report, 2), QStringLiteral("120.00 60.00"));
     EXPECT_EQ(footerText(report, 0), QStringLiteral("155.00 77.50"));
+    shoot(qobject_cast<QWidget*>(window), QStringLiteral("mileage-by-vehicle-detail.png"));
 
     // A line opens the trip window on its trip; a second line shows its trip in the same window.
     ASSERT_TRUE(doubleClickRow(window, 2, 1));
