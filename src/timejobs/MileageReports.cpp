@@ -10,11 +10,13 @@
 #include "lists/EdListVehicle.h"
 #include "records/TransactionRecords.h"
 #include "reports/AxisTree.h"
+#include "reports/ListReportLines.h"
 #include "reports/NameAxes.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportDraw.h"
+#include "reports/ReportFilterRows.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportStrings.h"
@@ -698,16 +700,26 @@ int32_t RTVehicleSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intpt
     return RTSmryCallBackProc(tree, message, a, b);
 }
 
+bool VehicleRptCritDialog(ReportDefType* report) {
+    if (const auto& filters = ListReportDialogHooks().filters)
+        filters(report, nullptr, reports::kFiltersMileage);
+    return true;
+}
+
+bool VehicleRptFinishCreate(ReportDefType*) {
+    return true;
+}
+
 void RptRegisterMileageReports() {
     static const CreateReportFuncs kinds[] = {
-        {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, nullptr, nullptr, nullptr, nullptr,
-         kRptDefClassVehicle},
-        {kMileageByJobSummary, CreateMileageJobSummaryReport, nullptr, nullptr, nullptr, nullptr,
-         kRptDefClassVehicle},
-        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, nullptr, nullptr, nullptr, nullptr,
-         kRptDefClassVehicle},
-        {kMileageByJobDetail, CreateMileageJobDetailReport, nullptr, nullptr, nullptr, nullptr,
-         kRptDefClassVehicle},
+        {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, VehicleRptFinishCreate, nullptr,
+         nullptr, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, nullptr, nullptr,
+         VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate, nullptr, nullptr,
+         VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, nullptr, nullptr,
+         VehicleRptCritDialog, kRptDefClassVehicle},
     };
     static const AxisFuncType axis = {kVehicleAxis, CreateVehicleAxis, nullptr, nullptr, nullptr, nullptr};
     static const ReportCallBackFunc summary = {kMileageSummaryClass, RTVehicleSmryCallBackProc,

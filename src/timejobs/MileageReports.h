@@ -35,6 +35,10 @@ bool CreateMileageJobSummaryReport(ReportDefType* report, ReportDefType* source)
 bool CreateMileageVehicleDetailReport(ReportDefType* report, ReportDefType* source);
 bool CreateMileageJobDetailReport(ReportDefType* report, ReportDefType* source);
 
+// The report filters window with the mileage filters; true.
+bool VehicleRptCritDialog(ReportDefType* report);
+bool VehicleRptFinishCreate(ReportDefType* report);
+
 // The vehicle axis: a total node, the vehicles in the list's display order, then the no-vehicle node
 // unless the report omits unassigned rows.
 bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def);

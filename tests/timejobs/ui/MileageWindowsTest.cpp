@@ -36,6 +36,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportView.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportView.h"
 #include "reports/ui/ReportWindow.h"
 #include "timejobs/MileageReports.h"
@@ -1130,6 +1131,15 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
     EXPECT_TRUE(lineText(detail, detailLee, 0).startsWith(QStringLiteral("Van 40.00 Billed")))
         << lineText(detail, detailLee, 0).toStdString();
+
+    // Filters opens the report filters window on the mileage filters.
+    reports::OpenReportFilters(detail);
+    turn();
+    ASSERT_NE(reports::ReportFiltersWindowController::current(), nullptr);
+    EXPECT_EQ(reports::ReportFiltersWindowController::current()->reportFiltersGroup(),
+              reports::kFiltersMileage);
+    reports::ReportFiltersWindowController::current()->close();
+    turn();
 
     // The billable filter keeps only the trips still to bill.
     detail->critEdit->billingChoice = kTripBillable;
