@@ -20,6 +20,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportStrings.h"
+#include "reports/ReportToolbars.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SummaryLists.h"
@@ -710,16 +711,24 @@ bool VehicleRptFinishCreate(ReportDefType*) {
     return true;
 }
 
+bool VehicleDoSummaryToolbar(ReportDefType* report) {
+    return DoSummaryToolbar(report);
+}
+
+bool VehicleDoTransToolbar(ReportDefType* report) {
+    return DoTxToolbarNoCol2Dates(report);
+}
+
 void RptRegisterMileageReports() {
     static const CreateReportFuncs kinds[] = {
         {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, VehicleRptFinishCreate, nullptr,
-         nullptr, VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, nullptr, nullptr,
-         VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate, nullptr, nullptr,
-         VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, nullptr, nullptr,
-         VehicleRptCritDialog, kRptDefClassVehicle},
+         VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
     };
     static const AxisFuncType axis = {kVehicleAxis, CreateVehicleAxis, nullptr, nullptr, nullptr, nullptr};
     static const ReportCallBackFunc summary = {kMileageSummaryClass, RTVehicleSmryCallBackProc,

@@ -38,6 +38,9 @@ bool CreateMileageJobDetailReport(ReportDefType* report, ReportDefType* source);
 // The report filters window with the mileage filters; true.
 bool VehicleRptCritDialog(ReportDefType* report);
 bool VehicleRptFinishCreate(ReportDefType* report);
+// The filter bars: dates and columns on a summary; dates without a second date on a detail.
+bool VehicleDoSummaryToolbar(ReportDefType* report);
+bool VehicleDoTransToolbar(ReportDefType* report);
 
 // The vehicle axis: a total node, the vehicles in the list's display order, then the no-vehicle node
 // unless the report omits unassigned rows.
