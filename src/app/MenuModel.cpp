@@ -300,6 +300,11 @@ MenuModel MainMenuModel() {
                                 E::command(809, QStringLiteral("Time by Job")),
                                 E::command(810, QStringLiteral("Time by Item")),
                                 E::command(811, QStringLiteral("Time by Job Detail")),
+                                E::separator(),
+                                E::command(822, QStringLiteral("Mileage by Vehicle Summary")),
+                                E::command(823, QStringLiteral("Mileage by Vehicle Detail")),
+                                E::command(824, QStringLiteral("Mileage by Job Summary")),
+                                E::command(825, QStringLiteral("Mileage by Job Detail")),
                             }),
                  E::submenu(QStringLiteral("Vendors and Payables"),
                             {

@@ -66,8 +66,12 @@ QString VehicleListLogic::rowToolTip(const EdListItem& entry) const {
 }
 
 ListItemValidation VehicleListLogic::validateAction(ListAction action) const {
-    if (action == ListAction::QuickReport)
-        return {};
+    if (action == ListAction::QuickReport) {
+        // The mileage summary of one vehicle.
+        ListItemValidation v;
+        v.enabled = selectedItems().size() == 1;
+        return v;
+    }
     if (action == ListAction::Use) {
         ListItemValidation v;
         v.enabled = selectedItems().size() == 1 && m_useVehicle;
@@ -77,7 +81,9 @@ ListItemValidation VehicleListLogic::validateAction(ListAction action) const {
 }
 
 ListItemValidation VehicleListLogic::validateCommand(int tag) const {
-    if (tag == ListCmd::Resort || tag == ListCmd::QuickReport)
+    if (tag == ListCmd::QuickReport)
+        return validateAction(ListAction::QuickReport);
+    if (tag == ListCmd::Resort)
         return {};
     return ListWindowLogic::validateCommand(tag);
 }

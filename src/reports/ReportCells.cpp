@@ -226,7 +226,7 @@ bool ReportShouldRegen(ReportDefType* report) {
     if (!axis)
         return false;
     DateType earliest, latest;
-    const PeriodAxisTxDates& dates = PeriodAxisDates();
+    const PeriodAxisTxDates& dates = PeriodAxisDatesFor(report);
     if (!dates.earliest || !dates.earliest(earliest))
         earliest = GetSystemDate();
     if (!dates.latest || !dates.latest(latest))

@@ -197,6 +197,9 @@ bool StdKindCanRun(int16_t reportID) {
     if (kind && kind->classCode == kRptDefClassList)
         return kind->create && RptAxisListGetCopy(kListReportAxis) &&
                RptCallBackListGetCopy(kListReportClass);
+    // The mileage reports bring their own class and axis, which they register together.
+    if (kind && kind->classCode == kRptDefClassVehicle)
+        return kind->create != nullptr;
     const StdKindSettings* settings = StdKindSettingsOf(reportID);
     if (!kind || !kind->create || !settings)
         return false;

@@ -42,7 +42,7 @@ bool comparisonDates(ReportDefType* report, int16_t mode, TCritType* c) {
     }
     if (report->needsPriorBalances == 1)
         low = LowDate();
-    const PeriodAxisTxDates& books = PeriodAxisDates();
+    const PeriodAxisTxDates& books = PeriodAxisDatesFor(report);
     if (isNull(low) && !isNull(high)) {
         if (!books.earliest || !books.earliest(low))
             low = GetSystemDate();

@@ -323,7 +323,7 @@ public:
     std::unique_ptr<ListReportDataList> dataList; // the entries shown, in report order
     int16_t listKind = 0;
     int16_t nameKind = 0;
-    bool isListReport = false;    // the engine's list-report switch
+    bool isListReport = false; // the engine's list-report switch
     bool singleAccountNode = false;
     bool noToolbarControl5 = false;
 };
@@ -352,7 +352,12 @@ public:
     // Releases the activity lists, the drill-down criteria and both forwarders.
     void releaseTEJData();
 };
-class VehicleReportDef : public ReportDefType {};
+class VehicleReportDef : public ReportDefType {
+public:
+    // The trips of the last generation, built and read by the mileage reports (an area above this one);
+    // null when the last build failed.
+    std::shared_ptr<void> mileageList;
+};
 
 // Definition class codes.
 enum : int16_t {

@@ -252,6 +252,16 @@ PeriodAxisTxDates& PeriodAxisDates() {
     return dates;
 }
 
+PeriodAxisTxDates& PeriodAxisTripDates() {
+    static PeriodAxisTxDates dates;
+    return dates;
+}
+
+const PeriodAxisTxDates& PeriodAxisDatesFor(const ReportDefType* report) {
+    const bool trips = report && report->reportDefType >= 250 && report->reportDefType <= 253;
+    return trips && PeriodAxisTripDates().earliest ? PeriodAxisTripDates() : PeriodAxisDates();
+}
+
 namespace {
 
 bool incomplete(DateType d) {
@@ -270,7 +280,7 @@ void resetFlags(NodeTreeType* tree) {
 void settleRange(const ReportDefType* report, DateType& s, DateType& e) {
     const DateType today = GetSystemDate();
     DateType earliest = today, latest = today;
-    PeriodAxisTxDates& dates = PeriodAxisDates();
+    const PeriodAxisTxDates& dates = PeriodAxisDatesFor(report);
     if (!dates.earliest || !dates.earliest(earliest))
         earliest = today;
     if (!dates.latest || !dates.latest(latest))

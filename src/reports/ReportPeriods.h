@@ -72,6 +72,11 @@ struct PeriodAxisTxDates {
     std::function<bool(DateType& date)> latest;
 };
 PeriodAxisTxDates& PeriodAxisDates();
+// The first and last trip dates, which the mileage reports' open ends read instead; filled by the mileage
+// reports at start-up.
+PeriodAxisTxDates& PeriodAxisTripDates();
+// The dates a report's open ends read.
+const PeriodAxisTxDates& PeriodAxisDatesFor(const ReportDefType* report);
 
 // Location code of a line outside a period axis.
 inline constexpr int16_t kLineOutsidePeriods = 184;

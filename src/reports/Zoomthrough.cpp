@@ -329,6 +329,11 @@ bool FillInGRCrit(TCritEditType* c, int16_t registerAccount, EdListType* list, i
         }
         return true;
     }
+    case kVehiclesListID:
+        // The vehicle's mileage summary.
+        c->nameCrit.crit = e;
+        *id = 250;
+        return true;
     case kNamesListID:
         namesCrit(c, list, entry, id, balance);
         return true;

@@ -350,6 +350,12 @@ std::unique_ptr<TCritType> EditToCrit(TCritEditType& edit) {
     return crit;
 }
 
+EdListCritType EditListCritToCrit(int16_t listId, const EdListCritType& edit) {
+    if (listId == kNamesListID || listId == kItemsListID || listId == kPayItemsListID)
+        return kindListCrit(listId, edit);
+    return plainListCrit(listId, edit);
+}
+
 bool VerifyTCrit(TCritType& c) {
     swapDatesIfNeeded(c.dateFrom, c.dateTo);
     swapDatesIfNeeded(c.dueFrom, c.dueTo);

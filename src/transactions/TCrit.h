@@ -208,6 +208,9 @@ void TCritCopy(TCritType& dest, const TCritType& src);
 void TCritEditCopy(TCritEditType& dest, const TCritEditType& src);
 // The working form of the edit form; its named ranges are expanded in place. None when memory runs out.
 std::unique_ptr<TCritType> EditToCrit(TCritEditType& edit);
+// One list criterion of the edit form in its working form, as EditToCrit makes it: names, items and payroll
+// items by kind choices, any other list by entry.
+EdListCritType EditListCritToCrit(int16_t listId, const EdListCritType& edit);
 // Normalises the criteria before a list is filled; always true.
 bool VerifyTCrit(TCritType& crit);
 // The due-date range the edit form's due mode stands for (dates unset when there is none).

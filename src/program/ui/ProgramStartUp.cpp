@@ -150,6 +150,7 @@
 #include "timejobs/TimerServer.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/ProgressInvoiceSheets.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/ui/VehicleTripWindow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -345,6 +346,11 @@ bool Program::start() {
     timejobs::InstallVehicleTripWindow();
     // The progress-invoicing sheets of the estimate-to-invoice step and the invoice window.
     timejobs::InstallProgressInvoiceSheets();
+    // The mileage reports join the report engine's registries, which the modules' start has filled.
+    timejobs::RptRegisterMileageReports();
+    timejobs::MileageReportHooks().openTrip = [](int32_t recNum) {
+        timejobs::VehicleTripWindowController::showVehicleTripWindowWithRecNum(recNum);
+    };
     centers::RegisterVehicleListWindow([](qint16 vehicle) {
         if (timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow())
             trips->selectVehicle(vehicle);

@@ -5,6 +5,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
+#include "app/WinGlue.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VehicleListWindow.h"
 #include "core/AlertSounds.h"
@@ -15,6 +16,7 @@
 #include "entries/TFVehicle.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/VehicleEditWindow.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListDocument.h"
@@ -26,6 +28,18 @@
 #include "objects/ObjectsMgr.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportDraw.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportPeriods.h"
+#include "reports/ReportView.h"
+#include "reports/ui/ReportFiltersWindow.h"
+#include "reports/ui/ReportView.h"
+#include "reports/ui/ReportWindow.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/VehicleTripWindow.h"
@@ -41,6 +55,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -594,7 +609,7 @@ TEST_F(MileageWindowsTest, UseSetsTheVehicleAndATripDeletedElsewhereClosesTheWin
     ASSERT_NE(w, nullptr);
     centers::VehicleListWindowController* list = openVehicles();
     ASSERT_NE(list, nullptr);
-    // Use with two vehicles selected does nothing; the quick report waits for the mileage reports.
+    // Use and the quick report with two vehicles selected do nothing.
     ASSERT_GT(addVehicle("Truck"), 0);
     list->logic().setSelectedItems(list->logic().context().entries());
     ASSERT_EQ(list->logic().selectedItems().size(), 2u);
@@ -829,4 +844,335 @@ TEST_F(MileageWindowsTest, ANewVehicleTypedIntoTheTripWindowIsAddedOrSetUp) {
     ASSERT_GT(bus, 0);
     EXPECT_EQ(w->vehicle(), bus);
     EXPECT_EQ(gpVehicleList()->GetElement(bus)->vehicleDesc, QStringLiteral("School bus"));
+}
+
+namespace {
+
+ReportDefType* frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return static_cast<ReportDefType*>(WinGetRefCon(w));
+    return nullptr;
+}
+
+QString digits(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+}
+
+TFWindowRef frontReportWindow() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return w;
+    return nullptr;
+}
+
+// The line's cells of a detail report as text: miles, deductible and billing amounts, vehicle.
+QString lineText(ReportDefType* report, int32_t node, int32_t line) {
+    TransFill fill;
+    fill.nodeId = node;
+    fill.lineIndex = line;
+    TransLine out;
+    if (!timejobs::FillInVehicleTripLine(report, fill, out))
+        return QStringLiteral("none");
+    QStringList cells;
+    for (const TransCell& c : out.cells) {
+        if (c.kind == 0 && !c.text.isEmpty())
+            cells << c.text;
+        else if (c.kind == 2 || c.kind == 3 || c.kind == 6)
+            cells << QString::number(Bal2Double(c.bal), 'f', 2);
+    }
+    return cells.join(QLatin1Char(' '));
+}
+
+QString footerText(ReportDefType* report, int32_t node) {
+    TransFill fill;
+    fill.nodeId = node;
+    TransLine out;
+    timejobs::FillInVehicleTripFooter(report, fill, out);
+    QStringList cells;
+    for (const TransCell& c : out.cells)
+        if (c.kind == 2 || c.kind == 3)
+            cells << QString::number(Bal2Double(c.bal), 'f', 2);
+    return cells.join(QLatin1Char(' '));
+}
+
+// Double-clicks the view's row of a node: its line (lineIndex >= 0) or its total row.
+bool doubleClickRow(TFWindowRef window, int32_t node, int32_t line) {
+    ReportWindowController* c = ReportWindowController::of(window);
+    ReportView* view = c ? c->reportView() : nullptr;
+    Report* r = view ? view->report() : nullptr;
+    if (!r)
+        return false;
+    view->repaint();
+    for (int32_t v = 0; v < r->numVRows; ++v) {
+        const RowEntry& e = r->rows[size_t(MapRow(r->hVRows, v))];
+        const bool wanted =
+            line >= 0 ? e.kind == kEntryLines && MapTrans(r->hVRows, v) == line : e.kind == kEntryTotal;
+        if (e.nodeId != node || !wanted)
+            continue;
+        BigRect cell;
+        if (!GetRowColRect(r, v, r->rowHeaders, &cell))
+            return false;
+        const QPoint centre(int((cell.left + cell.right) / 2), int((cell.top + cell.bottom) / 2));
+        QTest::mouseMove(view, centre);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, centre);
+        turn();
+        return true;
+    }
+    return false;
+}
+
+// A cell's figure; -1 when the report has no such cell.
+double cell(ReportDefType* report, int32_t row, DateType date, int16_t measureNode) {
+    const int32_t col = FindDateInDateAxis(report->colTree.get(), date);
+    const int32_t sub = FindNodeInAxis(report->subColTree.get(), measureNode);
+    if (row < 0 || col < 0 || sub < 0)
+        return -1;
+    return Bal2Double(GetBalFromArray(report, row, col, sub));
+}
+
+} // namespace
+
+// Trips of this year under their vehicles (and one without a vehicle) against the sums sqlite3 reads.
+TEST_F(MileageWindowsTest, MileageByVehicleSummaryAddsTheYearsTripsUnderTheirVehicles) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    ASSERT_GT(truck, 0);
+    const DateType today = GetSystemDate();
+    const DateType lastYear = DateType(1, 6, int16_t(today.GetYear() - 1));
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn, DateToNSString(DateType(1, 1, lastYear.GetYear())));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    storeTrip(van, today, 1000, 1100, kTripBillable);
+    storeTrip(van, today, 1100, 1120);
+    storeTrip(truck, today, 10, 40);
+    storeTrip(0, today, 0, 5);
+    storeTrip(van, lastYear, 0, 700);
+
+    run("command822");
+    failShown();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
+    ASSERT_TRUE(report->rowTree && report->colTree && report->subColTree);
+    const NodeTreeType& rows = *report->rowTree;
+    // The total, the vehicles in the list's order (by name), then the trips without a vehicle.
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows.nodes[1].key, truck);
+    EXPECT_EQ(rows.nodes[2].key, van);
+    EXPECT_EQ(rows.nodes[3].type, timejobs::kNoVehicleNode);
+    const int16_t miles = 518, deductible = 519;
+    EXPECT_EQ(FindNodeInAxis(report->subColTree.get(), 520), -1);
+
+    const QString year = QString::number(today.GetYear() + 1900);
+    const QString sums = sqlite(
+        QStringLiteral("SELECT ZVEHICLE, SUM(CAST(rtrim(ZTOTALMILES, '#') AS INTEGER)) FROM ZVEHICLETRIPS "
+                       "WHERE strftime('%Y', "
+                       "ZENDDATE + 978307200, 'unixepoch') = '%1' GROUP BY ZVEHICLE ORDER BY ZVEHICLE;")
+            .arg(year));
+    EXPECT_EQ(sums, QStringLiteral("0|5\n%1|120\n%2|30").arg(van).arg(truck)) << sums.toStdString();
+    EXPECT_DOUBLE_EQ(cell(report, 2, today, miles), 120);
+    EXPECT_DOUBLE_EQ(cell(report, 2, today, deductible), 60.00);
+    EXPECT_DOUBLE_EQ(cell(report, 1, today, miles), 30);
+    EXPECT_DOUBLE_EQ(cell(report, 3, today, miles), 5);
+    EXPECT_DOUBLE_EQ(cell(report, 3, today, deductible), 2.50);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, miles), 155);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, deductible), 77.50);
+    shoot(qobject_cast<QWidget*>(frontReportWindow()), QStringLiteral("mileage-by-vehicle-summary.png"));
+
+    // All dates by period: the open ends are the first and last trips' dates, not the books'.
+    report->dateCrit.code = kDTCritAll;
+    report->colAxis = 6;
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_EQ(report->colTree->firstDate, lastYear);
+    EXPECT_DOUBLE_EQ(cell(report, 2, lastYear, miles), 700);
+}
+
+// The detail lists each vehicle's trips with its footer; a line opens the trip, a row a narrower detail.
+TEST_F(MileageWindowsTest, MileageByVehicleDetailListsTripsUnderTheirVehiclesAndDrillsIntoThem) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    ASSERT_GT(truck, 0);
+    const DateType today = GetSystemDate();
+    {
+        MileageRatesTable rates;
+        rates.addRate();
+        rates.setCell(0, MileageRatesTable::kDateColumn,
+                      DateToNSString(DateType(1, 1, int16_t(today.GetYear() - 1))));
+        rates.setCell(0, MileageRatesTable::kRateColumn, QStringLiteral("0.5"));
+        ASSERT_TRUE(rates.save(TFCompanyFileDoc::currentCompanyDoc()->connection(), &NextMileageRateRecNum));
+    }
+    storeTrip(van, today, 1000, 1100);
+    storeTrip(van, today, 1100, 1120);
+    storeTrip(truck, today, 10, 40);
+    storeTrip(0, today, 0, 5);
+
+    run("command823");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleDetail);
+    const NodeTreeType& rows = *report->rowTree;
+    ASSERT_EQ(rows.count(), 4);
+    EXPECT_EQ(rows.nodes[2].key, van);
+    EXPECT_EQ(rows.nodes[2].txCount, 2u);
+    EXPECT_EQ(rows.nodes[1].txCount, 1u);
+    EXPECT_EQ(rows.nodes[3].txCount, 1u);
+    // Visible by default: vehicle, end date, miles, rate and deductible amount.
+    EXPECT_EQ(lineText(report, 2, 0), QStringLiteral("Van 100.00 0.50 50.00"));
+    EXPECT_EQ(lineText(report, 2, 1), QStringLiteral("Van 20.00 0.50 10.00"));
+    EXPECT_EQ(lineText(report, 3, 0), QStringLiteral("5.00 0.50 2.50"));
+    EXPECT_EQ(footerText(report, 2), QStringLiteral("120.00 60.00"));
+    EXPECT_EQ(footerText(report, 0), QStringLiteral("155.00 77.50"));
+    shoot(qobject_cast<QWidget*>(window), QStringLiteral("mileage-by-vehicle-detail.png"));
+
+    // A line opens the trip window on its trip; a second line shows its trip in the same window.
+    ASSERT_TRUE(doubleClickRow(window, 2, 1));
+    timejobs::VehicleTripWindowController* trips = timejobs::VehicleTripWindowController::openWindow();
+    ASSERT_NE(trips, nullptr);
+    EXPECT_EQ(digits(trips->odomEndField()->text()), QStringLiteral("1120"));
+    ASSERT_TRUE(doubleClickRow(window, 2, 0));
+    EXPECT_EQ(timejobs::VehicleTripWindowController::openWindow(), trips);
+    EXPECT_EQ(digits(trips->odomEndField()->text()), QStringLiteral("1100"));
+    trips->cancelButtonClicked();
+    turn();
+
+    // The no-vehicle row's total opens a detail of those trips alone, which keeps them when made again.
+    ASSERT_TRUE(doubleClickRow(window, 3, -1));
+    TFWindowRef narrow = frontReportWindow();
+    ASSERT_NE(narrow, window);
+    ReportDefType* narrowed = static_cast<ReportDefType*>(WinGetRefCon(narrow));
+    ASSERT_NE(narrowed, nullptr);
+    EXPECT_EQ(narrowed->reportDefType, timejobs::kMileageByVehicleDetail);
+    EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
+    ASSERT_TRUE(RptReGen(narrowed));
+    EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
+    EXPECT_EQ(footerText(narrowed, 0), QStringLiteral("5.00 2.50"));
+    failShown();
+}
+
+// A summary cell of Mileage by Job opens the job's detail for that period; billed miles count status 3.
+TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t kim = addCustomer("Kim");
+    ASSERT_GT(kim, 0);
+    const DateType today = GetSystemDate();
+    const int32_t billed = storeTrip(van, today, 0, 40, kTripBillable);
+    storeTrip(van, today, 40, 50, kTripBillable);
+    storeTrip(van, today, 50, 57);
+    {
+        // The trips' customers, as the trip window would have stored them.
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*c);
+        bool ok = true;
+        int16_t n = 0;
+        for (int32_t rec : {billed, billed + 1, billed + 2}) {
+            VehicleTrip t;
+            ok = ok && VehicleTripDBRead(*c, nullptr, rec, t);
+            t.customer = n++ == 2 ? kim : lee;
+            if (rec == billed)
+                t.billingStatus = 3;
+            ok = ok && VehicleTripDBWrite(*c, rec, t) == rec;
+        }
+        ASSERT_FALSE(store::EndTransaction(*c, ok).isSet());
+        ASSERT_TRUE(ok);
+        turn();
+    }
+    run("command824");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByJobSummary);
+    const int32_t leeRow =
+        report->rowTree->index.size() > size_t(lee) ? report->rowTree->index[size_t(lee)] : -1;
+    ASSERT_GE(leeRow, 0);
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 518), 50);
+    // Billed and unbilled miles once their measures are on.
+    report->compareCols.tripBilledMiles = report->compareCols.tripUnbilledMiles = true;
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 521), 40);
+    EXPECT_DOUBLE_EQ(cell(report, leeRow, today, 522), 10);
+
+    // The cell of Lee's miles opens Mileage by Job Detail on Lee's trips of that period.
+    ReportWindowController* c = ReportWindowController::of(window);
+    Report* r = c ? c->reportView()->report() : nullptr;
+    ASSERT_NE(r, nullptr);
+    c->reportView()->repaint();
+    const int32_t col = FindDateInDateAxis(report->colTree.get(), today);
+    int32_t vrow = -1, vcol = -1;
+    for (int32_t v = 0; v < r->numVRows; ++v)
+        if (r->rows[size_t(MapRow(r->hVRows, v))].nodeId == leeRow)
+            vrow = v;
+    for (int32_t k = r->rowHeaders; k < NumCols(r); ++k)
+        if (r->cols[size_t(k)].nodeId == col && vcol < 0)
+            vcol = k;
+    ASSERT_GE(vrow, 0);
+    ASSERT_GE(vcol, 0);
+    BigRect rect;
+    ASSERT_TRUE(GetRowColRect(r, vrow, vcol, &rect));
+    const QPoint centre(int((rect.left + rect.right) / 2), int((rect.top + rect.bottom) / 2));
+    QTest::mouseMove(c->reportView(), centre);
+    QTest::mouseDClick(c->reportView(), Qt::LeftButton, {}, centre);
+    turn();
+    TFWindowRef detailWindow = frontReportWindow();
+    ASSERT_NE(detailWindow, window);
+    ReportDefType* detail = static_cast<ReportDefType*>(WinGetRefCon(detailWindow));
+    EXPECT_EQ(detail->reportDefType, timejobs::kMileageByJobDetail);
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
+    const int32_t detailLee = detail->rowTree->index[size_t(lee)];
+    ASSERT_GE(detailLee, 0);
+    // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
+    EXPECT_TRUE(lineText(detail, detailLee, 0).startsWith(QStringLiteral("Van 40.00 Billed")))
+        << lineText(detail, detailLee, 0).toStdString();
+
+    // Filters opens the report filters window on the mileage filters.
+    reports::OpenReportFilters(detail);
+    turn();
+    ASSERT_NE(reports::ReportFiltersWindowController::current(), nullptr);
+    EXPECT_EQ(reports::ReportFiltersWindowController::current()->reportFiltersGroup(),
+              reports::kFiltersMileage);
+    reports::ReportFiltersWindowController::current()->close();
+    turn();
+
+    // The billable filter keeps only the trips still to bill.
+    detail->critEdit->billingChoice = kTripBillable;
+    ASSERT_TRUE(RptReGen(detail));
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 1u);
+    EXPECT_TRUE(lineText(detail, detail->rowTree->index[size_t(lee)], 0)
+                    .startsWith(QStringLiteral("Van 10.00 Billable")));
+    // A miles filter of more than 20 leaves none of them.
+    detail->critEdit->listRule1 = 3;
+    detail->critEdit->listAmount1 = QntyCreate(kBalPositive, 20, 0, false);
+    ASSERT_TRUE(RptReGen(detail));
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 0u);
+    failShown();
+}
+
+// The vehicle list's Quick Report is the mileage summary of the chosen vehicle alone.
+TEST_F(MileageWindowsTest, TheVehicleListsQuickReportSummarisesOneVehicle) {
+    const int16_t van = addVehicle("Van");
+    const int16_t truck = addVehicle("Truck");
+    const DateType today = GetSystemDate();
+    storeTrip(van, today, 0, 12);
+    storeTrip(truck, today, 0, 30);
+    centers::VehicleListWindowController* list = openVehicles();
+    ASSERT_NE(list, nullptr);
+    list->logic().setSelectedItems({gpVehicleEntry(van)});
+    ASSERT_TRUE(list->logic().validateAction(centers::ListAction::QuickReport).enabled);
+    list->logic().handleMenuCommand(centers::ListCmd::QuickReport);
+    turn();
+    failShown();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
+    EXPECT_DOUBLE_EQ(cell(report, 0, today, 518), 12);
+    const int32_t truckRow = timejobs::VehicleAxisRow(report->rowTree.get(), truck);
+    EXPECT_DOUBLE_EQ(cell(report, truckRow, today, 518), 0);
 }

@@ -1,0 +1,747 @@
+#include "timejobs/MileageReports.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DateExt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListVehicle.h"
+#include "records/TransactionRecords.h"
+#include "reports/AxisTree.h"
+#include "reports/ListReportLines.h"
+#include "reports/NameAxes.h"
+#include "reports/RenderCallbacks.h"
+#include "reports/Report.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportDraw.h"
+#include "reports/ReportFilterRows.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportPeriods.h"
+#include "reports/ReportStrings.h"
+#include "reports/ReportToolbars.h"
+#include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
+#include "reports/SummaryLists.h"
+#include "reports/TransReports.h"
+#include "timejobs/VehicleTrips.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TCrit.h"
+
+#include <algorithm>
+#include <array>
+
+namespace timejobs {
+
+namespace {
+
+constexpr int16_t kAxisTexts = 7400;
+constexpr int32_t kTotalText = 1;
+constexpr int32_t kNoVehicleHeader = 319, kNoVehicleTotal = 320;
+constexpr int16_t kNameAxis = 13;
+constexpr int16_t kDatesAxis = 0;
+constexpr int16_t kColumnsPick = 1507, kDatesPick = 1514;
+constexpr int16_t kSortByJobs = 3;
+// The sub-column node types of the six trip measures, in the measures' order.
+constexpr int16_t kFirstTripMeasureNode = 518;
+constexpr int16_t kPopulate = 3;
+constexpr int16_t kMsgTransDict = 1, kMsgLine = 2, kMsgFooter = 5, kMsgZoom = 6, kMsgRecalcDone = 7,
+                  kMsgRecalcStarts = 11;
+
+VehicleReportDef* asVehicleReport(ReportDefType* report) {
+    return dynamic_cast<VehicleReportDef*>(report);
+}
+
+void summarySettings(ReportDefType* report, int16_t rowAxis, int16_t detail) {
+    report->reportClass = kMileageSummaryClass;
+    report->rowAxis = rowAxis;
+    report->colAxis = kDatesAxis;
+    report->colAxisPickID = kColumnsPick;
+    report->datePickID = kDatesPick;
+    report->zoomReportID = detail;
+    report->compareCols.excludeAmount = true;
+    report->compareCols.tripMiles = true;
+}
+
+// The six measures of one trip, in the measures' order; the flags say which are on.
+std::array<BalType, 6> measuresOf(const MileageListEntry& e) {
+    const BalType none = QntyCreate(kBalPositive, 0, 0, false);
+    return {e.totalMiles,
+            e.deductibleAmount,
+            e.billingAmount,
+            e.billingStatus == 3 ? e.totalMiles : none,
+            e.billingStatus == 2 ? e.totalMiles : none,
+            e.billingStatus == 1 ? e.totalMiles : none};
+}
+
+std::array<bool, 6> measureFlags(const CompareCol& c) {
+    return {c.tripMiles,       c.tripTaxDeductibleAmount, c.tripBillingAmount,
+            c.tripBilledMiles, c.tripUnbilledMiles,       c.tripNotBillableMiles};
+}
+
+// The sub-column of each measure that is on; -1 for the others.
+std::array<int32_t, 6> measureSubColumns(const ReportDefType* report) {
+    std::array<int32_t, 6> out;
+    out.fill(-1);
+    const NodeTreeType* subs = report->subColTree.get();
+    if (!subs) {
+        // Without the sub-column axis the one measure stands in the cell itself.
+        const std::array<bool, 6> on = measureFlags(report->compareCols);
+        for (size_t i = 0; i < on.size(); ++i)
+            if (on[i]) {
+                out[i] = 0;
+                break;
+            }
+        return out;
+    }
+    for (const Node& n : subs->nodes) {
+        const int k = n.type - kFirstTripMeasureNode;
+        if (k >= 0 && k < 6)
+            out[size_t(k)] = n.index;
+    }
+    return out;
+}
+
+int32_t rowOf(ReportDefType* report, const MileageListEntry& e) {
+    NodeTreeType* rows = report->rowTree.get();
+    if (!rows)
+        return -1;
+    if (report->rowAxis == kVehicleAxis)
+        return VehicleAxisRow(rows, e.vehicle);
+    Target line;
+    line.name = e.customer;
+    bool again = false;
+    return FindTxInAxis(rows, &line, 0, nullptr, &again);
+}
+
+// One trip into its row's cell of the period of its end date.
+void accumulate(ReportDefType* report, const MileageListEntry& e, const std::array<int32_t, 6>& subs) {
+    const int32_t row = rowOf(report, e);
+    const int32_t col = report->colTree ? FindDateInDateAxis(report->colTree.get(), e.endDate) : -1;
+    if (row < 0 || col < 0)
+        return;
+    const std::array<BalType, 6> values = measuresOf(e);
+    const std::array<bool, 6> on = measureFlags(report->compareCols);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!on[i] || subs[i] < 0)
+            continue;
+        AddBalToArray(report, values[i], row, col, subs[i]);
+        IncTxRefCount(report->subColTree.get(), subs[i], -1, nullptr);
+    }
+    IncTxRefCount(report->rowTree.get(), row, -1, nullptr);
+    IncTxRefCount(report->colTree.get(), col, -1, nullptr);
+}
+
+uint8_t amountTest(uint8_t rule) {
+    return rule >= kMileageLess && rule <= kMileageGreater ? rule : uint8_t(kMileageNoTest);
+}
+
+// The report's filters as trip criteria: the vehicle, customer:job, item and class lists, the billing status
+// (1 not billable, 2 billable, 3 billed, any other value every trip) and the two amount comparisons.
+MileageCrit criteriaOf(const ReportDefType* report) {
+    MileageCrit crit;
+    if (const TCritEditType* edit = report->critEdit.get()) {
+        crit.vehicles = EditListCritToCrit(kVehiclesListID, edit->nameCrit);
+        crit.customers = EditListCritToCrit(kNamesListID, edit->tactName2Crit);
+        crit.items = EditListCritToCrit(kItemsListID, edit->itemCrit);
+        crit.classes = EditListCritToCrit(kClassesListID, edit->classCrit);
+        const int16_t billing = edit->billingChoice;
+        crit.billingStatus = billing >= 1 && billing <= 3 ? billing : 0;
+        crit.milesTest = amountTest(edit->listRule1);
+        crit.milesAmount = Bal2Qnty(edit->listAmount1);
+        crit.moneyTest = amountTest(edit->listRule2);
+        crit.moneyAmount = edit->listAmount2;
+    }
+    if (report->dateCrit.code != kDTCritAll) {
+        if (!report->dateCrit.from.IsZero())
+            crit.lowDate = report->dateCrit.from;
+        if (!report->dateCrit.to.IsZero())
+            crit.highDate = report->dateCrit.to;
+    }
+    return crit;
+}
+
+// What a mileage report keeps between generations: its trips and, for a detail report, each row's
+// totals of miles, deductible amount and billing amount.
+struct MileageData {
+    std::unique_ptr<MileageList> list;
+    std::vector<std::array<BalType, 3>> totals;
+    std::vector<int32_t> order; // a detail's lines in report order, as entries of the list
+    // The narrowing a drill-down gave the report: a vehicle (0 the trips without one) or a customer:job;
+    // -1 selects every one.
+    int32_t vehicle = -1;
+    int32_t customer = -1;
+};
+
+MileageData* dataOf(ReportDefType* report) {
+    VehicleReportDef* v = asVehicleReport(report);
+    return v ? static_cast<MileageData*>(v->mileageList.get()) : nullptr;
+}
+
+MileageData& ensureData(VehicleReportDef* report) {
+    if (!report->mileageList)
+        report->mileageList = std::make_shared<MileageData>();
+    return *static_cast<MileageData*>(report->mileageList.get());
+}
+
+// The narrowing the next detail report takes over, set by the drill-down that opens it.
+struct PendingDrill {
+    bool set = false;
+    int32_t vehicle = -1;
+    int32_t customer = -1;
+};
+PendingDrill& pendingDrill() {
+    static PendingDrill drill;
+    return drill;
+}
+
+struct TripColumn {
+    int16_t id, kind, width;
+    bool totalled;
+};
+// Value kinds: 0 text, 1 date, 2 money, 3 quantity, 6 rate.
+constexpr TripColumn kTripColumns[] = {
+    {0, 0, 0, false},   {1, 0, 3, false},   {2, 0, 20, false},  {3, 1, 16, false},  {4, 1, 14, false},
+    {5, 3, 14, false},  {6, 3, 14, false},  {7, 3, 14, true},   {8, 0, 15, false},  {9, 0, 15, false},
+    {10, 0, 14, false}, {11, 0, 14, false}, {12, 0, 20, false}, {13, 6, 20, false}, {14, 2, 23, true},
+    {15, 6, 14, false}, {16, 2, 14, true},
+};
+constexpr int16_t kColumnTitles = 347;
+constexpr size_t kTripLineCells = 17;
+
+void defineTripColumns(ReportDefType* report, std::initializer_list<int16_t> visible) {
+    auto dict = std::make_unique<TransDict>();
+    auto mem = std::make_unique<MemTxDict>();
+    mem->totCols = int16_t(std::size(kTripColumns));
+    mem->dictSize = 106;
+    for (const TripColumn& c : kTripColumns) {
+        TransDictEntry e;
+        e.colID = c.id;
+        e.type = c.kind;
+        e.defaultChars = c.width;
+        e.titleIndex = c.id;
+        e.leadColumn = c.id == 1;
+        e.totalFlag1 = e.totalFlag2 = c.totalled;
+        dict->entries.push_back(e);
+        const bool shown = std::find(visible.begin(), visible.end(), c.id) != visible.end();
+        mem->entries.push_back({c.id, 0, shown});
+    }
+    report->transDict = std::move(dict);
+    report->memTxDict = std::move(mem);
+}
+
+bool columnVisible(const ReportDefType& report, int16_t id) {
+    if (!report.transDict)
+        return false;
+    for (const TransDictEntry& e : report.transDict->entries)
+        if (e.colID == id)
+            return e.visible;
+    return false;
+}
+
+void detailSettings(ReportDefType* report, ReportDefType* source, int16_t rowAxis) {
+    report->reportClass = kMileageDetailClass;
+    report->rowAxis = rowAxis;
+    report->colAxis = kDatesAxis;
+    report->datePickID = kDatesPick;
+    report->zoomReportID = report->reportDefType;
+    report->hasTxRows = true;
+    VehicleReportDef* v = asVehicleReport(report);
+    if (!v)
+        return;
+    MileageData& data = ensureData(v);
+    PendingDrill& drill = pendingDrill();
+    if (drill.set) {
+        data.vehicle = drill.vehicle;
+        data.customer = drill.customer;
+        drill = PendingDrill();
+    }
+    // A detail drilled down from another keeps what narrowed its source, then narrows further.
+    if (MileageData* from = dataOf(source)) {
+        if (data.vehicle == -1)
+            data.vehicle = from->vehicle;
+        if (data.customer == -1)
+            data.customer = from->customer;
+    }
+}
+
+QString statusText(int32_t status) {
+    return status == 2   ? QStringLiteral("Billable")
+           : status == 3 ? QStringLiteral("Billed")
+                         : QStringLiteral("Not Billable");
+}
+
+void textCell(TransCell& c, const QString& text) {
+    c.kind = 0;
+    c.text = text;
+}
+void dateCell(TransCell& c, DateType d) {
+    c.kind = 1;
+    c.date = d;
+}
+void amountCell(TransCell& c, uint8_t kind, BalType v) {
+    c.kind = kind;
+    c.bal = v;
+}
+
+void fillTripCell(TransCell& c, int16_t id, const MileageListEntry& e) {
+    switch (id) {
+    case 2:
+        return textCell(c, e.vehicle > 0 ? EdListGetNSString(gpVehicleList(), e.vehicle) : QString());
+    case 3:
+        return dateCell(c, e.startDate);
+    case 4:
+        return dateCell(c, e.endDate);
+    case 5:
+        return amountCell(c, 3, e.odomStart);
+    case 6:
+        return amountCell(c, 3, e.odomEnd);
+    case 7:
+        return amountCell(c, 3, e.totalMiles);
+    case 8:
+        return textCell(c, e.customer > 0 ? EdListItemToNSString(gpNameList(), e.customer) : QString());
+    case 9:
+        return textCell(c, e.item > 0 ? EdListGetNSString(gpItemList(), e.item) : QString());
+    case 10:
+        return textCell(c, statusText(e.billingStatus));
+    case 11:
+        return textCell(c,
+                        e.clas > 0 ? EdListGetNSString(EdListTypeToList(kClassesListID), e.clas) : QString());
+    case 12:
+        return textCell(c, e.notes);
+    case 13:
+        return amountCell(c, 6, e.rate);
+    case 14:
+        return amountCell(c, 2, e.deductibleAmount);
+    case 15:
+        return amountCell(c, 6, e.billingRate);
+    case 16:
+        return amountCell(c, 2, e.billingAmount);
+    default:
+        return textCell(c, QString());
+    }
+}
+
+const Node* requestNode(ReportDefType* report, const TransFill& fill) {
+    const NodeTreeType* rows = report ? report->rowTree.get() : nullptr;
+    return rows && rows->valid(fill.nodeId) ? &rows->nodes[size_t(fill.nodeId)] : nullptr;
+}
+
+const MileageListEntry* lineEntry(ReportDefType* report, int32_t nodeId, int32_t lineIndex) {
+    MileageData* data = dataOf(report);
+    const NodeTreeType* rows = report ? report->rowTree.get() : nullptr;
+    if (!data || !data->list || !rows || !rows->valid(nodeId))
+        return nullptr;
+    const Node& n = rows->nodes[size_t(nodeId)];
+    const int64_t pos = int64_t(n.firstTx) + lineIndex;
+    if (n.firstTx < 0 || lineIndex < 0 || lineIndex >= int32_t(n.txCount) ||
+        pos >= int64_t(data->order.size()))
+        return nullptr;
+    const int32_t entry = data->order[size_t(pos)];
+    return entry < data->list->count() ? &data->list->GetEntry(entry) : nullptr;
+}
+
+} // namespace
+
+bool IsVehicleReport(const ReportDefType* report) {
+    return report && report->reportDefType >= kMileageByVehicleSummary &&
+           report->reportDefType <= kMileageByJobDetail;
+}
+
+bool CreateMileageVehicleSummaryReport(ReportDefType* report, ReportDefType*) {
+    if (!report)
+        return false;
+    summarySettings(report, kVehicleAxis, kMileageByVehicleDetail);
+    report->dateCrit.code = kDTCritThisYear;
+    report->calendarType = kDateCritIncomeTax;
+    report->compareCols.tripTaxDeductibleAmount = true;
+    return true;
+}
+
+bool CreateMileageJobSummaryReport(ReportDefType* report, ReportDefType*) {
+    if (!report)
+        return false;
+    summarySettings(report, kNameAxis, kMileageByJobDetail);
+    report->dateCrit.code = kDTCritThisYTD;
+    report->calendarType = kDateCritFiscal;
+    report->compareCols.tripBillingAmount = true;
+    return true;
+}
+
+bool CreateMileageVehicleDetailReport(ReportDefType* report, ReportDefType* source) {
+    if (!report)
+        return false;
+    detailSettings(report, source, kVehicleAxis);
+    report->dateCrit.code = kDTCritThisYear;
+    report->calendarType = kDateCritIncomeTax;
+    defineTripColumns(report, {1, 2, 4, 7, 13, 14});
+    return true;
+}
+
+bool CreateMileageJobDetailReport(ReportDefType* report, ReportDefType* source) {
+    if (!report)
+        return false;
+    detailSettings(report, source, kNameAxis);
+    report->dateCrit.code = kDTCritThisYTD;
+    report->calendarType = kDateCritFiscal;
+    defineTripColumns(report, {1, 2, 4, 10, 9, 7, 15, 16});
+    return true;
+}
+
+bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def) {
+    if (!tree || !def)
+        return false;
+    EdListType* list = EdListTypeToList(kVehiclesListID);
+    tree->cumulative = tree->makesOtherCumulative = tree->needsPriorBalances = 0;
+    tree->listId = kVehiclesListID;
+    const int32_t top = AllocTotalNode(tree, -1, -1, 0, 0, kVehicleTotalNode, 1, kAxisTexts, NodeText::none(),
+                                       NodeText::fromList(kTotalText), NodeText::none(), 2);
+    if (top < 0)
+        return false;
+    int32_t last = -1;
+    const int32_t n = SortedIndexSize(kVehiclesListID);
+    int32_t highest = 0;
+    for (int32_t position = 1; position <= n; ++position) {
+        const int16_t recNum = SortedIndexEntry(kVehiclesListID, position);
+        highest = std::max<int32_t>(highest, recNum);
+        last = AllocListNode(tree, top, last, 1, 0, list, kVehicleNode, 0, recNum, false, false, 0);
+        if (last < 0)
+            return false;
+    }
+    if (!def->omitUnassigned && AllocTotalNode(tree, top, last, 1, 0, kNoVehicleNode, 0, kAxisTexts,
+                                               NodeText::fromList(kNoVehicleHeader),
+                                               NodeText::fromList(kNoVehicleTotal), NodeText::none(), 2) < 0)
+        return false;
+    tree->index.assign(size_t(highest) + 1, -1);
+    for (const Node& node : tree->nodes) {
+        if (node.type == kNoVehicleNode)
+            tree->index[0] = node.index;
+        else if (node.type == kVehicleNode && node.key > 0 && node.key <= highest)
+            tree->index[size_t(node.key)] = node.index;
+    }
+    return true;
+}
+
+int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle) {
+    const int32_t key = std::max<int32_t>(vehicle, 0);
+    return tree && size_t(key) < tree->index.size() ? tree->index[size_t(key)] : -1;
+}
+
+namespace {
+
+bool isDetail(const ReportDefType* report) {
+    return report->reportClass == kMileageDetailClass;
+}
+
+MileageFilterProc narrowing(const MileageData& data) {
+    return [vehicle = data.vehicle, customer = data.customer](MileageList&, const VehicleTrip& t, void*) {
+        return (vehicle < 0 || t.vehicle == vehicle) && (customer < 0 || t.customer == customer);
+    };
+}
+
+// The detail's lines: every trip finds its row, the rows' trips run together in the axis's order, and each
+// row and its parents total the miles and amounts.
+bool placeDetailLines(ReportDefType* report, MileageData& data) {
+    NodeTreeType* rows = report->rowTree.get();
+    MileageList& list = *data.list;
+    std::vector<std::pair<int32_t, int32_t>> placed; // (row, list entry)
+    placed.reserve(size_t(list.count()));
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const int32_t row = rowOf(report, list.GetEntry(i));
+        if (row < 0)
+            return false;
+        placed.emplace_back(row, i);
+    }
+    // The list already runs by end date and record number within a key.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    data.order.clear();
+    data.totals.assign(size_t(rows->count()), {DollarType(), DollarType(), DollarType()});
+    for (size_t pos = 0; pos < placed.size(); ++pos) {
+        const auto [row, entry] = placed[pos];
+        data.order.push_back(entry);
+        const MileageListEntry& e = list.GetEntry(entry);
+        IncTxRefCount(rows, row, int32_t(pos), nullptr);
+        for (int32_t at = row; rows->valid(at); at = rows->nodes[size_t(at)].parent) {
+            AddListNodeFooter(rows, at);
+            auto& t = data.totals[size_t(at)];
+            t[0] = t[0].IsEmpty() || IsZero(t[0]) ? e.totalMiles : BalAdd(t[0], e.totalMiles);
+            t[1] = BalAdd(t[1], e.deductibleAmount);
+            t[2] = BalAdd(t[2], e.billingAmount);
+        }
+    }
+    HideInactiveNodes(rows);
+    return true;
+}
+
+} // namespace
+
+bool BuildVehicleRptMileageLists(ReportDefType* report) {
+    VehicleReportDef* vehicles = asVehicleReport(report);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!vehicles || !doc || !report->rowTree)
+        return false;
+    MileageData& data = ensureData(vehicles);
+    data.list.reset();
+    data.order.clear();
+    data.totals.clear();
+    std::shared_ptr<store::TFCoreDataAccess> connection(std::shared_ptr<void>(), &doc->connection());
+    std::unique_ptr<MileageList> list = MileageList::MileageListNew(connection);
+    if (!list)
+        return false;
+    if (isDetail(report)) {
+        const int16_t sort = report->reportDefType == kMileageByVehicleDetail ? kMileageSortVehicles
+                             : report->reportDefType == kMileageByJobDetail   ? kMileageSortJobs
+                                                                              : kMileageSortDates;
+        if (!list->Create(criteriaOf(report), {}, narrowing(data), MileageListKind::Keep, sort, 0, nullptr,
+                          nullptr))
+            return false;
+        data.list = std::move(list);
+        if (!placeDetailLines(report, data)) {
+            data.list.reset();
+            return false;
+        }
+        return true;
+    }
+    RepInitSummaryNodes(report);
+    const std::array<int32_t, 6> subs = measureSubColumns(report);
+    const MileageListProc proc = [report, &subs](MileageList&, int message, const MileageListUpdateEntry* row,
+                                                 const MileageListUpdateEntry*) {
+        if (message == 0 && row)
+            accumulate(report, row->entry, subs);
+        return 0;
+    };
+    if (!list->Create(criteriaOf(report), proc, narrowing(data), MileageListKind::ReportOnly, kSortByJobs, 0,
+                      nullptr, nullptr)) {
+        // With the sub-column axis the summary still stands, empty.
+        return report->subColTree != nullptr;
+    }
+    data.list = std::move(list);
+    return true;
+}
+
+int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
+    if (message != 0 || !report)
+        return 0;
+    return CreateSummaryReport(reinterpret_cast<Tree*>(a), report) ? 1 : 0;
+}
+
+int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
+    if (message != 0 || !report)
+        return 0;
+    return CreateTransReport(reinterpret_cast<Tree*>(a), report) ? 1 : 0;
+}
+
+MileageReportServices& MileageReportHooks() {
+    static MileageReportServices hooks;
+    return hooks;
+}
+
+namespace {
+
+// The narrowing of a row: a vehicle (0 for the trips without one) or a customer:job.
+PendingDrill drillOfRow(const ReportDefType* report, const Node& node) {
+    PendingDrill drill;
+    drill.set = true;
+    if (report->rowAxis == kVehicleAxis)
+        drill.vehicle = node.type == kNoVehicleNode ? 0 : node.key;
+    else
+        drill.customer = node.type == kNodeNoName ? 0 : node.key;
+    return drill;
+}
+
+void openDetail(ReportDefType* report, int16_t detailID, const DateCritType& dates,
+                const PendingDrill& drill) {
+    pendingDrill() = drill;
+    CreateStdReport(detailID, &dates, report->critEdit.get(), false, report, false);
+    pendingDrill() = PendingDrill();
+}
+
+void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
+    const NodeTreeType* rows = report->rowTree.get();
+    if (!rows || !rows->valid(at.rowNode))
+        return;
+    const Node& row = rows->nodes[size_t(at.rowNode)];
+    if (isDetail(report)) {
+        if (at.lineIndex >= 0) {
+            const MileageListEntry* e = lineEntry(report, at.rowNode, at.lineIndex);
+            if (e && MileageReportHooks().openTrip)
+                MileageReportHooks().openTrip(e->recNum);
+            return;
+        }
+        if (row.parent != -1)
+            openDetail(report, report->reportDefType, report->dateCrit, drillOfRow(report, row));
+        return;
+    }
+    DateCritType dates = report->dateCrit;
+    const NodeTreeType* cols = report->colTree.get();
+    if (cols && cols->valid(at.colNode) && cols->nodes[size_t(at.colNode)].firstChild == -1 &&
+        !cols->nodes[size_t(at.colNode)].fromDate.IsZero()) {
+        dates.code = kDTCritCustom;
+        dates.from = cols->nodes[size_t(at.colNode)].fromDate;
+        dates.to = cols->nodes[size_t(at.colNode)].toDate;
+    }
+    PendingDrill drill;
+    if (row.parent != -1)
+        drill = drillOfRow(report, row);
+    drill.set = true;
+    openDetail(report, report->zoomReportID, dates, drill);
+}
+
+// The titles of the visible trip columns, from the mileage column texts, into the tree's strings.
+void addColumnTitles(Tree* tree, ReportDefType* report) {
+    if (!report->transDict)
+        return;
+    uint16_t bucket = 0;
+    for (TransDictEntry& e : report->transDict->entries) {
+        e.begBalance = false;
+        e.endBalance = e.totalFlag1;
+        if (!tree->strings || !e.visible)
+            continue;
+        const QString title =
+            e.leadColumn ? QStringLiteral(" ") : GetIndNSString(kColumnTitles, uint16_t(e.titleIndex));
+        e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
+        if (e.width == 0 && tree->view)
+            e.width = DefaultTransColumnWidth(static_cast<const Report*>(tree->view), e);
+    }
+}
+
+int32_t detailMessage(Tree* tree, ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    static TransLine line; // kept until the next request
+    auto* request = reinterpret_cast<RenderRowRequest*>(a);
+    switch (message) {
+    case kMsgTransDict:
+        if (!report)
+            return 0;
+        RecallTxDict(report);
+        addColumnTitles(tree, report);
+        if (auto** out = reinterpret_cast<TransDict**>(a))
+            *out = report->transDict.get();
+        return 0;
+    case kMsgLine:
+    case kMsgFooter: {
+        if (!report || !request || !request->fill)
+            return 0;
+        const bool made = message == kMsgLine ? FillInVehicleTripLine(report, *request->fill, line)
+                                              : FillInVehicleTripFooter(report, *request->fill, line);
+        request->line = made ? &line : nullptr;
+        return made ? 1 : 0;
+    }
+    case kMsgRecalcDone:
+    case kMsgRecalcStarts:
+        return 0;
+    default:
+        return RTDefaultCallBackProc(tree, message, a, b);
+    }
+}
+
+} // namespace
+
+bool FillInVehicleTripLine(ReportDefType* report, const TransFill& fill, TransLine& out) {
+    out = TransLine();
+    out.cells.resize(kTripLineCells);
+    const MileageListEntry* e = lineEntry(report, fill.nodeId, fill.lineIndex);
+    if (!e) {
+        // Counts that no longer match the list: the report is made again.
+        PostRegenReport(report, true, false);
+        return true;
+    }
+    for (const TransDictEntry& c : report->transDict->entries)
+        if (c.visible && c.colID > 0 && size_t(c.colID) < kTripLineCells)
+            fillTripCell(out.cells[size_t(c.colID)], c.colID, *e);
+    return true;
+}
+
+bool FillInVehicleTripFooter(ReportDefType* report, const TransFill& fill, TransLine& out) {
+    out = TransLine();
+    out.cells.resize(kTripLineCells);
+    const Node* node = requestNode(report, fill);
+    MileageData* data = dataOf(report);
+    if (!node || !data || node->firstTx == -1 || size_t(node->index) >= data->totals.size())
+        return true;
+    const auto& t = data->totals[size_t(node->index)];
+    const int16_t ids[] = {7, 14, 16};
+    const uint8_t kinds[] = {3, 2, 2};
+    for (size_t i = 0; i < 3; ++i)
+        if (columnVisible(*report, ids[i]))
+            amountCell(out.cells[size_t(ids[i])], kinds[i], t[i]);
+    return true;
+}
+
+int32_t RTVehicleTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    try {
+        if (message == kPopulate)
+            return report && BuildVehicleRptMileageLists(report) ? 0 : 1;
+        if (message == kMsgZoom) {
+            if (report && a)
+                drillDown(report, *reinterpret_cast<const ZoomthroughRecord*>(a));
+            return 0;
+        }
+        return detailMessage(tree, report, message, a, b);
+    } catch (const std::exception&) {
+        return ReportCallbackFailed(tree, message);
+    }
+}
+
+int32_t RTVehicleSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    try {
+        if (message == kPopulate)
+            return report && BuildVehicleRptMileageLists(report) ? 0 : 1;
+        if (message == kMsgZoom) {
+            if (report && a)
+                drillDown(report, *reinterpret_cast<const ZoomthroughRecord*>(a));
+            return 0;
+        }
+    } catch (const std::exception&) {
+        return ReportCallbackFailed(tree, message);
+    }
+    return RTSmryCallBackProc(tree, message, a, b);
+}
+
+bool VehicleRptCritDialog(ReportDefType* report) {
+    if (const auto& filters = ListReportDialogHooks().filters)
+        filters(report, nullptr, reports::kFiltersMileage);
+    return true;
+}
+
+bool VehicleRptFinishCreate(ReportDefType*) {
+    return true;
+}
+
+bool VehicleDoSummaryToolbar(ReportDefType* report) {
+    return DoSummaryToolbar(report);
+}
+
+bool VehicleDoTransToolbar(ReportDefType* report) {
+    return DoTxToolbarNoCol2Dates(report);
+}
+
+void RptRegisterMileageReports() {
+    static const CreateReportFuncs kinds[] = {
+        {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, nullptr,
+         VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+    };
+    static const AxisFuncType axis = {kVehicleAxis, CreateVehicleAxis, nullptr, nullptr, nullptr, nullptr};
+    static const ReportCallBackFunc summary = {kMileageSummaryClass, RTVehicleSmryCallBackProc,
+                                               VehicleSmryRptProc, 0};
+    for (const CreateReportFuncs& k : kinds)
+        RptListAdd(&k);
+    RptAxisListAdd(&axis);
+    static const ReportCallBackFunc detail = {kMileageDetailClass, RTVehicleTransCallBackProc,
+                                              VehicleTransRptProc, 1};
+    PeriodAxisTripDates() = {[](DateType& d) { return GetEarliestTripDate(&d); },
+                             [](DateType& d) { return GetLatestTripDate(&d); }};
+    RptCallBackListAdd(&summary);
+    RptCallBackListAdd(&detail);
+}
+
+} // namespace timejobs
