@@ -563,14 +563,14 @@ void InstallCalendarLink() {
     static ReminderCalendar reminders;
     ListSetCalendar(&todos);
     SetMTransCalendarService(&reminders);
-    SetTransCalendar({[](int32_t transNum) {
-                          iCalManager* m = iCalMgr();
-                          return m && m->getIsAlreadyIniCal(kEventRecorded, transNum);
-                      },
-                      [](int32_t transNum) {
-                          if (iCalManager* m = iCalMgr())
-                              m->deleteExistingICalEvent(kEventRecorded, transNum);
-                      }});
+    SetTransCalendarLink({[](int32_t transNum) {
+                              iCalManager* m = iCalMgr();
+                              return m && m->getIsAlreadyIniCal(kEventRecorded, transNum);
+                          },
+                          [](int32_t transNum) {
+                              if (iCalManager* m = iCalMgr())
+                                  m->deleteExistingICalEvent(kEventRecorded, transNum);
+                          }});
     centers::SetAlreadyInCalendarHook([](int kind, int32_t transNum) {
         iCalManager* m = iCalMgr();
         return m && m->getIsAlreadyIniCal(kind, transNum);
