@@ -12,6 +12,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
+#include "core/DateText.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"

@@ -94,7 +94,7 @@ TransactionTargetManager* CompanyDocObjects::targetManager() {
 
 bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
     // A recorded transaction's event: the calendar link answers for the current login when it is there.
-    if (const TransCalendar& calendar = RegisteredTransCalendar(); kind == 101 && calendar.holds)
+    if (const TransCalendar& calendar = RegisteredTransCalendarLink(); kind == 101 && calendar.holds)
         return calendar.holds(int32_t(transNum));
     store::Error error;
     for (const auto& e : mainContext().fetch(calendarRequest(kind, transNum), &error))
@@ -104,7 +104,7 @@ bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
 }
 
 void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
-    if (const TransCalendar& calendar = RegisteredTransCalendar(); kind == 101 && calendar.remove) {
+    if (const TransCalendar& calendar = RegisteredTransCalendarLink(); kind == 101 && calendar.remove) {
         calendar.remove(int32_t(transNum));
         return;
     }

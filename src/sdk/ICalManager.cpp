@@ -71,6 +71,13 @@ store::TFCoreDataAccessHelper::Ptr connection() {
                : nullptr;
 }
 
+// Reads go through the document's own context, as the company's other calendar questions do; writes
+// each take an edit connection of their own.
+store::Context* readContext() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? doc->managedObjectContext() : nullptr;
+}
+
 std::vector<store::ObjectPtr> fetchLinks(store::Context& c, const QString& format, const QVariantList& args) {
     store::Error error;
     return c.fetch(store::FetchRequest(kEntity, store::Predicate::format(format, args)), &error);
@@ -174,12 +181,11 @@ iCalManager::iCalManager(platform::CalendarStore& store) : store_(store) {
 iCalManager::~iCalManager() = default;
 
 std::optional<iCalManager::Link> iCalManager::linkFor(int kind, int recNum) const {
-    auto c = connection();
+    store::Context* c = readContext();
     if (!c)
         return std::nullopt;
     for (const store::ObjectPtr& o :
-         fetchLinks(*c->managedObjectContext(),
-                    QStringLiteral("(userName == %@ && eventType == %d) && eventRecNum == %d"),
+         fetchLinks(*c, QStringLiteral("(userName == %@ && eventType == %d) && eventRecNum == %d"),
                     {LoginName(), kind, recNum})) {
         const QString uuid = o->value(u"eventUUID").toString();
         if (!uuid.isEmpty())
@@ -189,11 +195,10 @@ std::optional<iCalManager::Link> iCalManager::linkFor(int kind, int recNum) cons
 }
 
 std::optional<iCalManager::Link> iCalManager::linkWithUUID(const QString& uuid) const {
-    auto c = connection();
+    store::Context* c = readContext();
     if (!c || uuid.isEmpty())
         return std::nullopt;
-    for (const store::ObjectPtr& o :
-         fetchLinks(*c->managedObjectContext(), QStringLiteral("eventUUID == %@"), {uuid}))
+    for (const store::ObjectPtr& o : fetchLinks(*c, QStringLiteral("eventUUID == %@"), {uuid}))
         return Link{o->value(u"eventType").toInt(), o->value(u"eventRecNum").toInt(), uuid,
                     o->value(u"startDate").toDateTime()};
     return std::nullopt;
@@ -563,14 +568,14 @@ void InstallCalendarLink() {
     static ReminderCalendar reminders;
     ListSetCalendar(&todos);
     SetMTransCalendarService(&reminders);
-    SetTransCalendar({[](int32_t transNum) {
-                          iCalManager* m = iCalMgr();
-                          return m && m->getIsAlreadyIniCal(kEventRecorded, transNum);
-                      },
-                      [](int32_t transNum) {
-                          if (iCalManager* m = iCalMgr())
-                              m->deleteExistingICalEvent(kEventRecorded, transNum);
-                      }});
+    SetTransCalendarLink({[](int32_t transNum) {
+                              iCalManager* m = iCalMgr();
+                              return m && m->getIsAlreadyIniCal(kEventRecorded, transNum);
+                          },
+                          [](int32_t transNum) {
+                              if (iCalManager* m = iCalMgr())
+                                  m->deleteExistingICalEvent(kEventRecorded, transNum);
+                          }});
     centers::SetAlreadyInCalendarHook([](int kind, int32_t transNum) {
         iCalManager* m = iCalMgr();
         return m && m->getIsAlreadyIniCal(kind, transNum);

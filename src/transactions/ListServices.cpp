@@ -234,6 +234,21 @@ const TransCalendar& RegisteredTransCalendar() {
     return transCalendar();
 }
 
+namespace {
+TransCalendar& transCalendarLink() {
+    static TransCalendar link;
+    return link;
+}
+} // namespace
+
+void SetTransCalendarLink(TransCalendar link) {
+    transCalendarLink() = std::move(link);
+}
+
+const TransCalendar& RegisteredTransCalendarLink() {
+    return transCalendarLink();
+}
+
 bool CompanyListServices::calendarHasEvent(int32_t transNum) {
     const TransCalendar& calendar = transCalendar();
     return calendar.holds && calendar.holds(transNum);

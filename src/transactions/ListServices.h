@@ -106,6 +106,10 @@ struct TransCalendar {
 void SetTransCalendar(TransCalendar calendar);
 // The calendar registered (its functions empty until one is).
 const TransCalendar& RegisteredTransCalendar();
+// The calendar link of the current login, once the program registered it: whether it holds a recorded
+// transaction's event, and the event's removal. The company document and the headers ask it.
+void SetTransCalendarLink(TransCalendar link);
+const TransCalendar& RegisteredTransCalendarLink();
 // Takes the event of a transaction recorded with its calendar mark; false when it was not taken.
 void SetTransCalendarEventHandler(std::function<bool(const QVariantMap& event)> handler);
 

@@ -250,7 +250,7 @@ bool MasterGetIsAlreadyIniCal(Master& master) {
         return master.alreadyIniCal;
     }
     // The calendar link answers for the current login when it is there.
-    if (const TransCalendar& calendar = RegisteredTransCalendar(); calendar.holds) {
+    if (const TransCalendar& calendar = RegisteredTransCalendarLink(); calendar.holds) {
         master.alreadyIniCal = calendar.holds(int32_t(master.transNum));
         master.alreadyIniCalChecked = true;
         return master.alreadyIniCal;

@@ -20,6 +20,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
+#include "platform/CalendarStore.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ConfirmedReportPrefs.h"
@@ -73,6 +74,8 @@ protected:
             HoldClock(clockStart);
         ASSERT_TRUE(dir.isValid());
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        // Each test's calendars of its own: a calendar left by another test would ask to be used.
+        platform::CalendarStore::setSharedFolder(dir.filePath(QStringLiteral("Calendars")));
         ASSERT_TRUE(program.start());
         SetAlertPresenter(&alerts);
         companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,

@@ -10,6 +10,7 @@
 #include "HeldClock.h"
 
 #include "core/UserDefaults.h"
+#include "platform/CalendarStore.h"
 
 #include <cstdlib>
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The list orders are kept per process too: parallel runs of one test program would queue on one file.
     UserDefaults::standardUserDefaults().setSettingsFolder(settings.path());
+    // The calendar link's calendars, in no one's real calendar folder.
+    platform::CalendarStore::setSharedFolder(settings.filePath(QStringLiteral("Calendars")));
     // A run in another year holds the clock there from the start (TF_TEST_CLOCK).
     programtest::HoldClock();
     ::testing::InitGoogleTest(&argc, argv);

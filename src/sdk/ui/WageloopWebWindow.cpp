@@ -86,14 +86,9 @@ public:
 // One profile for every payroll window, so a child shares the master's sign-in; nothing kept on disk.
 QWebEngineProfile* payrollProfile() {
     static QWebEngineProfile* profile = [] {
-        auto* p = new QWebEngineProfile(QCoreApplication::instance());
-        // Pages go before their profile: windows left when the application ends (closed ones waiting
-        // for their deletion too) are deleted before the application's children.
-        qAddPostRoutine([] {
-            const QList<QPointer<WageloopWebWindow>> open = allWindows();
-            for (const QPointer<WageloopWebWindow>& w : open)
-                delete w.data();
-        });
+        // Kept for the whole run and never destroyed: the engine's pages may outlive the application's
+        // objects at exit, and a profile destroyed under its pages breaks them.
+        auto* p = new QWebEngineProfile;
         p->setUrlRequestInterceptor(new TransferInterceptor(p));
         p->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         p->setHttpUserAgent(p->httpUserAgent() + QLatin1Char(' ') + QCoreApplication::applicationName() +

@@ -41,17 +41,13 @@ void writeFile(const QString& path, const QByteArray& text) {
 
 class CalendarLink : public programtest::ProgramCompanyBase {
 protected:
-    CalendarLink() {
-        // The program's calendar folder, before the company opens and makes its manager.
-        platform::CalendarStore::setSharedFolder(calendars.path());
-        SetLoginName(QStringLiteral("pat"));
-    }
+    CalendarLink() { SetLoginName(QStringLiteral("pat")); }
     void TearDown() override {
         ProgramCompanyBase::TearDown();
         SetLoginName(QString());
         // Every file the tests wrote reads in another iCalendar reader.
         for (const QFileInfo& f :
-             QDir(calendars.path()).entryInfoList({QStringLiteral("*.ics")}, QDir::Files)) {
+             QDir(calendarsPath()).entryInfoList({QStringLiteral("*.ics")}, QDir::Files)) {
             QProcess python;
             python.start(
                 QStringLiteral("/usr/bin/python3"),
@@ -67,7 +63,7 @@ protected:
     platform::CalendarStore& store() { return platform::CalendarStore::shared(); }
     iCalManager& manager() { return *iCalMgr(); }
     QString mainFile() const {
-        return QDir(calendars.path()).filePath(iCalMgr()->mainCalendarUUID() + ".ics");
+        return QDir(calendarsPath()).filePath(iCalMgr()->mainCalendarUUID() + ".ics");
     }
     // A memorized transaction saved with its reminder and its calendar box ticked.
     int16_t memorize(const char* name, int16_t freq, int16_t count, QDateTime next, QDateTime second = {}) {
@@ -108,7 +104,8 @@ protected:
             n += user.isEmpty() || o->value(u"userName").toString() == user ? 1 : 0;
         return n;
     }
-    QTemporaryDir calendars;
+    // The program's calendar folder for this test (set by the fixture's start-up).
+    QString calendarsPath() const { return dir.filePath(QStringLiteral("Calendars")); }
 };
 
 TEST(CalendarRules, RecurrenceRulesAndNotes) {
@@ -235,8 +232,8 @@ TEST_F(CalendarLink, ToDosFollowTheirTasksBothWays) {
     EXPECT_TRUE(renamed);
     // A task deleted elsewhere clears the to-do's calendar mark and its link.
     QString error;
-    ASSERT_TRUE(platform::CalendarStore(calendars.path())
-                    .removeItem(calendar, QStringLiteral("elsewhere-1"), &error));
+    ASSERT_TRUE(
+        platform::CalendarStore(calendarsPath()).removeItem(calendar, QStringLiteral("elsewhere-1"), &error));
     store().checkForChanges();
     turn();
     EXPECT_FALSE(manager().getIsAlreadyIniCal(kEventToDo, added));
@@ -245,7 +242,7 @@ TEST_F(CalendarLink, ToDosFollowTheirTasksBothWays) {
 
 TEST_F(CalendarLink, TheCompanyCalendarsQuestionsAndItsDeletion) {
     // Calendars named Acme and Acme1 exist: "Create New" makes Acme2.
-    platform::CalendarStore other(calendars.path());
+    platform::CalendarStore other(calendarsPath());
     ASSERT_FALSE(other.createCalendar(QStringLiteral("Acme")).isEmpty());
     ASSERT_FALSE(other.createCalendar(QStringLiteral("Acme1")).isEmpty());
     store().checkForChanges();
@@ -262,7 +259,7 @@ TEST_F(CalendarLink, TheCompanyCalendarsQuestionsAndItsDeletion) {
     // The calendar program deletes the company calendar (and the other two): every link and the setting go.
     for (const platform::CalendarInfo& c : store().calendars()) {
         if (c.id != manager().mainCalendarUUID()) {
-            ASSERT_TRUE(QFile::remove(QDir(calendars.path()).filePath(c.id + ".ics")));
+            ASSERT_TRUE(QFile::remove(QDir(calendarsPath()).filePath(c.id + ".ics")));
         }
     }
     ASSERT_TRUE(QFile::remove(mainFile()));
@@ -298,7 +295,7 @@ TEST_F(CalendarLink, ACalendarDeletedWhileClosedAsksAndCancelWritesNothing) {
     // Deleted while the company was closed.
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
     turn();
-    ASSERT_TRUE(QFile::remove(QDir(calendars.path()).filePath(calendar + ".ics")));
+    ASSERT_TRUE(QFile::remove(QDir(calendarsPath()).filePath(calendar + ".ics")));
     program.delegate().applicationOpenFile(companyFile());
     for (int i = 0; i < 4; ++i)
         turn();
@@ -311,7 +308,7 @@ TEST_F(CalendarLink, ACalendarDeletedWhileClosedAsksAndCancelWritesNothing) {
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The file is already linked to another calendar."));
     alerts.shown.clear();
     // Nothing written: no calendar, the links as they were.
-    EXPECT_TRUE(QDir(calendars.path()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(calendarsPath()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
     EXPECT_EQ(links(), before);
 }
 
@@ -342,7 +339,9 @@ TEST_F(CalendarLink, ATransactionRecordedWithTheMarkIsOneEvent) {
     EXPECT_EQ(items[0].date, QDate(2027, 1, 20));
     EXPECT_TRUE(RegisteredTransCalendar().holds(transNum));
     EXPECT_TRUE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
+    // The company's calendar of recorded transactions removes it once the recording is over.
     RegisteredTransCalendar().remove(transNum);
+    turn();
     EXPECT_TRUE(store().items(manager().mainCalendarUUID()).isEmpty());
     EXPECT_FALSE(centers::GetIsAlreadyInCal(kEventRecorded, transNum));
     EXPECT_EQ(links(), 0);

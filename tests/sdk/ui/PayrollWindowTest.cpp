@@ -90,6 +90,8 @@ protected:
             master->close();
         turn();
         ProgramCompanyBase::TearDown();
+        // The closed windows go now, their pages with them, before the engine shuts down at exit.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Employees > Online Payroll, as the user picks it.
     WageloopWebWindow* launch() {
