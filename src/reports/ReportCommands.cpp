@@ -61,7 +61,7 @@ const std::map<int32_t, int16_t>& commandTable() {
         {334, 210}, {336, 211}, {506, 104}, {507, 105}, {520, 202}, {571, 213}, {573, 214}, {575, 215},
         {577, 216}, {581, 218}, {583, 219}, {585, 220}, {587, 221}, {589, 222}, {593, 225}, {595, 226},
         {597, 227}, {599, 228}, {819, 237}, {820, 238}, {821, 249}, {822, 250}, {823, 251}, {824, 252},
-        {825, 253}, {826, 134},
+        {825, 253}, {826, 134}, {808, 120}, {809, 121}, {810, 122}, {811, 130}, {813, 124},
     };
     return table;
 }
@@ -197,8 +197,9 @@ bool StdKindCanRun(int16_t reportID) {
     if (kind && kind->classCode == kRptDefClassList)
         return kind->create && RptAxisListGetCopy(kListReportAxis) &&
                RptCallBackListGetCopy(kListReportClass);
-    // The mileage reports bring their own class and axis, which they register together.
-    if (kind && kind->classCode == kRptDefClassVehicle)
+    // The mileage reports bring their own class and axis, which they register together; the
+    // time-and-jobs module's kinds set themselves up and run once the module gave their creator.
+    if (kind && (kind->classCode == kRptDefClassVehicle || kind->classCode == kRptDefClassTEJ))
         return kind->create != nullptr;
     const StdKindSettings* settings = StdKindSettingsOf(reportID);
     if (!kind || !kind->create || !settings)

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int16_t kAxisTexts = 7400, kTotalText = 95;
+constexpr int16_t kAxisTexts = 7400, kTotalText = 1; // "TOTAL", the engine's own total text
 constexpr int16_t kNoJobText = 30, kNoItemText = 31;
 constexpr int16_t kTotalNodeKind = 30;
 enum class Key : uint8_t { Person, Job, Item };

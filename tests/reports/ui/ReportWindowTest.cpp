@@ -338,8 +338,10 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
         account = checking;
         return true;
     };
-    // The audit trail warns while auditing is off.
+    // The audit trail warns while auditing is off; progress invoicing is a menu row only while it is on.
     PrefGetPref()->setAuditEnabled(true);
+    PrefGetPref()->setIsEstimatingActive(true);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
     T1099Manager* categories = Ensure1099Manager();
     ASSERT_TRUE(categories && categories->m_ReadCategoryList(false));
     T1099Category rents = *categories->m_GetCategory(0);
