@@ -21,6 +21,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -323,6 +324,17 @@ void PayLiabRecalcCheckBal(PayLiab& liab) {
     liab.checkBal = balance - liab.totAmtPaid;
 }
 
+namespace {
+
+// What the rows read of a line: its item and kind, its account and amount, its transaction and view.
+std::shared_ptr<const LineFields> liabLineFields() {
+    static const auto fields = std::make_shared<const LineFields>(
+        LineFields{"payItem", "majorPayItem", "accntMO", "amount", "masterMO", "view"});
+    return fields;
+}
+
+} // namespace
+
 void PayLiabInitList(PayLiab& liab) {
     liab.liabList.reset();
     liab.rows.clear();
@@ -339,12 +351,14 @@ void PayLiabInitList(PayLiab& liab) {
         return listNotice(*self, message, notice);
     };
     liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                 kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
+                                 kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {},
+                                 TxListFilterKind::Plain, liabLineFields());
     if (!liab.liabList) {
         liab.rows.clear();
         crit.noMatch = true;
         liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                     kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
+                                     kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {},
+                                     TxListFilterKind::Plain, liabLineFields());
         if (!liab.liabList)
             TF_ERROR(389, 907, 0);
     }

@@ -6,6 +6,7 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "payroll/PayLiabilities.h"
+#include "transactions/LineFields.h"
 #include "transactions/TransVoid.h"
 #include "users/UsersMgr.h"
 
@@ -165,6 +166,20 @@ TEST_F(PayLiabilitiesTest, TheRowsAreTheLiabilityLinesDueByItem) {
         names << CPayItem(r.payItem).GetName();
     EXPECT_EQ(names, (QStringList{"City Tax", "Federal Withholding", "Medicare Company", "Medicare Employee",
                                   "Pension"}));
+    // The lines are read by the fields the rows declare: a field left unread would change a row.
+    for (int check : {1, 2}) {
+        LineFieldsCheck() = check;
+        std::unique_ptr<PayLiab> read = PayLiabNew();
+        PayLiabInitList(*read);
+        LineFieldsCheck() = 0;
+        ASSERT_EQ(read->rows.size(), l->rows.size()) << check;
+        for (size_t k = 0; k < l->rows.size(); ++k) {
+            const PayLiabItem &a = read->rows[k], &b = l->rows[k];
+            EXPECT_EQ(std::tuple(a.payItem, a.vendor, Cents(a.amtDue), a.transRecNum, a.accnt, a.view),
+                      std::tuple(b.payItem, b.vendor, Cents(b.amtDue), b.transRecNum, b.accnt, b.view))
+                << check << " row " << k;
+        }
+    }
     PayLiabSort(*l, kPayLiabByVendor);
     EXPECT_EQ(l->rows.front().vendor, fund);
     EXPECT_EQ(l->rows[1].vendor, city);
