@@ -399,21 +399,35 @@ void followButton(PayLiab& liab) {
         liab.payAllShowing = false;
 }
 
+// A row without agency (the question to edit its item) or with a negative amount due refuses a mark or
+// an amount; true when it did.
+bool rowRefuses(const PayLiabItem& row, QObject* window) {
+    if (row.vendor == 0 && !row.paid) {
+        const QString text =
+            ParamString(GetIndNSString(kWarnings, kAskEditItem), itemName(row.payItem).toUtf8().constData());
+        if (YesNoMsg(QString(), text, QString(), true, window) && gpPayItemList())
+            EdListDoEdit(gpPayItemList(), kPayItemEditorView, row.payItem, 0, nullptr, window, true);
+        return true;
+    }
+    if (row.amtDue.IsNegative() && IsNonZero(row.amtDue)) {
+        WarnMsg(kWarnings, kWarnNegativeDue, window);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool PayLiabRowRefusesKey(PayLiab& liab, size_t row, QObject* window) {
+    return row < liab.rows.size() && rowRefuses(liab.rows[row], window);
+}
 
 int32_t PayLiabClick(PayLiab& liab, size_t e, QObject* window) {
     if (e >= liab.rows.size())
         return -1;
     PayLiabItem& clicked = liab.rows[e];
     int32_t result = 0;
-    if (clicked.vendor == 0 && !clicked.paid) {
-        const QString text = ParamString(GetIndNSString(kWarnings, kAskEditItem),
-                                         itemName(clicked.payItem).toUtf8().constData());
-        if (YesNoMsg(QString(), text, QString(), true, window) && gpPayItemList())
-            EdListDoEdit(gpPayItemList(), kPayItemEditorView, clicked.payItem, 0, nullptr, window, true);
-        result = -1;
-    } else if (clicked.amtDue.IsNegative() && IsNonZero(clicked.amtDue)) {
-        WarnMsg(kWarnings, kWarnNegativeDue, window);
+    if (rowRefuses(clicked, window)) {
         result = -1;
     } else {
         const bool was = clicked.paid;

@@ -16,6 +16,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/FormWindowHost.h"
+#include "forms/PickList.h"
 #include "lists/EdListTypes.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
@@ -436,6 +437,13 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
             *open = s->rows[size_t(table->textRow)];
         afterRowChange(table, *s);
         return result < 0 ? kRefused : 0;
+    }
+    case TableMsg::kKey: {
+        // The editor hands on its key record's address; Tab, Return and the arrows always pass.
+        const auto* const* key = reinterpret_cast<const FormKeyRecord* const*>(q);
+        if (!table || !valid(table->textRow) || p < 0 || !key || !*key || IsFieldExitKey((*key)->key))
+            return 0;
+        return PayLiabRowRefusesKey(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow())) ? 1 : 0;
     }
     case TableMsg::kAddRows:
     case TableMsg::kInsertRows:
