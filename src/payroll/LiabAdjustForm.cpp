@@ -31,7 +31,8 @@ constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30;
 constexpr int16_t kTitles = 10100;
 constexpr int16_t kPriorPaymentsOK = 22, kNoEmployeesText = 11, kSetupHeading = 10;
 constexpr int16_t kQuestions = 10220;
-constexpr int16_t kOKButton = 51, kSetupButton = 52, kNextButton = 54, kPreviousButton = 55;
+constexpr int16_t kOKButton = 51, kSetupButton = 52, kCancelButton = 53, kNextButton = 54,
+                  kPreviousButton = 55;
 constexpr int16_t kAccountsForm = 30340, kExpenseForm = 30360, kExpenseField = 30361;
 constexpr int16_t kAccountsChoice0 = 30341, kAccountsChoice2 = 30343, kAccountsField = 30344;
 constexpr int16_t kSetupForm = 30290, kNoEmployeesForm = 30450, kCaption = 53;
@@ -45,6 +46,8 @@ constexpr FormWord kNotSaved = 3;
 struct AdjustSlot {
     std::unique_ptr<LiabAdjust> state;
     FormWinType* form = nullptr;
+    // The size the form was laid out for; it never gets smaller.
+    QSizeF laidOut;
 };
 
 std::unique_ptr<AdjustSlot>& slot() {
@@ -234,6 +237,27 @@ FormWord validateMenuItem(FormWinType* form, const LiabAdjust& a, FormWord d1) {
     }
 }
 
+// The grid takes the room a larger window gives; the row of buttons under it follows the bottom right.
+FormWord willResize(FormWinType* form, FormWord d1) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size || !slot())
+        return 0;
+    if (slot()->laidOut.isEmpty())
+        slot()->laidOut = CalcCurFormSize(fm);
+    const QSizeF wanted = size->expandedTo(slot()->laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    for (int16_t id :
+         {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj})
+        FMOffsetObjRect(fm, id, dx, dy);
+    FMResizeObjRect(fm, kLiabAdjustGridObj, dx, dy);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
+}
+
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
     case kFMValidateForm:
@@ -266,6 +290,8 @@ FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id,
         return askSave(form, d2);
     case kFMHelpID:
         return a.kind == kLiabPriorPayments ? 30310 : a.kind == kLiabUnrecorded ? 30300 : 30315;
+    case kFMWillResize:
+        return willResize(form, d1);
     case kFMMenuCommand:
         return menuCommand(form, a, d1);
     case kFMValidateMenuItem:

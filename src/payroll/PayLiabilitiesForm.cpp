@@ -41,10 +41,13 @@ constexpr FormWord kStayOpen = 2;
 constexpr FormWord kNotSaved = 3;
 constexpr FormWord kRefused = -1;
 constexpr int16_t kCloseButton = 51;
+constexpr int16_t kReviewObj = 30566, kCreateOnlyObj = 30568;
 
 struct PayLiabWindowSlot {
     std::unique_ptr<PayLiab> state;
     FormWinType* form = nullptr;
+    // The size the form was laid out for; it never gets smaller.
+    QSizeF laidOut;
 };
 
 std::unique_ptr<PayLiabWindowSlot>& slot() {
@@ -221,6 +224,29 @@ BatchCommand* newBatchCommand() {
     return last.get();
 }
 
+// The grid takes the room a larger window gives; the balance, the review choice and the buttons below it
+// follow the bottom edge, those on the right also the right edge.
+FormWord willResize(FormWinType* form, FormWord d1) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size || !slot())
+        return 0;
+    if (slot()->laidOut.isEmpty())
+        slot()->laidOut = CalcCurFormSize(fm);
+    const QSizeF wanted = size->expandedTo(slot()->laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    for (int16_t id : {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj})
+        FMOffsetObjRect(fm, id, 0, dy);
+    for (int16_t id : {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID})
+        FMOffsetObjRect(fm, id, dx, dy);
+    FMResizeObjRect(fm, kPayLiabGridObj, dx, dy);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
+}
+
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
@@ -294,6 +320,8 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         return 1;
     case kFWBatchCommand:
         return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+    case kFMWillResize:
+        return willResize(form, d1);
     case kFMValidateMenuItem:
         return validateMenuItem(form, d1);
     default:

@@ -297,6 +297,9 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     FormWinType* prior = LiabAdjustWindow();
     ASSERT_TRUE(prior);
     EXPECT_FALSE(FormWinGetObj(prior, kLiabAdjustThruObj)->isHidden()) << "the paid-through date";
+    expectResized(
+        prior, kLiabAdjustGridObj,
+        {{kLiabAdjustThruObj, 0, 0}, {kLiabAdjustAccountsObj, 1, 1}, {55, 1, 1}, {51, 1, 1}, {53, 1, 1}});
     EXPECT_TRUE(enabled(prior, 116));
     PrefGetPref()->setBeginBalAffectNoAccnts(true);
     int okClicks = 0;

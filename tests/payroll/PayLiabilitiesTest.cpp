@@ -474,6 +474,14 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
     EXPECT_TRUE(rowOf(l, withholding)->paid);
     EXPECT_EQ(Cents(l.totAmtPaid), 6000 + 2900);
     EXPECT_EQ(l.bankAccnt, bank) << "the checks' default account";
+    expectResized(form, kPayLiabGridObj,
+                  {{kPayLiabBankObj, 0, 0},
+                   {kPayLiabThruObj, 0, 0},
+                   {kPayLiabBalanceObj, 0, 1},
+                   {kPayLiabPayAllObj, 0, 1},
+                   {30566, 1, 1},
+                   {51, 1, 1},
+                   {52, 1, 1}});
     picture(form, "pay-liabilities.png");
     const int64_t liabilityBefore = liabilityBalance();
     press(form, 51);
