@@ -20,6 +20,8 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
+#include "transactions/TransView.h"
+#include "transactions/TransVoid.h"
 #include "users/UsersMgr.h"
 
 #include <algorithm>
@@ -266,6 +268,43 @@ int16_t LiabAdjustSave(LiabAdjust& a, QObject* window) {
     a.changed = false;
     TFAlerts::TFBeep(AlertSound::kRecord);
     return 0;
+}
+
+namespace {
+
+std::unique_ptr<TEditType> shownBuffer(const LiabAdjust& a) {
+    if (!a.connection || a.shown == 0)
+        return nullptr;
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    if (!FillTEditBuffer(*a.connection, a.shown, *edit, 1, false) || !edit->newT)
+        return nullptr;
+    return edit;
+}
+
+} // namespace
+
+bool LiabAdjustCanVoid(const LiabAdjust& a) {
+    const std::unique_ptr<TEditType> edit = shownBuffer(a);
+    return edit && TEditCanVoid(*edit) && !SourceTargIsVoid(edit->newT->targs[0]);
+}
+
+bool LiabAdjustVoid(LiabAdjust& a) {
+    std::unique_ptr<TEditType> edit = shownBuffer(a);
+    if (!edit || !TEditCanVoid(*edit) || !TEditVoidTrans(nullptr, *edit) || !edit->voided)
+        return false;
+    store::TFCoreDataAccess& c = *a.connection;
+    store::BeginTransaction(c);
+    const int32_t recorded = RecordTrans(c, *edit, false);
+    if (recorded < 0 || !TransEndStoreTransaction(c, true)) {
+        if (recorded < 0)
+            TransEndStoreTransaction(c, false);
+        c.rollback();
+        DebugNSPrint(
+            QStringLiteral("Liability adjustment: not voided: %1\n").arg(c.commitError().description()));
+        return false;
+    }
+    TFAlerts::TFBeep(AlertSound::kRecord);
+    return LiabAdjustLoad(a, a.shown);
 }
 
 bool LiabAdjustLoad(LiabAdjust& a, uint32_t master) {

@@ -76,6 +76,11 @@ bool LiabAdjustBuild(LiabAdjust& adjust, TEditType& edit);
 int16_t LiabAdjustSave(LiabAdjust& adjust, QObject* window);
 // Shows a stored adjustment: its date, accounts and one row per payroll item.
 bool LiabAdjustLoad(LiabAdjust& adjust, uint32_t master);
+// Whether the stored adjustment shown can be voided; false for a new one.
+bool LiabAdjustCanVoid(const LiabAdjust& adjust);
+// Voids the stored adjustment shown (every line zero, the void memo), records it in one store transaction
+// and shows it again; false when nothing was kept.
+bool LiabAdjustVoid(LiabAdjust& adjust);
 // The stored adjustment of the kind after (next) or before the one shown, or the earliest (first); 0 none.
 uint32_t GetLiabAdjustTx(const LiabAdjust& adjust, bool next, bool first);
 

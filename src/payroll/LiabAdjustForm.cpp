@@ -31,18 +31,23 @@ constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30;
 constexpr int16_t kTitles = 10100;
 constexpr int16_t kPriorPaymentsOK = 22, kNoEmployeesText = 11, kSetupHeading = 10;
 constexpr int16_t kQuestions = 10220;
-constexpr int16_t kOKButton = 51, kSetupButton = 52, kNextButton = 54, kPreviousButton = 55;
+constexpr int16_t kOKButton = 51, kSetupButton = 52, kCancelButton = 53, kNextButton = 54,
+                  kPreviousButton = 55;
 constexpr int16_t kAccountsForm = 30340, kExpenseForm = 30360, kExpenseField = 30361;
 constexpr int16_t kAccountsChoice0 = 30341, kAccountsChoice2 = 30343, kAccountsField = 30344;
 constexpr int16_t kSetupForm = 30290, kNoEmployeesForm = 30450, kCaption = 53;
 constexpr int16_t kEmployeesButton = 30292, kPriorButton = 30293, kCarriedButton = 30294, kDoneButton = 30295;
 constexpr int16_t kHeadingObj = 30296, kEndDateObj = 30297;
+constexpr int16_t kPriorPaymentsPositions = 30390;
+constexpr int32_t kSaveCommand = 110, kNewCommand = 116, kVoidCommand = 216;
 constexpr FormWord kCloseWindow = -3;
 constexpr FormWord kNotSaved = 3;
 
 struct AdjustSlot {
     std::unique_ptr<LiabAdjust> state;
     FormWinType* form = nullptr;
+    // The size the form was laid out for; it never gets smaller.
+    QSizeF laidOut;
 };
 
 std::unique_ptr<AdjustSlot>& slot() {
@@ -180,12 +185,8 @@ FormWord open(FormWinType* form, LiabAdjust& a) {
     slot()->form = form;
     FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
     FormWinSetTitle(form, GetIndNSString(kTitles, uint16_t(kindTitle(a.kind))));
-    if (a.kind == kLiabPriorPayments) {
+    if (a.kind == kLiabPriorPayments)
         FormWinSetObjTitle(form, kOKButton, GetIndNSString(kTitles, kPriorPaymentsOK));
-    } else {
-        FormWinHideObj(form, kLiabAdjustThruObj);
-        FormWinHideObj(form, 30305);
-    }
     if (a.kind == kLiabUnrecorded)
         FormWinHideObj(form, kSetupButton);
     // Kinds 0 and 2 open on the earliest one stored.
@@ -200,6 +201,61 @@ FormWord askSave(FormWinType* form, FormWord d2) {
         return 1;
     const int16_t answer = YesNoCancelMsg(kQuestions, 16, 17, true, FormWinGetWindow(form));
     return answer == 1 ? 1 : answer == 0 ? 0 : 2;
+}
+
+// New (116) asks to save the changes and starts a new adjustment of the kind; Void (216) voids the stored
+// one shown.
+FormWord menuCommand(FormWinType* form, LiabAdjust& a, FormWord command) {
+    switch (int32_t(command)) {
+    case kNewCommand:
+        FormWinSaveNRestart(form, true, -2, kQuestions, 16, 17);
+        return 1;
+    case kVoidCommand:
+        if (LiabAdjustVoid(a))
+            showAdjustment(form, a);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+FormWord validateMenuItem(FormWinType* form, const LiabAdjust& a, FormWord d1) {
+    const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+    if (!item || (key && key != form && FormWinIsModal(key)))
+        return 0;
+    switch (item->tag) {
+    case kSaveCommand:
+        return a.changed ? 1 : 0;
+    case kNewCommand:
+        return a.kind != kLiabCarriedOver ? 1 : 0;
+    case kVoidCommand:
+        return LiabAdjustCanVoid(a) ? 1 : 0;
+    default:
+        // Memorize (253), the transfer (910) and the others are not offered.
+        return 0;
+    }
+}
+
+// The grid takes the room a larger window gives; the row of buttons under it follows the bottom right.
+FormWord willResize(FormWinType* form, FormWord d1) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size || !slot())
+        return 0;
+    if (slot()->laidOut.isEmpty())
+        slot()->laidOut = CalcCurFormSize(fm);
+    const QSizeF wanted = size->expandedTo(slot()->laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    for (int16_t id :
+         {kNextButton, kPreviousButton, kOKButton, kSetupButton, kCancelButton, kLiabAdjustAccountsObj})
+        FMOffsetObjRect(fm, id, dx, dy);
+    FMResizeObjRect(fm, kLiabAdjustGridObj, dx, dy);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
 }
 
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -234,6 +290,12 @@ FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id,
         return askSave(form, d2);
     case kFMHelpID:
         return a.kind == kLiabPriorPayments ? 30310 : a.kind == kLiabUnrecorded ? 30300 : 30315;
+    case kFMWillResize:
+        return willResize(form, d1);
+    case kFMMenuCommand:
+        return menuCommand(form, a, d1);
+    case kFMValidateMenuItem:
+        return validateMenuItem(form, a, d1);
     default:
         return 0;
     }
@@ -490,8 +552,11 @@ void DoLiabAdjust(int32_t kind, DateType date) {
         }
         return dispatch(form, *s->state, message, id, d1, d2);
     };
-    FormWinType* form = FormWinCreate(nullptr, kLiabAdjustForm, std::move(proc), FormDataRef::of(&a), 0,
-                                      nullptr, 0, 0, &a, false, nullptr, buildArgs(a));
+    // Prior payments have their own positions, with the paid-through date.
+    const int16_t positions = a.kind == kLiabPriorPayments ? kPriorPaymentsPositions : kLiabAdjustForm;
+    FormWinType* form =
+        FormWinMultiPosCreate(nullptr, kLiabAdjustForm, positions, std::move(proc), FormDataRef::of(&a), 0,
+                              nullptr, 0, 0, &a, false, nullptr, buildArgs(a));
     if (!form || !form->window)
         slot().reset();
 }

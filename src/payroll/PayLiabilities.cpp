@@ -21,6 +21,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -323,6 +324,17 @@ void PayLiabRecalcCheckBal(PayLiab& liab) {
     liab.checkBal = balance - liab.totAmtPaid;
 }
 
+namespace {
+
+// What the rows read of a line: its item and kind, its account and amount, its transaction and view.
+std::shared_ptr<const LineFields> liabLineFields() {
+    static const auto fields = std::make_shared<const LineFields>(
+        LineFields{"payItem", "majorPayItem", "accntMO", "amount", "masterMO", "view"});
+    return fields;
+}
+
+} // namespace
+
 void PayLiabInitList(PayLiab& liab) {
     liab.liabList.reset();
     liab.rows.clear();
@@ -339,12 +351,14 @@ void PayLiabInitList(PayLiab& liab) {
         return listNotice(*self, message, notice);
     };
     liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                 kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
+                                 kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {},
+                                 TxListFilterKind::Plain, liabLineFields());
     if (!liab.liabList) {
         liab.rows.clear();
         crit.noMatch = true;
         liab.liabList = CreateTxList(*liab.connection, crit, notify, nullptr, {}, &liab, 0,
-                                     kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {});
+                                     kTxListNoStorage | kTxListValuesOnly | kTxListNarrowRead, nullptr, {},
+                                     TxListFilterKind::Plain, liabLineFields());
         if (!liab.liabList)
             TF_ERROR(389, 907, 0);
     }
@@ -385,21 +399,35 @@ void followButton(PayLiab& liab) {
         liab.payAllShowing = false;
 }
 
+// A row without agency (the question to edit its item) or with a negative amount due refuses a mark or
+// an amount; true when it did.
+bool rowRefuses(const PayLiabItem& row, QObject* window) {
+    if (row.vendor == 0 && !row.paid) {
+        const QString text =
+            ParamString(GetIndNSString(kWarnings, kAskEditItem), itemName(row.payItem).toUtf8().constData());
+        if (YesNoMsg(QString(), text, QString(), true, window) && gpPayItemList())
+            EdListDoEdit(gpPayItemList(), kPayItemEditorView, row.payItem, 0, nullptr, window, true);
+        return true;
+    }
+    if (row.amtDue.IsNegative() && IsNonZero(row.amtDue)) {
+        WarnMsg(kWarnings, kWarnNegativeDue, window);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool PayLiabRowRefusesKey(PayLiab& liab, size_t row, QObject* window) {
+    return row < liab.rows.size() && rowRefuses(liab.rows[row], window);
+}
 
 int32_t PayLiabClick(PayLiab& liab, size_t e, QObject* window) {
     if (e >= liab.rows.size())
         return -1;
     PayLiabItem& clicked = liab.rows[e];
     int32_t result = 0;
-    if (clicked.vendor == 0 && !clicked.paid) {
-        const QString text = ParamString(GetIndNSString(kWarnings, kAskEditItem),
-                                         itemName(clicked.payItem).toUtf8().constData());
-        if (YesNoMsg(QString(), text, QString(), true, window) && gpPayItemList())
-            EdListDoEdit(gpPayItemList(), kPayItemEditorView, clicked.payItem, 0, nullptr, window, true);
-        result = -1;
-    } else if (clicked.amtDue.IsNegative() && IsNonZero(clicked.amtDue)) {
-        WarnMsg(kWarnings, kWarnNegativeDue, window);
+    if (rowRefuses(clicked, window)) {
         result = -1;
     } else {
         const bool was = clicked.paid;

@@ -102,6 +102,8 @@ int16_t PayLiabAmountRefusal(const BalType& typed, const BalType& due);
 void PayLiabSetAmount(PayLiab& liab, size_t row, const BalType& amount);
 // A click on a row's checkmark: 0 done, -1 refused (after the question or warning).
 int32_t PayLiabClick(PayLiab& liab, size_t row, QObject* window);
+// A key typed in a row: true when the row refuses it, after the same question or warning as a click.
+bool PayLiabRowRefusesKey(PayLiab& liab, size_t row, QObject* window);
 // Pay All or Clear Selections.
 void PayLiabPayAll(PayLiab& liab, QObject* window);
 // The title of the Pay All / Clear Selections button.

@@ -16,6 +16,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/FormWindowHost.h"
+#include "forms/PickList.h"
 #include "lists/EdListTypes.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
@@ -40,10 +41,13 @@ constexpr FormWord kStayOpen = 2;
 constexpr FormWord kNotSaved = 3;
 constexpr FormWord kRefused = -1;
 constexpr int16_t kCloseButton = 51;
+constexpr int16_t kReviewObj = 30566, kCreateOnlyObj = 30568;
 
 struct PayLiabWindowSlot {
     std::unique_ptr<PayLiab> state;
     FormWinType* form = nullptr;
+    // The size the form was laid out for; it never gets smaller.
+    QSizeF laidOut;
 };
 
 std::unique_ptr<PayLiabWindowSlot>& slot() {
@@ -220,6 +224,29 @@ BatchCommand* newBatchCommand() {
     return last.get();
 }
 
+// The grid takes the room a larger window gives; the balance, the review choice and the buttons below it
+// follow the bottom edge, those on the right also the right edge.
+FormWord willResize(FormWinType* form, FormWord d1) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size || !slot())
+        return 0;
+    if (slot()->laidOut.isEmpty())
+        slot()->laidOut = CalcCurFormSize(fm);
+    const QSizeF wanted = size->expandedTo(slot()->laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    for (int16_t id : {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj, kPayLiabPayAllObj})
+        FMOffsetObjRect(fm, id, 0, dy);
+    for (int16_t id : {kEnabledAtOpenObj, kReviewObj, kCreateOnlyObj, kCloseButton, kCancelButtonID})
+        FMOffsetObjRect(fm, id, dx, dy);
+    FMResizeObjRect(fm, kPayLiabGridObj, dx, dy);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
+}
+
 FormWord validateMenuItem(FormWinType* form, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
     FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
@@ -293,6 +320,8 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         return 1;
     case kFWBatchCommand:
         return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+    case kFMWillResize:
+        return willResize(form, d1);
     case kFMValidateMenuItem:
         return validateMenuItem(form, d1);
     default:
@@ -436,6 +465,13 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
             *open = s->rows[size_t(table->textRow)];
         afterRowChange(table, *s);
         return result < 0 ? kRefused : 0;
+    }
+    case TableMsg::kKey: {
+        // The editor hands on its key record's address; Tab, Return and the arrows always pass.
+        const auto* const* key = reinterpret_cast<const FormKeyRecord* const*>(q);
+        if (!table || !valid(table->textRow) || p < 0 || !key || !*key || IsFieldExitKey((*key)->key))
+            return 0;
+        return PayLiabRowRefusesKey(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow())) ? 1 : 0;
     }
     case TableMsg::kAddRows:
     case TableMsg::kInsertRows:

@@ -4,6 +4,8 @@
 
 #include "PayRunFixture.h"
 
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
 #include "payroll/LiabAdjust.h"
 #include "payroll/YTDSetupForms.h"
 #include "transactions/TransEdit.h"
@@ -226,6 +228,102 @@ TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
               QStringList{QStringLiteral("You cannot edit Liability Adjustments.|Editing Liability "
                                          "Adjustments is not supported in this version of Tallyfold.")});
     EXPECT_EQ(LiabAdjustWindow(), nullptr);
+}
+
+// The window's menu commands and layouts: Save only with changes, New but for carried-over liabilities,
+// Void on a stored adjustment (its lines then zero in the store), Memorize and the transfer never; the
+// paid-through date only for prior payments; the accounts-affected dialog refuses an account choice
+// without account and keeps the choice as the default when asked.
+TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
+    auto stored = adjustment(kLiabUnrecorded, {{withholding, Money(4000), QStringLiteral("accrued")}});
+    ASSERT_EQ(LiabAdjustSave(*stored, nullptr), 0);
+    const uint32_t master = lastMaster();
+    ASSERT_GT(master, 0u);
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    LiabAdjust& a = *LiabAdjustCurrent();
+    const auto enabled = [](FormWinType* f, int16_t tag) {
+        return FormMgrValidateUserInterfaceItem(FormWinGetMgr(f), FormMenuItem{tag, nullptr});
+    };
+    EXPECT_TRUE(FormWinGetObj(form, kLiabAdjustThruObj)->isHidden()) << "no paid-through date";
+    EXPECT_FALSE(enabled(form, 110));
+    EXPECT_TRUE(enabled(form, 116));
+    EXPECT_FALSE(enabled(form, 216)) << "a new adjustment";
+    EXPECT_FALSE(enabled(form, 253));
+    EXPECT_FALSE(enabled(form, 910));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("12.00"));
+    EXPECT_TRUE(enabled(form, 110)) << "changed";
+
+    // New with changes asks to save them (No here) and starts again; Previous shows the stored one.
+    alerts.answer(2);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 116, true));
+    programtest::turn();
+    EXPECT_EQ(alerts.shown.size(), 1) << "the question to save";
+    alerts.shown.clear();
+    EXPECT_TRUE(std::all_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) {
+        return r.payItem == 0 && !IsNonZero(r.amount);
+    })) << "the typed amount went";
+    EXPECT_FALSE(a.changed);
+    EXPECT_EQ(lastMaster(), master) << "nothing recorded";
+    click(form, 55);
+    programtest::turn();
+    ASSERT_EQ(a.shown, master);
+    EXPECT_TRUE(enabled(form, 216));
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 216, true));
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
+                                    "ZVIEW = 23;")),
+              sqlite(QStringLiteral("SELECT COUNT(*) || ':0.0' FROM ZTARGS WHERE ZVIEW = 23;")))
+        << "every line of the voided adjustment is zero";
+    EXPECT_FALSE(enabled(form, 216)) << "voided already";
+    FormWinAbort(form);
+    programtest::turn();
+
+    DoLiabAdjust(kLiabCarriedOver, DateType(31, 12, 125));
+    programtest::turn();
+    ASSERT_TRUE(LiabAdjustWindow());
+    EXPECT_FALSE(enabled(LiabAdjustWindow(), 116)) << "carried-over liabilities";
+    EXPECT_TRUE(FormWinGetObj(LiabAdjustWindow(), kLiabAdjustThruObj)->isHidden());
+    FormWinAbort(LiabAdjustWindow());
+    programtest::turn();
+
+    DoLiabAdjust(kLiabPriorPayments, DateType(30, 6, 126));
+    programtest::turn();
+    FormWinType* prior = LiabAdjustWindow();
+    ASSERT_TRUE(prior);
+    EXPECT_FALSE(FormWinGetObj(prior, kLiabAdjustThruObj)->isHidden()) << "the paid-through date";
+    expectResized(
+        prior, kLiabAdjustGridObj,
+        {{kLiabAdjustThruObj, 0, 0}, {kLiabAdjustAccountsObj, 1, 1}, {55, 1, 1}, {51, 1, 1}, {53, 1, 1}});
+    EXPECT_TRUE(enabled(prior, 116));
+    PrefGetPref()->setBeginBalAffectNoAccnts(true);
+    int okClicks = 0;
+    const bool shown = withModalForm([&] { click(prior, kLiabAdjustAccountsObj); },
+                                     [&](FormWinType* dialog) {
+                                         click(dialog, 30343);
+                                         type(dialog, 30344, QString());
+                                         click(dialog, kOKButtonID);
+                                         okClicks += LiabAdjustWindow() && modalForm() == dialog;
+                                         type(dialog, 30344, QStringLiteral("Checking"));
+                                         click(dialog, kOKButtonID);
+                                     });
+    programtest::turn();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(okClicks, 1) << "the first OK is refused";
+    const QStringList said = alertTexts();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].contains(GetIndNSString(10200, 30))) << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains(GetIndNSString(10220, 14))) << said[1].toStdString();
+    EXPECT_EQ(LiabAdjustCurrent()->affectMode, kLiabAffectAccount);
+    EXPECT_EQ(LiabAdjustCurrent()->affectAccnt, bank);
+    EXPECT_TRUE(LiabAdjustCurrent()->changed);
+    EXPECT_FALSE(PrefGetPref()->beginBalAffectNoAccnts()) << "kept as the default";
+    EXPECT_FALSE(PrefGetPref()->beginBalSrcIsEquity());
 }
 
 // Employees > Set Up YTD Amounts…: today without the preference; a date of another year changes the

@@ -5,7 +5,12 @@
 #include "PayRunFixture.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/TextSubst.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
 #include "payroll/PayLiabilities.h"
+#include "registers/RegWindows.h"
+#include "transactions/LineFields.h"
 #include "transactions/TransVoid.h"
 #include "users/UsersMgr.h"
 
@@ -165,6 +170,20 @@ TEST_F(PayLiabilitiesTest, TheRowsAreTheLiabilityLinesDueByItem) {
         names << CPayItem(r.payItem).GetName();
     EXPECT_EQ(names, (QStringList{"City Tax", "Federal Withholding", "Medicare Company", "Medicare Employee",
                                   "Pension"}));
+    // The lines are read by the fields the rows declare: a field left unread would change a row.
+    for (int check : {1, 2}) {
+        LineFieldsCheck() = check;
+        std::unique_ptr<PayLiab> read = PayLiabNew();
+        PayLiabInitList(*read);
+        LineFieldsCheck() = 0;
+        ASSERT_EQ(read->rows.size(), l->rows.size()) << check;
+        for (size_t k = 0; k < l->rows.size(); ++k) {
+            const PayLiabItem &a = read->rows[k], &b = l->rows[k];
+            EXPECT_EQ(std::tuple(a.payItem, a.vendor, Cents(a.amtDue), a.transRecNum, a.accnt, a.view),
+                      std::tuple(b.payItem, b.vendor, Cents(b.amtDue), b.transRecNum, b.accnt, b.view))
+                << check << " row " << k;
+        }
+    }
     PayLiabSort(*l, kPayLiabByVendor);
     EXPECT_EQ(l->rows.front().vendor, fund);
     EXPECT_EQ(l->rows[1].vendor, city);
@@ -343,6 +362,67 @@ TEST_F(PayLiabilitiesTest, AClosedCheckDateCreatesNothing) {
     alerts.shown.clear();
 }
 
+// A key typed in the amount of a row without agency asks to edit its item, and of a row owing less than
+// nothing warns; either row takes no key, while Tab passes. Command 142 opens the liabilities register.
+TEST_F(PayLiabilitiesTest, KeysInRowsAndTheRegisterCommand) {
+    ASSERT_GT(novemberPaycheck(), 0u);
+    agency(pension, 0);
+    QAction* command = walk::menuAction(main(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = PayLiabWindow();
+    ASSERT_TRUE(form);
+    PayLiab& l = *PayLiabCurrent();
+    // A row owing less than nothing lasts only until the list is read again (a refund noticed while the
+    // window is open): it is set here.
+    ASSERT_TRUE(rowOf(l, localTax));
+    const_cast<PayLiabItem*>(rowOf(l, localTax))->amtDue = Money(-300);
+    PeloraTable* grid = gridOf(form, kPayLiabGridObj);
+    ASSERT_TRUE(grid);
+    const auto keyIn = [&](int16_t item, Qt::Key key) -> QString {
+        EXPECT_TRUE(grid->selectRow(int32_t(indexOf(l, item)), true, kPayLiabAmtCol));
+        programtest::turn();
+        FormObj* editor = TableGetObj(grid, kPayLiabAmtCol);
+        QLineEdit* line = editor ? testsupport::LineEditOf(editor) : nullptr;
+        if (!line)
+            return QStringLiteral("no editor");
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, key);
+        programtest::turn();
+        return line->text();
+    };
+    struct Case {
+        int16_t item;
+        int16_t warning; // 0: no alert
+    };
+    for (const Case& c : {Case{pension, 150}, Case{localTax, 161}}) {
+        SCOPED_TRACE(CPayItem(c.item).GetName().toStdString());
+        alerts.answer(0); // No: the payroll item editor stays closed
+        const QString before = keyIn(c.item, Qt::Key_Tab);
+        EXPECT_TRUE(alerts.shown.isEmpty()) << "Tab leaves the cell";
+        EXPECT_NE(keyIn(c.item, Qt::Key_5), before + QLatin1Char('5'));
+        ASSERT_EQ(alerts.shown.size(), 1);
+        const AlertRequest& said = alerts.shown.front();
+        EXPECT_EQ(said.informativeText.isEmpty() ? said.message : said.informativeText,
+                  c.warning == 150 ? ParamString(warning(150), "Pension") : warning(c.warning));
+        alerts.shown.clear();
+        alerts.responses.clear();
+        EXPECT_FALSE(rowOf(l, c.item)->paid);
+    }
+    EXPECT_EQ(keyIn(withholding, Qt::Key_7), QStringLiteral("7")) << "a row with agency takes the key";
+    failShown();
+
+    EXPECT_TRUE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{142, nullptr}));
+    EXPECT_FALSE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{143, nullptr}));
+    ASSERT_EQ(l.liabAccnt, liability);
+    EXPECT_FALSE(RegAccntIsOpen(liability));
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 142, true));
+    programtest::turn();
+    EXPECT_TRUE(RegAccntIsOpen(liability)) << "the payroll liabilities register";
+}
+
 // Employees > Pay Payroll Liabilities…: a click on a mark, an amount typed, OK; the checks in the store
 // and the liability account's balance lowered by what they paid; the saved desktop opens it again.
 TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
@@ -394,6 +474,14 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
     EXPECT_TRUE(rowOf(l, withholding)->paid);
     EXPECT_EQ(Cents(l.totAmtPaid), 6000 + 2900);
     EXPECT_EQ(l.bankAccnt, bank) << "the checks' default account";
+    expectResized(form, kPayLiabGridObj,
+                  {{kPayLiabBankObj, 0, 0},
+                   {kPayLiabThruObj, 0, 0},
+                   {kPayLiabBalanceObj, 0, 1},
+                   {kPayLiabPayAllObj, 0, 1},
+                   {30566, 1, 1},
+                   {51, 1, 1},
+                   {52, 1, 1}});
     picture(form, "pay-liabilities.png");
     const int64_t liabilityBefore = liabilityBalance();
     press(form, 51);

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <map>
+
 namespace paytest {
 
 class PayRunTest : public PaycheckTest {
@@ -85,6 +87,46 @@ protected:
         click.location = *at;
         ASSERT_TRUE(TableClick(g, &click));
         programtest::turn();
+    }
+    // The window made 120 wider and 80 taller: the grid takes the room, each object moves by its share of
+    // it (1: the width or height change, 0: none) and keeps its size. Made smaller than it was laid out
+    // for, nothing below the grid comes over it.
+    struct Follows {
+        int16_t id;
+        int x, y;
+    };
+    static void expectResized(FormWinType* form, int16_t grid, const std::vector<Follows>& moves) {
+        auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const auto rectOf = [&](int16_t id) {
+            FormObj* o = FormWinGetObj(form, id);
+            return o ? o->rect() : QRectF();
+        };
+        std::map<int16_t, QRectF> before;
+        for (const Follows& m : moves)
+            before[m.id] = rectOf(m.id);
+        const QRectF gridBefore = rectOf(grid);
+        ASSERT_FALSE(gridBefore.isNull());
+        const QSize size = window->size();
+        window->resize(size.width() + 120, size.height() + 80);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rectOf(grid).width() > gridBefore.width(); }, 10000));
+        const double dx = rectOf(grid).width() - gridBefore.width();
+        const double dy = rectOf(grid).height() - gridBefore.height();
+        EXPECT_GT(dy, 0);
+        EXPECT_EQ(rectOf(grid).topLeft(), gridBefore.topLeft());
+        for (const Follows& m : moves) {
+            EXPECT_EQ(rectOf(m.id).topLeft() - before[m.id].topLeft(), QPointF(m.x * dx, m.y * dy)) << m.id;
+            EXPECT_EQ(rectOf(m.id).size(), before[m.id].size()) << m.id;
+        }
+        window->resize(size.width() - 100, size.height() - 100);
+        QTest::qWait(100);
+        programtest::turn();
+        for (const Follows& m : moves)
+            if (m.y == 1) {
+                EXPECT_GE(rectOf(m.id).top(), rectOf(grid).bottom()) << m.id << " stays below the grid";
+            }
     }
     static void press(FormWinType* form, int16_t id) {
         click(form, id);
