@@ -222,13 +222,16 @@ TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
     WageloopWebWindow::currentMaster()->close();
     turn();
 
-    // The export to the payroll-forms program says it is not there yet.
+    // Setting 3 runs the export to the payroll-forms program instead of a window (here it stops at the
+    // company's missing employer identification number).
     PrefGetPref()->setPayrollSetting(3);
     alerts.shown.clear();
     EXPECT_EQ(launch(), nullptr);
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(alerts.shown[0].message,
-              QStringLiteral("The export to the payroll-forms program is not available."));
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(
+        alerts.shown[0].message.startsWith(QStringLiteral("The chart of accounts is written to a file")))
+        << alerts.shown[0].message.toStdString();
+    EXPECT_EQ(WageloopWebWindow::currentMaster(), nullptr);
     alerts.shown.clear();
 
     // A payroll link of the home page opens an independent window, not the master.
