@@ -27,11 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto rest = in.rest();
     const QByteArray bytes(reinterpret_cast<const char*>(rest.data()), static_cast<qsizetype>(rest.size()));
     const W2AdjustBlock block = DecodeW2AdjustBlock(bytes, order);
-    if (W2AdjustBlockSize(block) - 4 > uint32_t(bytes.size()) && !block.adjusts.empty())
+    // Every adjustment read came from the bytes; the block's spare bytes after them may be missing.
+    if (W2AdjustBlockSize(block) - kW2DiskSpareBytes - 4 > uint32_t(bytes.size()) && !block.adjusts.empty())
         __builtin_trap();
     const QByteArray written = EncodeW2AdjustBlock(block, 1);
     const W2AdjustBlock again = DecodeW2AdjustBlock(written, 1);
-    if (again.adjusts.size() != block.adjusts.size() || again.state2 != block.state2.left(2) ||
+    // The state's two bytes keep whole characters only: a character of several bytes may not fit.
+    QString state2 = block.state2;
+    while (state2.toUtf8().size() > 2)
+        state2.chop(1);
+    if (again.adjusts.size() != block.adjusts.size() || again.state2 != state2 ||
         again.checkBoxes != block.checkBoxes)
         __builtin_trap();
     for (size_t k = 0; k < block.adjusts.size(); ++k) {
