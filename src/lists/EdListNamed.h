@@ -77,6 +77,10 @@ protected:
             if (p2 == 1) {
                 return ViewOfRecord(*this->GetElement(int16_t(p1)));
             }
+            // An edit buffer (2) is no record: these lists tell the view of records only.
+            if (p2 == 2) {
+                return 0;
+            }
             const auto* record = dynamic_cast<const Rec*>(reinterpret_cast<const EdListItemHdrType*>(p1));
             return record ? ViewOfRecord(*record) : 0;
         }
