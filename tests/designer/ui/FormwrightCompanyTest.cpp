@@ -139,8 +139,13 @@ TEST_F(FormwrightCompanyTest, TheBuiltDesignerRepairsUserEstimatesWhenTheFileOpe
     program.delegate().applicationOpenFile(companyFile());
     programtest::turn();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-    // The real Formwright connects, re-saves the template and is told to quit.
-    ASSERT_TRUE(formwrighttest::waitFor([&] { return server().remoteServerConnected(); }, kLaunchMs));
+    // The real Formwright connects, re-saves the template and is told to quit. Its link can come and go
+    // within one turn of the event loop, so the wait is for the marker the pass clears.
+    const auto markerCleared = [&] {
+        return DBReadBOOL(*server().cdConnection(), cCompanySettingsTableID,
+                          QStringLiteral("cEstimateTemplatesNeedFixing"), nullptr) != kReadFound;
+    };
+    ASSERT_TRUE(formwrighttest::waitFor(markerCleared, kLaunchMs));
     ASSERT_TRUE(formwrighttest::waitFor([&] { return !server().isFormwrightRunning(); }, kLaunchMs));
     // Told to quit, it ends at once.
     EXPECT_TRUE(formwrighttest::waitFor([] { return !childFormwrightRuns(); }, 5000));
