@@ -252,16 +252,28 @@ QString TFUAppController::onlineBackupPath() const {
            QLatin1String(kOnlineBackupExtension);
 }
 
+int TFUAppController::doBackupStep(int step) {
+    switch (step) {
+    case 0:
+        return doStep_CheckDM();
+    case 1:
+        return doStep_CreateImage();
+    case 2:
+        return doStep_CompressAndEncryptDiskImage();
+    case 3:
+        return doStep_UploadToDotMac();
+    default:
+        return doStep_RenameDotMacFiles();
+    }
+}
+
+// The steps go through a switch, not a table of member pointers: GCC 12 with the sanitizers miscompiled
+// that table's loop, reading the loop index from a slot it had not written.
 void TFUAppController::doBackupSteps() {
-    using Step = int (TFUAppController::*)();
-    const Step steps[] = {&TFUAppController::doStep_CheckDM, &TFUAppController::doStep_CreateImage,
-                          &TFUAppController::doStep_CompressAndEncryptDiskImage,
-                          &TFUAppController::doStep_UploadToDotMac,
-                          &TFUAppController::doStep_RenameDotMacFiles};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kBackupStepCount; ++i) {
         if (m_cancelled)
             break;
-        if ((this->*steps[i])() != 0)
+        if (doBackupStep(i) != 0)
             return;
         if (m_cancelled)
             break;

@@ -127,6 +127,9 @@ public:
     // ---- Backup (the worker's steps)
     // Runs the steps in order, advancing the rows; ends the run when done or cancelled.
     void doBackupSteps();
+    static constexpr int kBackupStepCount = 5;
+    // Step 0 checks the online disk, 1 packs, 2 seals, 3 uploads, 4 renames.
+    int doBackupStep(int step);
     int doStep_CheckDM();
     int doStep_CreateImage();
     int doStep_CompressAndEncryptDiskImage();

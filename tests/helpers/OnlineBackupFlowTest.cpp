@@ -41,11 +41,6 @@ const QString kFolder = QString::fromLatin1(kOnlineBackupFolder);
 class OnlineBackupFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under the sanitizers the backup steps are reported overwriting the steps loop's index (issue 172
-        // stays open on it); the plain build runs these tests.
-        GTEST_SKIP() << "the backup steps under the sanitizers: a fault being traced";
-#endif
         ASSERT_TRUE(server.ready());
         ASSERT_TRUE(dir.isValid());
         TFUAppController::pollPauseMs() = 5;

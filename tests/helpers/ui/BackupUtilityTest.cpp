@@ -108,11 +108,6 @@ void typeInto(QWidget& w, const char* field, const QString& text) {
 class BackupUtility : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under the sanitizers the backup steps are reported overwriting the steps loop's index (issue 172
-        // stays open on it); the plain build runs these tests.
-        GTEST_SKIP() << "the backup steps under the sanitizers: a fault being traced";
-#endif
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(server.ready());
         TFUAppController::pollPauseMs() = 10;
@@ -144,9 +139,7 @@ protected:
         TFSavePanelHelper::setRunObserver({});
         UserDefaults::standardUserDefaults().setStorageFile(QString());
     }
-    virtual SecretStore& keyring() {
-        return lasting;
-    }
+    virtual SecretStore& keyring() { return lasting; }
     // The utility's start-up, linked to a peer that plays the main program.
     void startUtility(SecretStore* store = nullptr) {
         const QString runtime = dir.filePath(QStringLiteral("run"));

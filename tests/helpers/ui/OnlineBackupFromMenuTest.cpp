@@ -59,11 +59,6 @@ void whenUp(const QString& name, std::function<void(QWidget&)> script) {
 class OnlineBackupFromMenu : public ProgramCompany {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under the sanitizers the backup steps are reported overwriting the steps loop's index (issue 172
-        // stays open on it); the plain build runs these tests.
-        GTEST_SKIP() << "the backup steps under the sanitizers: a fault being traced";
-#endif
         ProgramCompany::SetUp();
         if (HasFatalFailure())
             return;
