@@ -21,7 +21,7 @@
 class FormMgr;
 class FormObj;
 class TEditType;
-struct Target;
+class Target;
 
 // ---- The edit buffer's register flags (kept in the buffer's form flags)
 // The source amount follows the other lines.

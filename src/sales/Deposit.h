@@ -21,7 +21,7 @@
 
 class TEditType;
 class TransType;
-struct Target;
+class Target;
 namespace store {
 class TFCoreDataAccess;
 }

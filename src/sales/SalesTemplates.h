@@ -17,7 +17,7 @@ class FormWinType;
 class Item;
 class TEditType;
 class TransType;
-struct Target;
+class Target;
 
 // Template record numbers: the company's own from 1000, built-in below; below 16 the older built-ins.
 inline constexpr int32_t kFirstUserTemplate = 1000;

@@ -23,7 +23,7 @@
 class FormStyle;
 class FormWinType;
 class TEditType;
-struct Target;
+class Target;
 
 // One line of a print layout, in points: field number, position and size, kind (data lines: 1 table,
 // 2 column, other a field; label lines: 1 or more when the label prints).
