@@ -158,15 +158,21 @@ DateType dateOf(sqlite3_stmt* s, int i) {
                : RecordEntity::DayFromStoreSeconds(sqlite3_column_double(s, i));
 }
 
-// The first link test of a line, as a column: a link of a kind other than 0 from the line to its own
-// transaction (`header` is the record number of the line's transaction).
-QByteArray ownLinkTest(store::Store& st, const TableSql& t, const QByteArray& header) {
+// The first link test of a line: a link of a kind other than 0 from the line to its own transaction. Read
+// once for all lines as (line, transaction) pairs, not as a lookup per line.
+QSet<QPair<qint64, qint64>> ownLinkPairs(store::Store& st) {
+    QSet<QPair<qint64, qint64>> pairs;
     const TableSql k(st, QStringLiteral("links"));
     const QByteArray tOne = k.column("tOneMO"), mOne = k.column("mOne"), type = k.column("type");
     if (!k.isValid() || tOne.isEmpty() || mOne.isEmpty() || type.isEmpty())
-        return "0";
-    return "EXISTS (SELECT 1 FROM " + k.table() + " k WHERE k." + tOne + " = t.Z_PK AND k." + mOne + " = " +
-           header + " AND k." + type + " <> 0)";
+        return pairs;
+    store::Error error;
+    store::Store::Stmt s = st.prepare("SELECT " + tOne + ", " + mOne + " FROM " + k.table() + " WHERE " +
+                                          type + " <> 0 AND " + tOne + " IS NOT NULL",
+                                      &error);
+    while (s && sqlite3_step(s.get()) == SQLITE_ROW)
+        pairs.insert({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1)});
+    return pairs;
 }
 
 // The transactions joined to another by a deposit link (kind 9), read once for all lines.
@@ -253,8 +259,8 @@ std::vector<ChainLine> readLines(store::Store& st) {
         j.property(pm, t.column("payMethMO"), "tfdeleted") + ", " + classMissing(t, cl) + ", " +
         j.property(a, accnt, "type") + ", " + j.property(a, accnt, "special") + ", " +
         j.property(n, name, "type", "-1") + ", " + columnOr(t, "isDiscount") + ", " +
-        columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", " + ownLinkTest(st, t, header) +
-        ", " + payrollColumns(st, t);
+        columnOr(t, "isDeposited") + ", " + columnOr(t, "cleared") + ", t.Z_PK" + ", " +
+        payrollColumns(st, t);
     const QByteArray sql = "SELECT " + columns + " FROM " + t.table() + " t" + j.clauses() + " ORDER BY 1";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
@@ -263,6 +269,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         return lines;
     }
     const QSet<uint32_t> depositLinked = depositLinkedHeaders(st);
+    const QSet<QPair<qint64, qint64>> ownLinks = ownLinkPairs(st);
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         sqlite3_stmt* r = s.get();
         ChainLine l;
@@ -293,7 +300,7 @@ std::vector<ChainLine> readLines(store::Store& st) {
         l.isDiscount = sqlite3_column_int(r, 24) != 0;
         l.isDeposited = sqlite3_column_int(r, 25) != 0;
         l.cleared = int16_t(sqlite3_column_int(r, 26));
-        l.ownLink = sqlite3_column_int(r, 27) != 0;
+        l.ownLink = ownLinks.contains({sqlite3_column_int64(r, 27), sqlite3_column_int64(r, 1)});
         l.depositLink = depositLinked.contains(l.master);
         readPayroll(r, 28, l);
         lines.push_back(l);

@@ -26,27 +26,57 @@ qint64 scalar(store::Store& st, const QByteArray& sql) {
     return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
-bool scanRelationship(store::Store& st, const store::EntityDesc& e, const store::PropertyDesc& p,
-                      const std::function<bool(const BrokenReference&)>& found, bool* stop) {
-    const store::EntityDesc& dest = st.model().entities()[size_t(p.destEntity)];
+// The to-one relationships of `e` whose rows the file holds.
+std::vector<const store::PropertyDesc*> heldReferences(store::Store& st, const store::EntityDesc& e) {
+    std::vector<const store::PropertyDesc*> found;
+    for (const store::PropertyDesc& p : e.properties) {
+        // References to entities kept outside the file are not the file's to check.
+        if (p.isToOne() && p.destEntity >= 0 && st.holdsEntity(p.destEntity))
+            found.push_back(&p);
+    }
+    return found;
+}
+
+// One pass over the table for all its relationships: a table read once, not once per relationship. The
+// rows found are reported relationship by relationship, each in the order of its rows.
+bool scanEntity(store::Store& st, const store::EntityDesc& e,
+                const std::function<bool(const BrokenReference&)>& found, bool* stop) {
+    const std::vector<const store::PropertyDesc*> refs = heldReferences(st, e);
+    if (refs.empty())
+        return true;
     const bool hasRecNum = e.recNumProp >= 0;
     const QByteArray recNum = hasRecNum ? "t." + e.properties[size_t(e.recNumProp)].column : QByteArray("0");
-    const QByteArray sql = "SELECT t.Z_PK, " + recNum + " FROM " + e.table + " t WHERE t." + p.column +
-                           " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + dest.table +
-                           " d WHERE d.Z_PK = t." + p.column + ") ORDER BY t.Z_PK";
+    QByteArray tests, any;
+    for (const store::PropertyDesc* p : refs) {
+        const store::EntityDesc& dest = st.model().entities()[size_t(p->destEntity)];
+        const QByteArray broken = "(t." + p->column + " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
+                                  dest.table + " d WHERE d.Z_PK = t." + p->column + "))";
+        tests += ", " + broken;
+        any += (any.isEmpty() ? QByteArray() : QByteArray(" OR ")) + broken;
+    }
+    const QByteArray sql =
+        "SELECT t.Z_PK, " + recNum + tests + " FROM " + e.table + " t WHERE " + any + " ORDER BY t.Z_PK";
     store::Error error;
     store::Store::Stmt s = st.prepare(sql, &error);
     if (!s) {
         ConsoleLog(QStringLiteral("Verify: ") + error.description());
         return false;
     }
+    std::vector<std::vector<BrokenReference>> byReference(refs.size());
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        BrokenReference r{&e, &p, sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1),
-                          hasRecNum};
-        if (!found(r)) {
-            *stop = true;
-            return true;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            if (sqlite3_column_int(s.get(), int(i) + 2) != 0)
+                byReference[i].push_back({&e, refs[i], sqlite3_column_int64(s.get(), 0),
+                                          sqlite3_column_int64(s.get(), 1), hasRecNum});
+        }
+    }
+    for (const std::vector<BrokenReference>& rows : byReference) {
+        for (const BrokenReference& r : rows) {
+            if (!found(r)) {
+                *stop = true;
+                return true;
+            }
         }
     }
     return rc == SQLITE_DONE;
@@ -90,14 +120,9 @@ bool ForEachBrokenReference(store::Store& st, const std::function<bool(const Bro
     for (const store::EntityDesc& e : st.model().entities()) {
         if (!st.holdsEntity(e.index))
             continue;
-        for (const store::PropertyDesc& p : e.properties) {
-            // References to entities kept outside the file are not the file's to check.
-            if (!p.isToOne() || p.destEntity < 0 || !st.holdsEntity(p.destEntity))
-                continue;
-            ok = scanRelationship(st, e, p, found, &stop) && ok;
-            if (stop)
-                return ok;
-        }
+        ok = scanEntity(st, e, found, &stop) && ok;
+        if (stop)
+            return ok;
     }
     return ok;
 }

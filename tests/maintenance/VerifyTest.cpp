@@ -228,6 +228,36 @@ TEST_F(VerifyTest, ABrokenRelationshipStopsAVerifyAndARebuildCutsBoth) {
     EXPECT_TRUE(shownTexts().isEmpty());
 }
 
+TEST_F(VerifyTest, ARowBrokenInTwoRelationshipsIsCutInBoth) {
+    const int16_t first = addName("Ann Able", 0);
+    const int16_t second = addName("Bea Bold", 0);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(
+        damage(QStringLiteral("UPDATE ZNAMES SET ZPARENTMO = 900001, ZREPMO = 900002 WHERE ZRECNUM = %1;"
+                              "UPDATE ZNAMES SET ZPARENTMO = 900003 WHERE ZRECNUM = %2;")
+                   .arg(first)
+                   .arg(second)
+                   .toUtf8()));
+    const QString before = debugLog();
+    TFVerify rebuild;
+    EXPECT_TRUE(rebuild.VerifyFixData(false, 0, QString(), false));
+    const QStringList lines = debugLog().mid(before.size()).split(QLatin1Char('\n'));
+    QStringList broken;
+    for (const QString& line : lines) {
+        if (line.contains(QStringLiteral("broken relationship from names")))
+            broken << line.section(QStringLiteral(" for "), 1);
+    }
+    // Reported relationship by relationship, each in the order of its rows.
+    EXPECT_EQ(broken,
+              QStringList({QStringLiteral("parentMO"), QStringLiteral("parentMO"), QStringLiteral("repMO")}))
+        << broken.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ZNAMES WHERE ZPARENTMO IS NOT NULL OR ZREPMO IS NOT NULL"), 0);
+    EXPECT_EQ(pragma("foreign_key_check"), QString());
+    TFVerify again;
+    EXPECT_TRUE(again.VerifyData(false, true));
+}
+
 TEST_F(VerifyTest, QuietRunsShowOnlyAVerifysProblem) {
     const qint64 before = versionEntries();
     {
