@@ -3,18 +3,11 @@
 // answered with "go on". Only the reader's own error codes may be raised; nothing is read out of bounds
 // and no transaction is stored half (the recording's own guard would refuse it).
 
+#include "FuzzCompany.h"
 #include "FuzzSupport.h"
 
-#include "app/CompanyDocObjects.h"
-#include "app/TFCompanyFileDoc.h"
 #include "exchange/CImportLXF.h"
 #include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
-#include "users/UsersMgr.h"
 
 #include <QFile>
 #include <QString>
@@ -37,42 +30,11 @@ public:
     }
 };
 
-struct Scratch {
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-};
-
-Scratch& scratch() {
-    static Scratch s = [] {
-        Scratch made;
-        EdListInitMod();
-        TransioInitMod();
-        TEditInitMod();
-        InstallCompanyListServices();
-        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
-        const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Scratch.tf2012");
-        made.doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!made.doc->configurePersistentStoreCoordinatorForURL(path, &error))
-            __builtin_trap();
-        TFCompanyFileDoc::setCurrentDoc(made.doc.get());
-        made.doc->buildRecNumSetsUsingConnection(made.doc->connection(), nullptr);
-        // The object manager brings the lists up to date when the store saves.
-        objects::MakeMainObjectsMgr(*made.doc, QString::fromUtf8(fuzz::ScratchFolder()));
-        made.lists = std::make_unique<EdListCompanyStore>(*made.doc);
-        EdListSetCurrentStore(made.lists.get());
-        if (!MakeEdListsForDocument(made.lists.get()))
-            __builtin_trap();
-        return made;
-    }();
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::InitialiseOnce();
-    (void)scratch();
+    (void)fuzz::ScratchCompanyOnce();
     return 0;
 }
 
@@ -86,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    std::unique_ptr<EdListConnection> connection = scratch().lists->newEditConnection();
+    std::unique_ptr<EdListConnection> connection = fuzz::ScratchCompanyOnce().lists->newEditConnection();
     exchange::CImportLXF reader;
     reader.SetShowProgress(false);
     int result = -1;

@@ -5,19 +5,12 @@
 // inside a store transaction that is then thrown away. Nothing may be read out of bounds, no loop may run
 // away and nothing may end the program.
 
+#include "FuzzCompany.h"
 #include "FuzzSupport.h"
 
-#include "app/CompanyDocObjects.h"
-#include "app/TFCompanyFileDoc.h"
 #include "exchange/PersonalFinanceFile.h"
 #include "exchange/PersonalFinanceImport.h"
 #include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
-#include "users/UsersMgr.h"
 
 #include <QByteArray>
 
@@ -26,36 +19,6 @@
 namespace {
 
 using namespace exchange;
-
-struct Scratch {
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-};
-
-Scratch& scratch() {
-    static Scratch s = [] {
-        Scratch made;
-        EdListInitMod();
-        TransioInitMod();
-        TEditInitMod();
-        InstallCompanyListServices();
-        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
-        const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Scratch.tf2012");
-        made.doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!made.doc->configurePersistentStoreCoordinatorForURL(path, &error))
-            __builtin_trap();
-        TFCompanyFileDoc::setCurrentDoc(made.doc.get());
-        made.doc->buildRecNumSetsUsingConnection(made.doc->connection(), nullptr);
-        objects::MakeMainObjectsMgr(*made.doc, QString::fromUtf8(fuzz::ScratchFolder()));
-        made.lists = std::make_unique<EdListCompanyStore>(*made.doc);
-        EdListSetCurrentStore(made.lists.get());
-        if (!MakeEdListsForDocument(made.lists.get()))
-            __builtin_trap();
-        return made;
-    }();
-    return s;
-}
 
 void readEverything(PFDataFile& data, const PFResources& res) {
     std::vector<PFDirEntry> dir;
@@ -86,7 +49,7 @@ void readEverything(PFDataFile& data, const PFResources& res) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::InitialiseOnce();
-    (void)scratch();
+    (void)fuzz::ScratchCompanyOnce();
     return 0;
 }
 
@@ -109,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.indexHeaderProblem() || !res.sizesAcceptable() ||
         !PFLists(res, file.olderLayout()).headerResourceOk())
         return 0;
-    std::unique_ptr<EdListConnection> connection = scratch().lists->newEditConnection();
+    std::unique_ptr<EdListConnection> connection = fuzz::ScratchCompanyOnce().lists->newEditConnection();
     connection->beginTransaction();
     {
         PFImport import(connection.get(), file, res);
