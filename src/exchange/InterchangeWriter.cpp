@@ -700,7 +700,18 @@ bool Export::transactions() {
     auto marker = [](const Target& l) {
         return l.item == kItemGroupEndRecNum ? 11 : l.isTransTax ? 8 : l.isDiscount ? 12 : 1;
     };
-    for (const uint32_t recNum : masters) {
+    // Read a few hundred transactions ahead at a time: no store round trip per header or line.
+    constexpr size_t kAhead = 500;
+    std::vector<store::ObjectPtr> ahead;
+    for (size_t at = 0; at < masters.size(); ++at) {
+        const uint32_t recNum = masters[at];
+        if (at % kAhead == 0) {
+            ahead.clear();
+            const auto from = masters.begin() + std::ptrdiff_t(at);
+            ahead = LoadTransactionsAhead(
+                *access,
+                std::vector<uint32_t>(from, from + std::ptrdiff_t(std::min(kAhead, masters.size() - at))));
+        }
         TransType t;
         if (ReadTrans(*access, recNum, t, false) != 1 || t.NumTargs() == 0)
             continue;

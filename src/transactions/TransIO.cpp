@@ -573,6 +573,28 @@ WholeLineWrites::~WholeLineWrites() {
     --gWholeLineWrites;
 }
 
+std::vector<store::ObjectPtr> LoadTransactionsAhead(TFConnection& connection,
+                                                    const std::vector<uint32_t>& headers) {
+    std::vector<store::ObjectPtr> held;
+    store::Context* context = contextOf(connection);
+    if (!context || headers.empty()) {
+        return held;
+    }
+    QVariantList numbers;
+    numbers.reserve(qsizetype(headers.size()));
+    for (uint32_t n : headers) {
+        numbers.push_back(qint64(n));
+    }
+    fetchInGroups(*context, kMasters, QStringLiteral("recNum IN %@"), numbers, held);
+    QVariantList ids;
+    ids.reserve(qsizetype(held.size()));
+    for (const store::ObjectPtr& o : held) {
+        ids.push_back(QVariant::fromValue(o->objectId()));
+    }
+    fetchInGroups(*context, kTargs, QStringLiteral("masterMO IN %@"), ids, held);
+    return held;
+}
+
 LoadedLines::LoadedLines(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions) {
     store::Context* context = contextOf(connection);
     if (!context || gWholeLineWrites > 0 || lines.empty()) {

@@ -118,6 +118,12 @@ private:
     mutable std::vector<std::tuple<const QString*, int32_t, store::ObjectPtr>> targets_;
 };
 
+// The headers with these numbers and every line of theirs, loaded ahead into the connection's context with
+// one fetch per few hundred, so that reading those transactions whole needs no store round trip per
+// header or line; they stay loaded while the answer is held.
+std::vector<store::ObjectPtr> LoadTransactionsAhead(TFConnection& connection,
+                                                    const std::vector<uint32_t>& headers);
+
 // Calls `each` for every number in order, each group of them loaded ahead; stops at the first false.
 bool ForEachLoadedLine(TFConnection& connection, const std::vector<uint32_t>& lines, bool transactions,
                        const std::function<bool(const LoadedLines&, uint32_t)>& each);
