@@ -232,6 +232,11 @@ TEST_F(PayrollFormsTest, TheCommandLineHandsAFileToTheRunningCopy) {
     const auto start = [&] {
         QProcess shell;
         shell.setWorkingDirectory(dir.path());
+        // Under the sanitizers the short-lived start's leak report would decide its exit status.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        shell.setProcessEnvironment(env);
         shell.start(QStringLiteral(TF_PROGRAM),
                     {QStringLiteral("--import-payroll"), QStringLiteral("PAY12-3456789.lxf")});
         EXPECT_TRUE(shell.waitForStarted(10000));
