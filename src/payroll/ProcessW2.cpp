@@ -12,6 +12,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/Progress.h"
@@ -49,6 +50,7 @@ constexpr int16_t kWarnNoRows = 37, kWarnNoneChecked = 38, kWarnNoneReviewed = 3
 constexpr int16_t kWarnNoYears = 129, kWarnFormOfTheYear = 222;
 constexpr int16_t kQuestions = 10220, kConfirmations = 10210;
 constexpr int16_t kCheckIcon = 1017;
+constexpr int16_t kErrTooFewChecked = 352;
 constexpr uint32_t kCheckColumnFormat = 1;
 constexpr uint32_t kReviewedBit = 1, kPrintedBit = 2;
 constexpr int16_t kEmployeesView = 3;
@@ -463,7 +465,12 @@ int16_t SProcessW2::EmployeeOf(int n) const {
     if (n <= 0)
         return 0;
     const int r = RowOfChecked(n);
-    return r < 0 ? 0 : rows[size_t(r)].emp;
+    if (r < 0) {
+        // The review counts on more checked rows than there are.
+        TF_ERROR(kErrTooFewChecked, n, 1);
+        return 0;
+    }
+    return rows[size_t(r)].emp;
 }
 
 bool SProcessW2::IsReviewed(int n) const {

@@ -248,6 +248,12 @@ TEST_F(W2WindowTest, TheRowsTheirOrderAndTheirMarks) {
     EXPECT_TRUE(said(text(10220, 9)));
     EXPECT_TRUE(s->rows[0].isChecked);
     EXPECT_EQ(s->checkedCount, 1);
+    // The first checked row's employee; past the checked rows nothing, told as an internal error.
+    EXPECT_EQ(s->EmployeeOf(1), sam);
+    alerts.shown.clear();
+    EXPECT_EQ(s->EmployeeOf(2), 0);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
 
     // The list's own order with sortEmpByLastName on; a rebuild keeping the marks finds the moved row.
     PrefGetPref()->setSortEmpByLastName(true);
