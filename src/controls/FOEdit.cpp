@@ -200,6 +200,13 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
         fieldSetFocus(1);
         return 0;
     }
+    case kObjAttachCursor:
+        // A field that shows only and opens something when clicked: its cursor, and the press is a click.
+        if (isDisplayOnly() && formViewer()) {
+            formViewer()->setClickCursor(uint16_t(d2));
+            return 1;
+        }
+        return 0;
     case kObjDraw:
     case kObjDrawFromControl:
     case kObjHilight:

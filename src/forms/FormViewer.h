@@ -72,6 +72,9 @@ public:
     virtual FormTextState textState() const { return {}; }
     virtual void setTextState(const FormTextState&) {}
     virtual void setEditable(bool) {}
+    // A field that shows only: the cursor over it (an id of GCursor's table), and a press on it is the
+    // object's click rather than a text selection.
+    virtual void setClickCursor(uint16_t) {}
     // Where the text sits across the field.
     virtual void setTextAlignment(Qt::Alignment) {}
     // The alert sound of a key the field keeps out.

@@ -12,6 +12,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/Progress.h"
@@ -38,6 +39,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,7 @@ constexpr int16_t kWarnNoRows = 37, kWarnNoneChecked = 38, kWarnNoneReviewed = 3
 constexpr int16_t kWarnNoYears = 129, kWarnFormOfTheYear = 222;
 constexpr int16_t kQuestions = 10220, kConfirmations = 10210;
 constexpr int16_t kCheckIcon = 1017;
+constexpr int16_t kErrTooFewChecked = 352;
 constexpr uint32_t kCheckColumnFormat = 1;
 constexpr uint32_t kReviewedBit = 1, kPrintedBit = 2;
 constexpr int16_t kEmployeesView = 3;
@@ -260,16 +263,50 @@ void rebuild(FormWinType* form, SProcessW2& s, int mode) {
     redraw(form);
 }
 
-int16_t employeeOfNotice(const FormNotify& n) {
+// The employee of a transaction notice's paycheck or beginning-balance check; -1 for another kind of
+// transaction, nothing when the notice names no transaction (a deleted one).
+std::optional<int16_t> employeeOfNotice(const FormNotify& n) {
     const auto* edit = n.object.pointerAs<const TEditType>();
     if (!edit)
         edit = reinterpret_cast<const TEditType*>(n.lData2);
-    if (!edit || (edit->view != 20 && edit->view != 22))
+    if (!edit)
+        return std::nullopt;
+    if (edit->view != 20 && edit->view != 22)
         return -1;
     for (const auto& t : {edit->newT, edit->oldT})
         if (t && t->targs.size() > 0)
             return t->targs[0].name;
     return 0;
+}
+
+// A names-list change. One entry changed in its view: its row takes the new social security number and
+// the rows are sorted again, the others stay as they are; an employee paid in the year without a row, an
+// entry added, moved or any wider change rebuilds the rows keeping the marks.
+void namesChanged(FormWinType* form, SProcessW2& s, const FormNotify& n) {
+    const auto* change = reinterpret_cast<const EdListChangeNotify*>(n.lData2);
+    const auto employee = int16_t(uint32_t(n.lData1) >> 16);
+    store::TFCoreDataAccess* c = connection();
+    if (!c || !change || change->kind != 0 || change->oldView != change->newView || employee <= 0) {
+        rebuild(form, s, kW2KeepMarks);
+        return;
+    }
+    const auto row = std::find_if(s.rows.begin(), s.rows.end(),
+                                  [employee](const ProcessW2Table& r) { return r.emp == employee; });
+    if (row == s.rows.end()) {
+        const std::vector<int16_t> employees = PayrollEmployees();
+        if (std::find(employees.begin(), employees.end(), employee) == employees.end() ||
+            !TFPEmployeesPaidThisYear(*c, midYear(s.year)).count(employee))
+            return;
+        rebuild(form, s, kW2KeepMarks);
+        if (s.rows.empty())
+            WarnMsg(kWarnings, kWarnNoRows, FormWinGetWindow(form));
+        return;
+    }
+    CPayrollEmployee payroll(c);
+    payroll.SetCurEmp(employee);
+    row->ssNumber = payroll.GetSSNStr();
+    sortEmployees(s.rows);
+    redraw(form);
 }
 
 FormWord notice(FormWinType* form, SProcessW2& s, FormWord number, const FormNotify* n) {
@@ -279,11 +316,12 @@ FormWord notice(FormWinType* form, SProcessW2& s, FormWord number, const FormNot
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
     static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
     if (number == kAdded || number == kDeleted || number == kChanged) {
-        if (!n) {
+        const std::optional<int16_t> paidTo = n ? employeeOfNotice(*n) : std::nullopt;
+        if (!paidTo) {
             rebuild(form, s, kW2ReadMarks);
             return 0;
         }
-        const int16_t employee = employeeOfNotice(*n);
+        const int16_t employee = *paidTo;
         if (employee < 0)
             return 0;
         auto row = std::find_if(s.rows.begin(), s.rows.end(),
@@ -301,8 +339,11 @@ FormWord notice(FormWinType* form, SProcessW2& s, FormWord number, const FormNot
         }
         return 0;
     }
-    if ((number == kListChanged || number == kListDeleted) && n &&
-        int16_t(n->lData1 & 0xFFFF) == kNamesListID)
+    if (!n || int16_t(n->lData1 & 0xFFFF) != kNamesListID)
+        return 0;
+    if (number == kListChanged)
+        namesChanged(form, s, *n);
+    else if (number == kListDeleted)
         rebuild(form, s, kW2KeepMarks);
     return 0;
 }
@@ -424,7 +465,12 @@ int16_t SProcessW2::EmployeeOf(int n) const {
     if (n <= 0)
         return 0;
     const int r = RowOfChecked(n);
-    return r < 0 ? 0 : rows[size_t(r)].emp;
+    if (r < 0) {
+        // The review counts on more checked rows than there are.
+        TF_ERROR(kErrTooFewChecked, n, 1);
+        return 0;
+    }
+    return rows[size_t(r)].emp;
 }
 
 bool SProcessW2::IsReviewed(int n) const {

@@ -14,6 +14,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
+#include "forms/GCursor.h"
 #include "payroll/PayMath.h"
 #include "payroll/W2Adjust.h"
 #include "printing/DrawContext.h"
@@ -72,14 +73,6 @@ bool negative(const BalType& b) {
     return !b.IsEmpty() && b.IsNegative() && !IsZero(b);
 }
 
-QString amountText(const BalType& b) {
-    if (b.IsEmpty())
-        return QString();
-    FieldFormat f;
-    f.fieldType = 11;
-    return BuildTypedFieldString(FormFieldValue(b), f).value_or(QString());
-}
-
 // A limit of string list 30730: its text and its amount.
 std::pair<QString, BalType> limit(int index) {
     const QString text = GetIndNSString(kConstants, uint16_t(index));
@@ -105,10 +98,13 @@ PeloraTable* tableOf(FormWinType* form, int16_t id) {
     return object ? object->peloraTable() : nullptr;
 }
 
-// The amounts show on the boxes' buttons.
-void showAmounts(FormWinType* form, const W2& w2) {
+void showAmounts(FormWinType* form) {
     for (int i = 0; i < kW2UsedBals; ++i)
-        FormWinSetObjTitle(form, int16_t(kReviewW2Box0 + i), amountText(w2.bals[size_t(i)]));
+        FormWinRefreshObj(form, int16_t(kReviewW2Box0 + i));
+}
+
+bool isBoxAmount(int16_t id) {
+    return id >= kReviewW2Box0 && id < kReviewW2Box0 + kW2UsedBals;
 }
 
 // The red rules of the printed form, drawn along each box: its caption and its value.
@@ -149,7 +145,7 @@ void drawRules(FormWinType* form) {
 void runAdjustment(FormWinType* form, W2& w2, int slot);
 
 FormWord objectCommand(FormWinType* form, W2& w2, int16_t id) {
-    if (id >= kReviewW2Box0 && id < kReviewW2Box0 + kW2UsedBals) {
+    if (isBoxAmount(id)) {
         runAdjustment(form, w2, id - kReviewW2Box0);
         return 1;
     }
@@ -195,7 +191,7 @@ FormWord dispatch(FormWinType* form, W2& w2, int16_t message, int16_t id, FormWo
     case kFMLoadData:
         if (store::TFCoreDataAccess* c = connection())
             W2GetW2(*c, w2);
-        showAmounts(form, w2);
+        showAmounts(form);
         if (PeloraTable* t = tableOf(form, kReviewW2Box13Table))
             TableReinit(t);
         return 0;
@@ -207,6 +203,9 @@ FormWord dispatch(FormWinType* form, W2& w2, int16_t message, int16_t id, FormWo
         return 0;
     case kFMAskSave:
         return 1;
+    case kFMDefaultAction:
+        // A double click on a box amount: its first click opened the dialog already.
+        return isBoxAmount(id) ? -1 : 0;
     case kFMWillResize:
         if (const auto* size = reinterpret_cast<const QSizeF*>(d1))
             FormMgrSetSize(FormWinGetMgr(form), *size);
@@ -256,6 +255,12 @@ FormBuildArgs reviewArgs(W2& w2) {
     body.proc = &W2Box13TableProc;
     body.rowPrototype = std::make_shared<TableRow<Box13Row>>();
     args.tag(9).word(int32_t(sizeof(Box13Row))).procedure(body).procedure(FOTableClientProc());
+    for (int i = 0; i < kW2UsedBals; ++i) {
+        auto b =
+            slotBinder<BalType>([i](W2& w) { return &w.bals[size_t(i)]; }, QStringLiteral("bals%1").arg(i));
+        b->setData(data);
+        args.tag(12).binder(b);
+    }
     return args;
 }
 
@@ -313,7 +318,7 @@ void runAdjustment(FormWinType* form, W2& w2, int slot) {
         W2OneBalAdjust& added = AddBalAdjust(w2.adjustments, int(done->adjust.lines.size()));
         added = done->adjust;
     }
-    FormWinSetObjTitle(form, int16_t(kReviewW2Box0 + slot), amountText(w2.bals[size_t(slot)]));
+    FormWinRefreshObj(form, int16_t(kReviewW2Box0 + slot));
     if (w2.processWindow)
         w2.processWindow->MarkAsNotPrinted(w2.empIndex);
 }
@@ -459,6 +464,9 @@ FormWord DisplayW2FormProc(FormWinType* form, int16_t message, FormObj*, int16_t
         return 0;
     if (message == kFWInit) {
         s->form = form;
+        // The box amounts open the adjustment dialog when clicked.
+        for (int i = 0; i < kW2UsedBals; ++i)
+            FormWinAttachObjCursor(form, int16_t(kReviewW2Box0 + i), kZoomCursor);
         return 0;
     }
     if (message == kFWDeleted) {

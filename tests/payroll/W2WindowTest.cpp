@@ -4,12 +4,16 @@
 
 #include "PayRunFixture.h"
 
+#include "forms/GCursor.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/ProcessW2.h"
 #include "payroll/ReviewW2.h"
 #include "payroll/W2AdjustRecords.h"
 #include "payroll/YTDSetup.h"
 #include "prefs/Prefs.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransVoid.h"
 
 namespace {
 
@@ -108,6 +112,14 @@ protected:
         ASSERT_TRUE(TableClick(g, &e));
         programtest::turn();
     }
+    // A press on a box amount of Review W-2: a field that only shows, whose click opens its dialog.
+    static void clickAmount(FormWinType* form, int16_t id) {
+        QLineEdit* line = field(form, id);
+        ASSERT_NE(line, nullptr) << id;
+        EXPECT_TRUE(line->isReadOnly()) << id;
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(8, line->height() / 2));
+        QApplication::processEvents();
+    }
     QString marks(int16_t who) {
         return sqlite(
             QStringLiteral("SELECT hex(substr(ZBLOBDATA, 8, 1)) FROM ZPAYITEMYTDBLOBS WHERE ZRECNUM = %1;")
@@ -143,20 +155,37 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
     alerts.shown.clear();
 
     bool adjusted = false;
-    const bool reviewed =
-        whenShown([&] { press(w, kProcessW2ReviewObj); }, ReviewW2Window,
-                  [&](FormWinType* r) {
-                      W2* w2 = ReviewW2Current();
-                      ASSERT_TRUE(w2);
-                      EXPECT_EQ(w2->Employee(), sam);
-                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("3,000.00"));
-                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("300.00"));
-                      type(r, int16_t(kReviewW2Text0 + kW2Box14Text1), QStringLiteral("Union dues"));
-                      EXPECT_EQ(w2->strings[kW2Box14Text1], QStringLiteral("Union dues"));
-                      EXPECT_TRUE(w2->changed);
-                      picture(r, "review-w2.png");
-                      adjusted = whenShown(
-                          [&] { click(r, kReviewW2Box0); }, W2AdjustWindow,
+    const bool reviewed = whenShown(
+        [&] { press(w, kProcessW2ReviewObj); }, ReviewW2Window,
+        [&](FormWinType* r) {
+            W2* w2 = ReviewW2Current();
+            ASSERT_TRUE(w2);
+            EXPECT_EQ(w2->Employee(), sam);
+            EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("3,000.00"));
+            EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("300.00"));
+            // Over every box amount the cursor says it opens something.
+            const QCursor zoom = GCursor::sharedGCursor().cursors().at(kZoomCursor);
+            for (int i = 0; i < kW2UsedBals; ++i) {
+                QLineEdit* amount = field(r, int16_t(kReviewW2Box0 + i));
+                ASSERT_TRUE(amount) << i;
+                EXPECT_EQ(amount->cursor().shape(), Qt::BitmapCursor) << i;
+                EXPECT_EQ(amount->cursor().pixmap().toImage(), zoom.pixmap().toImage()) << i;
+            }
+            type(r, int16_t(kReviewW2Text0 + kW2Box14Text1), QStringLiteral("Union dues"));
+            EXPECT_EQ(w2->strings[kW2Box14Text1], QStringLiteral("Union dues"));
+            EXPECT_TRUE(w2->changed);
+            // The window has the form's own size: no empty band to the right or below.
+            {
+                auto* window = qobject_cast<QWidget*>(FormWinGetWindow(r));
+                ASSERT_TRUE(window);
+                const QRectF back = FormWinGetObj(r, kReviewW2Background)->rect();
+                const QRectF close = FormWinGetObj(r, kOKButtonID)->rect();
+                EXPECT_EQ(window->size(),
+                          QSize(int(back.right() + FormWinBorder()), int(close.bottom() + FormWinBorder())));
+            }
+            picture(r, "review-w2.png");
+            adjusted =
+                whenShown([&] { clickAmount(r, kReviewW2Box0); }, W2AdjustWindow,
                           [&](FormWinType* d) {
                               auto* window = qobject_cast<QWidget*>(FormWinGetWindow(d));
                               ASSERT_TRUE(window);
@@ -170,16 +199,16 @@ TEST_F(W2WindowTest, TwoW2sAreReviewedAndAdjusted) {
                               picture(d, "w2-adjustment.png");
                               click(d, kOKButtonID);
                           });
-                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("3,120.00"));
-                      press(r, kReviewW2Next);
-                      EXPECT_EQ(ReviewW2Current()->Employee(), robin);
-                      EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("5,000.00"));
-                      const size_t shown = alerts.shown.size();
-                      press(r, kReviewW2Next);
-                      EXPECT_EQ(ReviewW2Current()->empIndex, 2) << "Next on the last only beeps";
-                      EXPECT_EQ(alerts.shown.size(), shown);
-                      click(r, kOKButtonID);
-                  });
+            EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("3,120.00"));
+            press(r, kReviewW2Next);
+            EXPECT_EQ(ReviewW2Current()->Employee(), robin);
+            EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0), QStringLiteral("5,000.00"));
+            const size_t shown = alerts.shown.size();
+            press(r, kReviewW2Next);
+            EXPECT_EQ(ReviewW2Current()->empIndex, 2) << "Next on the last only beeps";
+            EXPECT_EQ(alerts.shown.size(), shown);
+            click(r, kOKButtonID);
+        });
     ASSERT_TRUE(reviewed);
     EXPECT_TRUE(adjusted);
     failShown();
@@ -219,6 +248,12 @@ TEST_F(W2WindowTest, TheRowsTheirOrderAndTheirMarks) {
     EXPECT_TRUE(said(text(10220, 9)));
     EXPECT_TRUE(s->rows[0].isChecked);
     EXPECT_EQ(s->checkedCount, 1);
+    // The first checked row's employee; past the checked rows nothing, told as an internal error.
+    EXPECT_EQ(s->EmployeeOf(1), sam);
+    alerts.shown.clear();
+    EXPECT_EQ(s->EmployeeOf(2), 0);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
 
     // The list's own order with sortEmpByLastName on; a rebuild keeping the marks finds the moved row.
     PrefGetPref()->setSortEmpByLastName(true);
@@ -250,6 +285,103 @@ TEST_F(W2WindowTest, TheRowsTheirOrderAndTheirMarks) {
     ProcessW2FormProc(w, kFMObjChanged, nullptr, kProcessW2YearObj, 0, 0, 0);
     EXPECT_TRUE(s->rows.empty());
     EXPECT_TRUE(said(text(10200, 37)));
+}
+
+TEST_F(W2WindowTest, MarkAllNamesAndPaychecksKeepTheRowsRight) {
+    // Paid once more, on a connection of its own as Pay Employees records, before the window opens.
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    const int32_t samAgain = pay(sam, 10000, 1000, other.get());
+    const int32_t robinAgain = pay(robin, 10000, 1000, other.get());
+    ASSERT_GT(samAgain, 0);
+    ASSERT_GT(robinAgain, 0);
+    FormWinType* w = openProcessW2s();
+    ASSERT_TRUE(w);
+    SProcessW2* s = ProcessW2Current();
+    ASSERT_EQ(s->rows.size(), 2u);
+    alerts.shown.clear();
+    const auto rowOf = [&](int16_t who) -> ProcessW2Table* {
+        for (ProcessW2Table& r : s->rows)
+            if (r.emp == who)
+                return &r;
+        return nullptr;
+    };
+
+    // Mark All checks every row and turns into Unmark All, which unchecks them.
+    press(w, kProcessW2MarkAllObj);
+    EXPECT_TRUE(s->rows[0].isChecked && s->rows[1].isChecked);
+    EXPECT_EQ(s->checkedCount, 2);
+    EXPECT_EQ(FormWinGetObjTitle(w, kProcessW2MarkAllObj), GetIndNSString(9960, 2));
+    press(w, kProcessW2MarkAllObj);
+    EXPECT_FALSE(s->rows[0].isChecked || s->rows[1].isChecked);
+    EXPECT_EQ(s->checkedCount, 0);
+    EXPECT_EQ(FormWinGetObjTitle(w, kProcessW2MarkAllObj), GetIndNSString(9960, 1));
+
+    // One name changed: its row takes the new number and moves with the new last name; the rows are not
+    // built again (a rebuild would set the count of rows it kept marks from).
+    tickRow(w, 0);
+    ASSERT_EQ(s->rows[0].emp, sam);
+    s->prevCount = -1;
+    employee(robin, "Robin", "Adams", "111-22-3333");
+    ASSERT_EQ(s->rows.size(), 2u);
+    EXPECT_EQ(s->rows[0].emp, robin) << "sorted again by last name";
+    EXPECT_EQ(s->rows[0].ssNumber, QStringLiteral("111-22-3333"));
+    EXPECT_FALSE(s->rows[0].isChecked);
+    EXPECT_TRUE(s->rows[1].isChecked) << "the checkmark stays with its employee";
+    EXPECT_EQ(s->checkedCount, 1);
+    EXPECT_EQ(s->prevCount, -1) << "only the changed row was refreshed";
+
+    // A changed and a deleted paycheck of reviewed employees clear their marks, stored at the next save.
+    for (ProcessW2Table& r : s->rows)
+        r.isReviewed = r.isPrinted = true;
+    s->reviewedCount = 2;
+    SaveCheckmarks(*s);
+    EXPECT_EQ(marks(sam), QStringLiteral("03"));
+    EXPECT_EQ(marks(robin), QStringLiteral("03"));
+    {
+        auto e = NewTEditType();
+        ASSERT_TRUE(FillTEditBuffer(*other, uint32_t(samAgain), *e, 1, false));
+        e->connection = other;
+        e->newT->targs[0].memo += QStringLiteral(" corrected");
+        ASSERT_GT(RecordTrans(*other, *e, false), 0);
+        programtest::turn();
+    }
+    ASSERT_TRUE(rowOf(sam) && rowOf(robin));
+    EXPECT_FALSE(rowOf(sam)->isReviewed || rowOf(sam)->isPrinted) << "the changed paycheck's employee";
+    EXPECT_TRUE(rowOf(robin)->isReviewed && rowOf(robin)->isPrinted);
+    SaveCheckmarks(*s);
+    EXPECT_EQ(marks(sam), QStringLiteral("00"));
+    EXPECT_EQ(marks(robin), QStringLiteral("03"));
+    {
+        auto e = NewTEditType();
+        ASSERT_TRUE(FillTEditBuffer(*other, uint32_t(robinAgain), *e, 1, false));
+        e->connection = other;
+        ASSERT_TRUE(DeleteTrans(*other, *e, true, nullptr));
+        programtest::turn();
+    }
+    ASSERT_TRUE(rowOf(robin));
+    EXPECT_FALSE(rowOf(robin)->isReviewed || rowOf(robin)->isPrinted) << "the deleted paycheck's employee";
+    SaveCheckmarks(*s);
+    EXPECT_EQ(marks(robin), QStringLiteral("00"));
+    failShown();
+
+    // Wider: the buttons keep to the right edge by as much; the year and the grid stay as they are.
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(w));
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto rectOf = [&](int16_t id) { return FormWinGetObj(w, id)->rect(); };
+    const std::vector<int16_t> buttons = {kProcessW2MarkAllObj, kProcessW2ReviewObj, kProcessW2PrintObj,
+                                          kProcessW2PrintW3Obj, kOKButtonID};
+    std::map<int16_t, QRectF> before;
+    for (int16_t id : buttons)
+        before[id] = rectOf(id);
+    const QRectF grid = rectOf(kProcessW2TableObj), year = rectOf(kProcessW2YearObj);
+    window->resize(window->width() + 120, window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rectOf(kOKButtonID) != before[kOKButtonID]; }, 10000));
+    for (int16_t id : buttons)
+        EXPECT_EQ(rectOf(id), before[id].translated(120, 0)) << id;
+    EXPECT_EQ(rectOf(kProcessW2TableObj), grid);
+    EXPECT_EQ(rectOf(kProcessW2YearObj), year);
 }
 
 TEST_F(W2WindowTest, TheYearItOpensOn) {
@@ -314,12 +446,12 @@ TEST_F(W2WindowTest, TheReviewsChecksAndTheAdjustmentDialog) {
                       press(r, kReviewW2Previous);
                       EXPECT_EQ(w2.empIndex, 1);
                       // OK without a change leaves the box as it was.
-                      whenShown([&] { click(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
+                      whenShown([&] { clickAmount(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
                                 [&](FormWinType* d) { click(d, kOKButtonID); });
                       EXPECT_EQ(FormWinGetObjTitle(r, kReviewW2Box0 + 1), QStringLiteral("300.00"));
                       EXPECT_FALSE(w2.changed);
                       // Three lines of which the last two are empty keep one.
-                      whenShown([&] { click(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
+                      whenShown([&] { clickAmount(r, kReviewW2Box0 + 1); }, W2AdjustWindow,
                                 [&](FormWinType* d) {
                                     TableInsertRows(gridOf(d, kW2AdjustLines), 0, 3);
                                     typeCell(d, kW2AdjustLines, 0, 1, QStringLiteral("25.00"));
@@ -351,6 +483,26 @@ TEST_F(W2WindowTest, TheReviewsChecksAndTheAdjustmentDialog) {
                           EXPECT_EQ(said(text(10200, c.warning).left(5)), c.warning != 0) << c.typed;
                       }
                       w2.box13.clear();
+
+                      // The same typed into the table: a lower-case code shows upper case and is kept with
+                      // its amount; a code another row has is refused with its warning.
+                      NewBox13Item(w2, QStringLiteral("D"), Money(4000), Money(4000), false);
+                      NewBox13Item(w2, QString(), BalType(), BalType(), true);
+                      PeloraTable* box13 = gridOf(r, kReviewW2Box13Table);
+                      ASSERT_TRUE(box13);
+                      TableReinit(box13);
+                      alerts.shown.clear();
+                      typeCell(r, kReviewW2Box13Table, 1, 0, QStringLiteral("e"));
+                      typeCell(r, kReviewW2Box13Table, 1, 1, QStringLiteral("25.00"));
+                      typeCell(r, kReviewW2Box13Table, 0, 1, QStringLiteral("40.00"));
+                      failShown();
+                      EXPECT_EQ(w2.box13[1].code, QStringLiteral("E"));
+                      EXPECT_EQ(Cents(w2.box13[1].amount), 2500);
+                      typeCell(r, kReviewW2Box13Table, 1, 0, QStringLiteral("d"));
+                      EXPECT_TRUE(said(text(10200, 136).left(5)));
+                      EXPECT_EQ(w2.box13[1].code, QStringLiteral("E"));
+                      w2.box13.clear();
+                      TableReinit(box13);
 
                       // The checks: a warning saves the W-2 unreviewed; negative boxes give one warning each,
                       // then the refusal.

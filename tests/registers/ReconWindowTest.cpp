@@ -342,11 +342,16 @@ TEST_F(ReconWindowTest, GrowingTheWindowSharesTheHeight) {
     EXPECT_EQ(FormWinGetObj(form, kReconNowBtn)->rect(), now.translated(20, 31));
     EXPECT_EQ(FormWinGetObj(form, kReconClearedObj)->rect(), cleared.translated(20, 31));
     EXPECT_EQ(FormWinGetObj(form, kReconDiffNote)->rect(), note.translated(20, 31));
-    // Shrinking below the first size shrinks the lists too: nothing rides over them.
+    // Shrinking below the first size shrinks the lists too, as far as the window's smallest size lets it
+    // (a window without a frame of its own opens at that size): nothing rides over them.
+    const bool roomBelow = window->height() - 31 > window->minimumHeight();
     window->resize(window->width() - 20, window->height() - 31 - 40);
     QApplication::processEvents();
     const QRectF smaller = FormWinGetObj(form, kReconDebitListObj)->rect();
-    EXPECT_LT(smaller.height(), deposits.height());
+    if (roomBelow)
+        EXPECT_LT(smaller.height(), deposits.height());
+    else
+        EXPECT_EQ(smaller, deposits);
     EXPECT_LE(smaller.bottom(), FormWinGetObj(form, kReconPayLabel1)->rect().top());
     EXPECT_LE(FormWinGetObj(form, kReconCreditListObj)->rect().bottom(),
               FormWinGetObj(form, kReconMarkedLabel)->rect().top());

@@ -590,7 +590,7 @@ public:
                 r.fail("an 'MTXT' resource needs its text line");
         } else if (kind_ == "LIST") {
             if (columns_ == 0)
-                r.fail("a 'LIST' resource needs a column line");
+                r.fail("a 'LIST' resource needs a column, type or box line");
             putBE16(0, bytes_, columns_);
         } else if (kind_ == "LABL") {
             if (bytes_.size() != 18)
@@ -1144,11 +1144,28 @@ private:
     // text or value; message and explanation lines add up.
     // One title template: text "..." with %1 and %2 where the parameters go.
     // A column list: "column KIND flexible|fixed WIDTH ALIGN "title"" lines; the count goes first.
+    // A list holds one kind of line throughout: column lines, W-2 tracking type lines or W-2 box lines.
     void columnList(LineReader& r) {
-        if (r.word() != "column")
-            r.fail("a 'LIST' body holds column lines");
-        if (columns_ == 0)
+        const std::string w = r.word();
+        if (w != "column" && w != "type" && w != "box")
+            r.fail("a 'LIST' body holds column, type or box lines");
+        if (columns_ == 0) {
+            listLine_ = w;
             putBE16(bytes_, 0);
+        } else if (w != listLine_) {
+            r.fail("a 'LIST' body holds " + listLine_ + " lines only, not " + w + " lines");
+        }
+        if (w == "type")
+            trackTypeLine(r);
+        else if (w == "box")
+            boxLine(r);
+        else
+            columnLine(r);
+        if (columns_ == 0x7FFF)
+            r.fail("a 'LIST' resource holds at most 32767 lines");
+        ++columns_;
+    }
+    void columnLine(LineReader& r) {
         const long kind = r.integer(1, 6);
         if (kind == 4)
             r.fail("column kind 4 does not exist (1 date, 2 document, 3 amount, 5 balance, 6 kind text)");
@@ -1167,7 +1184,34 @@ private:
         putBE16(bytes_, static_cast<uint16_t>(width));
         putBE16(bytes_, static_cast<uint16_t>(align));
         text(title);
-        ++columns_;
+    }
+    // "type ID FLAG "LETTER" "NAME" KEY ...": a W-2 tracking type, whether a payroll item may take it, its
+    // box 13 code letter (or none), its name of at most 20 bytes and up to ten box keys; fewer than ten
+    // keys end with a 0 key.
+    void trackTypeLine(LineReader& r) {
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(0, 32767)));
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(0, 1)));
+        const std::string letter = r.quoted();
+        if (letter.size() > 1 || (letter.size() == 1 && (letter[0] < 'A' || letter[0] > 'Z')))
+            r.fail("a tracking type's code letter is one of A to Z or empty");
+        const std::string name = r.quoted();
+        if (name.empty() || name.size() > 20 || name.find('\0') != std::string::npos)
+            r.fail("a tracking type's name holds 1 to 20 bytes and no NUL");
+        int keys = 0;
+        while (!r.atEnd()) {
+            if (++keys > 10)
+                r.fail("a tracking type has at most ten box keys");
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(1, 32767)));
+        }
+        if (keys < 10)
+            putBE16(bytes_, 0);
+        text(letter);
+        text(name);
+    }
+    // "box KEY OBJECT": a W-2 box key and the form object that shows its amount.
+    void boxLine(LineReader& r) {
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(1, 32767)));
+        putBE16(bytes_, static_cast<uint16_t>(r.integer(1, 32767)));
     }
 
     // A length-prefixed text padded to an even length, as the interchange keyword tables hold them.
@@ -1315,6 +1359,7 @@ private:
     bool valueSeen_ = false, titleSeen_ = false, messageSeen_ = false;
     size_t columnsAt_ = 0;
     uint16_t columns_ = 0;
+    std::string listLine_;
 };
 
 bool isInterchangeEnumKind(const std::string& k) {

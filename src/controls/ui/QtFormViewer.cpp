@@ -4,6 +4,7 @@
 #include "controls/FOEdit.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
+#include "forms/GCursor.h"
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/FormContextMenu.h"
 #include "forms/ui/FormsBase.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -579,6 +581,46 @@ void QtFormViewer::setEditable(bool editable) {
         e->setReadOnly(!editable);
     else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
         view->setReadOnly(!editable);
+}
+
+namespace {
+
+// Hands a press on a field that shows only to its object as a click.
+class FieldClickFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if (!press && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        FormObj* object = FormObjOf(watched);
+        if (mouse->button() != Qt::LeftButton || !widget || !object)
+            return false;
+        FormEvent formEvent;
+        formEvent.kind = FormEvent::Kind::MouseDown;
+        formEvent.location = object->rect().topLeft() + mouse->position();
+        formEvent.clickCount = press ? 1 : 2;
+        formEvent.timestamp = uint32_t(mouse->timestamp());
+        // The click may end the form and the field with it.
+        const std::shared_ptr<FormObj> held = object->shared_from_this();
+        held->click(&formEvent);
+        return true;
+    }
+};
+
+} // namespace
+
+void QtFormViewer::setClickCursor(uint16_t cursorID) {
+    if (!widget_)
+        return;
+    const auto& cursors = GCursor::sharedGCursor().cursors();
+    const auto found = cursors.find(cursorID);
+    widget_->setCursor(found == cursors.end() ? QCursor(Qt::ArrowCursor) : found->second);
+    if (!clicks_) {
+        clicks_ = std::make_unique<FieldClickFilter>();
+        widget_->installEventFilter(clicks_.get());
+    }
 }
 
 void QtFormViewer::setTextAlignment(Qt::Alignment alignment) {

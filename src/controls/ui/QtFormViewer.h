@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class FOEdit;
 class QComboBox;
 class QShortcut;
@@ -95,6 +97,7 @@ public:
     FormTextState textState() const override;
     void setTextState(const FormTextState& state) override;
     void setEditable(bool editable) override;
+    void setClickCursor(uint16_t cursorID) override;
     void setTextAlignment(Qt::Alignment alignment) override;
     void beep() override;
     void setEdList(EdListType* list, int16_t view) override;
@@ -105,6 +108,7 @@ private:
     bool adopted_;
     QString key_;
     QPointer<QShortcut> escape_;
+    std::unique_ptr<QObject> clicks_;
 };
 
 // Registers the factory of Qt viewers; the widgets are made in the window's form view.

@@ -212,8 +212,12 @@ void LayOutWindowDownTo(QWidget* window, QWidget* view) {
     // only when it is shown, and a shown one may still hold a pane's size from before the window's last
     // resize, so the chain down to the view is laid out by hand.
     if (!split) {
-        if (QLayout* layout = window->layout(); layout && !window->isVisible())
+        // A hidden window resized since its last layout (a fixed size set before it is shown) does not
+        // mark its layout dirty either.
+        if (QLayout* layout = window->layout(); layout && !window->isVisible()) {
+            layout->invalidate();
             layout->activate();
+        }
         return;
     }
     // Parents first: each sets its children's geometry from its own.

@@ -222,6 +222,52 @@ TEST_F(PayrollFormsTest, WhatAnImportRequestMayBring) {
         QStringLiteral("0 2"));
 }
 
+// `Tallyfold --import-payroll FILE` from a shell: a relative path is handed to the running copy as an
+// absolute one and imported there; with no copy running the start says so and fails.
+TEST_F(PayrollFormsTest, TheCommandLineHandsAFileToTheRunningCopy) {
+    const QByteArray check = "!TXN\tTXNKIND\tDATE\tACCOUNT\tNAME\tAMOUNT\n!SPLIT\tACCOUNT\tAMOUNT\n!ENDTXN\n"
+                             "TXN\tCHECK\t6/30/26\tChecking\tPayroll Agency\t-75.00\n"
+                             "SPLIT\tPayroll Liabilities\t75.00\nENDTXN\n";
+    returned(QStringLiteral("PAY12-3456789.lxf"), check);
+    const auto start = [&] {
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        // Under the sanitizers the short-lived start's leak report would decide its exit status.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral(TF_PROGRAM),
+                    {QStringLiteral("--import-payroll"), QStringLiteral("PAY12-3456789.lxf")});
+        EXPECT_TRUE(shell.waitForStarted(10000));
+        // The running copy answers from this thread's event loop.
+        for (int k = 0; k < 1500 && shell.state() != QProcess::NotRunning; ++k)
+            QTest::qWait(20);
+        EXPECT_EQ(shell.state(), QProcess::NotRunning);
+        return std::pair{shell.exitCode(), QString::fromUtf8(shell.readAllStandardError())};
+    };
+    {
+        SingleInstance instance;
+        ASSERT_TRUE(instance.listen([](const QStringList&) {}));
+        alerts.shown.clear();
+        const auto [status, said] = start();
+        EXPECT_EQ(status, 0) << said.toStdString();
+        QString told;
+        for (int k = 0; k < 500 && !told.contains(GetIndNSString(5100, 7)); ++k) {
+            QTest::qWait(20);
+            told += titles();
+        }
+        EXPECT_TRUE(told.contains(loc("Pay_ImportMessage"))) << told.toStdString();
+        EXPECT_EQ(
+            sqlite(QStringLiteral("SELECT sum(ZAMOUNT) || ' ' || count(*) FROM ZTARGS WHERE ZAMOUNT <> 0;")),
+            QStringLiteral("0 2"))
+            << "the check's two lines";
+    }
+    const auto [status, said] = start();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("must be running"))) << said.toStdString();
+}
+
 TEST_F(PayrollFormsTest, ALoopbackThroughAStandInFormsProgram) {
     SingleInstance instance;
     ASSERT_TRUE(instance.listen([](const QStringList&) {}));

@@ -11,6 +11,7 @@
 #include "../../support/Screenshot.h"
 
 #include "app/DocActions.h"
+#include "exchange/PayrollForms.h"
 #include "home/SceneClock.h"
 #include "home/SceneLayers.h"
 #include "home/ui/GuideMeWindows.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -34,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace home;
@@ -297,6 +300,43 @@ TEST_F(HomePageWindowTest, ThePayrollSettingSwitchesThePayrollIconsAndClosingIsA
     EXPECT_TRUE(QueryCloseSystem(true, true, false));
     programtest::turn();
     EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+}
+
+// With the payroll-forms program as the payroll setting, the payroll forms icon (tag 111222) exports the
+// chart of accounts for that program and starts it on the file.
+TEST_F(HomePageWindowTest, ThePayrollFormsIconExportsForThePayrollFormsProgram) {
+    QTemporaryDir runtime;
+    QStringList started;
+    // The export's private folder under a runtime folder of the test's; the program asked for and started
+    // only in name.
+    struct Stand {
+        Stand(const QTemporaryDir& runtime, QStringList& started) : old(qgetenv("XDG_RUNTIME_DIR")) {
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+            forms().chooseProgram = [] { return QStringLiteral("/bin/true"); };
+            forms().startProgram = [&started](const QString& program, const QString& file) {
+                started << program + QLatin1Char(' ') + file;
+                return true;
+            };
+        }
+        ~Stand() {
+            forms().chooseProgram = nullptr;
+            forms().startProgram = nullptr;
+            qputenv("XDG_RUNTIME_DIR", old);
+        }
+        static exchange::TFVellumPayrollProcessor& forms() {
+            return exchange::TFVellumPayrollProcessor::sharedInstance();
+        }
+        QByteArray old;
+    } stand(runtime, started);
+    PrefGetPref()->setEmpID(QStringLiteral("12-3456789"));
+    PrefGetPref()->setPayrollSetting(3);
+    ASSERT_TRUE(home());
+    ASSERT_TRUE(waitUntil([] { return introDone(); }));
+    ASSERT_GT(icon("payrollForms").opacity(), 0);
+    clickIcon("payrollForms");
+    const QString file = QDir(runtime.path()).filePath(QStringLiteral("tallyfold/COA12-3456789.lxf"));
+    EXPECT_EQ(started, QStringList{QStringLiteral("/bin/true ") + file});
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(HomePageWindowTest, TheCheckRegisterChoiceAndTheWindowComeBackAfterClosingAndQuitting) {
