@@ -341,7 +341,8 @@ bool MileageList::AddVehicleTrip(const VehicleTrip& trip, int32_t recNum) {
     if (m_kind != MileageListKind::ReportOnly) {
         if (m_rows.size() == m_rows.capacity()) {
             try {
-                m_rows.reserve(m_rows.size() + kMileageListGrowth);
+                // Doubling keeps a long list's growth linear; steps of a fixed size copied it quadratically.
+                m_rows.reserve(std::max(m_rows.size() + kMileageListGrowth, m_rows.size() * 2));
             } catch (const std::bad_alloc&) {
                 return false;
             }
