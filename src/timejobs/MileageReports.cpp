@@ -178,10 +178,6 @@ struct MileageData {
     std::unique_ptr<MileageList> list;
     std::vector<std::array<BalType, 3>> totals;
     std::vector<int32_t> order; // a detail's lines in report order, as entries of the list
-    // The narrowing a drill-down gave the report: a vehicle (0 the trips without one) or a customer:job;
-    // -1 selects every one.
-    int32_t vehicle = -1;
-    int32_t customer = -1;
     // The report a drilled detail came from, and the one-byte setting it took over from it.
     int16_t sourceReport = 0;
     uint8_t drillSetting = 0;
@@ -196,17 +192,6 @@ MileageData& ensureData(VehicleReportDef* report) {
     if (!report->mileageList)
         report->mileageList = std::make_shared<MileageData>();
     return *static_cast<MileageData*>(report->mileageList.get());
-}
-
-// The narrowing the next detail report takes over, set by the drill-down that opens it.
-struct PendingDrill {
-    bool set = false;
-    int32_t vehicle = -1;
-    int32_t customer = -1;
-};
-PendingDrill& pendingDrill() {
-    static PendingDrill drill;
-    return drill;
 }
 
 struct TripColumn {
@@ -265,25 +250,14 @@ void detailSettings(ReportDefType* report, ReportDefType* source, int16_t rowAxi
     if (!v)
         return;
     MileageData& data = ensureData(v);
-    PendingDrill& drill = pendingDrill();
-    if (drill.set) {
-        data.vehicle = drill.vehicle;
-        data.customer = drill.customer;
-        drill = PendingDrill();
-    }
     if (!source)
         return;
-    // A detail drilled down from another keeps what narrowed its source, then narrows further.
+    // A detail drilled down from another names the report the drilling started from.
     MileageData* from = dataOf(source);
     const bool sameDetail = source->reportDefType == report->reportDefType && from && from->sourceReport != 0;
     data.sourceReport = sameDetail ? from->sourceReport : source->reportDefType;
-    if (from) {
+    if (from)
         data.drillSetting = from->drillSetting;
-        if (data.vehicle == -1)
-            data.vehicle = from->vehicle;
-        if (data.customer == -1)
-            data.customer = from->customer;
-    }
 }
 
 QString statusText(int32_t status) {
@@ -454,12 +428,6 @@ bool isDetail(const ReportDefType* report) {
     return report->reportClass == kMileageDetailClass;
 }
 
-MileageFilterProc narrowing(const MileageData& data) {
-    return [vehicle = data.vehicle, customer = data.customer](MileageList&, const VehicleTrip& t, void*) {
-        return (vehicle < 0 || t.vehicle == vehicle) && (customer < 0 || t.customer == customer);
-    };
-}
-
 // The detail's lines: every trip finds its row, the rows' trips run together in the axis's order, and each
 // row and its parents total the miles and amounts.
 bool placeDetailLines(ReportDefType* report, MileageData& data) {
@@ -516,8 +484,7 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
         const int16_t sort = report->reportDefType == kMileageByVehicleDetail ? kMileageSortVehicles
                              : report->reportDefType == kMileageByJobDetail   ? kMileageSortJobs
                                                                               : kMileageSortDates;
-        if (!list->Create(criteriaOf(report), {}, narrowing(data), MileageListKind::Keep, sort, 0, nullptr,
-                          nullptr))
+        if (!list->Create(criteriaOf(report), {}, {}, MileageListKind::Keep, sort, 0, nullptr, nullptr))
             return false;
         data.list = std::move(list);
         if (!placeDetailLines(report, data)) {
@@ -534,8 +501,8 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
             accumulate(report, row->entry, subs);
         return 0;
     };
-    if (!list->Create(criteriaOf(report), proc, narrowing(data), MileageListKind::ReportOnly, kSortByJobs, 0,
-                      nullptr, nullptr)) {
+    if (!list->Create(criteriaOf(report), proc, {}, MileageListKind::ReportOnly, kSortByJobs, 0, nullptr,
+                      nullptr)) {
         // With the sub-column axis the summary still stands, empty.
         return report->subColTree != nullptr;
     }
@@ -742,6 +709,21 @@ int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, 
     }
 }
 
+bool SetZTVehicleAxis(TCritEditType* edit, NodeTreeType* tree, long index) {
+    if (!edit || !tree || !tree->valid(int32_t(index)))
+        return true;
+    const Node& node = tree->nodes[size_t(index)];
+    EdListCritType& vehicles = edit->nameCrit;
+    if (node.type == kNoVehicleNode) {
+        vehicles = EdListCritType();
+        vehicles.blankOnly = 1;
+    } else if (node.type == kVehicleNode) {
+        vehicles = EdListCritType();
+        vehicles.crit = int16_t(EdListCritFixedCount(gpVehicleList(), 0) + node.key - 1);
+    }
+    return true;
+}
+
 void SetTCritInVehicleAxis(NodeTreeType* tree, TCritType*) {
     ReportDefType* report = tree ? tree->report : nullptr;
     if (!report || !report->critEdit)
@@ -758,22 +740,31 @@ MileageReportServices& MileageReportHooks() {
 
 namespace {
 
-// The narrowing of a row: a vehicle (0 for the trips without one) or a customer:job.
-PendingDrill drillOfRow(const ReportDefType* report, const Node& node) {
-    PendingDrill drill;
-    drill.set = true;
-    if (report->rowAxis == kVehicleAxis)
-        drill.vehicle = node.type == kNoVehicleNode ? 0 : node.key;
-    else
-        drill.customer = node.type == kNodeNoName ? 0 : node.key;
-    return drill;
+// The report's criteria narrowed to a row (none: the total row): a vehicle, the trips without one, or a
+// customer:job. The name axis narrows the names slot, which the mileage filters read as the vehicles: its
+// choice moves to the customer:job slot and the vehicles stay as the report had them.
+std::unique_ptr<TCritEditType> drillCriteria(ReportDefType* report, int32_t row) {
+    std::unique_ptr<TCritEditType> crit = TCritEditNew();
+    if (report->critEdit)
+        *crit = *report->critEdit;
+    NodeTreeType* rows = report->rowTree.get();
+    if (row < 0 || !rows)
+        return crit;
+    if (report->rowAxis == kVehicleAxis) {
+        SetZTVehicleAxis(crit.get(), rows, row);
+        return crit;
+    }
+    const EdListCritType vehicles = crit->nameCrit;
+    crit->nameCrit = EdListCritType();
+    SetZTForAxis(crit.get(), rows, row);
+    crit->tactName2Crit = crit->nameCrit;
+    crit->nameCrit = vehicles;
+    return crit;
 }
 
-void openDetail(ReportDefType* report, int16_t detailID, const DateCritType& dates,
-                const PendingDrill& drill) {
-    pendingDrill() = drill;
-    CreateStdReport(detailID, &dates, report->critEdit.get(), false, report, false);
-    pendingDrill() = PendingDrill();
+void openDetail(ReportDefType* report, int16_t detailID, const DateCritType& dates, int32_t row) {
+    const std::unique_ptr<TCritEditType> crit = drillCriteria(report, row);
+    CreateStdReport(detailID, &dates, crit.get(), false, report, false);
 }
 
 void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
@@ -789,7 +780,7 @@ void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
             return;
         }
         if (row.parent != -1)
-            openDetail(report, report->reportDefType, report->dateCrit, drillOfRow(report, row));
+            openDetail(report, report->reportDefType, report->dateCrit, at.rowNode);
         return;
     }
     DateCritType dates = report->dateCrit;
@@ -800,11 +791,7 @@ void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
         dates.from = cols->nodes[size_t(at.colNode)].fromDate;
         dates.to = cols->nodes[size_t(at.colNode)].toDate;
     }
-    PendingDrill drill;
-    if (row.parent != -1)
-        drill = drillOfRow(report, row);
-    drill.set = true;
-    openDetail(report, report->zoomReportID, dates, drill);
+    openDetail(report, report->zoomReportID, dates, row.parent != -1 ? at.rowNode : -1);
 }
 
 // The titles of the visible trip columns, from the mileage column texts, into the tree's strings.
@@ -956,8 +943,8 @@ void RptRegisterMileageReports() {
         {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, DoVehicleTransLayout,
          VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
     };
-    static const AxisFuncType axis = {kVehicleAxis, CreateVehicleAxis,     nullptr,
-                                      nullptr,      SetTCritInVehicleAxis, nullptr};
+    static const AxisFuncType axis = {kVehicleAxis,     CreateVehicleAxis,     nullptr,
+                                      SetZTVehicleAxis, SetTCritInVehicleAxis, nullptr};
     static const ReportCallBackFunc summary = {kMileageSummaryClass, RTVehicleSmryCallBackProc,
                                                VehicleSmryRptProc, 0};
     for (const CreateReportFuncs& k : kinds)

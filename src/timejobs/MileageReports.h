@@ -87,6 +87,8 @@ uint8_t VehicleRptDrillSetting(ReportDefType* report);
 void MemorizeVehicleDict(ReportDefType* report);
 // The report's messages: going away releases its trips; a regeneration drops them and keeps the columns.
 void VehicleRptMsgProc(ReportDefType* report, int16_t message, long a, long b);
+// The criteria of a drill-down on a vehicle row: that vehicle alone, or the trips without one.
+bool SetZTVehicleAxis(TCritEditType* edit, NodeTreeType* tree, long index);
 // Whole customers with their jobs, items and classes as chosen, in the report's criteria.
 void SetTCritInVehicleAxis(NodeTreeType* tree, TCritType* crit);
 

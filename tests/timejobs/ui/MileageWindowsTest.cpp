@@ -1094,6 +1094,15 @@ TEST_F(MileageWindowsTest, MileageByVehicleDetailListsTripsUnderTheirVehiclesAnd
     EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
     EXPECT_EQ(footerText(narrowed, 0), QStringLiteral("5.00 2.50"));
     EXPECT_EQ(timejobs::VehicleRptSource(narrowed), timejobs::kMileageByVehicleDetail);
+    // The narrowing is the detail's own vehicle filter, as its filters window shows it.
+    EXPECT_EQ(narrowed->critEdit->nameCrit.blankOnly, 1);
+    // The van's row: the van's two trips and no other.
+    ASSERT_TRUE(doubleClickRow(window, 2, -1));
+    ReportDefType* vanOnly = static_cast<ReportDefType*>(WinGetRefCon(frontReportWindow()));
+    ASSERT_NE(vanOnly, narrowed);
+    EXPECT_EQ(vanOnly->rowTree->nodes[2].txCount, 2u);
+    EXPECT_EQ(vanOnly->rowTree->nodes[1].txCount, 0u);
+    EXPECT_EQ(vanOnly->rowTree->nodes[3].txCount, 0u);
 
     // An end date without its day runs the detail to its last trip.
     storeTrip(truck, DateType(15, 8, today.GetYear()), 40, 45);
@@ -1181,6 +1190,8 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
     EXPECT_EQ(timejobs::VehicleRptSource(detail), timejobs::kMileageByJobSummary);
     EXPECT_EQ(timejobs::VehicleRptDrillSetting(detail), 4);
+    EXPECT_EQ(detail->critEdit->tactName2Crit.crit, EdListCritFixedCount(gpNameList(), 0) + lee - 1);
+    EXPECT_EQ(detail->critEdit->nameCrit.crit, kEdListCritAll) << "every vehicle";
     const int32_t detailLee = detail->rowTree->index[size_t(lee)];
     ASSERT_GE(detailLee, 0);
     // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
