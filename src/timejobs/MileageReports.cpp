@@ -476,6 +476,9 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
     data.list.reset();
     data.order.clear();
     data.totals.clear();
+    // A report opened with its modify window reads its trips once the window has been answered.
+    if (report->modifyOnOpen)
+        return true;
     std::shared_ptr<store::TFCoreDataAccess> connection(std::shared_ptr<void>(), &doc->connection());
     std::unique_ptr<MileageList> list = MileageList::MileageListNew(connection);
     if (!list)
@@ -746,7 +749,7 @@ namespace {
 std::unique_ptr<TCritEditType> drillCriteria(ReportDefType* report, int32_t row) {
     std::unique_ptr<TCritEditType> crit = TCritEditNew();
     if (report->critEdit)
-        *crit = *report->critEdit;
+        TCritEditCopy(*crit, *report->critEdit);
     NodeTreeType* rows = report->rowTree.get();
     if (row < 0 || !rows)
         return crit;

@@ -31,6 +31,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListVehicle.h"
 #include "objects/ObjectsMgr.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
 #include "records/RecordEntity.h"
@@ -1496,5 +1497,24 @@ TEST_F(MileageWindowsTest, ModifyReportListsTheTripColumnsAndSetsASummarysColumn
     EXPECT_EQ(summary->colAxis, 6);
     // One column per month: this month's holds the trip.
     EXPECT_DOUBLE_EQ(cell(summary, 1, today, 518), 12);
+    failShown();
+
+    // With the preference to modify reports as they open, a detail reads its trips once OK is clicked.
+    PrefGetPref()->setCustomizeOnStart(true);
+    int32_t linesBeforeOK = -1;
+    ASSERT_TRUE(withModalForm([&] { run("command823"); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 6599);
+                                  auto* opening = static_cast<ReportDefType*>(FormWinGetRefCon(form));
+                                  linesBeforeOK = int32_t(opening->rowTree->nodes[1].txCount);
+                                  click(form, 51);
+                              }));
+    PrefGetPref()->setCustomizeOnStart(false);
+    turn();
+    EXPECT_EQ(linesBeforeOK, 0);
+    ReportDefType* opened = frontReport();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, report);
+    EXPECT_EQ(opened->rowTree->nodes[1].txCount, 1u);
     failShown();
 }
