@@ -220,6 +220,8 @@ void defineTripColumns(ReportDefType* report, std::initializer_list<int16_t> vis
         e.defaultChars = c.width;
         e.titleIndex = c.id;
         e.leadColumn = c.id == 1;
+        // Entry 0 holds no column: the modify window does not list it.
+        e.unavailable = c.id == 0;
         e.totalFlag1 = e.totalFlag2 = c.totalled;
         dict->entries.push_back(e);
         const bool shown = std::find(visible.begin(), visible.end(), c.id) != visible.end();
