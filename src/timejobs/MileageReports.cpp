@@ -114,12 +114,8 @@ int32_t rowOf(ReportDefType* report, const MileageListEntry& e) {
     NodeTreeType* rows = report->rowTree.get();
     if (!rows)
         return -1;
-    if (report->rowAxis == kVehicleAxis)
-        return VehicleAxisRow(rows, e.vehicle);
-    Target line;
-    line.name = e.customer;
-    bool again = false;
-    return FindTxInAxis(rows, &line, 0, nullptr, &again);
+    return report->rowAxis == kVehicleAxis ? FindTripInVehicleAxis(rows, e.vehicle)
+                                           : FindTxInNameAxisForVehicleTrip(rows, e.customer);
 }
 
 // One trip into its row's cell of the period of its end date.
@@ -409,19 +405,30 @@ bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def) {
                                                NodeText::fromList(kNoVehicleHeader),
                                                NodeText::fromList(kNoVehicleTotal), NodeText::none(), 2) < 0)
         return false;
-    tree->index.assign(size_t(highest) + 1, -1);
+    AllocVehicleAxisIndex(tree, highest);
+    return true;
+}
+
+void AllocVehicleAxisIndex(NodeTreeType* tree, int32_t highest) {
+    tree->index.assign(size_t(std::max(highest, 0)) + 1, -1);
     for (const Node& node : tree->nodes) {
         if (node.type == kNoVehicleNode)
             tree->index[0] = node.index;
         else if (node.type == kVehicleNode && node.key > 0 && node.key <= highest)
             tree->index[size_t(node.key)] = node.index;
     }
-    return true;
 }
 
-int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle) {
+int32_t FindTripInVehicleAxis(const NodeTreeType* tree, int16_t vehicle) {
     const int32_t key = std::max<int32_t>(vehicle, 0);
     return tree && size_t(key) < tree->index.size() ? tree->index[size_t(key)] : -1;
+}
+
+int32_t FindTxInNameAxisForVehicleTrip(NodeTreeType* tree, int16_t customer) {
+    Target line;
+    line.name = customer;
+    bool again = false;
+    return FindTxInAxis(tree, &line, 0, nullptr, &again);
 }
 
 namespace {

@@ -49,8 +49,12 @@ bool VehicleDoTransToolbar(ReportDefType* report);
 // The vehicle axis: a total node, the vehicles in the list's display order, then the no-vehicle node
 // unless the report omits unassigned rows.
 bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def);
+// The index from a vehicle's record number (0: no vehicle) to its node, -1 where it has none.
+void AllocVehicleAxisIndex(NodeTreeType* tree, int32_t highestRecNum);
 // The row of a vehicle's trips (0: no vehicle); -1 when the axis has none.
-int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle);
+int32_t FindTripInVehicleAxis(const NodeTreeType* tree, int16_t vehicle);
+// The customer:job row of a trip on the engine's name axis; -1 when it has none.
+int32_t FindTxInNameAxisForVehicleTrip(NodeTreeType* tree, int16_t customer);
 
 // Fills the cells of a mileage summary from the trips its dates take in; false when the trips could not
 // be read.

@@ -1255,7 +1255,7 @@ TEST_F(MileageWindowsTest, TheVehicleListsQuickReportSummarisesOneVehicle) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, 518), 12);
-    const int32_t truckRow = timejobs::VehicleAxisRow(report->rowTree.get(), truck);
+    const int32_t truckRow = timejobs::FindTripInVehicleAxis(report->rowTree.get(), truck);
     EXPECT_DOUBLE_EQ(cell(report, truckRow, today, 518), 0);
 }
 
