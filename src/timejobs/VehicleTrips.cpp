@@ -347,8 +347,11 @@ bool MileageList::Search() {
                                 store::Predicate::format(QStringLiteral("endDate >= %@ && endDate <= %@"),
                                                          {RecordEntity::DayValue(m_crit.lowDate),
                                                           RecordEntity::DayValue(m_crit.highDate)}));
-    request.sort = {
-        {QStringLiteral("endDate"), true, {}}, {QStringLiteral("timeStamp"), true, {}}, {kRecNum, true, {}}};
+    // A list that keeps no rows hands each trip to its owner's sums: their order changes nothing.
+    if (m_kind != MileageListKind::ReportOnly)
+        request.sort = {{QStringLiteral("endDate"), true, {}},
+                        {QStringLiteral("timeStamp"), true, {}},
+                        {kRecNum, true, {}}};
     request.propertiesToFetch = tripColumns();
     // The trips' columns read straight from their rows: a report walks every trip of its dates.
     bool added = true;
