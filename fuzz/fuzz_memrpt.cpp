@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the memorized-report reader as company files, backups and the saved desktop hand
 // them over. The first byte picks the report the bytes are read into (its kind, its specifics, whether it
-// keeps a column dictionary and a procedure of its own, or is a time report whose own settings travel as
-// record 31); the rest are the data. A report that reads is packed again in either byte order and that
-// buffer read back, so the writer meets whatever the reader let through.
+// keeps a column dictionary and a procedure of its own, or is a time or mileage report whose own settings
+// travel as record 31); the rest are the data. A report that reads is packed again in either byte order and
+// that buffer read back, so the writer meets whatever the reader let through.
 
 #include "FuzzSupport.h"
 
@@ -10,6 +10,7 @@
 #include "records/ByteOrder.h"
 #include "reports/ReportDef.h"
 #include "reports/RptMemFormat.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/TEJReports.h"
 #include "transactions/TCrit.h"
 
@@ -29,12 +30,16 @@ int32_t keepingProc(ReportDefType*, int16_t message, intptr_t a, intptr_t) {
 
 std::unique_ptr<ReportDefType> newReport(uint8_t pick) {
     // A summary, a comparison, a transaction report, the ageing and collections reports, a list report;
-    // with the two lowest and the highest bit set, time by job.
+    // with the lowest and the highest bit set, time by job, and with the second bit too, mileage by job.
     static constexpr int16_t kIds[] = {0, 1, 7, 12, 14, 213};
-    const bool time = (pick & 0x81) == 0x81;
-    std::unique_ptr<ReportDefType> r =
-        time ? std::make_unique<TEJReportDef>() : std::make_unique<ReportDefType>();
-    r->reportDefType = time ? int16_t(kTEJTimeByJob) : kIds[pick % std::size(kIds)];
+    const bool time = (pick & 0x83) == 0x81;
+    const bool mileage = (pick & 0x83) == 0x83;
+    std::unique_ptr<ReportDefType> r = time      ? std::make_unique<TEJReportDef>()
+                                       : mileage ? std::make_unique<VehicleReportDef>()
+                                                 : std::make_unique<ReportDefType>();
+    r->reportDefType = time      ? int16_t(kTEJTimeByJob)
+                       : mileage ? timejobs::kMileageByJobDetail
+                                 : kIds[pick % std::size(kIds)];
     r->specificsKind = int16_t((pick >> 3) % 5);
     r->critEdit = TCritEditNew();
     r->format = std::make_unique<ReportFormat>();
@@ -45,7 +50,7 @@ std::unique_ptr<ReportDefType> newReport(uint8_t pick) {
         r->memTxDict->entries = {{1, 40, true}, {4, 60, false}, {9, 80, true}};
     }
     if (pick & 0x80)
-        r->rptProc = time ? &TMSmryRptProc : &keepingProc;
+        r->rptProc = time ? &TMSmryRptProc : mileage ? &timejobs::VehicleTransRptProc : &keepingProc;
     return r;
 }
 

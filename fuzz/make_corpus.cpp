@@ -37,6 +37,7 @@
 #include "store/Context.h"
 #include "store/Object.h"
 #include "support/SchemaFixture.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/TEJReports.h"
 #include "transactions/ListServices.h"
 #include "transactions/TCrit.h"
@@ -375,6 +376,26 @@ void memrpt() {
         r.billedCol = r.unbilledCol = r.estRevenue = 1;
         r.timeFormat = 3;
         r.critEdit->billingChoice = 2;
+        r.critEdit->tactName2Crit.crit = 5;
+        std::unique_ptr<MemRptType> mem = RptMemNew(&r, s.order);
+        if (!mem || !mem->complete) {
+            std::fprintf(stderr, "cannot pack the memorized report %s\n", s.name);
+            std::exit(1);
+        }
+        write("memrpt", s.name, Bytes{s.pick} + mem->data);
+    }
+    // Mileage by job detail: its trip columns, and its filters as record 31.
+    for (const Seed& s : {Seed{"mileage-detail-little", 0xc3, kByteOrderLittle},
+                          Seed{"mileage-detail-big", 0xa3, kByteOrderBig}}) {
+        VehicleReportDef r;
+        r.reportDefType = timejobs::kMileageByJobDetail;
+        r.critEdit = TCritEditNew();
+        r.format = std::make_unique<ReportFormat>();
+        timejobs::CreateMileageJobDetailReport(&r, nullptr);
+        r.rptProc = &timejobs::VehicleTransRptProc;
+        r.critEdit->billingChoice = 2;
+        r.critEdit->listRule1 = 3;
+        r.critEdit->listAmount1 = QntyCreate(kBalPositive, 20, 0, false);
         r.critEdit->tactName2Crit.crit = 5;
         std::unique_ptr<MemRptType> mem = RptMemNew(&r, s.order);
         if (!mem || !mem->complete) {

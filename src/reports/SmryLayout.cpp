@@ -347,6 +347,10 @@ bool DoSummaryLayoutNoCol(ReportDefType* report) {
     return runSummary(report, {6400, false, {Part::Checks, Part::Pct, Part::Only1099}});
 }
 
+bool DoSummaryLayoutDatesCols(ReportDefType* report, int16_t form) {
+    return runSummary(report, {form, true, {Part::ColPick}});
+}
+
 bool DoSummaryLayoutPaySmry(ReportDefType* report) {
     return runSummary(report, {14100, false, {Part::ColPick, Part::Hours, Part::Checks}});
 }

@@ -74,6 +74,8 @@ bool DoSummaryLayout(ReportDefType* report);
 bool DoSummaryLayoutNoCash(ReportDefType* report);
 bool DoSummaryLayoutNoCol(ReportDefType* report);
 bool DoSummaryLayoutPaySmry(ReportDefType* report);
+// The dates and the columns pop-up alone, in the given form.
+bool DoSummaryLayoutDatesCols(ReportDefType* report, int16_t form);
 bool DoIncExpLayout(ReportDefType* report);
 bool DoBSLayout(ReportDefType* report);
 bool DoGraphLayout(ReportDefType* report);

@@ -1049,6 +1049,7 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
     if (!report->transDict)
         return;
     uint16_t bucket = 0;
+    const int16_t titles = report->transDict->titleList ? report->transDict->titleList : kColumnTexts;
     for (TransDictEntry& e : report->transDict->entries) {
         e.begBalance = e.totalFlag1;
         e.endBalance = e.totalFlag2 || e.totalFlag3;
@@ -1057,7 +1058,7 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
         if (!tree->strings || !e.visible)
             continue;
         const QString title = e.customField ? QStringLiteral("Custom %1").arg(e.colID - 67)
-                                            : GetIndNSString(kColumnTexts, uint16_t(e.titleIndex));
+                                            : GetIndNSString(titles, uint16_t(e.titleIndex));
         e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
         // A column without a width of its own takes its default once the view can measure text.
         if (e.width == 0 && tree->view)

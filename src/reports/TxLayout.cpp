@@ -355,7 +355,8 @@ QString TxLayoutRowTitle(const ReportDefType* report, const TxLayoutEdit& edit, 
     // The titles the report draws come from the same texts; hidden columns have none drawn.
     if (e->customField)
         return CustomDictGetLabelDirectIndex(e->colID - kFirstCustomColumn);
-    return GetIndNSString(kColumnTexts, uint16_t(e->titleIndex));
+    const int16_t titles = report->transDict->titleList;
+    return GetIndNSString(titles ? titles : kColumnTexts, uint16_t(e->titleIndex));
 }
 
 void ResyncTxColumns(FormWinType* dialog) {
@@ -471,6 +472,10 @@ bool DoTransLayoutNoSort(ReportDefType* report, bool twoDates, bool withBasis) {
 bool DoJournalLayout(ReportDefType* report, int16_t positions) {
     return runTx(report,
                  {6600, positions, &TxLayoutProc, Dates::Range, {Bind::Basis, Bind::Detail, Bind::List}});
+}
+
+bool DoColumnsLayout(ReportDefType* report, int16_t form) {
+    return runTx(report, {form, 0, &TxLayoutProc, Dates::Range, {Bind::List}});
 }
 
 bool DoMissCheckLayout(ReportDefType* report) {

@@ -58,6 +58,8 @@ bool DoTransLayoutNoSort(ReportDefType* report, bool twoDates, bool withBasis);
 // The journals and the transaction history: form 6600 laid out by the position set.
 bool DoJournalLayout(ReportDefType* report, int16_t positions);
 bool DoMissCheckLayout(ReportDefType* report);
+// The dates and the column list alone, in the given form (the report's own columns and their titles).
+bool DoColumnsLayout(ReportDefType* report, int16_t form);
 bool DoAuditTrailLayout(ReportDefType* report);
 bool DoInvSmryLayout(ReportDefType* report);
 bool DoCollectLayout(ReportDefType* report);

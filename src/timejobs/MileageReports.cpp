@@ -3,11 +3,14 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
+#include "dict/TagBuf.h"
+#include "lists/EdListCritBits.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListVehicle.h"
+#include "records/ByteOrder.h"
 #include "records/TransactionRecords.h"
 #include "reports/AxisTree.h"
 #include "reports/ListReportLines.h"
@@ -23,14 +26,17 @@
 #include "reports/ReportToolbars.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
+#include "reports/SmryLayout.h"
 #include "reports/SummaryLists.h"
 #include "reports/TransReports.h"
+#include "reports/TxLayout.h"
 #include "timejobs/VehicleTrips.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace timejobs {
 
@@ -43,6 +49,7 @@ constexpr int16_t kNameAxis = 13;
 constexpr int16_t kDatesAxis = 0;
 constexpr int16_t kColumnsPick = 1507, kDatesPick = 1514;
 constexpr int16_t kSortByJobs = 3;
+constexpr int16_t kSummaryLayoutForm = 1999, kDetailLayoutForm = 6599;
 // The sub-column node types of the six trip measures, in the measures' order.
 constexpr int16_t kFirstTripMeasureNode = 518;
 constexpr int16_t kPopulate = 3;
@@ -107,12 +114,8 @@ int32_t rowOf(ReportDefType* report, const MileageListEntry& e) {
     NodeTreeType* rows = report->rowTree.get();
     if (!rows)
         return -1;
-    if (report->rowAxis == kVehicleAxis)
-        return VehicleAxisRow(rows, e.vehicle);
-    Target line;
-    line.name = e.customer;
-    bool again = false;
-    return FindTxInAxis(rows, &line, 0, nullptr, &again);
+    return report->rowAxis == kVehicleAxis ? FindTripInVehicleAxis(rows, e.vehicle)
+                                           : FindTxInNameAxisForVehicleTrip(rows, e.customer);
 }
 
 // One trip into its row's cell of the period of its end date.
@@ -154,10 +157,13 @@ MileageCrit criteriaOf(const ReportDefType* report) {
         crit.moneyAmount = edit->listAmount2;
     }
     if (report->dateCrit.code != kDTCritAll) {
+        const DateType to = report->dateCrit.to;
         if (!report->dateCrit.from.IsZero())
             crit.lowDate = report->dateCrit.from;
-        if (!report->dateCrit.to.IsZero())
-            crit.highDate = report->dateCrit.to;
+        // A detail whose end date lacks its day, month or year runs from its start to the last trip.
+        const bool partial = to.GetDay() == 0 || to.GetMonth() == 0 || to.GetYear() == 0;
+        if (!to.IsZero() && !(partial && report->reportClass == kMileageDetailClass))
+            crit.highDate = to;
     }
     return crit;
 }
@@ -168,10 +174,9 @@ struct MileageData {
     std::unique_ptr<MileageList> list;
     std::vector<std::array<BalType, 3>> totals;
     std::vector<int32_t> order; // a detail's lines in report order, as entries of the list
-    // The narrowing a drill-down gave the report: a vehicle (0 the trips without one) or a customer:job;
-    // -1 selects every one.
-    int32_t vehicle = -1;
-    int32_t customer = -1;
+    // The report a drilled detail came from, and the one-byte setting it took over from it.
+    int16_t sourceReport = 0;
+    uint8_t drillSetting = 0;
 };
 
 MileageData* dataOf(ReportDefType* report) {
@@ -183,17 +188,6 @@ MileageData& ensureData(VehicleReportDef* report) {
     if (!report->mileageList)
         report->mileageList = std::make_shared<MileageData>();
     return *static_cast<MileageData*>(report->mileageList.get());
-}
-
-// The narrowing the next detail report takes over, set by the drill-down that opens it.
-struct PendingDrill {
-    bool set = false;
-    int32_t vehicle = -1;
-    int32_t customer = -1;
-};
-PendingDrill& pendingDrill() {
-    static PendingDrill drill;
-    return drill;
 }
 
 struct TripColumn {
@@ -222,11 +216,14 @@ void defineTripColumns(ReportDefType* report, std::initializer_list<int16_t> vis
         e.defaultChars = c.width;
         e.titleIndex = c.id;
         e.leadColumn = c.id == 1;
+        // Entry 0 holds no column: the modify window does not list it.
+        e.unavailable = c.id == 0;
         e.totalFlag1 = e.totalFlag2 = c.totalled;
         dict->entries.push_back(e);
         const bool shown = std::find(visible.begin(), visible.end(), c.id) != visible.end();
         mem->entries.push_back({c.id, 0, shown});
     }
+    dict->titleList = kColumnTitles;
     report->transDict = std::move(dict);
     report->memTxDict = std::move(mem);
 }
@@ -251,19 +248,14 @@ void detailSettings(ReportDefType* report, ReportDefType* source, int16_t rowAxi
     if (!v)
         return;
     MileageData& data = ensureData(v);
-    PendingDrill& drill = pendingDrill();
-    if (drill.set) {
-        data.vehicle = drill.vehicle;
-        data.customer = drill.customer;
-        drill = PendingDrill();
-    }
-    // A detail drilled down from another keeps what narrowed its source, then narrows further.
-    if (MileageData* from = dataOf(source)) {
-        if (data.vehicle == -1)
-            data.vehicle = from->vehicle;
-        if (data.customer == -1)
-            data.customer = from->customer;
-    }
+    if (!source)
+        return;
+    // A detail drilled down from another names the report the drilling started from.
+    MileageData* from = dataOf(source);
+    const bool sameDetail = source->reportDefType == report->reportDefType && from && from->sourceReport != 0;
+    data.sourceReport = sameDetail ? from->sourceReport : source->reportDefType;
+    if (from)
+        data.drillSetting = from->drillSetting;
 }
 
 QString statusText(int32_t status) {
@@ -413,31 +405,36 @@ bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def) {
                                                NodeText::fromList(kNoVehicleHeader),
                                                NodeText::fromList(kNoVehicleTotal), NodeText::none(), 2) < 0)
         return false;
-    tree->index.assign(size_t(highest) + 1, -1);
+    AllocVehicleAxisIndex(tree, highest);
+    return true;
+}
+
+void AllocVehicleAxisIndex(NodeTreeType* tree, int32_t highest) {
+    tree->index.assign(size_t(std::max(highest, 0)) + 1, -1);
     for (const Node& node : tree->nodes) {
         if (node.type == kNoVehicleNode)
             tree->index[0] = node.index;
         else if (node.type == kVehicleNode && node.key > 0 && node.key <= highest)
             tree->index[size_t(node.key)] = node.index;
     }
-    return true;
 }
 
-int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle) {
+int32_t FindTripInVehicleAxis(const NodeTreeType* tree, int16_t vehicle) {
     const int32_t key = std::max<int32_t>(vehicle, 0);
     return tree && size_t(key) < tree->index.size() ? tree->index[size_t(key)] : -1;
+}
+
+int32_t FindTxInNameAxisForVehicleTrip(NodeTreeType* tree, int16_t customer) {
+    Target line;
+    line.name = customer;
+    bool again = false;
+    return FindTxInAxis(tree, &line, 0, nullptr, &again);
 }
 
 namespace {
 
 bool isDetail(const ReportDefType* report) {
     return report->reportClass == kMileageDetailClass;
-}
-
-MileageFilterProc narrowing(const MileageData& data) {
-    return [vehicle = data.vehicle, customer = data.customer](MileageList&, const VehicleTrip& t, void*) {
-        return (vehicle < 0 || t.vehicle == vehicle) && (customer < 0 || t.customer == customer);
-    };
 }
 
 // The detail's lines: every trip finds its row, the rows' trips run together in the axis's order, and each
@@ -482,10 +479,15 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!vehicles || !doc || !report->rowTree)
         return false;
+    if (report->rowAxis == kVehicleAxis)
+        SetTCritForAxis(report->rowTree.get(), nullptr);
     MileageData& data = ensureData(vehicles);
     data.list.reset();
     data.order.clear();
     data.totals.clear();
+    // A report opened with its modify window reads its trips once the window has been answered.
+    if (report->modifyOnOpen)
+        return true;
     std::shared_ptr<store::TFCoreDataAccess> connection(std::shared_ptr<void>(), &doc->connection());
     std::unique_ptr<MileageList> list = MileageList::MileageListNew(connection);
     if (!list)
@@ -494,8 +496,7 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
         const int16_t sort = report->reportDefType == kMileageByVehicleDetail ? kMileageSortVehicles
                              : report->reportDefType == kMileageByJobDetail   ? kMileageSortJobs
                                                                               : kMileageSortDates;
-        if (!list->Create(criteriaOf(report), {}, narrowing(data), MileageListKind::Keep, sort, 0, nullptr,
-                          nullptr))
+        if (!list->Create(criteriaOf(report), {}, {}, MileageListKind::Keep, sort, 0, nullptr, nullptr))
             return false;
         data.list = std::move(list);
         if (!placeDetailLines(report, data)) {
@@ -512,8 +513,8 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
             accumulate(report, row->entry, subs);
         return 0;
     };
-    if (!list->Create(criteriaOf(report), proc, narrowing(data), MileageListKind::ReportOnly, kSortByJobs, 0,
-                      nullptr, nullptr)) {
+    if (!list->Create(criteriaOf(report), proc, {}, MileageListKind::ReportOnly, kSortByJobs, 0, nullptr,
+                      nullptr)) {
         // With the sub-column axis the summary still stands, empty.
         return report->subColTree != nullptr;
     }
@@ -521,16 +522,227 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
     return true;
 }
 
-int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0 || !report)
-        return 0;
-    return CreateSummaryReport(reinterpret_cast<Tree*>(a), report) ? 1 : 0;
+namespace {
+
+std::vector<uint8_t> balBytes(const BalType& v, int32_t order) {
+    const uint16_t flags = FlipForOrder(v.FlagWord(), order);
+    const uint32_t magnitude = FlipForOrder(v.Magnitude(), order);
+    std::vector<uint8_t> out(sizeof flags + sizeof magnitude);
+    std::memcpy(out.data(), &flags, sizeof flags);
+    std::memcpy(out.data() + sizeof flags, &magnitude, sizeof magnitude);
+    return out;
+}
+std::vector<uint8_t> wordBytes(int16_t v, int32_t order) {
+    const uint16_t w = FlipForOrder(uint16_t(v), order);
+    std::vector<uint8_t> out(sizeof w);
+    std::memcpy(out.data(), &w, sizeof w);
+    return out;
+}
+template <class T>
+T readAs(const uint8_t* p, int32_t order) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return FlipForOrder(v, order);
 }
 
-int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
-    if (message != 0 || !report)
+bool addRecord(UTagBufWriter& w, uint16_t tag, std::vector<uint8_t> bytes) {
+    NoFlipRecordBuffer record(bytes.data(), uint16_t(bytes.size()));
+    return w.AddRecord(UTag{tag, 1, 0}, &record);
+}
+
+// One record of a restore; false ends the reading with a failure.
+bool readMileageRecord(ReportDefType& report, MileageData& data, UTagBufReader& r, const UTag& tag) {
+    TCritEditType* c = report.critEdit.get();
+    if (!c)
+        return false;
+    if (tag.tag == kMileageTagCustomers)
+        return MakeEdListCritFromBuf(EdListTypeToList(kNamesListID), c->tactName2Crit, r);
+    const int32_t order = r.byteOrder();
+    const uint16_t size = tag.dataSize;
+    const uint8_t* p = r.GetNextRecord();
+    if (!p)
+        return false;
+    switch (tag.tag) {
+    case kMileageTagMilesAmount:
+    case kMileageTagMoneyAmount: {
+        if (size != 6)
+            return false;
+        BalType v;
+        v.SetRaw(readAs<uint16_t>(p, order), readAs<uint32_t>(p + 2, order));
+        (tag.tag == kMileageTagMilesAmount ? c->listAmount1 : c->listAmount2) = v;
+        return true;
+    }
+    case kMileageTagMilesTest:
+    case kMileageTagMoneyTest:
+        if (size != 1)
+            return false;
+        (tag.tag == kMileageTagMilesTest ? c->listRule1 : c->listRule2) = p[0];
+        return true;
+    case kMileageTagBilling:
+    case kMileageTagSource:
+        if (size != 2)
+            return false;
+        (tag.tag == kMileageTagBilling ? c->billingChoice : data.sourceReport) = readAs<int16_t>(p, order);
+        return true;
+    case kMileageTagDrillSetting:
+        if (size != 1)
+            return false;
+        data.drillSetting = p[0];
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t memorizeMileage(ReportDefType* report, intptr_t a, intptr_t b) {
+    auto* out = reinterpret_cast<std::vector<uint8_t>*>(a);
+    std::vector<uint8_t> built;
+    if (!report || !out || !BuildVehicleMemorizeBuf(*report, built, int32_t(b)))
+        return 2;
+    *out = std::move(built);
+    return 1;
+}
+
+int32_t restoreMileage(ReportDefType* report, intptr_t a, intptr_t b) {
+    const auto* bytes = reinterpret_cast<const std::vector<uint8_t>*>(a);
+    return report && bytes && UseVehicleMemorizeBuf(*report, *bytes, int32_t(b)) ? 0 : 1;
+}
+
+} // namespace
+
+bool BuildVehicleMemorizeBuf(ReportDefType& report, std::vector<uint8_t>& out, int32_t byteOrder) {
+    const int32_t order = byteOrder == kByteOrderBig ? kByteOrderBig : kByteOrderLittle;
+    const TCritEditType* c = report.critEdit.get();
+    UTagBufWriter w(order);
+    if (!c || !w.Alloc())
+        return false;
+    if (!addRecord(w, kMileageTagMilesAmount, balBytes(c->listAmount1, order)) ||
+        !addRecord(w, kMileageTagMilesTest, {c->listRule1}) ||
+        !addRecord(w, kMileageTagMoneyAmount, balBytes(c->listAmount2, order)) ||
+        !addRecord(w, kMileageTagMoneyTest, {c->listRule2}) ||
+        !addRecord(w, kMileageTagBilling, wordBytes(c->billingChoice, order)) ||
+        !WriteEdListCritToBuf(w, kMileageTagCustomers, c->tactName2Crit, EdListTypeToList(kNamesListID),
+                              order))
+        return false;
+    uint16_t length = 0;
+    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(order, &length));
+    if (!p)
+        return false;
+    out.assign(p, p + length);
+    // The writer keeps its buffer header in the host's order; the whole buffer travels in the mode's.
+    if (order != kHostByteOrder && out.size() >= kTagBufHdrSize)
+        for (size_t i = 0; i + 1 < kTagBufHdrSize; i += 2)
+            std::swap(out[i], out[i + 1]);
+    return true;
+}
+
+bool UseVehicleMemorizeBuf(ReportDefType& report, const std::vector<uint8_t>& bytes, int32_t byteOrder) {
+    VehicleReportDef* v = asVehicleReport(&report);
+    if (!v)
+        return false;
+    MileageData& data = ensureData(v);
+    std::vector<uint8_t> copy = bytes; // the reader repairs its header in place
+    UTagBufReader reader(copy.data(), copy.size(),
+                         byteOrder == kByteOrderBig ? kByteOrderBig : kByteOrderLittle);
+    if (!reader.valid())
+        return false;
+    UTag tag;
+    bool ok = true;
+    while (ok && reader.GetNextTag(tag))
+        ok = readMileageRecord(report, data, reader, tag);
+    return ok && reader.atEnd();
+}
+
+int16_t VehicleRptSource(ReportDefType* report) {
+    const MileageData* data = dataOf(report);
+    return data ? data->sourceReport : 0;
+}
+
+uint8_t VehicleRptDrillSetting(ReportDefType* report) {
+    const MileageData* data = dataOf(report);
+    return data ? data->drillSetting : 0;
+}
+
+void MemorizeVehicleDict(ReportDefType* report) {
+    if (report && report->transDict && report->memTxDict && !report->transDict->entries.empty())
+        MemorizeTxDict(report);
+}
+
+void VehicleRptMsgProc(ReportDefType* report, int16_t message, long, long) {
+    VehicleReportDef* v = asVehicleReport(report);
+    if (!v)
+        return;
+    if (message == kRptMsgDestroying) {
+        v->mileageList.reset();
+    } else if (message == kRptMsgRegenStarts) {
+        if (MileageData* data = dataOf(v)) {
+            data->list.reset();
+            data->order.clear();
+            data->totals.clear();
+        }
+        if (v->txDictMemorized)
+            MemorizeVehicleDict(v);
+    }
+}
+
+int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    if (!report)
         return 0;
-    return CreateTransReport(reinterpret_cast<Tree*>(a), report) ? 1 : 0;
+    switch (message) {
+    case 0: {
+        const bool made = CreateSummaryReport(reinterpret_cast<Tree*>(a), report);
+        RptSetCallback(report, VehicleRptMsgProc);
+        return made ? 1 : 0;
+    }
+    case 1:
+        return memorizeMileage(report, a, b);
+    case 2:
+        return restoreMileage(report, a, b);
+    default:
+        return 0;
+    }
+}
+
+int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    if (!report)
+        return 0;
+    switch (message) {
+    case 0: {
+        const bool made = CreateTransReport(reinterpret_cast<Tree*>(a), report);
+        RptSetCallback(report, VehicleRptMsgProc);
+        return made ? 1 : 0;
+    }
+    case 1:
+        return memorizeMileage(report, a, b);
+    case 2:
+        return restoreMileage(report, a, b);
+    default:
+        return 0;
+    }
+}
+
+bool SetZTVehicleAxis(TCritEditType* edit, NodeTreeType* tree, long index) {
+    if (!edit || !tree || !tree->valid(int32_t(index)))
+        return true;
+    const Node& node = tree->nodes[size_t(index)];
+    EdListCritType& vehicles = edit->nameCrit;
+    if (node.type == kNoVehicleNode) {
+        vehicles = EdListCritType();
+        vehicles.blankOnly = 1;
+    } else if (node.type == kVehicleNode) {
+        vehicles = EdListCritType();
+        vehicles.crit = int16_t(EdListCritFixedCount(gpVehicleList(), 0) + node.key - 1);
+    }
+    return true;
+}
+
+void SetTCritInVehicleAxis(NodeTreeType* tree, TCritType*) {
+    ReportDefType* report = tree ? tree->report : nullptr;
+    if (!report || !report->critEdit)
+        return;
+    TCritEditType& c = *report->critEdit;
+    c.tactName2Crit.types = 1;
+    c.itemCrit.types = c.classCrit.types = 0;
 }
 
 MileageReportServices& MileageReportHooks() {
@@ -540,22 +752,31 @@ MileageReportServices& MileageReportHooks() {
 
 namespace {
 
-// The narrowing of a row: a vehicle (0 for the trips without one) or a customer:job.
-PendingDrill drillOfRow(const ReportDefType* report, const Node& node) {
-    PendingDrill drill;
-    drill.set = true;
-    if (report->rowAxis == kVehicleAxis)
-        drill.vehicle = node.type == kNoVehicleNode ? 0 : node.key;
-    else
-        drill.customer = node.type == kNodeNoName ? 0 : node.key;
-    return drill;
+// The report's criteria narrowed to a row (none: the total row): a vehicle, the trips without one, or a
+// customer:job. The name axis narrows the names slot, which the mileage filters read as the vehicles: its
+// choice moves to the customer:job slot and the vehicles stay as the report had them.
+std::unique_ptr<TCritEditType> drillCriteria(ReportDefType* report, int32_t row) {
+    std::unique_ptr<TCritEditType> crit = TCritEditNew();
+    if (report->critEdit)
+        TCritEditCopy(*crit, *report->critEdit);
+    NodeTreeType* rows = report->rowTree.get();
+    if (row < 0 || !rows)
+        return crit;
+    if (report->rowAxis == kVehicleAxis) {
+        SetZTVehicleAxis(crit.get(), rows, row);
+        return crit;
+    }
+    const EdListCritType vehicles = crit->nameCrit;
+    crit->nameCrit = EdListCritType();
+    SetZTForAxis(crit.get(), rows, row);
+    crit->tactName2Crit = crit->nameCrit;
+    crit->nameCrit = vehicles;
+    return crit;
 }
 
-void openDetail(ReportDefType* report, int16_t detailID, const DateCritType& dates,
-                const PendingDrill& drill) {
-    pendingDrill() = drill;
-    CreateStdReport(detailID, &dates, report->critEdit.get(), false, report, false);
-    pendingDrill() = PendingDrill();
+void openDetail(ReportDefType* report, int16_t detailID, const DateCritType& dates, int32_t row) {
+    const std::unique_ptr<TCritEditType> crit = drillCriteria(report, row);
+    CreateStdReport(detailID, &dates, crit.get(), false, report, false);
 }
 
 void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
@@ -571,7 +792,7 @@ void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
             return;
         }
         if (row.parent != -1)
-            openDetail(report, report->reportDefType, report->dateCrit, drillOfRow(report, row));
+            openDetail(report, report->reportDefType, report->dateCrit, at.rowNode);
         return;
     }
     DateCritType dates = report->dateCrit;
@@ -582,11 +803,7 @@ void drillDown(ReportDefType* report, const ZoomthroughRecord& at) {
         dates.from = cols->nodes[size_t(at.colNode)].fromDate;
         dates.to = cols->nodes[size_t(at.colNode)].toDate;
     }
-    PendingDrill drill;
-    if (row.parent != -1)
-        drill = drillOfRow(report, row);
-    drill.set = true;
-    openDetail(report, report->zoomReportID, dates, drill);
+    openDetail(report, report->zoomReportID, dates, row.parent != -1 ? at.rowNode : -1);
 }
 
 // The titles of the visible trip columns, from the mileage column texts, into the tree's strings.
@@ -711,6 +928,14 @@ bool VehicleRptFinishCreate(ReportDefType*) {
     return true;
 }
 
+bool DoVehicleTransLayout(ReportDefType* report) {
+    return DoColumnsLayout(report, kDetailLayoutForm);
+}
+
+bool DoVehicleSummaryLayout(ReportDefType* report) {
+    return DoSummaryLayoutDatesCols(report, kSummaryLayoutForm);
+}
+
 bool VehicleDoSummaryToolbar(ReportDefType* report) {
     return DoSummaryToolbar(report);
 }
@@ -721,16 +946,17 @@ bool VehicleDoTransToolbar(ReportDefType* report) {
 
 void RptRegisterMileageReports() {
     static const CreateReportFuncs kinds[] = {
-        {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, VehicleRptFinishCreate, nullptr,
+        {kMileageByVehicleSummary, CreateMileageVehicleSummaryReport, VehicleRptFinishCreate,
+         DoVehicleSummaryLayout, VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, DoVehicleSummaryLayout,
          VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByJobSummary, CreateMileageJobSummaryReport, VehicleRptFinishCreate, nullptr,
-         VehicleDoSummaryToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate, nullptr,
-         VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
-        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, nullptr,
+        {kMileageByVehicleDetail, CreateMileageVehicleDetailReport, VehicleRptFinishCreate,
+         DoVehicleTransLayout, VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
+        {kMileageByJobDetail, CreateMileageJobDetailReport, VehicleRptFinishCreate, DoVehicleTransLayout,
          VehicleDoTransToolbar, VehicleRptCritDialog, kRptDefClassVehicle},
     };
-    static const AxisFuncType axis = {kVehicleAxis, CreateVehicleAxis, nullptr, nullptr, nullptr, nullptr};
+    static const AxisFuncType axis = {kVehicleAxis,     CreateVehicleAxis,     nullptr,
+                                      SetZTVehicleAxis, SetTCritInVehicleAxis, nullptr};
     static const ReportCallBackFunc summary = {kMileageSummaryClass, RTVehicleSmryCallBackProc,
                                                VehicleSmryRptProc, 0};
     for (const CreateReportFuncs& k : kinds)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct TransFill;
 struct TransLine;
@@ -38,6 +39,9 @@ bool CreateMileageJobDetailReport(ReportDefType* report, ReportDefType* source);
 // The report filters window with the mileage filters; true.
 bool VehicleRptCritDialog(ReportDefType* report);
 bool VehicleRptFinishCreate(ReportDefType* report);
+// The modify-report windows: a detail's dates and trip columns; a summary's dates and columns.
+bool DoVehicleTransLayout(ReportDefType* report);
+bool DoVehicleSummaryLayout(ReportDefType* report);
 // The filter bars: dates and columns on a summary; dates without a second date on a detail.
 bool VehicleDoSummaryToolbar(ReportDefType* report);
 bool VehicleDoTransToolbar(ReportDefType* report);
@@ -45,8 +49,12 @@ bool VehicleDoTransToolbar(ReportDefType* report);
 // The vehicle axis: a total node, the vehicles in the list's display order, then the no-vehicle node
 // unless the report omits unassigned rows.
 bool CreateVehicleAxis(NodeTreeType* tree, AxisDef* def);
+// The index from a vehicle's record number (0: no vehicle) to its node, -1 where it has none.
+void AllocVehicleAxisIndex(NodeTreeType* tree, int32_t highestRecNum);
 // The row of a vehicle's trips (0: no vehicle); -1 when the axis has none.
-int32_t VehicleAxisRow(const NodeTreeType* tree, int16_t vehicle);
+int32_t FindTripInVehicleAxis(const NodeTreeType* tree, int16_t vehicle);
+// The customer:job row of a trip on the engine's name axis; -1 when it has none.
+int32_t FindTxInNameAxisForVehicleTrip(NodeTreeType* tree, int16_t customer);
 
 // Fills the cells of a mileage summary from the trips its dates take in; false when the trips could not
 // be read.
@@ -61,6 +69,32 @@ struct MileageReportServices {
     std::function<void(int32_t recNum)> openTrip;
 };
 MileageReportServices& MileageReportHooks();
+
+// The records of the settings a memorized mileage report keeps besides the engine's.
+enum : uint16_t {
+    kMileageTagMilesAmount = 2,
+    kMileageTagMilesTest = 3,
+    kMileageTagMoneyAmount = 4,
+    kMileageTagMoneyTest = 5,
+    kMileageTagBilling = 6,
+    kMileageTagCustomers = 7,
+    kMileageTagSource = 11,       // read only: the report a drilled detail came from
+    kMileageTagDrillSetting = 12, // read only
+};
+// The settings buffer in the byte order; false when a record could not be added.
+bool BuildVehicleMemorizeBuf(ReportDefType& report, std::vector<uint8_t>& out, int32_t byteOrder);
+// Reads a stored settings buffer back; true only when every record was read up to its end.
+bool UseVehicleMemorizeBuf(ReportDefType& report, const std::vector<uint8_t>& bytes, int32_t byteOrder);
+// The report that a drilled detail came from (0: none) and the setting it took over from it.
+int16_t VehicleRptSource(ReportDefType* report);
+uint8_t VehicleRptDrillSetting(ReportDefType* report);
+void MemorizeVehicleDict(ReportDefType* report);
+// The report's messages: going away releases its trips; a regeneration drops them and keeps the columns.
+void VehicleRptMsgProc(ReportDefType* report, int16_t message, long a, long b);
+// The criteria of a drill-down on a vehicle row: that vehicle alone, or the trips without one.
+bool SetZTVehicleAxis(TCritEditType* edit, NodeTreeType* tree, long index);
+// Whole customers with their jobs, items and classes as chosen, in the report's criteria.
+void SetTCritInVehicleAxis(NodeTreeType* tree, TCritType* crit);
 
 int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);
 int32_t RTVehicleTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);

@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/AmountText.h"
 #include "core/DateExt.h"
+#include "core/StoredAmount.h"
 #include "core/SystemMetrics.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -11,6 +12,7 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "store/FetchedRow.h"
 #include "timejobs/MileageRates.h"
 #include "transactions/LineTest.h"
 #include "users/TFVeravorAvida.h"
@@ -20,6 +22,81 @@
 namespace {
 
 const QString kRecNum = QStringLiteral("recNum");
+
+// The stored columns of a trip, in the order readTripRow reads them.
+enum TripColumn {
+    kColRecNum,
+    kColVehicle,
+    kColCustomer,
+    kColItem,
+    kColClass,
+    kColStart,
+    kColEnd,
+    kColCreated,
+    kColModified,
+    kColOdomStart,
+    kColOdomEnd,
+    kColMiles,
+    kColStatus,
+    kColStamp,
+    kColNotes,
+};
+
+const QStringList& tripColumns() {
+    static const QStringList columns = {
+        kRecNum,
+        QStringLiteral("vehicle"),
+        QStringLiteral("customer"),
+        QStringLiteral("item"),
+        QStringLiteral("clas"),
+        QStringLiteral("startDate"),
+        QStringLiteral("endDate"),
+        QStringLiteral("createDate"),
+        QStringLiteral("modDate"),
+        QStringLiteral("odomStart"),
+        QStringLiteral("odomEnd"),
+        QStringLiteral("totalMiles"),
+        QStringLiteral("billingStatus"),
+        QStringLiteral("timeStamp"),
+        QStringLiteral("notes"),
+    };
+    return columns;
+}
+
+QDateTime rowDate(const store::FetchedRow& row, int col) {
+    const std::optional<double> seconds = row.realIfAny(col);
+    return seconds ? store::dates::fromStoreSeconds(*seconds) : QDateTime();
+}
+
+BalType rowAmount(const store::FetchedRow& row, int col) {
+    BalType amount;
+    QByteArrayView bytes;
+    if (row.textBytes(col, &bytes))
+        cdBytesToBalType(bytes, &amount);
+    else
+        cdBytesToBalType(row.text(col).toUtf8(), &amount);
+    return amount;
+}
+
+// One trip as the record reader would fill it, from a row of tripColumns().
+void readTripRow(const store::FetchedRow& row, VehicleTrip& trip) {
+    trip = VehicleTrip();
+    trip.recNum = int32_t(row.integer(kColRecNum));
+    trip.vehicle = int16_t(row.integer(kColVehicle));
+    trip.customer = int16_t(row.integer(kColCustomer));
+    trip.item = int16_t(row.integer(kColItem));
+    trip.clas = int16_t(row.integer(kColClass));
+    trip.startDate = rowDate(row, kColStart);
+    trip.endDate = rowDate(row, kColEnd);
+    trip.createDate = rowDate(row, kColCreated);
+    trip.modDate = rowDate(row, kColModified);
+    trip.odomStart = rowAmount(row, kColOdomStart);
+    trip.odomEnd = rowAmount(row, kColOdomEnd);
+    trip.totalMiles = rowAmount(row, kColMiles);
+    trip.billingStatus = int32_t(row.integer(kColStatus));
+    trip.timeStamp = uint32_t(row.integer(kColStamp));
+    trip.notes = row.text(kColNotes);
+}
 
 QVariant day(const QDateTime& date) {
     return RecordEntity::DayValue(DateExt::dateType(date));
@@ -270,20 +347,27 @@ bool MileageList::Search() {
                                 store::Predicate::format(QStringLiteral("endDate >= %@ && endDate <= %@"),
                                                          {RecordEntity::DayValue(m_crit.lowDate),
                                                           RecordEntity::DayValue(m_crit.highDate)}));
-    request.sort = {
-        {QStringLiteral("endDate"), true, {}}, {QStringLiteral("timeStamp"), true, {}}, {kRecNum, true, {}}};
-    for (const store::ObjectPtr& object : context->fetch(request)) {
-        m_scratch = VehicleTrip();
-        Entity2Object(*object, m_scratch);
-        const int32_t recNum = int32_t(object->value(kRecNum).toLongLong());
-        m_scratch.recNum = recNum;
-        if (MatchesCriteria(m_scratch) && !AddVehicleTrip(m_scratch, recNum)) {
-            m_searching = false;
-            return false;
-        }
-    }
+    // A list that keeps no rows hands each trip to its owner's sums: their order changes nothing.
+    if (m_kind != MileageListKind::ReportOnly)
+        request.sort = {{QStringLiteral("endDate"), true, {}},
+                        {QStringLiteral("timeStamp"), true, {}},
+                        {kRecNum, true, {}}};
+    request.propertiesToFetch = tripColumns();
+    // The trips' columns read straight from their rows: a report walks every trip of its dates.
+    bool added = true;
+    store::Error error;
+    const bool read = store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            if (!added)
+                return;
+            readTripRow(row, m_scratch);
+            if (MatchesCriteria(m_scratch))
+                added = AddVehicleTrip(m_scratch, m_scratch.recNum);
+        },
+        &error);
     m_searching = false;
-    return true;
+    return read && added && !error.isSet();
 }
 
 bool MileageList::MatchesCriteria(const VehicleTrip& trip) {
@@ -341,7 +425,8 @@ bool MileageList::AddVehicleTrip(const VehicleTrip& trip, int32_t recNum) {
     if (m_kind != MileageListKind::ReportOnly) {
         if (m_rows.size() == m_rows.capacity()) {
             try {
-                m_rows.reserve(m_rows.size() + kMileageListGrowth);
+                // Doubling keeps a long list's growth linear; steps of a fixed size copied it quadratically.
+                m_rows.reserve(std::max(m_rows.size() + kMileageListGrowth, m_rows.size() * 2));
             } catch (const std::bad_alloc&) {
                 return false;
             }

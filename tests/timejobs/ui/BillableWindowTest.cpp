@@ -23,6 +23,7 @@
 #include "controls/LineItemTable.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -31,8 +32,13 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "registers/RegWindows.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportPeriods.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/BillableWindow.h"
+#include "timejobs/MileageReports.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "timejobs/VehicleTrips.h"
 #include "transactions/TransLists.h"
@@ -300,6 +306,22 @@ protected:
     uint32_t cost = 0;
 };
 
+ReportDefType* frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return static_cast<ReportDefType*>(WinGetRefCon(w));
+    return nullptr;
+}
+
+// A customer's miles of one measure in a mileage summary over all dates (one column).
+double customerMiles(ReportDefType* report, int16_t customer, int16_t measureNode, DateType any) {
+    const NodeTreeType* rows = report->rowTree.get();
+    const int32_t row = rows && size_t(customer) < rows->index.size() ? rows->index[size_t(customer)] : -1;
+    const int32_t col = FindDateInDateAxis(report->colTree.get(), any);
+    const int32_t sub = FindNodeInAxis(report->subColTree.get(), measureNode);
+    return row < 0 || col < 0 || sub < 0 ? -1 : Bal2Double(GetBalFromArray(report, row, col, sub));
+}
+
 } // namespace
 
 TEST_F(BillableWindowTest, AnInvoiceBillsTheChosenTimeAndCostsWhenSaved) {
@@ -565,6 +587,20 @@ TEST_F(BillableWindowTest, ATripChosenOnTheMileageTabIsBilledOnlyByTheSavedInvoi
     const int32_t billed = storeTrip(vehicle, lee, mileage, 50, DateType(3, 12, 126), kTripBilled, "Old");
     const int32_t kims = storeTrip(vehicle, kim, mileage, 70, DateType(7, 12, 126), kTripBillable, "Kim");
     ASSERT_TRUE(chosen > 0 && hidden > 0 && billed > 0 && kims > 0);
+    // Mileage by Job Summary over all dates, with its billed and unbilled miles.
+    QAction* summaryCommand = main().menuBar()->findChild<QAction*>(QStringLiteral("command824"));
+    ASSERT_NE(summaryCommand, nullptr);
+    summaryCommand->trigger();
+    turn();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    report->dateCrit.code = kDTCritAll;
+    report->compareCols.tripBilledMiles = report->compareCols.tripUnbilledMiles = true;
+    ASSERT_TRUE(RptReGen(report));
+    constexpr int16_t kBilledMiles = 521, kUnbilledMiles = 522;
+    const DateType december(7, 12, 126);
+    EXPECT_DOUBLE_EQ(customerMiles(report, lee, kBilledMiles, december), 5);
+    EXPECT_DOUBLE_EQ(customerMiles(report, lee, kUnbilledMiles, december), 32.5);
 
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_NE(w, nullptr);
@@ -638,6 +674,11 @@ TEST_F(BillableWindowTest, ATripChosenOnTheMileageTabIsBilledOnlyByTheSavedInvoi
     failShown();
     EXPECT_EQ(tripStatus(chosen), "3");
     EXPECT_EQ(tripStatus(kims), "2");
+    // At its next generation the summary counts Lee's billed trips as billed miles.
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_DOUBLE_EQ(customerMiles(report, lee, kBilledMiles, december), 37.5);
+    EXPECT_DOUBLE_EQ(customerMiles(report, lee, kUnbilledMiles, december), 0);
+    EXPECT_DOUBLE_EQ(customerMiles(report, kim, kUnbilledMiles, december), 7);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.1f %.2f', ZQUANTITY, ZAMOUNT) FROM ZTARGS WHERE "
                                     "ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZNAME = 'Mileage');")),
               "-12.5 -7.50");

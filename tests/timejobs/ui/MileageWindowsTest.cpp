@@ -2,20 +2,25 @@
 // Mileage Rates, Lists ▸ Vehicle List and Company ▸ Enter Vehicle Mileage from the menu bar. Cells and
 // fields are typed by keys; sqlite3 reads what the company file holds. Under the virtual display (the
 // tests labelled screenshot) pictures of the windows are written.
+#include "../../reports/ui/ModifyDialogSupport.h"
 #include "../../support/ProgramCompany.h"
 #include "../../support/RecordedSounds.h"
 #include "../../support/Screenshot.h"
 #include "app/WinGlue.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VehicleListWindow.h"
+#include "controls/FOList.h"
 #include "core/AlertSounds.h"
 #include "core/AmountText.h"
 #include "core/DateExt.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
+#include "dict/TagBuf.h"
 #include "entries/TFVehicle.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/VehicleEditWindow.h"
+#include "forms/FormMgr.h"
+#include "forms/ListObj.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
@@ -26,7 +31,9 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListVehicle.h"
 #include "objects/ObjectsMgr.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/ByteOrder.h"
 #include "records/RecordEntity.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
@@ -35,7 +42,10 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/ReportToolbarEdit.h"
 #include "reports/ReportView.h"
+#include "reports/TxLayout.h"
+#include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportView.h"
 #include "reports/ui/ReportWindow.h"
@@ -43,6 +53,7 @@
 #include "timejobs/VehicleTrips.h"
 #include "timejobs/ui/MileageRatesWindow.h"
 #include "timejobs/ui/VehicleTripWindow.h"
+#include "transactions/TCrit.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -52,6 +63,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -931,6 +943,35 @@ double cell(ReportDefType* report, int32_t row, DateType date, int16_t measureNo
     return Bal2Double(GetBalFromArray(report, row, col, sub));
 }
 
+bool columnVisibleIn(const ReportDefType* report, int16_t id) {
+    for (const TransDictEntry& e : report->transDict->entries)
+        if (e.colID == id)
+            return e.visible;
+    return false;
+}
+
+// The record tags of a settings buffer in their order.
+std::vector<uint16_t> tagsOf(std::vector<uint8_t> bytes) {
+    UTagBufReader reader(bytes.data(), bytes.size(), kByteOrderLittle);
+    std::vector<uint16_t> tags;
+    UTag tag;
+    while (reader.GetNextTag(tag)) {
+        tags.push_back(tag.tag);
+        if (tag.dataSize)
+            reader.GetNextRecord();
+    }
+    return tags;
+}
+
+// A little-endian buffer with one more record at its end, its total size mended.
+std::vector<uint8_t> withRecord(std::vector<uint8_t> bytes, uint16_t tag, std::vector<uint8_t> data) {
+    const uint8_t header[] = {0x05, 0x07, uint8_t(tag), uint8_t(tag >> 8), uint8_t(data.size()), 0, 1, 0};
+    bytes.insert(bytes.end(), std::begin(header), std::end(header));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes[6] = uint8_t(bytes.size()), bytes[7] = uint8_t(bytes.size() >> 8);
+    return bytes;
+}
+
 } // namespace
 
 // Trips of this year under their vehicles (and one without a vehicle) against the sums sqlite3 reads.
@@ -1053,6 +1094,24 @@ TEST_F(MileageWindowsTest, MileageByVehicleDetailListsTripsUnderTheirVehiclesAnd
     ASSERT_TRUE(RptReGen(narrowed));
     EXPECT_EQ(narrowed->rowTree->nodes[0].txCount, 1u);
     EXPECT_EQ(footerText(narrowed, 0), QStringLiteral("5.00 2.50"));
+    EXPECT_EQ(timejobs::VehicleRptSource(narrowed), timejobs::kMileageByVehicleDetail);
+    // The narrowing is the detail's own vehicle filter, as its filters window shows it.
+    EXPECT_EQ(narrowed->critEdit->nameCrit.blankOnly, 1);
+    // The van's row: the van's two trips and no other.
+    ASSERT_TRUE(doubleClickRow(window, 2, -1));
+    ReportDefType* vanOnly = static_cast<ReportDefType*>(WinGetRefCon(frontReportWindow()));
+    ASSERT_NE(vanOnly, narrowed);
+    EXPECT_EQ(vanOnly->rowTree->nodes[2].txCount, 2u);
+    EXPECT_EQ(vanOnly->rowTree->nodes[1].txCount, 0u);
+    EXPECT_EQ(vanOnly->rowTree->nodes[3].txCount, 0u);
+
+    // An end date without its day runs the detail to its last trip.
+    storeTrip(truck, DateType(15, 8, today.GetYear()), 40, 45);
+    report->dateCrit.code = kDTCritCustom;
+    report->dateCrit.from = DateType(1, 1, today.GetYear());
+    report->dateCrit.to = DateType(0, 6, today.GetYear());
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_EQ(report->rowTree->nodes[1].txCount, 2u);
     failShown();
 }
 
@@ -1115,6 +1174,10 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
             vcol = k;
     ASSERT_GE(vrow, 0);
     ASSERT_GE(vcol, 0);
+    // The summary holds a drill-down setting of its memorized entry, which its details take over.
+    std::vector<uint8_t> settings;
+    ASSERT_TRUE(timejobs::BuildVehicleMemorizeBuf(*report, settings, kByteOrderLittle));
+    ASSERT_TRUE(timejobs::UseVehicleMemorizeBuf(*report, withRecord(settings, 12, {4}), kByteOrderLittle));
     BigRect rect;
     ASSERT_TRUE(GetRowColRect(r, vrow, vcol, &rect));
     const QPoint centre(int((rect.left + rect.right) / 2), int((rect.top + rect.bottom) / 2));
@@ -1126,6 +1189,10 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     ReportDefType* detail = static_cast<ReportDefType*>(WinGetRefCon(detailWindow));
     EXPECT_EQ(detail->reportDefType, timejobs::kMileageByJobDetail);
     EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
+    EXPECT_EQ(timejobs::VehicleRptSource(detail), timejobs::kMileageByJobSummary);
+    EXPECT_EQ(timejobs::VehicleRptDrillSetting(detail), 4);
+    EXPECT_EQ(detail->critEdit->tactName2Crit.crit, EdListCritFixedCount(gpNameList(), 0) + lee - 1);
+    EXPECT_EQ(detail->critEdit->nameCrit.crit, kEdListCritAll) << "every vehicle";
     const int32_t detailLee = detail->rowTree->index[size_t(lee)];
     ASSERT_GE(detailLee, 0);
     // Default columns: vehicle, end date, status, item, miles, billing rate and amount.
@@ -1152,6 +1219,21 @@ TEST_F(MileageWindowsTest, AMileageByJobSummaryCellOpensTheJobsDetail) {
     detail->critEdit->listAmount1 = QntyCreate(kBalPositive, 20, 0, false);
     ASSERT_TRUE(RptReGen(detail));
     EXPECT_EQ(detail->rowTree->nodes[0].txCount, 0u);
+    detail->critEdit->listRule1 = 0;
+    detail->critEdit->billingChoice = 0;
+    ASSERT_TRUE(RptReGen(detail));
+
+    // Lee's row opens a detail of Lee alone that still names the summary as its origin; the detail it came
+    // from lists its trips when made again.
+    ASSERT_TRUE(doubleClickRow(detailWindow, detail->rowTree->index[size_t(lee)], -1));
+    TFWindowRef rowWindow = frontReportWindow();
+    ASSERT_NE(rowWindow, detailWindow);
+    ReportDefType* byRow = static_cast<ReportDefType*>(WinGetRefCon(rowWindow));
+    EXPECT_EQ(byRow->rowTree->nodes[0].txCount, 2u);
+    EXPECT_EQ(timejobs::VehicleRptSource(byRow), timejobs::kMileageByJobSummary);
+    EXPECT_EQ(timejobs::VehicleRptDrillSetting(byRow), 4);
+    ASSERT_TRUE(RptReGen(detail));
+    EXPECT_EQ(detail->rowTree->nodes[0].txCount, 2u);
     failShown();
 }
 
@@ -1173,6 +1255,266 @@ TEST_F(MileageWindowsTest, TheVehicleListsQuickReportSummarisesOneVehicle) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->reportDefType, timejobs::kMileageByVehicleSummary);
     EXPECT_DOUBLE_EQ(cell(report, 0, today, 518), 12);
-    const int32_t truckRow = timejobs::VehicleAxisRow(report->rowTree.get(), truck);
+    const int32_t truckRow = timejobs::FindTripInVehicleAxis(report->rowTree.get(), truck);
     EXPECT_DOUBLE_EQ(cell(report, truckRow, today, 518), 0);
+}
+
+// The mileage filters and the detail's columns travel with a memorized report in either byte order; the
+// drill-down records are read back; a damaged buffer fails its restore.
+TEST_F(MileageWindowsTest, MileageSettingsTravelInEitherByteOrderAndDamagedOnesFail) {
+    const int16_t lee = addCustomer("Lee");
+    run("command825");
+    failShown();
+    ReportDefType* r = frontReport();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->reportDefType, timejobs::kMileageByJobDetail);
+    TCritEditType& c = *r->critEdit;
+    c.listRule1 = 3;
+    c.listAmount1 = QntyCreate(kBalPositive, 20, 50, false);
+    c.listRule2 = 1;
+    c.listAmount2 = BalCreate(kBalPositive, 12, 34);
+    c.billingChoice = kTripBillable;
+    c.tactName2Crit.crit = int16_t(EdListCritFixedCount(gpNameList(), 0) + lee - 1);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(timejobs::BuildVehicleMemorizeBuf(*r, good, kByteOrderLittle));
+    EXPECT_EQ(tagsOf(good), (std::vector<uint16_t>{2, 3, 4, 5, 6, 7}));
+    for (int32_t order : {kByteOrderLittle, kByteOrderBig}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(timejobs::BuildVehicleMemorizeBuf(*r, bytes, order));
+        VehicleReportDef back;
+        back.reportDefType = timejobs::kMileageByJobDetail;
+        back.critEdit = TCritEditNew();
+        ASSERT_TRUE(timejobs::UseVehicleMemorizeBuf(back, bytes, order)) << order;
+        EXPECT_EQ(back.critEdit->listRule1, 3);
+        EXPECT_EQ(back.critEdit->listAmount1, c.listAmount1);
+        EXPECT_EQ(back.critEdit->listRule2, 1);
+        EXPECT_EQ(back.critEdit->listAmount2, c.listAmount2);
+        EXPECT_EQ(back.critEdit->billingChoice, kTripBillable);
+        EXPECT_EQ(back.critEdit->tactName2Crit.crit, c.tactName2Crit.crit);
+    }
+    // The source report and the drill-down setting are read, never written.
+    {
+        VehicleReportDef back;
+        back.critEdit = TCritEditNew();
+        const std::vector<uint8_t> drilled = withRecord(withRecord(good, 11, {252, 0}), 12, {5});
+        ASSERT_TRUE(timejobs::UseVehicleMemorizeBuf(back, drilled, kByteOrderLittle));
+        EXPECT_EQ(timejobs::VehicleRptSource(&back), 252);
+        EXPECT_EQ(timejobs::VehicleRptDrillSetting(&back), 5);
+    }
+    std::vector<uint8_t> wrongSize = good;
+    // The miles comparison (third record header's size word) claims two bytes.
+    const size_t thirdSize = kTagBufHdrSize + kTagRecHdrSize + 6 + 4;
+    ASSERT_EQ(wrongSize[thirdSize], 1);
+    wrongSize[thirdSize] = 2;
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Damage& d :
+         {Damage{"cut short", {good.begin(), good.end() - 3}}, Damage{"a record of another size", wrongSize},
+          Damage{"an unknown tag", withRecord(good, 8, {1})},
+          Damage{"the source in one byte", withRecord(good, 11, {1})}, Damage{"empty", {}}}) {
+        VehicleReportDef back;
+        back.critEdit = TCritEditNew();
+        EXPECT_FALSE(timejobs::UseVehicleMemorizeBuf(back, d.bytes, kByteOrderLittle)) << d.what;
+    }
+}
+
+// Memorized from its window and replayed from Reports > Memorized Reports, a mileage detail lists the
+// trips its filters and columns chose.
+TEST_F(MileageWindowsTest, AMemorizedMileageDetailReplaysWithItsFiltersFromTheCompanyFile) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t kim = addCustomer("Kim");
+    const DateType today = GetSystemDate();
+    const int32_t first = storeTrip(van, today, 0, 40, kTripBillable);
+    storeTrip(van, today, 40, 50, kTripBillable);
+    storeTrip(van, today, 50, 90, kTripBillable);
+    storeTrip(van, today, 90, 150);
+    {
+        auto conn = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*conn);
+        bool ok = true;
+        for (int32_t rec = first; rec < first + 4; ++rec) {
+            VehicleTrip t;
+            ok = ok && VehicleTripDBRead(*conn, nullptr, rec, t);
+            t.customer = rec == first + 2 ? kim : lee;
+            ok = ok && VehicleTripDBWrite(*conn, rec, t) == rec;
+        }
+        ASSERT_FALSE(store::EndTransaction(*conn, ok).isSet());
+        ASSERT_TRUE(ok);
+        turn();
+    }
+    run("command825");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* r = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(r, nullptr);
+    // Lee's billable trips over 20 miles, with the notes shown and the item hidden.
+    r->critEdit->billingChoice = kTripBillable;
+    r->critEdit->listRule1 = 3;
+    r->critEdit->listAmount1 = QntyCreate(kBalPositive, 20, 0, false);
+    r->critEdit->tactName2Crit.crit = int16_t(EdListCritFixedCount(gpNameList(), 0) + lee - 1);
+    for (TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 9 || e.colID == 12)
+            e.visible = e.colID == 12;
+    ASSERT_TRUE(RptReGen(r));
+    ASSERT_EQ(r->rowTree->nodes[0].txCount, 1u);
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget())) {
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), QStringLiteral("Lee long trips"));
+            QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        }
+    });
+    ASSERT_TRUE(DoMenuCommand(118, nullptr));
+    turn();
+    failShown();
+    if (auto* w = qobject_cast<QWidget*>(window))
+        w->close();
+    turn();
+    ASSERT_EQ(frontReport(), nullptr);
+
+    QAction* entry = nullptr;
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+        Q_EMIT menu->aboutToHide();
+    }
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Lee long trips"))
+                entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    turn();
+    failShown();
+    ReportDefType* replayed = frontReport();
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_GT(replayed->memRptRec, 0);
+    EXPECT_EQ(replayed->reportDefType, timejobs::kMileageByJobDetail);
+    EXPECT_EQ(replayed->critEdit->billingChoice, kTripBillable);
+    EXPECT_EQ(replayed->critEdit->listRule1, 3);
+    EXPECT_EQ(replayed->rowTree->nodes[0].txCount, 1u);
+    const int32_t leeRow = replayed->rowTree->index[size_t(lee)];
+    EXPECT_TRUE(lineText(replayed, leeRow, 0).startsWith(QStringLiteral("Van 40.00 Billable")))
+        << lineText(replayed, leeRow, 0).toStdString();
+    EXPECT_FALSE(columnVisibleIn(replayed, 9));
+    EXPECT_TRUE(columnVisibleIn(replayed, 12));
+}
+
+namespace {
+
+// The row of the modify dialog's column list that shows the column, or -1.
+int32_t columnRow(FormWinType* form, int16_t columnID) {
+    const auto& edit = *static_cast<TxLayoutEdit*>(FormWinGetData(form).ptr);
+    auto* report = static_cast<ReportDefType*>(FormWinGetRefCon(form));
+    for (int32_t row = 0; row < edit.mapCount; ++row)
+        if (const TransDictEntry* e = TxLayoutEntryOfRow(report, edit, row); e && e->colID == columnID)
+            return row;
+    return -1;
+}
+
+// A click on the column's row of the list, scrolled into sight first.
+void clickColumn(FormWinType* form, int16_t columnID) {
+    auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, kTxColumnsObj));
+    const int32_t row = columnRow(form, columnID);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(row, 0) << columnID;
+    ListObj& l = *list->listObj();
+    if (!ListItemIsVisible(l, row))
+        ListScrollRows(l, row - ListTopVisibleItem(l));
+    QApplication::processEvents();
+    const QPoint at = (ListItemToRect(l, row, 1, true).center() - list->frameRect().topLeft()).toPoint();
+    QTest::mouseClick(qobject_cast<QWidget*>(list->viewer()), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+QAbstractButton* modifyButton(TFWindowRef window) {
+    QWidget* w = qobject_cast<QWidget*>(window);
+    return w ? w->findChild<QAbstractButton*>(QStringLiteral("modifyReportButton")) : nullptr;
+}
+
+} // namespace
+
+// Modify Report on a mileage detail lists the trip columns by their own titles: a click shows a column at
+// once, OK keeps it and Cancel puts the columns back. On a summary it sets the dates and the columns.
+TEST_F(MileageWindowsTest, ModifyReportListsTheTripColumnsAndSetsASummarysColumns) {
+    const int16_t van = addVehicle("Van");
+    const DateType today = GetSystemDate();
+    storeTrip(van, today, 0, 12);
+    run("command823");
+    failShown();
+    TFWindowRef window = frontReportWindow();
+    ReportDefType* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(modifyButton(window), nullptr);
+    ASSERT_FALSE(columnVisibleIn(report, 12));
+    ASSERT_TRUE(withModalForm([&] { modifyButton(window)->click(); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 6599);
+                                  const auto& edit = *static_cast<TxLayoutEdit*>(FormWinGetData(form).ptr);
+                                  EXPECT_EQ(TxLayoutRowTitle(report, edit, columnRow(form, 12)),
+                                            QStringLiteral("Notes"));
+                                  EXPECT_EQ(TxLayoutRowTitle(report, edit, columnRow(form, 14)),
+                                            QStringLiteral("Tax Deductible Amount"));
+                                  clickColumn(form, 12);
+                                  EXPECT_TRUE(columnVisibleIn(report, 12)) << "a click shows at once";
+                                  shoot(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                                        QStringLiteral("mileage-detail-modify.png"));
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_TRUE(columnVisibleIn(report, 12));
+    ASSERT_TRUE(RptReGen(report));
+    EXPECT_TRUE(columnVisibleIn(report, 12)) << "kept for the next generation";
+    ASSERT_TRUE(withModalForm([&] { modifyButton(window)->click(); },
+                              [&](FormWinType* form) {
+                                  clickColumn(form, 13);
+                                  EXPECT_FALSE(columnVisibleIn(report, 13));
+                                  click(form, 52);
+                              }));
+    EXPECT_TRUE(columnVisibleIn(report, 13)) << "Cancel puts the rate back";
+    failShown();
+
+    run("command822");
+    failShown();
+    TFWindowRef summaryWindow = frontReportWindow();
+    ReportDefType* summary =
+        summaryWindow ? static_cast<ReportDefType*>(WinGetRefCon(summaryWindow)) : nullptr;
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->reportDefType, timejobs::kMileageByVehicleSummary);
+    ASSERT_TRUE(withModalForm([&] { modifyButton(summaryWindow)->click(); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 1999);
+                                  choose(form, 2016, 6);
+                                  shoot(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                                        QStringLiteral("mileage-summary-modify.png"));
+                                  click(form, 51);
+                              }));
+    turn();
+    turn();
+    EXPECT_EQ(summary->colAxis, 6);
+    // One column per month: this month's holds the trip.
+    EXPECT_DOUBLE_EQ(cell(summary, 1, today, 518), 12);
+    failShown();
+
+    // With the preference to modify reports as they open, a detail reads its trips once OK is clicked.
+    PrefGetPref()->setCustomizeOnStart(true);
+    int32_t linesBeforeOK = -1;
+    ASSERT_TRUE(withModalForm([&] { run("command823"); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 6599);
+                                  auto* opening = static_cast<ReportDefType*>(FormWinGetRefCon(form));
+                                  linesBeforeOK = int32_t(opening->rowTree->nodes[1].txCount);
+                                  click(form, 51);
+                              }));
+    PrefGetPref()->setCustomizeOnStart(false);
+    turn();
+    EXPECT_EQ(linesBeforeOK, 0);
+    ReportDefType* opened = frontReport();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, report);
+    EXPECT_EQ(opened->rowTree->nodes[1].txCount, 1u);
+    failShown();
 }

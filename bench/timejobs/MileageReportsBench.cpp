@@ -1,0 +1,145 @@
+// Mileage by Vehicle Summary and Mileage by Job Detail over N trips spread over 20 vehicles and 400
+// customer:jobs, each against a plain SQL sum of the miles per vehicle and per job on the same file. Aim:
+// within 5x of the plain query, linear from 5k to 50k.
+//
+// TF_BENCH_COUNT replaces the sizes for a quick run.
+
+#include "support/BenchCompany.h"
+#include "support/BenchSql.h"
+
+#include "core/DateExt.h"
+#include "core/UserDefaults.h"
+#include "lists/ListKindHooks.h"
+#include "records/SettingsRecords.h"
+#include "reports/AxisTree.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportDef.h"
+#include "reports/ReportManager.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/MileageReports.h"
+#include "timejobs/VehicleTrips.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kVehicles = 20;
+constexpr int kJobs = 400;
+
+bool seed(benchsupport::BenchCompany& company, int size) {
+    store::Context& c = company.context();
+    company.insertCustomers(kJobs);
+    for (int v = 1; v <= kVehicles; ++v) {
+        store::ObjectPtr o = c.insert(QStringLiteral("vehicles"));
+        o->setValue(u"recNum", v);
+        o->setValue(u"vehicleName", QStringLiteral("V%1").arg(v));
+    }
+    if (!c.save())
+        return false;
+    store::TFCoreDataAccess& connection = company.doc->connection();
+    if (!store::BeginTransaction(connection))
+        return false;
+    const DateType start(1, 1, 120);
+    bool ok = true;
+    for (int i = 0; i < size && ok; ++i) {
+        VehicleTrip t;
+        // Every 50th trip has no vehicle.
+        t.vehicle = int16_t(i % 50 == 0 ? 0 : 1 + i % kVehicles);
+        t.customer = int16_t(1 + (i * 7) % kJobs);
+        const DateType end = JDate2Date(Date2JDate(start) + (i * 37) % 1460);
+        t.startDate = t.endDate = end.ToNormalizedNSDate();
+        const uint32_t miles = uint32_t(5 + i % 90);
+        t.odomStart = Bal2Qnty(BalCreate(kBalPositive, 0, 0));
+        t.odomEnd = Bal2Qnty(BalCreate(kBalPositive, miles, 0));
+        t.totalMiles = t.odomEnd;
+        t.billingStatus = 1 + i % 3;
+        ok = VehicleTripDBWrite(connection, 0, t) > 0;
+    }
+    return !store::EndTransaction(connection, ok).isSet() && ok;
+}
+
+// A made report generated over all dates; ms, or -1 when it could not be made.
+double generated(int16_t id, int32_t* rows, int32_t* lines) {
+    VehicleReportDef report;
+    DateCritType allDates;
+    allDates.code = kDTCritAll;
+    if (!CreateNewReport(&report, id, QString(), &allDates, nullptr, nullptr))
+        return -1;
+    bool made = true;
+    const double ms = benchsupport::BestOf3([&] {
+        report.needsRegen = false;
+        made = made && GenReport(&report);
+        AllocReportCells(&report);
+        made = made && timejobs::BuildVehicleRptMileageLists(&report);
+    });
+    *rows = report.rowTree ? report.rowTree->count() : 0;
+    // The lines a detail placed, every trip once.
+    *lines = 0;
+    if (report.rowTree && report.reportClass == timejobs::kMileageDetailClass)
+        for (const Node& n : report.rowTree->nodes)
+            if (n.parent != -1)
+                *lines += int32_t(n.txCount);
+    report.Teardown();
+    return made ? ms : -1;
+}
+
+void run(int size) {
+    QTemporaryDir dir(benchsupport::BenchFolderTemplate("tf-bench-mileage-reports"));
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    benchsupport::BenchCompany company;
+    company.path = dir.filePath(QStringLiteral("Bench.tf2012"));
+    benchsupport::InitRecordingEngine();
+    // The vehicle list as the program makes it: it has no plain stand-in.
+    EdListRegisterSmallKinds();
+    if (!company.open() || !seed(company, size)) {
+        std::fprintf(stderr, "seeding failed\n");
+        return;
+    }
+    company.close();
+    if (!company.open())
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return;
+    int vehicleRows = 0, jobRows = 0;
+    const double vehicleSql = benchsupport::BestOf3([&] {
+        benchsupport::TimedQuery(db,
+                                 "SELECT ZVEHICLE, SUM(CAST(rtrim(ZTOTALMILES, '#') AS REAL)) FROM "
+                                 "ZVEHICLETRIPS GROUP BY ZVEHICLE",
+                                 &vehicleRows);
+    });
+    const double jobSql = benchsupport::BestOf3([&] {
+        benchsupport::TimedQuery(db,
+                                 "SELECT ZCUSTOMER, SUM(CAST(rtrim(ZTOTALMILES, '#') AS REAL)) FROM "
+                                 "ZVEHICLETRIPS GROUP BY ZCUSTOMER",
+                                 &jobRows);
+    });
+    sqlite3_close(db);
+    int32_t summaryRows = 0, detailRows = 0, none = 0, lines = 0;
+    const double summary = generated(timejobs::kMileageByVehicleSummary, &summaryRows, &none);
+    const double detail = generated(timejobs::kMileageByJobDetail, &detailRows, &lines);
+    std::printf(
+        "%7d trips: GROUP BY vehicle %8.1f ms, Mileage by Vehicle Summary %8.1f ms (%d rows, %.2fx)\n", size,
+        vehicleSql, summary, summaryRows, summary / std::max(vehicleSql, 0.001));
+    std::printf("%7d trips: GROUP BY job     %8.1f ms, Mileage by Job Detail     %8.1f ms (%d rows, %d "
+                "lines, %.2fx)\n",
+                size, jobSql, detail, detailRows, lines, detail / std::max(jobSql, 0.001));
+    company.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchsupport::SetAdminUser();
+    ReportInitMod();
+    timejobs::RptRegisterMileageReports();
+    for (int n : benchsupport::BenchSizes({5000, 50000}))
+        run(n);
+    return 0;
+}
