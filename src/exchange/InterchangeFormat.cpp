@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <cstdio>
 #include <limits>
 
 namespace exchange {
@@ -401,7 +402,9 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, 
         thisFullYear != 0 ? WindowedFullYear(full % 100, thisFullYear) : WindowedFullYear(full % 100);
     const bool four = fourDigitYear || windowed != full;
     const int year = four ? full : full % 100;
-    return QByteArray::number(month) + '/' + QByteArray::number(day) + '/' + QByteArray::number(year);
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
+    return QByteArray(text, n);
 }
 
 } // namespace exchange

@@ -79,8 +79,10 @@ public:
 
     bool definition(uint16_t lineType, const std::vector<uint16_t>& fields) {
         QByteArray line = '!' + tables_.lineKeyword(lineType);
-        for (const uint16_t f : fields)
-            line += '\t' + tables_.fieldKeyword(lineType, f);
+        for (const uint16_t f : fields) {
+            line += '\t';
+            line += tables_.fieldKeyword(lineType, f);
+        }
         return put(line);
     }
 
@@ -97,8 +99,14 @@ public:
         }
         cutToFit(lineType, texts, isText, values, fields, entry);
         QByteArray line = tables_.lineKeyword(lineType);
+        qsizetype size = line.size() + 1;
         for (const QByteArray& t : texts)
-            line += '\t' + t;
+            size += 1 + t.size();
+        line.reserve(size);
+        for (const QByteArray& t : texts) {
+            line += '\t';
+            line += t;
+        }
         return put(line);
     }
 
@@ -181,7 +189,10 @@ private:
         }
     }
 
-    bool put(const QByteArray& line) { return file_.write(line + '\n') == line.size() + 1; }
+    bool put(QByteArray& line) {
+        line += '\n';
+        return file_.write(line) == line.size();
+    }
 
     QIODevice& file_;
     const KeywordTables& tables_;
