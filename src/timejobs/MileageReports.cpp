@@ -685,12 +685,16 @@ void VehicleRptMsgProc(ReportDefType* report, int16_t message, long, long) {
     }
 }
 
-int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+namespace {
+
+// The two mileage report kinds differ only in how message 0 builds the report.
+int32_t vehicleRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b,
+                       bool (*create)(Tree*, ReportDefType*)) {
     if (!report)
         return 0;
     switch (message) {
     case 0: {
-        const bool made = CreateSummaryReport(reinterpret_cast<Tree*>(a), report);
+        const bool made = create(reinterpret_cast<Tree*>(a), report);
         RptSetCallback(report, VehicleRptMsgProc);
         return made ? 1 : 0;
     }
@@ -703,22 +707,14 @@ int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, i
     }
 }
 
+} // namespace
+
+int32_t VehicleSmryRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
+    return vehicleRptProc(report, message, a, b, CreateSummaryReport);
+}
+
 int32_t VehicleTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b) {
-    if (!report)
-        return 0;
-    switch (message) {
-    case 0: {
-        const bool made = CreateTransReport(reinterpret_cast<Tree*>(a), report);
-        RptSetCallback(report, VehicleRptMsgProc);
-        return made ? 1 : 0;
-    }
-    case 1:
-        return memorizeMileage(report, a, b);
-    case 2:
-        return restoreMileage(report, a, b);
-    default:
-        return 0;
-    }
+    return vehicleRptProc(report, message, a, b, CreateTransReport);
 }
 
 bool SetZTVehicleAxis(TCritEditType* edit, NodeTreeType* tree, long index) {
