@@ -8,11 +8,13 @@
 #include "support/ModalRun.h"
 #include "support/OFXTestServer.h"
 
+#include "app/DocActions.h"
 #include "banking/BankingLinks.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/DLTDownloads.h"
 #include "banking/ui/DLTToolbar.h"
+#include "banking/ui/PayeeAliasWindows.h"
 #include "core/Keychain.h"
 #include "core/SecretStore.h"
 #include "kit/CompanyWindowArea.h"
@@ -358,6 +360,23 @@ TEST_F(DirectConnectWindowTest, TheToolbarHoldsItsItemsAndKeepsTheUsersArrangeme
     for (const char* always : {"doImport:", "showRenamingRules:", "gotoBankWebpage:", "doCustomize:"})
         EXPECT_TRUE(item(*w, always) && item(*w, always)->isEnabled()) << always;
     EXPECT_EQ(item(*w, "doAlignSideToSide:"), nullptr) << "offered, not shown by default";
+    // Import File asks for a statement file as File > Import does; Renaming Rules shows their list.
+    int asked = 0;
+    const auto chooser = webConnectFileChooser();
+    webConnectFileChooser() = [&] {
+        ++asked;
+        return QString();
+    };
+    item(*w, "doImport:")->trigger();
+    settle();
+    webConnectFileChooser() = chooser;
+    EXPECT_EQ(asked, 1);
+    item(*w, "showRenamingRules:")->trigger();
+    settle();
+    ASSERT_NE(banking::PayeeAliasListController::existingInstance(), nullptr);
+    EXPECT_TRUE(banking::PayeeAliasListController::existingInstance()->widget()->isVisible());
+    banking::PayeeAliasListController::existingInstance()->close();
+    settle();
     // While a row is entered in the register nothing can be used.
     w->setCurrentDLTWindowState(kDLTWindowStateAddingToRegister);
     w->refresh();
