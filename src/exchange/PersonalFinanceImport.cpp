@@ -932,6 +932,8 @@ std::unique_ptr<TEditType> PFImport::memTrans(const MemTx& m) {
     }
     for (int16_t i = 0; i <= t.lastTarg; ++i)
         t.targs[size_t(i)].isSource = i == 0;
+    // The header's address is the memorized transaction's own, not one taken from the name.
+    e->nameInfo[0].changed = true;
     return e;
 }
 
