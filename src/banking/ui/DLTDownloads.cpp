@@ -388,6 +388,9 @@ private:
 
     void finish() {
         endStatusSheet();
+        // The sheet is the window's child: it goes with the pass.
+        if (m_status)
+            m_status->deleteLater();
         // The chain's last callback is still on the stack.
         deleteLater();
     }

@@ -511,6 +511,15 @@ TEST_F(DirectConnectWindowTest, ForStatementFilesDownloadOpensTheSignInPage) {
         alerts.shown.clear();
         server.script("NRVN.BRANDMSGSRQV1", c.branding);
         download->trigger();
+        // While the branding is on its way the status sheet is up.
+        const auto sheets = w->widget()->findChildren<QDialog*>(QStringLiteral("connectionStatusSheet"));
+        ASSERT_EQ(sheets.size(), 1) << "one sheet, of this pass";
+        QDialog* sheet = sheets.front();
+        EXPECT_TRUE(sheet->isVisible());
+        if (const char* shot = std::getenv("TF_SCREENSHOT_DIR");
+            shot && opened.empty() && c.message.isEmpty())
+            testsupport::SaveScreenshot(
+                sheet, {}, QString::fromUtf8(shot) + QStringLiteral("/direct-connect-status.png"), true);
         for (int i = 0; i < 250 && server.requests.empty(); ++i)
             QTest::qWait(20);
         if (!c.message.isEmpty()) {
