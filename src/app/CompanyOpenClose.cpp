@@ -659,9 +659,12 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
     m_dontRestoreDesktop = !parms.restoreDesktop;
     buildRecNumSetsUsingConnection(connection(), nullptr);
 
+    // Shared from the start of its open: what the open sets off (preference observers too) sees it so.
+    m_sharedFileClient = parms.sharedFileClient;
     parms.initReturn = _InitSystem(path, parms.brandNewSystem, parms.bypassPassword, parms.pNewSystemName,
                                    parms.sharedFileClient != nullptr);
     if (parms.initReturn != 1) {
+        m_sharedFileClient = nullptr;
         setCurrentDoc(nullptr);
         closeStore();
         runNoCompanyOpenChecker();
@@ -686,7 +689,6 @@ bool TFCompanyFileDoc::readDocWithCurrentSchema(const QString& path, TFError* er
 
     if (companyShellHooks().companyToolbarSetName)
         companyShellHooks().companyToolbarSetName(displayName());
-    m_sharedFileClient = parms.sharedFileClient;
     prefs.setLastDataURL(QUrl::fromLocalFile(path));
     if (!PrefsWriteAll(0))
         ConsoleLog(QStringLiteral("The company's preferences could not be written after the open."));

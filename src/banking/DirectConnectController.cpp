@@ -1,22 +1,29 @@
 #include "banking/DirectConnectController.h"
 
 #include "banking/FIDownloadController.h"
+#include "banking/FidirModel.h"
 #include "banking/OBFLogger.h"
 #include "banking/TFDownloadSession.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace banking {
 namespace {
@@ -53,7 +60,124 @@ int& transferTimeout() {
     return milliseconds;
 }
 
+bool isHttps(const QUrl& url) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// Reload from the network, the transfer time-out, redirects never to a less safe scheme, and the test
+// hook's certificate authorities beside the system's.
+QNetworkRequest networkRequest(const QUrl& address) {
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(transferTimeout());
+    if (!extraCertificates().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = tls.caCertificates();
+        cas += extraCertificates();
+        tls.setCaCertificates(cas);
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+bool isInstitutionID(const QString& bid) {
+    return !bid.isEmpty() && bid.size() <= 32 &&
+           std::all_of(bid.begin(), bid.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The institution's logo: its index file, then the picture it names, each from https only and at most
+// 1 MiB. The bytes are only ever decoded as a BMP picture; what is kept is that picture encoded again, under
+// the institution id. Lives until its downloads end, past the exchange that started it.
+class LogoDownload : public QObject {
+public:
+    LogoDownload(const QString& bid, const QUrl& index) : m_bid(bid) {
+        setParent(QCoreApplication::instance());
+        fetch(index, [this](const QByteArray& ini) { indexArrived(ini); });
+    }
+
+private:
+    void fetch(const QUrl& url, std::function<void(const QByteArray&)> next) {
+        if (!isHttps(url)) {
+            failed(0);
+            return;
+        }
+        m_received.clear();
+        m_reply = m_network.get(networkRequest(url));
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+            m_received += m_reply->readAll();
+            if (m_received.size() > DirectConnectController::kMaximumLogoFileSize)
+                m_reply->abort();
+        });
+        connect(m_reply, &QNetworkReply::finished, this, [this, next = std::move(next)] {
+            QNetworkReply* reply = std::exchange(m_reply, nullptr);
+            reply->deleteLater();
+            if (reply->isOpen())
+                m_received += reply->readAll();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 ||
+                m_received.size() > DirectConnectController::kMaximumLogoFileSize) {
+                failed(reply->error() != QNetworkReply::NoError ? int(reply->error()) : status);
+                return;
+            }
+            OBFLogger::sharedInstance().ConnLog(QStringLiteral("Logo download completed"));
+            next(std::exchange(m_received, {}));
+        });
+    }
+
+    void indexArrived(const QByteArray& ini) {
+        const QUrl logo(DirectConnectController::getLogoURLFromINI(ini), QUrl::StrictMode);
+        fetch(logo, [this](const QByteArray& bytes) { logoArrived(bytes); });
+    }
+
+    void logoArrived(const QByteArray& bytes) {
+        const QImage image = QImage::fromData(bytes, "BMP");
+        QSaveFile file(FidirModel::fiDownloadDirectory() + QLatin1Char('/') + m_bid + QStringLiteral(".bmp"));
+        if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") ||
+            !file.commit()) {
+            failed(image.isNull() ? 16503 : int(file.error()));
+            return;
+        }
+        if (DirectConnectController::logoSaved())
+            DirectConnectController::logoSaved()(m_bid);
+        deleteLater();
+    }
+
+    void failed(int code) {
+        DebugPrint(QStringLiteral("Logo download failed with error %1\n").arg(code));
+        OBFLogger::sharedInstance().ConnLog(QStringLiteral("Logo download failed with error %1").arg(code));
+        deleteLater();
+    }
+
+    QString m_bid;
+    QNetworkAccessManager m_network;
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_received;
+};
+
 } // namespace
+
+QString DirectConnectController::filePathForLogo(const QString& bid) {
+    if (!isInstitutionID(bid))
+        return {};
+    const QString path = FidirModel::fiDownloadDirectory() + QLatin1Char('/') + bid + QStringLiteral(".bmp");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+std::function<void(const QString& bid)>& DirectConnectController::logoSaved() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+void DirectConnectController::fetchLogo(const OFXRecordPtr& details) {
+    const QString bid = m_shared ? m_shared->bankBID : QString();
+    if (!isInstitutionID(bid) || !filePathForLogo(bid).isEmpty())
+        return;
+    const QUrl index(details->text(QStringLiteral("FIMarketIndexFileURL")), QUrl::StrictMode);
+    if (!isHttps(index))
+        return;
+    new LogoDownload(bid, index);
+}
 
 DirectConnectController::DirectConnectController()
     : m_appID(setting(QStringLiteral("AppID"))), m_appVer(setting(QStringLiteral("AppVer"))) {}
@@ -492,10 +616,7 @@ void DirectConnectController::startDownload(const QString& url, const QString& b
     log.ConnLog(QStringLiteral("Starting connection to %1").arg(address.toDisplayString(QUrl::RemoveQuery)));
     m_received.clear();
     m_tooLarge = false;
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(transferTimeout());
+    QNetworkRequest request = networkRequest(address);
     request.setRawHeader("User-Agent", "InetClntApp/3.0");
     request.setRawHeader("Accept", "*/*");
     request.setRawHeader("Cache-Control", "no-cache");
@@ -507,13 +628,6 @@ void DirectConnectController::startDownload(const QString& url, const QString& b
                     " GMT");
     request.setRawHeader("Content-Type", "application/x-ofx");
     request.setRawHeader("Content-Length", QByteArray::number(bytes.size()));
-    if (!extraCertificates().isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = tls.caCertificates();
-        cas += extraCertificates();
-        tls.setCaCertificates(cas);
-        request.setSslConfiguration(tls);
-    }
     log.DCLog(QStringLiteral("\tFull request body string:\n%1").arg(body));
     if (!m_network) {
         m_network = std::make_unique<QNetworkAccessManager>();
@@ -659,9 +773,7 @@ QString DirectConnectController::getLogoURLFromINI(const QByteArray& ini) {
     if (end < 0)
         end = ini.size();
     const QString address = QString::fromLatin1(ini.mid(key + 4, end - key - 4)).trimmed();
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() ? address
-                                                                                            : QString();
+    return isHttps(QUrl(address, QUrl::StrictMode)) ? address : QString();
 }
 
 // ---- Completion steps ----
@@ -707,6 +819,7 @@ void DirectConnectController::brandingCompleted(const OFXRootController& reply) 
         if (!fi->text(QStringLiteral("FIOrg")).isEmpty())
             m_shared->bankOrg = fi->text(QStringLiteral("FIOrg"));
     }
+    fetchLogo(details);
 }
 
 void DirectConnectController::profileCompleted(const OFXRootController& reply) {

@@ -91,6 +91,11 @@ public:
     // "URL=", up to the line end; empty when the section or the key is missing, or the address is not https.
     static QString getLogoURLFromINI(const QByteArray& ini);
     static constexpr qint64 kMaximumLogoFileSize = 1024 * 1024;
+    // The institution's logo in the directory download folder, empty when none was kept (or the id is
+    // not digits only).
+    static QString filePathForLogo(const QString& bid);
+    // Told the institution id each time a logo has been kept.
+    static std::function<void(const QString& bid)>& logoSaved();
 
     const std::optional<DCError>& lastError() const { return m_lastError; }
     void clearErrors() { m_lastError.reset(); }
@@ -171,6 +176,8 @@ private:
     void recordIfNone(int code, const QString& severity, const std::optional<QString>& message);
     void runCompletion(const OFXRootController& reply);
     void brandingCompleted(const OFXRootController& reply);
+    // After an active branding reply: the logo's downloads, unless one is kept already.
+    void fetchLogo(const OFXRecordPtr& details);
     void profileCompleted(const OFXRootController& reply);
     void accountInfoCompleted(const OFXRootController& reply);
     void passwordChangeCompleted(const OFXRootController& reply);

@@ -4,6 +4,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
 #include "core/Exceptions.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
@@ -66,6 +67,7 @@ struct TemporaryPrefs {
 bool checkFile(PFDataFile& data, PFResources& res, const QString& path) {
     PFHeader h;
     if (!data.readHeader(h)) {
+        TF_ERROR(kPFReadFailed, 0, 1);
         WarnMsg(2000, 406);
         return false;
     }
@@ -82,7 +84,9 @@ bool checkFile(PFDataFile& data, PFResources& res, const QString& path) {
         return false;
     }
     if (const int problem = data.indexHeaderProblem()) {
-        WarnMsg(2000, problem);
+        if (problem < 0)
+            TF_ERROR(kPFReadFailed, 11, 1);
+        WarnMsg(2000, problem < 0 ? 263 : problem);
         return false;
     }
     if (!res.sizesAcceptable() || !PFLists(res, data.olderLayout()).headerResourceOk()) {

@@ -264,7 +264,9 @@ bool PFDataFile::sizesFit() const {
 
 int PFDataFile::indexHeaderProblem() const {
     const std::span<const uint8_t> b = span(202 + 6 * size_t(header_.maxaccts), entrySize());
-    if (b.empty() || PFGet8(b, 4) != 0x2F || PFGet8(b, 5) != 0x53)
+    if (b.empty())
+        return -1;
+    if (PFGet8(b, 4) != 0x2F || PFGet8(b, 5) != 0x53)
         return 263;
     return PFGet32(b, 0) == header_.modtime ? 0 : 280;
 }

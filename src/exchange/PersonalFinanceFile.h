@@ -163,6 +163,9 @@ private:
     bool older_;
 };
 
+// The error handler's location code of a failed read of the data file.
+inline constexpr int16_t kPFReadFailed = 123;
+
 // The data fork, read whole.
 class PFDataFile {
 public:
@@ -177,7 +180,8 @@ public:
     size_t recordBase() const { return size_t(header_.maxaccts) * 12 + (olderLayout() ? 238 : 240); }
     // Whether the account slots, the records and the transfer index all lie inside the fork.
     bool sizesFit() const;
-    // 0 when the index header is right; else the warning: 263 its marker, 280 its stamp.
+    // 0 when the index header is right; else the warning: 263 its marker, 280 its stamp; -1 when it
+    // cannot be read.
     int indexHeaderProblem() const;
     bool readDirectory(std::vector<PFDirEntry>& out) const;
     bool readAccountIndex(std::vector<PFIndexEntry>& out) const;

@@ -1,6 +1,7 @@
 #include "exchange/PersonalFinanceImport.h"
 
 #include "core/DateType.h"
+#include "core/ErrorHandler.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListEdit.h"
@@ -94,6 +95,12 @@ bool PFImport::fail(const char* stepName) {
     return false;
 }
 
+bool PFImport::readFailed(int32_t what) {
+    TF_ERROR(kPFReadFailed, what, 1);
+    company_.abort = true;
+    return false;
+}
+
 bool PFImport::progress(qint64 by) {
     if (questions.advance && !questions.advance(by)) {
         stopped_ = true;
@@ -113,10 +120,10 @@ bool PFImport::step(const char* titleKey, qint64 total, const std::function<bool
 }
 
 bool PFImport::run() {
-    if (!data_.readDirectory(directory_) || !data_.readAccountIndex(accountIndex_)) {
-        company_.abort = true;
-        return false;
-    }
+    if (!data_.readDirectory(directory_))
+        return readFailed(31);
+    if (!data_.readAccountIndex(accountIndex_))
+        return readFailed(1);
     marked_.assign(data_.header().transcount, false);
     return putAccounts() && putCategories() && putReceivables() && putClasses() && putBudgets() &&
            putTransactions() && putCheckCounters() && putGroups() && putMemorized() && putScheduled();
@@ -191,10 +198,10 @@ bool PFImport::putAccounts() {
             if (d.empty())
                 continue;
             PFRecord r;
-            if (d.record >= data_.header().transcount || !data_.readRecord(d.record, r) || fail("accounts")) {
-                company_.abort = true;
+            if (d.record >= data_.header().transcount || !data_.readRecord(d.record, r))
+                return readFailed(32);
+            if (fail("accounts"))
                 return false;
-            }
             const int16_t type = mappedAccountType(r.acctType);
             if (type < 0) {
                 company_.abort = true;
@@ -370,10 +377,8 @@ bool PFImport::putCheckCounters() {
             if (type != kAccntBank && type != kAccntAR)
                 continue;
             int32_t hand = 0, print = 0;
-            if (!data_.readCheckCounters(d.record, hand, print)) {
-                company_.abort = true;
-                return false;
-            }
+            if (!data_.readCheckCounters(d.record, hand, print))
+                return readFailed(31);
             const auto last = [](int32_t next) { return QString::number(next > 0 ? next - 1 : next); };
             if (!company_.setCheckCounters(rec, last(hand), last(print)) || !progress(1))
                 return false;
@@ -389,10 +394,8 @@ bool PFImport::putTransactions() {
     return step("WS_QCONVTRANS", qint64(count) * 10, [&] {
         for (uint32_t n = 0; n < count; ++n) {
             PFRecord r;
-            if (!data_.readRecord(n, r)) {
-                company_.abort = true;
-                return false;
-            }
+            if (!data_.readRecord(n, r))
+                return readFailed(4);
             if (r.type == 1 && r.serial < count && !isMarked(r.serial) && (r.acctType != 0 || r.acctNum != 0))
                 if (!oneTransaction(n, r))
                     return false;
@@ -465,7 +468,7 @@ int PFImport::findX(const XQuery& q, PFRecord& other) {
     if (cached == xEntries_.end()) {
         std::vector<PFXEntry> entries;
         if (!data_.readTransferEntries(*account, entries)) {
-            company_.abort = true;
+            readFailed(0);
             return 5;
         }
         cached = xEntries_.emplace(q.key, std::move(entries)).first;
@@ -929,6 +932,8 @@ std::unique_ptr<TEditType> PFImport::memTrans(const MemTx& m) {
     }
     for (int16_t i = 0; i <= t.lastTarg; ++i)
         t.targs[size_t(i)].isSource = i == 0;
+    // The header's address is the memorized transaction's own, not one taken from the name.
+    e->nameInfo[0].changed = true;
     return e;
 }
 

@@ -70,6 +70,9 @@ public:
     bool putScheduled();
 
 private:
+    // A read the file's checks should have made safe failed: reported to the error handler, the import
+    // ends. False.
+    bool readFailed(int32_t what);
     struct XQuery {
         uint32_t ownCategory = 0;
         int64_t amount = 0; // a sum of splits may pass the file's 32 bits

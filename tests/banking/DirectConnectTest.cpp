@@ -6,12 +6,15 @@
 #include "support/OFXTestServer.h"
 
 #include "banking/DirectConnectController.h"
+#include "banking/FidirModel.h"
 #include "banking/OBFLogger.h"
 #include "core/AppServices.h"
 #include "core/UserDefaults.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -273,6 +276,11 @@ protected:
         settle.exec();
         return calls;
     }
+    static void wait(int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     static QByteArray withoutSignOnURL() {
         QByteArray body = ofxtest::fixture(QStringLiteral("profile.ofx"));
         body.replace("<URL>https://dc.example/ofx\r\n", "");
@@ -373,6 +381,92 @@ TEST_F(DirectConnectExchange, EachReplyLeavesItsError) {
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTemporary);
+}
+
+// After an active branding reply the logo comes in through the index file it names; only a decodable
+// picture from https of at most 1 MiB is kept, under an institution id of digits only.
+TEST_F(DirectConnectExchange, AnActiveBrandFetchesItsLogoOnce) {
+    using Reply = testsupport::OFXTestServer::Reply;
+    QTemporaryDir folder;
+    FidirModel::setDownloadDirectory(folder.path());
+    QByteArray bmp;
+    {
+        QImage picture(88, 31, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    }
+    const QByteArray ini =
+        "[ID_REGLOGO]\r\nURL=" + server.url(QStringLiteral("/logo.bmp")).toLatin1() + "\r\n";
+    const QByteArray oversized = bmp + QByteArray(DirectConnectController::kMaximumLogoFileSize, '\0');
+    struct Case {
+        const char* what;
+        QString bid;
+        QString indexURL;
+        QByteArray index, logo;
+        int downloads; // requests to the index and the logo
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"a picture is kept", "10100", server.url(QStringLiteral("/fi.ini")), ini, bmp, 2, true},
+        {"a logo that is no picture", "10101", server.url(QStringLiteral("/fi.ini")), ini, "<html>", 2,
+         false},
+        {"a logo past 1 MiB", "10102", server.url(QStringLiteral("/fi.ini")), ini, oversized, 2, false},
+        {"an index without the section", "10103", server.url(QStringLiteral("/fi.ini")), "[ID_X]\nURL=x\n",
+         bmp, 1, false},
+        {"an index naming an http logo", "10104", server.url(QStringLiteral("/fi.ini")),
+         "[ID_REGLOGO]\nURL=" + server.plainUrl().toLatin1() + "\n", bmp, 1, false},
+        {"an http index", "10105", server.plainUrl(), ini, bmp, 0, false},
+        {"an id that is not digits", "../10106", server.url(QStringLiteral("/fi.ini")), ini, bmp, 0, false},
+    };
+    int saved = 0;
+    DirectConnectController::logoSaved() = [&](const QString&) { ++saved; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray branding = ofxtest::fixture(QStringLiteral("branding.ofx"));
+        branding.replace("<NRVN.FIWEBCONNECTLOGINURL>", "<NRVN.FIMARKETINDEXFILEURL>" +
+                                                            c.indexURL.toLatin1() +
+                                                            "\n<NRVN.FIWEBCONNECTLOGINURL>");
+        server.script("NRVN.BRANDMSGSRQV1", Reply::answer(200, branding));
+        server.scriptPath("/fi.ini", Reply::answer(200, c.index));
+        server.scriptPath("/logo.bmp", Reply::answer(200, c.logo));
+        auto settings = account(QStringLiteral("CHECKING"), QStringLiteral("111"));
+        settings->bankBID = c.bid;
+        DirectConnectController dc({settings}, nullptr);
+        AppServices::setUserDefaultsReader([&](const QString& key) {
+            return key == QLatin1String("BrandingURL") ? QVariant(server.url(QStringLiteral("/brand")))
+                                                       : QVariant();
+        });
+        const int savedBefore = saved;
+        for (int round = 0; round < 2; ++round) {
+            server.requests.clear();
+            EXPECT_EQ(run([&](auto done) { dc.downloadBrandingInfo(c.bid, std::move(done)); }), 1);
+            EXPECT_FALSE(dc.lastError());
+            // The downloads outlive the exchange: wait for them (bounded). A kept logo is not fetched again.
+            const int expected = 1 + (round == 0 || !c.kept ? c.downloads : 0);
+            for (int i = 0; i < 200 && int(server.requests.size()) < expected; ++i)
+                wait(20);
+            wait(100);
+            EXPECT_EQ(int(server.requests.size()), expected) << "round " << round;
+        }
+        AppServices::setUserDefaultsReader({});
+        EXPECT_EQ(server.plainContacts, 0);
+        const QString kept = DirectConnectController::filePathForLogo(c.bid);
+        EXPECT_EQ(!kept.isEmpty(), c.kept);
+        EXPECT_EQ(saved - savedBefore, c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(QImage(kept, "BMP").size(), QSize(88, 31));
+        }
+    }
+    // Nothing but the kept picture reaches the folder.
+    QStringList names = QDir(folder.path()).entryList(QDir::Files);
+    names.removeAll(QStringLiteral("10100.bmp"));
+    EXPECT_TRUE(names.isEmpty()) << names.join(u' ').toStdString();
+    EXPECT_TRUE(
+        QDir(folder.path() + QStringLiteral("/..")).entryList({QStringLiteral("10106.bmp")}).isEmpty());
+    DirectConnectController::logoSaved() = {};
+    FidirModel::setDownloadDirectory(QString());
 }
 
 TEST_F(DirectConnectExchange, AccountsThatAllowNoDownloadsAreDropped) {

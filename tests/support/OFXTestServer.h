@@ -80,6 +80,8 @@ public:
 
     // The reply to a request holding this marker (a message-set tag); the first matching marker wins.
     void script(const QByteArray& marker, Reply reply) { m_replies[marker] = std::move(reply); }
+    // The reply to a request of this path (a download without a body); before the markers.
+    void scriptPath(const QByteArray& path, Reply reply) { m_paths[path] = std::move(reply); }
 
     QSslCertificate certificate;
     std::vector<Request> requests;
@@ -113,11 +115,14 @@ private:
         buffer.remove(0, end + 4 + length);
         requests.push_back(request);
         Reply reply;
-        for (const auto& [marker, scripted] : m_replies)
-            if (request.body.contains(marker)) {
-                reply = scripted;
-                break;
-            }
+        if (const auto byPath = m_paths.find(request.path); byPath != m_paths.end())
+            reply = byPath->second;
+        else
+            for (const auto& [marker, scripted] : m_replies)
+                if (request.body.contains(marker)) {
+                    reply = scripted;
+                    break;
+                }
         switch (reply.act) {
         case Reply::Act::Silent:
             return;
@@ -149,6 +154,7 @@ private:
     QSslServer m_tls;
     QTcpServer m_plain;
     std::map<QByteArray, Reply> m_replies;
+    std::map<QByteArray, Reply> m_paths;
 };
 
 } // namespace testsupport

@@ -1,11 +1,13 @@
 #include "banking/ui/DLTDownloads.h"
 
 #include "banking/AccountPairing.h"
+#include "banking/BankingLinks.h"
 #include "banking/DLTAccounts.h"
 #include "banking/FidirModel.h"
 #include "banking/OBFLogger.h"
 #include "banking/PasswordRules.h"
 #include "banking/TFDownloadSession.h"
+#include "banking/ui/DLTToolbar.h"
 #include "banking/ui/DLTWindowController.h"
 #include "banking/ui/PayeeAliasWindows.h"
 #include "core/AlertService.h"
@@ -128,6 +130,20 @@ public:
         startDownloadForAccounts(bid, std::move(settings));
     }
 
+    // An institution whose statements come as files: its sign-in page, named by its branding, in the
+    // browser.
+    void openSignInPage() {
+        m_bid = m_accounts.front().bankID;
+        std::vector<AccountSettingsPtr> settings{
+            std::make_shared<FIAccountSettings>(settingsForRecNum(m_accounts.front().settingsRecNum))};
+        if (settings.front()->bankBID.isEmpty())
+            settings.front()->bankBID = m_bid;
+        beginStatusSheet(loc("Connecting to Norvane"));
+        m_session = TFDownloadSession::downloadSessionWithBID(m_bid, QString());
+        m_dc = std::make_unique<DirectConnectController>(std::move(settings), m_session.get());
+        m_dc->downloadBrandingInfo(m_bid, [this] { getLoginURLFinished(); });
+    }
+
     void changePassword() {
         auto settings = std::make_shared<FIAccountSettings>(m_window.getCurrentBankSettings());
         m_bid = m_window.getCurrentBankBIDString();
@@ -207,6 +223,20 @@ private:
 
     QString errorText(const DCError& error, const char* sentence) const {
         return QStringLiteral("%1\r\n%2").arg(codeText(error.code), loc(sentence));
+    }
+
+    void getLoginURLFinished() {
+        endStatusSheet();
+        if (const OFXRecordPtr& brand = m_dc->myBrandDetails()) {
+            const QString login = brand->text(QStringLiteral("FIWebConnectLoginURL"));
+            if (!login.isEmpty() && !OpenBankingPage(QUrl(login, QUrl::StrictMode)))
+                OBFLogger::sharedInstance().ConnLog(QStringLiteral("The sign-in address is no web page"));
+        }
+        if (const auto& error = m_dc->lastError(); error && errorIsFatal(*error))
+            alert(m_window.widget(), loc("Unable to get branding information."),
+                  errorText(*error,
+                            "We could not connect to Norvane to retreive the logon URL for your bank."));
+        finish();
     }
 
     void brandingDidFinish() {
@@ -358,6 +388,9 @@ private:
 
     void finish() {
         endStatusSheet();
+        // The sheet is the window's child: it goes with the pass.
+        if (m_status)
+            m_status->deleteLater();
         // The chain's last callback is still on the stack.
         deleteLater();
     }
@@ -381,173 +414,38 @@ bool passRunning(DLTWindowController& window) {
                                                 Qt::FindDirectChildrenOnly) != nullptr;
 }
 
-void doDownload(DLTWindowController& window) {
+} // namespace
+
+void DLTDoDownload(DLTWindowController& window) {
     const DLTAccountEntry* account = window.currentAccount();
-    if (passRunning(window) || !account || account->downloadMethod != 2)
+    if (passRunning(window) || !account)
         return;
-    (new DLTDownloadPass(window, {*account}))->nextInstitution();
+    if (window.accountPopup()->count() > 0 &&
+        window.accountPopup()->itemText(0).compare(loc("No Accounts Set Up"), Qt::CaseInsensitive) == 0)
+        return;
+    if (account->downloadMethod == 1)
+        (new DLTDownloadPass(window, {*account}))->openSignInPage();
+    else if (!account->bankID.isEmpty())
+        (new DLTDownloadPass(window, {*account}))->nextInstitution();
 }
 
-void doDownloadAll(DLTWindowController& window) {
+void DLTDoDownloadAll(DLTWindowController& window) {
     std::vector<DLTAccountEntry> accounts = directConnectAccounts();
     if (passRunning(window) || accounts.empty())
         return;
     (new DLTDownloadPass(window, std::move(accounts)))->nextInstitution();
 }
 
-void doChangePassword(DLTWindowController& window) {
+void DLTDoChangePassword(DLTWindowController& window) {
     const DLTAccountEntry* account = window.currentAccount();
     if (passRunning(window) || !account || account->downloadMethod != 2)
         return;
     (new DLTDownloadPass(window, {*account}))->changePassword();
 }
 
-// The two arrangements of the window with its account's register, and the frames they had before.
-class DLTAlignment : public QObject {
-public:
-    explicit DLTAlignment(DLTWindowController& window) : QObject(window.widget()), m_window(window) {
-        setObjectName(QStringLiteral("DLTAlignment"));
-    }
-    static DLTAlignment& of(DLTWindowController& window) {
-        if (QObject* found = window.widget()->findChild<QObject*>(QStringLiteral("DLTAlignment"),
-                                                                  Qt::FindDirectChildrenOnly))
-            return *static_cast<DLTAlignment*>(found);
-        return *new DLTAlignment(window);
-    }
-
-    void doAlign(bool sideBySide) {
-        bool& mine = sideBySide ? m_sideBySide : m_aligned;
-        (sideBySide ? m_aligned : m_sideBySide) = false;
-        if (mine) {
-            undoAlignWindows();
-            mine = false;
-        } else {
-            alignWindows(sideBySide);
-        }
-    }
-
-    // The area's visible part (the company toolbar takes none of it), else the screen's.
-    static QRect visibleFrame() {
-        if (QMdiArea* area = CompanyWindowArea::area())
-            return area->viewport()->rect();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry() : QRect();
-    }
-    bool screenCanFitSideBySide() const {
-        const int minimum =
-            std::max(m_window.widget()->minimumWidth(), m_window.widget()->minimumSizeHint().width());
-        return visibleFrame().width() >= 2 * minimum;
-    }
-
-private:
-    QWidget* registerWindow(bool create) const {
-        const DLTAccountEntry* account = m_window.currentAccount();
-        if (!account)
-            return nullptr;
-        const auto recNum = int16_t(account->accountRecNum);
-        FormWinType* form = RegFindWindow(false, recNum);
-        if (!form && create)
-            form = RegCreateAccntBelowTopmostWindow(recNum, 0, m_window.widget());
-        return form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
-    }
-
-    void alignWindows(bool sideBySide) {
-        QWidget* reg = registerWindow(true);
-        if (!reg)
-            return;
-        QWidget* window = m_window.widget();
-        const QRect d = CompanyWindowArea::frame(window);
-        const QRect v = visibleFrame();
-        const int c = v.x() + v.width() / 2;
-        m_savedRegFrame = CompanyWindowArea::frame(reg);
-        m_savedDLTFrame = d;
-        if (!sideBySide) {
-            m_aligned = true;
-            const int w = d.width();
-            const int h = v.height() / 2 - 5;
-            const int x = c - w / 2;
-            CompanyWindowArea::setFrame(reg, QRect(x, v.y(), w, h));
-            CompanyWindowArea::setFrame(window, QRect(x, v.y() + v.height() - h, w, h));
-        } else {
-            m_sideBySide = true;
-            const int w = v.width() / 2 - 10;
-            CompanyWindowArea::setFrame(reg, QRect(c - 5 - w, v.y(), w, v.height()));
-            CompanyWindowArea::setFrame(window, QRect(c + 5, v.y(), w, v.height()));
-        }
-        CompanyWindowArea::show(reg, false);
-        CompanyWindowArea::show(window, true);
-    }
-
-    void undoAlignWindows() {
-        CompanyWindowArea::setFrame(m_window.widget(), m_savedDLTFrame);
-        if (QWidget* reg = registerWindow(false))
-            CompanyWindowArea::setFrame(reg, m_savedRegFrame);
-    }
-
-    DLTWindowController& m_window;
-    bool m_aligned = false;
-    bool m_sideBySide = false;
-    QRect m_savedRegFrame, m_savedDLTFrame;
-};
-
-QAction* toolbarAction(QToolBar* toolbar, const char* name, const char* label, const char* tip,
-                       std::function<void()> run) {
-    QAction* action = toolbar->addAction(loc(label));
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(loc(tip));
-    QObject::connect(action, &QAction::triggered, toolbar, std::move(run));
-    return action;
+bool DLTHasDirectConnectAccounts() {
+    return !directConnectAccounts().empty();
 }
-
-QToolBar* ensureToolbar(DLTWindowController& window) {
-    if (auto* toolbar = window.widget()->findChild<QToolBar*>(QStringLiteral("DLTToolbar")))
-        return toolbar;
-    auto* toolbar = new QToolBar(window.widget());
-    toolbar->setObjectName(QStringLiteral("DLTToolbar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    DLTWindowController* w = &window;
-    toolbarAction(toolbar, "doDownloadAll:", "Download All", "Download statements for all accounts",
-                  [w] { doDownloadAll(*w); });
-    toolbarAction(toolbar, "doDownload:", "Download", "Download statement", [w] { doDownload(*w); });
-    toolbarAction(toolbar, "doChangePassword:", "Change Password", "Change your password for this account",
-                  [w] { doChangePassword(*w); });
-    toolbar->addSeparator();
-    toolbarAction(toolbar, "doAlign:", "Align Windows",
-                  "Aligns check register and transaction windows vertically",
-                  [w] { DLTAlignment::of(*w).doAlign(false); });
-    toolbarAction(toolbar, "doAlignSideToSide:", "Align Windows Horizontally",
-                  "Aligns check register and transaction windows horizonally",
-                  [w] { DLTAlignment::of(*w).doAlign(true); });
-    toolbar->addSeparator();
-    toolbarAction(toolbar, "showRenamingRules:", "Renaming Rules", "Edit renaming rules",
-                  [] { PayeeAliasListController::showPayeeAliases(); });
-    if (auto* layout = qobject_cast<QVBoxLayout*>(window.widget()->layout()))
-        layout->insertWidget(0, toolbar);
-    return toolbar;
-}
-
-void validateToolbar(DLTWindowController& window) {
-    QToolBar* toolbar = ensureToolbar(window);
-    const bool entering = window.currentDLTWindowState() == kDLTWindowStateAddingToRegister;
-    const DLTAccountEntry* account = window.currentAccount();
-    const bool direct = account && account->downloadMethod == 2;
-    const FIAccountSettings settings = direct ? window.getCurrentBankSettings() : FIAccountSettings();
-    auto set = [&](const char* name, bool on) {
-        if (QAction* action = toolbar->findChild<QAction*>(QLatin1String(name)))
-            action->setEnabled(!entering && on);
-    };
-    set("doDownload:", direct && !settings.bankDCURL.isEmpty());
-    set("doDownloadAll:", !directConnectAccounts().empty());
-    set("doAlign:", account != nullptr);
-    set("doAlignSideToSide:", account && DLTAlignment::of(window).screenCanFitSideBySide());
-    // The store keeps the bank's "Y" as a flag.
-    const QVariant& pinChange = settings.pinChangeAllowed;
-    set("doChangePassword:",
-        direct && (pinChange.typeId() == QMetaType::QString ? pinChange.toString() == QLatin1String("Y")
-                                                            : pinChange.toBool()));
-}
-
-} // namespace
 
 PasswordSheetController::PasswordSheetController(QWidget* parent, const QString& userName,
                                                  const QString& accountName)
@@ -646,7 +544,7 @@ bool ChangePasswordController::saveInKeychain() const {
 }
 
 void InstallDLTDownloads() {
-    DLTWindowController::toolbarRefresh() = [](DLTWindowController& window) { validateToolbar(window); };
+    InstallDLTToolbar();
 }
 
 } // namespace banking

@@ -63,6 +63,14 @@ private:
     QPushButton* m_ok;
 };
 
+// The toolbar's downloads; each does nothing while a pass runs or without an account it fits. Download
+// takes the statements of a Direct Connect account, or opens the sign-in page of an institution whose
+// statements come as files.
+void DLTDoDownload(DLTWindowController& window);
+void DLTDoDownloadAll(DLTWindowController& window);
+void DLTDoChangePassword(DLTWindowController& window);
+bool DLTHasDirectConnectAccounts();
+
 // Puts the toolbar on the window and brings it up to date at each refresh.
 void InstallDLTDownloads();
 

@@ -106,6 +106,16 @@ DLTWindowController* DLTWindowController::showDLTWindow() {
     return window;
 }
 
+std::function<void(DLTWindowController&)>& DLTWindowController::accountChanged() {
+    static std::function<void(DLTWindowController&)> hook;
+    return hook;
+}
+
+std::function<void(DLTWindowController&)>& DLTWindowController::windowShown() {
+    static std::function<void(DLTWindowController&)> hook;
+    return hook;
+}
+
 std::function<void(DLTWindowController&)>& DLTWindowController::toolbarRefresh() {
     static std::function<void(DLTWindowController&)> refresh;
     return refresh;
@@ -147,6 +157,8 @@ bool DLTWindowController::hasDocument() const {
 void DLTWindowController::showWindowNow() {
     const bool first = !widget()->isVisible();
     showWindow();
+    if (windowShown())
+        windowShown()(*this);
     if (!first)
         return;
     loadAccountsMenu();
@@ -259,8 +271,14 @@ void DLTWindowController::build() {
     m_bankName->setObjectName(QStringLiteral("bankName"));
     m_balance = new QLabel(window);
     m_balance->setObjectName(QStringLiteral("balanceText"));
-    top->addWidget(new QLabel(loc("Account:"), window));
-    top->addWidget(m_accountPopup);
+    // The accounts menu stands here while the toolbar does not hold it.
+    auto* holder = new QWidget(window);
+    holder->setObjectName(QStringLiteral("accountHolder"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(loc("Account:"), holder));
+    row->addWidget(m_accountPopup);
+    top->addWidget(holder);
     top->addWidget(m_bankName);
     top->addStretch();
     top->addWidget(m_balance);
@@ -311,7 +329,7 @@ void DLTWindowController::build() {
     });
     layout->addWidget(m_table, 1);
     buildButtons(window);
-    window->resize(820, 380);
+    window->resize(1000, 400);
 }
 
 void DLTWindowController::buildButtons(QWidget* window) {
@@ -477,6 +495,8 @@ void DLTWindowController::accountMenuChanged() {
         RegBringAccountFront(int16_t(now->accountRecNum));
         CompanyWindowArea::show(widget(), true);
         updateButtonActiveStates();
+        if (accountChanged())
+            accountChanged()(*this);
     }
 }
 

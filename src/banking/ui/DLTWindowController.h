@@ -68,6 +68,9 @@ public:
     static void install();
     // Where the window's toolbar (its bank logo item) is brought up to date; empty until it exists.
     static std::function<void(DLTWindowController&)>& toolbarRefresh();
+    // Told when the user chose another account, and each time the window is shown; empty until set.
+    static std::function<void(DLTWindowController&)>& accountChanged();
+    static std::function<void(DLTWindowController&)>& windowShown();
 
     DLTWindowController(TFCompanyFileDoc* doc, const QString& lock);
     ~DLTWindowController() override;

@@ -8,18 +8,28 @@
 #include "support/ModalRun.h"
 #include "support/OFXTestServer.h"
 
+#include "app/DocActions.h"
+#include "banking/BankingLinks.h"
 #include "banking/FIAccountSettingsStore.h"
 #include "banking/FidirModel.h"
 #include "banking/ui/DLTDownloads.h"
+#include "banking/ui/DLTToolbar.h"
+#include "banking/ui/PayeeAliasWindows.h"
 #include "core/Keychain.h"
 #include "core/SecretStore.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/TFToolbarPalette.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace bankingtest {
 namespace {
@@ -65,7 +75,7 @@ protected:
 
     // The account's online settings, stored as the set-up leaves them, and the account paired with them.
     void setUpOnline(const char* name, const char* bid, const char* number, const char* type,
-                     const QString& url, const char* pinChange) {
+                     const QString& url, const char* pinChange, int method = 2) {
         auto session = TFDownloadSession::downloadSessionWithBID(QLatin1String(bid), {});
         ASSERT_TRUE(session);
         FIAccountSettings s = banking::NewFIAccountSettings();
@@ -80,7 +90,7 @@ protected:
         const auto rec = session->storeAccountSettings(s.bankAccountNum, s.accountType, s.bankBID, s);
         ASSERT_TRUE(rec);
         ASSERT_TRUE(session->associateAccountByName(QLatin1String(name), s.bankAccountNum, s.accountType,
-                                                    s.bankBID, {}, 2, *rec, {}, {}, {}));
+                                                    s.bankBID, {}, method, *rec, {}, {}, {}));
         settle();
     }
     QString service(const char* bid) const {
@@ -338,9 +348,203 @@ TEST_F(DirectConnectWindowTest, DownloadNeedsTheBanksAddress) {
     picture("direct-connect-toolbar.png", w->widget());
 }
 
+TEST_F(DirectConnectWindowTest, TheToolbarHoldsItsItemsAndKeepsTheUsersArrangement) {
+    using T = banking::DLTToolbar;
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    T& toolbar = T::of(*w);
+    EXPECT_EQ(toolbar.currentIdentifiers(), T::defaultItemIdentifiers());
+    EXPECT_EQ(w->accountPopup()->parentWidget()->objectName(), QStringLiteral("accountMenuItem"))
+        << "the accounts menu stands in the toolbar";
+    for (const char* always : {"doImport:", "showRenamingRules:", "gotoBankWebpage:", "doCustomize:"})
+        EXPECT_TRUE(item(*w, always) && item(*w, always)->isEnabled()) << always;
+    EXPECT_EQ(item(*w, "doAlignSideToSide:"), nullptr) << "offered, not shown by default";
+    // Import File asks for a statement file as File > Import does; Renaming Rules shows their list.
+    int asked = 0;
+    const auto chooser = webConnectFileChooser();
+    webConnectFileChooser() = [&] {
+        ++asked;
+        return QString();
+    };
+    item(*w, "doImport:")->trigger();
+    settle();
+    webConnectFileChooser() = chooser;
+    EXPECT_EQ(asked, 1);
+    item(*w, "showRenamingRules:")->trigger();
+    settle();
+    ASSERT_NE(banking::PayeeAliasListController::existingInstance(), nullptr);
+    EXPECT_TRUE(banking::PayeeAliasListController::existingInstance()->widget()->isVisible());
+    banking::PayeeAliasListController::existingInstance()->close();
+    settle();
+    // While a row is entered in the register nothing can be used.
+    w->setCurrentDLTWindowState(kDLTWindowStateAddingToRegister);
+    w->refresh();
+    for (const QString& id : toolbar.currentIdentifiers())
+        if (id != T::kAccountMenuItem && id != T::kSeparatorItem && id != T::kFlexibleSpaceItem) {
+            EXPECT_FALSE(toolbar.getToolbarItem(id)->isEnabled()) << id.toStdString();
+        }
+    w->setCurrentDLTWindowState(kDLTWindowStateNormal);
+    w->refresh();
+
+    // The palette: Change Password and the accounts menu out, side by side in.
+    testsupport::whenModalRuns<TFToolbarPalette>(
+        [](QWidget* d) { return qobject_cast<TFToolbarPalette*>(d); },
+        [](TFToolbarPalette& palette) {
+            auto* current = palette.findChild<QListWidget*>(QStringLiteral("currentItems"));
+            auto* allowed = palette.findChild<QListWidget*>(QStringLiteral("allowedItems"));
+            for (const char* label : {"Change Password", "Tallyfold Account"})
+                for (int i = 0; i < current->count(); ++i)
+                    if (current->item(i)->text() == QLatin1String(label)) {
+                        current->setCurrentRow(i);
+                        palette.removeSelected();
+                        break;
+                    }
+            current->setCurrentRow(0);
+            for (int i = 0; i < allowed->count(); ++i)
+                if (allowed->item(i)->text() == QLatin1String("Align Windows Horizontally"))
+                    allowed->setCurrentRow(i);
+            palette.addSelected();
+            palette.accept();
+        });
+    item(*w, "doCustomize:")->trigger();
+    settle();
+    const QStringList now = toolbar.currentIdentifiers();
+    EXPECT_FALSE(now.contains(T::kChangePasswordItem));
+    EXPECT_FALSE(now.contains(T::kAccountMenuItem));
+    EXPECT_EQ(now.value(1), T::kAlignSideToSideItem);
+    EXPECT_EQ(item(*w, "doChangePassword:"), nullptr);
+    ASSERT_NE(item(*w, "doAlignSideToSide:"), nullptr);
+    EXPECT_TRUE(item(*w, "doAlignSideToSide:")->isEnabled());
+    EXPECT_EQ(w->accountPopup()->parentWidget()->objectName(), QStringLiteral("accountHolder"))
+        << "the accounts menu is back in the window";
+    EXPECT_TRUE(w->accountPopup()->isVisibleTo(w->widget()));
+    const QVariantMap kept =
+        UserDefaults::standardUserDefaults().objectForKey(QLatin1String(T::kConfigurationKey)).toMap();
+    EXPECT_EQ(kept.value(QStringLiteral("identifiers")).toStringList(), now);
+    UserDefaults::standardUserDefaults().removeObjectForKey(QLatin1String(T::kConfigurationKey));
+}
+
+TEST_F(DirectConnectWindowTest, TheBankLogoComesWithTheBrandingAndOpensTheBanksSite) {
+    QTemporaryDir folder;
+    FidirModel::setDownloadDirectory(folder.path());
+    QByteArray bmp;
+    {
+        QImage picture(88, 31, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "BMP"));
+    }
+    QByteArray branding = ofxtest::fixture(QStringLiteral("branding.ofx"));
+    branding.replace("https://dc.example/prof", server.url("/prof").toLatin1());
+    branding.replace("<NRVN.FIWEBCONNECTLOGINURL>", "<NRVN.FIMARKETINDEXFILEURL>" +
+                                                        server.url("/fi.ini").toLatin1() +
+                                                        "\n<NRVN.FIWEBCONNECTLOGINURL>");
+    server.script("NRVN.BRANDMSGSRQV1", Reply::answer(200, branding));
+    server.scriptPath("/fi.ini",
+                      Reply::answer(200, "[ID_REGLOGO]\nURL=" + server.url("/logo.bmp").toLatin1() + "\n"));
+    server.scriptPath("/logo.bmp", Reply::answer(200, bmp));
+    std::vector<QUrl> opened;
+    const auto browser = banking::bankingPageOpener();
+    banking::bankingPageOpener() = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    auto* logo = w->widget()->findChild<QToolButton*>(QStringLiteral("bankLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->iconSize(), QSize(32, 32)) << "no logo yet: the bank picture";
+    EXPECT_EQ(logo->text(), w->model().getCurrentBankName());
+    EXPECT_FALSE(logo->text().isEmpty());
+    typePassword("secret", false);
+    item(*w, "doDownload:")->trigger();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("We imported 3 transactions.")));
+    for (int i = 0; i < 250 && logo->iconSize() != QSize(88, 31); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(logo->iconSize(), QSize(88, 31)) << "the kept logo is shown";
+    EXPECT_FALSE(banking::DirectConnectController::filePathForLogo(QStringLiteral("30300")).isEmpty());
+    picture("direct-connect-logo.png", w->widget());
+    QTest::mouseClick(logo, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), FidirModel::sharedInstance().infoURLForBankNum(QStringLiteral("30300")));
+    banking::bankingPageOpener() = browser;
+    FidirModel::setDownloadDirectory(QString());
+}
+
+TEST_F(DirectConnectWindowTest, ForStatementFilesDownloadOpensTheSignInPage) {
+    setUpOnline("Checking", "30300", "111", "CHECKING", server.url(), "", 1);
+    std::vector<QUrl> opened;
+    const auto browser = banking::bankingPageOpener();
+    banking::bankingPageOpener() = [&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Visa");
+    choose(*w, "Checking");
+    ASSERT_EQ(w->getCurrentBankConnectionType(), 1);
+    QAction* download = item(*w, "doDownload:");
+    ASSERT_TRUE(download && download->isEnabled()) << "the directory knows a sign-in page";
+    EXPECT_FALSE(item(*w, "doChangePassword:")->isEnabled());
+    struct Case {
+        const char* what;
+        Reply branding;
+        QString page, message;
+    };
+    QByteArray fileLogin = ofxtest::fixture(QStringLiteral("branding.ofx"));
+    fileLogin.replace("https://bank.example/login", "file:///etc/passwd");
+    const std::vector<Case> cases{
+        {"the branding's page", Reply::answer(200, ofxtest::fixture(QStringLiteral("branding.ofx"))),
+         QStringLiteral("https://bank.example/login"), QString()},
+        {"a page that is no web address", Reply::answer(200, fileLogin), QString(), QString()},
+        {"no branding", Reply::answer(500, {}), QString(),
+         QStringLiteral("Unable to get branding information.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.requests.clear();
+        opened.clear();
+        alerts.shown.clear();
+        server.script("NRVN.BRANDMSGSRQV1", c.branding);
+        download->trigger();
+        // While the branding is on its way the status sheet is up.
+        const auto sheets = w->widget()->findChildren<QDialog*>(QStringLiteral("connectionStatusSheet"));
+        ASSERT_EQ(sheets.size(), 1) << "one sheet, of this pass";
+        QDialog* sheet = sheets.front();
+        EXPECT_TRUE(sheet->isVisible());
+        if (const char* shot = std::getenv("TF_SCREENSHOT_DIR");
+            shot && opened.empty() && c.message.isEmpty())
+            testsupport::SaveScreenshot(
+                sheet, {}, QString::fromUtf8(shot) + QStringLiteral("/direct-connect-status.png"), true);
+        for (int i = 0; i < 250 && server.requests.empty(); ++i)
+            QTest::qWait(20);
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(waitForMessage(c.message));
+        }
+        QTest::qWait(200);
+        settle();
+        EXPECT_EQ(requestsWith("NRVN.BRANDMSGSRQV1"), 1);
+        EXPECT_EQ(int(server.requests.size()), 1) << "no password, profile or statement asked";
+        EXPECT_EQ(opened.size(), c.page.isEmpty() ? 0u : 1u);
+        if (!c.page.isEmpty() && !opened.empty()) {
+            EXPECT_EQ(opened.front(), QUrl(c.page));
+        }
+        EXPECT_EQ(alerts.shown.size(), c.message.isEmpty() ? 0u : 1u);
+        auto* status = w->widget()->findChild<QDialog*>(QStringLiteral("connectionStatusSheet"));
+        EXPECT_TRUE(!status || !status->isVisible()) << "the status sheet ended";
+    }
+    banking::bankingPageOpener() = browser;
+}
+
 TEST_F(DirectConnectWindowTest, AligningTwiceReturnsBothWindowsToTheirFrames) {
     banking::DLTWindowController* w = openWindow();
     ASSERT_NE(w, nullptr);
+    // Side by side is offered, not shown by default: every offered item on the toolbar.
+    banking::DLTToolbar::of(*w).setItems(banking::DLTToolbar::allowedItemIdentifiers());
     choose(*w, "Visa");
     choose(*w, "Checking");
     FormWinType* form = RegFindWindow(false, checking);
@@ -373,6 +577,30 @@ TEST_F(DirectConnectWindowTest, AligningTwiceReturnsBothWindowsToTheirFrames) {
         EXPECT_EQ(CompanyWindowArea::frame(w->widget()), window);
         EXPECT_EQ(CompanyWindowArea::frame(reg), regFrame);
     }
+}
+
+TEST_F(DirectConnectWindowTest, AnotherAccountTakesTheActiveArrangement) {
+    banking::DLTWindowController* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(*w, "Checking");
+    const QRect window = CompanyWindowArea::frame(w->widget());
+    item(*w, "doAlign:")->trigger();
+    settle();
+    const QRect alignedWindow = CompanyWindowArea::frame(w->widget());
+    choose(*w, "Visa");
+    FormWinType* form = RegFindWindow(false, card);
+    ASSERT_NE(form, nullptr);
+    auto* cardRegister = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    const QRect reg = CompanyWindowArea::frame(cardRegister);
+    EXPECT_EQ(reg.top(), CompanyWindowArea::area()->viewport()->rect().top());
+    EXPECT_EQ(reg.left(), alignedWindow.left());
+    EXPECT_EQ(reg.width(), alignedWindow.width());
+    EXPECT_LT(reg.bottom(), alignedWindow.top());
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), alignedWindow);
+    // Undone, the window returns to its frame from before the first arrangement.
+    item(*w, "doAlign:")->trigger();
+    settle();
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), window);
 }
 
 } // namespace

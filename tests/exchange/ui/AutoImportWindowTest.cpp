@@ -14,6 +14,7 @@
 #include "setup/ui/PreferencesWindow.h"
 #include "setup/ui/PrefsPaneSwitcher.h"
 #include "support/Screenshot.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -152,6 +153,38 @@ TEST_F(AutoImportWindowTest, WithTheBoxOffNothingIsWatchedAndTheCloseEndsTheWatc
     ASSERT_TRUE(QueryCloseSystem(false, true, false));
     turn();
     EXPECT_FALSE(exchange::CurrentAutoImport());
+}
+
+// A file opened through a shared-file client is watched by its server's users elsewhere: nothing here,
+// whatever the preference says and however it is switched.
+TEST_F(AutoImportWindowTest, AMultiUserFileWatchesNothing) {
+    PrefGetPref()->setAutoImportFolderOn(true);
+    ASSERT_TRUE(PrefsWriteAll(0));
+    ASSERT_TRUE(exchange::CurrentAutoImport());
+    ASSERT_TRUE(SaveDesktop() && QueryCloseSystem(false, false, false));
+    turn();
+    EXPECT_FALSE(exchange::CurrentAutoImport());
+    TFSharedFileClient shared;
+    TFError error;
+    ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(companyFile(), false, true, QString(), false,
+                                                              &shared, &error),
+              1);
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->isMultiUser());
+    EXPECT_TRUE(PrefGetPref()->autoImportFolderOn());
+    EXPECT_FALSE(exchange::CurrentAutoImport());
+    PrefGetPref()->setAutoImportFolderOn(false);
+    PrefGetPref()->setAutoImportFolderOn(true);
+    drop();
+    for (int i = 0; i < 5; ++i)
+        turn();
+    EXPECT_FALSE(exchange::CurrentAutoImport());
+    EXPECT_FALSE(exchange::CurrentImportListWindow());
+    EXPECT_EQ(sounds, 0);
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
 }
 
 } // namespace

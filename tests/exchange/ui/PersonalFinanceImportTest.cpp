@@ -183,8 +183,15 @@ TEST_F(PersonalFinance, FilesTheImportRefusesLeaveNothing) {
         std::function<void(Builder&)> change;
         std::function<void(pfbuilder::Bytes&)> damage;
         const char* message;
+        // The error handler's report, for a read that fails.
+        const char* report = nullptr;
     };
     const Case cases[] = {
+        {"a cut header",
+         {},
+         [](pfbuilder::Bytes& d) { d.resize(100); },
+         "damaged or incomplete",
+         "C=123, V=0"},
         {"too old", [](Builder& b) { b.version = 12261; }, {}, "too old to be converted"},
         {"too new", [](Builder& b) { b.version = 12265; }, {}, "newer than this program"},
         {"index marker", {}, [](pfbuilder::Bytes& d) { d[202 + 18 + 4] = 0; }, "index is damaged"},
@@ -227,6 +234,10 @@ TEST_F(PersonalFinance, FilesTheImportRefusesLeaveNothing) {
             EXPECT_FALSE(convert(b, name));
         }
         EXPECT_TRUE(shown(QString::fromLatin1(c.message)));
+        EXPECT_EQ(shown(QStringLiteral("C=123,")), c.report != nullptr);
+        if (c.report) {
+            EXPECT_TRUE(shown(QString::fromLatin1(c.report)));
+        }
         EXPECT_FALSE(QFile::exists(newFile));
         EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     }
