@@ -43,6 +43,7 @@
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/FormStyle.h"
 #include "sales/SalesLists.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateForm.h"
@@ -434,6 +435,60 @@ TEST_F(EstimateWindowTest, TheEstimateFollowsItsTemplates) {
             << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
     }
     failShownAlerts();
+}
+
+// Tab steps over the bill-to block: from the customer:job (the class once classes show) it enters the
+// block at the line after the name and leaves it for the date, and back-tab returns; Return and
+// Shift-Return walk the block's lines, keeping what was typed. A change of the preferences reaches the
+// open estimate through its style, which gives the estimate its title; a closed one hears nothing more.
+TEST_F(EstimateWindowTest, TabStepsOverTheBillToBlockAndReturnWalksItsLines) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        turn();
+    };
+    typeField(403, QStringLiteral("Harbour Cafe:Kitchen"));
+    EXPECT_EQ(FormWinGetCurObj(form), 416) << "the bill-to block is entered after its name line";
+    ASSERT_EQ(QApplication::focusWidget(), field(416));
+    field(416)->selectAll();
+    QTest::keyClicks(field(416), QStringLiteral("Unit 4, 1 Quay Street"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(FormWinGetCurObj(form), 417);
+    EXPECT_EQ(edit()->newT->addr[1], QStringLiteral("Unit 4, 1 Quay Street"));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 416);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FormWinGetCurObj(form), 408) << "Tab leaves the block from any of its lines";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 416);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 403);
+
+    edit()->newT->invTitle = QStringLiteral("Old title");
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit()->newT->invTitle, edit()->formStyle->m_GetTitle());
+    ASSERT_TRUE(FormWinValidObjID(form, 424));
+    EXPECT_FALSE(FormWinGetObj(form, 424)->isHidden());
+    typeField(424, QString());
+    EXPECT_EQ(FormWinGetCurObj(form), 416) << "with classes the block follows the class";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 424);
+    failShownAlerts();
+
+    alerts.answer(2);
+    w->widget()->close();
+    turn();
+    form = nullptr;
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
 }
 
 // The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
