@@ -7,6 +7,7 @@
 #include "core/StringExt.h"
 #include "printing/PrintModule.h"
 #include "records/CustomStyle.h"
+#include "sales/StylePrint.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateGrid.h"
 #include "timejobs/EstimateInvoice.h"
@@ -502,6 +503,31 @@ TEST_F(EstimateStyleTest, TheRatePrintsAsTheCustomerPaysItWhileTheMarkupDoesNot)
               style.m_GetBaseDefaultString(StyleField::kRate));
     style.field(StyleField::kRate).title = QStringLiteral("Price");
     EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), QStringLiteral("Price"));
+}
+
+// On paper the customer message and the estimate total sit in the footer under the table: the message's
+// label and text drop below the table and take the footer line's height; the total's figure starts 50
+// points into its box, one point lower and shorter.
+TEST_F(EstimateStyleTest, TheMessageAndTheTotalPrintInTheFooter) {
+    constexpr int32_t kPt = 500;
+    PR_PAGEMETRIC page;
+    page.wh1 = {540 * kPt, 720 * kPt};
+    page.lmtm = {36 * kPt, 36 * kPt};
+    const StyleFormLayout l = StyleBuildLayout(style, page);
+    std::map<int16_t, D_RECT> at;
+    for (const StylePrintField& f : l.fields)
+        at[f.field] = f.rect;
+    ASSERT_TRUE(at.count(74) && at.count(75) && at.count(80) && at.count(81));
+    const int32_t footerLine = style.mFooterExtra * kPt;
+    EXPECT_GT(footerLine, 0);
+    EXPECT_GE(at[74].y, (style.mTableBottom + 4) * kPt) << "the message's label is under the table";
+    EXPECT_EQ(at[75].y - at[74].y, 14 * kPt) << "the layout's own distance stays";
+    EXPECT_EQ(at[74].h, footerLine);
+    EXPECT_EQ(at[75].h, footerLine);
+    EXPECT_EQ(at[81].x - at[80].x, 50 * kPt);
+    EXPECT_EQ(at[81].w, at[80].w - 50 * kPt);
+    EXPECT_EQ(at[81].y - at[80].y, 1 * kPt);
+    EXPECT_EQ(at[81].h, at[80].h - 1 * kPt);
 }
 
 TEST_F(EstimateStyleTest, StoredEstimateColumnsRoundTripAndBadOnesFallBack) {
