@@ -351,6 +351,8 @@ FormWord load(FormWinType* form, TEditType& edit) {
         SalesState(edit).prefilled = true;
     } else {
         FillTEditBuffer(connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false);
+        if (edit.restartRecNum != 0)
+            TEditReadStoredCopy(connection, edit, edit.restartRecNum);
     }
     edit.view = kEstimateView;
     edit.voided = false;

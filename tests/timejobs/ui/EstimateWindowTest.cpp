@@ -45,6 +45,8 @@
 #include "records/ListRecords.h"
 #include "sales/FormStyle.h"
 #include "sales/SalesLists.h"
+#include "sales/SalesRules.h"
+#include "store/Context.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
@@ -381,6 +383,36 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     failShownAlerts();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("2"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")), QStringLiteral("0"));
+}
+
+// A stored estimate read on a connection that holds unsaved changes to it shows them, and the change test
+// compares with the estimate as the file holds it (read on a connection of its own): leaving asks.
+TEST_F(EstimateWindowTest, AStoredEstimateReadWithUnsavedChangesComparesWithTheStoredOne) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    clickSave(form);
+    failShownAlerts();
+    clickButton(55);
+    ASSERT_EQ(edit()->recMode, 1);
+    store::Context* context = edit()->connection->managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    store::FetchRequest r(QStringLiteral("targs"),
+                          store::Predicate::format(QStringLiteral("isSource == 1"), {}));
+    const std::vector<store::ObjectPtr> lines = context->fetch(r);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0]->setValue(u"memo", QStringLiteral("Not saved")));
+    ASSERT_TRUE(context->hasChanges());
+    ASSERT_TRUE(FormWinRestart(form, -1));
+    turn();
+    EXPECT_EQ(edit()->newT->targs[0].memo, QStringLiteral("Not saved"));
+    ASSERT_TRUE(edit()->oldT);
+    EXPECT_EQ(edit()->oldT->targs[0].memo, QString()) << "as stored";
+    EXPECT_TRUE(InvoiceFormIsDirty(*edit()));
+    context->rollback();
+    ASSERT_TRUE(FormWinRestart(form, -1));
+    turn();
+    EXPECT_FALSE(InvoiceFormIsDirty(*edit())) << "nothing pending: nothing to ask";
+    failShownAlerts();
 }
 
 // A refused save keeps the window and what was typed, and stores nothing.
