@@ -844,6 +844,11 @@ void EstimateTEJNotifyProc(EstimateStyle* style) {
         return;
     setRectRes(form);
     setProjectTrack(form);
-    if (edit->newT)
-        edit->newT->invTitle = style->m_GetTitle();
+    if (!edit->newT)
+        return;
+    // The title the preferences give a stored estimate is no change of the user's.
+    const bool asRead = edit->recMode == 1 && edit->oldT && edit->oldT->invTitle == edit->newT->invTitle;
+    edit->newT->invTitle = style->m_GetTitle();
+    if (asRead)
+        edit->oldT->invTitle = edit->newT->invTitle;
 }

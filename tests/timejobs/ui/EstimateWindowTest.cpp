@@ -412,6 +412,12 @@ TEST_F(EstimateWindowTest, AStoredEstimateReadWithUnsavedChangesComparesWithTheS
     ASSERT_TRUE(FormWinRestart(form, -1));
     turn();
     EXPECT_FALSE(InvoiceFormIsDirty(*edit())) << "nothing pending: nothing to ask";
+    // A stored estimate given its template's title by a preference change has no changes of the user's.
+    edit()->newT->invTitle = edit()->oldT->invTitle = QStringLiteral("Quote");
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit()->newT->invTitle, edit()->formStyle->m_GetTitle());
+    EXPECT_FALSE(InvoiceFormIsDirty(*edit()));
     failShownAlerts();
 }
 
