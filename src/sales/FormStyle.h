@@ -164,7 +164,8 @@ public:
     // ---- The customize dialog's column rules
     int m_FindDuplicateOrders(const StyleEdit& edit) const;
     void m_CollapseOrders(StyleEdit& edit) const;
-    void m_SynchronizeCheckBoxes(StyleEditDialog* dialog, StyleEdit& edit, int field) const;
+    // After a check box of the field changed, on the dialog's working copy.
+    virtual void m_SynchronizeCheckBoxes(StyleEditDialog* dialog, StyleEdit& edit, int field) const;
     void m_OrderAndWidthAdjust(StyleEditDialog* dialog, StyleEdit& edit, int field, bool quiet) const;
     void m_UpdateColumnWidthPercentages(StyleEditDialog* dialog, const StyleEdit& edit) const;
 

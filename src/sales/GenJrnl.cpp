@@ -4,7 +4,6 @@
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
 #include "store/Context.h"
-#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/KeptEdit.h"
 #include "transactions/LineCompute.h"
@@ -238,29 +237,13 @@ int16_t GenJrnlSave(TFConnection& connection, TEditType& edit) {
     return 0;
 }
 
-namespace {
-
-// A connection with unsaved changes reads the entry as changed: the copy the change test compares with is
-// read again from the stored entry.
-void keepStoredEntryAsRead(TFConnection& connection, TEditType& edit, uint32_t recNum) {
-    const store::Context* context = connection.managedObjectContext();
-    if (!context || !context->hasChanges())
-        return;
-    const auto stored = store::TFCoreDataAccessHelper::newEditConnection();
-    std::unique_ptr<TEditType> read = NewTEditType();
-    if (stored && read && FillTEditBuffer(*stored, recNum, *read, 1, false) && read->newT)
-        edit.oldT = std::make_shared<TransType>(*read->newT);
-}
-
-} // namespace
-
 bool GenJrnlLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, bool duplicating) {
     edit.view = kJournalView;
     if (recNum != 0) {
         if (!FillTEditBuffer(connection, recNum, edit, 1, false)) {
             return false;
         }
-        keepStoredEntryAsRead(connection, edit, recNum);
+        TEditReadStoredCopy(connection, edit, recNum);
     } else {
         const bool memorized = edit.mtxEntry != 0 || edit.prefilled;
         if (!memorized && !duplicating && edit.newT && edit.newT->lastTarg >= 0) {

@@ -605,6 +605,10 @@ void FindTargets(FormWinType* form) {
     // changes line by line.
     find->results->filterProc = userIsRestricted() ? std::any(userFilter()) : std::any();
     FormObj* results = FormWinGetObj(form, kFindResults);
+    // The line picked in the old results is not shown picked among the new ones: the list gives up its
+    // highlight until it is used again.
+    if (auto* list = dynamic_cast<FOList*>(results))
+        list->setListActive(false);
     const std::any criteria = std::shared_ptr<TCritType>(std::move(crit));
     FOTxlMsgHandler(find->results.get(), results, 32, word(&criteria), 0);
     find->field->refresh();

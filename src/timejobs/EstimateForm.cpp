@@ -34,6 +34,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateInvoice.h"
+#include "timejobs/EstimateStyle.h"
 #include "timejobs/EstimateTables.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/KeptEdit.h"
@@ -277,6 +278,14 @@ void setProjectTrack(FormWinType* form) {
     showObj(form, Obj::kClass, shown);
 }
 
+// The form's objects are placed again and the grid set up afresh for the style; a row being typed is
+// left open (setting the grid up closes it without keeping it).
+void setRectRes(FormWinType* form) {
+    FormWinRepositionObjs(form, kEstimateFormID, true);
+    if (PeloraTable* grid = EstimateGridOf(form); grid && grid->textRow == -1)
+        TableReinit(grid);
+}
+
 void setSourceAccount(TEditType& edit) {
     if (edit.newT && edit.newT->lastTarg >= 0 && edit.connection)
         edit.newT->targs[0].accnt = int16_t(FindSpecialAccnt(*edit.connection, 14, true));
@@ -342,6 +351,8 @@ FormWord load(FormWinType* form, TEditType& edit) {
         SalesState(edit).prefilled = true;
     } else {
         FillTEditBuffer(connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false);
+        if (edit.restartRecNum != 0)
+            TEditReadStoredCopy(connection, edit, edit.restartRecNum);
     }
     edit.view = kEstimateView;
     edit.voided = false;
@@ -617,6 +628,36 @@ FormWord memorizeWithoutName(FormWinType* form, TEditType& edit) {
     return done ? 1 : 0;
 }
 
+bool shown(FormWinType* form, int16_t id) {
+    const FormObj* object = FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr;
+    return object && !object->isHidden();
+}
+
+// Tab and back-tab step over an address block as a whole, entering it at its second line (the first holds
+// the name); inside the bill-to lines Return and Shift-Return move from line to line. The bill-to block
+// follows the class when classes show, else the customer:job; the rest follows the form's order. 1 when
+// the key moved the focus.
+FormWord addressKey(FormWinType* form, FormWord keyHandle) {
+    auto* const* handle = reinterpret_cast<FormKeyRecord* const*>(keyHandle);
+    if (!handle || !*handle)
+        return 0;
+    const uint16_t key = (*handle)->key;
+    if (key != FormKey::kTab && key != FormKey::kBackTab && key != FormKey::kReturn &&
+        key != FormKey::kBackReturn)
+        return 0;
+    const int16_t current = FormWinGetCurObj(form);
+    const int16_t beforeBillTo = shown(form, Obj::kClass) ? Obj::kClass : Obj::kName;
+    const int16_t shipTo = shown(form, Obj::kShipTo) ? Obj::kShipTo : int16_t(0);
+    const auto next = int16_t(SetNextAddrField(current, int16_t(key), Obj::kBillTo, beforeBillTo, Obj::kDate,
+                                               shipTo, Obj::kNumber, Obj::kTerms, true));
+    if (next == 0 || !shown(form, next) || !FormWinGetObj(form, next)->isEnabled())
+        return 0;
+    // The line left is checked and kept first, as leaving it by the key would.
+    if (FormWinValidateCurObj(form, true, true))
+        FormWinSelectObj(form, next, kFocusTypeMove);
+    return 1;
+}
+
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2,
                   FormWord d3) {
     switch (message) {
@@ -654,6 +695,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         }
         return InvoiceObjCommand(form, edit, id);
     case kFMKey:
+        if (addressKey(form, d1) != 0)
+            return 1;
         return InvoiceKey(form, edit, d1);
     case kFMValidateMenuItem: {
         const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
@@ -755,8 +798,11 @@ FormWord EstimateProc(FormWinType* form, int16_t message, FormObj*, int16_t id, 
         return 0;
     TEditType* edit = editOf(form);
     if (message == kFWDeleted) {
-        if (edit)
+        if (edit) {
+            if (auto* style = dynamic_cast<EstimateStyle*>(edit->formStyle.get()))
+                style->setForm(nullptr);
             edit->formStyle.reset();
+        }
         releaseTitleFont();
         FormWinSetRefCon(form, nullptr);
         return 0;
@@ -782,7 +828,27 @@ FormWinType* EditEstimate(TEditType& edit, uint32_t masterRecNum, FormsDelegate*
                  : nullptr;
     }
     edit.restartRecNum = masterRecNum;
-    return FormWinMultiPosCreate(delegate, kEstimateFormID, kEstimateFormID, EstimateProc,
-                                 edit.newT ? FormDataRef::of(edit.newT.get()) : FormDataRef(), masterRecNum,
-                                 nullptr, 0, 0, &edit, false, nullptr, buildArgs(edit, nullptr));
+    FormWinType* form =
+        FormWinMultiPosCreate(delegate, kEstimateFormID, kEstimateFormID, EstimateProc,
+                              edit.newT ? FormDataRef::of(edit.newT.get()) : FormDataRef(), masterRecNum,
+                              nullptr, 0, 0, &edit, false, nullptr, buildArgs(edit, nullptr));
+    if (auto* style = dynamic_cast<EstimateStyle*>(edit.formStyle.get()); style && form)
+        style->setForm(form);
+    return form;
+}
+
+void EstimateTEJNotifyProc(EstimateStyle* style) {
+    FormWinType* form = style ? style->form() : nullptr;
+    TEditType* edit = form ? editOf(form) : nullptr;
+    if (!edit || edit->formStyle.get() != style)
+        return;
+    setRectRes(form);
+    setProjectTrack(form);
+    if (!edit->newT)
+        return;
+    // The title the preferences give a stored estimate is no change of the user's.
+    const bool asRead = edit->recMode == 1 && edit->oldT && edit->oldT->invTitle == edit->newT->invTitle;
+    edit->newT->invTitle = style->m_GetTitle();
+    if (asRead)
+        edit->oldT->invTitle = edit->newT->invTitle;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class EstimateStyle;
 class FormObj;
 class FormWinType;
 class FormsDelegate;
@@ -31,6 +32,9 @@ FormWord EstimateProc(FormWinType* form, int16_t message, FormObj* object, int16
 int16_t EstimateSaveAnswer(TEditType& edit);
 // The template of the form changed: the title follows.
 void EstimateStyleDidChange(FormWinType* form, TEditType& edit, int32_t templateRecNum);
+// The company's preferences changed: the style's form is laid out again, the class shows or hides and the
+// estimate takes the style's title.
+void EstimateTEJNotifyProc(EstimateStyle* style);
 // The form's line grid, or nullptr.
 PeloraTable* EstimateGridOf(FormWinType* form);
 // How many forms share the title font now, and whether the font exists.

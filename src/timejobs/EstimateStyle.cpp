@@ -3,6 +3,8 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "forms/FormWin.h"
 #include "printing/PrintGeneric.h"
 #include "printing/PrintModule.h"
@@ -180,6 +182,14 @@ EstimateStyle::EstimateStyle() {
     mLastColumn = 35;
     mColumnCount = 15;
     mEdit.fields.assign(size_t(kStyleFieldCount), StyleFieldRecord());
+    mPrefsForwarder = NotificationForwarder::newWithParms(
+        [](const TFNotice&, void* style) { EstimateTEJNotifyProc(static_cast<EstimateStyle*>(style)); },
+        NOTIFY_PREFSCHANGED, this);
+}
+
+EstimateStyle::~EstimateStyle() {
+    if (mPrefsForwarder)
+        mPrefsForwarder->close();
 }
 
 QString EstimateStyle::m_GetDefaultString(int i) {
@@ -286,22 +296,49 @@ FormWord EstimateStyle::m_Create(FormWinType* form) {
     return answer;
 }
 
-void EstimateStyle::synchronizeFields(int f) {
-    if (f == StyleField::kTotal) {
+void EstimateStyle::m_SynchronizeCheckBoxes(StyleEditDialog* dialog, StyleEdit& edit, int f) const {
+    FormStyle::m_SynchronizeCheckBoxes(dialog, edit, f);
+    const auto at = [&edit](int i) -> StyleFieldRecord& { return edit.fields[size_t(i)]; };
+    const auto enable = [dialog](int16_t object, bool on) {
+        if (dialog && object != 0)
+            dialog->enable(object, on);
+    };
+    const auto refresh = [dialog](int16_t object) {
+        if (dialog && object != 0)
+            dialog->refresh(object);
+    };
+    const auto setupObject = [this](int i, size_t k) { return (*mSetupResMap)[size_t(i)][k]; };
+    constexpr int kCost = EstimateStyleField::kItemTotal;
+    if (f == StyleField::kTotal)
         for (int other : {47, 48}) {
-            field(other).screen = field(StyleField::kTotal).screen;
-            field(other).print = field(StyleField::kTotal).print;
+            at(other).screen = at(StyleField::kTotal).screen;
+            at(other).print = at(StyleField::kTotal).print;
         }
+    if (f == kCost || f == EstimateStyleField::kMarkup) {
+        // The item total is the markup's base: it shows and prints only with the markup.
+        StyleFieldRecord& cost = at(kCost);
+        const StyleFieldRecord& markup = at(EstimateStyleField::kMarkup);
+        if (cost.screen != markup.screen) {
+            cost.screen = markup.screen;
+            refresh(entry(kCost).screenBox());
+            m_OrderAndWidthAdjust(dialog, edit, kCost, true);
+        }
+        const int16_t print = markup.print ? int16_t(1) : int16_t(0);
+        if ((cost.print != 0) != (print != 0)) {
+            cost.print = print;
+            refresh(entry(kCost).printBox());
+            m_OrderAndWidthAdjust(dialog, edit, kCost, false);
+        }
+        enable(setupObject(kCost, 5), cost.print != 0 || cost.screen != 0);
+        enable(setupObject(kCost, 6), cost.print != 0);
     }
-    if (f == EstimateStyleField::kItemTotal || f == EstimateStyleField::kMarkup) {
-        StyleFieldRecord& cost = field(EstimateStyleField::kItemTotal);
-        const StyleFieldRecord& markup = field(EstimateStyleField::kMarkup);
-        cost.screen = markup.screen;
-        cost.print = markup.print ? int16_t(1) : int16_t(0);
-    }
-    field(StyleField::kItem).screen = 1;
-    field(EstimateStyleField::kTotal).screen = 1;
-    field(StyleField::kProject).screen = 0;
+    at(StyleField::kItem).screen = 1;
+    at(EstimateStyleField::kTotal).screen = 1;
+    at(StyleField::kProject).screen = 0;
+    for (int i : {int(StyleField::kItem), int(EstimateStyleField::kTotal), int(StyleField::kProject), kCost})
+        enable(entry(i).screenBox(), false);
+    enable(entry(kCost).printBox(), false);
+    enable(setupObject(EstimateStyleField::kTotal, 5), false);
 }
 
 QString EstimateStyle::GetLabelString(const PrctLine& label, int styleField) const {

@@ -7,9 +7,17 @@
 
 #include "sales/FormStyle.h"
 
+#include <memory>
+
+class NotificationForwarder;
+
 class EstimateStyle : public FormStyle {
 public:
     EstimateStyle();
+    ~EstimateStyle() override;
+    // The form the style lays out; preference changes reach it while it is set.
+    void setForm(FormWinType* form) { mForm = form; }
+    FormWinType* form() const { return mForm; }
     int16_t m_GetTitleID() const override { return 51; }
     int16_t m_GetDocType() const override { return 32; }
     QString m_GetDefaultString(int field) override;
@@ -24,8 +32,13 @@ public:
                               int16_t lineNum) override;
 
     // The customize dialog turned field 33 or 34 (or the totals) on or off: the item total follows the
-    // markup, the item, total and field 11 keep their screen flags.
-    void synchronizeFields(int field);
+    // markup, the item, total and field 11 keep their screen flags, and the boxes that cannot change are
+    // off.
+    void m_SynchronizeCheckBoxes(StyleEditDialog* dialog, StyleEdit& edit, int field) const override;
+
+private:
+    FormWinType* mForm = nullptr;
+    std::unique_ptr<NotificationForwarder> mPrefsForwarder;
 };
 
 // The factory of style kind 5.

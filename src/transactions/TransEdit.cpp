@@ -7,6 +7,8 @@
 #include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Relink.h"
 #include "transactions/TransGuessView.h"
 #include "transactions/TransLists.h"
@@ -200,6 +202,16 @@ TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand) {
         return TransServices().regCreateCustomerUseMemorized(nullptr);
     }
     return EditTrans(0, 0, view, nullptr, 0, menuCommand, nullptr);
+}
+
+void TEditReadStoredCopy(TFConnection& connection, TEditType& edit, uint32_t master) {
+    const store::Context* context = connection.managedObjectContext();
+    if (!context || !context->hasChanges())
+        return;
+    const auto stored = store::TFCoreDataAccessHelper::newEditConnection();
+    std::unique_ptr<TEditType> read = NewTEditType();
+    if (stored && read && FillTEditBuffer(*stored, master, *read, 1, false) && read->newT)
+        edit.oldT = std::make_shared<TransType>(*read->newT);
 }
 
 bool FillTEditBuffer(TFConnection& connection, uint32_t master, TEditType& edit, int16_t mode,

@@ -17,6 +17,9 @@ bool TViewHasTransWindow(int16_t view);
 bool EditTransFromMenuOpens(int16_t view);
 bool FillTEditBuffer(TFConnection& connection, uint32_t master, TEditType& edit, int16_t mode,
                      bool askOnSave);
+// A connection with unsaved changes reads a stored transaction as changed: the copy the change test
+// compares with is then read again from the stored transaction, on a connection of its own.
+void TEditReadStoredCopy(TFConnection& connection, TEditType& edit, uint32_t master);
 int16_t GetNewSourceAccnt(TFConnection& connection, int16_t view);
 bool AutoFill(TFConnection& connection, TEditType& edit, int16_t sign, bool fillLines, int16_t view,
               int16_t options);

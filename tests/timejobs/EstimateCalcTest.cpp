@@ -7,6 +7,7 @@
 #include "core/StringExt.h"
 #include "printing/PrintModule.h"
 #include "records/CustomStyle.h"
+#include "sales/StylePrint.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateGrid.h"
 #include "timejobs/EstimateInvoice.h"
@@ -14,6 +15,9 @@
 #include "timejobs/EstimateStyle.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransView.h"
+
+#include <map>
+#include <string>
 
 using namespace salestest;
 
@@ -406,15 +410,70 @@ TEST_F(EstimateStyleTest, ANewStyleShowsMarkupAndItemTotalOnScreenOnly) {
     EXPECT_EQ(style.field(StyleField::kShipTo).screen, 0);
     EXPECT_EQ(style.field(StyleField::kShipTo).print, 0);
     EXPECT_EQ(style.field(StyleField::kTitle).title, GetIndNSString(150, 1));
-    // The markup column turned off takes the item total with it, and on again.
-    style.field(EstimateStyleField::kMarkup).screen = 0;
-    style.synchronizeFields(EstimateStyleField::kMarkup);
-    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).screen, 0);
-    style.field(EstimateStyleField::kMarkup).screen = 1;
-    style.field(EstimateStyleField::kMarkup).print = 1;
-    style.synchronizeFields(EstimateStyleField::kMarkup);
-    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).screen, 1);
-    EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).print, 1);
+}
+
+// The customize dialog as the style's rules see it.
+class FakeStyleDialog : public StyleEditDialog {
+public:
+    void enable(int16_t object, bool on) override { enabled[object] = on; }
+    void highlight(int16_t, bool) override {}
+    void refresh(int16_t object) override { ++refreshed[object]; }
+    void setText(int16_t, const QString&) override {}
+    std::map<int16_t, bool> enabled;
+    std::map<int16_t, int> refreshed;
+};
+
+// The item total follows the markup on the dialog's copy, for screen and for print; its own boxes, the
+// item's and the total's screen boxes and field 11's are never usable.
+TEST_F(EstimateStyleTest, TheItemTotalFollowsTheMarkupInTheCustomizeDialog) {
+    constexpr int16_t kCostScreenBox = 12478, kCostPrintBox = 12479, kCostOnObject = 12481,
+                      kCostPrintObject = 12482;
+    struct Case {
+        int16_t markupScreen, markupPrint;
+        int16_t costScreen, costPrint;
+        bool onObject, printObject;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false, false},
+        {1, 1, 1, 1, true, true},
+        {1, 0, 1, 0, true, false},
+        {0, 1, 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        FakeStyleDialog dialog;
+        StyleEdit copy = style.mEdit;
+        copy.fields[size_t(StyleField::kProject)].screen = 1;
+        copy.fields[size_t(EstimateStyleField::kMarkup)].screen = c.markupScreen;
+        copy.fields[size_t(EstimateStyleField::kMarkup)].print = c.markupPrint;
+        style.m_SynchronizeCheckBoxes(&dialog, copy, EstimateStyleField::kMarkup);
+        const StyleFieldRecord& cost = copy.fields[size_t(EstimateStyleField::kItemTotal)];
+        const std::string at = std::to_string(c.markupScreen) + "/" + std::to_string(c.markupPrint);
+        EXPECT_EQ(cost.screen, c.costScreen) << at;
+        EXPECT_EQ(cost.print, c.costPrint) << at;
+        EXPECT_EQ(dialog.refreshed[kCostScreenBox], c.costScreen != 1 ? 1 : 0) << at;
+        EXPECT_EQ(dialog.refreshed[kCostPrintBox], c.costPrint != 0 ? 1 : 0) << at;
+        if (c.costPrint != 0) {
+            EXPECT_GT(Bal2Double(cost.width), 0) << at << ": a printed column gets its width";
+        }
+        EXPECT_EQ(dialog.enabled[kCostOnObject], c.onObject) << at;
+        EXPECT_EQ(dialog.enabled[kCostPrintObject], c.printObject) << at;
+        EXPECT_FALSE(dialog.enabled.at(kCostScreenBox)) << at;
+        EXPECT_FALSE(dialog.enabled.at(kCostPrintBox)) << at;
+        EXPECT_EQ(copy.fields[size_t(StyleField::kProject)].screen, 0) << at;
+        EXPECT_EQ(copy.fields[size_t(StyleField::kItem)].screen, 1) << at;
+        // The dialog works on its copy: the style's own fields wait for OK.
+        EXPECT_EQ(style.field(EstimateStyleField::kItemTotal).screen, 1) << at;
+    }
+    // The totals block carries its two other fields with it.
+    FakeStyleDialog dialog;
+    StyleEdit copy = style.mEdit;
+    copy.fields[size_t(StyleField::kTotal)].screen = 0;
+    copy.fields[size_t(StyleField::kTotal)].print = 1;
+    style.m_SynchronizeCheckBoxes(&dialog, copy, StyleField::kTotal);
+    for (int f : {47, 48}) {
+        EXPECT_EQ(copy.fields[size_t(f)].screen, 0) << f;
+        EXPECT_EQ(copy.fields[size_t(f)].print, 1) << f;
+    }
 }
 
 TEST_F(EstimateStyleTest, TheRatePrintsAsTheCustomerPaysItWhileTheMarkupDoesNot) {
@@ -444,6 +503,31 @@ TEST_F(EstimateStyleTest, TheRatePrintsAsTheCustomerPaysItWhileTheMarkupDoesNot)
               style.m_GetBaseDefaultString(StyleField::kRate));
     style.field(StyleField::kRate).title = QStringLiteral("Price");
     EXPECT_EQ(style.GetLabelString(label, StyleField::kRate), QStringLiteral("Price"));
+}
+
+// On paper the customer message and the estimate total sit in the footer under the table: the message's
+// label and text drop below the table and take the footer line's height; the total's figure starts 50
+// points into its box, one point lower and shorter.
+TEST_F(EstimateStyleTest, TheMessageAndTheTotalPrintInTheFooter) {
+    constexpr int32_t kPt = 500;
+    PR_PAGEMETRIC page;
+    page.wh1 = {540 * kPt, 720 * kPt};
+    page.lmtm = {36 * kPt, 36 * kPt};
+    const StyleFormLayout l = StyleBuildLayout(style, page);
+    std::map<int16_t, D_RECT> at;
+    for (const StylePrintField& f : l.fields)
+        at[f.field] = f.rect;
+    ASSERT_TRUE(at.count(74) && at.count(75) && at.count(80) && at.count(81));
+    const int32_t footerLine = style.mFooterExtra * kPt;
+    EXPECT_GT(footerLine, 0);
+    EXPECT_GE(at[74].y, (style.mTableBottom + 4) * kPt) << "the message's label is under the table";
+    EXPECT_EQ(at[75].y - at[74].y, 14 * kPt) << "the layout's own distance stays";
+    EXPECT_EQ(at[74].h, footerLine);
+    EXPECT_EQ(at[75].h, footerLine);
+    EXPECT_EQ(at[81].x - at[80].x, 50 * kPt);
+    EXPECT_EQ(at[81].w, at[80].w - 50 * kPt);
+    EXPECT_EQ(at[81].y - at[80].y, 1 * kPt);
+    EXPECT_EQ(at[81].h, at[80].h - 1 * kPt);
 }
 
 TEST_F(EstimateStyleTest, StoredEstimateColumnsRoundTripAndBadOnesFallBack) {

@@ -480,3 +480,64 @@ TEST_F(FindWindowTest, ScreenshotOfTheFindWindowWithResults) {
 }
 
 } // namespace
+
+namespace {
+
+// A line picked in the results does not stay highlighted over the lines of the next find: the list gives
+// up its highlight, and takes it again when a line is clicked.
+TEST_F(FindWindowTest, ANewFindDoesNotShowTheOldPickedLine) {
+    FindWindowController* w = FindWindowController::showFindWindow();
+    ASSERT_TRUE(w);
+    FormWinType* form = formOf(w);
+    const std::shared_ptr<search::FindData> find = w->findStruct();
+    ASSERT_TRUE(form && find);
+    findByMemo(form, QStringLiteral("rent"));
+    auto* results = dynamic_cast<FOList*>(FormWinGetObj(form, search::kFindResults));
+    ASSERT_TRUE(results && results->listObj());
+    ASSERT_GE(FOTxlGetItemCount(find->results.get()), 2);
+    QTest::mouseClick(viewOf(results), Qt::LeftButton, {}, rowPoint(results, 1));
+    turn();
+    ASSERT_EQ(find->findSelect, 1);
+    ASSERT_TRUE(results->listObj()->active) << "a clicked list highlights its line";
+    type(form, 3591, QStringLiteral("e"));
+    clickObj(form, search::kFindButton);
+    EXPECT_FALSE(results->listObj()->active) << "no highlight over the new lines";
+    EXPECT_FALSE(results->isListActive());
+    QTest::mouseClick(viewOf(results), Qt::LeftButton, {}, rowPoint(results, 0));
+    turn();
+    EXPECT_EQ(find->findSelect, 0);
+    EXPECT_TRUE(results->listObj()->active);
+    failShown();
+}
+
+// Tab leaves a date of the date filter for the next field, back-tab for the one before, and the last date
+// leaves the filter for the buttons under the list.
+TEST_F(FindWindowTest, TheDatesHandTheKeyboardOn) {
+    FindWindowController* w = FindWindowController::showFindWindow();
+    ASSERT_TRUE(w);
+    FormWinType* form = formOf(w);
+    ASSERT_TRUE(form);
+    const auto focusedObj = [] {
+        QWidget* focus = QApplication::focusWidget();
+        FormObj* o = focus ? FormObjOf(focus) : nullptr;
+        return o ? o->objID() : int16_t(-1);
+    };
+    QLineEdit* from = testsupport::LineEditOf(panelObj(form, search::kFindDateFrom));
+    ASSERT_TRUE(from);
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("03/02/2026"));
+    QTest::keyClick(from, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(focusedObj(), search::kFindDateTo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    turn();
+    EXPECT_EQ(focusedObj(), search::kFindDateFrom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    turn();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(focusedObj(), search::kFindFilters) << "out of the filter's panel";
+    failShown();
+}
+
+} // namespace

@@ -43,7 +43,10 @@
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/FormStyle.h"
 #include "sales/SalesLists.h"
+#include "sales/SalesRules.h"
+#include "store/Context.h"
 #include "timejobs/EstimateCalc.h"
 #include "timejobs/EstimateForm.h"
 #include "timejobs/EstimateInvoice.h"
@@ -382,6 +385,42 @@ TEST_F(EstimateWindowTest, AnEstimateTypedByKeysPostsNothingAndBecomesAnInvoice)
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")), QStringLiteral("0"));
 }
 
+// A stored estimate read on a connection that holds unsaved changes to it shows them, and the change test
+// compares with the estimate as the file holds it (read on a connection of its own): leaving asks.
+TEST_F(EstimateWindowTest, AStoredEstimateReadWithUnsavedChangesComparesWithTheStoredOne) {
+    SalesTransWindow* w = typeEstimate();
+    ASSERT_TRUE(w && form && edit());
+    clickSave(form);
+    failShownAlerts();
+    clickButton(55);
+    ASSERT_EQ(edit()->recMode, 1);
+    store::Context* context = edit()->connection->managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    store::FetchRequest r(QStringLiteral("targs"),
+                          store::Predicate::format(QStringLiteral("isSource == 1"), {}));
+    const std::vector<store::ObjectPtr> lines = context->fetch(r);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0]->setValue(u"memo", QStringLiteral("Not saved")));
+    ASSERT_TRUE(context->hasChanges());
+    ASSERT_TRUE(FormWinRestart(form, -1));
+    turn();
+    EXPECT_EQ(edit()->newT->targs[0].memo, QStringLiteral("Not saved"));
+    ASSERT_TRUE(edit()->oldT);
+    EXPECT_EQ(edit()->oldT->targs[0].memo, QString()) << "as stored";
+    EXPECT_TRUE(InvoiceFormIsDirty(*edit()));
+    context->rollback();
+    ASSERT_TRUE(FormWinRestart(form, -1));
+    turn();
+    EXPECT_FALSE(InvoiceFormIsDirty(*edit())) << "nothing pending: nothing to ask";
+    // A stored estimate given its template's title by a preference change has no changes of the user's.
+    edit()->newT->invTitle = edit()->oldT->invTitle = QStringLiteral("Quote");
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit()->newT->invTitle, edit()->formStyle->m_GetTitle());
+    EXPECT_FALSE(InvoiceFormIsDirty(*edit()));
+    failShownAlerts();
+}
+
 // A refused save keeps the window and what was typed, and stores nothing.
 TEST_F(EstimateWindowTest, AnEstimateWithoutACustomerJobStaysInItsWindow) {
     ASSERT_TRUE(DoMenuCommand(804, nullptr));
@@ -434,6 +473,60 @@ TEST_F(EstimateWindowTest, TheEstimateFollowsItsTemplates) {
             << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
     }
     failShownAlerts();
+}
+
+// Tab steps over the bill-to block: from the customer:job (the class once classes show) it enters the
+// block at the line after the name and leaves it for the date, and back-tab returns; Return and
+// Shift-Return walk the block's lines, keeping what was typed. A change of the preferences reaches the
+// open estimate through its style, which gives the estimate its title; a closed one hears nothing more.
+TEST_F(EstimateWindowTest, TabStepsOverTheBillToBlockAndReturnWalksItsLines) {
+    ASSERT_TRUE(DoMenuCommand(804, nullptr));
+    turn();
+    auto* w = dynamic_cast<SalesTransWindow*>(TransWindowController::windowOfKind(doc, TransKind::Estimate));
+    ASSERT_TRUE(w);
+    form = w->formWin();
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        turn();
+    };
+    typeField(403, QStringLiteral("Harbour Cafe:Kitchen"));
+    EXPECT_EQ(FormWinGetCurObj(form), 416) << "the bill-to block is entered after its name line";
+    ASSERT_EQ(QApplication::focusWidget(), field(416));
+    field(416)->selectAll();
+    QTest::keyClicks(field(416), QStringLiteral("Unit 4, 1 Quay Street"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(FormWinGetCurObj(form), 417);
+    EXPECT_EQ(edit()->newT->addr[1], QStringLiteral("Unit 4, 1 Quay Street"));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 416);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FormWinGetCurObj(form), 408) << "Tab leaves the block from any of its lines";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 416);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 403);
+
+    edit()->newT->invTitle = QStringLiteral("Old title");
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit()->newT->invTitle, edit()->formStyle->m_GetTitle());
+    ASSERT_TRUE(FormWinValidObjID(form, 424));
+    EXPECT_FALSE(FormWinGetObj(form, 424)->isHidden());
+    typeField(424, QString());
+    EXPECT_EQ(FormWinGetCurObj(form), 416) << "with classes the block follows the class";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), 424);
+    failShownAlerts();
+
+    alerts.answer(2);
+    w->widget()->close();
+    turn();
+    form = nullptr;
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
 }
 
 // The invoice lines an estimate's lines become, at a percentage or line by line, and the link each
