@@ -9,6 +9,7 @@
 
 #include "core/BalType.h"
 #include "sdk/PayrollRequests.h"
+#include "transactions/DocNumbers.h"
 
 #include <QStringList>
 
@@ -77,6 +78,8 @@ private:
 
     QStringList notWritten_;
     int working_ = 0;
+    // The set's checks and journal entries are looked up for duplicate numbers without a search each.
+    DupDocScope dupDocs_;
 };
 
 } // namespace payrollxml

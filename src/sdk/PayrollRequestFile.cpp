@@ -7,6 +7,7 @@
 #include "sdk/PayrollCompanyWriter.h"
 #include "sdk/PayrollRequests.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

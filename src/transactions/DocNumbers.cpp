@@ -10,9 +10,11 @@
 #include "transactions/TransView.h"
 
 #include <QElapsedTimer>
+#include <QMultiHash>
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -233,6 +235,73 @@ void RegisterDocCompare() {
     }
 }
 
+namespace {
+
+// The numbered lines of the accounts a scope has read: document to the lines' views and record numbers
+// (-1 for a line whose number the buffer does not hold, which no exclusion matches).
+struct NumberedLine {
+    int16_t view;
+    int64_t recNum;
+};
+using AccountDocuments = QMultiHash<QString, NumberedLine>;
+
+struct DupDocCache {
+    int depth = 0;
+    std::unordered_map<int16_t, AccountDocuments> accounts;
+};
+
+DupDocCache& dupDocCache() {
+    static DupDocCache cache;
+    return cache;
+}
+
+const AccountDocuments& accountDocuments(store::Context& context, int16_t accnt) {
+    auto& accounts = dupDocCache().accounts;
+    if (const auto it = accounts.find(accnt); it != accounts.end()) {
+        return it->second;
+    }
+    AccountDocuments& documents = accounts[accnt];
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::andOf(
+            {store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {int(accnt)}),
+             store::Predicate::format(QStringLiteral("document != %@"), {QString()})}));
+    store::Error error;
+    for (const store::ObjectPtr& line : context.fetch(request, &error)) {
+        documents.insert(line->value(u"document").toString(),
+                         {int16_t(line->value(u"view").toInt()), line->value(u"recNum").toLongLong()});
+    }
+    return documents;
+}
+
+} // namespace
+
+DupDocScope::DupDocScope() {
+    ++dupDocCache().depth;
+}
+
+DupDocScope::~DupDocScope() {
+    if (--dupDocCache().depth == 0) {
+        dupDocCache().accounts.clear();
+    }
+}
+
+void DupDocScope::noteRecorded(const TransType& t, int16_t view) {
+    DupDocCache& cache = dupDocCache();
+    if (cache.depth == 0) {
+        return;
+    }
+    for (int i = 0; i <= t.lastTarg; ++i) {
+        const Target& line = t.targs[size_t(i)];
+        const auto it = cache.accounts.find(line.accnt);
+        if (it == cache.accounts.end() || line.document.isEmpty()) {
+            continue;
+        }
+        const int32_t own = TargOwnRecNum(line);
+        it->second.insert(line.document, {line.view != 0 ? line.view : view, own != 0 ? own : -1});
+    }
+}
+
 bool IsDupDoc(TFConnection& connection, int16_t accnt, int16_t view, const QString& document,
               uint32_t excludedRecNum) {
     if (!hasDigit(document)) {
@@ -240,6 +309,15 @@ bool IsDupDoc(TFConnection& connection, int16_t accnt, int16_t view, const QStri
     }
     store::Context* context = connection.managedObjectContext();
     if (!context) {
+        return false;
+    }
+    if (dupDocCache().depth > 0) {
+        const AccountDocuments& documents = accountDocuments(*context, accnt);
+        for (auto it = documents.constFind(document); it != documents.cend() && it.key() == document; ++it) {
+            if (it->recNum != int64_t(excludedRecNum) && sameSeries(view, it->view)) {
+                return true;
+            }
+        }
         return false;
     }
     QElapsedTimer timer;

@@ -38,5 +38,17 @@ void RegisterDocCompare();
 // Whether another line of the account, of the same series of views, has exactly this document.
 bool IsDupDoc(TFConnection& connection, int16_t accnt, int16_t view, const QString& document,
               uint32_t excludedRecNum);
+// A run of new transactions recorded one after another (a payroll request set): while a scope lives, the
+// duplicate search reads each account's numbered lines from the store once and adds what the run records,
+// instead of searching every line of the account for each transaction. Only the outermost scope counts.
+class DupDocScope {
+public:
+    DupDocScope();
+    ~DupDocScope();
+    DupDocScope(const DupDocScope&) = delete;
+    DupDocScope& operator=(const DupDocScope&) = delete;
+    // The lines a recording stored, for the scope's accounts already read.
+    static void noteRecorded(const TransType& t, int16_t view);
+};
 // False when the user declines to keep a duplicate number.
 bool TEditCheckDupDoc(TFConnection& connection, TEditType& edit, bool warn);

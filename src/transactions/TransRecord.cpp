@@ -798,7 +798,11 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     // The store transaction opens after the buffer is kept, as every abandon rolls it back.
     Recording recording(connection, edit);
     store::BeginTransaction(connection);
-    return recording.run(beep);
+    const int32_t recorded = recording.run(beep);
+    if (recorded > 0) {
+        DupDocScope::noteRecorded(*edit.newT, edit.view);
+    }
+    return recorded;
 }
 
 int32_t RecordTransKeepDefDate(TFConnection& connection, TEditType& edit, bool beep) {

@@ -709,6 +709,12 @@ bool TEditHasChanged(TEditType& edit) {
                 marksChanged = false;
                 break;
             }
+            // The calendar mark lives in memory only, so the line comparison misses it: changed alone,
+            // it is a marks-only change, and recording it adds or takes away the reminder.
+            if (!result && newT.lastTarg >= 0 && newT.targs[0].addToiCal != oldT.targs[0].addToiCal) {
+                result = true;
+                marksChanged = true;
+            }
             if (marksChanged) {
                 edit.changed = false;
                 edit.marksOnly = true;

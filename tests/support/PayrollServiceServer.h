@@ -2,14 +2,17 @@
 
 // The online payroll service on 127.0.0.1 (plain HTTP, loopback only) for the payroll window's tests: the
 // pages, request documents and answers a test scripts by path, every request recorded (method, path with
-// its query, body), and 404 for anything else.
+// its query, body), and 404 for anything else. A page may announce more bytes than it sends: its connection
+// is then held open, as a slow download's is, until the test drops it.
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -22,6 +25,8 @@ public:
     struct Page {
         QByteArray type = "text/html; charset=utf-8";
         QByteArray body;
+        QByteArray headers = {}; // more header lines, each ending in "\r\n"
+        qint64 announced = -1;   // the Content-Length sent when more than the body
     };
 
     PayrollServiceServer() {
@@ -43,6 +48,12 @@ public:
     // The page served for a path (without its query).
     void serve(const QByteArray& path, Page page) { m_pages[path] = std::move(page); }
     std::vector<Request> requests;
+    // Closes the held connections, their downloads cut short.
+    void dropHeld() {
+        for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
+            if (socket)
+                socket->abort();
+    }
     // The requests of a method to a path (query left out).
     std::vector<Request> to(const QByteArray& method, const QByteArray& path) const {
         std::vector<Request> out;
@@ -71,15 +82,21 @@ private:
         const auto it = m_pages.find(request.path.split('?').value(0));
         const bool found = it != m_pages.end();
         const Page page = found ? it->second : Page{"text/plain", "not here"};
-        socket->write("HTTP/1.1 " + QByteArray(found ? "200 OK" : "404 Not Found") + "\r\nContent-Type: " +
-                      page.type + "\r\nContent-Length: " + QByteArray::number(page.body.size()) +
+        const bool held = page.announced > page.body.size();
+        socket->write("HTTP/1.1 " + QByteArray(found ? "200 OK" : "404 Not Found") +
+                      "\r\nContent-Type: " + page.type + "\r\n" + page.headers +
+                      "Content-Length: " + QByteArray::number(held ? page.announced : page.body.size()) +
                       "\r\nConnection: close\r\n\r\n" + page.body);
         socket->flush();
-        socket->disconnectFromHost();
+        if (held)
+            m_held.push_back(socket);
+        else
+            socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     std::map<QByteArray, Page> m_pages;
+    std::vector<QPointer<QTcpSocket>> m_held;
 };
 
 } // namespace testsupport

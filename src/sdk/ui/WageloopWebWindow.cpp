@@ -9,20 +9,29 @@
 #include "core/Messages.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
+#include "kit/WindowZoom.h"
 #include "prefs/Prefs.h"
+#include "printing/PageFormat.h"
+#include "printing/PrintMgr.h"
 #include "sdk/PayrollRequestFile.h"
 #include "sdk/PayrollXML.h"
 #include "setup/ui/PreferencesWindow.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
@@ -47,6 +56,8 @@ namespace {
 
 const QString kNibName = QStringLiteral("WageloopWebWindow");
 const QString kPayrollLock = QStringLiteral("Norvane Tallyfold Payroll for Mac");
+// Downloads from this size on show their progress in a sheet.
+constexpr qint64 kProgressSheetBytes = 10'000'000;
 
 QString loc(const char* key) {
     return AppServices::localizedString(QString::fromLatin1(key));
@@ -213,6 +224,8 @@ WageloopWebWindow::WageloopWebWindow(WebWindowKind kind, const QUrl& address)
     build();
     mirrorCookies();
     connect(this, &TFWindowController::windowWillClose, this, [this] {
+        if (downloadRef_)
+            stopDownload();
         if (kind_ == WebWindowKind::Master) {
             initiateWageloopLogOut();
             if (masterSlot() == this)
@@ -276,6 +289,13 @@ void WageloopWebWindow::build() {
         updateControls();
     });
     connect(view_->page(), &QWebEnginePage::windowCloseRequested, this, [this] { performClose(); });
+    connect(view_, &QWebEngineView::printRequested, this, &WageloopWebWindow::printContents);
+    connect(view_, &QWebEngineView::printFinished, this, [this](bool printed) {
+        printer_.reset();
+        Q_EMIT printFinished(printed);
+    });
+    // The registered windows get no zoom of their own: this one zooms clear of the company toolbar.
+    zoomer_ = new WindowZoomer(window);
     connect(view_->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { loadFailed(info); });
     static bool downloadsConnected = false;
@@ -452,29 +472,136 @@ bool WageloopWebWindow::handleXMLListRequest(const QUrl& url) {
     return true;
 }
 
+// ---- Printing
+
+void WageloopWebWindow::printContents() {
+    // One print at a time: a panel shown or a print running keeps its printer.
+    if (printer_ || !view_)
+        return;
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const PageFormat shared = gPrintMgr && gPrintMgr->nsPrintInfo ? *gPrintMgr->nsPrintInfo : PageFormat{};
+    printer_->setPageLayout(shared.layout);
+    if (!shared.printerName.isEmpty())
+        printer_->setPrinterName(shared.printerName);
+    printer_->setDocName(view_->title());
+    auto* panel = new QPrintDialog(printer_.get(), widget());
+    panel->setObjectName(QStringLiteral("printPanel"));
+    panel->setOption(QAbstractPrintDialog::PrintShowPageSize);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QDialog::finished, this, [this](int result) {
+        // The engine lays the page out to the paper's width; the printer stays until it has printed.
+        if (result == QDialog::Accepted && printer_)
+            view_->print(printer_.get());
+        else
+            printer_.reset();
+    });
+    panel->open();
+}
+
 // ---- Downloads
 
 void WageloopWebWindow::download(QWebEngineDownloadRequest* request) {
+    if (downloadRef_) {
+        // The window follows one download at a time.
+        request->cancel();
+        return;
+    }
     const DownloadPlan plan = PlanDownload(request->mimeType(), request->suggestedFileName(),
                                            TFCompanyFiles::tallyfoldPayrollDir(), downloadsFolder());
     const QFileInfo target(plan.path);
     request->setDownloadDirectory(target.absolutePath());
     request->setDownloadFileName(target.fileName());
-    QPointer<QWidget> window(widget());
-    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [request, plan, window] {
-        if (request->state() != QWebEngineDownloadRequest::DownloadCompleted) {
-            if (request->state() == QWebEngineDownloadRequest::DownloadInterrupted)
-                qCWarning(lcPayrollWeb).noquote() << "Download failed:" << request->interruptReasonString();
+    downloadRef_ = request;
+    downloadProgress_ = 0;
+    downloadedBytes_ = 0;
+    // The expected length is known once the transfer runs: from then on a large download shows its sheet.
+    const auto follow = [this, request, name = target.fileName()] {
+        if (request != downloadRef_)
             return;
-        }
-        if (!plan.open)
-            return;
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(plan.path)))
-            TFStandardCautionAlert(loc("No program on this computer opens the downloaded file."),
-                                   loc("It was saved as %1.").arg(QDir::toNativeSeparators(plan.path)))
-                .DoDialog();
-    });
+        downloadedBytes_ = request->receivedBytes();
+        const qint64 total = request->totalBytes();
+        if (total > 0)
+            downloadProgress_ = double(downloadedBytes_) / double(total) * 100.0;
+        if (total >= kProgressSheetBytes && !downloadSheet_ && !request->isFinished())
+            showDownloadProgressSheet(name);
+        if (downloadBar_)
+            downloadBar_->setValue(int(downloadProgress_));
+    };
+    connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, follow);
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, follow);
+    connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this,
+            [this, request, open = plan.open, path = plan.path] { downloadFinished(request, open, path); });
     request->accept();
+}
+
+void WageloopWebWindow::showDownloadProgressSheet(const QString& name) {
+    auto* sheet = new QDialog(widget());
+    sheet->setObjectName(QStringLiteral("downloadProgressSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* label = new QLabel(loc("Downloading %1").arg(name), sheet);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    downloadBar_ = new QProgressBar(sheet);
+    downloadBar_->setRange(0, 100);
+    downloadBar_->setMinimumWidth(320);
+    layout->addWidget(downloadBar_);
+    auto* stop = new QPushButton(loc("Stop"), sheet);
+    stop->setObjectName(QStringLiteral("stopDownload"));
+    layout->addWidget(stop, 0, Qt::AlignRight);
+    connect(stop, &QPushButton::clicked, this, &WageloopWebWindow::stopDownload);
+    // Closing the sheet by its window button stops the download too.
+    connect(sheet, &QDialog::rejected, this, [this] {
+        if (downloadRef_)
+            stopDownload();
+    });
+    downloadSheet_ = sheet;
+    sheet->open();
+}
+
+void WageloopWebWindow::endDownloadSheet() {
+    downloadBar_ = nullptr;
+    if (QDialog* sheet = downloadSheet_) {
+        downloadSheet_ = nullptr;
+        sheet->close();
+    }
+}
+
+QWebEngineDownloadRequest* WageloopWebWindow::runningDownload() const {
+    return downloadRef_;
+}
+
+void WageloopWebWindow::stopDownload() {
+    if (QWebEngineDownloadRequest* request = std::exchange(downloadRef_, nullptr))
+        request->cancel();
+    endDownloadSheet();
+}
+
+void WageloopWebWindow::downloadFinished(QWebEngineDownloadRequest* request, bool open, const QString& path) {
+    if (request == downloadRef_)
+        downloadRef_ = nullptr;
+    endDownloadSheet();
+    if (request->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
+        qCWarning(lcPayrollWeb).noquote() << "Download failed! Error -" << request->interruptReasonString()
+                                          << LoggedAddress(request->url());
+        TFStandardCautionAlert alert(loc("The download failed."), request->interruptReasonString());
+        alert.SetSheetParent(widget());
+        alert.DoDialog();
+        return;
+    }
+    if (request->state() != QWebEngineDownloadRequest::DownloadCompleted)
+        return;
+    downloadProgress_ = 100;
+    if (!open)
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        TFStandardCautionAlert alert(loc("No program on this computer opens the downloaded file."),
+                                     loc("It was saved as %1.").arg(QDir::toNativeSeparators(path)));
+        alert.SetSheetParent(widget());
+        alert.DoDialog();
+    }
 }
 
 // ---- The payroll command

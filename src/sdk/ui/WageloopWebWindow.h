@@ -15,13 +15,17 @@
 
 #include <memory>
 
+class QDialog;
 class QNetworkAccessManager;
+class QPrinter;
+class QProgressBar;
 class QToolBar;
 class QAction;
 class QWebEngineView;
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
+class WindowZoomer;
 
 namespace payrollxml {
 
@@ -45,9 +49,24 @@ public:
     const QUrl& savedResponseAddress() const { return saveUrlForXmlResponse_; }
     bool loading() const { return loading_; }
 
+    // The print panel as a sheet, over a copy of the shared print settings; the page prints when it is
+    // accepted. A page's own print request comes here too.
+    void printContents();
+    // The printer of the panel shown or of the print running; none otherwise.
+    QPrinter* printer() const { return printer_.get(); }
+    // The running download and the sheet that shows its progress (large downloads only).
+    QWebEngineDownloadRequest* runningDownload() const;
+    QDialog* downloadProgressSheet() const { return downloadSheet_; }
+    double downloadProgress() const { return downloadProgress_; }
+    // The sheet's Stop: the download is cancelled and forgotten.
+    void stopDownload();
+    WindowZoomer* zoomer() const { return zoomer_; }
+
 Q_SIGNALS:
     // A transfer ended: posted or not.
     void transferFinished(bool posted);
+    // A print asked through the panel ended.
+    void printFinished(bool printed);
 
 private:
     WageloopWebWindow(WebWindowKind kind, const QUrl& address);
@@ -61,6 +80,9 @@ private:
     std::optional<QByteArray> readSynchronously(const QUrl& url);
     void mirrorCookies();
     void download(QWebEngineDownloadRequest* request);
+    void showDownloadProgressSheet(const QString& name);
+    void downloadFinished(QWebEngineDownloadRequest* request, bool open, const QString& path);
+    void endDownloadSheet();
     void initiateWageloopLogOut();
     void closeChildren();
 
@@ -78,6 +100,13 @@ private:
     QAction* reloadStop_ = nullptr;
     std::unique_ptr<QNetworkAccessManager> network_;
     QString lock_;
+    std::unique_ptr<QPrinter> printer_;
+    QPointer<QWebEngineDownloadRequest> downloadRef_;
+    QPointer<QDialog> downloadSheet_;
+    QProgressBar* downloadBar_ = nullptr;
+    double downloadProgress_ = 0;
+    qint64 downloadedBytes_ = 0;
+    WindowZoomer* zoomer_ = nullptr;
 };
 
 // The payroll command, by the company's payroll setting, with the sender's kind.

@@ -1022,7 +1022,7 @@ TEST_F(PurchaseWindowTest, TheFormsNextAndPreviousSoundWithNothingToStepTo) {
 }
 
 // A stored check the company's calendar reminds of opens with its box ticked and counts as unchanged;
-// clearing the box clears the mark, and another login's entry stays.
+// saved with the box cleared, its event leaves the calendar, and another login's entry stays.
 TEST_F(PurchaseWindowTest, AStoredCheckTheCalendarHoldsOpensMarkedAndClearedLosesItsReminder) {
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w && form(w));
@@ -1057,6 +1057,10 @@ TEST_F(PurchaseWindowTest, AStoredCheckTheCalendarHoldsOpensMarkedAndClearedLose
         entry->setValue(u"eventUUID", QStringLiteral("E-") + userName);
     }
     ASSERT_TRUE(context.save());
+    const QString calendar = sdkcal::iCalMgr()->mainCalendarUUID();
+    const QString uid =
+        sqlite(QStringLiteral("SELECT ZEVENTUUID FROM ZICALSETTINGS WHERE ZUSERNAME != 'other';"));
+    ASSERT_TRUE(platform::CalendarStore::shared().item(calendar, uid));
 
     EditTrans(stored[0].toUInt(), 0, 3, nullptr, 0, 0, nullptr);
     turn();
@@ -1075,9 +1079,12 @@ TEST_F(PurchaseWindowTest, AStoredCheckTheCalendarHoldsOpensMarkedAndClearedLose
     EXPECT_FALSE(edit.newT->targs[0].addToiCal);
     clickSave(w);
     turn();
-    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
-    // Another login's entry is never touched.
-    EXPECT_TRUE(sqlite(QStringLiteral("SELECT ZUSERNAME FROM ZICALSETTINGS;")).contains(QStringLiteral("other")));
+    ASSERT_EQ(alerts.shown.size(), 1) << "the cleared box is a change to save";
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Save changes"));
+    EXPECT_FALSE(platform::CalendarStore::shared().item(calendar, uid)) << "the event left the calendar";
+    EXPECT_FALSE(sdkcal::iCalMgr()->getIsAlreadyIniCal(sdkcal::kEventRecorded, stored[1].toInt()));
+    // Only another login's entry is left.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZUSERNAME FROM ZICALSETTINGS;")), QStringLiteral("other"));
 }
 
 namespace {

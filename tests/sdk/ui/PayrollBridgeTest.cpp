@@ -337,6 +337,34 @@ TEST_F(PayrollBridge, ChecksAndJournalEntriesRecordBalancedAndRefusalsAreReporte
     expectBalancedBooks();
 }
 
+// Check numbers already in use are asked about within a set as well: one stored before the set and one the
+// set itself recorded earlier; the same number on another account is no duplicate.
+TEST_F(PayrollBridge, ASetsCheckNumbersAreFoundInUseInTheBooksAndInTheSet) {
+    addAccount("Checking", kAccntBank);
+    addAccount("Savings", kAccntBank);
+    addAccount("Payroll Expenses", kAccntExpense);
+    const auto check = [](const char* bank, const char* number) {
+        return QByteArray("<CheckAdd><AccountRef><FullName>") + bank + "</FullName></AccountRef><RefNumber>" +
+               number + "</RefNumber><TxnDate>2026-12-15</TxnDate>" +
+               line("ExpenseLineAdd", "Payroll Expenses", "10.00") + "</CheckAdd>";
+    };
+    ASSERT_TRUE(run("<CheckAddRq>" + check("Checking", "1001") + "</CheckAddRq>").executed);
+    ASSERT_TRUE(alerts.shown.isEmpty());
+    const int64_t before = GetTotalTransactions();
+    const RequestRun r = run("<CheckAddRq>" + check("Checking", "1001") + check("Checking", "1002") +
+                             check("Savings", "1002") + check("Checking", "1002") +
+                             check("Checking", "1003") + "</CheckAddRq>");
+    ASSERT_TRUE(r.executed);
+    QStringList asked;
+    for (const AlertRequest& a : alerts.shown)
+        asked << a.informativeText;
+    alerts.shown.clear();
+    EXPECT_EQ(asked, QStringList({QStringLiteral("The check number 1001 is already in use."),
+                                  QStringLiteral("The check number 1002 is already in use.")}));
+    // Kept as the user answered.
+    EXPECT_EQ(GetTotalTransactions(), before + 5);
+}
+
 TEST_F(PayrollBridge, RequestFileFromTheEmployeesMenuWritesTheCheckAndTheResponseBeside) {
     addAccount("Checking", kAccntBank);
     addAccount("Rent", kAccntExpense);

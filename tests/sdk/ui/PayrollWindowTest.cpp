@@ -1,14 +1,17 @@
 // Employees > Online Payroll against the payroll service on 127.0.0.1: a page of the service navigates to
 // a transfer address, the window reads the page's request, executes it against the company and posts the
 // response; pages that name foreign addresses or only half a transfer post nothing; closing the master
-// logs out of the service.
+// logs out of the service. The window prints a page through the print panel, follows its downloads (a
+// large one in a progress sheet) and zooms clear of the company toolbar.
 
+#include "app/CompanyFiles.h"
 #include "app/DocActions.h"
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/WindowZoom.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
@@ -22,12 +25,21 @@
 #include "support/Screenshot.h"
 #include "transactions/TransQueries.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
 using namespace payrollxml;
@@ -57,6 +69,15 @@ const QByteArray kRequest =
     "<ExpenseLineAdd><AccountRef><FullName>Payroll Expenses</FullName></AccountRef><Amount>321.50</Amount>"
     "</ExpenseLineAdd></CheckAdd></CheckAddRq>"
     "<AccountQueryRq requestID=\"1\"/></TFXMLMsgsRq></TFXML>";
+
+// Opens the files the window hands to the desktop, recording them.
+class FileOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace
 
@@ -115,7 +136,7 @@ TEST_F(PayrollWindow, TheServicePagesTransferAndTheResponseIsPosted) {
     WageloopWebWindow* w = launch();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->kind(), WebWindowKind::Master);
-    QTRY_VERIFY_WITH_TIMEOUT(!server.to("POST", "/post.jsp").empty(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.to("POST", "/post.jsp").empty(); }, 60000));
     const auto posted = server.to("POST", "/post.jsp");
     ASSERT_EQ(posted.size(), 1u);
     const QByteArray body = posted.front().body;
@@ -131,7 +152,8 @@ TEST_F(PayrollWindow, TheServicePagesTransferAndTheResponseIsPosted) {
     EXPECT_TRUE(server.to("GET", "/pay/TFExport.jsp").size() == 1u);
     EXPECT_EQ(GetTotalTransactions(), before + 1);
     // The service's answer is what the window shows.
-    QTRY_VERIFY_WITH_TIMEOUT(w->view()->url().path() == QStringLiteral("/post.jsp") && !w->loading(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->view()->url().path() == QStringLiteral("/post.jsp") && !w->loading(); }, 30000));
     failShown();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
@@ -143,7 +165,7 @@ TEST_F(PayrollWindow, TheServicePagesTransferAndTheResponseIsPosted) {
     // A second launch reuses the master; closing it logs out of the service.
     EXPECT_EQ(launch(), w);
     w->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!server.to("GET", "/login/logout.jsp").empty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.to("GET", "/login/logout.jsp").empty(); }, 30000));
     EXPECT_EQ(WageloopWebWindow::currentMaster(), nullptr);
 }
 
@@ -200,13 +222,13 @@ TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
     WageloopWebWindow* info = launch();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(CompanyWindowArea::frame(info->widget()).width(), 1034);
-    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/mac-payroll.jsp").empty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pathsAsked("/mac-payroll.jsp").empty(); }, 30000));
     EXPECT_EQ(pathsAsked("/mac-payroll.jsp").back().path, QByteArray("/mac-payroll.jsp?CID=TFMACMenu"));
     // From the home page the tag names it; the open master goes there.
     HandleSuperNavMsg(730311);
     turn();
     EXPECT_EQ(WageloopWebWindow::currentMaster(), info);
-    QTRY_VERIFY_WITH_TIMEOUT(pathsAsked("/mac-payroll.jsp").size() == 2u, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pathsAsked("/mac-payroll.jsp").size() == 2u; }, 30000));
     EXPECT_EQ(pathsAsked("/mac-payroll.jsp").back().path, QByteArray("/mac-payroll.jsp?CID=TFMACSuperNav"));
     info->close();
     turn();
@@ -216,7 +238,7 @@ TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
     LaunchPayroll(LaunchSender::PreferencesButton);
     turn();
     ASSERT_NE(WageloopWebWindow::currentMaster(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/in/account/client.jsp").empty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pathsAsked("/in/account/client.jsp").empty(); }, 30000));
     EXPECT_EQ(pathsAsked("/in/account/client.jsp").back().path,
               QByteArray("/in/account/client.jsp?navclk=1"));
     WageloopWebWindow::currentMaster()->close();
@@ -240,7 +262,7 @@ TEST_F(PayrollWindow, ThePayrollCommandFollowsTheSettingAndItsSender) {
     EXPECT_TRUE(PerformDocumentAction(QStringLiteral("handlePayrollFromNav:"), &payDay));
     turn();
     EXPECT_EQ(WageloopWebWindow::currentMaster(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!pathsAsked("/elink").empty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pathsAsked("/elink").empty(); }, 30000));
     EXPECT_TRUE(pathsAsked("/elink").back().path.contains("a=payday"));
     failShown();
 }
@@ -250,14 +272,15 @@ TEST_F(PayrollWindow, AFailedLoadShowsWhy) {
     server.serve("/start.jsp", {"text/html", "<html><body>Payroll</body></html>"});
     WageloopWebWindow* w = launch();
     ASSERT_NE(w, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!server.to("GET", "/start.jsp").empty() && !w->loading(), 30000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server.to("GET", "/start.jsp").empty() && !w->loading(); }, 30000));
     EXPECT_TRUE(alerts.shown.isEmpty());
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
     w->gotoURL(QStringLiteral("http://127.0.0.1:%1/nothing").arg(port));
-    QTRY_VERIFY_WITH_TIMEOUT(!alerts.shown.isEmpty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.shown.isEmpty(); }, 30000));
     EXPECT_EQ(alerts.shown[0].message, QStringLiteral("The page could not be opened."));
     alerts.shown.clear();
 }
@@ -285,9 +308,136 @@ TEST_F(PayrollWindow, ThePreferencesPayrollButtonOpensTheSignInPage) {
     QTest::mouseClick(button, Qt::LeftButton);
     turn();
     ASSERT_NE(WageloopWebWindow::currentMaster(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!server.to("GET", "/in/account/client.jsp").empty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.to("GET", "/in/account/client.jsp").empty(); }, 30000));
     EXPECT_EQ(server.to("GET", "/in/account/client.jsp").back().path,
               QByteArray("/in/account/client.jsp?navclk=1"));
     prefs->performClose();
     turn();
 }
+
+// A page's print request shows the print panel on the window over the shared page settings; accepted, the
+// page prints (here into a PDF file); cancelled, nothing prints and the next request shows the panel again.
+TEST_F(PayrollWindow, APagesPrintRequestShowsThePanelAndPrintsThePage) {
+    server.serve("/start.jsp",
+                 {"text/html", "<html><body><h1>Pay stub</h1><p>Net pay 321.50</p></body></html>"});
+    WageloopWebWindow* w = launch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->view()->url().path() == QStringLiteral("/start.jsp") && !w->loading(); }, 30000));
+    const auto panel = [w] { return w->widget()->findChild<QPrintDialog*>(QStringLiteral("printPanel")); };
+    const auto askToPrint = [w, &panel] {
+        w->view()->page()->runJavaScript(QStringLiteral("window.print();"));
+        return QTest::qWaitFor([&] { return panel() && panel()->isVisible(); }, 30000);
+    };
+    ASSERT_TRUE(askToPrint());
+    EXPECT_EQ(panel()->windowModality(), Qt::WindowModal);
+    ASSERT_NE(w->printer(), nullptr);
+    EXPECT_EQ(w->printer()->pageLayout().pageSize().id(), QPageSize::Letter);
+    panel()->reject();
+    turn();
+    EXPECT_EQ(w->printer(), nullptr);
+
+    ASSERT_TRUE(askToPrint());
+    const QString pdf = dir.filePath(QStringLiteral("stub.pdf"));
+    w->printer()->setOutputFormat(QPrinter::PdfFormat);
+    w->printer()->setOutputFileName(pdf);
+    QSignalSpy printed(w, &WageloopWebWindow::printFinished);
+    panel()->done(QDialog::Accepted);
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_TRUE(printed.front().front().toBool());
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    ASSERT_GE(document.pageCount(), 1);
+    // The engine prints pages as pictures: the page's heading leaves dark pixels on the paper.
+    const QImage page = document.render(0, QSize(400, 520));
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(w->printer(), nullptr);
+    failShown();
+}
+
+// A PDF goes into the payroll folder and is opened; a download of ten million bytes or more shows its
+// progress in a sheet whose Stop cancels it.
+TEST_F(PayrollWindow, DownloadsOpenPdfsAndALargeOneShowsItsProgressUntilStopped) {
+    server.serve("/start.jsp", {"text/html", "<html><body>Forms</body></html>"});
+    const QByteArray form = "%PDF-1.4\n% a form\n";
+    server.serve("/form.pdf",
+                 {"application/pdf", form, "Content-Disposition: attachment; filename=\"w2.pdf\"\r\n"});
+    const QByteArray part(1'000'000, 'x');
+    server.serve("/big.xls", {"application/vnd.ms-excel", part,
+                              "Content-Disposition: attachment; filename=\"summary.xls\"\r\n", 12'000'000});
+    FileOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    // The payroll folder of the test's own documents folder.
+    TFCompanyFiles::setDocumentsFolder(dir.path());
+    const auto restore = qScopeGuard([] {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        TFCompanyFiles::setDocumentsFolder(QString());
+    });
+    WageloopWebWindow* w = launch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->view()->url().path() == QStringLiteral("/start.jsp") && !w->loading(); }, 30000));
+    const QDir payroll(TFCompanyFiles::tallyfoldPayrollDir());
+
+    w->gotoURL(server.url(QStringLiteral("/form.pdf")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.urls.isEmpty(); }, 30000));
+    EXPECT_EQ(opener.urls.front().toLocalFile(), payroll.filePath(QStringLiteral("w2.pdf")));
+    QFile saved(payroll.filePath(QStringLiteral("w2.pdf")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), form);
+    EXPECT_EQ(w->downloadProgressSheet(), nullptr) << "a small download shows no sheet";
+    EXPECT_EQ(w->runningDownload(), nullptr);
+
+    w->gotoURL(server.url(QStringLiteral("/big.xls")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->downloadProgressSheet() && w->downloadProgress() >= 8.0; }, 30000));
+    QDialog* sheet = w->downloadProgressSheet();
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->findChild<QProgressBar*>()->value(), 8);
+    QPointer<QWebEngineDownloadRequest> running = w->runningDownload();
+    ASSERT_TRUE(running);
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QTest::qWait(300);
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            w->widget(), {sheet}, shots + QStringLiteral("/online-payroll-download.png"), true));
+    }
+    auto* stop = sheet->findChild<QPushButton*>(QStringLiteral("stopDownload"));
+    ASSERT_NE(stop, nullptr);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(w->runningDownload(), nullptr);
+    EXPECT_EQ(w->downloadProgressSheet(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !running || running->state() == QWebEngineDownloadRequest::DownloadCancelled; }, 30000));
+    EXPECT_FALSE(payroll.exists(QStringLiteral("summary.xls")));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    EXPECT_EQ(opener.urls.size(), 1) << "nothing else was opened";
+}
+
+// The window's maximize zooms it to the room the company toolbar leaves; zooming again puts it back.
+TEST_F(PayrollWindow, TheWindowZoomsClearOfTheToolbarAndBack) {
+    showMain(1280, 800);
+    server.serve("/start.jsp", {"text/html", "<html><body>Payroll</body></html>"});
+    WageloopWebWindow* w = launch();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(w->widget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(w->zoomer(), nullptr);
+    const QRect before = CompanyWindowArea::frame(w->widget());
+    const QRect standard = StandardWindowFrame(w->widget());
+    ASSERT_NE(before, standard);
+    sub->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->isMaximized() && w->zoomer()->isZoomed(); }, 10000));
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), standard);
+    w->zoomer()->zoom();
+    turn();
+    EXPECT_EQ(CompanyWindowArea::frame(w->widget()), before);
+}
+
+#include "PayrollWindowTest.moc"
