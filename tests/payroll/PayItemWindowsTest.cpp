@@ -8,7 +8,6 @@
 #include "../program/ProgramWalk.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
-#include "payroll/LiabAdjust.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -18,7 +17,10 @@
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
+#include "payroll/EmpData.h"
+#include "payroll/LiabAdjust.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemSpecial.h"
 #include "payroll/YTDSetupForms.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
@@ -233,13 +235,55 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
 class YTDWindowsTest : public PayItemWindowsTest {
 protected:
     YTDWindowsTest() { clockStart = programtest::booksYearNow(); }
+    // An employee paid a salary, federal withholding taken.
+    int16_t salariedEmployee() {
+        Name n(kNameEmployee);
+        n.name = QStringLiteral("Robin Park");
+        const int16_t robin = write(gpNameList(), 3, n);
+        EXPECT_GT(robin, 0);
+        store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+        TFPEmpType record;
+        TFPReadEmpData(c, record, robin);
+        record.salary = BalCreate(kBalPositive, 52000, 0);
+        record.taxes = 1;
+        EXPECT_TRUE(TFPWriteEmpData(c, &record, robin));
+        return robin;
+    }
+    // Employees > Set Up YTD Amounts..., the set-up window's button to the summary, the summary's first row.
+    FormWinType* openAdjustment() {
+        QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
+        EXPECT_TRUE(command && command->isEnabled()) << "Employees > Set Up YTD Amounts...";
+        if (!command)
+            return nullptr;
+        command->trigger();
+        programtest::turn();
+        if (FormWinType* hub = SetupYTDWindow()) {
+            click(hub, 30292);
+            programtest::turn();
+        }
+        FormWinType* summary = EmpYTDSummaryWindow();
+        EXPECT_TRUE(summary);
+        if (!summary)
+            return nullptr;
+        click(summary, 51);
+        programtest::turn();
+        return EmpYTDAdjustmentWindow();
+    }
+    static QString cell(FormWinType* form, int16_t grid, int32_t row, size_t column) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
+        PeloraTable* g = table ? table->peloraTable() : nullptr;
+        uint32_t blank = 0;
+        TableRowBuffer* shown = g ? TableShownRecord(g, row, &blank) : nullptr;
+        return shown ? TableCellShownText(g, row, column, shown).value_or(QString()) : QString();
+    }
+    static bool shows(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        return o && !o->isHidden();
+    }
 };
 
 TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
-    Name n(kNameEmployee);
-    n.name = QStringLiteral("Robin Park");
-    const int16_t robin = write(gpNameList(), 3, n);
-    ASSERT_GT(robin, 0);
+    ASSERT_GT(salariedEmployee(), 0);
     QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
     ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
     ASSERT_TRUE(command->isEnabled());
@@ -256,6 +300,8 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     programtest::turn();
     FormWinType* adjustment = EmpYTDAdjustmentWindow();
     ASSERT_TRUE(adjustment) << "the employee's adjustment window";
+    EXPECT_EQ(cell(adjustment, 30203, 0, 0), CPayItem(FindSpecialPayItem(7)).GetName()) << "the salary";
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), CPayItem(FindSpecialPayItem(5)).GetName()) << "the withholding";
     typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
     typeCell(adjustment, 30204, 1, QStringLiteral("300"));
     picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment.png");
@@ -292,6 +338,70 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     const QString row = EmpYTDSummaryRowText(0);
     EXPECT_TRUE(row.contains(QStringLiteral("Jan \u2713"))) << row.toStdString();
     alerts.shown.clear();
+}
+
+TEST_F(YTDWindowsTest, ARecordedAdjustmentComesBackAndItsChangesAreAskedAboutOnClose) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Prefs* prefs = PrefGetPref();
+    prefs->setHaveShownAffectAccnts(true);
+    prefs->setBeginBalAffectNoAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    click(adjustment, 56);
+    programtest::turn();
+    failShown();
+    ASSERT_EQ(adjustment, EmpYTDAdjustmentWindow());
+    EXPECT_TRUE(shows(adjustment, 30210)) << "a new month";
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
+
+    // Back: January as recorded.
+    click(adjustment, 55);
+    programtest::turn();
+    EXPECT_TRUE(shows(adjustment, 30211)) << "the recorded adjustment";
+    EXPECT_FALSE(shows(adjustment, 30210));
+    EXPECT_EQ(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
+    click(adjustment, 55);
+    programtest::turn();
+    EXPECT_TRUE(shows(adjustment, 30211)) << "nothing before January: the window stays";
+
+    // A change, then Close: the question; yes records it into the same transaction.
+    typeCell(adjustment, 30203, 1, QStringLiteral("3500"));
+    alerts.answer(1);
+    click(adjustment, 51);
+    programtest::turn();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10220, 15));
+    alerts.shown.clear();
+    EXPECT_FALSE(EmpYTDAdjustmentWindow()) << "closed";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("1"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZAMOUNT LIKE '3500%%';")
+                   .arg(FindSpecialPayItem(7))),
+        QStringLiteral("1"));
+
+    // Opened again it starts on January; the wage-base column asks before it shows and is remembered.
+    adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_TRUE(shows(adjustment, 30211));
+    EXPECT_TRUE(shows(adjustment, 30206));
+    EXPECT_FALSE(shows(adjustment, 30207));
+    alerts.answer(2);
+    click(adjustment, 30206);
+    EXPECT_TRUE(shows(adjustment, 30206)) << "declined";
+    alerts.answer(1);
+    click(adjustment, 30206);
+    EXPECT_EQ(alerts.shown.back().informativeText, GetIndNSString(10210, 5));
+    alerts.shown.clear();
+    EXPECT_FALSE(shows(adjustment, 30206));
+    EXPECT_TRUE(shows(adjustment, 30207));
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment-recorded.png");
+    click(adjustment, 51);
+    programtest::turn();
+    failShown();
+    EXPECT_FALSE(EmpYTDAdjustmentWindow()) << "nothing changed: no question";
+    EXPECT_TRUE(prefs->showWageBase());
 }
 
 } // namespace
