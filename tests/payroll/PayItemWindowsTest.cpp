@@ -21,6 +21,7 @@
 #include "payroll/LiabAdjust.h"
 #include "payroll/PayItem.h"
 #include "payroll/PayItemSpecial.h"
+#include "payroll/PayItemStateLocal.h"
 #include "payroll/YTDSetupForms.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
@@ -228,6 +229,55 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
     click(form, kCancelButtonID);
     programtest::turn();
+    alerts.shown.clear();
+}
+
+// An employee's second local tax field whose locality has no item yet: asked, the editor opens set up for
+// the locality and the item it saves is the answer; declined, nothing is made; found, nothing is asked.
+TEST_F(PayItemWindowsTest, ATaxFieldsLocalityWithoutAnItemSetsOneUp) {
+    constexpr int16_t kILRateCityTax = 74;
+    constexpr int16_t kSecondLocalField = 29210;
+    ASSERT_TRUE(openList());
+    const QString title = QStringLiteral("IL Rate City");
+    EXPECT_EQ(TFPMaybeAddNewItem(kSecondLocalField, false, kPayKindLocal, kILRateCityTax, title), 0);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "without the ask flag nothing is asked";
+    alerts.answer(2);
+    EXPECT_EQ(TFPMaybeAddNewItem(kSecondLocalField, true, kPayKindLocal, kILRateCityTax, title), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().informativeText.startsWith(title)) << "the field's text describes it";
+    alerts.shown.clear();
+
+    alerts.answer(1);
+    QString name;
+    int16_t made = 0;
+    const bool opened = withModalForm(
+        [&] { made = TFPMaybeAddNewItem(kSecondLocalField, true, kPayKindLocal, kILRateCityTax, title); },
+        [&](FormWinType* editor) {
+            if (QLineEdit* n = field(editor, payobj::kName))
+                name = n->text();
+            click(editor, kOKButtonID);
+        });
+    ASSERT_TRUE(opened) << "the editor";
+    alerts.shown.removeIf(
+        [](const AlertRequest& a) { return a.informativeText.startsWith(QStringLiteral("IL")); });
+    failShown();
+    EXPECT_EQ(name, QStringLiteral("IL Rate City Tax (sample)")) << "named from the tax table";
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZPAYITEMTYPE || ':' || ZLOCALITY || ':' || ZW2TRACKING FROM ZPAYITEMS "
+                              "WHERE ZRECNUM = %1;")
+                   .arg(made)),
+        QStringLiteral("10:74:17"));
+    EXPECT_EQ(TFPMaybeAddNewItem(0, true, kPayKindLocal, kILRateCityTax, title), made);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(PayItemPreparedSetup().mode, 0) << "the prepared set-up served that one item";
+
+    // A state's item is described with the kind's short name.
+    alerts.answer(2);
+    EXPECT_EQ(TFPMaybeAddNewItem(0, true, kPayKindSUI, 44, QStringLiteral("TX")), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().informativeText.startsWith(QStringLiteral("TX - Unemployment")))
+        << alerts.shown.front().informativeText.toStdString();
     alerts.shown.clear();
 }
 
