@@ -8,6 +8,7 @@
 #include "../program/ProgramWalk.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
+#include "controls/FOEditTypefill.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -104,6 +105,11 @@ protected:
             testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
     }
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+    // The view of the accounts list an account field lists.
+    static int accountView(FormWinType* form, int16_t id) {
+        auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, id));
+        return field ? field->defaultView() : -1;
+    }
     static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
         auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
         FormObj* editor = table ? TableGetObj(table->peloraTable(), column) : nullptr;
@@ -136,6 +142,9 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
 
     FormWinType* form = newItem(*w, kDeductionRadio);
     ASSERT_TRUE(form);
+    EXPECT_EQ(accountView(form, payobj::kExpense), 13) << "expense accounts";
+    EXPECT_EQ(accountView(form, payobj::kLiability), 8) << "liability accounts";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 0) << "a deduction has no employee part";
     type(form, payobj::kName, QStringLiteral("Health Insurance"));
     type(form, payobj::kAmount, QStringLiteral("25.00"));
     const QString liability =
@@ -223,6 +232,7 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
     ASSERT_TRUE(employeeName);
     EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 8);
     FormObj* agency = FormWinGetObj(form, 29687);
     ASSERT_TRUE(agency);
     EXPECT_FALSE(agency->isHidden());
