@@ -1,6 +1,7 @@
 #include "payroll/YTDSetupForms.h"
 
 #include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "forms/FormWindowHost.h"
 #include "payroll/LiabAdjust.h"
 #include "payroll/PaidEmployee.h"
@@ -63,6 +64,7 @@ struct SummaryState {
     int16_t period = kYTDMonthly;
     int32_t curRow = 0;
     YTDSummary summary;
+    bool reloadPending = false;
 };
 
 struct AdjustmentState {
@@ -178,6 +180,25 @@ void reloadSummary(FormWinType* form, SummaryState& s) {
     }
 }
 
+// Adjustments recorded, changed or deleted anywhere are counted again once the save is over.
+void countAgainSoon(FormWinType* form, SummaryState& s, FormWord number) {
+    static const FormWord kAdded = GetNotifyEnum(NOTIFY_TRANSADDED);
+    static const FormWord kChanged = GetNotifyEnum(NOTIFY_TRANSCHANGED);
+    static const FormWord kDeleted = GetNotifyEnum(NOTIFY_TRANSDELETED);
+    if ((number != kAdded && number != kChanged && number != kDeleted) || s.reloadPending) {
+        return;
+    }
+    s.reloadPending = true;
+    RunLoop::performInDefaultMode([weak = FormWinWeakRef(form)] {
+        const auto f = weak.lock();
+        SummaryState* state = summaryState().get();
+        if (f && state && EmpYTDSummaryWindow() == f.get()) {
+            state->reloadPending = false;
+            reloadSummary(f.get(), *state);
+        }
+    });
+}
+
 void openRow(const SummaryState& s) {
     if (s.curRow < 0 || size_t(s.curRow) >= s.summary.rows.size()) {
         return;
@@ -237,6 +258,9 @@ FormWord summaryProc(FormWinType* form, int16_t message, int16_t id, FormWord d1
         return 0;
     case kFMObjMsg15:
         return id == kSummaryList ? FormWord(s->summary.rows.size()) : 0;
+    case kFWNotice:
+        countAgainSoon(form, *s, d1);
+        return 0;
     default:
         return 0;
     }

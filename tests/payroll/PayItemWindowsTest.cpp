@@ -23,6 +23,7 @@
 #include "payroll/PayItem.h"
 #include "payroll/PayItemSpecial.h"
 #include "payroll/PayItemStateLocal.h"
+#include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
@@ -343,7 +344,8 @@ protected:
 };
 
 TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
-    ASSERT_GT(salariedEmployee(), 0);
+    const int16_t robin = salariedEmployee();
+    ASSERT_GT(robin, 0);
     QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
     ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
     ASSERT_TRUE(command->isEnabled());
@@ -398,6 +400,18 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     const QString row = EmpYTDSummaryRowText(0);
     EXPECT_TRUE(row.contains(QStringLiteral("Jan \u2713"))) << row.toStdString();
     alerts.shown.clear();
+
+    // An adjustment recorded elsewhere while the summary is open is counted.
+    YTDAdjustment march;
+    march.employee = robin;
+    march.date = DateType(31, 3, GetSystemDate().GetYear());
+    march.accountsAffected = kYTDNoAccounts;
+    march.wages.push_back({FindSpecialPayItem(7), BalCreate(kBalPositive, 100, 0), {}, {}});
+    const std::shared_ptr<store::TFCoreDataAccess> other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_GT(RecordYTDAdjustment(*other, march), 0);
+    programtest::turn();
+    EXPECT_TRUE(EmpYTDSummaryRowText(0).contains(QStringLiteral("Mar \u2713")))
+        << EmpYTDSummaryRowText(0).toStdString();
 }
 
 TEST_F(YTDWindowsTest, ARecordedAdjustmentComesBackAndItsChangesAreAskedAboutOnClose) {
