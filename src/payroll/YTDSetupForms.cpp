@@ -31,8 +31,6 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 
-#include <QLocale>
-
 #include <memory>
 
 namespace {
@@ -217,9 +215,9 @@ FormWord summaryProc(FormWinType* form, int16_t message, int16_t id, FormWord d1
     }
     switch (message) {
     case kFWInit:
-        FormWinSetObjTitle(form, kAsOfLabel,
-                           AppServices::localizedString(QStringLiteral("As of %1"))
-                               .arg(QLocale().toString(DateToQDate(s->summary.asOf), QLocale::ShortFormat)));
+        FormWinSetObjTitle(
+            form, kAsOfLabel,
+            AppServices::localizedString(QStringLiteral("As of %1")).arg(DateToNSString(s->summary.asOf)));
         reloadSummary(form, *s);
         return 0;
     case kFWRunning:

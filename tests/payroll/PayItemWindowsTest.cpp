@@ -471,6 +471,27 @@ TEST_F(YTDWindowsTest, ARecordedAdjustmentComesBackAndItsChangesAreAskedAboutOnC
     EXPECT_FALSE(shows(adjustment, 30206));
     EXPECT_TRUE(shows(adjustment, 30207));
     picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment-recorded.png");
+
+    // A larger window: the grids widen and share the height, the buttons keep to the right edge.
+    FormMgr* fm = FormWinGetMgr(adjustment);
+    const QSizeF size = FormMgrGetSize(fm);
+    std::map<int16_t, QRectF> before;
+    for (int16_t id : {51, 54, 30203, 30204, 30212})
+        before[id] = FormMgrGetObjRect(fm, id);
+    auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(adjustment));
+    ASSERT_TRUE(widget);
+    widget->resize(widget->width() + 100, widget->height() + 80);
+    programtest::turn();
+    const double dx = FormMgrGetSize(fm).width() - size.width();
+    const double dy = FormMgrGetSize(fm).height() - size.height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 1);
+    const double upper = std::trunc(dy / 2);
+    for (int16_t id : {51, 54})
+        EXPECT_EQ(FormMgrGetObjRect(fm, id), before[id].translated(dx, 0)) << id;
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30203), before[30203].adjusted(0, 0, dx, upper));
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30212), before[30212].translated(0, upper));
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30204), before[30204].adjusted(0, upper, dx, dy));
     click(adjustment, 51);
     programtest::turn();
     failShown();
