@@ -16,6 +16,7 @@
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
 #include "payroll/EmpData.h"
@@ -497,6 +498,48 @@ TEST_F(YTDWindowsTest, ARecordedAdjustmentComesBackAndItsChangesAreAskedAboutOnC
     failShown();
     EXPECT_FALSE(EmpYTDAdjustmentWindow()) << "nothing changed: no question";
     EXPECT_TRUE(prefs->showWageBase());
+}
+
+TEST_F(YTDWindowsTest, TheWindowFollowsItsItemsAndItsEmployee) {
+    const int16_t robin = salariedEmployee();
+    ASSERT_GT(robin, 0);
+    const int16_t liability = addAccount("Dues Payable", 7);
+    PayItemType dues;
+    dues.name = QStringLiteral("Dues");
+    dues.payItemType = kPayKindDeduction;
+    dues.liabilityAccount = liability;
+    const int16_t duesItem = write(gpPayItemList(), 0, dues);
+    dues.name = QStringLiteral("Union Dues");
+    const int16_t unionItem = write(gpPayItemList(), 0, dues);
+    ASSERT_GT(duesItem, 0);
+    ASSERT_GT(unionItem, 0);
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    TFPEmpType record;
+    TFPReadEmpData(c, record, robin);
+    record.numCustomPayItems = 1;
+    record.customPayItems[0].payItem = duesItem;
+    ASSERT_TRUE(TFPWriteEmpData(c, &record, robin));
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), QStringLiteral("Dues")) << "the employee's own deduction";
+
+    // Merged into another item, the row takes the other item.
+    std::unique_ptr<EdListConnection> edit = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(edit.get(), gpPayItemList(), 0, duesItem, unionItem, 0, nullptr));
+    programtest::turn();
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), QStringLiteral("Union Dues"));
+
+    // The employee renamed: the window's title follows.
+    Name n = *dynamic_cast<const Name*>(gpNameList()->GetElement(robin));
+    n.name = QStringLiteral("Robin Parker");
+    edit->beginTransaction();
+    ASSERT_GT(EdListWriteElement(edit.get(), gpNameList(), 3, robin, n), 0);
+    ASSERT_TRUE(edit->endTransaction(true));
+    programtest::turn();
+    FormObj* title = FormWinGetObj(adjustment, 30201);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Parker"));
+    failShown();
 }
 
 } // namespace
