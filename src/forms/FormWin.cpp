@@ -473,6 +473,8 @@ const QStringList& FormWinNoticeNames() {
         QStringLiteral("NOTIFY_EDLISTDELETE"),
         QStringLiteral("NOTIFY_EDLISTCHANGED"),
         QStringLiteral("NOTIFY_EDLISTMERGED"),
+        // The name a merge posts under.
+        QStringLiteral("NOTIFY_EDLISTMAYMERGE"),
         QStringLiteral("NOTIFY_PREFSCHANGED"),
         QStringLiteral("NOTIFY_LAYOUTCHANGED"),
         QStringLiteral("NOTIFY_LAYOUTDELETED"),

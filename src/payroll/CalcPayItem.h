@@ -49,6 +49,8 @@ public:
     // Appends the item's lines to the paycheck in the buffer; `lastLine` is the index of its last line.
     void AddTargetsForPayItem(TEditType& edit, int16_t& lastLine, int16_t clas, bool noAccounts);
 
+    // The tax whose wage base the item takes (a bit of the payroll items' tax effects); 0 for none.
+    int16_t TaxEffect() const;
     // The taxes through the tax table (kinds 6-10).
     bool CalculateFedTax(EdListConnection* connection, CPaidEmployee& employee, bool& warn);
     bool CalculateFICATax(CPaidEmployee& employee, int16_t effect, int32_t law, bool& warn);

@@ -4,6 +4,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
@@ -459,10 +460,32 @@ void enableFederalParts(FormWinType* form, const PayItemEdit& e) {
     }
 }
 
+// The account fields list expense accounts (view 13) and liability accounts (view 8); the employee's
+// liability field only for the items that have an employee part.
+void setAccountViews(FormWinType* form, const PayItemEdit& e) {
+    constexpr int16_t kExpenseAccountsView = 13;
+    constexpr int16_t kLiabilityAccountsView = 8;
+    const int16_t kind = e.payItemType;
+    const int16_t code = e.special != 0 ? e.special : e.special_Ee;
+    const bool onePart = kind == kPayKindAddition || kind == kPayKindDeduction || kind == kPayKindCoContrib ||
+                         kind == kPayKindStateTax || kind == kPayKindLocal ||
+                         (kind == kPayKindFederal && (code == kFedWithholding || code == kFUTA));
+    const std::pair<int16_t, int16_t> views[] = {
+        {payobj::kExpense, kExpenseAccountsView},
+        {payobj::kLiability, kLiabilityAccountsView},
+        {payobj::kLiabilityEe, onePart ? int16_t(0) : kLiabilityAccountsView}};
+    for (const auto& [id, view] : views) {
+        if (FormObj* field = form && FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr) {
+            field->setDefaultView(view);
+        }
+    }
+}
+
 } // namespace
 
 void InitializePayItemSubForm(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, EdListConnection* c) {
     enableObj(form, payobj::kLocality, e.isNewItem);
+    setAccountViews(form, e);
     if (PayItemPreparedSetup().mode == 0) {
         PrefillPayItemAccount(c, e, asRead);
     }

@@ -602,3 +602,71 @@ void PayItemPrepareSetup(int32_t value) {
         p.locality = v;
     }
 }
+
+// ---- Adding from an employee's tax field -----------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kSecondLocalField = 29210;
+constexpr int16_t kListsGroup = 12100;
+constexpr int16_t kKindShortNames = 10060;
+constexpr int16_t kPayItemListNames = 10090;
+
+// The existing item of the field's state or locality (0 none).
+int16_t existingItem(int16_t kind, int16_t value) {
+    switch (kind) {
+    case kPayKindLocal:
+        return FindLocalityPayItem(value);
+    case kPayKindStateTax:
+        return FindStatePayItem(kind, value, 3);
+    case kPayKindSDI:
+    case kPayKindSUI:
+        if (const int16_t employeePart = FindStatePayItem(kind, value, 2)) {
+            return employeePart;
+        }
+        return FindStatePayItem(kind, value, 3);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int16_t TFPMaybeAddNewItem(int16_t fieldId, bool ask, int16_t kind, int16_t value, const QString& title,
+                           QObject* window) {
+    if (kind < kPayKindStateTax || kind > kPayKindLocal) {
+        return 0;
+    }
+    if (const int16_t found = existingItem(kind, value)) {
+        return found;
+    }
+    if (!ask) {
+        return 0;
+    }
+    const bool local = kind == kPayKindLocal;
+    const int mode = local ? (fieldId == kSecondLocalField ? 2 : 1) : 3;
+    const QString description =
+        local ? title
+              : title + QStringLiteral(" - ") +
+                    GetIndNSString(kKindShortNames, uint16_t(14 + kind - kPayKindStateTax));
+    const QString listName = GetIndNSString(kPayItemListNames, 1);
+    TFStandardNoteAlert alert(GetIndNSString(kListsGroup, 25).arg(listName),
+                              description + GetIndNSString(kListsGroup, 15) + listName +
+                                  GetIndNSString(kListsGroup, 16));
+    alert.SetOKButtonString(GetIndNSString(kListsGroup, 14));
+    alert.SetCancelButtonString(GetIndNSString(kListsGroup, 13));
+    alert.SetSheetParent(window);
+    if (alert.DoDialog() != 1) {
+        return 0;
+    }
+    PayItemsEdList* list = gpPayItemList();
+    if (!list) {
+        return 0;
+    }
+    const auto view = int16_t(kind + 1);
+    EdListPrepareForInlineadd(list, view, intptr_t(mode) * 65536 + value);
+    const int16_t made = list->SetUpItem(QString(), window, view, 0);
+    // The prepared set-up serves this one item.
+    TFPayEdListInit();
+    return made > 0 ? made : int16_t(0);
+}

@@ -78,3 +78,10 @@ PaySetupPrepared& PayItemPreparedSetup();
 void TFPayEdListInit();
 // Prepares a set-up from list message 68's value (mode × 65536 + value).
 void PayItemPrepareSetup(int32_t value);
+
+// An employee's state or local tax field needs the item of its state or locality (`value`; kinds 7 to 9 a
+// state, 10 a locality): the existing item, else, when `ask`, the user is asked to set one up from the
+// field's shown text (`title`) and its editor opens with the set-up prepared. The item's record number,
+// 0 when there is none. `fieldId` 29210 is the employee's second local tax field.
+int16_t TFPMaybeAddNewItem(int16_t fieldId, bool ask, int16_t kind, int16_t value, const QString& title,
+                           QObject* window = nullptr);

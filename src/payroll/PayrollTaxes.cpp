@@ -184,6 +184,38 @@ void SetPayrollTaxesForTests(PayrollTaxTable* table) {
 
 // ---- Federal taxes ----------------------------------------------------------------------------------
 
+int16_t CCalcPayItem::TaxEffect() const {
+    switch (Get()) {
+    case kPayKindFederal:
+        switch (SpecialCode()) {
+        case 1:
+            return kEffectMedicareCompany;
+        case 2:
+            return kEffectSSCompany;
+        case 3:
+            return kEffectMedicareEmployee;
+        case 4:
+            return kEffectSSEmployee;
+        case 5:
+            return kEffectFWH;
+        case 6:
+            return kEffectFUTA;
+        default:
+            return 0;
+        }
+    case kPayKindStateTax:
+        return kEffectSWH;
+    case kPayKindSDI:
+        return kEffectSDI;
+    case kPayKindSUI:
+        return kEffectSUI;
+    case kPayKindLocal:
+        return kEffectLocal;
+    default:
+        return IsLocalTax() ? kEffectLocal : int16_t(0);
+    }
+}
+
 bool CCalcPayItem::CalculateFedTax(EdListConnection* connection, CPaidEmployee& employee, bool& warn) {
     bool ok = false;
     int32_t warning = 0;

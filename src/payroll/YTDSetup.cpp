@@ -14,11 +14,13 @@
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "store/Context.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRecordConvert.h"
 #include "transactions/TransValidate.h"
 #include "users/UsersMgr.h"
 
@@ -60,7 +62,8 @@ CCalcPayItem calcItemOf(const YTDAdjustmentRow& row, bool wage) {
     if (wage && item.Get() == kPayKindHourly && !isZero(row.hours)) {
         item.rate = BalDivide(item.amount, row.hours);
     }
-    item.wageBase = row.wageBase.IsEmpty() ? item.amount.Abs() : row.wageBase;
+    item.wageBase = !row.wageBase.IsEmpty() ? row.wageBase : wage ? item.amount.Abs() : zero();
+    item.SetDoNotCalculate(!wage && !row.figuresWageBase());
     return item;
 }
 
@@ -80,7 +83,11 @@ bool buildAdjustment(store::TFCoreDataAccess& c, const YTDAdjustment& a, TEditTy
     edit.view = edit.oldView = kYTDAdjustmentView;
     TransType& t = *edit.newT;
     t.SetTotTargets(0);
+    // A rewritten adjustment keeps its document number.
+    const Target kept = t.targs[0];
     t.targs[0] = Target();
+    t.targs[0].document = kept.document;
+    t.targs[0].documentNum = kept.documentNum;
     t.targs[0].amount = zero();
     t.targs[0].hasPayItem = true;
     t.targs[0].toPrint = false;
@@ -129,6 +136,25 @@ std::pair<BalType, BalType> sickAndVacationHours(const YTDAdjustment& a) {
         }
     }
     return {sick, vacation};
+}
+
+// Whether the employee has lines with payroll items in the date's year other than year-to-date
+// adjustments: their own earlier adjustments are no paychecks.
+bool hasPayrollLinesBesideAdjustments(store::TFCoreDataAccess& c, int16_t employee, DateType date) {
+    store::Context* context = c.managedObjectContext();
+    if (!context) {
+        return true;
+    }
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::format(QStringLiteral("nameMO.recNum == %d && (payItem > 0 || hasPayItem != NO) && "
+                                                "isBeginBal == NO && date >= %@ && date <= %@"),
+                                 {qint64(employee), DateToStore(startOfYear(date)),
+                                  DateToStore(DateType(31, 12, date.GetYear()))}));
+    request.limit = 1;
+    store::Error error;
+    const auto lines = context->fetch(request, &error);
+    return error.isSet() || !lines.empty();
 }
 
 } // namespace
@@ -269,6 +295,133 @@ BalType YTDStoredAmount(int16_t payItem, const BalType& typed) {
     return out;
 }
 
+uint32_t GetBeginBalTx(store::TFCoreDataAccess& c, int16_t employee, DateType from, bool forward,
+                       bool strict) {
+    store::Context* context = c.managedObjectContext();
+    if (!context || employee <= 0) {
+        return 0;
+    }
+    const QString compare = forward ? (strict ? QStringLiteral(">") : QStringLiteral(">="))
+                                    : (strict ? QStringLiteral("<") : QStringLiteral("<="));
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::format(
+            QStringLiteral(
+                "nameMO.recNum == %d && hasPayItem != NO && isBeginBal != NO && view == %d && date ") +
+                compare + QStringLiteral(" %@"),
+            {qint64(employee), qint64(kYTDAdjustmentView), DateToStore(from)}));
+    request.sort = {{QStringLiteral("date"), forward, QString()},
+                    {QStringLiteral("recNum"), forward, QString()}};
+    request.limit = 1;
+    store::Error error;
+    const auto lines = context->fetch(request, &error);
+    if (error.isSet() || lines.empty() || !lines.front()) {
+        return 0;
+    }
+    const store::ObjectPtr master = lines.front()->toOne(u"masterMO");
+    return master ? uint32_t(master->value(u"recNum").toUInt()) : 0;
+}
+
+bool YTDLoadAdjustment(store::TFCoreDataAccess& c, uint32_t master, YTDAdjustment& out) {
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    if (!edit || master == 0 || !FillTEditBuffer(c, master, *edit, 1, false) || !edit->newT ||
+        edit->newT->lastTarg < 0 || edit->view != kYTDAdjustmentView) {
+        return false;
+    }
+    const TransType& t = *edit->newT;
+    const Target& source = t.targs[0];
+    YTDAdjustment a;
+    a.master = master;
+    a.employee = source.name;
+    a.date = t.date;
+    a.clas = t.lastTarg > 0 ? t.targs[size_t(t.lastTarg)].clas : int16_t(0);
+    if (source.accnt == 0) {
+        a.accountsAffected = kYTDNoAccounts;
+    } else if (source.accnt == int16_t(FindSpecialAccnt(c, kEquityKind, false))) {
+        a.accountsAffected = kYTDEquityAccount;
+    } else {
+        a.accountsAffected = kYTDChosenAccount;
+        a.account = source.accnt;
+    }
+    // One row an item: the line of its expense, or its only line; the liability half of a company-paid
+    // item is its minor line.
+    for (int16_t k = 1; k <= t.lastTarg; ++k) {
+        const Target& line = t.targs[size_t(k)];
+        if (line.minorPayItem || line.payItem == 0) {
+            continue;
+        }
+        const CPayItem item(line.payItem);
+        const int16_t kind = item.Get();
+        YTDAdjustmentRow row{line.payItem, line.amount.Abs(), {}, {}};
+        const bool wage = kind == kPayKindSalary || kind == kPayKindHourly;
+        if (wage) {
+            row.hours = isZero(line.quantity) ? BalType() : line.quantity;
+        } else {
+            row.wageBase = line.wageBase;
+            row.autoWageBase = !line.overridden;
+        }
+        (wage ? a.wages : a.others).push_back(row);
+    }
+    out = std::move(a);
+    return true;
+}
+
+bool YTDAdjustmentRow::figuresWageBase() const {
+    return autoWageBase || isZero(wageBase);
+}
+
+void YTDUpdateWageBases(store::TFCoreDataAccess& c, YTDAdjustment& a) {
+    CPaidEmployee employee(&c);
+    employee.SetCurEmp(a.employee);
+    for (const YTDAdjustmentRow& row : a.wages) {
+        if (CCalcPayItem* item = row.payItem ? employee.AddCalcItem(row.payItem) : nullptr) {
+            *item = calcItemOf(row, true);
+        }
+    }
+    for (const YTDAdjustmentRow& row : a.others) {
+        if (CCalcPayItem* item = row.payItem ? employee.AddCalcItem(row.payItem) : nullptr) {
+            *item = calcItemOf(row, false);
+        }
+    }
+    employee.ReAddWageBase();
+    for (YTDAdjustmentRow& row : a.others) {
+        if (row.payItem == 0 || !row.figuresWageBase()) {
+            continue;
+        }
+        row.autoWageBase = true;
+        CCalcPayItem item;
+        item.SetCurItem(row.payItem);
+        const int16_t effect = item.TaxEffect();
+        BalType base = effect != 0 ? employee.IncomeSubjectToTax(effect) : zero();
+        if (base.IsNegative() && !isZero(base)) {
+            base = zero();
+        }
+        row.wageBase = base;
+    }
+}
+
+void YTDInitialRows(store::TFCoreDataAccess& c, YTDAdjustment& a) {
+    a.wages.clear();
+    a.others.clear();
+    CPaidEmployee employee(&c);
+    if (!employee.SetCurEmp(a.employee)) {
+        return;
+    }
+    employee.ProcessDiskItems(
+        [&a](store::TFCoreDataAccess*, CCalcPayItem& item, void*) {
+            const int16_t kind = item.Get();
+            auto& rows = kind == kPayKindSalary || kind == kPayKindHourly ? a.wages : a.others;
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&item](const YTDAdjustmentRow& r) {
+                return r.payItem == item.CurItem();
+            });
+            if (!listed) {
+                rows.push_back({item.CurItem(), {}, {}, {}});
+            }
+            return true;
+        },
+        nullptr);
+}
+
 bool YTDRowMayBeLeft(const YTDAdjustmentRow& row) {
     return row.payItem != 0 || (isZero(row.amount) && isZero(row.hours));
 }
@@ -287,21 +440,33 @@ int32_t RecordYTDAdjustment(store::TFCoreDataAccess& c, const YTDAdjustment& a,
     if (!employee.SetCurEmp(a.employee)) {
         return 0;
     }
-    if (employee.HasPayChecksThisYear(a.date) && confirmPaychecks && !confirmPaychecks()) {
+    if (employee.HasPayChecksThisYear(a.date) && hasPayrollLinesBesideAdjustments(c, a.employee, a.date) &&
+        confirmPaychecks && !confirmPaychecks()) {
         return 0;
     }
     std::unique_ptr<TEditType> edit = NewTEditType();
     if (!edit) {
         return 0;
     }
-    // A new adjustment: its source line may post nowhere, so the buffer is made here.
-    edit->view = edit->oldView = kYTDAdjustmentView;
-    edit->recMode = 0;
-    edit->newT = NewTransType();
-    if (!edit->newT || !buildAdjustment(c, a, *edit)) {
-        return 0;
+    YTDAdjustment figured = a;
+    YTDUpdateWageBases(c, figured);
+    if (a.master != 0) {
+        // A recorded adjustment is emptied and made again from the rows.
+        if (!FillTEditBuffer(c, a.master, *edit, 1, false) || !edit->newT ||
+            edit->view != kYTDAdjustmentView || !buildAdjustment(c, figured, *edit)) {
+            return 0;
+        }
+        edit->changed = true;
+    } else {
+        // A new adjustment: its source line may post nowhere, so the buffer is made here.
+        edit->view = edit->oldView = kYTDAdjustmentView;
+        edit->recMode = 0;
+        edit->newT = NewTransType();
+        if (!edit->newT || !buildAdjustment(c, figured, *edit)) {
+            return 0;
+        }
+        edit->oldT = std::make_shared<TransType>(*edit->newT);
     }
-    edit->oldT = std::make_shared<TransType>(*edit->newT);
     if (!ValidateTrans(c, *edit, true)) {
         return 0;
     }

@@ -69,11 +69,16 @@ struct YTDAdjustmentRow {
     BalType amount;
     BalType hours;
     BalType wageBase;
+    // On: the wage base is worked out from the rows, as it is whenever it is empty or zero.
+    bool autoWageBase = false;
+    bool figuresWageBase() const;
 };
 
 enum YTDAccountsAffected : int32_t { kYTDNoAccounts = 0, kYTDEquityAccount = 1, kYTDChosenAccount = 2 };
 
 struct YTDAdjustment {
+    // The recorded adjustment the rows were read from and that recording rewrites (0: a new one).
+    uint32_t master = 0;
     int16_t employee = 0;
     DateType date;
     int32_t accountsAffected = kYTDChosenAccount;
@@ -86,6 +91,21 @@ struct YTDAdjustment {
 // The amount a row of the other items stores: as typed for a company-paid item (one with an expense
 // account), negated otherwise.
 BalType YTDStoredAmount(int16_t payItem, const BalType& typed);
+
+// The recorded adjustment of the employee nearest to `from` in the direction: forward the earliest dated
+// on or after it (after it when `strict`), backward the latest on or before it (before it). Its
+// transaction's record number, 0 when there is none.
+uint32_t GetBeginBalTx(store::TFCoreDataAccess& connection, int16_t employee, DateType from, bool forward,
+                       bool strict);
+// Reads a recorded adjustment back: its date, rows (typed magnitudes), class and the accounts it affects.
+bool YTDLoadAdjustment(store::TFCoreDataAccess& connection, uint32_t master, YTDAdjustment& out);
+// The rows a new adjustment of the employee starts with: the employee's standing payroll items, wages
+// (salary and hourly) and the others apart, their figures empty.
+void YTDInitialRows(store::TFCoreDataAccess& connection, YTDAdjustment& a);
+
+// Works the wage bases of the other items out again from the rows (those the user typed are kept): a tax
+// takes the wages and the additions and deductions that change it, other items none.
+void YTDUpdateWageBases(store::TFCoreDataAccess& connection, YTDAdjustment& a);
 
 // Whether a row may be left: an amount or hours without a payroll item may not (warning 2500/518).
 bool YTDRowMayBeLeft(const YTDAdjustmentRow& row);

@@ -1,6 +1,11 @@
 #include "payroll/YTDSetupForms.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "forms/FormWindowHost.h"
 #include "payroll/LiabAdjust.h"
+#include "payroll/PaidEmployee.h"
+#include "printing/DrawingObjects.h"
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -25,8 +30,6 @@
 #include "payroll/YTDSetup.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
-
-#include <QLocale>
 
 #include <memory>
 
@@ -59,17 +62,27 @@ struct SummaryState {
     int16_t period = kYTDMonthly;
     int32_t curRow = 0;
     YTDSummary summary;
+    bool reloadPending = false;
 };
 
 struct AdjustmentState {
     int16_t employee = 0;
     DateType asOf;
     DateType date;
+    // The period kind shown (3 for a recorded adjustment) and the one the periods step by.
     int16_t period = kYTDMonthly;
+    int16_t periodKind = kYTDMonthly;
+    bool forward = true;
     bool fromSummary = true;
     bool reopenSetup = false;
+    bool showWageBase = false;
+    bool changed = false;
+    uint32_t shown = 0;
     int32_t accountsAffected = kYTDChosenAccount;
     int16_t account = 0;
+    int16_t clas = 0;
+    int16_t employeeClass = 0;
+    QSizeF laidOut;
     std::vector<YTDAdjustmentRow> wages;
     std::vector<YTDAdjustmentRow> others;
 };
@@ -165,6 +178,25 @@ void reloadSummary(FormWinType* form, SummaryState& s) {
     }
 }
 
+// Adjustments recorded, changed or deleted anywhere are counted again once the save is over.
+void countAgainSoon(FormWinType* form, SummaryState& s, FormWord number) {
+    static const FormWord kAdded = GetNotifyEnum(NOTIFY_TRANSADDED);
+    static const FormWord kChanged = GetNotifyEnum(NOTIFY_TRANSCHANGED);
+    static const FormWord kDeleted = GetNotifyEnum(NOTIFY_TRANSDELETED);
+    if ((number != kAdded && number != kChanged && number != kDeleted) || s.reloadPending) {
+        return;
+    }
+    s.reloadPending = true;
+    RunLoop::performInDefaultMode([weak = FormWinWeakRef(form)] {
+        const auto f = weak.lock();
+        SummaryState* state = summaryState().get();
+        if (f && state && EmpYTDSummaryWindow() == f.get()) {
+            state->reloadPending = false;
+            reloadSummary(f.get(), *state);
+        }
+    });
+}
+
 void openRow(const SummaryState& s) {
     if (s.curRow < 0 || size_t(s.curRow) >= s.summary.rows.size()) {
         return;
@@ -183,9 +215,9 @@ FormWord summaryProc(FormWinType* form, int16_t message, int16_t id, FormWord d1
     }
     switch (message) {
     case kFWInit:
-        FormWinSetObjTitle(form, kAsOfLabel,
-                           AppServices::localizedString(QStringLiteral("As of %1"))
-                               .arg(QLocale().toString(DateToQDate(s->summary.asOf), QLocale::ShortFormat)));
+        FormWinSetObjTitle(
+            form, kAsOfLabel,
+            AppServices::localizedString(QStringLiteral("As of %1")).arg(DateToNSString(s->summary.asOf)));
         reloadSummary(form, *s);
         return 0;
     case kFWRunning:
@@ -224,6 +256,9 @@ FormWord summaryProc(FormWinType* form, int16_t message, int16_t id, FormWord d1
         return 0;
     case kFMObjMsg15:
         return id == kSummaryList ? FormWord(s->summary.rows.size()) : 0;
+    case kFWNotice:
+        countAgainSoon(form, *s, d1);
+        return 0;
     default:
         return 0;
     }
@@ -235,6 +270,36 @@ std::vector<YTDAdjustmentRow>* rowsOf(PeloraTable* table, bool wages) {
     (void)table;
     AdjustmentState* a = adjustmentState().get();
     return a ? (wages ? &a->wages : &a->others) : nullptr;
+}
+
+bool sameBal(const BalType& a, const BalType& b) {
+    return a.IsEmpty() == b.IsEmpty() && (a.IsEmpty() || BalCompare(a, b) == 0);
+}
+
+bool sameRow(const YTDAdjustmentRow& a, const YTDAdjustmentRow& b) {
+    return a.payItem == b.payItem && sameBal(a.amount, b.amount) && sameBal(a.hours, b.hours) &&
+           sameBal(a.wageBase, b.wageBase);
+}
+
+// After a change the other items' wage bases follow the rows.
+void updateWageBases() {
+    AdjustmentState* a = adjustmentState().get();
+    store::TFCoreDataAccess* c = companyConnection();
+    if (!a || !c) {
+        return;
+    }
+    YTDAdjustment figured;
+    figured.employee = a->employee;
+    figured.wages = a->wages;
+    figured.others = a->others;
+    YTDUpdateWageBases(*c, figured);
+    a->others = std::move(figured.others);
+    if (FormWinType* form = EmpYTDAdjustmentWindow()) {
+        auto* other = dynamic_cast<FOTable*>(FormWinGetObj(form, 30204));
+        if (other && other->peloraTable()) {
+            TableInval(other->peloraTable());
+        }
+    }
 }
 
 FormWord gridProc(PeloraTable* table, int16_t message, FormWord p1, FormWord p2, bool wages) {
@@ -269,8 +334,18 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p1, FormWord p2,
         return 0;
     case TableMsg::kStoreRow:
         if (const auto* r = TableRowOf<YTDAdjustmentRow>(p2); r && has(p1)) {
-            (*rows)[size_t(p1)] = *r;
-            (*rows)[size_t(p1)].amount = r->amount.Abs();
+            YTDAdjustmentRow stored = *r;
+            stored.amount = r->amount.Abs();
+            stored.hours = r->hours.IsEmpty() ? r->hours : r->hours.Abs();
+            YTDAdjustmentRow& row = (*rows)[size_t(p1)];
+            // An empty wage base is worked out again; one typed over the worked-out one is kept.
+            stored.autoWageBase =
+                stored.wageBase.IsEmpty() || (row.autoWageBase && sameBal(row.wageBase, stored.wageBase));
+            if (!sameRow(row, stored) || stored.autoWageBase != row.autoWageBase) {
+                row = stored;
+                adjustmentState()->changed = true;
+                updateWageBases();
+            }
         }
         return 0;
     case TableMsg::kAddRows:
@@ -282,6 +357,8 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p1, FormWord p2,
     case TableMsg::kDeleteRows:
         if (has(p1)) {
             rows->erase(rows->begin() + qsizetype(p1));
+            adjustmentState()->changed = true;
+            updateWageBases();
         }
         return 1;
     case TableMsg::kValidateRow: {
@@ -300,6 +377,7 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p1, FormWord p2,
 FormBuildArgs adjustmentArgs() {
     FormBuildArgs args;
     args.tag(7).binder(FODataBinder::dataBinderWithData(&AdjustmentState::date, QStringLiteral("date"), 0));
+    args.tag(17).binder(FODataBinder::dataBinderWithData(&AdjustmentState::clas, QStringLiteral("clas"), 0));
     for (bool wages : {true, false}) {
         FOTableBody body;
         body.proc = [wages](PeloraTable* table, int16_t message, FormWord p1, FormWord p2) {
@@ -407,6 +485,63 @@ bool doAffectAccnts(AdjustmentState& a) {
 
 // ---- The adjustment window ------------------------------------------------------------------------------
 
+constexpr int16_t kShowWageBase = 30206;
+constexpr int16_t kHideWageBase = 30207;
+constexpr int16_t kOtherLabel = 30212;
+constexpr int16_t kClassLabel = 30213;
+constexpr int16_t kClassField = 30214;
+constexpr int16_t kWageGrid = 30203;
+constexpr int16_t kOtherGrid = 30204;
+constexpr int16_t kWageBaseColumn = 2;
+constexpr int16_t kSaveCommand = 110;
+constexpr int16_t kNewCommand = 116;
+constexpr int16_t kMemorizeCommand = 253;
+constexpr int16_t kTransferCommand = 910;
+constexpr FormWord kNotSaved = 3;
+
+// The bold title font of the employee's name, shared by the open adjustment windows.
+struct TitleFont {
+    uint16_t font = 0;
+    int users = 0;
+};
+
+TitleFont& titleFont() {
+    static TitleFont f;
+    return f;
+}
+
+void useTitleFont(FormWinType* form) {
+    TitleFont& f = titleFont();
+    if (f.users == 0 || f.font == 0) {
+        MLogFont d;
+        d.lfHeight = 12.0;
+        d.lfWeight = 1;
+        f.font = CQ_MCreateFontIndirect(d);
+    }
+    ++f.users;
+    if (FormObj* name = FormWinGetObj(form, kNameTitle); name && f.font != 0) {
+        name->setObjFont(int16_t(f.font));
+    }
+}
+
+void releaseTitleFont() {
+    TitleFont& f = titleFont();
+    if (f.users > 0 && --f.users == 0 && f.font != 0) {
+        CQ_MDestroyFont(f.font);
+        f.font = 0;
+    }
+}
+
+PeloraTable* tableOf(FormWinType* form, int16_t id) {
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+    return object ? object->peloraTable() : nullptr;
+}
+
+bool usesClasses() {
+    const Prefs* prefs = PrefGetPref();
+    return prefs && prefs->useClasses();
+}
+
 void setNewTitle(FormWinType* form, const AdjustmentState& a) {
     QString name = employeeName(a.employee);
     if (name.size() > kTitleChars) {
@@ -423,25 +558,81 @@ void setNewTitle(FormWinType* form, const AdjustmentState& a) {
     }
 }
 
-// The employee's wage items to start a new adjustment with: the salary item.
-void startRows(AdjustmentState& a) {
-    a.wages.clear();
-    a.others.clear();
-    if (const int16_t salary = FindSpecialPayItem(7)) {
-        a.wages.push_back({salary, {}, {}, {}});
+void showWageBaseColumn(FormWinType* form, const AdjustmentState& a) {
+    if (PeloraTable* grid = tableOf(form, kOtherGrid)) {
+        a.showWageBase ? TableShowColumn(grid, kWageBaseColumn) : TableHideColumn(grid, kWageBaseColumn);
     }
-    if (const int16_t withholding = FindSpecialPayItem(5)) {
-        a.others.push_back({withholding, {}, {}, {}});
+    FormWinShowObj(form, a.showWageBase ? kHideWageBase : kShowWageBase);
+    FormWinHideObj(form, a.showWageBase ? kShowWageBase : kHideWageBase);
+}
+
+void showClassField(FormWinType* form) {
+    usesClasses() ? FormWinShowMultObj(form, {kClassLabel, kClassField})
+                  : FormWinHideMultObj(form, {kClassLabel, kClassField});
+}
+
+void redraw(FormWinType* form, const AdjustmentState& a) {
+    setNewTitle(form, a);
+    PostTableReInit(form, kWageGrid);
+    PostTableReInit(form, kOtherGrid);
+    FormWinRefresh(form);
+}
+
+YTDAdjustment adjustmentOf(const AdjustmentState& a) {
+    return YTDAdjustment{a.shown,   a.employee, a.date,  a.accountsAffected,
+                         a.account, a.clas,     a.wages, a.others};
+}
+
+// A new adjustment of the period ending on the date: the employee's standing items.
+void startNew(FormWinType* form, AdjustmentState& a, DateType date) {
+    a.shown = 0;
+    a.period = a.periodKind;
+    a.date = date;
+    a.changed = false;
+    YTDAdjustment rows = adjustmentOf(a);
+    if (store::TFCoreDataAccess* c = companyConnection()) {
+        YTDInitialRows(*c, rows);
+        YTDUpdateWageBases(*c, rows);
+    }
+    a.wages = std::move(rows.wages);
+    a.others = std::move(rows.others);
+    a.clas = usesClasses() ? a.employeeClass : int16_t(0);
+    if (form) {
+        redraw(form, a);
     }
 }
 
-void restartOn(FormWinType* form, AdjustmentState& a, DateType date) {
-    a.date = date;
-    startRows(a);
-    setNewTitle(form, a);
-    PostTableReInit(form, 30203);
-    PostTableReInit(form, 30204);
-    FormWinRefresh(form);
+// A recorded adjustment: its rows and the accounts it affects; the window no longer counts as opened from
+// the summary.
+bool loadShown(FormWinType* form, AdjustmentState& a, uint32_t master) {
+    store::TFCoreDataAccess* c = companyConnection();
+    YTDAdjustment loaded;
+    if (!c || !YTDLoadAdjustment(*c, master, loaded)) {
+        return false;
+    }
+    a.shown = master;
+    a.period = kYTDRecorded;
+    a.date = loaded.date;
+    a.clas = loaded.clas;
+    a.accountsAffected = loaded.accountsAffected;
+    if (loaded.accountsAffected == kYTDChosenAccount) {
+        a.account = loaded.account;
+    }
+    a.wages = std::move(loaded.wages);
+    a.others = std::move(loaded.others);
+    a.fromSummary = false;
+    a.changed = false;
+    if (form) {
+        redraw(form, a);
+    }
+    return true;
+}
+
+// The recorded adjustment nearest in the direction: from a recorded one the next other one, from a new
+// one any on its date too.
+uint32_t findAdjustment(const AdjustmentState& a, bool forward) {
+    store::TFCoreDataAccess* c = companyConnection();
+    return c ? GetBeginBalTx(*c, a.employee, a.date, forward, a.shown != 0) : 0;
 }
 
 // Back to the set-up window, which opens the summary again.
@@ -457,77 +648,289 @@ bool recordAdjustment(FormWinType* form, AdjustmentState& a) {
     if (const Prefs* prefs = PrefGetPref(); prefs && !prefs->haveShownAffectAccnts() && !doAffectAccnts(a)) {
         return false;
     }
+    if (!a.changed) {
+        return true;
+    }
     store::TFCoreDataAccess* c = companyConnection();
     if (!c) {
         return false;
     }
-    YTDAdjustment adjustment{a.employee, a.date, a.accountsAffected, a.account, 0, a.wages, a.others};
     const int32_t recorded =
-        RecordYTDAdjustment(*c, adjustment, [] { return ConfirmMsg(kConfirmations, 6, 7); });
+        RecordYTDAdjustment(*c, adjustmentOf(a), [] { return ConfirmMsg(kConfirmations, 6, 7); });
     if (recorded <= 0) {
         return false;
     }
     TFAlerts::TFBeep(AlertSound::kRecord);
+    a.shown = uint32_t(recorded);
+    a.period = kYTDRecorded;
+    a.changed = false;
     if (FormWinType* summary = EmpYTDSummaryWindow(); summary && summaryState()) {
         reloadSummary(summary, *summaryState());
+    }
+    if (a.reopenSetup) {
+        reopenSummary(a.asOf);
     }
     return true;
 }
 
+// Unsaved changes before the window moves on: yes records them, no drops them, cancel stays.
+bool settle(FormWinType* form, AdjustmentState& a) {
+    // The field being typed in counts.
+    if (!FormWinValidateCurObj(form, true, true)) {
+        return false;
+    }
+    if (!a.changed) {
+        return true;
+    }
+    const int16_t answer = YesNoCancelMsg(kQuestions, 14, 15, true, FormWinGetWindow(form));
+    return answer == 1 ? recordAdjustment(form, a) : answer == 0;
+}
+
 FormWord navigate(FormWinType* form, AdjustmentState& a, bool forward) {
+    a.forward = forward;
+    if (const uint32_t found = findAdjustment(a, forward); found && loadShown(form, a, found)) {
+        return kKeepWindow;
+    }
     if (forward) {
         if (a.date >= a.asOf) {
             a.reopenSetup = true;
             reopenSummary(a.asOf);
             return kCloseWindow;
         }
-        restartOn(form, a, YTDPeriodDate(a.period, true, a.date, a.asOf));
+        startNew(form, a, YTDPeriodDate(a.periodKind, true, a.date, a.asOf));
         return kKeepWindow;
     }
-    const DateType back = YTDPeriodDate(a.period, false, a.date, a.asOf);
+    const DateType back = YTDPeriodDate(a.periodKind, false, a.date, a.asOf);
     if (back <= DateType(1, 1, a.asOf.GetYear())) {
         TFAlerts::TFBeep(AlertSound::kTiny);
         return kKeepWindow;
     }
-    restartOn(form, a, back);
+    startNew(form, a, back);
     return kKeepWindow;
 }
 
-FormWord adjustmentProc(FormWinType* form, int16_t message, int16_t id) {
+void toggleWageBase(FormWinType* form, AdjustmentState& a, bool show) {
+    if (show && !ConfirmMsg(kConfirmations, 4, 5, FormWinGetWindow(form))) {
+        return;
+    }
+    a.showWageBase = show;
+    showWageBaseColumn(form, a);
+}
+
+FormWord objectCommand(FormWinType* form, AdjustmentState& a, int16_t id) {
+    switch (id) {
+    case kForward:
+    case kBackward:
+        return settle(form, a) ? navigate(form, a, id == kForward) : kKeepWindow;
+    case kSummaryButton:
+        if (a.fromSummary && settle(form, a)) {
+            reopenSummary(a.asOf);
+            return kCloseWindow;
+        }
+        return kKeepWindow;
+    case kAccountsButton:
+        if (doAffectAccnts(a)) {
+            a.changed = true;
+        }
+        return kKeepWindow;
+    case kShowWageBase:
+    case kHideWageBase:
+        toggleWageBase(form, a, id == kShowWageBase);
+        return kKeepWindow;
+    case kRecordButton:
+        if (recordAdjustment(form, a)) {
+            a.forward = true;
+            return navigate(form, a, true);
+        }
+        return kKeepWindow;
+    case kCloseButton:
+        return settle(form, a) ? kCloseWindow : kKeepWindow;
+    default:
+        return 0;
+    }
+}
+
+// Payroll items changed, deleted or merged elsewhere, the employee changed or deleted, classes turned on
+// or off.
+FormWord notice(FormWinType* form, AdjustmentState& a, FormWord number, const FormNotify* n) {
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kListMerged = GetNotifyEnum(u"NOTIFY_EDLISTMERGED");
+    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
+    if (number == kPrefsChanged) {
+        showClassField(form);
+        return 0;
+    }
+    if (!n || (number != kListChanged && number != kListDeleted && number != kListMerged)) {
+        return 0;
+    }
+    const auto list = int16_t(n->lData1 & 0xFFFF);
+    const auto recNum = int16_t(uint32_t(n->lData1) >> 16);
+    if (list == kNamesListID && recNum == a.employee) {
+        if (number == kListChanged) {
+            setNewTitle(form, a);
+            return 0;
+        }
+        // The employee is gone: so is the window.
+        RunLoop::performInDefaultMode([weak = FormWinWeakRef(form)] {
+            if (const auto f = weak.lock()) {
+                FormWinClose(f.get(), kFormDontSave, kFormClose);
+            }
+        });
+        return 0;
+    }
+    if (list != kPayItemsListID) {
+        return 0;
+    }
+    bool touched = false;
+    for (auto* rows : {&a.wages, &a.others}) {
+        if (number == kListDeleted) {
+            touched |=
+                std::erase_if(*rows, [recNum](const YTDAdjustmentRow& r) { return r.payItem == recNum; }) > 0;
+            continue;
+        }
+        for (YTDAdjustmentRow& r : *rows) {
+            if (r.payItem == recNum) {
+                touched = true;
+                if (number == kListMerged) {
+                    r.payItem = int16_t(n->lData2);
+                }
+            }
+        }
+    }
+    if (touched) {
+        PostTableReInit(form, kWageGrid);
+        PostTableReInit(form, kOtherGrid);
+    }
+    return 0;
+}
+
+// Both grids take the room a larger window gives, sharing the height; the buttons follow the right edge.
+FormWord willResize(FormWinType* form, AdjustmentState& a, FormWord d1) {
+    FormMgr* fm = FormWinGetMgr(form);
+    const auto* size = reinterpret_cast<const QSizeF*>(d1);
+    if (!fm || !size) {
+        return 0;
+    }
+    if (a.laidOut.isEmpty()) {
+        a.laidOut = CalcCurFormSize(fm);
+    }
+    const QSizeF wanted = size->expandedTo(a.laidOut);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dx = std::trunc(wanted.width() - current.width());
+    const double dy = std::trunc(wanted.height() - current.height());
+    const double upper = std::trunc(dy / 2);
+    for (int16_t id : {kForward, kBackward, kCloseButton, kSummaryButton, kRecordButton, kAccountsButton,
+                       kShowWageBase, kHideWageBase}) {
+        FMOffsetObjRect(fm, id, dx, 0);
+    }
+    FMResizeObjRect(fm, kWageGrid, dx, upper);
+    FMOffsetObjRect(fm, kOtherLabel, 0, upper);
+    FMOffsetObjRect(fm, kOtherGrid, 0, upper);
+    FMResizeObjRect(fm, kOtherGrid, dx, dy - upper);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, QSizeF(current.width() + dx, current.height() + dy));
+    return 1;
+}
+
+// Save (110) while changed, New (116) while the window is the summary's; Memorize and the transfer never;
+// nothing while another window is modal.
+FormWord validateMenuItem(FormWinType* form, const AdjustmentState& a, FormWord d1) {
+    const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+    if (!item || (key && key != form && FormWinIsModal(key))) {
+        return 0;
+    }
+    switch (item->tag) {
+    case kSaveCommand:
+        return a.changed ? 1 : 0;
+    case kNewCommand:
+        return a.fromSummary ? 1 : 0;
+    case kMemorizeCommand:
+    case kTransferCommand:
+    default:
+        return 0;
+    }
+}
+
+FormWord menuCommand(FormWinType* form, AdjustmentState& a, FormWord command) {
+    switch (int32_t(command)) {
+    case kSaveCommand:
+        recordAdjustment(form, a);
+        FormWinRefresh(form);
+        return 1;
+    case kNewCommand:
+        if (a.fromSummary && settle(form, a)) {
+            // A new adjustment of a date the user types.
+            startNew(form, a, DateType());
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+FormWord askSave(FormWinType* form, FormWord ask) {
+    if (ask == 0) {
+        return 1;
+    }
+    const int16_t answer = YesNoCancelMsg(kQuestions, 14, 15, true, FormWinGetWindow(form));
+    return answer == 1 ? 1 : answer == 0 ? 0 : 2;
+}
+
+void opened(FormWinType* form, AdjustmentState& a) {
+    useTitleFont(form);
+    showWageBaseColumn(form, a);
+    showClassField(form);
+    // The first recorded adjustment of the year, else the first period to enter.
+    a.date = DateType(31, 12, a.asOf.GetYear() - 1);
+    if (const uint32_t found = findAdjustment(a, true); !found || !loadShown(nullptr, a, found)) {
+        startNew(nullptr, a, YTDFirstAdjustmentDate(a.periodKind, a.asOf));
+    }
+    redraw(form, a);
+}
+
+void closed(const AdjustmentState& a) {
+    releaseTitleFont();
+    if (Prefs* prefs = PrefGetPref(); prefs && prefs->showWageBase() != a.showWageBase) {
+        prefs->setShowWageBase(a.showWageBase);
+        PrefsWriteAll(0);
+    }
+}
+
+FormWord adjustmentProc(FormWinType* form, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     AdjustmentState* a = adjustmentState().get();
     if (!a) {
         return 0;
     }
     switch (message) {
     case kFWInit:
-        setNewTitle(form, *a);
+        opened(form, *a);
+        return 0;
+    case kFWDeleted:
+        closed(*a);
+        return 0;
+    case kFMIsDirty:
+        return a->changed ? 1 : 0;
+    case kFMObjChanged:
+        if (id == 30202 || id == kClassField) {
+            a->changed = true;
+        }
         return 0;
     case kFMAskSave:
-        return 1;
+        return askSave(form, d2);
+    case kFMSave:
+        return recordAdjustment(form, *a) ? 0 : kNotSaved;
     case kFMObjCommand:
-        switch (id) {
-        case kForward:
-            return navigate(form, *a, true);
-        case kBackward:
-            return navigate(form, *a, false);
-        case kSummaryButton:
-            if (a->fromSummary) {
-                reopenSummary(a->asOf);
-            }
-            return kCloseWindow;
-        case kAccountsButton:
-            doAffectAccnts(*a);
-            return kKeepWindow;
-        case kRecordButton:
-            if (recordAdjustment(form, *a)) {
-                return navigate(form, *a, true);
-            }
-            return kKeepWindow;
-        case kCloseButton:
-            return kCloseWindow;
-        default:
-            return 0;
-        }
+        return objectCommand(form, *a, id);
+    case kFWNotice:
+        return notice(form, *a, d1, reinterpret_cast<const FormNotify*>(d2));
+    case kFMWillResize:
+        return willResize(form, *a, d1);
+    case kFMValidateMenuItem:
+        return validateMenuItem(form, *a, d1);
+    case kFMMenuCommand:
+        return menuCommand(form, *a, d1);
     default:
         return 0;
     }
@@ -598,17 +1001,23 @@ FormWinType* EmpYTDEdit(int16_t employee, DateType asOf, bool fromSummary) {
     state->asOf = asOf;
     state->fromSummary = fromSummary;
     const Prefs* prefs = PrefGetPref();
-    state->period =
+    state->periodKind =
         prefs ? int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly)) : int16_t(kYTDMonthly);
+    state->period = state->periodKind;
+    state->showWageBase = prefs && prefs->showWageBase();
     state->accountsAffected = prefs && prefs->beginBalAffectNoAccnts() ? kYTDNoAccounts
                               : prefs && prefs->beginBalSrcIsEquity()  ? kYTDEquityAccount
                                                                        : kYTDChosenAccount;
     state->account = prefs ? prefs->payrollAccnt() : int16_t(0);
-    state->date = YTDFirstAdjustmentDate(state->period, asOf);
-    startRows(*state);
+    if (store::TFCoreDataAccess* c = companyConnection()) {
+        CPaidEmployee paid(c);
+        if (paid.SetCurEmp(employee)) {
+            state->employeeClass = paid.Clas();
+        }
+    }
     adjustmentState() = std::move(state);
-    FormWinProc proc = [](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
-                          FormWord) { return adjustmentProc(form, message, id); };
+    FormWinProc proc = [](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+                          FormWord) { return adjustmentProc(form, message, id, d1, d2); };
     FormWinType* form =
         FormWinMultiPosCreate(nullptr, kYTDAdjustmentForm, kAdjustmentPositions, std::move(proc),
                               FormDataRef::of(adjustmentState().get()), 0, nullptr, 0, 0,

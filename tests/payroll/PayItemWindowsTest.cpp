@@ -8,7 +8,7 @@
 #include "../program/ProgramWalk.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
-#include "payroll/LiabAdjust.h"
+#include "controls/FOEditTypefill.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -16,9 +16,15 @@
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
+#include "payroll/EmpData.h"
+#include "payroll/LiabAdjust.h"
 #include "payroll/PayItem.h"
+#include "payroll/PayItemSpecial.h"
+#include "payroll/PayItemStateLocal.h"
+#include "payroll/YTDSetup.h"
 #include "payroll/YTDSetupForms.h"
 #include "prefs/Prefs.h"
 #include "support/ProgramCompany.h"
@@ -101,6 +107,11 @@ protected:
             testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + QLatin1String(file), true));
     }
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
+    // The view of the accounts list an account field lists.
+    static int accountView(FormWinType* form, int16_t id) {
+        auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, id));
+        return field ? field->defaultView() : -1;
+    }
     static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
         auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
         FormObj* editor = table ? TableGetObj(table->peloraTable(), column) : nullptr;
@@ -133,6 +144,9 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
 
     FormWinType* form = newItem(*w, kDeductionRadio);
     ASSERT_TRUE(form);
+    EXPECT_EQ(accountView(form, payobj::kExpense), 13) << "expense accounts";
+    EXPECT_EQ(accountView(form, payobj::kLiability), 8) << "liability accounts";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 0) << "a deduction has no employee part";
     type(form, payobj::kName, QStringLiteral("Health Insurance"));
     type(form, payobj::kAmount, QStringLiteral("25.00"));
     const QString liability =
@@ -220,6 +234,7 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
     ASSERT_TRUE(employeeName);
     EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 8);
     FormObj* agency = FormWinGetObj(form, 29687);
     ASSERT_TRUE(agency);
     EXPECT_FALSE(agency->isHidden());
@@ -229,16 +244,108 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     alerts.shown.clear();
 }
 
+// An employee's second local tax field whose locality has no item yet: asked, the editor opens set up for
+// the locality and the item it saves is the answer; declined, nothing is made; found, nothing is asked.
+TEST_F(PayItemWindowsTest, ATaxFieldsLocalityWithoutAnItemSetsOneUp) {
+    constexpr int16_t kILRateCityTax = 74;
+    constexpr int16_t kSecondLocalField = 29210;
+    ASSERT_TRUE(openList());
+    const QString title = QStringLiteral("IL Rate City");
+    EXPECT_EQ(TFPMaybeAddNewItem(kSecondLocalField, false, kPayKindLocal, kILRateCityTax, title), 0);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "without the ask flag nothing is asked";
+    alerts.answer(2);
+    EXPECT_EQ(TFPMaybeAddNewItem(kSecondLocalField, true, kPayKindLocal, kILRateCityTax, title), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().informativeText.startsWith(title)) << "the field's text describes it";
+    alerts.shown.clear();
+
+    alerts.answer(1);
+    QString name;
+    int16_t made = 0;
+    const bool opened = withModalForm(
+        [&] { made = TFPMaybeAddNewItem(kSecondLocalField, true, kPayKindLocal, kILRateCityTax, title); },
+        [&](FormWinType* editor) {
+            if (QLineEdit* n = field(editor, payobj::kName))
+                name = n->text();
+            click(editor, kOKButtonID);
+        });
+    ASSERT_TRUE(opened) << "the editor";
+    alerts.shown.removeIf(
+        [](const AlertRequest& a) { return a.informativeText.startsWith(QStringLiteral("IL")); });
+    failShown();
+    EXPECT_EQ(name, QStringLiteral("IL Rate City Tax (sample)")) << "named from the tax table";
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZPAYITEMTYPE || ':' || ZLOCALITY || ':' || ZW2TRACKING FROM ZPAYITEMS "
+                              "WHERE ZRECNUM = %1;")
+                   .arg(made)),
+        QStringLiteral("10:74:17"));
+    EXPECT_EQ(TFPMaybeAddNewItem(0, true, kPayKindLocal, kILRateCityTax, title), made);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(PayItemPreparedSetup().mode, 0) << "the prepared set-up served that one item";
+
+    // A state's item is described with the kind's short name.
+    alerts.answer(2);
+    EXPECT_EQ(TFPMaybeAddNewItem(0, true, kPayKindSUI, 44, QStringLiteral("TX")), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().informativeText.startsWith(QStringLiteral("TX - Unemployment")))
+        << alerts.shown.front().informativeText.toStdString();
+    alerts.shown.clear();
+}
+
 // The set-up runs as of today: late in December, whatever the day the tests run on.
 class YTDWindowsTest : public PayItemWindowsTest {
 protected:
     YTDWindowsTest() { clockStart = programtest::booksYearNow(); }
+    // An employee paid a salary, federal withholding taken.
+    int16_t salariedEmployee() {
+        Name n(kNameEmployee);
+        n.name = QStringLiteral("Robin Park");
+        const int16_t robin = write(gpNameList(), 3, n);
+        EXPECT_GT(robin, 0);
+        store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+        TFPEmpType record;
+        TFPReadEmpData(c, record, robin);
+        record.salary = BalCreate(kBalPositive, 52000, 0);
+        record.taxes = 1;
+        EXPECT_TRUE(TFPWriteEmpData(c, &record, robin));
+        return robin;
+    }
+    // Employees > Set Up YTD Amounts..., the set-up window's button to the summary, the summary's first row.
+    FormWinType* openAdjustment() {
+        QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
+        EXPECT_TRUE(command && command->isEnabled()) << "Employees > Set Up YTD Amounts...";
+        if (!command)
+            return nullptr;
+        command->trigger();
+        programtest::turn();
+        if (FormWinType* hub = SetupYTDWindow()) {
+            click(hub, 30292);
+            programtest::turn();
+        }
+        FormWinType* summary = EmpYTDSummaryWindow();
+        EXPECT_TRUE(summary);
+        if (!summary)
+            return nullptr;
+        click(summary, 51);
+        programtest::turn();
+        return EmpYTDAdjustmentWindow();
+    }
+    static QString cell(FormWinType* form, int16_t grid, int32_t row, size_t column) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, grid));
+        PeloraTable* g = table ? table->peloraTable() : nullptr;
+        uint32_t blank = 0;
+        TableRowBuffer* shown = g ? TableShownRecord(g, row, &blank) : nullptr;
+        return shown ? TableCellShownText(g, row, column, shown).value_or(QString()) : QString();
+    }
+    static bool shows(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        return o && !o->isHidden();
+    }
 };
 
 TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
-    Name n(kNameEmployee);
-    n.name = QStringLiteral("Robin Park");
-    const int16_t robin = write(gpNameList(), 3, n);
+    const int16_t robin = salariedEmployee();
     ASSERT_GT(robin, 0);
     QAction* command = walk::menuAction(main(), QStringLiteral("setUpYTDAmounts:"));
     ASSERT_TRUE(command) << "Employees > Set Up YTD Amounts...";
@@ -256,6 +363,8 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     programtest::turn();
     FormWinType* adjustment = EmpYTDAdjustmentWindow();
     ASSERT_TRUE(adjustment) << "the employee's adjustment window";
+    EXPECT_EQ(cell(adjustment, 30203, 0, 0), CPayItem(FindSpecialPayItem(7)).GetName()) << "the salary";
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), CPayItem(FindSpecialPayItem(5)).GetName()) << "the withholding";
     typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
     typeCell(adjustment, 30204, 1, QStringLiteral("300"));
     picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment.png");
@@ -292,6 +401,145 @@ TEST_F(YTDWindowsTest, YearToDateAmountsAreRecordedFromTheSummary) {
     const QString row = EmpYTDSummaryRowText(0);
     EXPECT_TRUE(row.contains(QStringLiteral("Jan \u2713"))) << row.toStdString();
     alerts.shown.clear();
+
+    // An adjustment recorded elsewhere while the summary is open is counted.
+    YTDAdjustment march;
+    march.employee = robin;
+    march.date = DateType(31, 3, GetSystemDate().GetYear());
+    march.accountsAffected = kYTDNoAccounts;
+    march.wages.push_back({FindSpecialPayItem(7), BalCreate(kBalPositive, 100, 0), {}, {}});
+    const std::shared_ptr<store::TFCoreDataAccess> other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_GT(RecordYTDAdjustment(*other, march), 0);
+    programtest::turn();
+    EXPECT_TRUE(EmpYTDSummaryRowText(0).contains(QStringLiteral("Mar \u2713")))
+        << EmpYTDSummaryRowText(0).toStdString();
+}
+
+TEST_F(YTDWindowsTest, ARecordedAdjustmentComesBackAndItsChangesAreAskedAboutOnClose) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Prefs* prefs = PrefGetPref();
+    prefs->setHaveShownAffectAccnts(true);
+    prefs->setBeginBalAffectNoAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    click(adjustment, 56);
+    programtest::turn();
+    failShown();
+    ASSERT_EQ(adjustment, EmpYTDAdjustmentWindow());
+    EXPECT_TRUE(shows(adjustment, 30210)) << "a new month";
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
+
+    // Back: January as recorded.
+    click(adjustment, 55);
+    programtest::turn();
+    EXPECT_TRUE(shows(adjustment, 30211)) << "the recorded adjustment";
+    EXPECT_FALSE(shows(adjustment, 30210));
+    EXPECT_EQ(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
+    click(adjustment, 55);
+    programtest::turn();
+    EXPECT_TRUE(shows(adjustment, 30211)) << "nothing before January: the window stays";
+
+    // A change, then Close: the question; yes records it into the same transaction.
+    typeCell(adjustment, 30203, 1, QStringLiteral("3500"));
+    alerts.answer(1);
+    click(adjustment, 51);
+    programtest::turn();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10220, 15));
+    alerts.shown.clear();
+    EXPECT_FALSE(EmpYTDAdjustmentWindow()) << "closed";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("1"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZAMOUNT LIKE '3500%%';")
+                   .arg(FindSpecialPayItem(7))),
+        QStringLiteral("1"));
+
+    // Opened again it starts on January; the wage-base column asks before it shows and is remembered.
+    adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_TRUE(shows(adjustment, 30211));
+    EXPECT_TRUE(shows(adjustment, 30206));
+    EXPECT_FALSE(shows(adjustment, 30207));
+    alerts.answer(2);
+    click(adjustment, 30206);
+    EXPECT_TRUE(shows(adjustment, 30206)) << "declined";
+    alerts.answer(1);
+    click(adjustment, 30206);
+    EXPECT_EQ(alerts.shown.back().informativeText, GetIndNSString(10210, 5));
+    alerts.shown.clear();
+    EXPECT_FALSE(shows(adjustment, 30206));
+    EXPECT_TRUE(shows(adjustment, 30207));
+    picture(qobject_cast<QWidget*>(FormWinGetWindow(adjustment)), "ytd-adjustment-recorded.png");
+
+    // A larger window: the grids widen and share the height, the buttons keep to the right edge.
+    FormMgr* fm = FormWinGetMgr(adjustment);
+    const QSizeF size = FormMgrGetSize(fm);
+    std::map<int16_t, QRectF> before;
+    for (int16_t id : {51, 54, 30203, 30204, 30212})
+        before[id] = FormMgrGetObjRect(fm, id);
+    auto* widget = qobject_cast<QWidget*>(FormWinGetWindow(adjustment));
+    ASSERT_TRUE(widget);
+    widget->resize(widget->width() + 100, widget->height() + 80);
+    programtest::turn();
+    const double dx = FormMgrGetSize(fm).width() - size.width();
+    const double dy = FormMgrGetSize(fm).height() - size.height();
+    ASSERT_GT(dx, 0);
+    ASSERT_GT(dy, 1);
+    const double upper = std::trunc(dy / 2);
+    for (int16_t id : {51, 54})
+        EXPECT_EQ(FormMgrGetObjRect(fm, id), before[id].translated(dx, 0)) << id;
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30203), before[30203].adjusted(0, 0, dx, upper));
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30212), before[30212].translated(0, upper));
+    EXPECT_EQ(FormMgrGetObjRect(fm, 30204), before[30204].adjusted(0, upper, dx, dy));
+    click(adjustment, 51);
+    programtest::turn();
+    failShown();
+    EXPECT_FALSE(EmpYTDAdjustmentWindow()) << "nothing changed: no question";
+    EXPECT_TRUE(prefs->showWageBase());
+}
+
+TEST_F(YTDWindowsTest, TheWindowFollowsItsItemsAndItsEmployee) {
+    const int16_t robin = salariedEmployee();
+    ASSERT_GT(robin, 0);
+    const int16_t liability = addAccount("Dues Payable", 7);
+    PayItemType dues;
+    dues.name = QStringLiteral("Dues");
+    dues.payItemType = kPayKindDeduction;
+    dues.liabilityAccount = liability;
+    const int16_t duesItem = write(gpPayItemList(), 0, dues);
+    dues.name = QStringLiteral("Union Dues");
+    const int16_t unionItem = write(gpPayItemList(), 0, dues);
+    ASSERT_GT(duesItem, 0);
+    ASSERT_GT(unionItem, 0);
+    store::TFCoreDataAccess& c = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    TFPEmpType record;
+    TFPReadEmpData(c, record, robin);
+    record.numCustomPayItems = 1;
+    record.customPayItems[0].payItem = duesItem;
+    ASSERT_TRUE(TFPWriteEmpData(c, &record, robin));
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), QStringLiteral("Dues")) << "the employee's own deduction";
+
+    // Merged into another item, the row takes the other item.
+    std::unique_ptr<EdListConnection> edit = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(edit.get(), gpPayItemList(), 0, duesItem, unionItem, 0, nullptr));
+    programtest::turn();
+    EXPECT_EQ(cell(adjustment, 30204, 0, 0), QStringLiteral("Union Dues"));
+
+    // The employee renamed: the window's title follows.
+    Name n = *dynamic_cast<const Name*>(gpNameList()->GetElement(robin));
+    n.name = QStringLiteral("Robin Parker");
+    edit->beginTransaction();
+    ASSERT_GT(EdListWriteElement(edit.get(), gpNameList(), 3, robin, n), 0);
+    ASSERT_TRUE(edit->endTransaction(true));
+    programtest::turn();
+    FormObj* title = FormWinGetObj(adjustment, 30201);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Parker"));
+    failShown();
 }
 
 } // namespace

@@ -153,6 +153,85 @@ TEST_F(YTDSetupTest, AnAdjustmentIsRecordedAndCounted) {
     EXPECT_EQ(BalCompare(record.sickUsed, Money(800)), 0);
 }
 
+TEST_F(YTDSetupTest, RecordedAdjustmentsAreFoundReadBackAndRewritten) {
+    // A new adjustment starts with the employee's standing items, wages apart from the others.
+    const int16_t expense = addAccount("Wages", 13);
+    PayItemType overtime;
+    overtime.name = QStringLiteral("Overtime");
+    overtime.payItemType = kPayKindHourly;
+    overtime.expenseAccount = expense;
+    const int16_t hourly = write(gpPayItemList(), 0, overtime);
+    TFPEmpType record;
+    TFPReadEmpData(connection(), record, robin);
+    record.salary = Money(5200000);
+    record.numHourlyPayItems = 1;
+    record.hourlyPayItems[0].payItem = hourly;
+    record.taxes = 1; // federal withholding
+    ASSERT_TRUE(TFPWriteEmpData(connection(), &record, robin));
+    YTDAdjustment fresh;
+    fresh.employee = robin;
+    YTDInitialRows(connection(), fresh);
+    const auto items = [](const std::vector<YTDAdjustmentRow>& rows) {
+        std::vector<int16_t> out;
+        for (const YTDAdjustmentRow& r : rows)
+            out.push_back(r.payItem);
+        return out;
+    };
+    EXPECT_EQ(items(fresh.wages), (std::vector<int16_t>{FindSpecialPayItem(7), hourly}));
+    EXPECT_EQ(items(fresh.others), (std::vector<int16_t>{FindSpecialPayItem(5)}));
+
+    const auto master = uint32_t(RecordYTDAdjustment(connection(), january(300000, 30000)));
+    ASSERT_GT(master, 0u);
+    struct Search {
+        DateType from;
+        bool forward, strict;
+        uint32_t found;
+    };
+    const Search searches[] = {
+        {DateType(31, 12, 125), true, false, master},
+        {day(31, 1), true, false, master},
+        {day(31, 1), true, true, 0},
+        {day(28, 2), false, false, master},
+        {day(31, 1), false, true, 0},
+        {day(28, 2), true, false, 0},
+    };
+    for (const Search& s : searches)
+        EXPECT_EQ(GetBeginBalTx(connection(), robin, s.from, s.forward, s.strict), s.found)
+            << s.from.GetDay() << "/" << s.from.GetMonth() << (s.forward ? " forward" : " backward")
+            << (s.strict ? " strict" : "");
+
+    YTDAdjustment loaded;
+    ASSERT_TRUE(YTDLoadAdjustment(connection(), master, loaded));
+    EXPECT_EQ(loaded.master, master);
+    EXPECT_EQ(loaded.employee, robin);
+    EXPECT_EQ(loaded.date, day(31, 1));
+    EXPECT_EQ(loaded.accountsAffected, kYTDNoAccounts);
+    ASSERT_EQ(items(loaded.wages), (std::vector<int16_t>{FindSpecialPayItem(7)}));
+    ASSERT_EQ(items(loaded.others), (std::vector<int16_t>{FindSpecialPayItem(5)}));
+    EXPECT_EQ(BalCompare(loaded.wages[0].amount, Money(300000)), 0);
+    EXPECT_EQ(BalCompare(loaded.wages[0].hours, Money(16000)), 0);
+    EXPECT_EQ(BalCompare(loaded.others[0].amount, Money(30000)), 0) << "the typed magnitude";
+    EXPECT_EQ(BalCompare(loaded.others[0].wageBase, Money(300000)), 0) << "withholding's base: the wages";
+    EXPECT_TRUE(loaded.others[0].autoWageBase);
+
+    // Recording it again rewrites the same transaction; a typed wage base stays as typed.
+    loaded.others[0].amount = Money(40000);
+    loaded.others[0].wageBase = Money(250000);
+    loaded.others[0].autoWageBase = false;
+    EXPECT_GT(RecordYTDAdjustment(connection(), loaded), 0);
+    YTDAdjustment again;
+    ASSERT_TRUE(YTDLoadAdjustment(connection(), master, again));
+    ASSERT_EQ(again.others.size(), 1u);
+    EXPECT_EQ(BalCompare(again.others[0].wageBase, Money(250000)), 0);
+    EXPECT_FALSE(again.others[0].autoWageBase);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(DISTINCT ZMASTERMO) || ':' || count(*) FROM ZTARGS;")),
+              QStringLiteral("1:3"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZPAYITEM = %1 AND ZAMOUNT LIKE '-400%%';")
+                   .arg(FindSpecialPayItem(5))),
+        QStringLiteral("1"));
+}
+
 TEST_F(YTDSetupTest, ARefusedRecordingKeepsNothing) {
     const QString before = sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS;"));
     EXPECT_EQ(RecordYTDAdjustment(connection(), january(10000, 30000)), 0) << "net pay below zero";
