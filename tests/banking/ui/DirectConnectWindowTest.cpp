@@ -601,6 +601,16 @@ TEST_F(DirectConnectWindowTest, AnotherAccountTakesTheActiveArrangement) {
     item(*w, "doAlign:")->trigger();
     settle();
     EXPECT_EQ(CompanyWindowArea::frame(w->widget()), window);
+    // Shown again from the menu, the window starts unaligned: Align arranges instead of undoing.
+    item(*w, "doAlign:")->trigger();
+    settle();
+    ASSERT_EQ(openWindow(), w);
+    item(*w, "doAlign:")->trigger();
+    settle();
+    const QRect again = CompanyWindowArea::frame(w->widget());
+    EXPECT_NE(again, window);
+    EXPECT_EQ(again.bottom(), CompanyWindowArea::area()->viewport()->rect().bottom());
+    EXPECT_LT(CompanyWindowArea::frame(cardRegister).bottom(), again.top());
 }
 
 } // namespace
