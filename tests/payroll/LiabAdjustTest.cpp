@@ -4,8 +4,11 @@
 
 #include "PayRunFixture.h"
 
+#include "core/Progress.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListMerge.h"
 #include "payroll/LiabAdjust.h"
 #include "payroll/YTDSetupForms.h"
 #include "transactions/TransEdit.h"
@@ -13,6 +16,36 @@
 
 namespace paytest {
 namespace {
+
+// The titles of the progress windows shown while it lives; every poll is past the start delay, so each run
+// shows its window.
+struct ProgressTitles {
+    struct View : WorkingView {
+        QStringList* titles;
+        explicit View(QStringList* t) : titles(t) {}
+        void setShowCancelButton(bool) override {}
+        void setIndeterminate() override {}
+        void restoreFrame(const QString&) override {}
+        void centre() override {}
+        void setTitle(const QString& t) override { titles->append(t); }
+        void setProgressText(const QString&) override {}
+        void setBarText(const QString&) override {}
+        void setBarPercent(int) override {}
+        void showWindow() override {}
+        bool runModalSessionOnce() override { return true; }
+        void closeWindow() override {}
+    };
+    ProgressTitles() {
+        TFWorking::setTickSource([this] { return tick += 200; });
+        TFWorking::setViewFactory([this] { return std::make_unique<View>(&titles); });
+    }
+    ~ProgressTitles() {
+        TFWorking::setViewFactory({});
+        TFWorking::setTickSource({});
+    }
+    QStringList titles;
+    uint32_t tick = 0;
+};
 
 class LiabAdjustTest : public PayRunTest {
 protected:
@@ -273,16 +306,27 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     programtest::turn();
     ASSERT_EQ(a.shown, master);
     EXPECT_TRUE(enabled(form, 216));
+    EXPECT_FALSE(enabled(form, 110)) << "nothing changed yet";
+    const QString zeroLines =
+        QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
+                       "ZVIEW = 23;");
+    const QString before = sqlite(zeroLines);
     EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 216, true));
     programtest::turn();
     failShown();
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
-                                    "ZVIEW = 23;")),
+    EXPECT_TRUE(std::all_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) {
+        return !IsNonZero(r.amount);
+    })) << "the rows of the void";
+    EXPECT_EQ(sqlite(zeroLines), before) << "the void waits for the save";
+    EXPECT_TRUE(enabled(form, 110));
+    EXPECT_FALSE(enabled(form, 216)) << "voided already";
+    click(form, 51);
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(LiabAdjustWindow(), nullptr);
+    EXPECT_EQ(sqlite(zeroLines),
               sqlite(QStringLiteral("SELECT COUNT(*) || ':0.0' FROM ZTARGS WHERE ZVIEW = 23;")))
         << "every line of the voided adjustment is zero";
-    EXPECT_FALSE(enabled(form, 216)) << "voided already";
-    FormWinAbort(form);
-    programtest::turn();
 
     DoLiabAdjust(kLiabCarriedOver, DateType(31, 12, 125));
     programtest::turn();
@@ -324,6 +368,74 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     EXPECT_TRUE(LiabAdjustCurrent()->changed);
     EXPECT_FALSE(PrefGetPref()->beginBalAffectNoAccnts()) << "kept as the default";
     EXPECT_FALSE(PrefGetPref()->beginBalSrcIsEquity());
+}
+
+// Next and Previous restart the window on the stored adjustment of its kind they find, saving the typed
+// rows first so that moving loses nothing; Previous before the first stays, Next after the last starts a
+// new one. A payroll item merged away leaves its rows on the item it was merged into.
+TEST_F(LiabAdjustTest, NextAndPreviousSaveFirstAndFollowMergedItems) {
+    auto april = adjustment(kLiabUnrecorded, {{withholding, Money(10000), {}}});
+    april->date = DateType(30, 4, 126);
+    ASSERT_EQ(LiabAdjustSave(*april, nullptr), 0);
+    const uint32_t first = lastMaster();
+    auto prior = adjustment(kLiabPriorPayments, {{withholding, Money(500), {}}});
+    ASSERT_EQ(LiabAdjustSave(*prior, nullptr), 0);
+    const int16_t plan = addItem("Pension Plan", kPayKindCoContrib, 0, expense, liability);
+    programtest::turn();
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    LiabAdjust& a = *LiabAdjustCurrent();
+    const auto masters = [this] {
+        return sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 23;"));
+    };
+
+    typeCell(form, kLiabAdjustGridObj, 0, 0, QStringLiteral("Pension"));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("25.00"));
+    {
+        ProgressTitles progress;
+        click(form, 55);
+        programtest::turn();
+        EXPECT_TRUE(progress.titles.contains(GetIndNSString(10130, 7)))
+            << "the search under a progress window";
+    }
+    failShown();
+    EXPECT_EQ(masters(), QStringLiteral("3")) << "the typed row is saved before moving";
+    const uint32_t today = lastMaster();
+    EXPECT_EQ(a.shown, first) << "Previous on a new one: the latest of the kind before the save";
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].payItem, withholding);
+    EXPECT_FALSE(a.changed);
+
+    click(form, 55);
+    programtest::turn();
+    EXPECT_EQ(a.shown, first) << "none before the first";
+    click(form, 54);
+    programtest::turn();
+    EXPECT_EQ(a.shown, today) << "prior payments are another kind";
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].payItem, pension);
+    EXPECT_EQ(Cents(a.rows[0].amount), 2500);
+    click(form, 54);
+    programtest::turn();
+    EXPECT_EQ(a.shown, 0u) << "after the last: a new one";
+    EXPECT_TRUE(
+        std::none_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) { return r.payItem != 0; }));
+    EXPECT_EQ(masters(), QStringLiteral("3")) << "moving without changes records nothing";
+
+    typeCell(form, kLiabAdjustGridObj, 0, 0, QStringLiteral("Pension Plan"));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("5.00"));
+    typeCell(form, kLiabAdjustGridObj, 0, 2, QStringLiteral("plan"));
+    ASSERT_GE(a.rows.size(), 1u);
+    ASSERT_EQ(a.rows[0].payItem, plan);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(c.get(), gpPayItemList(), 0, plan, pension, 0, nullptr));
+    programtest::turn();
+    EXPECT_EQ(a.rows[0].payItem, pension) << "the row follows the merge";
+    EXPECT_EQ(Cents(a.rows[0].amount), 500);
 }
 
 // Employees > Set Up YTD Amounts…: today without the preference; a date of another year changes the
