@@ -436,6 +436,8 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
     ASSERT_TRUE(form);
     PayLiab& l = *PayLiabCurrent();
     ASSERT_EQ(l.rows.size(), 5u);
+    for (const int16_t id : {int16_t(30564), kPayLiabBalanceObj, int16_t(30565)})
+        EXPECT_FALSE(FormWinGetObj(form, id)->isHidden()) << id << ": the balance line, once worked out";
     PeloraTable* grid = gridOf(form, kPayLiabGridObj);
     ASSERT_TRUE(grid);
     // The mark of the employee's Medicare, then 60.00 of the withholding.
