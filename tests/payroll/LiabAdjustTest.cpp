@@ -264,9 +264,10 @@ TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
 }
 
 // The window's menu commands and layouts: Save only with changes, New but for carried-over liabilities,
-// Void on a stored adjustment (its lines then zero in the store), Memorize and the transfer never; the
-// paid-through date only for prior payments; the accounts-affected dialog refuses an account choice
-// without account and keeps the choice as the default when asked.
+// Void on a stored adjustment (its lines zero in the store once saved), Memorize and the transfer never,
+// the others as the transaction editor answers; the paid-through date only for prior payments; the
+// accounts-affected dialog refuses an account choice without account and keeps the choice as the default
+// when asked.
 TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     auto stored = adjustment(kLiabUnrecorded, {{withholding, Money(4000), QStringLiteral("accrued")}});
     ASSERT_EQ(LiabAdjustSave(*stored, nullptr), 0);
@@ -286,6 +287,7 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     EXPECT_FALSE(enabled(form, 110));
     EXPECT_TRUE(enabled(form, 116));
     EXPECT_FALSE(enabled(form, 216)) << "a new adjustment";
+    EXPECT_FALSE(enabled(form, 257)) << "the transaction editor's answer: no journal of a new one";
     EXPECT_FALSE(enabled(form, 253));
     EXPECT_FALSE(enabled(form, 910));
     typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("12.00"));
@@ -306,6 +308,7 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     programtest::turn();
     ASSERT_EQ(a.shown, master);
     EXPECT_TRUE(enabled(form, 216));
+    EXPECT_TRUE(enabled(form, 257)) << "the journal of a stored one";
     EXPECT_FALSE(enabled(form, 110)) << "nothing changed yet";
     const QString zeroLines =
         QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
