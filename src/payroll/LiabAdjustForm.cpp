@@ -478,12 +478,16 @@ void enableAccount(FormWinType* form, const AffectChoice& c) {
                                            : FormWinDisableObj(form, kAccountsField);
 }
 
-void storeDefault(int32_t choice) {
+// The choice kept for the adjustments to come; equity as the source is a choice of prior payments only.
+void storeDefault(int32_t choice, int32_t kind) {
     Prefs* prefs = PrefGetPref();
     if (!prefs)
         return;
     prefs->setBeginBalAffectNoAccnts(choice == kLiabAffectNone);
-    prefs->setBeginBalSrcIsEquity(choice == kLiabAffectEquity);
+    if (choice != kLiabAffectEquity)
+        prefs->setBeginBalSrcIsEquity(false);
+    else if (kind == kLiabPriorPayments)
+        prefs->setBeginBalSrcIsEquity(true);
 }
 
 // ---- The set-up hub ----
@@ -558,16 +562,16 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
     if (choice.payrollAccnt == 0)
         if (const Prefs* prefs = PrefGetPref())
             choice.payrollAccnt = prefs->payrollAccnt();
-    const AffectChoice before = choice;
     const bool askDefault = a.kind == kLiabPriorPayments || a.kind == kLiabCarriedOver;
+    bool changed = false, asDefault = false;
     FormBuildArgs args;
     for (int k = 0; k < 3; ++k)
         args.tag(24).binder(FODataBinder::dataBinderWithData(&AffectChoice::accntsAffected,
                                                              QStringLiteral("accntsAffected"), 0));
     args.tag(5).binder(
         FODataBinder::dataBinderWithData(&AffectChoice::payrollAccnt, QStringLiteral("payrollAccnt"), 0));
-    FormWinProc proc = [&choice, &a](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord,
-                                     FormWord, FormWord) -> FormWord {
+    FormWinProc proc = [&](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                           FormWord) -> FormWord {
         switch (message) {
         case kFWInit:
             if (a.kind != kLiabPriorPayments)
@@ -575,15 +579,22 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
             enableAccount(form, choice);
             return 0;
         case kFMObjChanged:
+            changed = true;
             if (id >= kAccountsChoice0 && id <= kAccountsChoice2)
                 enableAccount(form, choice);
             return 0;
-        case kFMValidateForm:
+        case kFMValidateForm: {
             if (choice.accntsAffected == kLiabAffectAccount && choice.payrollAccnt == 0) {
                 FormWinWarnMsg(form, kAccountsField, kWarnings, kWarnNoAccount);
                 return 1;
             }
-            return 0;
+            if (!changed || !askDefault)
+                return 0;
+            // Kept as the default, used once, or the dialog stays.
+            const int16_t answer = YesNoCancelMsg(kQuestions, 14, 19, true, FormWinGetWindow(form));
+            asDefault = answer == 1;
+            return answer == 2 ? 1 : 0;
+        }
         case kFMAskSave:
         case kFMIsDirty:
             return 1;
@@ -598,18 +609,17 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
     Prefs* prefs = PrefGetPref();
     if (ok && askDefault && prefs)
         prefs->setHaveShownAffectAccnts(true);
-    const bool changed =
-        ok && (choice.accntsAffected != before.accntsAffected || choice.payrollAccnt != before.payrollAccnt);
-    if (changed) {
+    const bool accepted = ok && changed;
+    if (accepted) {
         a.affectMode = choice.accntsAffected;
         if (choice.accntsAffected == kLiabAffectAccount)
             a.affectAccnt = choice.payrollAccnt;
-        if (askDefault && YesNoMsg(kQuestions, 14, 19, true))
-            storeDefault(choice.accntsAffected);
+        if (asDefault)
+            storeDefault(choice.accntsAffected, a.kind);
     }
     if (ok && prefs)
         PrefsWriteAll(0);
-    return changeMode ? changed : ok;
+    return changeMode ? accepted : ok;
 }
 
 void LiabAdjustItemsMerged(int16_t from, int16_t into) {
