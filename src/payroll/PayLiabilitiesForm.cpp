@@ -476,9 +476,10 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         return result < 0 ? kRefused : 0;
     }
     case TableMsg::kKey: {
-        // The editor hands on its key record's address; Tab, Return and the arrows always pass.
+        // The key record's address, from a cell's editor or from the grid itself with no cell open
+        // (column -1); Tab, Return and the arrows always pass.
         const auto* const* key = reinterpret_cast<const FormKeyRecord* const*>(q);
-        if (!table || !valid(table->textRow) || p < 0 || !key || !*key || IsFieldExitKey((*key)->key))
+        if (!table || !valid(table->textRow) || !key || !*key || IsFieldExitKey((*key)->key))
             return 0;
         return PayLiabRowRefusesKey(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow())) ? 1 : 0;
     }
