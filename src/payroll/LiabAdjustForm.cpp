@@ -423,9 +423,14 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     case TableMsg::kStoreRow:
         if (const auto* r = TableRowOf<LiabAdjustRow>(q); r && has(p)) {
             LiabAdjustRow& row = rows[size_t(p)];
+            row.memo = LiabAdjustMemo(r->memo);
+            // A row whose item is cleared becomes empty; one that never had an item keeps its amount.
+            if (r->payItem == 0 && row.payItem != 0) {
+                row = LiabAdjustRow{0, DollarType(), row.memo};
+                return 0;
+            }
             row.payItem = r->payItem;
             row.amount = a->kind == kLiabPriorPayments && !r->amount.IsEmpty() ? r->amount.Abs() : r->amount;
-            row.memo = LiabAdjustMemo(r->memo);
         }
         return 0;
     case TableMsg::kValueChanged:

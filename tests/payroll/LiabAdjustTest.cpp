@@ -232,6 +232,14 @@ TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
     EXPECT_EQ(a.rows[0].payItem, withholding);
     EXPECT_EQ(a.rows[0].memo, QStringLiteral("Accrued in December"));
     EXPECT_EQ(Cents(a.rows[0].amount), -7500) << "kinds 1 and 2 keep the sign";
+    typeCell(form, kLiabAdjustGridObj, 1, 0, QStringLiteral("Pension"));
+    typeCell(form, kLiabAdjustGridObj, 1, 1, QStringLiteral("3.00"));
+    typeCell(form, kLiabAdjustGridObj, 1, 2, QStringLiteral("dropped"));
+    typeCell(form, kLiabAdjustGridObj, 1, 0, QString());
+    typeCell(form, kLiabAdjustGridObj, 1, 2, QStringLiteral("dropped"));
+    ASSERT_GE(a.rows.size(), 2u);
+    EXPECT_EQ(a.rows[1].payItem, 0) << "the item cleared";
+    EXPECT_TRUE(a.rows[1].amount.IsEmpty()) << "the row empty";
     picture(form, "liability-adjustment.png");
     bool prompted = false;
     withModalForm([&] { click(form, 51); },
