@@ -331,6 +331,14 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     EXPECT_EQ(sqlite(zeroLines), before) << "the void waits for the save";
     EXPECT_TRUE(enabled(form, 110));
     EXPECT_FALSE(enabled(form, 216)) << "voided already";
+    // Reverting (110) reads the stored adjustment again; then the void once more.
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 110, true));
+    programtest::turn();
+    ASSERT_FALSE(a.rows.empty());
+    EXPECT_EQ(Cents(a.rows[0].amount), 4000) << "the void undone";
+    EXPECT_FALSE(enabled(form, 110));
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 216, true));
+    programtest::turn();
     click(form, 51);
     programtest::turn();
     failShown();
