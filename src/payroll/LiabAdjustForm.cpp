@@ -7,6 +7,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
+#include "controls/FieldText.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int16_t kWarnings = 10200;
-constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30;
+constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30, kWarnNoThruDate = 219;
 constexpr int16_t kTitles = 10100;
 constexpr int16_t kPriorPaymentsOK = 22, kNoEmployeesText = 11, kSetupHeading = 10;
 constexpr int16_t kQuestions = 10220;
@@ -187,10 +188,19 @@ FormWord objectCommand(FormWinType* form, LiabAdjust& a, int16_t id) {
     }
 }
 
-FormWord validate(LiabAdjust& a) {
+FormWord validate(FormWinType* form, LiabAdjust& a) {
     const Prefs* prefs = PrefGetPref();
     const bool shown = prefs && prefs->haveShownAffectAccnts();
-    if (!shown && a.kind != kLiabUnrecorded && a.changed && !DoAffectAccnts(a, false))
+    if (shown || a.kind == kLiabUnrecorded) {
+        const DateType& thru = a.thruDate;
+        if (a.kind == kLiabPriorPayments && a.shown == 0 &&
+            (thru.GetDay() == 0 || thru.GetMonth() == 0 || thru.Get() == 0)) {
+            FormWinWarnMsg(form, kLiabAdjustThruObj, kWarnings, kWarnNoThruDate);
+            return 1;
+        }
+        return 0;
+    }
+    if (a.changed && !DoAffectAccnts(a, false))
         return 1;
     return 0;
 }
@@ -261,8 +271,11 @@ FormWord open(FormWinType* form, LiabAdjust& a) {
     slot()->form = form;
     FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
     FormWinSetTitle(form, GetIndNSString(kTitles, uint16_t(kindTitle(a.kind))));
-    if (a.kind == kLiabPriorPayments)
+    if (a.kind == kLiabPriorPayments) {
         FormWinSetObjTitle(form, kOKButton, GetIndNSString(kTitles, kPriorPaymentsOK));
+        // The paid-through date may be left empty while typing: saving asks for it.
+        FormWinSetObjFormat(form, kLiabAdjustThruObj, FieldFlag::kWholeUnits);
+    }
     if (a.kind == kLiabUnrecorded)
         FormWinHideObj(form, kSetupButton);
     // Kinds 0 and 2 open on the earliest one stored: the first restart reads it.
@@ -359,7 +372,7 @@ FormWord willResize(FormWinType* form, FormWord d1) {
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
     case kFMValidateForm:
-        return keepShownUnless(form, a, validate(a) == 0, 1);
+        return keepShownUnless(form, a, validate(form, a) == 0, 1);
     case kFMSave:
         return keepShownUnless(form, a, save(a, form) == 0, kNotSaved);
     case kFMObjCommand:

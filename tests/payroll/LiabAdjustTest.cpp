@@ -507,6 +507,16 @@ TEST_F(LiabAdjustTest, TheSetUpWindow) {
     ASSERT_FALSE(alerts.shown.isEmpty());
     EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 27));
     alerts.shown.clear();
+    // The paid-through date may be left empty while typing; OK then asks for it.
+    type(prior, kLiabAdjustThruObj, QString());
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "an empty paid-through date is taken";
+    click(prior, 51);
+    programtest::turn();
+    EXPECT_EQ(LiabAdjustWindow(), prior) << "nothing saved";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 219));
+    EXPECT_EQ(FormMgrGetCurObj(FormWinGetMgr(prior)), FormWinGetObj(prior, kLiabAdjustThruObj));
+    alerts.shown.clear();
     FormWinAbort(prior);
     programtest::turn();
     click(hub, 30295);
