@@ -365,6 +365,7 @@ bool LiabAdjustLoad(LiabAdjust& a, uint32_t master) {
     auto edit = std::shared_ptr<TEditType>(NewTEditType());
     if (!FillTEditBuffer(*a.connection, master, *edit, 1, false) || !edit->newT || edit->newT->lastTarg < 0)
         return false;
+    edit->connection = a.connection;
     a.tedit = std::move(edit);
     a.shown = master;
     LiabAdjustRowsFromBuffer(a);

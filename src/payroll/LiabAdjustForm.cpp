@@ -306,8 +306,15 @@ FormWord menuCommand(FormWinType* form, LiabAdjust& a, FormWord command) {
         if (LiabAdjustVoid(a))
             showAdjustment(form, a);
         return 1;
-    default:
-        return a.tedit && TEditDoMenuCommand(int32_t(command), FormWinGetWindow(form), *a.tedit) ? 1 : 0;
+    default: {
+        const bool acted = a.tedit && TEditDoMenuCommand(int32_t(command), FormWinGetWindow(form), *a.tedit);
+        // A stored adjustment deleted from here leaves a new one in the window.
+        if (a.shown != 0 && LiabAdjustStoredKind(a, a.shown) < 0) {
+            a.recToShow = 0;
+            FormWinRestart(form, kShowFound);
+        }
+        return acted ? 1 : 0;
+    }
     }
 }
 

@@ -461,6 +461,39 @@ TEST_F(LiabAdjustTest, NextAndPreviousSaveFirstAndFollowMergedItems) {
     EXPECT_EQ(Cents(a.rows[0].amount), 500);
 }
 
+// Delete, as the transaction editor offers it for a stored adjustment: asked, gone from the file, and the
+// window left on a new adjustment.
+TEST_F(LiabAdjustTest, AStoredAdjustmentIsDeletedFromTheWindow) {
+    auto stored = adjustment(kLiabUnrecorded, {{withholding, Money(4000), QStringLiteral("accrued")}});
+    ASSERT_EQ(LiabAdjustSave(*stored, nullptr), 0);
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    const auto enabled = [form](int16_t tag) {
+        return FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{tag, nullptr});
+    };
+    EXPECT_FALSE(enabled(117)) << "nothing stored to delete";
+    click(form, 55);
+    programtest::turn();
+    LiabAdjust& a = *LiabAdjustCurrent();
+    ASSERT_NE(a.shown, 0u);
+    EXPECT_TRUE(enabled(117));
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    programtest::turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "the delete question";
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 23;")), QStringLiteral("0"));
+    EXPECT_EQ(LiabAdjustWindow(), form);
+    EXPECT_EQ(a.shown, 0u) << "a new adjustment";
+    EXPECT_TRUE(
+        std::none_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) { return r.payItem != 0; }));
+    EXPECT_FALSE(enabled(216));
+}
+
 // Employees > Set Up YTD Amounts…: today without the preference; a date of another year changes the
 // heading; carried-over liabilities open for the last day of the year before; Done keeps the date.
 TEST_F(LiabAdjustTest, TheSetUpWindow) {
