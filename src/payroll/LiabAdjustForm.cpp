@@ -43,6 +43,7 @@ constexpr int16_t kSetupForm = 30290, kNoEmployeesForm = 30450, kCaption = 53;
 constexpr int16_t kEmployeesButton = 30292, kPriorButton = 30293, kCarriedButton = 30294, kDoneButton = 30295;
 constexpr int16_t kHeadingObj = 30296, kEndDateObj = 30297;
 constexpr int16_t kPriorPaymentsPositions = 30390;
+constexpr int16_t kItemColumn = 0, kLiabilityItemsView = 14;
 constexpr int32_t kSaveCommand = 110, kNewCommand = 116, kVoidCommand = 216, kMemorizeCommand = 253,
                   kTransferCommand = 910;
 constexpr FormWord kCloseWindow = -3;
@@ -278,6 +279,9 @@ FormWord open(FormWinType* form, LiabAdjust& a) {
     }
     if (a.kind == kLiabUnrecorded)
         FormWinHideObj(form, kSetupButton);
+    // The item column offers the items that can owe a liability, not the wages.
+    if (PeloraTable* grid = gridOf(form))
+        TableSetDefaultColumnView(grid, kItemColumn, kLiabilityItemsView);
     // Kinds 0 and 2 open on the earliest one stored: the first restart reads it.
     if (a.kind != kLiabUnrecorded)
         FormWinSetRecNo(form, GetLiabAdjustTx(a, false, true));
