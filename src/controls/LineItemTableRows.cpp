@@ -503,8 +503,10 @@ bool TableKeyDown(PeloraTable* t, uint16_t key, uint32_t modifiers) {
     if (t->isActive && t->bodyActive) {
         if (FormObj* editor = focusedEditor(t))
             return editor->key(key, modifiers);
+        // Handed on as the editors hand theirs: the address of the record's address.
         FormKeyRecord record{key, modifiers};
-        return t->tell(TableMsg::kKey, TablePart::kBody, -1, ptr(&record)) != 0;
+        FormKeyRecord* held = &record;
+        return t->tell(TableMsg::kKey, TablePart::kBody, -1, ptr(&held)) != 0;
     }
     if (t->isActive && t->footerActive) {
         if (key == FormKey::kTab || key == FormKey::kBackTab)

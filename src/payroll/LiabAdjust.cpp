@@ -7,6 +7,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "core/TextSubst.h"
 #include "payroll/PayItem.h"
 #include "prefs/Prefs.h"
@@ -35,6 +36,7 @@ constexpr int16_t kTitles = 10100;
 constexpr uint8_t kEquityKind = 1, kExpenseKind = 12;
 constexpr uint8_t kClearedBeginBal = 2;
 constexpr int kTextChars = 399;
+constexpr int16_t kProgressText = 7;
 
 BalType zero() {
     return DollarType(0, 0, true);
@@ -122,7 +124,10 @@ std::vector<Candidate> storedOfKind(store::TFCoreDataAccess& c, int32_t kind) {
     while (cursor.Step() == 0)
         lines.push_back(cursor.GetRecNum());
     std::vector<Candidate> out;
+    const WorkingScope progress(!lines.empty(), qint64(lines.size()), 0,
+                                GetIndNSString(10130, kProgressText));
     for (uint32_t recNum : lines) {
+        Percent(1);
         Target line;
         if (TargetForRecNum(c, recNum, line, true) && line.hasPayItem && line.isBeginBal && line.name == 0 &&
             LiabAdjustKindOf(line) == kind)
@@ -157,7 +162,22 @@ std::unique_ptr<LiabAdjust> LiabAdjustNew(int32_t kind, DateType date) {
     else
         a->affectMode = kLiabAffectAccount;
     a->affectAccnt = prefs ? prefs->payrollAccnt() : int16_t(0);
+    LiabAdjustStartNew(*a);
     return a;
+}
+
+void LiabAdjustStartNew(LiabAdjust& a) {
+    a.shown = 0;
+    a.rows.clear();
+    a.changed = false;
+    auto edit = std::shared_ptr<TEditType>(NewTEditType());
+    edit->view = edit->oldView = kLiabAdjustView;
+    edit->recMode = 0;
+    edit->connection = a.connection;
+    edit->newT = NewTransType();
+    if (edit->newT)
+        edit->oldT = std::make_shared<TransType>(*edit->newT);
+    a.tedit = std::move(edit);
 }
 
 QString LiabAdjustMemo(const QString& text) {
@@ -239,6 +259,29 @@ bool LiabAdjustBuild(LiabAdjust& a, TEditType& edit) {
     return true;
 }
 
+namespace {
+
+// Records the buffer in one store transaction; false when nothing was kept.
+bool recordBuffer(store::TFCoreDataAccess& c, TEditType& edit, const char* what) {
+    store::BeginTransaction(c);
+    const int32_t recorded = RecordTrans(c, edit, false);
+    if (recorded < 0 || !TransEndStoreTransaction(c, true)) {
+        if (recorded < 0)
+            TransEndStoreTransaction(c, false);
+        c.rollback();
+        DebugNSPrint(QStringLiteral("Liability adjustment: not %1: %2\n")
+                         .arg(QLatin1String(what), c.commitError().description()));
+        return false;
+    }
+    return true;
+}
+
+bool storedBuffer(const LiabAdjust& a) {
+    return a.shown != 0 && a.tedit && a.tedit->newT && a.tedit->newT->lastTarg >= 0;
+}
+
+} // namespace
+
 int16_t LiabAdjustSave(LiabAdjust& a, QObject* window) {
     if (!a.connection)
         return 3;
@@ -249,71 +292,49 @@ int16_t LiabAdjustSave(LiabAdjust& a, QObject* window) {
         WarnMsg(kWarnings, kWarnNoThruDate, window);
         return 3;
     }
-    if (!a.changed)
+    if (!a.changed) {
+        // A void waits in the buffer of the stored adjustment until now.
+        if (!LiabAdjustVoidPending(a))
+            return 0;
+        if (!recordBuffer(*a.connection, *a.tedit, "voided"))
+            return 3;
+        a.tedit->voidPending = false;
+        TFAlerts::TFBeep(AlertSound::kRecord);
         return 0;
+    }
     std::unique_ptr<TEditType> edit = NewTEditType();
     store::TFCoreDataAccess& c = *a.connection;
     if (!LiabAdjustBuild(a, *edit) || edit->newT->lastTarg < 1 || !ValidateTrans(c, *edit, true))
         return 3;
-    store::BeginTransaction(c);
-    const int32_t recorded = RecordTrans(c, *edit, false);
-    if (recorded < 0 || !TransEndStoreTransaction(c, recorded >= 0)) {
-        if (recorded < 0)
-            TransEndStoreTransaction(c, false);
-        c.rollback();
-        DebugNSPrint(
-            QStringLiteral("Liability adjustment: not recorded: %1\n").arg(c.commitError().description()));
+    if (!recordBuffer(c, *edit, "recorded"))
         return 3;
-    }
     a.changed = false;
     TFAlerts::TFBeep(AlertSound::kRecord);
     return 0;
 }
 
-namespace {
-
-std::unique_ptr<TEditType> shownBuffer(const LiabAdjust& a) {
-    if (!a.connection || a.shown == 0)
-        return nullptr;
-    std::unique_ptr<TEditType> edit = NewTEditType();
-    if (!FillTEditBuffer(*a.connection, a.shown, *edit, 1, false) || !edit->newT)
-        return nullptr;
-    return edit;
+bool LiabAdjustCanVoid(const LiabAdjust& a) {
+    return storedBuffer(a) && !a.tedit->voidPending && TEditCanVoid(*a.tedit) &&
+           !SourceTargIsVoid(a.tedit->newT->targs[0]);
 }
 
-} // namespace
-
-bool LiabAdjustCanVoid(const LiabAdjust& a) {
-    const std::unique_ptr<TEditType> edit = shownBuffer(a);
-    return edit && TEditCanVoid(*edit) && !SourceTargIsVoid(edit->newT->targs[0]);
+bool LiabAdjustVoidPending(const LiabAdjust& a) {
+    return storedBuffer(a) && a.tedit->voidPending;
 }
 
 bool LiabAdjustVoid(LiabAdjust& a) {
-    std::unique_ptr<TEditType> edit = shownBuffer(a);
-    if (!edit || !TEditCanVoid(*edit) || !TEditVoidTrans(nullptr, *edit) || !edit->voided)
+    if (!LiabAdjustCanVoid(a) || !TEditVoidTrans(nullptr, *a.tedit) || !a.tedit->voided)
         return false;
-    store::TFCoreDataAccess& c = *a.connection;
-    store::BeginTransaction(c);
-    const int32_t recorded = RecordTrans(c, *edit, false);
-    if (recorded < 0 || !TransEndStoreTransaction(c, true)) {
-        if (recorded < 0)
-            TransEndStoreTransaction(c, false);
-        c.rollback();
-        DebugNSPrint(
-            QStringLiteral("Liability adjustment: not voided: %1\n").arg(c.commitError().description()));
-        return false;
-    }
-    TFAlerts::TFBeep(AlertSound::kRecord);
-    return LiabAdjustLoad(a, a.shown);
+    LiabAdjustRowsFromBuffer(a);
+    return true;
 }
 
-bool LiabAdjustLoad(LiabAdjust& a, uint32_t master) {
-    TransType t;
-    if (!a.connection || ReadTrans(*a.connection, master, t, false) != 1)
-        return false;
+void LiabAdjustRowsFromBuffer(LiabAdjust& a) {
     a.rows.clear();
-    a.shown = master;
     a.changed = false;
+    if (!storedBuffer(a) || !a.connection)
+        return;
+    const TransType& t = *a.tedit->newT;
     a.date = t.date;
     const Target& source = t.targs[0];
     a.kind = LiabAdjustKindOf(source);
@@ -336,7 +357,27 @@ bool LiabAdjustLoad(LiabAdjust& a, uint32_t master) {
         const bool negate = a.kind != kLiabPriorPayments && item.GetExpenseAccnt() == 0;
         a.rows.push_back({line.payItem, negate ? -line.amount : line.amount, LiabAdjustMemo(line.memo)});
     }
+}
+
+bool LiabAdjustLoad(LiabAdjust& a, uint32_t master) {
+    if (!a.connection)
+        return false;
+    auto edit = std::shared_ptr<TEditType>(NewTEditType());
+    if (!FillTEditBuffer(*a.connection, master, *edit, 1, false) || !edit->newT || edit->newT->lastTarg < 0)
+        return false;
+    edit->connection = a.connection;
+    a.tedit = std::move(edit);
+    a.shown = master;
+    LiabAdjustRowsFromBuffer(a);
     return true;
+}
+
+int32_t LiabAdjustStoredKind(const LiabAdjust& a, uint32_t master) {
+    TransType t;
+    if (!a.connection || ReadTrans(*a.connection, master, t, false) != 1 || t.lastTarg < 0 ||
+        t.targs[0].view != kLiabAdjustView)
+        return -1;
+    return LiabAdjustKindOf(t.targs[0]);
 }
 
 uint32_t GetLiabAdjustTx(const LiabAdjust& a, bool next, bool first) {

@@ -54,9 +54,16 @@ struct LiabAdjust {
     bool fromYTDSetup = true;
     bool returnToSetup = false;
     bool changed = false;
+    // New (116) is under way: the restart that follows must not read the shown adjustment again.
+    bool newRequested = false;
     std::vector<LiabAdjustRow> rows;
     // The stored adjustment shown; 0 for a new one.
     uint32_t shown = 0;
+    // The buffer of the adjustment shown (a new one without lines until it is built); a void waits in it
+    // for the save.
+    std::shared_ptr<TEditType> tedit;
+    // The adjustment to show at the next load; 0 none.
+    uint32_t recToShow = 0;
     std::shared_ptr<store::TFCoreDataAccess> connection;
     // Asks the account of the source line of kinds 1 and 2 (form 30360); false when cancelled.
     std::function<bool(int16_t& account)> askExpenseAccount;
@@ -66,6 +73,8 @@ struct LiabAdjust {
 int32_t LiabAdjustKindOf(const Target& source);
 // A new window record: the date, the accounts affected from the preferences.
 std::unique_ptr<LiabAdjust> LiabAdjustNew(int32_t kind, DateType date);
+// Makes the window record show a new adjustment of its kind: no rows, a new buffer.
+void LiabAdjustStartNew(LiabAdjust& adjust);
 // A memo as a row keeps it: at most 100 characters, never cut inside one.
 QString LiabAdjustMemo(const QString& text);
 // The view-23 transaction of the rows into a new edit buffer; false when refused (a cancelled account
@@ -78,11 +87,18 @@ int16_t LiabAdjustSave(LiabAdjust& adjust, QObject* window);
 bool LiabAdjustLoad(LiabAdjust& adjust, uint32_t master);
 // Whether the stored adjustment shown can be voided; false for a new one.
 bool LiabAdjustCanVoid(const LiabAdjust& adjust);
-// Voids the stored adjustment shown (every line zero, the void memo), records it in one store transaction
-// and shows it again; false when nothing was kept.
+// Voids the stored adjustment shown in its buffer (every line zero, the void memo) and shows its rows; the
+// save records it. False when there is nothing to void.
 bool LiabAdjustVoid(LiabAdjust& adjust);
+// Whether the buffer holds a void not yet recorded.
+bool LiabAdjustVoidPending(const LiabAdjust& adjust);
+// The rows of the buffer's stored adjustment (a new buffer gives none); clears `changed`.
+void LiabAdjustRowsFromBuffer(LiabAdjust& adjust);
 // The stored adjustment of the kind after (next) or before the one shown, or the earliest (first); 0 none.
+// The lines are read under a progress window.
 uint32_t GetLiabAdjustTx(const LiabAdjust& adjust, bool next, bool first);
+// The kind of a stored adjustment; -1 when it is not one.
+int32_t LiabAdjustStoredKind(const LiabAdjust& adjust, uint32_t master);
 
 // The kind-change warning (10200/211) with the titles of the two kinds.
 QString LiabAdjustTypeChangeText(int32_t current, int32_t requested);
@@ -99,6 +115,9 @@ LiabAdjust* LiabAdjustCurrent();
 // The accounts-affected dialog (form 30340); in change mode the answer is whether it was accepted,
 // otherwise whether OK was pressed.
 bool DoAffectAccnts(LiabAdjust& adjust, bool changeMode);
+// A payroll item merged into another while the window is open: its rows take the other (the merge
+// announces itself before the merged item is deleted).
+void LiabAdjustItemsMerged(int16_t from, int16_t into);
 // Employees > Adjust Payroll Liabilities…, view 23's form number and its opener for stored adjustments.
 void LiabAdjustInitMod();
 

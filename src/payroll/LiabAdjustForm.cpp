@@ -7,12 +7,14 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
+#include "controls/FieldText.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertSounds.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/RunLoop.h"
+#include "core/Undo.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -23,11 +25,13 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "transactions/ListServices.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TransType.h"
 
 namespace {
 
 constexpr int16_t kWarnings = 10200;
-constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30;
+constexpr int16_t kWarnTooManyRows = 27, kWarnNoAccount = 30, kWarnNoThruDate = 219;
 constexpr int16_t kTitles = 10100;
 constexpr int16_t kPriorPaymentsOK = 22, kNoEmployeesText = 11, kSetupHeading = 10;
 constexpr int16_t kQuestions = 10220;
@@ -39,9 +43,14 @@ constexpr int16_t kSetupForm = 30290, kNoEmployeesForm = 30450, kCaption = 53;
 constexpr int16_t kEmployeesButton = 30292, kPriorButton = 30293, kCarriedButton = 30294, kDoneButton = 30295;
 constexpr int16_t kHeadingObj = 30296, kEndDateObj = 30297;
 constexpr int16_t kPriorPaymentsPositions = 30390;
-constexpr int32_t kSaveCommand = 110, kNewCommand = 116, kVoidCommand = 216;
+constexpr int16_t kItemColumn = 0, kLiabilityItemsView = 14;
+constexpr int32_t kSaveCommand = 110, kNewCommand = 116, kVoidCommand = 216, kMemorizeCommand = 253,
+                  kTransferCommand = 910;
 constexpr FormWord kCloseWindow = -3;
 constexpr FormWord kNotSaved = 3;
+// Restart values, and the button answer that saves (asking) and then restarts with kShowFound.
+constexpr FormWord kKeepShown = -5, kShowFound = -2;
+constexpr FormWord kSaveAndShowFound = -65540;
 
 struct AdjustSlot {
     std::unique_ptr<LiabAdjust> state;
@@ -70,12 +79,47 @@ void showAdjustment(FormWinType* form, [[maybe_unused]] LiabAdjust& a) {
     FormWinRefresh(form);
 }
 
-// A new adjustment of the window's kind on its date.
-void startNew(FormWinType* form, LiabAdjust& a) {
-    a.shown = 0;
-    a.rows.clear();
-    a.changed = false;
+// Shows the adjustment asked for, else the buffer's one, else a new one (the form's load step, after the
+// restart has decided).
+void refresh(FormWinType* form, LiabAdjust& a) {
+    const uint32_t wanted = a.recToShow;
+    a.recToShow = 0;
+    if (wanted == 0 || !LiabAdjustLoad(a, wanted)) {
+        if (a.newRequested || a.shown == 0 || wanted != 0)
+            LiabAdjustStartNew(a);
+        else
+            LiabAdjustRowsFromBuffer(a);
+    }
+    FormWinSetRecNo(form, a.shown);
+    a.newRequested = false;
     showAdjustment(form, a);
+}
+
+// The window's restart: -5 keeps the stored adjustment shown, -2 shows the one found (else a new one),
+// others read the one at the window's record number when it is of the window's kind.
+void restart(FormWinType* form, LiabAdjust& a, FormWord k) {
+    FormMgrSetConnection(FormWinGetMgr(form), nullptr);
+    FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
+    const uint32_t recNum = FormWinGetRecNo(form);
+    if (k == kKeepShown) {
+        a.recToShow = a.shown != 0 && LiabAdjustStoredKind(a, a.shown) >= 0 ? a.shown : 0;
+        a.newRequested = a.recToShow == 0;
+    } else if (k == kShowFound) {
+        if (a.recToShow == 0)
+            a.newRequested = true;
+    } else if (!a.newRequested && recNum != 0) {
+        const int32_t kind = LiabAdjustStoredKind(a, recNum);
+        if (kind == a.kind) {
+            a.recToShow = recNum;
+            a.changed = false;
+            if (k == 0)
+                a.fromYTDSetup = a.returnToSetup = false;
+        } else {
+            FormWinSetRecNo(form, a.shown);
+            if (kind >= 0)
+                WarnLiabAdjTypeChange(a.kind, kind);
+        }
+    }
 }
 
 void openSetup() {
@@ -107,17 +151,16 @@ bool askExpenseAccount(int16_t& account) {
     return true;
 }
 
+// Next and Previous save the changes first (the form engine asks), then restart on the one found; Next
+// past the last one starts a new adjustment, Previous before the first beeps.
 FormWord navigate(FormWinType* form, LiabAdjust& a, bool next) {
-    const uint32_t found = GetLiabAdjustTx(a, next, false);
-    if (found) {
-        LiabAdjustLoad(a, found);
-        showAdjustment(form, a);
-    } else if (next) {
-        startNew(form, a);
-    } else {
+    a.recToShow = GetLiabAdjustTx(a, next, false);
+    if (!next && a.recToShow == 0) {
         TFAlerts::TFBeep();
+        return 1;
     }
-    return 1;
+    FormWinSetRecNo(form, a.recToShow);
+    return kSaveAndShowFound;
 }
 
 FormWord objectCommand(FormWinType* form, LiabAdjust& a, int16_t id) {
@@ -146,12 +189,30 @@ FormWord objectCommand(FormWinType* form, LiabAdjust& a, int16_t id) {
     }
 }
 
-FormWord validate(LiabAdjust& a) {
+FormWord validate(FormWinType* form, LiabAdjust& a) {
     const Prefs* prefs = PrefGetPref();
     const bool shown = prefs && prefs->haveShownAffectAccnts();
-    if (!shown && a.kind != kLiabUnrecorded && a.changed && !DoAffectAccnts(a, false))
+    if (shown || a.kind == kLiabUnrecorded) {
+        const DateType& thru = a.thruDate;
+        if (a.kind == kLiabPriorPayments && a.shown == 0 &&
+            (thru.GetDay() == 0 || thru.GetMonth() == 0 || thru.Get() == 0)) {
+            FormWinWarnMsg(form, kLiabAdjustThruObj, kWarnings, kWarnNoThruDate);
+            return 1;
+        }
+        return 0;
+    }
+    if (a.changed && !DoAffectAccnts(a, false))
         return 1;
     return 0;
+}
+
+// A refused save keeps the adjustment shown, whatever Next or Previous had found.
+FormWord keepShownUnless(FormWinType* form, LiabAdjust& a, bool done, FormWord refused) {
+    if (done)
+        return 0;
+    a.recToShow = 0;
+    FormWinSetRecNo(form, a.shown);
+    return refused;
 }
 
 FormWord save(LiabAdjust& a, FormWinType* form) {
@@ -162,13 +223,39 @@ FormWord save(LiabAdjust& a, FormWinType* form) {
     return 0;
 }
 
+// Rows of the merged item take the one it was merged into.
+void itemMerged(FormWinType* form, LiabAdjust& a, int16_t item, int16_t survivor) {
+    bool any = false;
+    for (LiabAdjustRow& r : a.rows)
+        if (r.payItem == item) {
+            r.payItem = survivor;
+            any = true;
+        }
+    if (any)
+        showAdjustment(form, a);
+}
+
 FormWord notice(FormWinType* form, LiabAdjust& a, FormWord number, const FormNotify* n) {
     static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
-    if (!n || int16_t(n->lData1 & 0xFFFF) != kPayItemsListID)
+    static const FormWord kListMerged = GetNotifyEnum(u"NOTIFY_EDLISTMERGED");
+    if (!n)
         return 0;
+    const bool listNotice = number == kListDeleted || number == kListChanged || number == kListMerged;
+    if (!listNotice || int16_t(n->lData1 & 0xFFFF) != kPayItemsListID) {
+        if (a.tedit) {
+            TEditNotice en;
+            en.number = int16_t(number);
+            en.lData1 = int32_t(n->lData1);
+            en.lData2 = int32_t(n->lData2);
+            TEditDefNotifyProc(FormWinGetWindow(form), *a.tedit, en, nullptr);
+        }
+        return 0;
+    }
     const auto item = int16_t(uint32_t(n->lData1) >> 16);
-    if (number == kListDeleted) {
+    if (number == kListMerged) {
+        itemMerged(form, a, item, int16_t(n->lData2));
+    } else if (number == kListDeleted) {
         const auto before = a.rows.size();
         std::erase_if(a.rows, [item](const LiabAdjustRow& r) { return r.payItem == item; });
         if (a.rows.size() != before)
@@ -185,14 +272,19 @@ FormWord open(FormWinType* form, LiabAdjust& a) {
     slot()->form = form;
     FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
     FormWinSetTitle(form, GetIndNSString(kTitles, uint16_t(kindTitle(a.kind))));
-    if (a.kind == kLiabPriorPayments)
+    if (a.kind == kLiabPriorPayments) {
         FormWinSetObjTitle(form, kOKButton, GetIndNSString(kTitles, kPriorPaymentsOK));
+        // The paid-through date may be left empty while typing: saving asks for it.
+        FormWinSetObjFormat(form, kLiabAdjustThruObj, FieldFlag::kWholeUnits);
+    }
     if (a.kind == kLiabUnrecorded)
         FormWinHideObj(form, kSetupButton);
-    // Kinds 0 and 2 open on the earliest one stored.
+    // The item column offers the items that can owe a liability, not the wages.
+    if (PeloraTable* grid = gridOf(form))
+        TableSetDefaultColumnView(grid, kItemColumn, kLiabilityItemsView);
+    // Kinds 0 and 2 open on the earliest one stored: the first restart reads it.
     if (a.kind != kLiabUnrecorded)
-        if (const uint32_t earliest = GetLiabAdjustTx(a, false, true))
-            LiabAdjustLoad(a, earliest);
+        FormWinSetRecNo(form, GetLiabAdjustTx(a, false, true));
     return 0;
 }
 
@@ -208,32 +300,62 @@ FormWord askSave(FormWinType* form, FormWord d2) {
 FormWord menuCommand(FormWinType* form, LiabAdjust& a, FormWord command) {
     switch (int32_t(command)) {
     case kNewCommand:
-        FormWinSaveNRestart(form, true, -2, kQuestions, 16, 17);
+        a.recToShow = 0;
+        a.newRequested = true;
+        if (!FormWinSaveNRestart(form, true, kShowFound, kQuestions, 16, 17))
+            a.newRequested = false;
         return 1;
     case kVoidCommand:
+        // The void waits in the buffer for the save.
         if (LiabAdjustVoid(a))
             showAdjustment(form, a);
         return 1;
-    default:
-        return 0;
+    default: {
+        const bool acted = a.tedit && TEditDoMenuCommand(int32_t(command), FormWinGetWindow(form), *a.tedit);
+        // A stored adjustment deleted from here leaves a new one in the window.
+        if (a.shown != 0 && LiabAdjustStoredKind(a, a.shown) < 0) {
+            a.recToShow = 0;
+            FormWinRestart(form, kShowFound);
+        }
+        return acted ? 1 : 0;
+    }
     }
 }
 
-FormWord validateMenuItem(FormWinType* form, const LiabAdjust& a, FormWord d1) {
+// A menu item asked for by its tag alone.
+class TaggedItem : public TFValidatedItem {
+public:
+    explicit TaggedItem(int tag) : tag_(tag) {}
+    int tag() const override { return tag_; }
+
+private:
+    int tag_;
+};
+
+// The transaction editor's answer, then the window's own: Save with changes, no New for carried-over
+// liabilities, Void only a stored adjustment not voided yet, never Memorize or the transfer.
+FormWord validateMenuItem(FormWinType* form, LiabAdjust& a, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
-    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
-    if (!item || (key && key != form && FormWinIsModal(key)))
+    if (!item || !a.tedit)
         return 0;
+    TaggedItem tagged(int(item->tag));
+    const bool editor = TEditNS::validateUserInterfaceItem(*a.tedit, item->item ? *item->item : tagged);
+    a.tedit->view = kLiabAdjustView;
+    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+    if (key && key != form && FormWinIsModal(key))
+        return editor ? 1 : 0;
     switch (item->tag) {
     case kSaveCommand:
-        return a.changed ? 1 : 0;
+        return a.changed || LiabAdjustVoidPending(a) ? 1 : 0;
     case kNewCommand:
-        return a.kind != kLiabCarriedOver ? 1 : 0;
+        return editor && a.kind != kLiabCarriedOver ? 1 : 0;
     case kVoidCommand:
-        return LiabAdjustCanVoid(a) ? 1 : 0;
-    default:
-        // Memorize (253), the transfer (910) and the others are not offered.
+        return editor && LiabAdjustCanVoid(a) ? 1 : 0;
+    case kMemorizeCommand:
+    case kTransferCommand:
         return 0;
+    default:
+        return editor ? 1 : 0;
     }
 }
 
@@ -261,28 +383,26 @@ FormWord willResize(FormWinType* form, FormWord d1) {
 FormWord dispatch(FormWinType* form, LiabAdjust& a, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
     case kFMValidateForm:
-        return validate(a);
+        return keepShownUnless(form, a, validate(form, a) == 0, 1);
     case kFMSave:
-        return save(a, form);
+        return keepShownUnless(form, a, save(a, form) == 0, kNotSaved);
     case kFMObjCommand:
         return objectCommand(form, a, id);
     case kFMIsDirty:
-        return a.changed ? 1 : 0;
+        return a.changed || LiabAdjustVoidPending(a) ? 1 : 0;
     case kFMObjChanged:
         a.changed = true;
         return 0;
     case kFMUndoneChanges:
-        if (a.shown)
-            LiabAdjustLoad(a, a.shown);
-        else
-            startNew(form, a);
-        showAdjustment(form, a);
-        return 1;
+        // The stored adjustment read again, or the new one started afresh; no restart follows.
+        a.recToShow = a.shown;
+        refresh(form, a);
+        return -1;
     case kFMRestart:
-        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
-        FormMgrSetConnection(FormWinGetMgr(form), a.connection.get());
-        if (d1 == -2)
-            startNew(form, a);
+        restart(form, a, d1);
+        return 0;
+    case kFMLoadData:
+        refresh(form, a);
         return 0;
     case kFWNotice:
         return notice(form, a, d1, reinterpret_cast<const FormNotify*>(d2));
@@ -327,9 +447,14 @@ FormWord gridProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     case TableMsg::kStoreRow:
         if (const auto* r = TableRowOf<LiabAdjustRow>(q); r && has(p)) {
             LiabAdjustRow& row = rows[size_t(p)];
+            row.memo = LiabAdjustMemo(r->memo);
+            // A row whose item is cleared becomes empty; one that never had an item keeps its amount.
+            if (r->payItem == 0 && row.payItem != 0) {
+                row = LiabAdjustRow{0, DollarType(), row.memo};
+                return 0;
+            }
             row.payItem = r->payItem;
             row.amount = a->kind == kLiabPriorPayments && !r->amount.IsEmpty() ? r->amount.Abs() : r->amount;
-            row.memo = LiabAdjustMemo(r->memo);
         }
         return 0;
     case TableMsg::kValueChanged:
@@ -382,12 +507,16 @@ void enableAccount(FormWinType* form, const AffectChoice& c) {
                                            : FormWinDisableObj(form, kAccountsField);
 }
 
-void storeDefault(int32_t choice) {
+// The choice kept for the adjustments to come; equity as the source is a choice of prior payments only.
+void storeDefault(int32_t choice, int32_t kind) {
     Prefs* prefs = PrefGetPref();
     if (!prefs)
         return;
     prefs->setBeginBalAffectNoAccnts(choice == kLiabAffectNone);
-    prefs->setBeginBalSrcIsEquity(choice == kLiabAffectEquity);
+    if (choice != kLiabAffectEquity)
+        prefs->setBeginBalSrcIsEquity(false);
+    else if (kind == kLiabPriorPayments)
+        prefs->setBeginBalSrcIsEquity(true);
 }
 
 // ---- The set-up hub ----
@@ -462,16 +591,16 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
     if (choice.payrollAccnt == 0)
         if (const Prefs* prefs = PrefGetPref())
             choice.payrollAccnt = prefs->payrollAccnt();
-    const AffectChoice before = choice;
     const bool askDefault = a.kind == kLiabPriorPayments || a.kind == kLiabCarriedOver;
+    bool changed = false, asDefault = false;
     FormBuildArgs args;
     for (int k = 0; k < 3; ++k)
         args.tag(24).binder(FODataBinder::dataBinderWithData(&AffectChoice::accntsAffected,
                                                              QStringLiteral("accntsAffected"), 0));
     args.tag(5).binder(
         FODataBinder::dataBinderWithData(&AffectChoice::payrollAccnt, QStringLiteral("payrollAccnt"), 0));
-    FormWinProc proc = [&choice, &a](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord,
-                                     FormWord, FormWord) -> FormWord {
+    FormWinProc proc = [&](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                           FormWord) -> FormWord {
         switch (message) {
         case kFWInit:
             if (a.kind != kLiabPriorPayments)
@@ -479,15 +608,22 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
             enableAccount(form, choice);
             return 0;
         case kFMObjChanged:
+            changed = true;
             if (id >= kAccountsChoice0 && id <= kAccountsChoice2)
                 enableAccount(form, choice);
             return 0;
-        case kFMValidateForm:
+        case kFMValidateForm: {
             if (choice.accntsAffected == kLiabAffectAccount && choice.payrollAccnt == 0) {
                 FormWinWarnMsg(form, kAccountsField, kWarnings, kWarnNoAccount);
                 return 1;
             }
-            return 0;
+            if (!changed || !askDefault)
+                return 0;
+            // Kept as the default, used once, or the dialog stays.
+            const int16_t answer = YesNoCancelMsg(kQuestions, 14, 19, true, FormWinGetWindow(form));
+            asDefault = answer == 1;
+            return answer == 2 ? 1 : 0;
+        }
         case kFMAskSave:
         case kFMIsDirty:
             return 1;
@@ -502,18 +638,22 @@ bool DoAffectAccnts(LiabAdjust& a, bool changeMode) {
     Prefs* prefs = PrefGetPref();
     if (ok && askDefault && prefs)
         prefs->setHaveShownAffectAccnts(true);
-    const bool changed =
-        ok && (choice.accntsAffected != before.accntsAffected || choice.payrollAccnt != before.payrollAccnt);
-    if (changed) {
+    const bool accepted = ok && changed;
+    if (accepted) {
         a.affectMode = choice.accntsAffected;
         if (choice.accntsAffected == kLiabAffectAccount)
             a.affectAccnt = choice.payrollAccnt;
-        if (askDefault && YesNoMsg(kQuestions, 14, 19, true))
-            storeDefault(choice.accntsAffected);
+        if (asDefault)
+            storeDefault(choice.accntsAffected, a.kind);
     }
     if (ok && prefs)
         PrefsWriteAll(0);
-    return changeMode ? changed : ok;
+    return changeMode ? accepted : ok;
+}
+
+void LiabAdjustItemsMerged(int16_t from, int16_t into) {
+    if (FormWinType* form = LiabAdjustWindow())
+        itemMerged(form, *slot()->state, from, into);
 }
 
 FormWinType* LiabAdjustWindow() {

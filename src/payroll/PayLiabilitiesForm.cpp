@@ -107,8 +107,17 @@ void showButton(FormWinType* form, const PayLiab& s) {
     FormWinSetObjTitle(form, kPayLiabPayAllObj, PayLiabButtonTitle(s));
 }
 
-void showBalance(FormWinType* form, PayLiab& s) {
+// The balance line is hidden until a balance is first worked out.
+void recalcBalance(FormWinType* form, PayLiab& s) {
     PayLiabRecalcCheckBal(s);
+    const FormObj* balance = FormWinGetObj(form, kPayLiabBalanceObj);
+    if (balance && balance->isHidden())
+        for (int16_t id : {kBalanceLabelObj, kPayLiabBalanceObj, kBalanceShownObj})
+            FormWinShowObj(form, id);
+}
+
+void showBalance(FormWinType* form, PayLiab& s) {
+    recalcBalance(form, s);
     FormWinRefreshObj(form, kPayLiabBalanceObj);
     refreshFooter(form);
 }
@@ -140,7 +149,7 @@ FormWord open(FormWinType* form, PayLiab& s) {
     }
     PayLiabInitList(s);
     showButton(form, s);
-    PayLiabRecalcCheckBal(s);
+    recalcBalance(form, s);
     setUndo(form, s);
     return 0;
 }
@@ -312,7 +321,7 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
         }
         return 0;
     case kFMWillRun:
-        PayLiabRecalcCheckBal(s);
+        recalcBalance(form, s);
         return 0;
     case kFMAskSave:
         return askSave(form, d2);
@@ -467,9 +476,10 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         return result < 0 ? kRefused : 0;
     }
     case TableMsg::kKey: {
-        // The editor hands on its key record's address; Tab, Return and the arrows always pass.
+        // The key record's address, from a cell's editor or from the grid itself with no cell open
+        // (column -1); Tab, Return and the arrows always pass.
         const auto* const* key = reinterpret_cast<const FormKeyRecord* const*>(q);
-        if (!table || !valid(table->textRow) || p < 0 || !key || !*key || IsFieldExitKey((*key)->key))
+        if (!table || !valid(table->textRow) || !key || !*key || IsFieldExitKey((*key)->key))
             return 0;
         return PayLiabRowRefusesKey(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow())) ? 1 : 0;
     }

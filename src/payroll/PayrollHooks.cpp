@@ -68,6 +68,9 @@ void payrollNotifyProc(const TFNotice& notice) {
         if ((first & 0xFFFF) == uint32_t(kAccntsListID)) {
             PayItemMergeAccount(notice.connection().pointerAs<EdListConnection>(), int16_t(first >> 16),
                                 int16_t(notice.dat2().integerValue() & 0xFFFF));
+        } else if ((first & 0xFFFF) == uint32_t(kPayItemsListID)) {
+            // The open liability adjustment hears it as its lists-merged notice.
+            LiabAdjustItemsMerged(int16_t(first >> 16), int16_t(notice.dat2().integerValue() & 0xFFFF));
         }
         return;
     }

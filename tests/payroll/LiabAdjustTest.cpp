@@ -4,8 +4,11 @@
 
 #include "PayRunFixture.h"
 
+#include "core/Progress.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListMerge.h"
 #include "payroll/LiabAdjust.h"
 #include "payroll/YTDSetupForms.h"
 #include "transactions/TransEdit.h"
@@ -13,6 +16,36 @@
 
 namespace paytest {
 namespace {
+
+// The titles of the progress windows shown while it lives; every poll is past the start delay, so each run
+// shows its window.
+struct ProgressTitles {
+    struct View : WorkingView {
+        QStringList* titles;
+        explicit View(QStringList* t) : titles(t) {}
+        void setShowCancelButton(bool) override {}
+        void setIndeterminate() override {}
+        void restoreFrame(const QString&) override {}
+        void centre() override {}
+        void setTitle(const QString& t) override { titles->append(t); }
+        void setProgressText(const QString&) override {}
+        void setBarText(const QString&) override {}
+        void setBarPercent(int) override {}
+        void showWindow() override {}
+        bool runModalSessionOnce() override { return true; }
+        void closeWindow() override {}
+    };
+    ProgressTitles() {
+        TFWorking::setTickSource([this] { return tick += 200; });
+        TFWorking::setViewFactory([this] { return std::make_unique<View>(&titles); });
+    }
+    ~ProgressTitles() {
+        TFWorking::setViewFactory({});
+        TFWorking::setTickSource({});
+    }
+    QStringList titles;
+    uint32_t tick = 0;
+};
 
 class LiabAdjustTest : public PayRunTest {
 protected:
@@ -199,6 +232,14 @@ TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
     EXPECT_EQ(a.rows[0].payItem, withholding);
     EXPECT_EQ(a.rows[0].memo, QStringLiteral("Accrued in December"));
     EXPECT_EQ(Cents(a.rows[0].amount), -7500) << "kinds 1 and 2 keep the sign";
+    typeCell(form, kLiabAdjustGridObj, 1, 0, QStringLiteral("Pension"));
+    typeCell(form, kLiabAdjustGridObj, 1, 1, QStringLiteral("3.00"));
+    typeCell(form, kLiabAdjustGridObj, 1, 2, QStringLiteral("dropped"));
+    typeCell(form, kLiabAdjustGridObj, 1, 0, QString());
+    typeCell(form, kLiabAdjustGridObj, 1, 2, QStringLiteral("dropped"));
+    ASSERT_GE(a.rows.size(), 2u);
+    EXPECT_EQ(a.rows[1].payItem, 0) << "the item cleared";
+    EXPECT_TRUE(a.rows[1].amount.IsEmpty()) << "the row empty";
     picture(form, "liability-adjustment.png");
     bool prompted = false;
     withModalForm([&] { click(form, 51); },
@@ -231,9 +272,10 @@ TEST_F(LiabAdjustTest, TheWindowRecordsAnAdjustment) {
 }
 
 // The window's menu commands and layouts: Save only with changes, New but for carried-over liabilities,
-// Void on a stored adjustment (its lines then zero in the store), Memorize and the transfer never; the
-// paid-through date only for prior payments; the accounts-affected dialog refuses an account choice
-// without account and keeps the choice as the default when asked.
+// Void on a stored adjustment (its lines zero in the store once saved), Memorize and the transfer never,
+// the others as the transaction editor answers; the paid-through date only for prior payments; the
+// accounts-affected dialog refuses an account choice without account and keeps the choice as the default
+// when asked.
 TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     auto stored = adjustment(kLiabUnrecorded, {{withholding, Money(4000), QStringLiteral("accrued")}});
     ASSERT_EQ(LiabAdjustSave(*stored, nullptr), 0);
@@ -253,6 +295,7 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     EXPECT_FALSE(enabled(form, 110));
     EXPECT_TRUE(enabled(form, 116));
     EXPECT_FALSE(enabled(form, 216)) << "a new adjustment";
+    EXPECT_FALSE(enabled(form, 257)) << "the transaction editor's answer: no journal of a new one";
     EXPECT_FALSE(enabled(form, 253));
     EXPECT_FALSE(enabled(form, 910));
     typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("12.00"));
@@ -273,16 +316,36 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
     programtest::turn();
     ASSERT_EQ(a.shown, master);
     EXPECT_TRUE(enabled(form, 216));
+    EXPECT_TRUE(enabled(form, 257)) << "the journal of a stored one";
+    EXPECT_FALSE(enabled(form, 110)) << "nothing changed yet";
+    const QString zeroLines =
+        QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
+                       "ZVIEW = 23;");
+    const QString before = sqlite(zeroLines);
     EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 216, true));
     programtest::turn();
     failShown();
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) || ':' || TOTAL(ABS(ZAMOUNT)) FROM ZTARGS WHERE "
-                                    "ZVIEW = 23;")),
+    EXPECT_TRUE(std::all_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) {
+        return !IsNonZero(r.amount);
+    })) << "the rows of the void";
+    EXPECT_EQ(sqlite(zeroLines), before) << "the void waits for the save";
+    EXPECT_TRUE(enabled(form, 110));
+    EXPECT_FALSE(enabled(form, 216)) << "voided already";
+    // Reverting (110) reads the stored adjustment again; then the void once more.
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 110, true));
+    programtest::turn();
+    ASSERT_FALSE(a.rows.empty());
+    EXPECT_EQ(Cents(a.rows[0].amount), 4000) << "the void undone";
+    EXPECT_FALSE(enabled(form, 110));
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 216, true));
+    programtest::turn();
+    click(form, 51);
+    programtest::turn();
+    failShown();
+    EXPECT_EQ(LiabAdjustWindow(), nullptr);
+    EXPECT_EQ(sqlite(zeroLines),
               sqlite(QStringLiteral("SELECT COUNT(*) || ':0.0' FROM ZTARGS WHERE ZVIEW = 23;")))
         << "every line of the voided adjustment is zero";
-    EXPECT_FALSE(enabled(form, 216)) << "voided already";
-    FormWinAbort(form);
-    programtest::turn();
 
     DoLiabAdjust(kLiabCarriedOver, DateType(31, 12, 125));
     programtest::turn();
@@ -310,20 +373,125 @@ TEST_F(LiabAdjustTest, TheMenuCommandsLayoutsAndAccountsAffected) {
                                          click(dialog, kOKButtonID);
                                          okClicks += LiabAdjustWindow() && modalForm() == dialog;
                                          type(dialog, 30344, QStringLiteral("Checking"));
+                                         alerts.answer(3);
+                                         click(dialog, kOKButtonID);
+                                         okClicks += LiabAdjustWindow() && modalForm() == dialog;
                                          click(dialog, kOKButtonID);
                                      });
     programtest::turn();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(okClicks, 1) << "the first OK is refused";
+    EXPECT_EQ(okClicks, 2) << "refused without account, and kept open by Cancel at the question";
     const QStringList said = alertTexts();
-    ASSERT_EQ(said.size(), 2);
+    ASSERT_EQ(said.size(), 3);
     EXPECT_TRUE(said[0].contains(GetIndNSString(10200, 30))) << said[0].toStdString();
     EXPECT_TRUE(said[1].contains(GetIndNSString(10220, 14))) << said[1].toStdString();
+    EXPECT_TRUE(said[2].contains(GetIndNSString(10220, 14))) << said[2].toStdString();
     EXPECT_EQ(LiabAdjustCurrent()->affectMode, kLiabAffectAccount);
     EXPECT_EQ(LiabAdjustCurrent()->affectAccnt, bank);
     EXPECT_TRUE(LiabAdjustCurrent()->changed);
     EXPECT_FALSE(PrefGetPref()->beginBalAffectNoAccnts()) << "kept as the default";
     EXPECT_FALSE(PrefGetPref()->beginBalSrcIsEquity());
+}
+
+// Next and Previous restart the window on the stored adjustment of its kind they find, saving the typed
+// rows first so that moving loses nothing; Previous before the first stays, Next after the last starts a
+// new one. A payroll item merged away leaves its rows on the item it was merged into.
+TEST_F(LiabAdjustTest, NextAndPreviousSaveFirstAndFollowMergedItems) {
+    auto april = adjustment(kLiabUnrecorded, {{withholding, Money(10000), {}}});
+    april->date = DateType(30, 4, 126);
+    ASSERT_EQ(LiabAdjustSave(*april, nullptr), 0);
+    const uint32_t first = lastMaster();
+    auto prior = adjustment(kLiabPriorPayments, {{withholding, Money(500), {}}});
+    ASSERT_EQ(LiabAdjustSave(*prior, nullptr), 0);
+    const int16_t plan = addItem("Pension Plan", kPayKindCoContrib, 0, expense, liability);
+    programtest::turn();
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    LiabAdjust& a = *LiabAdjustCurrent();
+    const auto masters = [this] {
+        return sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 23;"));
+    };
+
+    typeCell(form, kLiabAdjustGridObj, 0, 0, QStringLiteral("Pension"));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("25.00"));
+    {
+        ProgressTitles progress;
+        click(form, 55);
+        programtest::turn();
+        EXPECT_TRUE(progress.titles.contains(GetIndNSString(10130, 7)))
+            << "the search under a progress window";
+    }
+    failShown();
+    EXPECT_EQ(masters(), QStringLiteral("3")) << "the typed row is saved before moving";
+    const uint32_t today = lastMaster();
+    EXPECT_EQ(a.shown, first) << "Previous on a new one: the latest of the kind before the save";
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].payItem, withholding);
+    EXPECT_FALSE(a.changed);
+
+    click(form, 55);
+    programtest::turn();
+    EXPECT_EQ(a.shown, first) << "none before the first";
+    click(form, 54);
+    programtest::turn();
+    EXPECT_EQ(a.shown, today) << "prior payments are another kind";
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].payItem, pension);
+    EXPECT_EQ(Cents(a.rows[0].amount), 2500);
+    click(form, 54);
+    programtest::turn();
+    EXPECT_EQ(a.shown, 0u) << "after the last: a new one";
+    EXPECT_TRUE(
+        std::none_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) { return r.payItem != 0; }));
+    EXPECT_EQ(masters(), QStringLiteral("3")) << "moving without changes records nothing";
+
+    typeCell(form, kLiabAdjustGridObj, 0, 0, QStringLiteral("Pension Plan"));
+    typeCell(form, kLiabAdjustGridObj, 0, 1, QStringLiteral("5.00"));
+    typeCell(form, kLiabAdjustGridObj, 0, 2, QStringLiteral("plan"));
+    ASSERT_GE(a.rows.size(), 1u);
+    ASSERT_EQ(a.rows[0].payItem, plan);
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(c.get(), gpPayItemList(), 0, plan, pension, 0, nullptr));
+    programtest::turn();
+    EXPECT_EQ(a.rows[0].payItem, pension) << "the row follows the merge";
+    EXPECT_EQ(Cents(a.rows[0].amount), 500);
+}
+
+// Delete, as the transaction editor offers it for a stored adjustment: asked, gone from the file, and the
+// window left on a new adjustment.
+TEST_F(LiabAdjustTest, AStoredAdjustmentIsDeletedFromTheWindow) {
+    auto stored = adjustment(kLiabUnrecorded, {{withholding, Money(4000), QStringLiteral("accrued")}});
+    ASSERT_EQ(LiabAdjustSave(*stored, nullptr), 0);
+    QAction* command = walk::menuAction(main(), QStringLiteral("adjustLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = LiabAdjustWindow();
+    ASSERT_TRUE(form);
+    const auto enabled = [form](int16_t tag) {
+        return FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{tag, nullptr});
+    };
+    EXPECT_FALSE(enabled(117)) << "nothing stored to delete";
+    click(form, 55);
+    programtest::turn();
+    LiabAdjust& a = *LiabAdjustCurrent();
+    ASSERT_NE(a.shown, 0u);
+    EXPECT_TRUE(enabled(117));
+    alerts.answer(1);
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 117, true));
+    programtest::turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "the delete question";
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 23;")), QStringLiteral("0"));
+    EXPECT_EQ(LiabAdjustWindow(), form);
+    EXPECT_EQ(a.shown, 0u) << "a new adjustment";
+    EXPECT_TRUE(
+        std::none_of(a.rows.begin(), a.rows.end(), [](const LiabAdjustRow& r) { return r.payItem != 0; }));
+    EXPECT_FALSE(enabled(216));
 }
 
 // Employees > Set Up YTD Amounts…: today without the preference; a date of another year changes the
@@ -371,6 +539,16 @@ TEST_F(LiabAdjustTest, TheSetUpWindow) {
     EXPECT_EQ(LiabAdjustCurrent()->rows.size(), 100u);
     ASSERT_FALSE(alerts.shown.isEmpty());
     EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 27));
+    alerts.shown.clear();
+    // The paid-through date may be left empty while typing; OK then asks for it.
+    type(prior, kLiabAdjustThruObj, QString());
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "an empty paid-through date is taken";
+    click(prior, 51);
+    programtest::turn();
+    EXPECT_EQ(LiabAdjustWindow(), prior) << "nothing saved";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10200, 219));
+    EXPECT_EQ(FormMgrGetCurObj(FormWinGetMgr(prior)), FormWinGetObj(prior, kLiabAdjustThruObj));
     alerts.shown.clear();
     FormWinAbort(prior);
     programtest::turn();

@@ -413,6 +413,18 @@ TEST_F(PayLiabilitiesTest, KeysInRowsAndTheRegisterCommand) {
     }
     EXPECT_EQ(keyIn(withholding, Qt::Key_7), QStringLiteral("7")) << "a row with agency takes the key";
     failShown();
+    // A key the grid gets with no cell open in the row has the same checks (it crashed the grid before).
+    ASSERT_TRUE(grid->selectRow(int32_t(indexOf(l, pension)), false, -1));
+    programtest::turn();
+    ASSERT_LT(grid->focusedField, 0) << "no cell open";
+    alerts.answer(0);
+    EXPECT_TRUE(TableKeyDown(grid, uint16_t('5'), 0)) << "taken and refused";
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().informativeText.isEmpty() ? alerts.shown.front().message
+                                                             : alerts.shown.front().informativeText,
+              ParamString(warning(150), "Pension"));
+    alerts.shown.clear();
+    alerts.responses.clear();
 
     EXPECT_TRUE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{142, nullptr}));
     EXPECT_FALSE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{143, nullptr}));
@@ -436,6 +448,8 @@ TEST_F(PayLiabilitiesTest, TheWindowPaysByClicksAndTyping) {
     ASSERT_TRUE(form);
     PayLiab& l = *PayLiabCurrent();
     ASSERT_EQ(l.rows.size(), 5u);
+    for (const int16_t id : {int16_t(30564), kPayLiabBalanceObj, int16_t(30565)})
+        EXPECT_FALSE(FormWinGetObj(form, id)->isHidden()) << id << ": the balance line, once worked out";
     PeloraTable* grid = gridOf(form, kPayLiabGridObj);
     ASSERT_TRUE(grid);
     // The mark of the employee's Medicare, then 60.00 of the withholding.

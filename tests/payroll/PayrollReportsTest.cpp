@@ -19,6 +19,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
+#include "reports/RptMemFormat.h"
 #include "reports/ui/ReportView.h"
 #include "reports/ui/ReportWindow.h"
 #include "transactions/TCrit.h"
@@ -385,6 +386,28 @@ TEST_F(PayrollReportsTest, TheDetailTakesItsSourcesSign) {
     for (TFWindowRef w : {detail, alone, liabilities})
         WinClose(w);
     programtest::turn();
+}
+
+// The payroll item reports are memorized as the engine's transaction reports are: their sort comes back.
+TEST_F(PayrollReportsTest, TheItemReportsKeepTheirSortWhenMemorized) {
+    for (const int16_t id : {110, 111, 113}) {
+        const TFWindowRef shown = CreateStdReport(id, nullptr, nullptr, true, nullptr, false);
+        ReportDefType* report = reportOf(shown);
+        ASSERT_TRUE(report) << id;
+        report->dateCrit = {kDTCritCustom, 1, DateType(1, 1, 126), DateType(31, 12, 126)};
+        report->specifics.tx.sortBy = 3;
+        const std::unique_ptr<MemRptType> mem = RptMemNew(report, 1);
+        ASSERT_TRUE(mem && mem->complete) << id;
+        const TFWindowRef again = CreateStdReport(id, nullptr, nullptr, true, nullptr, false);
+        ReportDefType* back = reportOf(again);
+        ASSERT_TRUE(back) << id;
+        ASSERT_NE(back->specifics.tx.sortBy, 3) << id;
+        EXPECT_TRUE(BuildReportFromMemorizedBuf(back, mem->data, 1)) << id;
+        EXPECT_EQ(back->specifics.tx.sortBy, 3) << id;
+        for (TFWindowRef w : {again, shown})
+            WinClose(w);
+        programtest::turn();
+    }
 }
 
 // The module's notices: a merge of another list leaves the payroll items, a notice the module was not
