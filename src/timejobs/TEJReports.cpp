@@ -34,6 +34,22 @@ CreateReportFuncs reportRow(int16_t id, bool (*create)(ReportDefType*, ReportDef
     return row;
 }
 
+// The creators of the profitability and estimate summaries (the two of one chosen job are not made yet).
+bool (*profEstCreator(int16_t id))(ReportDefType*, ReportDefType*) {
+    switch (id) {
+    case kTEJJobProfit:
+        return TEJRptCreateJobProfitability;
+    case kTEJJobEstimates:
+        return TEJRptCreateJobEstimateCompare;
+    case kTEJItemProfit:
+        return TEJRptCreateItemProfitability;
+    case kTEJItemEstimates:
+        return TEJRptCreateItemEstimateCompare;
+    default:
+        return nullptr;
+    }
+}
+
 // Reports whose creators are not part of the program yet keep their row: the engine then says the kind
 // cannot be made, and the memorized-report converter still knows the id.
 const std::array<CreateReportFuncs, 15>& reportRows() {
@@ -43,8 +59,14 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
         for (size_t i = 0; i < std::size(ids); ++i) {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
-            if (id == kTEJJobProfit) {
-                out[i] = reportRow(id, TEJRptCreateJobProfitability, DoSummaryToolbar);
+            if (const auto create = profEstCreator(id)) {
+                out[i] = reportRow(id, create, DoSummaryToolbar);
+                continue;
+            }
+            if (id == kTEJJobDetail || id == kTEJItemDetail) {
+                out[i] = reportRow(
+                    id, id == kTEJJobDetail ? TEJRptCreateJobDetailReport : TEJRptCreateItemDetailReport,
+                    DoTxRptToolbar);
                 continue;
             }
             if (id == kTEJTimeDetail) {
@@ -289,8 +311,9 @@ bool readRecord(TEJReportDef& report, UTagBufReader& r, const UTag& tag) {
 
 constexpr uint32_t kEstimatesOnly = 1u << 22;
 
-// A job or item detail restored with its kind: which side shows with the other sign, or estimates only.
-void applyDetailKind(TEJReportDef& report) {
+} // namespace
+
+void ApplyTEJDetailKind(TEJReportDef& report) {
     const int16_t id = report.reportDefType;
     if (id != kTEJJobDetail && id != kTEJItemDetail)
         return;
@@ -310,9 +333,13 @@ void applyDetailKind(TEJReportDef& report) {
     default:
         return;
     }
+    // The estimated-cost detail shows each line's cost total.
+    report.useNominalTotal = report.detailKind == 3;
     if (report.tree)
         report.tree->negateAmounts = report.negateAmounts;
 }
+
+namespace {
 
 int32_t memorize(ReportDefType* report, intptr_t a, intptr_t b) {
     TEJReportDef* r = TEJReportOf(report);
@@ -349,6 +376,12 @@ const AxisFuncType* TEJAxisTable() {
         {kTEJTimeAxis, CreateTimeAxis, FindTActRowAsLine, SetZTTimeAxisRow, SetTCritTimeAxis, nullptr},
         {kTEJCompareAxis, CreateTEJCompareAxis, FindTActInCompare, SetZTTEJCompareAxis, nullptr, nullptr},
         {kTEJJobProfitAxis, CreateJobProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr, nullptr},
+        {kTEJJobEstimateAxis, CreateJobEstimateAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
+        {kTEJItemProfitAxis, CreateItemProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
+        {kTEJItemEstimateAxis, CreateItemEstimateAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
         {kTEJCustomerListAxis, CreateELCustAxis, FindInELCustAxis, SetZTELCustAxis, SetTCritELCustAxis,
          nullptr},
         AxisFuncType{},
@@ -360,6 +393,7 @@ const ReportCallBackFunc* TEJCallBackTable() {
     static const ReportCallBackFunc rows[] = {
         {kTEJSummaryStyle, RTTEJSmryCallBackProc, TMSmryRptProc, 0},
         {kTEJTimeDetailStyle, RTTEJTransCallBackProc, TMTransRptProc, 1},
+        {kTEJProfitDetailStyle, RTTEJProfDetailCallBackProc, TMTransRptProc, 1},
         {kRptCallBackTableEnd, nullptr, nullptr, 0},
     };
     return rows;
@@ -465,7 +499,12 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
         const bool allDates = report->dateCrit.code == kDTCritAll;
         if (allDates)
             TMRptSetDateCritAll(report);
+        // The job and item details' rows are a plain transaction report's.
+        const uint8_t style = report->reportClass;
+        if (style == kTEJProfitDetailStyle)
+            report->reportClass = 0;
         const bool made = CreateTransReport(tree, report);
+        report->reportClass = style;
         // Rows of lines keep their totals as a transaction report's rows do.
         if (made)
             tree->colCount = 9;
@@ -534,7 +573,7 @@ bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, i
     bool ok = true;
     while (ok && reader.GetNextTag(tag))
         ok = readRecord(report, reader, tag);
-    applyDetailKind(report);
+    ApplyTEJDetailKind(report);
     return ok && reader.atEnd();
 }
 

@@ -121,15 +121,37 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
-// ---- Job profitability (124)
+// The transaction type mask of estimates.
+inline constexpr uint32_t kEstimatesOnlyMask = 1u << 22;
+
+// ---- Job and item profitability, estimates versus actuals (124-129)
 
 bool TEJRptCreateJobProfitability(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateJobEstimateCompare(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemProfitability(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemEstimateCompare(ReportDefType* report, ReportDefType* parent);
 bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateItemProfitAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateJobEstimateAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
+// Drill-down from a cell: an estimate cell of a job opens its estimate; others the job or item detail.
+void ProfEstZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
 int32_t FindTxInJobProfitAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
                               const Master* header, bool* again);
 bool SetZTJobProfitAxis(TCritEditType* edit, NodeTreeType* tree, long index);
-// The data of the job reports: one transaction list over the report's dates.
+// The data of the six summaries: one transaction list over the report's dates.
 bool PopulateJobProfitReport(ReportDefType* report);
+
+// ---- Job and item details (132, 133)
+
+bool TEJRptCreateJobDetailReport(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemDetailReport(ReportDefType* report, ReportDefType* parent);
+// The detail kind's effects: the other sign, estimates only, the lines' cost totals.
+void ApplyTEJDetailKind(TEJReportDef& report);
+// The detail's list: the lines of its kind charged to the jobs of its criteria, read in order.
+bool PopulatePETransReportTxList(ReportDefType* report);
+// The render callback of style 23.
+int32_t RTTEJProfDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 
 // ---- Time detail (130)
 

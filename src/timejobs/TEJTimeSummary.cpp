@@ -529,16 +529,25 @@ bool GenerateEstimateColData(ReportDefType* report) {
     return r->txLists[0] != nullptr;
 }
 
+namespace {
+bool profEst(const ReportDefType& report) {
+    return report.reportDefType >= kTEJJobProfit && report.reportDefType <= kTEJItemEstimates;
+}
+} // namespace
+
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     switch (message) {
     case 3:
-        if (report && report->reportDefType == kTEJJobProfit)
+        if (report && profEst(*report))
             return PopulateJobProfitReport(report) ? 0 : 1;
         return report && BuildTEJRptTActLists(report) && GenerateEstimateColData(report) ? 0 : 1;
     case 6:
-        if (report && report->reportDefType == kTEJJobProfit)
-            return 0; // its job detail is not part of the program yet
+        if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a);
+            report && cell && profEst(*report)) {
+            ProfEstZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
+            return 0;
+        }
         if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a); report && cell)
             TMRptSmryZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
         return 0;

@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/TransWindowController.h"
 #include "dict/TagBuf.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListItems.h"
@@ -132,6 +135,76 @@ protected:
     // The figures as the view shows them once its totals are made.
     static int64_t shown(ReportDefType* r, int32_t rowNode, int32_t sub = 0) {
         return hundredths(GetBalFromArray(r, rowNode, 0, sub));
+    }
+    // A check (view 3) or deposit (2) from checking whose one line goes to the account, charged to the name.
+    void chargedLine(int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents,
+                     int16_t item = 0) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[0].name = payee;
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.targs[1].name = charged;
+        t.targs[1].item = item;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    struct EstimateLine {
+        int16_t item;
+        int64_t cents, costCents;
+    };
+    // An estimate of the job: each line at the customer's price with its cost total.
+    void estimate(int16_t job, const std::vector<EstimateLine>& lines) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 24;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
+        int64_t total = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target& l = t.targs[i + 1];
+            l.accnt = sales;
+            l.item = lines[i].item;
+            l.name = job;
+            l.quantity = Double2Bal(-1, kBalQty, false);
+            l.amount = Money(-lines[i].cents);
+            l.nomTotal = Money(-lines[i].costCents);
+            l.noPost = l.isEstimate = true;
+            total += lines[i].cents;
+        }
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 14, true));
+        t.targs[0].name = job;
+        t.targs[0].amount = Money(total);
+        t.numAccntTargs = int16_t(lines.size());
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // Double-clicks the cell of the row node and sub-column as the view does; the report in front after.
+    ReportDefType* zoom(ReportDefType* r, int32_t rowNode, int32_t sub) {
+        Report* view = static_cast<Report*>(r->tree->view);
+        EXPECT_TRUE(view);
+        if (!view)
+            return nullptr;
+        view->selRow = view->selCol = -1;
+        for (int32_t v = 0; v < view->numVRows; ++v)
+            if (view->rows[size_t(MapRow(view->hVRows, v))].nodeId == rowNode)
+                view->selRow = v;
+        for (int32_t c = 0; c < int32_t(view->cols.size()); ++c)
+            if (view->cols[size_t(c)].subIndex == sub)
+                view->selCol = c;
+        EXPECT_TRUE(view->selRow >= 0 && view->selCol >= 0) << rowNode << " " << sub;
+        ZoomthroughReport(view);
+        turn();
+        return reportOf(frontReport());
     }
     void regenerate(ReportDefType* r) {
         r->needsRegen = true;
@@ -684,22 +757,7 @@ TEST_F(TimeReportsTest, JobProfitabilityTotalsCostAndRevenueByTheJobTheyAreCharg
     // A check to the lumber yard whose expense line is charged to the kitchen; deposits of the kitchen's
     // and the bath's payments into income.
     const auto recordLine = [&](int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        t.date = GetSystemDate();
-        ASSERT_TRUE(t.SetTotTargets(1));
-        const int64_t bank = view == 3 ? -cents : cents;
-        t.targs[0].accnt = checking;
-        t.targs[0].amount = Money(bank);
-        t.targs[0].name = payee;
-        t.targs[1].accnt = other;
-        t.targs[1].amount = Money(-bank);
-        t.targs[1].name = charged;
-        t.numAccntTargs = 1;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
+        chargedLine(view, other, payee, charged, cents);
     };
     recordLine(3, materials, lumber, kitchen, 40000);
     recordLine(3, materials, lumber, kitchen, 2550);
@@ -853,4 +911,156 @@ TEST_F(TimeReportsTest, TheTimeDetailsColumnChoicesTravelWithItsSettings) {
     std::vector<uint8_t> lying = bytes;
     lying[at + kTagRecHdrSize] = uint8_t(lying[at + kTagRecHdrSize] + 6);
     EXPECT_FALSE(restored(lying).first);
+}
+
+namespace {
+
+// sqlite3's sums of the posting lines by a key and account type (10 income, 12 expense), in cents.
+std::map<std::pair<int, int>, int64_t> postedSums(const QString& file, const char* keyJoin, const char* key) {
+    QProcess p;
+    p.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-readonly"), file,
+         QStringLiteral("SELECT %2, a.ZTYPE, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                        "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO %1 WHERE a.ZTYPE IN (10, 12) "
+                        "AND l.ZNOPOST = 0 GROUP BY %2, a.ZTYPE;")
+             .arg(QLatin1String(keyJoin), QLatin1String(key))});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    std::map<std::pair<int, int>, int64_t> sums;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 3)
+            sums[{f[0].toInt(), f[1].toInt()}] = f[2].toLongLong();
+    }
+    EXPECT_FALSE(sums.empty()) << p.readAllStandardError().toStdString();
+    return sums;
+}
+
+void widen(ReportDefType* r) {
+    for (QWidget* frame = qobject_cast<QWidget*>(r->window); frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1060, 420);
+            break;
+        }
+    turn();
+}
+
+} // namespace
+
+TEST_F(TimeReportsTest, JobEstimatesVersusActualsSetsTheEstimateBesideWhatHappened) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    const int16_t tax = [&] {
+        Item i;
+        i.type = 10; // sales tax: not the customer's price of the work
+        i.name = QStringLiteral("State Tax");
+        i.postAccnt = sales;
+        return write(gpItemList(), 11, i);
+    }();
+    ASSERT_GT(tax, 0);
+    estimate(kitchen, {{framing, 80000, 50000}, {tax, 6400, 0}});
+    chargedLine(3, materials, lumber, kitchen, 42550);
+    chargedLine(2, sales, 0, kitchen, 100000);
+    chargedLine(2, sales, 0, bath, 30000);
+    TEJReportDef* r = TEJReportOf(reportOf(open(815)));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobEstimates);
+    // Estimated cost, actual cost, cost difference, estimated revenue, actual revenue, revenue difference.
+    const int32_t estCost = subColumn(r, 182), actCost = subColumn(r, 178), costDiff = subColumn(r, 184),
+                  estRevenue = subColumn(r, 183), actRevenue = subColumn(r, 179),
+                  revenueDiff = subColumn(r, 186);
+    EXPECT_EQ(std::vector<int32_t>({estCost, actCost, costDiff, estRevenue, actRevenue, revenueDiff}),
+              std::vector<int32_t>({0, 1, 2, 3, 4, 5}));
+    const auto cell = [&](int16_t job, int32_t sub) {
+        return Cents(GetBalFromArray(r, r->rowTree->index.at(size_t(job)), 0, sub));
+    };
+    const auto sums = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
+    EXPECT_EQ(cell(kitchen, estCost), 50000);
+    EXPECT_EQ(cell(kitchen, estRevenue), 80000) << "the estimate's tax line is not revenue";
+    EXPECT_EQ(cell(kitchen, actCost), sums.at({kitchen, 12}));
+    EXPECT_EQ(cell(kitchen, actRevenue), -sums.at({kitchen, 10}));
+    EXPECT_EQ(cell(kitchen, costDiff), 42550 - 50000);
+    EXPECT_EQ(cell(kitchen, revenueDiff), 100000 - 80000);
+    EXPECT_EQ(cell(bath, actRevenue), -sums.at({bath, 10}));
+    EXPECT_EQ(cell(bath, estRevenue), 0);
+    widen(r);
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_estimates_vs_actuals.png"), true);
+    failShown();
+
+    // The bath has no estimate to open.
+    zoom(r, r->rowTree->index.at(size_t(bath)), estCost);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("There is no estimate for this job."));
+    alerts.shown.clear();
+    // The kitchen's opens in the estimate window.
+    zoom(r, r->rowTree->index.at(size_t(kitchen)), estRevenue);
+    EXPECT_TRUE(centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                             centers::TransKind::Estimate));
+    failShown();
+
+    // With only the cost percentage the difference it is made from stays, hidden, before it.
+    r->costDiff = 0;
+    r->costPct = 1;
+    regenerate(r);
+    ASSERT_TRUE(r->subColTree);
+    EXPECT_EQ(subColumn(r, 184), 2);
+    EXPECT_TRUE(r->subColTree->nodes[2].hidden);
+    EXPECT_EQ(subColumn(r, 185), 3);
+    EXPECT_EQ(subColumn(r, 183), 4);
+    EXPECT_EQ(cell(kitchen, 4), 80000);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    chargedLine(3, materials, lumber, kitchen, 30000, framing);
+    chargedLine(3, materials, lumber, kitchen, 1250, design);
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    chargedLine(2, sales, 0, bath, 10000, design);
+    struct Case {
+        int32_t command;
+        int16_t report, detail;
+        int16_t row; // a job or an item
+        int16_t column;
+        int16_t kind;
+        uint32_t lines;
+        const char* title;
+    };
+    const Case cases[] = {
+        {813, kTEJJobProfit, kTEJJobDetail, kitchen, 179, 2, 1, "Actual Revenue Detail"},
+        {813, kTEJJobProfit, kTEJJobDetail, kitchen, 178, 1, 2, "Actual Cost Detail"},
+        {817, kTEJItemProfit, kTEJItemDetail, framing, 179, 2, 1, "Actual Revenue Detail"},
+        {817, kTEJItemProfit, kTEJItemDetail, design, 180, 0, 2, "Revenue and Cost Detail"},
+    };
+    const auto byItem = postedSums(file(), "JOIN ZITEMS i ON i.Z_PK = l.ZITEMMO", "i.ZRECNUM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TEJReportDef* r = TEJReportOf(reportOf(open(c.command)));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->reportDefType, c.report);
+        if (c.report == kTEJItemProfit) {
+            // The item rows against sqlite3's sums by item.
+            const int32_t framingRow = r->rowTree->index.at(size_t(framing));
+            EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, 0)), byItem.at({framing, 12}));
+            EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, 1)), -byItem.at({framing, 10}));
+        }
+        TEJReportDef* detail =
+            TEJReportOf(zoom(r, r->rowTree->index.at(size_t(c.row)), subColumn(r, c.column)));
+        ASSERT_TRUE(detail);
+        ASSERT_EQ(detail->reportDefType, c.detail);
+        EXPECT_EQ(detail->detailKind, c.kind);
+        EXPECT_EQ(detail->format->texts[ReportFormat::kDefaultTitleText], QString::fromLatin1(c.title));
+        const int32_t node = detail->rowTree->valid(detail->rowTree->index.at(size_t(c.row)))
+                                 ? detail->rowTree->index.at(size_t(c.row))
+                                 : -1;
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, c.lines);
+        if (c.command == 813 && c.kind == 2) {
+            widen(detail);
+            testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_detail_revenue.png"), true);
+        }
+        failShown();
+    }
 }
