@@ -61,6 +61,8 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
             if (const auto create = profEstCreator(id)) {
                 out[i] = reportRow(id, create, DoSummaryToolbar);
+                out[i].layout = id == kTEJJobProfit || id == kTEJItemProfit ? TEJDoProfSmryLayout
+                                                                            : TEJDoEstProfSmryLayout;
                 continue;
             }
             if (id == kTEJJobDetail || id == kTEJItemDetail) {

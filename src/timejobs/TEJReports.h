@@ -134,6 +134,9 @@ bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateItemProfitAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateJobEstimateAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
+// The modify-report dialogs of the profitability and of the estimate summaries; always true.
+bool TEJDoProfSmryLayout(ReportDefType* report);
+bool TEJDoEstProfSmryLayout(ReportDefType* report);
 // Drill-down from a cell: an estimate cell of a job opens its estimate; others the job or item detail.
 void ProfEstZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
 int32_t FindTxInJobProfitAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,

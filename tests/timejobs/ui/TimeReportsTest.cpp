@@ -1064,3 +1064,58 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
         failShown();
     }
 }
+
+TEST_F(TimeReportsTest, ModifyReportOfTheJobSummariesChoosesTheirColumns) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    estimate(kitchen, {{framing, 80000, 50000}});
+    chargedLine(2, sales, 0, kitchen, 100000);
+    // Estimates vs. actuals: a difference needs both of its sides.
+    TEJReportDef* r = TEJReportOf(reportOf(open(815)));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 630);
+                                  EXPECT_TRUE(isEnabled(form, 642) && isChecked(form, 642));
+                                  click(form, 640);
+                                  EXPECT_FALSE(isEnabled(form, 642) || isEnabled(form, 643));
+                                  EXPECT_FALSE(isChecked(form, 642));
+                                  click(form, 645);
+                                  auto* dialog = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  ASSERT_TRUE(dialog);
+                                  turn();
+                                  testsupport::SaveScreenshot(dialog, {},
+                                                              screenshotPath("estimates_layout.png"), true);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(r->actCost, 0);
+    EXPECT_EQ(r->costDiff, 0);
+    EXPECT_EQ(r->revenuePct, 1);
+    EXPECT_EQ(r->datePickID, 1514) << "the report keeps its own date ranges";
+    ASSERT_TRUE(r->subColTree);
+    EXPECT_TRUE(r->subColTree->nodes[size_t(subColumn(r, 178))].hidden);
+    const int32_t pct = subColumn(r, 187);
+    ASSERT_GE(pct, 0);
+    // Revenue 1,000.00 against 800.00 estimated: 25 % more (the engine keeps the fraction).
+    EXPECT_NEAR(Bal2Double(GetBalFromArray(r, r->rowTree->index.at(size_t(kitchen)), 0, pct)), 0.25, 1e-6);
+
+    // Profitability: the percentage column, and Cancel keeps the report as it was.
+    TEJReportDef* profit = TEJReportOf(reportOf(open(813)));
+    ASSERT_TRUE(profit);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(profit); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 590);
+                                  click(form, 641);
+                                  click(form, 52);
+                              }));
+    EXPECT_EQ(profit->actRevenue, 1);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(profit); },
+                              [&](FormWinType* form) {
+                                  click(form, 647);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(profit->profitPct, 1);
+    EXPECT_GE(subColumn(profit, 187), 0);
+    failShown();
+}
