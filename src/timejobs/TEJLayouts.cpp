@@ -3,14 +3,22 @@
 // them.
 #include "timejobs/TEJReports.h"
 
+#include "core/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
+#include "lists/EdListCritBits.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "reports/LayoutDialogSupport.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TCrit.h"
 
 using namespace layoutdialog;
 
@@ -245,4 +253,63 @@ bool TEJDoProfSmryLayout(ReportDefType* report) {
 
 bool TEJDoEstProfSmryLayout(ReportDefType* report) {
     return doProfitLayout(report, true);
+}
+
+namespace {
+
+constexpr int16_t kJobChoiceForm = 670;
+constexpr int16_t kAllCustomers = 3;
+
+// The customer or job the item reports of one job show (0: every customer).
+struct JobChoice {
+    int16_t name = 0;
+};
+
+} // namespace
+
+void SetItemProfEstRptTitle(const EdListCritType& jobs, ReportDefType* report) {
+    if (!report || !report->format)
+        return;
+    const int16_t id = report->reportDefType;
+    const QString plain = GetIndNSString(kTEJReportTitles, uint16_t(id - 119));
+    QString title = plain;
+    if (id == kTEJJobProfitDetail || id == kTEJJobEstimatesDetail) {
+        EdListType* names = EdListTypeToList(kNamesListID);
+        const EdListCritType working = EdListCritToBitString(names, 0, jobs);
+        const int16_t fixed = EdListCritFixedCount(names, 0);
+        const int16_t s = jobs.crit;
+        QString job;
+        if (s == kEdListCritAll || s == kAllCustomers)
+            job = GetIndNSString(kTEJReportTexts, 28);
+        else if (s == kEdListCritSeveral || (working.bitMap && s < fixed))
+            job = GetIndNSString(kTEJReportTexts, 29);
+        else if (working.types == 0)
+            job = EdListItemToNSString(names, int16_t(s - fixed + 1));
+        if (!job.isEmpty())
+            title = GetIndNSString(kTEJReportTexts, 27).arg(plain, job);
+    }
+    QByteArray utf8 = title.toUtf8();
+    utf8.truncate(ReportFormat::kTextBytes - 1);
+    report->format->texts[ReportFormat::kDefaultTitleText] = QString::fromUtf8(utf8);
+}
+
+bool TEJItemZTRptFinishCreate(ReportDefType* report) {
+    if (!report || !report->critEdit)
+        return false;
+    TEJRptFinishCreate(report);
+    EdListCritType& jobs = report->critEdit->nameCrit;
+    if (jobs.crit == kEdListCritAll) {
+        JobChoice choice;
+        choice.name = SortedIndexEntry(kNamesListID, FindFirstName(kNameCustomer));
+        FormBuildArgs args;
+        args.tag(29).binder(FODataBinder::dataBinderWithData(&JobChoice::name, QStringLiteral("name")));
+        if (RunDialog(kJobChoiceForm, 0, nullptr, FormDataRef::of(&choice), report, report->window,
+                      std::move(args)) != kDialogOK)
+            return false;
+        jobs.crit = choice.name > 0
+                        ? int16_t(EdListCritFixedCount(EdListTypeToList(kNamesListID), 0) + choice.name - 1)
+                        : int16_t(kAllCustomers);
+    }
+    SetItemProfEstRptTitle(jobs, report);
+    return true;
 }

@@ -34,7 +34,7 @@ CreateReportFuncs reportRow(int16_t id, bool (*create)(ReportDefType*, ReportDef
     return row;
 }
 
-// The creators of the profitability and estimate summaries (the two of one chosen job are not made yet).
+// The creators of the profitability and estimate summaries.
 bool (*profEstCreator(int16_t id))(ReportDefType*, ReportDefType*) {
     switch (id) {
     case kTEJJobProfit:
@@ -44,7 +44,10 @@ bool (*profEstCreator(int16_t id))(ReportDefType*, ReportDefType*) {
     case kTEJItemProfit:
         return TEJRptCreateItemProfitability;
     case kTEJItemEstimates:
+    case kTEJJobEstimatesDetail:
         return TEJRptCreateItemEstimateCompare;
+    case kTEJJobProfitDetail:
+        return TEJRptCreateItemProfitability;
     default:
         return nullptr;
     }
@@ -61,8 +64,11 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
             if (const auto create = profEstCreator(id)) {
                 out[i] = reportRow(id, create, DoSummaryToolbar);
-                out[i].layout = id == kTEJJobProfit || id == kTEJItemProfit ? TEJDoProfSmryLayout
-                                                                            : TEJDoEstProfSmryLayout;
+                out[i].layout = id == kTEJJobProfit || id == kTEJJobProfitDetail || id == kTEJItemProfit
+                                    ? TEJDoProfSmryLayout
+                                    : TEJDoEstProfSmryLayout;
+                if (id == kTEJJobProfitDetail || id == kTEJJobEstimatesDetail)
+                    out[i].finish = TEJItemZTRptFinishCreate;
                 continue;
             }
             if (id == kTEJJobDetail || id == kTEJItemDetail) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FTimeActivityFType;
+struct EdListCritType;
 struct TActCriteria;
 
 // Report ids of the module.
@@ -134,6 +135,10 @@ bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateItemProfitAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateJobEstimateAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
+// The finish step of the item reports of one job: asks for the job when none is chosen (false when the
+// user cancels) and titles the report with it.
+bool TEJItemZTRptFinishCreate(ReportDefType* report);
+void SetItemProfEstRptTitle(const EdListCritType& jobs, ReportDefType* report);
 // The modify-report dialogs of the profitability and of the estimate summaries; always true.
 bool TEJDoProfSmryLayout(ReportDefType* report);
 bool TEJDoEstProfSmryLayout(ReportDefType* report);

@@ -1119,3 +1119,55 @@ TEST_F(TimeReportsTest, ModifyReportOfTheJobSummariesChoosesTheirColumns) {
     EXPECT_GE(subColumn(profit, 187), 0);
     failShown();
 }
+
+TEST_F(TimeReportsTest, TheItemReportsOfOneJobAskForTheJob) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    chargedLine(3, materials, lumber, kitchen, 30000, framing);
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    chargedLine(2, sales, 0, bath, 10000, framing);
+    struct Case {
+        const char* typed; // into the job choice (empty: the first customer it offers); null: Cancel
+        const char* title;
+        int64_t framingRevenue;
+    };
+    const Case cases[] = {
+        {"Harbour Cafe:Kitchen", "Job Profitability Detail for Harbour Cafe:Kitchen", 90000},
+        {"", "Job Profitability Detail for Harbour Cafe", 100000},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title ? c.title : "cancelled");
+        TFWindowRef window = nullptr;
+        ASSERT_TRUE(withModalForm([&] { window = open(814); },
+                                  [&](FormWinType* form) {
+                                      EXPECT_EQ(FormWinGetMgr(form)->formID, 670);
+                                      if (!c.typed) {
+                                          click(form, 52);
+                                          return;
+                                      }
+                                      if (*c.typed)
+                                          type(form, 673, QString::fromLatin1(c.typed));
+                                      click(form, 51);
+                                  }));
+        turn();
+        TEJReportDef* r = c.typed ? TEJReportOf(reportOf(window)) : nullptr;
+        if (!c.typed) {
+            EXPECT_FALSE(window) << "no report without a job";
+            continue;
+        }
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->reportDefType, kTEJJobProfitDetail);
+        EXPECT_EQ(r->format->texts[ReportFormat::kDefaultTitleText].toStdString(), c.title);
+        EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index.at(size_t(framing)), 0, 1)), c.framingRevenue);
+        // Every customer, as a memorized report may hold it.
+        EdListCritType all;
+        all.crit = 3;
+        SetItemProfEstRptTitle(all, r);
+        EXPECT_EQ(r->format->texts[ReportFormat::kDefaultTitleText],
+                  QStringLiteral("Job Profitability Detail for All Customers"));
+        WinClose(window);
+        turn();
+    }
+    failShown();
+}
