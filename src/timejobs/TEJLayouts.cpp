@@ -14,6 +14,8 @@
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "reports/LayoutDialogSupport.h"
+#include "reports/ListReportLines.h"
+#include "reports/ReportFilterRows.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
@@ -311,5 +313,20 @@ bool TEJItemZTRptFinishCreate(ReportDefType* report) {
                         : int16_t(kAllCustomers);
     }
     SetItemProfEstRptTitle(jobs, report);
+    return true;
+}
+
+bool TEJRptCritDialog(ReportDefType* report) {
+    if (const auto& filters = ListReportDialogHooks().filters)
+        filters(report, nullptr, reports::kFiltersTime);
+    return true;
+}
+
+bool TEJRptCritDialogExt(ReportDefType* report) {
+    if (const auto& filters = ListReportDialogHooks().filters)
+        filters(report, nullptr, reports::kFiltersTimeStandard);
+    // Without a transaction type chosen the report takes estimates and the other lines alike.
+    if (report && report->critEdit && report->critEdit->viewMask == 0)
+        report->critEdit->noEstimates = false;
     return true;
 }

@@ -91,6 +91,13 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             if (time)
                 out[i].layout = TEJDoSummaryLayout;
         }
+        for (CreateReportFuncs& row : out) {
+            const int16_t id = row.reportID;
+            if ((id >= kTEJTimeByName && id <= kTEJTimeByItem) || id == kTEJTimeDetail)
+                row.filterDialog = TEJRptCritDialog;
+            else if (id == kTEJJobEstimates || id == kTEJJobEstimatesDetail || id == kTEJItemEstimates)
+                row.filterDialog = TEJRptCritDialogExt;
+        }
         out[14].reportID = kRptTableEnd;
         return out;
     }();

@@ -139,6 +139,9 @@ bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
 // user cancels) and titles the report with it.
 bool TEJItemZTRptFinishCreate(ReportDefType* report);
 void SetItemProfEstRptTitle(const EdListCritType& jobs, ReportDefType* report);
+// The filters window of the report: the time reports' group, or the group of the estimate reports.
+bool TEJRptCritDialog(ReportDefType* report);
+bool TEJRptCritDialogExt(ReportDefType* report);
 // The modify-report dialogs of the profitability and of the estimate summaries; always true.
 bool TEJDoProfSmryLayout(ReportDefType* report);
 bool TEJDoEstProfSmryLayout(ReportDefType* report);

@@ -21,9 +21,11 @@
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
 #include "reports/ReportDraw.h"
+#include "reports/ReportFilterRows.h"
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
 #include "reports/ui/MemRptMemorize.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TEJModule.h"
 #include "timejobs/TEJReports.h"
@@ -1167,6 +1169,24 @@ TEST_F(TimeReportsTest, TheItemReportsOfOneJobAskForTheJob) {
         EXPECT_EQ(r->format->texts[ReportFormat::kDefaultTitleText],
                   QStringLiteral("Job Profitability Detail for All Customers"));
         WinClose(window);
+        turn();
+    }
+    failShown();
+}
+
+TEST_F(TimeReportsTest, FiltersOpensTheFiltersOfTheReportsKind) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    for (const auto& [command, group] :
+         {std::pair{809, reports::kFiltersTime}, std::pair{811, reports::kFiltersTime},
+          std::pair{815, reports::kFiltersTimeStandard}, std::pair{813, reports::kFiltersStandard}}) {
+        SCOPED_TRACE(command);
+        ReportDefType* r = reportOf(open(command));
+        ASSERT_TRUE(r);
+        reports::OpenReportFilters(r);
+        turn();
+        ASSERT_NE(reports::ReportFiltersWindowController::current(), nullptr);
+        EXPECT_EQ(reports::ReportFiltersWindowController::current()->reportFiltersGroup(), group);
+        reports::ReportFiltersWindowController::current()->close();
         turn();
     }
     failShown();
