@@ -74,7 +74,8 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             if (id == kTEJJobDetail || id == kTEJItemDetail) {
                 out[i] = reportRow(
                     id, id == kTEJJobDetail ? TEJRptCreateJobDetailReport : TEJRptCreateItemDetailReport,
-                    DoTxRptToolbar);
+                    DoTxToolbarNoCol2Dates);
+                out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, false); };
                 continue;
             }
             if (id == kTEJTimeDetail) {
@@ -84,9 +85,10 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             out[i] = reportRow(id,
                                time                        ? TEJRptCreateTimeReport
                                : id == kTEJProgressBilling ? TEJRptCreateProgressBilling
+                               : id == kTEJJobTypeGlance   ? TEJCreateJobTypeGR
                                                            : nullptr,
                                time ? DoSummaryToolbar : DoTxToolbarNoCol2Dates);
-            if (id == kTEJProgressBilling)
+            if (id == kTEJProgressBilling || id == kTEJJobTypeGlance)
                 out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, true); };
             if (time)
                 out[i].layout = TEJDoSummaryLayout;
@@ -397,6 +399,8 @@ const AxisFuncType* TEJAxisTable() {
          nullptr},
         {kTEJItemEstimateAxis, CreateItemEstimateAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
          nullptr},
+        {kTEJJobTypeAxis, CreateJobTypeAxis, FindTxInJobTypeAxis, SetZTJobTypeAxis, SetTCritJobTypeAxis,
+         SetSortByJobTypeAxis},
         {kTEJCustomerListAxis, CreateELCustAxis, FindInELCustAxis, SetZTELCustAxis, SetTCritELCustAxis,
          nullptr},
         AxisFuncType{},

@@ -153,6 +153,17 @@ bool SetZTJobProfitAxis(TCritEditType* edit, NodeTreeType* tree, long index);
 // The data of the six summaries: one transaction list over the report's dates.
 bool PopulateJobProfitReport(ReportDefType* report);
 
+// ---- Job types (axis 87, report 131)
+
+bool CreateJobTypeAxis(NodeTreeType* tree, AxisDef* def);
+// The row of the job type of the line's customer or job; -1 for a line of no customer.
+int32_t FindTxInJobTypeAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
+                            const Master* header, bool* again);
+bool SetZTJobTypeAxis(TCritEditType* edit, NodeTreeType* tree, long index);
+void SetTCritJobTypeAxis(NodeTreeType* tree, TCritType* crit);
+void SetSortByJobTypeAxis(ReportDefType* report, TCritType* crit);
+bool TEJCreateJobTypeGR(ReportDefType* report, ReportDefType* parent);
+
 // ---- Job and item details (132, 133)
 
 bool TEJRptCreateJobDetailReport(ReportDefType* report, ReportDefType* parent);

@@ -9,14 +9,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "centers/TransWindowModel.h"
+#include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
 #include "dict/TagBuf.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
@@ -24,6 +29,7 @@
 #include "reports/ReportFilterRows.h"
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
+#include "reports/TransReports.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "timejobs/TActList.h"
@@ -1189,5 +1195,53 @@ TEST_F(TimeReportsTest, FiltersOpensTheFiltersOfTheReportsKind) {
         reports::ReportFiltersWindowController::current()->close();
         turn();
     }
+    failShown();
+}
+
+TEST_F(TimeReportsTest, AJobTypesQuickReportListsTheLinesOfItsCustomersAndJobs) {
+    JobTypeDisk type;
+    type.name = QStringLiteral("Residential");
+    const int16_t residential = write(gpJobTypeList(), 0, type);
+    ASSERT_GT(residential, 0);
+    Name n(kNameCustomer);
+    n.name = QStringLiteral("Porch");
+    n.parent = cafe;
+    n.subLevel = 1;
+    n.jobType = residential;
+    const int16_t porch = write(gpNameList(), 1, n);
+    ASSERT_GT(porch, 0);
+    chargedLine(2, sales, 0, porch, 50000);
+    chargedLine(2, sales, 0, porch, 7000);
+    chargedLine(2, sales, 0, kitchen, 30000);
+    // Lists > Job Type List, Residential, QuickReport.
+    ASSERT_TRUE(DoMenuCommand(922, nullptr));
+    turn();
+    centers::SimpleListWindowController* w = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* s = dynamic_cast<centers::SimpleListWindowController*>(c);
+            s && s->kind().listId == kJobTypesListID)
+            w = s;
+    ASSERT_TRUE(w);
+    const QModelIndex row = w->model()
+                                ->match(w->model()->index(0, 0), Qt::DisplayRole,
+                                        QStringLiteral("Residential"), 1, Qt::MatchExactly)
+                                .value(0);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    Q_EMIT w->actionMenu()->aboutToShow();
+    QAction* quick = w->actionMenu()->findChild<QAction*>(QStringLiteral("command209"));
+    ASSERT_TRUE(quick);
+    quick->trigger();
+    Q_EMIT w->actionMenu()->aboutToHide();
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobTypeGlance);
+    EXPECT_EQ(r->critEdit->jobType, residential);
+    const auto sums = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
+    const int32_t node = r->rowTree->index.at(size_t(residential));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(r->rowTree->nodes[size_t(node)].txCount, 2u) << "the porch's two lines, not the kitchen's";
+    EXPECT_EQ(Cents(GetBalFromArray(r, node, kTxSlotAmount, 0)), sums.at({porch, 10}));
     failShown();
 }
