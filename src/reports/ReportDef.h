@@ -125,6 +125,7 @@ struct TransDictEntry {
 };
 struct TransDict {
     std::vector<TransDictEntry> entries; // at most 255
+    int16_t titleList = 0;               // the string list of the columns' titles; 0 the standard one
 };
 // The remembered column choices of a transaction report.
 struct MemTxDictEntry {

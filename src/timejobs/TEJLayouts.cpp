@@ -19,6 +19,7 @@
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
+#include "reports/TxLayout.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
 
@@ -26,7 +27,7 @@ using namespace layoutdialog;
 
 namespace {
 
-constexpr int16_t kTimeLayoutForm = 16600;
+constexpr int16_t kTimeLayoutForm = 16600, kTimeDetailLayoutForm = 640;
 constexpr int16_t kTimeDatePick = 105;
 constexpr int16_t kEstimateBox = 633, kTimeFormatPop = 634;
 
@@ -329,4 +330,10 @@ bool TEJRptCritDialogExt(ReportDefType* report) {
     if (report && report->critEdit && report->critEdit->viewMask == 0)
         report->critEdit->noEstimates = false;
     return true;
+}
+
+bool TEJDoTMTransLayout(ReportDefType* report) {
+    // The transaction layout over the time dictionary, with the time reports' date ranges; OK keeps the
+    // column choices in the report's memorized dictionary.
+    return DoTransLayoutForm(report, kTimeDetailLayoutForm, kTimeDatePick);
 }

@@ -80,6 +80,7 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             }
             if (id == kTEJTimeDetail) {
                 out[i] = reportRow(id, TEJRptCreateTimeDetailReport, DoTxToolbarNoCol2Dates);
+                out[i].layout = TEJDoTMTransLayout;
                 continue;
             }
             out[i] = reportRow(id,

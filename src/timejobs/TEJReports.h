@@ -180,6 +180,8 @@ int32_t RTTEJProfDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, int
 bool TEJRptCreateTimeDetailReport(ReportDefType* report, ReportDefType* parent);
 // One activity line of the time detail: the cells by column id.
 bool FillInTimeLine(TEJReportDef& report, const struct TransFill& fill, struct TransLine& out);
+// The modify-report dialog of the time detail; always true.
+bool TEJDoTMTransLayout(ReportDefType* report);
 // The render callback of style 21.
 int32_t RTTEJTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 

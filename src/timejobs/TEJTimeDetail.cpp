@@ -99,6 +99,7 @@ void defineTimeDict(TEJReportDef& r) {
         e.leadColumn = c.id == 1;
         dict->entries.push_back(e);
     }
+    dict->titleList = kColumnTitles;
     r.transDict = std::move(dict);
 }
 

@@ -27,9 +27,11 @@
 #include "reports/CompareAxis.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportFilterRows.h"
+#include "reports/ReportToolbarEdit.h"
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
 #include "reports/TransReports.h"
+#include "reports/TxLayout.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "timejobs/TActList.h"
@@ -1243,5 +1245,45 @@ TEST_F(TimeReportsTest, AJobTypesQuickReportListsTheLinesOfItsCustomersAndJobs) 
     ASSERT_GE(node, 0);
     EXPECT_EQ(r->rowTree->nodes[size_t(node)].txCount, 2u) << "the porch's two lines, not the kitchen's";
     EXPECT_EQ(Cents(GetBalFromArray(r, node, kTxSlotAmount, 0)), sums.at({porch, 10}));
+    failShown();
+}
+
+TEST_F(TimeReportsTest, TheTimeDetailsLayoutShowsColumnsOnOkAndPutsThemBackOnCancel) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    TEJReportDef* r = openTimeReport(811);
+    ASSERT_TRUE(r);
+    const auto noteShown = [&] { return r->transDict->entries[9].visible; };
+    ASSERT_FALSE(noteShown());
+    // The row of the note column (id 10), pressed once: shown at once, put back by Cancel.
+    const auto pressNote = [](FormWinType* form) {
+        auto& edit = *static_cast<TxLayoutEdit*>(FormWinGetData(form).ptr);
+        auto* report = static_cast<ReportDefType*>(FormWinGetRefCon(form));
+        for (int32_t row = 0; row < edit.mapCount; ++row)
+            if (const TransDictEntry* e = TxLayoutEntryOfRow(report, edit, row); e && e->colID == 10) {
+                ClickInTxLayoutColumnList(form, row, true);
+                return true;
+            }
+        return false;
+    };
+    for (const int16_t button : {52, 51}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                                  [&](FormWinType* form) {
+                                      EXPECT_EQ(FormWinGetMgr(form)->formID, 640);
+                                      EXPECT_TRUE(pressNote(form));
+                                      EXPECT_TRUE(noteShown());
+                                      if (button == 51) {
+                                          turn();
+                                          testsupport::SaveScreenshot(
+                                              qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                              screenshotPath("time_detail_layout.png"), true);
+                                      }
+                                      click(form, button);
+                                  }));
+        turn();
+        EXPECT_EQ(noteShown(), button == 51);
+    }
+    ASSERT_TRUE(r->memTxDict);
+    EXPECT_TRUE(r->memTxDict->entries[9].visible) << "kept with the report's settings";
     failShown();
 }
