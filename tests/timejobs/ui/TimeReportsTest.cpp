@@ -83,12 +83,15 @@ protected:
         i.postAccnt = sales;
         return write(gpItemList(), 1, i);
     }
-    int32_t activity(int16_t person, int16_t job, int16_t item, BalType duration, int16_t status) {
+    int32_t activity(int16_t person, int16_t job, int16_t item, BalType duration, int16_t status,
+                     int yearsAgo = 0) {
         FTimeActivityFType a;
         a.employee = person;
         a.job = job;
         a.item = item;
         a.date = GetSystemDate(); // inside the default year to date whatever the clock
+        if (yearsAgo)             // the same day of an earlier year (the 28th for the 29th of February)
+            a.date.Set(a.date.GetMonth(), std::min(a.date.GetDay(), 28), a.date.GetYear() - yearsAgo);
         a.duration = duration;
         TActSetStatus(a.bits, status);
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
@@ -1286,4 +1289,55 @@ TEST_F(TimeReportsTest, TheTimeDetailsLayoutShowsColumnsOnOkAndPutsThemBackOnCan
     ASSERT_TRUE(r->memTxDict);
     EXPECT_TRUE(r->memTxDict->entries[9].visible) << "kept with the report's settings";
     failShown();
+}
+
+TEST_F(TimeReportsTest, PreviousYearColumnsSetLastYearsHoursBesideThisYears) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBilled, 1);
+    activity(ravi, kitchen, design, hours(1), kTActBillable, 1);
+    activity(ravi, kitchen, design, hours(2), kTActBillable, 3);
+    struct Case {
+        const char* what;
+        int16_t dateRange; // row of the dates pop-up: 0 all dates, -1 as the report opens
+        bool columns;
+    };
+    for (const Case& c : {Case{"year to date", -1, true}, Case{"all dates", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        TEJReportDef* r = openTimeReport(809);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                                  [&](FormWinType* form) {
+                                      choose(form, 634, 0);
+                                      if (c.dateRange >= 0)
+                                          choose(form, 2001, c.dateRange);
+                                      click(form, 630);
+                                      click(form, 2007);
+                                      click(form, 2008);
+                                      click(form, 51);
+                                  }));
+        turn();
+        const int32_t k = row(r, kTEJJobRow, kitchen);
+        ASSERT_GE(k, 0);
+        const int32_t lastYear = subColumn(r, kSubPrevYear), diff = subColumn(r, kSubDifference);
+        if (!c.columns) {
+            EXPECT_EQ(lastYear, -1) << "no previous year of all dates";
+            EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 1100);
+            continue;
+        }
+        ASSERT_TRUE(lastYear >= 0 && diff >= 0);
+        EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 300);
+        EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol)), 300);
+        // Last year's billed hours in their own column; the activity of three years ago in neither.
+        EXPECT_EQ(shown(r, k, lastYear), 600);
+        EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol + 8)), 500);
+        EXPECT_EQ(shown(r, k, diff), 300 - 600);
+        widen(r);
+        testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_by_job_previous_year.png"), true);
+        // Last year's billed cell opens the time detail of last year's billed hours.
+        TEJReportDef* detail = TEJReportOf(zoom(r, k, subColumn(r, kTEJBilledCol + 8)));
+        ASSERT_TRUE(detail);
+        ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+        EXPECT_EQ(hundredths(GetBalFromArray(detail, 0, 0, 0)), 500);
+        failShown();
+    }
 }
