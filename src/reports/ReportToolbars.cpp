@@ -653,6 +653,10 @@ const BarDef kAuditTrailBar{
 bool DoSummaryToolbar(ReportDefType* r) {
     return buildBar(r, kSummaryBar);
 }
+bool DoSummaryToolbarOf(ReportDefType* r, int16_t resID, int16_t datePick) {
+    const BarDef def{resID, datePick, &SmryToolbarProc, {Macro, Low, High, ColPick, Header, Collapse}, {2, 3}};
+    return buildBar(r, def);
+}
 bool DoSummaryToolbarOneDate(ReportDefType* r) {
     return buildBar(r, kSummaryOneDateBar);
 }

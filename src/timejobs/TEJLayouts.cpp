@@ -17,6 +17,7 @@
 #include "reports/ListReportLines.h"
 #include "reports/ReportFilterRows.h"
 #include "reports/ReportToolbarEdit.h"
+#include "reports/ReportToolbars.h"
 #include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
 #include "reports/TxLayout.h"
@@ -27,7 +28,7 @@ using namespace layoutdialog;
 
 namespace {
 
-constexpr int16_t kTimeLayoutForm = 16600, kTimeDetailLayoutForm = 640;
+constexpr int16_t kTimeLayoutForm = 16600, kTimeDetailLayoutForm = 640, kTimeSummaryBar = 19010;
 constexpr int16_t kTimeDatePick = 105;
 constexpr int16_t kEstimateBox = 633, kTimeFormatPop = 634;
 
@@ -336,4 +337,8 @@ bool TEJDoTMTransLayout(ReportDefType* report) {
     // The transaction layout over the time dictionary, with the time reports' date ranges; OK keeps the
     // column choices in the report's memorized dictionary.
     return DoTransLayoutForm(report, kTimeDetailLayoutForm, kTimeDatePick);
+}
+
+bool TEJDoSummaryToolbar(ReportDefType* report) {
+    return DoSummaryToolbarOf(report, kTimeSummaryBar, kTimeDatePick);
 }

@@ -63,7 +63,7 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
             if (const auto create = profEstCreator(id)) {
-                out[i] = reportRow(id, create, DoSummaryToolbar);
+                out[i] = reportRow(id, create, TEJDoSummaryToolbar);
                 out[i].layout = id == kTEJJobProfit || id == kTEJJobProfitDetail || id == kTEJItemProfit
                                     ? TEJDoProfSmryLayout
                                     : TEJDoEstProfSmryLayout;
@@ -88,7 +88,7 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
                                : id == kTEJProgressBilling ? TEJRptCreateProgressBilling
                                : id == kTEJJobTypeGlance   ? TEJCreateJobTypeGR
                                                            : nullptr,
-                               time ? DoSummaryToolbar : DoTxToolbarNoCol2Dates);
+                               time ? TEJDoSummaryToolbar : DoTxToolbarNoCol2Dates);
             if (id == kTEJProgressBilling || id == kTEJJobTypeGlance)
                 out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, true); };
             if (time)

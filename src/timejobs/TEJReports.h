@@ -139,6 +139,9 @@ bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
 // user cancels) and titles the report with it.
 bool TEJItemZTRptFinishCreate(ReportDefType* report);
 void SetItemProfEstRptTitle(const EdListCritType& jobs, ReportDefType* report);
+// The filter bar of the time, profitability and estimate summaries: dates over the time reports' ranges
+// and columns.
+bool TEJDoSummaryToolbar(ReportDefType* report);
 // The filters window of the report: the time reports' group, or the group of the estimate reports.
 bool TEJRptCritDialog(ReportDefType* report);
 bool TEJRptCritDialogExt(ReportDefType* report);

@@ -18,7 +18,9 @@
 #include "centers/TransWindowModel.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
+#include "controls/LegacyToolbar.h"
 #include "dict/TagBuf.h"
+#include "forms/FormMgr.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListJobTypes.h"
@@ -1340,4 +1342,30 @@ TEST_F(TimeReportsTest, PreviousYearColumnsSetLastYearsHoursBesideThisYears) {
         EXPECT_EQ(hundredths(GetBalFromArray(detail, 0, 0, 0)), 500);
         failShown();
     }
+}
+
+TEST_F(TimeReportsTest, ADateTypedInTheTimeSummarysBarMakesTheRangeCustomAndRegenerates) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBilled, 1);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->toolbar);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(shown(r, k, 0), 300) << "this year to date";
+    // From the first of last year: the custom range, and last year's hours at once.
+    DateType from = GetSystemDate();
+    from.Set(1, 1, from.GetYear() - 1);
+    QLineEdit* line = testsupport::LineEditOf(ToolbarGetObj(r->toolbar.get(), 2));
+    ASSERT_TRUE(line);
+    FormMgrSelectObj(ToolbarGetMgr(r->toolbar.get()), 2, kSelectForward, kFocusTypeMove);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, DateToNSString(from));
+    QTest::keyClick(line, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(r->dateCrit.code, kDTCritCustom);
+    EXPECT_EQ(r->dateCrit.from, from);
+    EXPECT_EQ(shown(r, row(r, kTEJJobRow, kitchen), 0), 800);
+    failShown();
 }
