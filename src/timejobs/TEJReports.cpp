@@ -335,21 +335,14 @@ void ApplyTEJDetailKind(TEJReportDef& report) {
     const int16_t id = report.reportDefType;
     if (id != kTEJJobDetail && id != kTEJItemDetail)
         return;
-    switch (report.detailKind) {
-    case 0:
-    case 2:
-        report.negateAmounts = id == kTEJJobDetail;
-        break;
-    case 1:
-        report.negateAmounts = id == kTEJItemDetail;
-        break;
-    case 3:
-    case 4:
-        if (report.critEdit)
-            report.critEdit->viewMask = int32_t(kEstimatesOnly);
-        break;
-    default:
+    const int16_t kind = report.detailKind;
+    if (kind < 0 || kind > 4)
         return;
+    // The job detail shows everything but its costs with the other sign; the item detail its costs.
+    report.negateAmounts = id == kTEJJobDetail ? kind != 1 : kind == 1;
+    if ((kind == 3 || kind == 4) && report.critEdit) {
+        report.critEdit->viewMask = int32_t(kEstimatesOnly);
+        report.critEdit->postingFilter = 0; // estimates do not post
     }
     // The estimated-cost detail shows each line's cost total.
     report.useNominalTotal = report.detailKind == 3;

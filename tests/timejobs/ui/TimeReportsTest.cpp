@@ -1369,3 +1369,53 @@ TEST_F(TimeReportsTest, ADateTypedInTheTimeSummarysBarMakesTheRangeCustomAndRege
     EXPECT_EQ(shown(r, row(r, kTEJJobRow, kitchen), 0), 800);
     failShown();
 }
+
+TEST_F(TimeReportsTest, AnItemsEstimatedCostOpensItsEstimateLinesWithTheirCostTotals) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    estimate(kitchen, {{framing, 80000, 50000}, {design, 20000, 12000}});
+    estimate(bath, {{framing, 30000, 21000}});
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    TEJReportDef* r = TEJReportOf(reportOf(open(818)));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJItemEstimates);
+    const int32_t framingRow = r->rowTree->index.at(size_t(framing));
+    EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, subColumn(r, 182))), 71000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, subColumn(r, 183))), 110000);
+    TEJReportDef* detail = TEJReportOf(zoom(r, framingRow, subColumn(r, 182)));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJItemDetail);
+    EXPECT_EQ(detail->detailKind, 3);
+    EXPECT_TRUE(detail->useNominalTotal) << "the lines' cost totals";
+    const int32_t node = detail->rowTree->index.at(size_t(framing));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, 2u) << "the two estimate lines, not the invoice";
+    EXPECT_EQ(std::llabs(Cents(GetBalFromArray(detail, node, kTxSlotAmount, 0))), 71000);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, ARestoredDetailTakesItsKindsEffectsAgain) {
+    struct Case {
+        int16_t report, kind;
+        bool negated, estimatesOnly;
+    };
+    const Case cases[] = {
+        {kTEJJobDetail, 1, false, false}, {kTEJJobDetail, 2, true, false},   {kTEJJobDetail, 4, true, true},
+        {kTEJItemDetail, 1, true, false}, {kTEJItemDetail, 2, false, false}, {kTEJItemDetail, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.report << " kind " << c.kind);
+        TEJReportDef made;
+        made.reportDefType = c.report;
+        made.critEdit = TCritEditNew();
+        made.detailKind = c.kind;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BuildTMMemorizeBuf(made, bytes, kByteOrderLittle));
+        TEJReportDef back;
+        back.reportDefType = c.report;
+        back.critEdit = TCritEditNew();
+        ASSERT_TRUE(UseTMMemorizeBuf(back, bytes, kByteOrderLittle));
+        EXPECT_EQ(back.detailKind, c.kind);
+        EXPECT_EQ(back.negateAmounts, c.negated);
+        EXPECT_EQ(uint32_t(back.critEdit->viewMask) == kEstimatesOnlyMask, c.estimatesOnly);
+    }
+}
