@@ -576,12 +576,12 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
 namespace {
 
 // An estimate line of a service item: its hours, negated from the sales sign, at its job's and item's row
-// in the estimate column.
+// in the estimate column of the period group.
 void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, const Master* header,
-                       int16_t mode) {
+                       int16_t mode, int16_t group) {
     if (line.isSource || !line.isEstimate || line.item <= 0 || LineItemType(line.item) != 0 || !r.subColTree)
         return;
-    const int32_t sub = FindNodeInAxis(r.subColTree.get(), kTEJEstimateCol);
+    const int32_t sub = FindNodeInAxis(r.subColTree.get(), int16_t(kTEJEstimateCol + 4 * group));
     if (sub < 0)
         return;
     FTimeActivityFType activity;
@@ -590,7 +590,11 @@ void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, con
     activity.date = line.date;
     const int32_t row = FindTActInTimeAxis(r.rowTree.get(), activity);
     bool again = false;
+    // The column of a comparison's line is the report period's that it compares with.
+    const int16_t kept = r.compareListIndex;
+    r.compareListIndex = group;
     const int32_t col = FindTxInAxis(r.colTree.get(), &line, recNum, header, &again);
+    r.compareListIndex = kept;
     if (row < 0 || col < 0)
         return;
     const BalType hours =
@@ -613,21 +617,32 @@ bool GenerateEstimateColData(ReportDefType* report) {
     TCritEditCopy(estimates, *r->critEdit);
     estimates.viewMask = int32_t(kEstimatesOnly);
     estimates.postingFilter = 0; // estimates do not post
-    std::unique_ptr<TCritType> crit = EditToCrit(estimates);
-    if (!crit)
+    std::unique_ptr<TCritType> base = EditToCrit(estimates);
+    if (!base)
         return false;
-    SetCritDates(r, 0, crit.get());
-    static const ReportLineProc lines = [](ReportDefType* rep, TxList&, const Target& line,
-                                           const Master* header, uint32_t recNum, int16_t mode) {
-        if (TEJReportDef* tej = TEJReportOf(rep))
-            placeEstimateLine(*tej, line, recNum, header, mode);
-    };
-    TxListProc notify = [r](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
-        return RptListNotice(r, list, message, notice, value, lines, true);
-    };
-    r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
-                                    kRptListNoticesOnly | SummaryListRead());
-    return r->txLists[0] != nullptr;
+    // The report period's estimate hours, then each comparison's over its own dates.
+    for (int16_t g = 0; g < 4; ++g) {
+        if (g > 0 && r->groupBase[size_t(g)] < 0)
+            continue;
+        TCritType crit;
+        TCritCopy(crit, *base);
+        r->compareListIndex = g;
+        SetCritDates(r, g, &crit);
+        r->compareListIndex = 0;
+        const ReportLineProc lines = [g](ReportDefType* rep, TxList&, const Target& line,
+                                         const Master* header, uint32_t recNum, int16_t mode) {
+            if (TEJReportDef* tej = TEJReportOf(rep))
+                placeEstimateLine(*tej, line, recNum, header, mode, g);
+        };
+        TxListProc notify = [r, lines](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+            return RptListNotice(r, list, message, notice, value, lines, true);
+        };
+        r->txLists[size_t(g)] = RptCreateTxList(r, crit, std::move(notify), nullptr, TxListFilterKind::Plain,
+                                                0, kRptListNoticesOnly | SummaryListRead());
+        if (!r->txLists[size_t(g)])
+            return false;
+    }
+    return true;
 }
 
 namespace {

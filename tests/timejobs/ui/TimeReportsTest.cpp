@@ -177,12 +177,14 @@ protected:
         int64_t cents, costCents;
     };
     // An estimate of the job: each line at the customer's price with its cost total.
-    void estimate(int16_t job, const std::vector<EstimateLine>& lines) {
+    void estimate(int16_t job, const std::vector<EstimateLine>& lines, int yearsAgo = 0) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         std::unique_ptr<TEditType> e = NewTEditType();
         e->view = e->oldView = 24;
         TransType& t = *e->newT;
         t.date = GetSystemDate();
+        if (yearsAgo)
+            t.date.Set(t.date.GetMonth(), std::min(t.date.GetDay(), 28), t.date.GetYear() - yearsAgo);
         ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
         int64_t total = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -1418,4 +1420,29 @@ TEST_F(TimeReportsTest, ARestoredDetailTakesItsKindsEffectsAgain) {
         EXPECT_EQ(back.negateAmounts, c.negated);
         EXPECT_EQ(uint32_t(back.critEdit->viewMask) == kEstimatesOnlyMask, c.estimatesOnly);
     }
+}
+
+TEST_F(TimeReportsTest, EachComparisonGroupGetsTheEstimateHoursOfItsOwnDates) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    estimate(kitchen, {{framing, 80000, 50000}});
+    estimate(kitchen, {{framing, 20000, 10000}}, 1);
+    // The helper's estimate lines are one hour each.
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  click(form, 633);
+                                  click(form, 2007);
+                                  click(form, 51);
+                              }));
+    turn();
+    const int32_t f = row(r, kTEJItemRow, framing, row(r, kTEJJobRow, kitchen));
+    ASSERT_GE(f, 0);
+    const int32_t now = subColumn(r, kTEJEstimateCol), lastYear = subColumn(r, kTEJEstimateCol + 8);
+    ASSERT_TRUE(now >= 0 && lastYear > now);
+    EXPECT_EQ(shown(r, f, now), 100);
+    EXPECT_EQ(shown(r, f, lastYear), 100);
+    EXPECT_EQ(shown(r, f, subColumn(r, kSubPrevYear)), 0) << "estimates are no hours worked";
+    failShown();
 }
