@@ -348,7 +348,8 @@ public:
     int16_t detailKind = 0;                         // job and item details: 0 both, 1-4 one side
     int16_t lineClass = 0;                          // the line being read: 0 neither, 1 cost, 2 revenue
     std::unordered_map<uint64_t, int32_t> timeRows; // rows of the time axis by parent node and key
-    std::array<int32_t, 4> groupBase{-1, -1, -1, -1}; // first sub-column of each period group, -1 none
+    // The first sub-column of each period group of a time summary; -1 for a group it does not show.
+    std::array<int32_t, 4> groupBase{-1, -1, -1, -1};
     std::unique_ptr<NotificationForwarder> firstForwarder;
     std::unique_ptr<NotificationForwarder> prefsForwarder;
     // Releases the activity lists, the drill-down criteria and both forwarders.

@@ -654,7 +654,8 @@ bool DoSummaryToolbar(ReportDefType* r) {
     return buildBar(r, kSummaryBar);
 }
 bool DoSummaryToolbarOf(ReportDefType* r, int16_t resID, int16_t datePick) {
-    const BarDef def{resID, datePick, &SmryToolbarProc, {Macro, Low, High, ColPick, Header, Collapse}, {2, 3}};
+    const BarDef def{
+        resID, datePick, &SmryToolbarProc, {Macro, Low, High, ColPick, Header, Collapse}, {2, 3}};
     return buildBar(r, def);
 }
 bool DoSummaryToolbarOneDate(ReportDefType* r) {

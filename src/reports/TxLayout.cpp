@@ -356,8 +356,8 @@ QString TxLayoutRowTitle(const ReportDefType* report, const TxLayoutEdit& edit, 
     // The titles the report draws come from the same texts; hidden columns have none drawn.
     if (e->customField)
         return CustomDictGetLabelDirectIndex(e->colID - kFirstCustomColumn);
-    const int16_t titles = report->transDict && report->transDict->titleList ? report->transDict->titleList
-                                                                                : kColumnTexts;
+    const int16_t titles =
+        report->transDict && report->transDict->titleList ? report->transDict->titleList : kColumnTexts;
     return GetIndNSString(titles, uint16_t(e->titleIndex));
 }
 
