@@ -19,6 +19,7 @@
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/LegacyToolbar.h"
+#include "core/CarbonResourceMgr.h"
 #include "dict/TagBuf.h"
 #include "forms/FormMgr.h"
 #include "lists/EdListCritBits.h"
@@ -1077,6 +1078,12 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
         if (c.command == 813 && c.kind == 2) {
             widen(detail);
             testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_detail_revenue.png"), true);
+            // Its lines are transactions: the journal is the report manager's, which asks for a line.
+            failShown();
+            EXPECT_TRUE(TEJDoCommand(257, detail->window));
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, 431));
+            alerts.shown.clear();
         }
         failShown();
     }
