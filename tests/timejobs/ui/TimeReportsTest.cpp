@@ -1274,6 +1274,8 @@ TEST_F(TimeReportsTest, TheTimeDetailsLayoutShowsColumnsOnOkAndPutsThemBackOnCan
         auto* report = static_cast<ReportDefType*>(FormWinGetRefCon(form));
         for (int32_t row = 0; row < edit.mapCount; ++row)
             if (const TransDictEntry* e = TxLayoutEntryOfRow(report, edit, row); e && e->colID == 10) {
+                EXPECT_EQ(TxLayoutRowTitle(report, edit, row), GetIndNSString(346, 10))
+                    << "the time columns' title";
                 ClickInTxLayoutColumnList(form, row, true);
                 return true;
             }
