@@ -292,6 +292,11 @@ MenuModel MainMenuModel() {
                  E::submenu(QStringLiteral("Jobs, Time & Mileage"),
                             {
                                 E::command(813, QStringLiteral("Job Profitability Summary")),
+                                E::command(814, QStringLiteral("Job Profitability Detail")),
+                                E::command(815, QStringLiteral("Job Estimates vs. Actuals Summary")),
+                                E::command(816, QStringLiteral("Job Estimates vs. Actuals Detail")),
+                                E::command(817, QStringLiteral("Item Profitability")),
+                                E::command(818, QStringLiteral("Item Estimates vs. Actuals")),
                                 E::command(826, QStringLiteral("Progress Invoicing")),
                                 E::command(821, QStringLiteral("Estimates by Job")),
                                 E::command(819, QStringLiteral("Unbilled Costs by Job")),

@@ -285,6 +285,9 @@ bool CreateCustTypeAxis(NodeTreeType* tree, AxisDef* def) {
 bool CreateVendorTypeAxis(NodeTreeType* tree, AxisDef* def) {
     return tree && def && typeAxis(tree, def, kVendorTypesListID);
 }
+bool BuildNTypeAxis(NodeTreeType* tree, AxisDef* def, int16_t listId) {
+    return tree && def && typeAxis(tree, def, listId);
+}
 
 int32_t FindTxInNameAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,
                          bool* again) {

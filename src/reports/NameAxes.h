@@ -34,6 +34,8 @@ bool CreateEmployeeAxis(NodeTreeType* tree, AxisDef* def);
 bool CreatePayeeAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateCustTypeAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateVendorTypeAxis(NodeTreeType* tree, AxisDef* def);
+// The rows of a list of name types (its entries under one root, and the row of names without one).
+bool BuildNTypeAxis(NodeTreeType* tree, AxisDef* def, int16_t listId);
 
 int32_t FindTxInNameAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
                          const Master* header, bool* again);

@@ -125,7 +125,7 @@ struct TransDictEntry {
 };
 struct TransDict {
     std::vector<TransDictEntry> entries; // at most 255
-    int16_t titleList = 0;               // the string list of the column titles; 0: the standard one
+    int16_t titleList = 0;               // the string list of the columns' titles; 0 the standard one
 };
 // The remembered column choices of a transaction report.
 struct MemTxDictEntry {
@@ -348,6 +348,8 @@ public:
     int16_t detailKind = 0;                         // job and item details: 0 both, 1-4 one side
     int16_t lineClass = 0;                          // the line being read: 0 neither, 1 cost, 2 revenue
     std::unordered_map<uint64_t, int32_t> timeRows; // rows of the time axis by parent node and key
+    // The first sub-column of each period group of a time summary; -1 for a group it does not show.
+    std::array<int32_t, 4> groupBase{-1, -1, -1, -1};
     std::unique_ptr<NotificationForwarder> firstForwarder;
     std::unique_ptr<NotificationForwarder> prefsForwarder;
     // Releases the activity lists, the drill-down criteria and both forwarders.

@@ -653,6 +653,13 @@ const BarDef kAuditTrailBar{
 bool DoSummaryToolbar(ReportDefType* r) {
     return buildBar(r, kSummaryBar);
 }
+bool DoSummaryToolbarOf(ReportDefType* r, int16_t resID, int16_t datePick) {
+    // The lists live as long as the program: the bar definition only points at them.
+    static const std::initializer_list<Bind> binds = {Macro, Low, High, ColPick, Header, Collapse};
+    static const std::initializer_list<int16_t> dates = {2, 3};
+    const BarDef def{resID, datePick, &SmryToolbarProc, binds, dates};
+    return buildBar(r, def);
+}
 bool DoSummaryToolbarOneDate(ReportDefType* r) {
     return buildBar(r, kSummaryOneDateBar);
 }

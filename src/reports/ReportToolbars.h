@@ -17,6 +17,8 @@ bool (*ReportToolbarFor(int16_t reportID))(ReportDefType* report);
 
 // The builders: each makes the bar into report->toolbar and answers whether one was made.
 bool DoSummaryToolbar(ReportDefType* report);
+// The summary bar from a kind's own bar resource (the summary bar's objects) over its own date ranges.
+bool DoSummaryToolbarOf(ReportDefType* report, int16_t resID, int16_t datePick);
 bool DoSummaryToolbarOneDate(ReportDefType* report);
 bool DoSummaryToolbarNoCol(ReportDefType* report);
 bool DoSummaryToolbarNoColPref(ReportDefType* report);

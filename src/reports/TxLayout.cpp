@@ -58,6 +58,7 @@ struct TxDialog {
     Dates dates = Dates::Range;
     std::initializer_list<Bind> binds;
     bool collect = false;
+    int16_t datePick = kDatePickID;
 };
 
 template <class M>
@@ -124,7 +125,7 @@ bool runTx(ReportDefType* report, const TxDialog& d) {
     TxLayoutEdit edit;
     if (!SetupTxDictionaryMap(report, &edit))
         return true;
-    std::shared_ptr<PickList> dates = DatePick(kDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(d.datePick, report->calendarType);
     if (!dates)
         return true;
     ReportToTxLayoutEdit(report, &edit);
@@ -355,8 +356,9 @@ QString TxLayoutRowTitle(const ReportDefType* report, const TxLayoutEdit& edit, 
     // The titles the report draws come from the same texts; hidden columns have none drawn.
     if (e->customField)
         return CustomDictGetLabelDirectIndex(e->colID - kFirstCustomColumn);
-    const int16_t titles = report->transDict->titleList;
-    return GetIndNSString(titles ? titles : kColumnTexts, uint16_t(e->titleIndex));
+    const int16_t titles =
+        report->transDict && report->transDict->titleList ? report->transDict->titleList : kColumnTexts;
+    return GetIndNSString(titles, uint16_t(e->titleIndex));
 }
 
 void ResyncTxColumns(FormWinType* dialog) {
@@ -467,6 +469,16 @@ bool DoTransLayoutNoSort(ReportDefType* report, bool twoDates, bool withBasis) {
                           &TxLayoutProc,
                           twoDates ? Dates::Range : Dates::AsOf,
                           {Bind::List, Bind::Include, Bind::OpenBal, Bind::Basis}});
+}
+
+bool DoTransLayoutForm(ReportDefType* report, int16_t form, int16_t datePick) {
+    return runTx(report, {form,
+                          0,
+                          &TxLayoutProc,
+                          Dates::Range,
+                          {Bind::List, Bind::Include, Bind::OpenBal, Bind::Basis},
+                          false,
+                          datePick});
 }
 
 bool DoJournalLayout(ReportDefType* report, int16_t positions) {

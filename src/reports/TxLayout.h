@@ -55,6 +55,9 @@ bool DoTransLayout(ReportDefType* report);
 bool DoTxRptLayout(ReportDefType* report);
 // The reports without a total-by choice: one or two dates, with or without the basis shown.
 bool DoTransLayoutNoSort(ReportDefType* report, bool twoDates, bool withBasis);
+// A kind's own form with the controls of the above (dates, columns, rows, open balance, basis) and its
+// own date ranges.
+bool DoTransLayoutForm(ReportDefType* report, int16_t form, int16_t datePick);
 // The journals and the transaction history: form 6600 laid out by the position set.
 bool DoJournalLayout(ReportDefType* report, int16_t positions);
 bool DoMissCheckLayout(ReportDefType* report);

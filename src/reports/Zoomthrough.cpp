@@ -378,6 +378,13 @@ bool FillInGRCrit(TCritEditType* c, int16_t registerAccount, EdListType* list, i
         c->plainLinesOnly = true;
         *id = 70;
         return true;
+    case kJobTypesListID:
+        // The job type's QuickReport: the transactions of its customers and jobs.
+        c->jobType = entry;
+        c->accntCrit.crit = 20;
+        c->plainLinesOnly = true;
+        *id = 131;
+        return true;
     case 11:
         c->payMethCrit.crit = e;
         c->plainLinesOnly = true;

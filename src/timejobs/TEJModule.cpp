@@ -18,6 +18,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
 #include "timejobs/BillableLines.h"
 #include "timejobs/BillableMileage.h"
@@ -181,13 +182,16 @@ ReportDefType* reportOfWindow(TFWindowRef window) {
     return id >= kTEJTimeByName && id <= kTEJItemDetail && id != 123 ? report : nullptr;
 }
 
-// History, journal and transaction history in a window of the module's reports: their lines are no
-// transactions of their own but activities and summaries, so the commands do nothing there (the job and
-// item details, whose lines are transactions, are not part of the program yet).
+// History, journal and transaction history in a window of the module's reports: the lines of the job
+// and item details are transactions and get the engine's commands; the other reports' lines are
+// activities and summaries, so the commands do nothing there.
 bool reportWindowCommand(int32_t command, TFWindowRef window) {
     if (command != 121 && command != 257 && command != 298)
         return false;
-    return reportOfWindow(window) != nullptr;
+    ReportDefType* report = reportOfWindow(window);
+    if (report && report->reportDefType >= kTEJJobTypeGlance)
+        ReportObeyCommand(report, command);
+    return report != nullptr;
 }
 
 // The report a report command opens.

@@ -34,6 +34,25 @@ CreateReportFuncs reportRow(int16_t id, bool (*create)(ReportDefType*, ReportDef
     return row;
 }
 
+// The creators of the profitability and estimate summaries.
+bool (*profEstCreator(int16_t id))(ReportDefType*, ReportDefType*) {
+    switch (id) {
+    case kTEJJobProfit:
+        return TEJRptCreateJobProfitability;
+    case kTEJJobEstimates:
+        return TEJRptCreateJobEstimateCompare;
+    case kTEJItemProfit:
+        return TEJRptCreateItemProfitability;
+    case kTEJItemEstimates:
+    case kTEJJobEstimatesDetail:
+        return TEJRptCreateItemEstimateCompare;
+    case kTEJJobProfitDetail:
+        return TEJRptCreateItemProfitability;
+    default:
+        return nullptr;
+    }
+}
+
 // Reports whose creators are not part of the program yet keep their row: the engine then says the kind
 // cannot be made, and the memorized-report converter still knows the id.
 const std::array<CreateReportFuncs, 15>& reportRows() {
@@ -43,23 +62,44 @@ const std::array<CreateReportFuncs, 15>& reportRows() {
         for (size_t i = 0; i < std::size(ids); ++i) {
             const int16_t id = ids[i];
             const bool time = id >= kTEJTimeByName && id <= kTEJTimeByItem;
-            if (id == kTEJJobProfit) {
-                out[i] = reportRow(id, TEJRptCreateJobProfitability, DoSummaryToolbar);
+            if (const auto create = profEstCreator(id)) {
+                out[i] = reportRow(id, create, TEJDoSummaryToolbar);
+                out[i].layout = id == kTEJJobProfit || id == kTEJJobProfitDetail || id == kTEJItemProfit
+                                    ? TEJDoProfSmryLayout
+                                    : TEJDoEstProfSmryLayout;
+                if (id == kTEJJobProfitDetail || id == kTEJJobEstimatesDetail)
+                    out[i].finish = TEJItemZTRptFinishCreate;
+                continue;
+            }
+            if (id == kTEJJobDetail || id == kTEJItemDetail) {
+                out[i] = reportRow(
+                    id, id == kTEJJobDetail ? TEJRptCreateJobDetailReport : TEJRptCreateItemDetailReport,
+                    DoTxToolbarNoCol2Dates);
+                out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, false); };
                 continue;
             }
             if (id == kTEJTimeDetail) {
                 out[i] = reportRow(id, TEJRptCreateTimeDetailReport, DoTxToolbarNoCol2Dates);
+                out[i].layout = TEJDoTMTransLayout;
                 continue;
             }
             out[i] = reportRow(id,
                                time                        ? TEJRptCreateTimeReport
                                : id == kTEJProgressBilling ? TEJRptCreateProgressBilling
+                               : id == kTEJJobTypeGlance   ? TEJCreateJobTypeGR
                                                            : nullptr,
-                               time ? DoSummaryToolbar : DoTxToolbarNoCol2Dates);
-            if (id == kTEJProgressBilling)
+                               time ? TEJDoSummaryToolbar : DoTxToolbarNoCol2Dates);
+            if (id == kTEJProgressBilling || id == kTEJJobTypeGlance)
                 out[i].layout = [](ReportDefType* r) { return DoTransLayoutNoSort(r, true, true); };
             if (time)
                 out[i].layout = TEJDoSummaryLayout;
+        }
+        for (CreateReportFuncs& row : out) {
+            const int16_t id = row.reportID;
+            if ((id >= kTEJTimeByName && id <= kTEJTimeByItem) || id == kTEJTimeDetail)
+                row.filterDialog = TEJRptCritDialog;
+            else if (id == kTEJJobEstimates || id == kTEJJobEstimatesDetail || id == kTEJItemEstimates)
+                row.filterDialog = TEJRptCritDialogExt;
         }
         out[14].reportID = kRptTableEnd;
         return out;
@@ -289,30 +329,28 @@ bool readRecord(TEJReportDef& report, UTagBufReader& r, const UTag& tag) {
 
 constexpr uint32_t kEstimatesOnly = 1u << 22;
 
-// A job or item detail restored with its kind: which side shows with the other sign, or estimates only.
-void applyDetailKind(TEJReportDef& report) {
+} // namespace
+
+void ApplyTEJDetailKind(TEJReportDef& report) {
     const int16_t id = report.reportDefType;
     if (id != kTEJJobDetail && id != kTEJItemDetail)
         return;
-    switch (report.detailKind) {
-    case 0:
-    case 2:
-        report.negateAmounts = id == kTEJJobDetail;
-        break;
-    case 1:
-        report.negateAmounts = id == kTEJItemDetail;
-        break;
-    case 3:
-    case 4:
-        if (report.critEdit)
-            report.critEdit->viewMask = int32_t(kEstimatesOnly);
-        break;
-    default:
+    const int16_t kind = report.detailKind;
+    if (kind < 0 || kind > 4)
         return;
+    // The job detail shows everything but its costs with the other sign; the item detail its costs.
+    report.negateAmounts = id == kTEJJobDetail ? kind != 1 : kind == 1;
+    if ((kind == 3 || kind == 4) && report.critEdit) {
+        report.critEdit->viewMask = int32_t(kEstimatesOnly);
+        report.critEdit->postingFilter = 0; // estimates do not post
     }
+    // The estimated-cost detail shows each line's cost total.
+    report.useNominalTotal = report.detailKind == 3;
     if (report.tree)
         report.tree->negateAmounts = report.negateAmounts;
 }
+
+namespace {
 
 int32_t memorize(ReportDefType* report, intptr_t a, intptr_t b) {
     TEJReportDef* r = TEJReportOf(report);
@@ -349,6 +387,14 @@ const AxisFuncType* TEJAxisTable() {
         {kTEJTimeAxis, CreateTimeAxis, FindTActRowAsLine, SetZTTimeAxisRow, SetTCritTimeAxis, nullptr},
         {kTEJCompareAxis, CreateTEJCompareAxis, FindTActInCompare, SetZTTEJCompareAxis, nullptr, nullptr},
         {kTEJJobProfitAxis, CreateJobProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr, nullptr},
+        {kTEJJobEstimateAxis, CreateJobEstimateAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
+        {kTEJItemProfitAxis, CreateItemProfitAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
+        {kTEJItemEstimateAxis, CreateItemEstimateAxis, FindTxInJobProfitAxis, SetZTJobProfitAxis, nullptr,
+         nullptr},
+        {kTEJJobTypeAxis, CreateJobTypeAxis, FindTxInJobTypeAxis, SetZTJobTypeAxis, SetTCritJobTypeAxis,
+         SetSortByJobTypeAxis},
         {kTEJCustomerListAxis, CreateELCustAxis, FindInELCustAxis, SetZTELCustAxis, SetTCritELCustAxis,
          nullptr},
         AxisFuncType{},
@@ -360,6 +406,7 @@ const ReportCallBackFunc* TEJCallBackTable() {
     static const ReportCallBackFunc rows[] = {
         {kTEJSummaryStyle, RTTEJSmryCallBackProc, TMSmryRptProc, 0},
         {kTEJTimeDetailStyle, RTTEJTransCallBackProc, TMTransRptProc, 1},
+        {kTEJProfitDetailStyle, RTTEJProfDetailCallBackProc, TMTransRptProc, 1},
         {kRptCallBackTableEnd, nullptr, nullptr, 0},
     };
     return rows;
@@ -465,7 +512,12 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
         const bool allDates = report->dateCrit.code == kDTCritAll;
         if (allDates)
             TMRptSetDateCritAll(report);
+        // The job and item details' rows are a plain transaction report's.
+        const uint8_t style = report->reportClass;
+        if (style == kTEJProfitDetailStyle)
+            report->reportClass = 0;
         const bool made = CreateTransReport(tree, report);
+        report->reportClass = style;
         // Rows of lines keep their totals as a transaction report's rows do.
         if (made)
             tree->colCount = 9;
@@ -534,7 +586,7 @@ bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, i
     bool ok = true;
     while (ok && reader.GetNextTag(tag))
         ok = readRecord(report, reader, tag);
-    applyDetailKind(report);
+    ApplyTEJDetailKind(report);
     return ok && reader.atEnd();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FTimeActivityFType;
+struct EdListCritType;
 struct TActCriteria;
 
 // Report ids of the module.
@@ -121,21 +122,69 @@ enum : uint16_t {
     kTMTagRevenuePct = 27,
 };
 
-// ---- Job profitability (124)
+// The transaction type mask of estimates.
+inline constexpr uint32_t kEstimatesOnlyMask = 1u << 22;
+
+// ---- Job and item profitability, estimates versus actuals (124-129)
 
 bool TEJRptCreateJobProfitability(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateJobEstimateCompare(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemProfitability(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemEstimateCompare(ReportDefType* report, ReportDefType* parent);
 bool CreateJobProfitAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateItemProfitAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateJobEstimateAxis(NodeTreeType* tree, AxisDef* def);
+bool CreateItemEstimateAxis(NodeTreeType* tree, AxisDef* def);
+// The finish step of the item reports of one job: asks for the job when none is chosen (false when the
+// user cancels) and titles the report with it.
+bool TEJItemZTRptFinishCreate(ReportDefType* report);
+void SetItemProfEstRptTitle(const EdListCritType& jobs, ReportDefType* report);
+// The filter bar of the time, profitability and estimate summaries: dates over the time reports' ranges
+// and columns.
+bool TEJDoSummaryToolbar(ReportDefType* report);
+// The filters window of the report: the time reports' group, or the group of the estimate reports.
+bool TEJRptCritDialog(ReportDefType* report);
+bool TEJRptCritDialogExt(ReportDefType* report);
+// The modify-report dialogs of the profitability and of the estimate summaries; always true.
+bool TEJDoProfSmryLayout(ReportDefType* report);
+bool TEJDoEstProfSmryLayout(ReportDefType* report);
+// Drill-down from a cell: an estimate cell of a job opens its estimate; others the job or item detail.
+void ProfEstZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32_t subCol);
 int32_t FindTxInJobProfitAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
                               const Master* header, bool* again);
 bool SetZTJobProfitAxis(TCritEditType* edit, NodeTreeType* tree, long index);
-// The data of the job reports: one transaction list over the report's dates.
+// The data of the six summaries: one transaction list over the report's dates.
 bool PopulateJobProfitReport(ReportDefType* report);
+
+// ---- Job types (axis 87, report 131)
+
+bool CreateJobTypeAxis(NodeTreeType* tree, AxisDef* def);
+// The row of the job type of the line's customer or job; -1 for a line of no customer.
+int32_t FindTxInJobTypeAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
+                            const Master* header, bool* again);
+bool SetZTJobTypeAxis(TCritEditType* edit, NodeTreeType* tree, long index);
+void SetTCritJobTypeAxis(NodeTreeType* tree, TCritType* crit);
+void SetSortByJobTypeAxis(ReportDefType* report, TCritType* crit);
+bool TEJCreateJobTypeGR(ReportDefType* report, ReportDefType* parent);
+
+// ---- Job and item details (132, 133)
+
+bool TEJRptCreateJobDetailReport(ReportDefType* report, ReportDefType* parent);
+bool TEJRptCreateItemDetailReport(ReportDefType* report, ReportDefType* parent);
+// The detail kind's effects: the other sign, estimates only, the lines' cost totals.
+void ApplyTEJDetailKind(TEJReportDef& report);
+// The detail's list: the lines of its kind charged to the jobs of its criteria, read in order.
+bool PopulatePETransReportTxList(ReportDefType* report);
+// The render callback of style 23.
+int32_t RTTEJProfDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 
 // ---- Time detail (130)
 
 bool TEJRptCreateTimeDetailReport(ReportDefType* report, ReportDefType* parent);
 // One activity line of the time detail: the cells by column id.
 bool FillInTimeLine(TEJReportDef& report, const struct TransFill& fill, struct TransLine& out);
+// The modify-report dialog of the time detail; always true.
+bool TEJDoTMTransLayout(ReportDefType* report);
 // The render callback of style 21.
 int32_t RTTEJTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 

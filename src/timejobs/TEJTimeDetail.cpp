@@ -12,9 +12,11 @@
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportCriteria.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportStrings.h"
@@ -99,6 +101,7 @@ void defineTimeDict(TEJReportDef& r) {
         e.leadColumn = c.id == 1;
         dict->entries.push_back(e);
     }
+    dict->titleList = kColumnTitles;
     r.transDict = std::move(dict);
 }
 
@@ -424,8 +427,17 @@ void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32
     // The row and the rows above it narrow the activities; the hours column their billing status.
     for (int32_t n = row; r->rowTree->valid(n); n = r->rowTree->nodes[size_t(n)].parent)
         narrowTo(*crit, r->rowTree->nodes[size_t(n)]);
+    int16_t group = 0;
     if (r->subColTree && r->subColTree->valid(subCol)) {
-        switch (r->subColTree->nodes[size_t(subCol)].type) {
+        int16_t kind = r->subColTree->nodes[size_t(subCol)].type;
+        // The hours columns of a comparison group are the report period's, four kinds further per group.
+        if (kind >= kTEJBilledCol && kind < kTEJBilledCol + 16) {
+            group = int16_t((kind - kTEJBilledCol) / 4);
+            kind = int16_t(kTEJBilledCol + (kind - kTEJBilledCol) % 4);
+        } else if (kind >= kSubPrevPeriod && kind <= kSubYearToDate) {
+            group = int16_t(kind - kSubPrevPeriod + 1);
+        }
+        switch (kind) {
         case kTEJBilledCol:
             crit->billingChoice = 3;
             break;
@@ -438,6 +450,16 @@ void TMRptSmryZoomthrough(ReportDefType* report, int32_t row, int32_t col, int32
         default:
             break;
         }
+    }
+    // A comparison group's cell: the group's dates, the period before, a year earlier or the year so far.
+    if (group > 0) {
+        TCritType groupDates;
+        r->compareListIndex = group;
+        SetCritDates(r, group, &groupDates);
+        r->compareListIndex = 0;
+        crit->dateRange.from = groupDates.dateFrom;
+        crit->dateRange.to = groupDates.dateTo;
+        crit->dateRange.code = kDTCritCustom;
     }
     // The cell's dates as its column gives them; a custom range so that the detail keeps them.
     DateCritType dates = crit->dateRange;

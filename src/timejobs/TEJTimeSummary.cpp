@@ -23,6 +23,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
+#include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SummaryLists.h"
@@ -257,7 +258,7 @@ int32_t listClient(TActList& list, TActListMessage message, const TActListUpdate
         PostRegenReport(r, true, false);
         return 0;
     }
-    return entry && placeActivity(*r, entry->activity, 0) ? 0 : 1;
+    return entry && placeActivity(*r, entry->activity, r->compareColBase) ? 0 : 1;
 }
 
 // The owner's forwarding of the activity notices to the report's lists.
@@ -415,6 +416,68 @@ int32_t FindTActInTimeAxis(NodeTreeType* tree, const FTimeActivityFType& activit
 
 // ---- Axis 82: the hours columns of the report period, then its total.
 
+namespace {
+
+constexpr int16_t kEngineTexts = 7400;
+
+// The nodes of axis 82, group after group: the hours columns, the group's total and its comparisons.
+class CompareNodes {
+public:
+    CompareNodes(NodeTreeType* tree, TEJReportDef& r) : tree_(tree), r_(r) {}
+    // A title whose text leaves room for the currency gets none: these columns are hours.
+    int32_t add(int16_t kind, int16_t list, int32_t title, uint32_t op = kOpNone, int32_t a = 0,
+                int32_t b = 0, bool noCurrency = false) {
+        const NodeText text =
+            noCurrency ? NodeText::fromText(GetIndNSString(list, uint16_t(title)).arg(QString()).trimmed())
+            : title    ? NodeText::fromList(title)
+                       : NodeText::none();
+        const int32_t n = op == kOpNone ? AllocTotalNode(tree_, -1, last_, 0, 0, kind, 1, list, text,
+                                                         NodeText::none(), NodeText::none(), 0)
+                                        : AllocComputeNode(tree_, -1, last_, 0, 0, kind, 0, list, text,
+                                                           NodeText::none(), a, op, b, 0);
+        if (n < 0) {
+            failed_ = true;
+            return -1;
+        }
+        tree_->nodes[size_t(n)].quantity = 1;
+        last_ = n;
+        return n;
+    }
+    // Group g's hours columns then its total; the total's node.
+    int32_t group(int16_t g, int16_t totalKind, int32_t label) {
+        r_.groupBase[size_t(g)] = last_ + 1;
+        const int16_t shift = int16_t(4 * g);
+        if (r_.billedCol)
+            add(int16_t(kTEJBilledCol + shift), kTEJReportTexts, 11);
+        if (r_.unbilledCol)
+            add(int16_t(kTEJUnbilledCol + shift), kTEJReportTexts, 12);
+        if (r_.unbillableCol)
+            add(int16_t(kTEJUnbillableCol + shift), kTEJReportTexts, 13);
+        if (estimateColumnExists(r_))
+            add(int16_t(kTEJEstimateCol + shift), kTEJReportTexts, 14);
+        const int32_t total = add(totalKind, kEngineTexts, 0);
+        if (total >= 0) {
+            Node& node = tree_->nodes[size_t(total)];
+            node.headerLabel = RepLabel();
+            node.headerLabel.kind = label;
+        }
+        return total;
+    }
+    void percent(int32_t n) {
+        if (n >= 0)
+            tree_->nodes[size_t(n)].flip = 3;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    NodeTreeType* tree_;
+    TEJReportDef& r_;
+    int32_t last_ = -1;
+    bool failed_ = false;
+};
+
+} // namespace
+
 bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def) {
     TEJReportDef* r = def ? TEJReportOf(def->report) : nullptr;
     if (!tree || !r)
@@ -422,27 +485,42 @@ bool CreateTEJCompareAxis(NodeTreeType* tree, AxisDef* def) {
     tree->cumulative = tree->makesOtherCumulative = tree->needsPriorBalances = 0;
     if (r->format)
         r->format->flags[ReportFormat::kPeriodColumns] = true;
-    int32_t last = -1;
-    const auto add = [&](int16_t kind, int32_t title) {
-        const NodeText text = title ? NodeText::fromList(title) : NodeText::none();
-        const int32_t n = AllocTotalNode(tree, -1, last, 0, 0, kind, 1, kTEJReportTexts, text,
-                                         NodeText::none(), NodeText::none(), 0);
-        if (n < 0)
-            return false;
-        tree->nodes[size_t(n)].quantity = 1;
-        last = n;
-        return true;
+    r->groupBase.fill(-1);
+    const CompareCol& cc = r->compareCols;
+    CompareNodes b(tree, *r);
+    const int32_t current = b.group(0, kSubAmount, kLabelCurrentPeriod);
+    // The engine's comparison groups and their texts (list 7400): difference 105, percent change 107,
+    // percent of the year to date 109.
+    const struct {
+        bool on;
+        int16_t g, kind;
+        int32_t label;
+        bool diff, pct, ofYtd;
+    } groups[] = {
+        {cc.prevPeriod, 1, kSubPrevPeriod, kLabelPreviousPeriod, cc.ppDiff, cc.ppPct, false},
+        {cc.prevYear, 2, kSubPrevYear, kLabelPeriodLastYear, cc.pyDiff, cc.pyPct, false},
+        {cc.ytd, 3, kSubYearToDate, kLabelYearToDate, false, false, cc.ytdPct},
     };
-    if ((r->billedCol && !add(kTEJBilledCol, 11)) || (r->unbilledCol && !add(kTEJUnbilledCol, 12)) ||
-        (r->unbillableCol && !add(kTEJUnbillableCol, 13)) ||
-        (estimateColumnExists(*r) && !add(kTEJEstimateCol, 14)))
-        return false;
-    if (!add(kSubAmount, 0))
-        return false;
-    Node& total = tree->nodes[size_t(last)];
-    total.headerLabel = RepLabel();
-    total.headerLabel.kind = kLabelCurrentPeriod;
-    return true;
+    for (const auto& gr : groups) {
+        if (!gr.on)
+            continue;
+        const int32_t total = b.group(gr.g, gr.kind, gr.label);
+        if (gr.diff)
+            b.add(kSubDifference, kEngineTexts, 105, kOpDifference, current, total, true);
+        if (gr.pct)
+            b.add(kSubPercent, kEngineTexts, 107, kOpPercentChange, current, total);
+        if (gr.ofYtd)
+            b.percent(b.add(kSubPercent, kEngineTexts, 109, kOpPercentage, current, total));
+    }
+    if (cc.pctRow)
+        b.percent(b.add(kSubPercent, kEngineTexts, 113, kOpPercentOfTotal, current, 0));
+    if (cc.pctCol) {
+        const int32_t n = b.add(kSubPercent, kEngineTexts, 115, kOpPercentOfTotal, current, 0);
+        b.percent(n);
+        if (n >= 0)
+            tree->nodes[size_t(n)].rowOperand = 1;
+    }
+    return !b.failed();
 }
 
 // ---- Data
@@ -456,31 +534,54 @@ bool BuildTEJRptTActLists(ReportDefType* report) {
         list.reset();
     if (r->modifyOnOpen)
         return true;
-    DateType from = r->dateCrit.from, to = r->dateCrit.to;
-    if (r->dateCrit.code == kDTCritAll || from.IsZero())
-        from = LowDate();
-    if (r->dateCrit.code == kDTCritAll || to.IsZero())
-        to = HighDate();
-    const TActCriteria criteria = TEJRptCopyCriteria(*r->critEdit, from, to);
-    std::shared_ptr<TActList> list = TActListNew(connection);
-    r->actLists[0] = list;
-    if (!list->Create(criteria, listClient, kTActListVirtual, 3, 0, reinterpret_cast<intptr_t>(r))) {
+    const auto release = [r] {
         for (std::shared_ptr<TActList>& l : r->actLists)
             l.reset();
-        return false;
+        r->compareListIndex = 0;
+        r->compareColBase = -1;
+    };
+    // The report period, then each comparison that has its columns: one list over the group's dates,
+    // whose activities land in the group's columns.
+    for (int16_t g = 0; g < 4; ++g) {
+        const bool compared = r->subColTree && r->groupBase[size_t(g)] >= 0;
+        if (g > 0 && !compared)
+            continue;
+        DateType from = r->dateCrit.from, to = r->dateCrit.to;
+        if (g > 0) {
+            // The engine's dates of the comparison: the period before, a year earlier, the year so far.
+            TCritType dates;
+            r->compareListIndex = g;
+            SetCritDates(r, g, &dates);
+            from = dates.dateFrom, to = dates.dateTo;
+        }
+        if (r->dateCrit.code == kDTCritAll || from.IsZero())
+            from = LowDate();
+        if (r->dateCrit.code == kDTCritAll || to.IsZero())
+            to = HighDate();
+        const TActCriteria criteria = TEJRptCopyCriteria(*r->critEdit, from, to);
+        std::shared_ptr<TActList> list = TActListNew(connection);
+        r->actLists[size_t(g)] = list;
+        r->compareListIndex = g;
+        r->compareColBase = compared ? r->groupBase[size_t(g)] : 0;
+        if (!list->Create(criteria, listClient, kTActListVirtual, 3, 0, reinterpret_cast<intptr_t>(r))) {
+            release();
+            return false;
+        }
     }
+    r->compareListIndex = 0;
+    r->compareColBase = -1;
     return true;
 }
 
 namespace {
 
 // An estimate line of a service item: its hours, negated from the sales sign, at its job's and item's row
-// in the estimate column.
+// in the estimate column of the period group.
 void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, const Master* header,
-                       int16_t mode) {
+                       int16_t mode, int16_t group) {
     if (line.isSource || !line.isEstimate || line.item <= 0 || LineItemType(line.item) != 0 || !r.subColTree)
         return;
-    const int32_t sub = FindNodeInAxis(r.subColTree.get(), kTEJEstimateCol);
+    const int32_t sub = FindNodeInAxis(r.subColTree.get(), int16_t(kTEJEstimateCol + 4 * group));
     if (sub < 0)
         return;
     FTimeActivityFType activity;
@@ -489,7 +590,11 @@ void placeEstimateLine(TEJReportDef& r, const Target& line, uint32_t recNum, con
     activity.date = line.date;
     const int32_t row = FindTActInTimeAxis(r.rowTree.get(), activity);
     bool again = false;
+    // The column of a comparison's line is the report period's that it compares with.
+    const int16_t kept = r.compareListIndex;
+    r.compareListIndex = group;
     const int32_t col = FindTxInAxis(r.colTree.get(), &line, recNum, header, &again);
+    r.compareListIndex = kept;
     if (row < 0 || col < 0)
         return;
     const BalType hours =
@@ -512,33 +617,53 @@ bool GenerateEstimateColData(ReportDefType* report) {
     TCritEditCopy(estimates, *r->critEdit);
     estimates.viewMask = int32_t(kEstimatesOnly);
     estimates.postingFilter = 0; // estimates do not post
-    std::unique_ptr<TCritType> crit = EditToCrit(estimates);
-    if (!crit)
+    std::unique_ptr<TCritType> base = EditToCrit(estimates);
+    if (!base)
         return false;
-    SetCritDates(r, 0, crit.get());
-    static const ReportLineProc lines = [](ReportDefType* rep, TxList&, const Target& line,
-                                           const Master* header, uint32_t recNum, int16_t mode) {
-        if (TEJReportDef* tej = TEJReportOf(rep))
-            placeEstimateLine(*tej, line, recNum, header, mode);
-    };
-    TxListProc notify = [r](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
-        return RptListNotice(r, list, message, notice, value, lines, true);
-    };
-    r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
-                                    kRptListNoticesOnly | SummaryListRead());
-    return r->txLists[0] != nullptr;
+    // The report period's estimate hours, then each comparison's over its own dates.
+    for (int16_t g = 0; g < 4; ++g) {
+        if (g > 0 && r->groupBase[size_t(g)] < 0)
+            continue;
+        TCritType crit;
+        TCritCopy(crit, *base);
+        r->compareListIndex = g;
+        SetCritDates(r, g, &crit);
+        r->compareListIndex = 0;
+        const ReportLineProc lines = [g](ReportDefType* rep, TxList&, const Target& line,
+                                         const Master* header, uint32_t recNum, int16_t mode) {
+            if (TEJReportDef* tej = TEJReportOf(rep))
+                placeEstimateLine(*tej, line, recNum, header, mode, g);
+        };
+        TxListProc notify = [r, lines](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
+            return RptListNotice(r, list, message, notice, value, lines, true);
+        };
+        r->txLists[size_t(g)] = RptCreateTxList(r, crit, std::move(notify), nullptr, TxListFilterKind::Plain,
+                                                0, kRptListNoticesOnly | SummaryListRead());
+        if (!r->txLists[size_t(g)])
+            return false;
+    }
+    return true;
 }
+
+namespace {
+bool profEst(const ReportDefType& report) {
+    return report.reportDefType >= kTEJJobProfit && report.reportDefType <= kTEJItemEstimates;
+}
+} // namespace
 
 int32_t RTTEJSmryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     switch (message) {
     case 3:
-        if (report && report->reportDefType == kTEJJobProfit)
+        if (report && profEst(*report))
             return PopulateJobProfitReport(report) ? 0 : 1;
         return report && BuildTEJRptTActLists(report) && GenerateEstimateColData(report) ? 0 : 1;
     case 6:
-        if (report && report->reportDefType == kTEJJobProfit)
-            return 0; // its job detail is not part of the program yet
+        if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a);
+            report && cell && profEst(*report)) {
+            ProfEstZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
+            return 0;
+        }
         if (const auto* cell = reinterpret_cast<const ZoomthroughRecord*>(a); report && cell)
             TMRptSmryZoomthrough(report, cell->rowNode, cell->colNode, cell->subIndex);
         return 0;

@@ -357,7 +357,13 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
                 continue;
             SCOPED_TRACE(row.title.toStdString());
             EXPECT_EQ(validate(row.tag), 1);
-            TFWindowRef window = open(row.tag);
+            TFWindowRef window = nullptr;
+            // The item reports of one job ask for the job first.
+            if (row.tag == 814 || row.tag == 816)
+                EXPECT_TRUE(withModalForm([&] { window = open(row.tag); },
+                                          [&](FormWinType* form) { click(form, 51); }));
+            else
+                window = open(row.tag);
             ASSERT_TRUE(window);
             EXPECT_EQ(reportOf(window)->reportDefType, ReportForMenuCommand(row.tag));
             EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();

@@ -9,18 +9,34 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/SimpleListWindows.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/LegacyToolbar.h"
+#include "core/CarbonResourceMgr.h"
 #include "dict/TagBuf.h"
+#include "forms/FormMgr.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListJobTypes.h"
 #include "lists/EdListName.h"
 #include "records/ByteOrder.h"
 #include "reports/CompareAxis.h"
 #include "reports/ReportDraw.h"
+#include "reports/ReportFilterRows.h"
+#include "reports/ReportToolbarEdit.h"
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
+#include "reports/TransReports.h"
+#include "reports/TxLayout.h"
 #include "reports/ui/MemRptMemorize.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TEJModule.h"
 #include "timejobs/TEJReports.h"
@@ -70,12 +86,15 @@ protected:
         i.postAccnt = sales;
         return write(gpItemList(), 1, i);
     }
-    int32_t activity(int16_t person, int16_t job, int16_t item, BalType duration, int16_t status) {
+    int32_t activity(int16_t person, int16_t job, int16_t item, BalType duration, int16_t status,
+                     int yearsAgo = 0) {
         FTimeActivityFType a;
         a.employee = person;
         a.job = job;
         a.item = item;
         a.date = GetSystemDate(); // inside the default year to date whatever the clock
+        if (yearsAgo)             // the same day of an earlier year (the 28th for the 29th of February)
+            a.date.Set(a.date.GetMonth(), std::min(a.date.GetDay(), 28), a.date.GetYear() - yearsAgo);
         a.duration = duration;
         TActSetStatus(a.bits, status);
         auto c = store::TFCoreDataAccessHelper::newEditConnection();
@@ -132,6 +151,78 @@ protected:
     // The figures as the view shows them once its totals are made.
     static int64_t shown(ReportDefType* r, int32_t rowNode, int32_t sub = 0) {
         return hundredths(GetBalFromArray(r, rowNode, 0, sub));
+    }
+    // A check (view 3) or deposit (2) from checking whose one line goes to the account, charged to the name.
+    void chargedLine(int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents,
+                     int16_t item = 0) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[0].name = payee;
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.targs[1].name = charged;
+        t.targs[1].item = item;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    struct EstimateLine {
+        int16_t item;
+        int64_t cents, costCents;
+    };
+    // An estimate of the job: each line at the customer's price with its cost total.
+    void estimate(int16_t job, const std::vector<EstimateLine>& lines, int yearsAgo = 0) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 24;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        if (yearsAgo)
+            t.date.Set(t.date.GetMonth(), std::min(t.date.GetDay(), 28), t.date.GetYear() - yearsAgo);
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size())));
+        int64_t total = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target& l = t.targs[i + 1];
+            l.accnt = sales;
+            l.item = lines[i].item;
+            l.name = job;
+            l.quantity = Double2Bal(-1, kBalQty, false);
+            l.amount = Money(-lines[i].cents);
+            l.nomTotal = Money(-lines[i].costCents);
+            l.noPost = l.isEstimate = true;
+            total += lines[i].cents;
+        }
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 14, true));
+        t.targs[0].name = job;
+        t.targs[0].amount = Money(total);
+        t.numAccntTargs = int16_t(lines.size());
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // Double-clicks the cell of the row node and sub-column as the view does; the report in front after.
+    ReportDefType* zoom(ReportDefType* r, int32_t rowNode, int32_t sub) {
+        Report* view = static_cast<Report*>(r->tree->view);
+        EXPECT_TRUE(view);
+        if (!view)
+            return nullptr;
+        view->selRow = view->selCol = -1;
+        for (int32_t v = 0; v < view->numVRows; ++v)
+            if (view->rows[size_t(MapRow(view->hVRows, v))].nodeId == rowNode)
+                view->selRow = v;
+        for (int32_t c = 0; c < int32_t(view->cols.size()); ++c)
+            if (view->cols[size_t(c)].subIndex == sub)
+                view->selCol = c;
+        EXPECT_TRUE(view->selRow >= 0 && view->selCol >= 0) << rowNode << " " << sub;
+        ZoomthroughReport(view);
+        turn();
+        return reportOf(frontReport());
     }
     void regenerate(ReportDefType* r) {
         r->needsRegen = true;
@@ -684,22 +775,7 @@ TEST_F(TimeReportsTest, JobProfitabilityTotalsCostAndRevenueByTheJobTheyAreCharg
     // A check to the lumber yard whose expense line is charged to the kitchen; deposits of the kitchen's
     // and the bath's payments into income.
     const auto recordLine = [&](int16_t view, int16_t other, int16_t payee, int16_t charged, int64_t cents) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        t.date = GetSystemDate();
-        ASSERT_TRUE(t.SetTotTargets(1));
-        const int64_t bank = view == 3 ? -cents : cents;
-        t.targs[0].accnt = checking;
-        t.targs[0].amount = Money(bank);
-        t.targs[0].name = payee;
-        t.targs[1].accnt = other;
-        t.targs[1].amount = Money(-bank);
-        t.targs[1].name = charged;
-        t.numAccntTargs = 1;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
+        chargedLine(view, other, payee, charged, cents);
     };
     recordLine(3, materials, lumber, kitchen, 40000);
     recordLine(3, materials, lumber, kitchen, 2550);
@@ -853,4 +929,529 @@ TEST_F(TimeReportsTest, TheTimeDetailsColumnChoicesTravelWithItsSettings) {
     std::vector<uint8_t> lying = bytes;
     lying[at + kTagRecHdrSize] = uint8_t(lying[at + kTagRecHdrSize] + 6);
     EXPECT_FALSE(restored(lying).first);
+}
+
+namespace {
+
+// sqlite3's sums of the posting lines by a key and account type (10 income, 12 expense), in cents.
+std::map<std::pair<int, int>, int64_t> postedSums(const QString& file, const char* keyJoin, const char* key) {
+    QProcess p;
+    p.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-readonly"), file,
+         QStringLiteral("SELECT %2, a.ZTYPE, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                        "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO %1 WHERE a.ZTYPE IN (10, 12) "
+                        "AND l.ZNOPOST = 0 GROUP BY %2, a.ZTYPE;")
+             .arg(QLatin1String(keyJoin), QLatin1String(key))});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    std::map<std::pair<int, int>, int64_t> sums;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split('|');
+        if (f.size() == 3)
+            sums[{f[0].toInt(), f[1].toInt()}] = f[2].toLongLong();
+    }
+    EXPECT_FALSE(sums.empty()) << p.readAllStandardError().toStdString();
+    return sums;
+}
+
+void widen(ReportDefType* r) {
+    for (QWidget* frame = qobject_cast<QWidget*>(r->window); frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1060, 420);
+            break;
+        }
+    turn();
+}
+
+} // namespace
+
+TEST_F(TimeReportsTest, JobEstimatesVersusActualsSetsTheEstimateBesideWhatHappened) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    const int16_t tax = [&] {
+        Item i;
+        i.type = 10; // sales tax: not the customer's price of the work
+        i.name = QStringLiteral("State Tax");
+        i.postAccnt = sales;
+        return write(gpItemList(), 11, i);
+    }();
+    ASSERT_GT(tax, 0);
+    estimate(kitchen, {{framing, 80000, 50000}, {tax, 6400, 0}});
+    chargedLine(3, materials, lumber, kitchen, 42550);
+    chargedLine(2, sales, 0, kitchen, 100000);
+    chargedLine(2, sales, 0, bath, 30000);
+    TEJReportDef* r = TEJReportOf(reportOf(open(815)));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobEstimates);
+    // Estimated cost, actual cost, cost difference, estimated revenue, actual revenue, revenue difference.
+    const int32_t estCost = subColumn(r, 182), actCost = subColumn(r, 178), costDiff = subColumn(r, 184),
+                  estRevenue = subColumn(r, 183), actRevenue = subColumn(r, 179),
+                  revenueDiff = subColumn(r, 186);
+    EXPECT_EQ(std::vector<int32_t>({estCost, actCost, costDiff, estRevenue, actRevenue, revenueDiff}),
+              std::vector<int32_t>({0, 1, 2, 3, 4, 5}));
+    const auto cell = [&](int16_t job, int32_t sub) {
+        return Cents(GetBalFromArray(r, r->rowTree->index.at(size_t(job)), 0, sub));
+    };
+    const auto sums = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
+    EXPECT_EQ(cell(kitchen, estCost), 50000);
+    EXPECT_EQ(cell(kitchen, estRevenue), 80000) << "the estimate's tax line is not revenue";
+    EXPECT_EQ(cell(kitchen, actCost), sums.at({kitchen, 12}));
+    EXPECT_EQ(cell(kitchen, actRevenue), -sums.at({kitchen, 10}));
+    EXPECT_EQ(cell(kitchen, costDiff), 42550 - 50000);
+    EXPECT_EQ(cell(kitchen, revenueDiff), 100000 - 80000);
+    EXPECT_EQ(cell(bath, actRevenue), -sums.at({bath, 10}));
+    EXPECT_EQ(cell(bath, estRevenue), 0);
+    widen(r);
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_estimates_vs_actuals.png"), true);
+    failShown();
+
+    // The bath has no estimate to open.
+    zoom(r, r->rowTree->index.at(size_t(bath)), estCost);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText, QStringLiteral("There is no estimate for this job."));
+    alerts.shown.clear();
+    // The kitchen's opens in the estimate window.
+    zoom(r, r->rowTree->index.at(size_t(kitchen)), estRevenue);
+    EXPECT_TRUE(centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                             centers::TransKind::Estimate));
+    failShown();
+
+    // With only the cost percentage the difference it is made from stays, hidden, before it.
+    r->costDiff = 0;
+    r->costPct = 1;
+    regenerate(r);
+    ASSERT_TRUE(r->subColTree);
+    EXPECT_EQ(subColumn(r, 184), 2);
+    EXPECT_TRUE(r->subColTree->nodes[2].hidden);
+    EXPECT_EQ(subColumn(r, 185), 3);
+    EXPECT_EQ(subColumn(r, 183), 4);
+    EXPECT_EQ(cell(kitchen, 4), 80000);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    chargedLine(3, materials, lumber, kitchen, 30000, framing);
+    chargedLine(3, materials, lumber, kitchen, 1250, design);
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    chargedLine(2, sales, 0, bath, 10000, design);
+    struct Case {
+        int32_t command;
+        int16_t report, detail;
+        int16_t row; // a job or an item
+        int16_t column;
+        int16_t kind;
+        uint32_t lines;
+        const char* title;
+    };
+    const Case cases[] = {
+        {813, kTEJJobProfit, kTEJJobDetail, kitchen, 179, 2, 1, "Actual Revenue Detail"},
+        {813, kTEJJobProfit, kTEJJobDetail, kitchen, 178, 1, 2, "Actual Cost Detail"},
+        {817, kTEJItemProfit, kTEJItemDetail, framing, 179, 2, 1, "Actual Revenue Detail"},
+        {817, kTEJItemProfit, kTEJItemDetail, design, 180, 0, 2, "Revenue and Cost Detail"},
+    };
+    const auto byItem = postedSums(file(), "JOIN ZITEMS i ON i.Z_PK = l.ZITEMMO", "i.ZRECNUM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TEJReportDef* r = TEJReportOf(reportOf(open(c.command)));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->reportDefType, c.report);
+        if (c.report == kTEJItemProfit) {
+            // The item rows against sqlite3's sums by item.
+            const int32_t framingRow = r->rowTree->index.at(size_t(framing));
+            EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, 0)), byItem.at({framing, 12}));
+            EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, 1)), -byItem.at({framing, 10}));
+        }
+        TEJReportDef* detail =
+            TEJReportOf(zoom(r, r->rowTree->index.at(size_t(c.row)), subColumn(r, c.column)));
+        ASSERT_TRUE(detail);
+        ASSERT_EQ(detail->reportDefType, c.detail);
+        EXPECT_EQ(detail->detailKind, c.kind);
+        EXPECT_EQ(detail->format->texts[ReportFormat::kDefaultTitleText], QString::fromLatin1(c.title));
+        const int32_t node = detail->rowTree->valid(detail->rowTree->index.at(size_t(c.row)))
+                                 ? detail->rowTree->index.at(size_t(c.row))
+                                 : -1;
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, c.lines);
+        if (c.command == 813 && c.kind == 2) {
+            widen(detail);
+            testsupport::SaveScreenshot(&main(), {}, screenshotPath("job_detail_revenue.png"), true);
+            // Its lines are transactions: the journal is the report manager's, which asks for a line.
+            failShown();
+            EXPECT_TRUE(TEJDoCommand(257, detail->window));
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, 431));
+            alerts.shown.clear();
+        }
+        failShown();
+    }
+}
+
+TEST_F(TimeReportsTest, ModifyReportOfTheJobSummariesChoosesTheirColumns) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    estimate(kitchen, {{framing, 80000, 50000}});
+    chargedLine(2, sales, 0, kitchen, 100000);
+    // Estimates vs. actuals: a difference needs both of its sides.
+    TEJReportDef* r = TEJReportOf(reportOf(open(815)));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 630);
+                                  EXPECT_TRUE(isEnabled(form, 642) && isChecked(form, 642));
+                                  click(form, 640);
+                                  EXPECT_FALSE(isEnabled(form, 642) || isEnabled(form, 643));
+                                  EXPECT_FALSE(isChecked(form, 642));
+                                  click(form, 645);
+                                  auto* dialog = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  ASSERT_TRUE(dialog);
+                                  turn();
+                                  testsupport::SaveScreenshot(dialog, {},
+                                                              screenshotPath("estimates_layout.png"), true);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(r->actCost, 0);
+    EXPECT_EQ(r->costDiff, 0);
+    EXPECT_EQ(r->revenuePct, 1);
+    EXPECT_EQ(r->datePickID, 1514) << "the report keeps its own date ranges";
+    ASSERT_TRUE(r->subColTree);
+    EXPECT_TRUE(r->subColTree->nodes[size_t(subColumn(r, 178))].hidden);
+    const int32_t pct = subColumn(r, 187);
+    ASSERT_GE(pct, 0);
+    // Revenue 1,000.00 against 800.00 estimated: 25 % more (the engine keeps the fraction).
+    EXPECT_NEAR(Bal2Double(GetBalFromArray(r, r->rowTree->index.at(size_t(kitchen)), 0, pct)), 0.25, 1e-6);
+
+    // Profitability: the percentage column, and Cancel keeps the report as it was.
+    TEJReportDef* profit = TEJReportOf(reportOf(open(813)));
+    ASSERT_TRUE(profit);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(profit); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 590);
+                                  click(form, 641);
+                                  click(form, 52);
+                              }));
+    EXPECT_EQ(profit->actRevenue, 1);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(profit); },
+                              [&](FormWinType* form) {
+                                  click(form, 647);
+                                  click(form, 51);
+                              }));
+    turn();
+    EXPECT_EQ(profit->profitPct, 1);
+    EXPECT_GE(subColumn(profit, 187), 0);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, TheItemReportsOfOneJobAskForTheJob) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    chargedLine(3, materials, lumber, kitchen, 30000, framing);
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    chargedLine(2, sales, 0, bath, 10000, framing);
+    struct Case {
+        const char* typed; // into the job choice (empty: the first customer it offers); null: Cancel
+        const char* title;
+        int64_t framingRevenue;
+    };
+    const Case cases[] = {
+        {"Harbour Cafe:Kitchen", "Job Profitability Detail for Harbour Cafe:Kitchen", 90000},
+        {"", "Job Profitability Detail for Harbour Cafe", 100000},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title ? c.title : "cancelled");
+        TFWindowRef window = nullptr;
+        ASSERT_TRUE(withModalForm([&] { window = open(814); },
+                                  [&](FormWinType* form) {
+                                      EXPECT_EQ(FormWinGetMgr(form)->formID, 670);
+                                      if (!c.typed) {
+                                          click(form, 52);
+                                          return;
+                                      }
+                                      if (*c.typed)
+                                          type(form, 673, QString::fromLatin1(c.typed));
+                                      click(form, 51);
+                                  }));
+        turn();
+        TEJReportDef* r = c.typed ? TEJReportOf(reportOf(window)) : nullptr;
+        if (!c.typed) {
+            EXPECT_FALSE(window) << "no report without a job";
+            continue;
+        }
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->reportDefType, kTEJJobProfitDetail);
+        EXPECT_EQ(r->format->texts[ReportFormat::kDefaultTitleText].toStdString(), c.title);
+        EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index.at(size_t(framing)), 0, 1)), c.framingRevenue);
+        // Every customer, as a memorized report may hold it.
+        EdListCritType all;
+        all.crit = 3;
+        SetItemProfEstRptTitle(all, r);
+        EXPECT_EQ(r->format->texts[ReportFormat::kDefaultTitleText],
+                  QStringLiteral("Job Profitability Detail for All Customers"));
+        WinClose(window);
+        turn();
+    }
+    failShown();
+}
+
+TEST_F(TimeReportsTest, FiltersOpensTheFiltersOfTheReportsKind) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    for (const auto& [command, group] :
+         {std::pair{809, reports::kFiltersTime}, std::pair{811, reports::kFiltersTime},
+          std::pair{815, reports::kFiltersTimeStandard}, std::pair{813, reports::kFiltersStandard}}) {
+        SCOPED_TRACE(command);
+        ReportDefType* r = reportOf(open(command));
+        ASSERT_TRUE(r);
+        reports::OpenReportFilters(r);
+        turn();
+        ASSERT_NE(reports::ReportFiltersWindowController::current(), nullptr);
+        EXPECT_EQ(reports::ReportFiltersWindowController::current()->reportFiltersGroup(), group);
+        reports::ReportFiltersWindowController::current()->close();
+        turn();
+    }
+    failShown();
+}
+
+TEST_F(TimeReportsTest, AJobTypesQuickReportListsTheLinesOfItsCustomersAndJobs) {
+    JobTypeDisk type;
+    type.name = QStringLiteral("Residential");
+    const int16_t residential = write(gpJobTypeList(), 0, type);
+    ASSERT_GT(residential, 0);
+    Name n(kNameCustomer);
+    n.name = QStringLiteral("Porch");
+    n.parent = cafe;
+    n.subLevel = 1;
+    n.jobType = residential;
+    const int16_t porch = write(gpNameList(), 1, n);
+    ASSERT_GT(porch, 0);
+    chargedLine(2, sales, 0, porch, 50000);
+    chargedLine(2, sales, 0, porch, 7000);
+    chargedLine(2, sales, 0, kitchen, 30000);
+    // Lists > Job Type List, Residential, QuickReport.
+    ASSERT_TRUE(DoMenuCommand(922, nullptr));
+    turn();
+    centers::SimpleListWindowController* w = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* s = dynamic_cast<centers::SimpleListWindowController*>(c);
+            s && s->kind().listId == kJobTypesListID)
+            w = s;
+    ASSERT_TRUE(w);
+    const QModelIndex row = w->model()
+                                ->match(w->model()->index(0, 0), Qt::DisplayRole,
+                                        QStringLiteral("Residential"), 1, Qt::MatchExactly)
+                                .value(0);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    Q_EMIT w->actionMenu()->aboutToShow();
+    QAction* quick = w->actionMenu()->findChild<QAction*>(QStringLiteral("command209"));
+    ASSERT_TRUE(quick);
+    quick->trigger();
+    Q_EMIT w->actionMenu()->aboutToHide();
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJJobTypeGlance);
+    EXPECT_EQ(r->critEdit->jobType, residential);
+    const auto sums = postedSums(file(), "JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO", "n.ZRECNUM");
+    const int32_t node = r->rowTree->index.at(size_t(residential));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(r->rowTree->nodes[size_t(node)].txCount, 2u) << "the porch's two lines, not the kitchen's";
+    EXPECT_EQ(Cents(GetBalFromArray(r, node, kTxSlotAmount, 0)), sums.at({porch, 10}));
+    failShown();
+}
+
+TEST_F(TimeReportsTest, TheTimeDetailsLayoutShowsColumnsOnOkAndPutsThemBackOnCancel) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    TEJReportDef* r = openTimeReport(811);
+    ASSERT_TRUE(r);
+    const auto noteShown = [&] { return r->transDict->entries[9].visible; };
+    ASSERT_FALSE(noteShown());
+    // The row of the note column (id 10), pressed once: shown at once, put back by Cancel.
+    const auto pressNote = [](FormWinType* form) {
+        auto& edit = *static_cast<TxLayoutEdit*>(FormWinGetData(form).ptr);
+        auto* report = static_cast<ReportDefType*>(FormWinGetRefCon(form));
+        for (int32_t row = 0; row < edit.mapCount; ++row)
+            if (const TransDictEntry* e = TxLayoutEntryOfRow(report, edit, row); e && e->colID == 10) {
+                EXPECT_EQ(TxLayoutRowTitle(report, edit, row), GetIndNSString(346, 10))
+                    << "the time columns' title";
+                ClickInTxLayoutColumnList(form, row, true);
+                return true;
+            }
+        return false;
+    };
+    for (const int16_t button : {52, 51}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                                  [&](FormWinType* form) {
+                                      EXPECT_EQ(FormWinGetMgr(form)->formID, 640);
+                                      EXPECT_TRUE(pressNote(form));
+                                      EXPECT_TRUE(noteShown());
+                                      if (button == 51) {
+                                          turn();
+                                          testsupport::SaveScreenshot(
+                                              qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                              screenshotPath("time_detail_layout.png"), true);
+                                      }
+                                      click(form, button);
+                                  }));
+        turn();
+        EXPECT_EQ(noteShown(), button == 51);
+    }
+    ASSERT_TRUE(r->memTxDict);
+    EXPECT_TRUE(r->memTxDict->entries[9].visible) << "kept with the report's settings";
+    failShown();
+}
+
+TEST_F(TimeReportsTest, PreviousYearColumnsSetLastYearsHoursBesideThisYears) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBilled, 1);
+    activity(ravi, kitchen, design, hours(1), kTActBillable, 1);
+    activity(ravi, kitchen, design, hours(2), kTActBillable, 3);
+    struct Case {
+        const char* what;
+        int16_t dateRange; // row of the dates pop-up: 0 all dates, -1 as the report opens
+        bool columns;
+    };
+    for (const Case& c : {Case{"year to date", -1, true}, Case{"all dates", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        TEJReportDef* r = openTimeReport(809);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                                  [&](FormWinType* form) {
+                                      choose(form, 634, 0);
+                                      if (c.dateRange >= 0)
+                                          choose(form, 2001, c.dateRange);
+                                      click(form, 630);
+                                      click(form, 2007);
+                                      click(form, 2008);
+                                      click(form, 51);
+                                  }));
+        turn();
+        const int32_t k = row(r, kTEJJobRow, kitchen);
+        ASSERT_GE(k, 0);
+        const int32_t lastYear = subColumn(r, kSubPrevYear), diff = subColumn(r, kSubDifference);
+        if (!c.columns) {
+            EXPECT_EQ(lastYear, -1) << "no previous year of all dates";
+            EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 1100);
+            continue;
+        }
+        ASSERT_TRUE(lastYear >= 0 && diff >= 0);
+        EXPECT_EQ(shown(r, k, subColumn(r, kSubAmount)), 300);
+        EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol)), 300);
+        // Last year's billed hours in their own column; the activity of three years ago in neither.
+        EXPECT_EQ(shown(r, k, lastYear), 600);
+        EXPECT_EQ(shown(r, k, subColumn(r, kTEJBilledCol + 8)), 500);
+        EXPECT_EQ(shown(r, k, diff), 300 - 600);
+        widen(r);
+        testsupport::SaveScreenshot(&main(), {}, screenshotPath("time_by_job_previous_year.png"), true);
+        // Last year's billed cell opens the time detail of last year's billed hours.
+        TEJReportDef* detail = TEJReportOf(zoom(r, k, subColumn(r, kTEJBilledCol + 8)));
+        ASSERT_TRUE(detail);
+        ASSERT_EQ(detail->reportDefType, kTEJTimeDetail);
+        EXPECT_EQ(hundredths(GetBalFromArray(detail, 0, 0, 0)), 500);
+        failShown();
+    }
+}
+
+TEST_F(TimeReportsTest, ADateTypedInTheTimeSummarysBarMakesTheRangeCustomAndRegenerates) {
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    activity(dana, kitchen, framing, hours(5), kTActBilled, 1);
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->toolbar);
+    const int32_t k = row(r, kTEJJobRow, kitchen);
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(shown(r, k, 0), 300) << "this year to date";
+    // From the first of last year: the custom range, and last year's hours at once.
+    DateType from = GetSystemDate();
+    from.Set(1, 1, from.GetYear() - 1);
+    QLineEdit* line = testsupport::LineEditOf(ToolbarGetObj(r->toolbar.get(), 2));
+    ASSERT_TRUE(line);
+    FormMgrSelectObj(ToolbarGetMgr(r->toolbar.get()), 2, kSelectForward, kFocusTypeMove);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, DateToNSString(from));
+    QTest::keyClick(line, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(r->dateCrit.code, kDTCritCustom);
+    EXPECT_EQ(r->dateCrit.from, from);
+    EXPECT_EQ(shown(r, row(r, kTEJJobRow, kitchen), 0), 800);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, AnItemsEstimatedCostOpensItsEstimateLinesWithTheirCostTotals) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    estimate(kitchen, {{framing, 80000, 50000}, {design, 20000, 12000}});
+    estimate(bath, {{framing, 30000, 21000}});
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    TEJReportDef* r = TEJReportOf(reportOf(open(818)));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, kTEJItemEstimates);
+    const int32_t framingRow = r->rowTree->index.at(size_t(framing));
+    EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, subColumn(r, 182))), 71000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, framingRow, 0, subColumn(r, 183))), 110000);
+    TEJReportDef* detail = TEJReportOf(zoom(r, framingRow, subColumn(r, 182)));
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->reportDefType, kTEJItemDetail);
+    EXPECT_EQ(detail->detailKind, 3);
+    EXPECT_TRUE(detail->useNominalTotal) << "the lines' cost totals";
+    const int32_t node = detail->rowTree->index.at(size_t(framing));
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(detail->rowTree->nodes[size_t(node)].txCount, 2u) << "the two estimate lines, not the invoice";
+    EXPECT_EQ(std::llabs(Cents(GetBalFromArray(detail, node, kTxSlotAmount, 0))), 71000);
+    failShown();
+}
+
+TEST_F(TimeReportsTest, ARestoredDetailTakesItsKindsEffectsAgain) {
+    struct Case {
+        int16_t report, kind;
+        bool negated, estimatesOnly;
+    };
+    const Case cases[] = {
+        {kTEJJobDetail, 1, false, false}, {kTEJJobDetail, 2, true, false},   {kTEJJobDetail, 4, true, true},
+        {kTEJItemDetail, 1, true, false}, {kTEJItemDetail, 2, false, false}, {kTEJItemDetail, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.report << " kind " << c.kind);
+        TEJReportDef made;
+        made.reportDefType = c.report;
+        made.critEdit = TCritEditNew();
+        made.detailKind = c.kind;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(BuildTMMemorizeBuf(made, bytes, kByteOrderLittle));
+        TEJReportDef back;
+        back.reportDefType = c.report;
+        back.critEdit = TCritEditNew();
+        ASSERT_TRUE(UseTMMemorizeBuf(back, bytes, kByteOrderLittle));
+        EXPECT_EQ(back.detailKind, c.kind);
+        EXPECT_EQ(back.negateAmounts, c.negated);
+        EXPECT_EQ(uint32_t(back.critEdit->viewMask) == kEstimatesOnlyMask, c.estimatesOnly);
+    }
+}
+
+TEST_F(TimeReportsTest, EachComparisonGroupGetsTheEstimateHoursOfItsOwnDates) {
+    PrefGetPref()->setIsEstimatingActive(true);
+    activity(dana, kitchen, framing, hours(3), kTActBilled);
+    estimate(kitchen, {{framing, 80000, 50000}});
+    estimate(kitchen, {{framing, 20000, 10000}}, 1);
+    // The helper's estimate lines are one hour each.
+    TEJReportDef* r = openTimeReport(809);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(r); },
+                              [&](FormWinType* form) {
+                                  click(form, 633);
+                                  click(form, 2007);
+                                  click(form, 51);
+                              }));
+    turn();
+    const int32_t f = row(r, kTEJItemRow, framing, row(r, kTEJJobRow, kitchen));
+    ASSERT_GE(f, 0);
+    const int32_t now = subColumn(r, kTEJEstimateCol), lastYear = subColumn(r, kTEJEstimateCol + 8);
+    ASSERT_TRUE(now >= 0 && lastYear > now);
+    EXPECT_EQ(shown(r, f, now), 100);
+    EXPECT_EQ(shown(r, f, lastYear), 100);
+    EXPECT_EQ(shown(r, f, subColumn(r, kSubPrevYear)), 0) << "estimates are no hours worked";
+    failShown();
 }
