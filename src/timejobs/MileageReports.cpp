@@ -30,6 +30,7 @@
 #include "reports/SummaryLists.h"
 #include "reports/TransReports.h"
 #include "reports/TxLayout.h"
+#include "timejobs/TEJReports.h"
 #include "timejobs/VehicleTrips.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
@@ -932,8 +933,9 @@ bool DoVehicleSummaryLayout(ReportDefType* report) {
     return DoSummaryLayoutDatesCols(report, kSummaryLayoutForm);
 }
 
+// The mileage summaries share the time summaries' bar.
 bool VehicleDoSummaryToolbar(ReportDefType* report) {
-    return DoSummaryToolbar(report);
+    return TEJDoSummaryToolbar(report);
 }
 
 bool VehicleDoTransToolbar(ReportDefType* report) {
