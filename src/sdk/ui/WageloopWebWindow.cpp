@@ -276,11 +276,16 @@ void WageloopWebWindow::build() {
             view_->reload();
     });
     connect(address, &QAction::triggered, this, [this] {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(widget(), loc("Open Address"), loc("Address:"),
-                                                    QLineEdit::Normal, urlString_, &ok);
-        if (ok)
-            gotoURL(typed);
+        // The address sheet: a window-modal prompt holding the current address; OK goes there.
+        auto* sheet = new QInputDialog(widget());
+        sheet->setObjectName(QStringLiteral("openURLSheet"));
+        sheet->setWindowTitle(loc("Open Address"));
+        sheet->setLabelText(loc("Address:"));
+        sheet->setTextValue(urlString_);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QInputDialog::textValueSelected, this, &WageloopWebWindow::gotoURL);
+        sheet->open();
     });
     connect(view_, &QWebEngineView::loadStarted, this, &WageloopWebWindow::loadStarted);
     connect(view_, &QWebEngineView::loadFinished, this, &WageloopWebWindow::loadFinished);

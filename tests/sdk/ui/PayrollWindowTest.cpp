@@ -27,6 +27,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -438,6 +439,38 @@ TEST_F(PayrollWindow, TheWindowZoomsClearOfTheToolbarAndBack) {
     w->zoomer()->zoom();
     turn();
     EXPECT_EQ(CompanyWindowArea::frame(w->widget()), before);
+}
+
+// The toolbar's Open Address shows the address sheet on the window holding the current address; an
+// address typed there is loaded, one of another scheme is refused and cleared.
+TEST_F(PayrollWindow, TheAddressSheetLoadsWhatIsTypedThere) {
+    server.serve("/start.jsp", {"text/html", "<html><body>Payroll</body></html>"});
+    server.serve("/other.jsp", {"text/html", "<html><body>Other</body></html>"});
+    WageloopWebWindow* w = launch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->view()->url().path() == QStringLiteral("/start.jsp") && !w->loading(); }, 30000));
+    const auto ask = [w](const QString& typed) -> bool {
+        auto* open = w->widget()->findChild<QAction*>(QStringLiteral("openURL"));
+        if (!open)
+            return false;
+        open->trigger();
+        turn();
+        auto* sheet = w->widget()->findChild<QInputDialog*>(QStringLiteral("openURLSheet"));
+        if (!sheet || !sheet->isVisible() || sheet->windowModality() != Qt::WindowModal ||
+            sheet->textValue() != w->urlString())
+            return false;
+        sheet->setTextValue(typed);
+        sheet->accept();
+        turn();
+        return true;
+    };
+    ASSERT_TRUE(ask(server.url(QStringLiteral("/other.jsp"))));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->view()->url().path() == QStringLiteral("/other.jsp"); }, 30000));
+    ASSERT_TRUE(ask(QStringLiteral("ftp://127.0.0.1/file")));
+    EXPECT_TRUE(w->urlString().isEmpty());
+    EXPECT_EQ(w->view()->url().path(), QStringLiteral("/other.jsp"));
 }
 
 #include "PayrollWindowTest.moc"
