@@ -4,62 +4,18 @@
 // always gives a response document. Nothing is read out of bounds and no transaction is stored half (the
 // recording's own guard would refuse it).
 
+#include "FuzzCompany.h"
 #include "FuzzSupport.h"
 
-#include "app/CompanyDocObjects.h"
-#include "app/TFCompanyFileDoc.h"
-#include "lists/EdListCompanyStore.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListStore.h"
 #include "sdk/PayrollRequestFile.h"
 #include "sdk/PayrollXML.h"
-#include "transactions/ListServices.h"
-#include "transactions/TransIO.h"
-#include "transactions/TransView.h"
-#include "users/UsersMgr.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
-namespace {
-
-struct Scratch {
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-};
-
-Scratch& scratch() {
-    static Scratch s = [] {
-        Scratch made;
-        EdListInitMod();
-        TransioInitMod();
-        TEditInitMod();
-        InstallCompanyListServices();
-        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
-        const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Scratch.tf2012");
-        made.doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!made.doc->configurePersistentStoreCoordinatorForURL(path, &error))
-            __builtin_trap();
-        TFCompanyFileDoc::setCurrentDoc(made.doc.get());
-        made.doc->buildRecNumSetsUsingConnection(made.doc->connection(), nullptr);
-        objects::MakeMainObjectsMgr(*made.doc, QString::fromUtf8(fuzz::ScratchFolder()));
-        made.lists = std::make_unique<EdListCompanyStore>(*made.doc);
-        EdListSetCurrentStore(made.lists.get());
-        if (!MakeEdListsForDocument(made.lists.get()))
-            __builtin_trap();
-        return made;
-    }();
-    return s;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::InitialiseOnce();
-    (void)scratch();
+    (void)fuzz::ScratchCompanyOnce();
     return 0;
 }
 
