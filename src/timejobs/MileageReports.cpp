@@ -625,16 +625,7 @@ bool BuildVehicleMemorizeBuf(ReportDefType& report, std::vector<uint8_t>& out, i
         !WriteEdListCritToBuf(w, kMileageTagCustomers, c->tactName2Crit, EdListTypeToList(kNamesListID),
                               order))
         return false;
-    uint16_t length = 0;
-    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(order, &length));
-    if (!p)
-        return false;
-    out.assign(p, p + length);
-    // The writer keeps its buffer header in the host's order; the whole buffer travels in the mode's.
-    if (order != kHostByteOrder && out.size() >= kTagBufHdrSize)
-        for (size_t i = 0; i + 1 < kTagBufHdrSize; i += 2)
-            std::swap(out[i], out[i + 1]);
-    return true;
+    return TEJMemorizedBytes(w, order, out);
 }
 
 bool UseVehicleMemorizeBuf(ReportDefType& report, const std::vector<uint8_t>& bytes, int32_t byteOrder) {

@@ -539,6 +539,19 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
 
 // ---- Memorized settings
 
+bool TEJMemorizedBytes(UTagBufWriter& w, int32_t order, std::vector<uint8_t>& out) {
+    uint16_t length = 0;
+    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(order, &length));
+    if (!p)
+        return false;
+    out.assign(p, p + length);
+    // The writer keeps its buffer header in the host's order; the whole buffer travels in the mode's.
+    if (order != kHostByteOrder && out.size() >= kTagBufHdrSize)
+        for (size_t i = 0; i + 1 < kTagBufHdrSize; i += 2)
+            std::swap(out[i], out[i + 1]);
+    return true;
+}
+
 bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t byteOrder) {
     const int32_t order = byteOrder == kByteOrderBig ? kByteOrderBig : kByteOrderLittle;
     UTagBufWriter w(order);
@@ -561,16 +574,7 @@ bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t
         if (report.memTxDict && !addBytes(w, kTMTagDictionary, dictBytes(*report.memTxDict, order)))
             return false;
     }
-    uint16_t length = 0;
-    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(order, &length));
-    if (!p)
-        return false;
-    out.assign(p, p + length);
-    // The writer keeps its buffer header in the host's order; the whole buffer travels in the mode's.
-    if (order != kHostByteOrder && out.size() >= kTagBufHdrSize)
-        for (size_t i = 0; i + 1 < kTagBufHdrSize; i += 2)
-            std::swap(out[i], out[i + 1]);
-    return true;
+    return TEJMemorizedBytes(w, order, out);
 }
 
 bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, int32_t byteOrder) {

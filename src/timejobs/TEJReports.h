@@ -10,6 +10,7 @@
 #include <vector>
 
 class FTimeActivityFType;
+class UTagBufWriter;
 struct EdListCritType;
 struct TActCriteria;
 
@@ -84,6 +85,8 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
 
 // Builds the report's tagged settings buffer in the byte order; false (nothing handed over) when a record
 // could not be added or the buffer not be set up.
+// The written tag buffer as memorized in `order`, its header included.
+bool TEJMemorizedBytes(UTagBufWriter& w, int32_t order, std::vector<uint8_t>& out);
 bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t byteOrder);
 // Reads a stored settings buffer back; true only when every record was read up to its end. Values read
 // before a failure stay.
