@@ -19,6 +19,7 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListTypes.h"
 #include "payroll/PaidEmployee.h"
+#include "payroll/PayrollGridWindow.h"
 #include "payroll/ReviewPaycheck.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -479,16 +480,9 @@ PayEmployee* PayEmployeeCurrent() {
 
 FormWord PayEmployeeFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1,
                              FormWord d2, FormWord) {
-    PayEmployeeWindowSlot* w = slot().get();
-    if (!w || !w->state || (w->form && w->form != form))
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w->state);
-    if (message == kFWDeleted) {
-        slot().reset();
-        return 0;
-    }
-    return dispatch(form, *w->state, message, id, d1, d2);
+    return payrollgrid::FormProc(
+        slot(), form, message, [form](PayEmployee& s) { return open(form, s); },
+        [&](PayEmployee& s) { return dispatch(form, s, message, id, d1, d2); }, [](PayEmployee&) {});
 }
 
 FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -505,14 +499,10 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
     PayEmployee* s = PayEmployeeCurrent();
     if (!s)
         return 0;
+    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+        return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(s->rows.size());
-    case TableMsg::kReadRow:
-        if (PayEmployeeTable* r = TableRowOf<PayEmployeeTable>(q); r && valid(p))
-            *r = s->rows[size_t(p)];
-        return 0;
     case TableMsg::kStoreRow:
         if (const PayEmployeeTable* r = TableRowOf<PayEmployeeTable>(q); r && valid(p))
             PayEmployeeSetMark(*s, size_t(p), r->isChecked);
@@ -526,11 +516,6 @@ FormWord PayEmployeeTableProc(PeloraTable* table, int16_t message, FormWord p, F
             if (FormWinType* form = PayEmployeeWindow())
                 showMarkAll(form, *s);
         }
-        return 0;
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the employees to pay: none is added or taken away by hand.
         return 0;
     default:
         return 0;

@@ -18,6 +18,7 @@
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListTypes.h"
+#include "payroll/PayrollGridWindow.h"
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 #include "transactions/TransEdit.h"
@@ -408,17 +409,10 @@ PayLiab* PayLiabCurrent() {
 
 FormWord PayLiabFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                          FormWord) {
-    PayLiabWindowSlot* w = slot().get();
-    if (!w || !w->state || (w->form && w->form != form))
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w->state);
-    if (message == kFWDeleted) {
-        w->state->liabList.reset();
-        slot().reset();
-        return 0;
-    }
-    return dispatch(form, *w->state, message, id, d1, d2);
+    return payrollgrid::FormProc(
+        slot(), form, message, [form](PayLiab& s) { return open(form, s); },
+        [&](PayLiab& s) { return dispatch(form, s, message, id, d1, d2); },
+        [](PayLiab& s) { s.liabList.reset(); });
 }
 
 FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -432,14 +426,10 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
     PayLiab* s = PayLiabCurrent();
     if (!s)
         return 0;
+    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+        return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(s->rows.size());
-    case TableMsg::kReadRow:
-        if (PayLiabItem* r = TableRowOf<PayLiabItem>(q); r && valid(p))
-            *r = s->rows[size_t(p)];
-        return 0;
     case TableMsg::kStoreRow:
         if (const PayLiabItem* r = TableRowOf<PayLiabItem>(q); r && valid(p)) {
             PayLiabSetAmount(*s, size_t(p), r->amtPaid);
@@ -483,11 +473,6 @@ FormWord PayLiabTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
             return 0;
         return PayLiabRowRefusesKey(*s, size_t(table->textRow), FormWinGetWindow(PayLiabWindow())) ? 1 : 0;
     }
-    case TableMsg::kAddRows:
-    case TableMsg::kInsertRows:
-    case TableMsg::kDeleteRows:
-        // The rows are the liabilities due: none is added or taken away by hand.
-        return 0;
     default:
         return 0;
     }

@@ -27,6 +27,7 @@
 #include "payroll/PayEmployees.h"
 #include "payroll/PayItemYTD.h"
 #include "payroll/PayrollEmployee.h"
+#include "payroll/PayrollGridWindow.h"
 #include "payroll/ReviewW2.h"
 #include "payroll/W2Adjust.h"
 #include "payroll/W2AdjustRecords.h"
@@ -643,16 +644,9 @@ SProcessW2* ProcessW2Current() {
 
 FormWord ProcessW2FormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                            FormWord) {
-    ProcessW2Slot* w = slot().get();
-    if (!w || !w->state || (w->form && w->form != form))
-        return 0;
-    if (message == kFWInit)
-        return open(form, *w->state);
-    if (message == kFWDeleted) {
-        slot().reset();
-        return 0;
-    }
-    return dispatch(form, *w->state, message, id, d1, d2);
+    return payrollgrid::FormProc(
+        slot(), form, message, [form](SProcessW2& s) { return open(form, s); },
+        [&](SProcessW2& s) { return dispatch(form, s, message, id, d1, d2); }, [](SProcessW2&) {});
 }
 
 FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
@@ -667,14 +661,10 @@ FormWord ProcessW2TableProc(PeloraTable* table, int16_t message, FormWord p, For
     SProcessW2* s = ProcessW2Current();
     if (!s)
         return 0;
+    if (const std::optional<FormWord> answer = payrollgrid::RowsAnswer(s->rows, message, p, q))
+        return *answer;
     const auto valid = [s](FormWord row) { return row >= 0 && size_t(row) < s->rows.size(); };
     switch (message) {
-    case TableMsg::kRowCount:
-        return FormWord(s->rows.size());
-    case TableMsg::kReadRow:
-        if (ProcessW2Table* r = TableRowOf<ProcessW2Table>(q); r && valid(p))
-            *r = s->rows[size_t(p)];
-        return 0;
     case TableMsg::kStoreRow:
         if (const ProcessW2Table* r = TableRowOf<ProcessW2Table>(q); r && valid(p))
             s->rows[size_t(p)].isChecked = r->isChecked;
