@@ -454,7 +454,8 @@ TEST_F(SearchWindowTest, RulesNarrowTheHitsByKeys) {
     EXPECT_EQ(w->ruleScrollView()->height(), tenRows);
 
     QTest::mouseClick(filter, Qt::LeftButton);
-    waitMs(400);
+    // The pane slides shut; on a busy machine that may take longer than the slide's own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->ruleScrollView()->height() == 0; }, 10000));
     EXPECT_EQ(rules->rowCount(), 0);
     EXPECT_FALSE(w->rulePredicate());
     EXPECT_EQ(filter->text(), "Filter");
