@@ -119,6 +119,20 @@ bool PFImport::step(const char* titleKey, qint64 total, const std::function<bool
     return ok;
 }
 
+bool PFImport::eachRecord(uint32_t type, const char* titleKey,
+                          const std::function<bool(uint16_t, std::span<const uint8_t>)>& each) {
+    const std::optional<std::vector<uint16_t>> index = lists_.index(type);
+    if (!index)
+        return true; // the file keeps no such list
+    return step(titleKey, qint64(index->size()), [&] {
+        for (uint16_t n : *index) {
+            if (!progress(1) || !each(n, lists_.record(type, n)))
+                return false;
+        }
+        return true;
+    });
+}
+
 bool PFImport::run() {
     if (!data_.readDirectory(directory_))
         return readFailed(31);
@@ -292,71 +306,55 @@ bool PFImport::putReceivables() {
 }
 
 bool PFImport::putClasses() {
-    const std::optional<std::vector<uint16_t>> index = lists_.index(kMCLS);
-    if (!index)
-        return true;
-    return step("WS_QCONVCLASS", qint64(index->size()), [&] {
-        for (uint16_t n : *index) {
-            if (!progress(1))
-                return false;
-            const std::span<const uint8_t> c = lists_.record(kMCLS, n);
-            if (c.empty())
-                continue;
-            QString name = PFGetText(c, 9, 31);
-            const QString desc = PFGetText(c, 42, 31);
-            if (!desc.isEmpty() && name.size() <= 26)
-                name = (name + QStringLiteral("   ") + desc).left(31);
-            int16_t parent = proj2Pelora(PFGet16(c, 6));
-            if (parent) {
-                int depth = 0;
-                for (int16_t p = parent; p > 0 && depth < 8; p = company_.classParent(p))
-                    ++depth;
-                if (depth >= 5)
-                    parent = company_.classParent(parent);
-            }
-            const int16_t rec = fail("classes") ? int16_t(0) : company_.addClass(name, parent);
-            if (!rec || !projTable_.AddToTableH(n, uint32_t(rec))) {
-                company_.abort = true;
-                return false;
-            }
-            classes_.push_back(n);
+    return eachRecord(kMCLS, "WS_QCONVCLASS", [&](uint16_t n, std::span<const uint8_t> c) {
+        if (c.empty())
+            return true;
+        QString name = PFGetText(c, 9, 31);
+        const QString desc = PFGetText(c, 42, 31);
+        if (!desc.isEmpty() && name.size() <= 26)
+            name = (name + QStringLiteral("   ") + desc).left(31);
+        int16_t parent = proj2Pelora(PFGet16(c, 6));
+        if (parent) {
+            int depth = 0;
+            for (int16_t p = parent; p > 0 && depth < 8; p = company_.classParent(p))
+                ++depth;
+            if (depth >= 5)
+                parent = company_.classParent(parent);
         }
+        const int16_t rec = fail("classes") ? int16_t(0) : company_.addClass(name, parent);
+        if (!rec || !projTable_.AddToTableH(n, uint32_t(rec))) {
+            company_.abort = true;
+            return false;
+        }
+        classes_.push_back(n);
         return true;
     });
 }
 
 bool PFImport::putBudgets() {
-    const std::optional<std::vector<uint16_t>> index = lists_.index(kMHBD);
-    if (!index)
-        return true;
-    return step("WS_QCONVBUDGETS", qint64(index->size()), [&] {
-        for (uint16_t n : *index) {
-            if (!progress(1))
-                return false;
-            const std::span<const uint8_t> b = lists_.record(kMHBD, n);
-            if (b.size() < 106)
-                continue;
-            if (PFGet8(b, 9) != 3) {
-                notices_ |= kPFBudgetKindSkipped;
-                continue;
-            }
-            if (PFGet8(b, 13) == 0) {
-                notices_ |= kPFBudgetFlagSkipped;
-                continue;
-            }
-            BudAmountsType40 budget;
-            budget.year = int16_t(GetSystemDate().GetYear());
-            budget.account = acct2Pelora(PFGet16(b, 56));
-            const bool income = company_.accountType(budget.account) == kAccntIncome;
-            for (int m = 0; m < 12; ++m) {
-                const auto cents = int32_t(PFGet32(b, 58 + 4 * size_t(m)));
-                budget.monthAmounts[m] = UAmt2PeloraBal(income ? -int64_t(cents) : cents);
-            }
-            store::TFCoreDataAccess* a = company_.access();
-            if (!budget.account || !a || fail("budgets") || !PutBudget(*a, &budget)) {
-                company_.abort = true;
-                return false;
-            }
+    return eachRecord(kMHBD, "WS_QCONVBUDGETS", [&](uint16_t, std::span<const uint8_t> b) {
+        if (b.size() < 106)
+            return true;
+        if (PFGet8(b, 9) != 3) {
+            notices_ |= kPFBudgetKindSkipped;
+            return true;
+        }
+        if (PFGet8(b, 13) == 0) {
+            notices_ |= kPFBudgetFlagSkipped;
+            return true;
+        }
+        BudAmountsType40 budget;
+        budget.year = int16_t(GetSystemDate().GetYear());
+        budget.account = acct2Pelora(PFGet16(b, 56));
+        const bool income = company_.accountType(budget.account) == kAccntIncome;
+        for (int m = 0; m < 12; ++m) {
+            const auto cents = int32_t(PFGet32(b, 58 + 4 * size_t(m)));
+            budget.monthAmounts[m] = UAmt2PeloraBal(income ? -int64_t(cents) : cents);
+        }
+        store::TFCoreDataAccess* a = company_.access();
+        if (!budget.account || !a || fail("budgets") || !PutBudget(*a, &budget)) {
+            company_.abort = true;
+            return false;
         }
         return true;
     });
@@ -966,72 +964,63 @@ bool PFImport::saveMemorized(const QString& name, TEditType* edit, int16_t freq,
 }
 
 bool PFImport::putGroups() {
-    const std::optional<std::vector<uint16_t>> index = lists_.index(kMGRP);
-    if (!index)
-        return true;
-    return step("WS_QCONVMEMTRANS", qint64(index->size()), [&] {
-        for (uint16_t n : *index) {
-            if (!progress(1))
-                return false;
-            const std::span<const uint8_t> g = lists_.record(kMGRP, n);
-            if (g.size() < 40)
-                continue;
-            const QString name = PFGetText(g, 6, 20);
-            const size_t count = std::min<size_t>(PFGet16(g, 28), (g.size() - 40) / 2);
-            const uint16_t word = PFGet16(g, 30);
-            const int16_t freq = mappedFreq(word & 0x0F);
-            const auto settings = [&](MTransEdit& m) {
-                m.freq = freq;
-                if (word & 0x10) {
-                    m.enterType = kMTransAutomatic;
-                    if (freq == 0)
-                        return;
-                } else {
-                    m.enterType = freq ? kMTransRemind : kMTransDontRemind;
-                    if (freq == 0)
-                        return;
-                }
-                m.nextDate = PFDate(PFGet32(g, 32));
-                m.subseqDate = plusDays(m.nextDate, 14);
-                m.origDay = PFGet8(g, 36);
-                m.subseqOrigDay = PFGet8(g, 37);
-            };
-            if (count == 1 && !usedMemTrans_.IsInArrayH(PFGet16(g, 40))) {
-                const uint16_t member = PFGet16(g, 40);
-                MemTx m;
-                if (!readMemTx(lists_.record(kMMTX, member), m))
-                    continue;
-                std::unique_ptr<TEditType> e = memTrans(m);
-                if (!e || !saveMemorized(name, e.get(), freq, 0, settings) ||
-                    !usedMemTrans_.AddToArrayH(member)) {
-                    company_.abort = true;
-                    return false;
-                }
-                continue;
+    return eachRecord(kMGRP, "WS_QCONVMEMTRANS", [&](uint16_t, std::span<const uint8_t> g) {
+        if (g.size() < 40)
+            return true;
+        const QString name = PFGetText(g, 6, 20);
+        const size_t count = std::min<size_t>(PFGet16(g, 28), (g.size() - 40) / 2);
+        const uint16_t word = PFGet16(g, 30);
+        const int16_t freq = mappedFreq(word & 0x0F);
+        const auto settings = [&](MTransEdit& m) {
+            m.freq = freq;
+            if (word & 0x10) {
+                m.enterType = kMTransAutomatic;
+                if (freq == 0)
+                    return;
+            } else {
+                m.enterType = freq ? kMTransRemind : kMTransDontRemind;
+                if (freq == 0)
+                    return;
             }
-            int16_t group = 0;
-            if (!saveMemorized(
-                    name, nullptr, freq, 0,
-                    [&](MTransEdit& m) {
-                        settings(m);
-                        m.isGroup = true;
-                    },
-                    0, &group))
+            m.nextDate = PFDate(PFGet32(g, 32));
+            m.subseqDate = plusDays(m.nextDate, 14);
+            m.origDay = PFGet8(g, 36);
+            m.subseqOrigDay = PFGet8(g, 37);
+        };
+        if (count == 1 && !usedMemTrans_.IsInArrayH(PFGet16(g, 40))) {
+            const uint16_t member = PFGet16(g, 40);
+            MemTx m;
+            if (!readMemTx(lists_.record(kMMTX, member), m))
+                return true;
+            std::unique_ptr<TEditType> e = memTrans(m);
+            if (!e || !saveMemorized(name, e.get(), freq, 0, settings) ||
+                !usedMemTrans_.AddToArrayH(member)) {
+                company_.abort = true;
                 return false;
-            for (size_t k = 0; k < count; ++k) {
-                const uint16_t member = PFGet16(g, 40 + 2 * k);
-                if (usedMemTrans_.IsInArrayH(member))
-                    continue;
-                MemTx m;
-                if (!readMemTx(lists_.record(kMMTX, member), m))
-                    continue;
-                std::unique_ptr<TEditType> e = memTrans(m);
-                if (!e ||
-                    !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransWithGroup, {}, group) ||
-                    !usedMemTrans_.AddToArrayH(member)) {
-                    company_.abort = true;
-                    return false;
-                }
+            }
+            return true;
+        }
+        int16_t group = 0;
+        if (!saveMemorized(
+                name, nullptr, freq, 0,
+                [&](MTransEdit& m) {
+                    settings(m);
+                    m.isGroup = true;
+                },
+                0, &group))
+            return false;
+        for (size_t k = 0; k < count; ++k) {
+            const uint16_t member = PFGet16(g, 40 + 2 * k);
+            if (usedMemTrans_.IsInArrayH(member))
+                continue;
+            MemTx m;
+            if (!readMemTx(lists_.record(kMMTX, member), m))
+                continue;
+            std::unique_ptr<TEditType> e = memTrans(m);
+            if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransWithGroup, {}, group) ||
+                !usedMemTrans_.AddToArrayH(member)) {
+                company_.abort = true;
+                return false;
             }
         }
         return true;
@@ -1039,55 +1028,40 @@ bool PFImport::putGroups() {
 }
 
 bool PFImport::putMemorized() {
-    const std::optional<std::vector<uint16_t>> index = lists_.index(kMMTX);
-    if (!index)
-        return true;
-    return step("WS_QCONVMEMTRANS", qint64(index->size()), [&] {
-        for (uint16_t n : *index) {
-            if (!progress(1))
-                return false;
-            if (usedMemTrans_.IsInArrayH(n))
-                continue;
-            MemTx m;
-            if (!readMemTx(lists_.record(kMMTX, n), m) || !(m.flags & 1))
-                continue;
-            std::unique_ptr<TEditType> e = memTrans(m);
-            if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransDontRemind, {}))
-                return false;
-        }
+    return eachRecord(kMMTX, "WS_QCONVMEMTRANS", [&](uint16_t n, std::span<const uint8_t> record) {
+        if (usedMemTrans_.IsInArrayH(n))
+            return true;
+        MemTx m;
+        if (!readMemTx(record, m) || !(m.flags & 1))
+            return true;
+        std::unique_ptr<TEditType> e = memTrans(m);
+        if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), 0, kMTransDontRemind, {}))
+            return false;
         return true;
     });
 }
 
 bool PFImport::putScheduled() {
-    const std::optional<std::vector<uint16_t>> index = lists_.index(kMSCD);
-    if (!index)
-        return true;
-    return step("WS_QCONVSCHEDTRANS", qint64(index->size()), [&] {
-        const size_t inner = data_.olderLayout() ? 38 : 42;
-        for (uint16_t n : *index) {
-            if (!progress(1))
-                return false;
-            const std::span<const uint8_t> s = lists_.record(kMSCD, n);
-            if (s.size() <= inner + 6)
-                continue;
-            MemTx m;
-            if (!readMemTx(s.subspan(inner), m))
-                continue;
-            std::unique_ptr<TEditType> e = memTrans(m);
-            const uint16_t remaining = PFGet16(s, 14);
-            const auto settings = [&](MTransEdit& x) {
-                x.numLeft = remaining <= 999 ? int16_t(remaining) : kMTransNoLimit;
-                x.daysInAdvance = int16_t(PFGet16(s, 18));
-                x.nextDate = PFDate(PFGet32(s, 8));
-                x.subseqDate = plusDays(x.nextDate, 14);
-                x.origDay = PFGet8(s, data_.olderLayout() ? 12 : 38);
-                x.subseqOrigDay = PFGet8(s, data_.olderLayout() ? 13 : 39);
-            };
-            if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), mappedFreq(PFGet16(s, 6)),
-                                     kMTransAutomatic, settings))
-                return false;
-        }
+    const size_t inner = data_.olderLayout() ? 38 : 42;
+    return eachRecord(kMSCD, "WS_QCONVSCHEDTRANS", [&](uint16_t, std::span<const uint8_t> s) {
+        if (s.size() <= inner + 6)
+            return true;
+        MemTx m;
+        if (!readMemTx(s.subspan(inner), m))
+            return true;
+        std::unique_ptr<TEditType> e = memTrans(m);
+        const uint16_t remaining = PFGet16(s, 14);
+        const auto settings = [&](MTransEdit& x) {
+            x.numLeft = remaining <= 999 ? int16_t(remaining) : kMTransNoLimit;
+            x.daysInAdvance = int16_t(PFGet16(s, 18));
+            x.nextDate = PFDate(PFGet32(s, 8));
+            x.subseqDate = plusDays(x.nextDate, 14);
+            x.origDay = PFGet8(s, data_.olderLayout() ? 12 : 38);
+            x.subseqOrigDay = PFGet8(s, data_.olderLayout() ? 13 : 39);
+        };
+        if (!e || !saveMemorized(EdListCutText(m.payee, 31), e.get(), mappedFreq(PFGet16(s, 6)),
+                                 kMTransAutomatic, settings))
+            return false;
         return true;
     });
 }

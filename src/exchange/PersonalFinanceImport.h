@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class EdListConnection;
@@ -85,6 +86,10 @@ private:
     bool fail(const char* step);
     bool progress(qint64 by);
     bool step(const char* titleKey, qint64 total, const std::function<bool()>& body);
+    // Every record of the list `type` in its index's order, a progress step each, under the step's title;
+    // `each` answers false to stop the import.
+    bool eachRecord(uint32_t type, const char* titleKey,
+                    const std::function<bool(uint16_t, std::span<const uint8_t>)>& each);
 
     // Id tables.
     int16_t acct2Pelora(uint16_t category);
