@@ -150,6 +150,15 @@ struct TableBinding {
     int32_t critID = 0;
     int32_t view = 0;
 };
+// Binds grid columns to members of the row type: `constexpr TableColumns<Row> bind{};`, then
+// `bind(kind, &Row::member, "name")` for each column.
+template <class Row>
+struct TableColumns {
+    template <class M>
+    TableBinding operator()(int32_t kind, M Row::*member, const char* name) const {
+        return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
+    }
+};
 
 // ---- Columns and footer fields ---------------------------------------------------------------------------
 

@@ -380,10 +380,7 @@ FormWord dispatch(FormWinType* form, PayEmployee& s, int16_t message, int16_t id
     }
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M PayEmployeeTable::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<PayEmployeeTable> bind{};
 
 FormBuildArgs buildArgs(PayEmployee& s) {
     const FormDataRef data = FormDataRef::of(&s);

@@ -339,10 +339,7 @@ FormWord dispatch(FormWinType* form, PayLiab& s, int16_t message, int16_t id, Fo
     }
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M PayLiabItem::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<PayLiabItem> bind{};
 
 FormWord footerProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
     if (message != TableMsg::kBuild)

@@ -427,10 +427,7 @@ FormWord dispatch(FormWinType* form, SProcessW2& s, int16_t message, int16_t id,
     }
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M ProcessW2Table::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<ProcessW2Table> bind{};
 
 FormBuildArgs buildArgs(SProcessW2& s) {
     const FormDataRef data = FormDataRef::of(&s);

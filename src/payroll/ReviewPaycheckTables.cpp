@@ -36,10 +36,7 @@ const BalType* enteredValue(FormWord q) {
     return value ? std::get_if<BalType>(value) : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M ReviewRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<ReviewRow> bind{};
 
 // The run the grids show; nothing while no employee is set.
 ReviewPaycheck* review() {

@@ -126,10 +126,7 @@ PeloraTable* gridOf(FormWinType* win) {
     return object ? object->peloraTable() : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M AdjGridRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<AdjGridRow> bind{};
 
 std::vector<TableBinding> columnBindings() {
     return {bind(54, &AdjGridRow::markup, "markup"),      bind(56, &AdjGridRow::itemRef, "itemRef"),

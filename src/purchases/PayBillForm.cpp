@@ -92,10 +92,7 @@ PeloraTable* gridOf(FormWinType* form) {
     return object ? object->peloraTable() : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M PayBillRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<PayBillRow> bind{};
 
 } // namespace
 

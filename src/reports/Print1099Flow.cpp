@@ -30,10 +30,7 @@ struct Vendor1099Cell {
     BalType total;
 };
 
-template <class M>
-TableBinding bind(int32_t kind, M Vendor1099Cell::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<Vendor1099Cell> bind{};
 
 std::vector<TableBinding> columnBindings() {
     return {bind(TableColumnOp::kCheck, &Vendor1099Cell::selected, "selected"),

@@ -82,10 +82,7 @@ AppPayInvoiceRow* openRow(PeloraTable* table) {
     return table && table->hElementData ? table->hElementData->ref().as<AppPayInvoiceRow>() : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M AppPayInvoiceRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<AppPayInvoiceRow> bind{};
 
 // In column order; see AppPayColumn.
 std::vector<TableBinding> columnBindings() {

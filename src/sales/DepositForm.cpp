@@ -96,10 +96,7 @@ TransType* transOf(DepositWindow& w) {
     return w.edit && w.edit->newT && w.edit->newT->lastTarg >= 0 ? w.edit->newT.get() : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M DepositRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<DepositRow> bind{};
 
 // In column order; see DepositColumn.
 std::vector<TableBinding> columnBindings() {

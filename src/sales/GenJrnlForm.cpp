@@ -70,10 +70,7 @@ bool validLine(const TransType& trans, FormWord row) {
     return row >= 0 && row <= trans.lastTarg;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M GenJrnlRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<GenJrnlRow> bind{};
 
 // In column order: account, debit, credit, memo, name, billable, class.
 std::vector<TableBinding> columnBindings() {

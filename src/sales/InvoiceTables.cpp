@@ -108,10 +108,7 @@ void rowToLine(const InvoiceTableRow& r, Target& t) {
     t.custFieldData = r.custFieldData;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M InvoiceTableRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<InvoiceTableRow> bind{};
 
 std::vector<TableBinding> columnBindings() {
     std::vector<TableBinding> b;

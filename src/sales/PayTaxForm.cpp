@@ -47,10 +47,7 @@ PeloraTable* gridOf(FormWinType* form) {
     return object ? object->peloraTable() : nullptr;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M PayTaxRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<PayTaxRow> bind{};
 
 // In column order: pay mark, item, agency, amount due, amount paid.
 std::vector<TableBinding> columnBindings() {

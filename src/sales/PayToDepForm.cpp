@@ -28,10 +28,7 @@ struct PayToDepCell {
     BalType amount;
 };
 
-template <class M>
-TableBinding bind(int32_t kind, M PayToDepCell::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<PayToDepCell> bind{};
 
 std::vector<TableBinding> columnBindings() {
     return {bind(TableColumnOp::kCheck, &PayToDepCell::ticked, "ticked"),

@@ -120,10 +120,7 @@ void rowToLine(const EstimateTableRow& r, Target& t) {
     t.custFieldData = r.custFieldData;
 }
 
-template <class M>
-TableBinding bind(int32_t kind, M EstimateTableRow::*member, const char* name) {
-    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
-}
+constexpr TableColumns<EstimateTableRow> bind{};
 
 std::vector<TableBinding> columnBindings() {
     std::vector<TableBinding> b;
