@@ -44,6 +44,19 @@ constexpr int16_t kSUIRadio = 30438;
 
 class PayItemWindowsTest : public programtest::ProgramCompany {
 protected:
+    // The payroll item window's fields are in its sub-form; other windows' objects are their own.
+    static QLineEdit* field(FormWinType* form, int16_t id) {
+        return testsupport::LineEditOf(PayItemWindowObj(form, id));
+    }
+    static void type(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = field(form, id);
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
     centers::PayItemListWindowController* listWindow() {
         return centers::FindListWindow<centers::PayItemListWindowController>(
             TFCompanyFileDoc::currentCompanyDoc());
@@ -86,7 +99,7 @@ protected:
     static FormWinType* editor() {
         for (QWidget* widget : QApplication::allWidgets())
             if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
-                if (FormWinValidObjID(f, payobj::kKind) && FormWinValidObjID(f, payobj::kLiability))
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
                     return f;
         return nullptr;
     }
@@ -109,7 +122,7 @@ protected:
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
     // The view of the accounts list an account field lists.
     static int accountView(FormWinType* form, int16_t id) {
-        auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, id));
+        auto* field = dynamic_cast<FOEditTypefill*>(PayItemWindowObj(form, id));
         return field ? field->defaultView() : -1;
     }
     static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
@@ -146,7 +159,7 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
     ASSERT_TRUE(form);
     EXPECT_EQ(accountView(form, payobj::kExpense), 13) << "expense accounts";
     EXPECT_EQ(accountView(form, payobj::kLiability), 8) << "liability accounts";
-    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 0) << "a deduction has no employee part";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), -1) << "a deduction's fields have no employee part";
     type(form, payobj::kName, QStringLiteral("Health Insurance"));
     type(form, payobj::kAmount, QStringLiteral("25.00"));
     const QString liability =
@@ -231,11 +244,11 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
         edit = dynamic_cast<PayItemEdit*>(v->editItem);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->payItemType, kPayKindSUI);
-    FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
+    FormObj* employeeName = PayItemWindowObj(form, payobj::kNameEe);
     ASSERT_TRUE(employeeName);
     EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
     EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 8);
-    FormObj* agency = FormWinGetObj(form, 29687);
+    FormObj* agency = PayItemWindowObj(form, 29687);
     ASSERT_TRUE(agency);
     EXPECT_FALSE(agency->isHidden());
     picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
