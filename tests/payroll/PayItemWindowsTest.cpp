@@ -15,6 +15,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
+#include "forms/SubForm.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -32,6 +33,8 @@
 #include "timejobs/TimeActivityRecords.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -252,6 +255,103 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
     ASSERT_TRUE(agency);
     EXPECT_FALSE(agency->isHidden());
     picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
+    click(form, kCancelButtonID);
+    programtest::turn();
+    alerts.shown.clear();
+}
+
+// Each kind's fields, new from the list or opened from a special item's row: laid out inside the sub-form
+// without running into each other, the sub-form inside the window, a pair's employee part only where it
+// has one.
+TEST_F(PayItemWindowsTest, EachKindsFieldsFitTheirWindowWithoutOverlapping) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    const auto check = [](FormWinType* form, const std::string& what) {
+        SubForm* sub = PayItemSubForm(form);
+        ASSERT_TRUE(sub && sub->hFormMgr() && sub->hFormMgr()->state) << what;
+        const QRectF panel = sub->rect();
+        const QSizeF window = FormMgrGetSize(FormWinGetMgr(form));
+        EXPECT_LE(panel.bottom(), window.height()) << what;
+        std::vector<std::pair<int16_t, QRectF>> shown;
+        for (const FormObjInfo& info : sub->hFormMgr()->state->objInfos())
+            if (FormObj* o = info.formObj().get(); o && !o->isHidden())
+                shown.emplace_back(o->objID(), o->rect());
+        EXPECT_GE(shown.size(), 6u) << what;
+        for (size_t a = 0; a < shown.size(); ++a) {
+            EXPECT_TRUE(panel.contains(shown[a].second)) << what << ": " << shown[a].first;
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+                    << what << ": " << shown[a].first << " and " << shown[b].first;
+        }
+    };
+    for (int16_t radio = 30431; radio <= 30439; ++radio) {
+        FormWinType* form = newItem(*w, radio);
+        ASSERT_TRUE(form) << radio;
+        check(form, "kind radio " + std::to_string(radio));
+        click(form, kCancelButtonID);
+        programtest::turn();
+    }
+    // Medicare company, federal withholding, FUTA, the sick salary item.
+    for (const auto& [code, pair] : {std::pair{1, true}, {5, false}, {6, false}, {8, false}}) {
+        const QString name = gpPayItemList()->Entry(FindSpecialPayItem(int16_t(code)))->name;
+        QModelIndex row;
+        for (int r = 0; r < rows(*w) && !row.isValid(); ++r)
+            if (w->outline()->model()->index(r, 0).data().toString() == name)
+                row = w->outline()->model()->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+        w->outline()->scrollTo(row);
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {},
+                          w->outline()->visualRect(row).center());
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {},
+                           w->outline()->visualRect(row).center());
+        programtest::turn();
+        FormWinType* form = editor();
+        ASSERT_TRUE(form) << name.toStdString();
+        check(form, name.toStdString());
+        FormObj* employeeLiability = PayItemWindowObj(form, payobj::kLiabilityEe);
+        EXPECT_EQ(employeeLiability && !employeeLiability->isHidden(), pair) << name.toStdString();
+        click(form, kCancelButtonID);
+        programtest::turn();
+    }
+    alerts.shown.clear();
+}
+
+// A new item's kind changed in its window: the fields are laid out again from the new kind's field list
+// and the window takes the new kind's size.
+TEST_F(PayItemWindowsTest, ChangingTheKindLaysTheWindowOutAgain) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, 30432);
+    ASSERT_TRUE(form);
+    PayItemEdit* edit = nullptr;
+    if (EdListView* v = gpPayItemList()->View(0))
+        edit = dynamic_cast<PayItemEdit*>(v->editItem);
+    ASSERT_TRUE(edit);
+    const double small = FormMgrGetSize(FormWinGetMgr(form)).height();
+    // The user picks another kind from the kind pop-up's menu.
+    const auto chooseKind = [&](int16_t kind, const QString& title) {
+        FormWinSelectObj(form, payobj::kKind, kFocusTypeMove);
+        auto* pop = qobject_cast<QComboBox*>(FormWinGetObj(form, payobj::kKind)->viewer());
+        ASSERT_TRUE(pop);
+        const int row = pop->findText(title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        pop->showPopup();
+        programtest::turn();
+        pop->view()->setCurrentIndex(pop->model()->index(row, 0));
+        QTest::keyClick(pop->view(), Qt::Key_Return);
+        programtest::turn();
+        ASSERT_EQ(edit->payItemType, kind);
+    };
+    chooseKind(kPayKindSUI, QStringLiteral("State Unemployment Tax"));
+    EXPECT_GT(FormMgrGetSize(FormWinGetMgr(form)).height(), small + 100) << "the larger window";
+    FormObj* employeeLiability = PayItemWindowObj(form, payobj::kLiabilityEe);
+    EXPECT_TRUE(employeeLiability && !employeeLiability->isHidden()) << "both parts";
+    chooseKind(kPayKindDeduction, QStringLiteral("Deduction"));
+    EXPECT_EQ(PayItemWindowObj(form, payobj::kLiabilityEe), nullptr) << "one part";
+    type(form, payobj::kAmount, QStringLiteral("2%"));
+    EXPECT_TRUE(edit->defaultAmount.IsNegative()) << "a deduction's rate is kept negative";
     click(form, kCancelButtonID);
     programtest::turn();
     alerts.shown.clear();
