@@ -20,6 +20,7 @@
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransValidate.h"
 #include "users/UsersMgr.h"
@@ -388,7 +389,14 @@ void YTDUpdateWageBases(store::TFCoreDataAccess& c, YTDAdjustment& a) {
         }
         others.push_back(item);
     }
-    // What the year has had so far: a tax's wage base stops at its yearly limit.
+    // What the year has had so far, a recorded adjustment being rewritten left out: a tax's wage base stops
+    // at its yearly limit.
+    if (a.master != 0) {
+        if (std::unique_ptr<TransType> recorded = NewTransType();
+            recorded && ReadTrans(c, a.master, *recorded, false) == 1) {
+            employee.FillYTDList(*recorded);
+        }
+    }
     employee.SetupLastYTD();
     employee.ReAddWageBase();
     for (size_t k = 0; k < a.others.size(); ++k) {

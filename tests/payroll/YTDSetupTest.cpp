@@ -256,7 +256,15 @@ TEST_F(YTDSetupTest, AWorkedOutWageBaseStopsAtTheTaxsYearlyLimit) {
     YTDUpdateWageBases(connection(), first);
     EXPECT_EQ(BalCompare(first.others[0].wageBase, Money(800000)), 0) << "the tax table's FUTA limit";
     EXPECT_EQ(BalCompare(first.others[1].wageBase, Money(900000)), 0);
-    ASSERT_GT(RecordYTDAdjustment(connection(), first), 0);
+    const int32_t recorded = RecordYTDAdjustment(connection(), first);
+    ASSERT_GT(recorded, 0);
+    // Rewriting it counts none of its own lines in the year so far.
+    YTDAdjustment again;
+    ASSERT_TRUE(YTDLoadAdjustment(connection(), uint32_t(recorded), again));
+    ASSERT_EQ(again.others.size(), 2u);
+    again.others[0].wageBase = BalType();
+    YTDUpdateWageBases(connection(), again);
+    EXPECT_EQ(BalCompare(again.others[0].wageBase, Money(800000)), 0);
 
     YTDAdjustment second = january(200000, 0);
     second.date = day(28, 2);
