@@ -878,16 +878,46 @@ FormWord askSave(FormWinType* form, FormWord ask) {
     return answer == 1 ? 1 : answer == 0 ? 0 : 2;
 }
 
-void opened(FormWinType* form, AdjustmentState& a) {
-    useTitleFont(form);
-    showWageBaseColumn(form, a);
-    showClassField(form);
-    // The first recorded adjustment of the year, else the first period to enter.
+// The window's state for an employee's adjustments as of the date, from the preferences.
+void setUpFor(AdjustmentState& a, int16_t employee, DateType asOf, bool fromSummary) {
+    a.employee = employee;
+    a.asOf = asOf;
+    a.fromSummary = fromSummary;
+    a.reopenSetup = false;
+    a.forward = true;
+    const Prefs* prefs = PrefGetPref();
+    a.periodKind =
+        prefs ? int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly)) : int16_t(kYTDMonthly);
+    a.period = a.periodKind;
+    a.showWageBase = prefs && prefs->showWageBase();
+    a.accountsAffected = prefs && prefs->beginBalAffectNoAccnts() ? kYTDNoAccounts
+                         : prefs && prefs->beginBalSrcIsEquity()  ? kYTDEquityAccount
+                                                                  : kYTDChosenAccount;
+    a.account = prefs ? prefs->payrollAccnt() : int16_t(0);
+    a.employeeClass = 0;
+    if (store::TFCoreDataAccess* c = companyConnection()) {
+        CPaidEmployee paid(c);
+        if (paid.SetCurEmp(employee)) {
+            a.employeeClass = paid.Clas();
+        }
+    }
+}
+
+// The first recorded adjustment of the year, else the first period to enter.
+void startOnFirst(FormWinType* form, AdjustmentState& a) {
+    a.shown = 0;
     a.date = DateType(31, 12, a.asOf.GetYear() - 1);
     if (const uint32_t found = findAdjustment(a, true); !found || !loadShown(nullptr, a, found)) {
         startNew(nullptr, a, YTDFirstAdjustmentDate(a.periodKind, a.asOf));
     }
     redraw(form, a);
+}
+
+void opened(FormWinType* form, AdjustmentState& a) {
+    useTitleFont(form);
+    showWageBaseColumn(form, a);
+    showClassField(form);
+    startOnFirst(form, a);
 }
 
 void closed(const AdjustmentState& a) {
@@ -987,34 +1017,24 @@ FormWinType* EmpYTDEdit(int16_t employee, DateType asOf, bool fromSummary) {
     if (employee <= 0) {
         return nullptr;
     }
-    if (FormWinType* open = EmpYTDAdjustmentWindow()) {
-        if (adjustmentState() && adjustmentState()->employee == employee) {
-            SelectReferencedWindow(FormWinGetWindow(open));
+    FormWinType* open = EmpYTDAdjustmentWindow();
+    if (open && adjustmentState()) {
+        SelectReferencedWindow(FormWinGetWindow(open));
+        AdjustmentState& a = *adjustmentState();
+        if (a.employee == employee) {
             return open;
         }
-        if (!FormWinClose(open, kFormAskSave, kFormClose)) {
+        // Another employee's adjustments take the window over once its changes are settled.
+        if (!settle(open, a)) {
             return nullptr;
         }
+        setUpFor(a, employee, asOf, fromSummary);
+        showWageBaseColumn(open, a);
+        startOnFirst(open, a);
+        return open;
     }
     auto state = std::make_unique<AdjustmentState>();
-    state->employee = employee;
-    state->asOf = asOf;
-    state->fromSummary = fromSummary;
-    const Prefs* prefs = PrefGetPref();
-    state->periodKind =
-        prefs ? int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly)) : int16_t(kYTDMonthly);
-    state->period = state->periodKind;
-    state->showWageBase = prefs && prefs->showWageBase();
-    state->accountsAffected = prefs && prefs->beginBalAffectNoAccnts() ? kYTDNoAccounts
-                              : prefs && prefs->beginBalSrcIsEquity()  ? kYTDEquityAccount
-                                                                       : kYTDChosenAccount;
-    state->account = prefs ? prefs->payrollAccnt() : int16_t(0);
-    if (store::TFCoreDataAccess* c = companyConnection()) {
-        CPaidEmployee paid(c);
-        if (paid.SetCurEmp(employee)) {
-            state->employeeClass = paid.Clas();
-        }
-    }
+    setUpFor(*state, employee, asOf, fromSummary);
     adjustmentState() = std::move(state);
     FormWinProc proc = [](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                           FormWord) { return adjustmentProc(form, message, id, d1, d2); };

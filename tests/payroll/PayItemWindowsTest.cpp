@@ -9,6 +9,7 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
 #include "controls/FOEditTypefill.h"
+#include "controls/FOList.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
@@ -652,6 +653,45 @@ TEST_F(YTDWindowsTest, TheWindowFollowsItsItemsAndItsEmployee) {
     FormObj* title = FormWinGetObj(adjustment, 30201);
     ASSERT_TRUE(title);
     EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Parker"));
+    failShown();
+}
+
+// The adjustment window open for one employee, the summary's next row opened: its changes are asked about
+// first, then the same window shows the other employee.
+TEST_F(YTDWindowsTest, AnotherEmployeesRowReusesTheOpenWindow) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Name n(kNameEmployee);
+    n.name = QStringLiteral("Sam Lee");
+    ASSERT_GT(write(gpNameList(), 3, n), 0);
+    PrefGetPref()->setHaveShownAffectAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Park"));
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    // The row left, as a click elsewhere in the window does: the change is stored.
+    ASSERT_TRUE(FormWinValidateCurObj(adjustment, true, true));
+
+    FormWinType* summary = EmpYTDSummaryWindow();
+    ASSERT_TRUE(summary);
+    // Sam's row chosen in the list.
+    auto* list = dynamic_cast<FOList*>(FormWinGetObj(summary, 30601));
+    ASSERT_TRUE(list && list->listObj());
+    FormWinSelectObj(summary, 30601, kFocusTypeMove);
+    ListSelectItem(*list->listObj(), 1);
+    programtest::turn();
+    alerts.answer(2);
+    click(summary, 51);
+    programtest::turn();
+    ASSERT_FALSE(alerts.shown.isEmpty())
+        << "Robin's change is asked about " << FormWinGetObjTitle(adjustment, 30201).toStdString() << " row "
+        << EmpYTDSummaryRowText(1).toStdString();
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10220, 15));
+    alerts.shown.clear();
+    EXPECT_EQ(EmpYTDAdjustmentWindow(), adjustment) << "the same window";
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Sam Lee"));
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00")) << "Robin's change was dropped";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"));
     failShown();
 }
 
