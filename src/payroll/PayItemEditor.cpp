@@ -1274,20 +1274,19 @@ bool ChangeAccountForPayItem(EdListConnection* c, int16_t from, int16_t to, int1
     if (!access) {
         return false;
     }
-    for (uint32_t recNum : linesOf(*access, from, item)) {
-        TargChange change(*access, recNum);
-        if (change.before.accnt != from || change.before.payItem != item) {
-            continue;
-        }
-        RippleTarg(*access, change.after, false);
-        change.after.accnt = to;
-        RippleTarg(*access, change.after, true);
-        if (!change.Save(*access)) {
-            return false;
-        }
-        Percent(1);
-    }
-    return true;
+    // The lines are loaded ahead a few hundred at a time: no store round trip per line.
+    return ForEachLoadedLine(*access, linesOf(*access, from, item), false,
+                             [&](const LoadedLines& loaded, uint32_t recNum) {
+                                 TargChange change(*access, recNum);
+                                 if (change.before.accnt != from || change.before.payItem != item) {
+                                     return true;
+                                 }
+                                 RippleTarg(*access, change.after, false);
+                                 change.after.accnt = to;
+                                 RippleTarg(*access, change.after, true);
+                                 Percent(1);
+                                 return loaded.save(*access, change);
+                             });
 }
 
 bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& e, const PayItemEdit* asRead,
