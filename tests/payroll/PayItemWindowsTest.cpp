@@ -289,6 +289,8 @@ TEST_F(PayItemWindowsTest, EachKindsFieldsFitTheirWindowWithoutOverlapping) {
         FormWinType* form = newItem(*w, radio);
         ASSERT_TRUE(form) << radio;
         check(form, "kind radio " + std::to_string(radio));
+        picture(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                qPrintable(QStringLiteral("payroll-item-kind-%1.png").arg(radio)));
         click(form, kCancelButtonID);
         programtest::turn();
     }
@@ -311,6 +313,8 @@ TEST_F(PayItemWindowsTest, EachKindsFieldsFitTheirWindowWithoutOverlapping) {
         FormWinType* form = editor();
         ASSERT_TRUE(form) << name.toStdString();
         check(form, name.toStdString());
+        picture(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                qPrintable(QStringLiteral("payroll-item-special-%1.png").arg(code)));
         FormObj* employeeLiability = PayItemWindowObj(form, payobj::kLiabilityEe);
         EXPECT_EQ(employeeLiability && !employeeLiability->isHidden(), pair) << name.toStdString();
         click(form, kCancelButtonID);
