@@ -38,6 +38,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTreeView>
 
@@ -696,6 +698,41 @@ TEST_F(YTDWindowsTest, AnotherEmployeesRowReusesTheOpenWindow) {
     EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00")) << "Robin's change was dropped";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
               QStringLiteral("0"));
+    failShown();
+}
+
+// The window's menu items are first those of a view-22 transaction form: a recorded adjustment is deleted
+// with Edit > Delete, and the window starts again on a new one.
+TEST_F(YTDWindowsTest, ARecordedAdjustmentIsDeletedFromItsWindow) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Prefs* prefs = PrefGetPref();
+    prefs->setHaveShownAffectAccnts(true);
+    prefs->setBeginBalAffectNoAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    QAction* remove = edit ? edit->findChild<QAction*>(QStringLiteral("command117")) : nullptr;
+    ASSERT_TRUE(remove) << "Edit > Delete";
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    click(adjustment, 56);
+    programtest::turn();
+    failShown();
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT count(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("1"));
+    click(adjustment, 55);
+    programtest::turn();
+    ASSERT_TRUE(shows(adjustment, 30211)) << "the recorded January";
+    Q_EMIT edit->aboutToShow();
+    ASSERT_TRUE(remove->isEnabled()) << "a recorded adjustment can be deleted";
+    alerts.answer(1);
+    remove->trigger();
+    programtest::turn();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"));
+    ASSERT_EQ(adjustment, EmpYTDAdjustmentWindow());
+    EXPECT_FALSE(shows(adjustment, 30211)) << "a new adjustment";
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
     failShown();
 }
 
