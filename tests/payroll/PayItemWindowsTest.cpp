@@ -17,6 +17,7 @@
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "forms/SubForm.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -361,6 +362,50 @@ TEST_F(PayItemWindowsTest, ChangingTheKindLaysTheWindowOutAgain) {
     EXPECT_TRUE(edit->defaultAmount.IsNegative()) << "a deduction's rate is kept negative";
     click(form, kCancelButtonID);
     programtest::turn();
+    alerts.shown.clear();
+}
+
+// Accounts merged while a payroll item window is open: it shows the kept account, and that is no edit.
+TEST_F(PayItemWindowsTest, AnOpenEditorShowsTheAccountItsOwnWasMergedInto) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    const int16_t old = addAccount("Dues Payable", 7);
+    const int16_t kept = addAccount("Union Payable", 7);
+    PayItemType dues;
+    dues.name = QStringLiteral("Dues");
+    dues.payItemType = kPayKindDeduction;
+    dues.liabilityAccount = old;
+    const int16_t item = write(gpPayItemList(), 0, dues);
+    ASSERT_GT(item, 0);
+    programtest::turn();
+    QModelIndex row;
+    for (int r = 0; r < rows(*w) && !row.isValid(); ++r)
+        if (w->outline()->model()->index(r, 0).data().toString() == dues.name)
+            row = w->outline()->model()->index(r, 0);
+    ASSERT_TRUE(row.isValid());
+    w->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+    w->outline()->scrollTo(row);
+    QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    programtest::turn();
+    FormWinType* form = editor();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(field(form, payobj::kLiability));
+    EXPECT_EQ(field(form, payobj::kLiability)->text(), QStringLiteral("Dues Payable"));
+
+    alerts.answer(2); // the accounts merge warning: Merge
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(c.get(), gpAccntList(), 0, old, kept, 0, nullptr));
+    programtest::turn();
+    alerts.shown.clear();
+    EXPECT_EQ(field(form, payobj::kLiability)->text(), QStringLiteral("Union Payable"));
+    // Closed without a question: nothing of the user's changed.
+    click(form, kCancelButtonID);
+    programtest::turn();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(gpPayItemList()->Entry(item)->liabilityAccount, kept);
     alerts.shown.clear();
 }
 
