@@ -993,8 +993,10 @@ void opened(FormWinType* form, AdjustmentState& a) {
     startOnFirst(form, a);
 }
 
-void closed(const AdjustmentState& a) {
+void closed(AdjustmentState& a) {
     releaseTitleFont();
+    // The buffer holds objects of the company's connection, which may close after the window.
+    a.tedit.reset();
     if (Prefs* prefs = PrefGetPref(); prefs && prefs->showWageBase() != a.showWageBase) {
         prefs->setShowWageBase(a.showWageBase);
         PrefsWriteAll(0);
