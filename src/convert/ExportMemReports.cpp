@@ -1,5 +1,7 @@
 #include "convert/ExportMemReports.h"
 
+#include "convert/ExportPrefs.h"
+
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportRemap.h"
 #include "convert/ExportToOtherEdition.h"
@@ -163,7 +165,7 @@ std::optional<QByteArray> recordFor(int tag, const QByteArray& data, int dataOrd
             data.size() < current->diskSize() ? Pref2DiskTypeOld40_DD() : Pref2DiskType40_DD();
         if (data.size() != own->diskSize())
             return std::nullopt;
-        return translated(*own, *Pref2DiskType_DD(), data, dataOrder, fileOrder);
+        return RemapPref2DiskType40(data, dataOrder, fileOrder);
     }
     if (tag == 31)
         return timeSettings(data, dataOrder, fileOrder);

@@ -2,6 +2,8 @@
 // edition's layouts, read from the stored preference blobs (short ones read with their missing fields at
 // their defaults), the one user record that opens the file, and the time-tracking settings.
 
+#include "convert/ExportPrefs.h"
+
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
@@ -10,6 +12,7 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "objects/AddressParser.h"
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "records/RecordIO.h"
@@ -131,7 +134,140 @@ int companySetting(store::Context& ctx, const QString& key, int missing) {
     return found.empty() ? missing : found.back()->value(u"value").toString().trimmed().toInt();
 }
 
+// The fields of the layout's `ordinal`-th flag word (from 0), each with its bits of the packed word: the
+// other edition keeps the same bits as separate fields.
+void unpackFlagWord(const DataDictInfo& dict, int ordinal, uint32_t word, QVariantMap& values) {
+    int group = -1;
+    int bit = 0;
+    bool inside = false;
+    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
+        if (e->type == kDDBitStart) {
+            inside = ++group == ordinal;
+            bit = 0;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (e->type == kDDBitEnd)
+            return;
+        const int width = e->type == kDDBitPad ? e->param : e->param <= 1 ? 1 : e->param;
+        const bool field = e->type == kDDBitFlag || e->type == kDDBitBool || e->type == kDDBitByte ||
+                           e->type == kDDBitShort || e->type == kDDBitShortAlt;
+        if (field && e->name != nullptr && bit < 32)
+            values.insert(QString::fromUtf8(e->name),
+                          qint64((word >> bit) & (width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u)));
+        bit += width;
+    }
+}
+
+// The company address's five lines as street lines, city, state and postal code.
+void parseCompanyAddress(QVariantMap& values) {
+    std::array<QByteArray, objects::kAddrBlockLines> lines;
+    std::array<const char*, objects::kAddrBlockLines> pointers{};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = values.value(QStringLiteral("addr[%1]").arg(i)).toString().toUtf8();
+        pointers[i] = lines[i].constData();
+    }
+    objects::AddressDetailType detail;
+    objects::AddressBlockParser parser(pointers.data());
+    parser.Parse(detail, true);
+    values.insert(QStringLiteral("addr1"), QString::fromUtf8(detail.street[0]));
+    values.insert(QStringLiteral("addr2"), QString::fromUtf8(detail.street[1]));
+    values.insert(QStringLiteral("city"), QString::fromUtf8(detail.city));
+    values.insert(QStringLiteral("state"), int(detail.stateCode));
+    values.insert(QStringLiteral("zip"), QString::fromUtf8(detail.postalCode));
+}
+
+// The payroll flag word's bits by the other edition's field names (it keeps them in other places).
+void unpackPayrollBits(QVariantMap& values) {
+    const uint32_t word = uint32_t(values.value(QStringLiteral("tfpbits")).toLongLong());
+    static const struct {
+        const char* name;
+        int shift;
+        int width;
+    } kFields[] = {{"payCheckToPrint", 0, 1},        {"OBSOLETE_reviewPaychecks", 1, 1},
+                   {"beginBalAffectNoAccnts", 2, 1}, {"beginBalSrcIsEquity", 3, 1},
+                   {"beginBalPeriod", 4, 2},         {"haveShownAffectAccnts", 6, 1},
+                   {"showWageBase", 8, 1},           {"warnAboutTaxTable", 12, 1}};
+    for (const auto& f : kFields)
+        values.insert(QString::fromLatin1(f.name), qint64((word >> f.shift) & ((1u << f.width) - 1u)));
+}
+
 } // namespace
+
+namespace {
+
+template <class From, class To>
+void copyFont(const From& from, To& to) {
+    to.height = from.height;
+    to.weight = from.weight;
+    std::memcpy(to.faceName, from.faceName, std::min(sizeof to.faceName, sizeof from.faceName));
+    to.faceName[sizeof to.faceName - 1] = 0;
+    to.pitchFamily = from.pitchFamily;
+    to.color.red = from.color.red;
+    to.color.green = from.color.green;
+    to.color.blue = from.color.blue;
+    to.flgs = from.flgs;
+}
+
+template <size_t N, size_t M>
+void copyText(char (&to)[N], const char (&from)[M]) {
+    const size_t n = std::min(N, M) - 1;
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+} // namespace
+
+OtherPref2DiskType RemapPref2DiskType40(const Pref2DiskType40& macRecord) {
+    const auto& mac = macRecord.defaultRptFormat;
+    OtherPref2DiskType out;
+    auto& win = out.defaultRptFormat;
+    win.flags = mac.flags;
+    win.showTime = int16_t(mac.moreFlags & 1);
+    win.showBasis = int16_t(mac.moreFlags & 2);
+    win.dateFormat = mac.dateFormat;
+    copyText(win.companyName, mac.companyName);
+    copyText(win.reportExtraLine, mac.reportExtraLine);
+    win.numFormat = mac.numFormat;
+    copyFont(mac.colLabels, win.colLabels);
+    copyFont(mac.rowLabels, win.rowLabels);
+    copyFont(mac.data, win.data);
+    copyFont(mac.totals, win.totals);
+    copyFont(mac.company, win.company);
+    copyFont(mac.title, win.title);
+    copyFont(mac.subTitle, win.subTitle);
+    copyFont(mac.date, win.date);
+    copyFont(mac.pageNum, win.pageNum);
+    copyFont(mac.transLine, win.transLine);
+    copyFont(mac.time, win.time);
+    copyFont(mac.basis, win.basis);
+    win.iSizeAllCols = mac.iSizeAllCols;
+    copyText(win.reportTitle, mac.reportTitle);
+    copyText(win.reportSubTitle, mac.reportSubTitle);
+    copyFont(mac.colLabels_mac, win.colLabels_mac);
+    copyFont(mac.rowLabels_mac, win.rowLabels_mac);
+    copyFont(mac.data_mac, win.data_mac);
+    copyFont(mac.totals_mac, win.totals_mac);
+    copyFont(mac.company_mac, win.company_mac);
+    copyFont(mac.title_mac, win.title_mac);
+    copyFont(mac.subTitle_mac, win.subTitle_mac);
+    copyFont(mac.date_mac, win.date_mac);
+    copyFont(mac.pageNum_mac, win.pageNum_mac);
+    return out;
+}
+
+QByteArray RemapPref2DiskType40(const QByteArray& macDisk, int macOrder, int fileOrder) {
+    const std::unique_ptr<DataDictInfo> current = Pref2DiskType40_DD();
+    const std::unique_ptr<DataDictInfo> own =
+        macDisk.size() < current->diskSize() ? Pref2DiskTypeOld40_DD() : Pref2DiskType40_DD();
+    Pref2DiskType40 mac;
+    own->DiskToMem(macOrder == 2 ? 2 : 1, kHostByteOrder, &mac, macDisk.constData(),
+                   int16_t(std::min<qsizetype>(macDisk.size(), 0x7FFF)), 0, false);
+    const OtherPref2DiskType win = RemapPref2DiskType40(mac);
+    const std::vector<uint8_t> disk = Pref2DiskType_DD()->MemToDiskBytes(kHostByteOrder, fileOrder, &win);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
 
 std::optional<OtherPayItemYTD> ExportYTDList(const QByteArray& bytes, int blobOrder) {
     if (bytes.size() < kYTDHeader)
@@ -239,9 +375,17 @@ void DBToCIndex::convertPreferences() {
     const std::unique_ptr<DataDictInfo> mac1 = Pref1DiskType40_DD();
     QVariantMap prefs = blobFields(ctx, 3, *mac1);
     const uint32_t bits = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
+    const std::unique_ptr<DataDictInfo> win1 = Pref1DiskType_DD();
+    unpackFlagWord(*win1, 0, bits, prefs);
+    unpackFlagWord(*win1, 1, uint32_t(prefs.value(QStringLiteral("bits2")).toLongLong()), prefs);
+    parseCompanyAddress(prefs);
+    // The sales-tax codes the export writes: 1 taxable, 2 not.
+    prefs.insert(QStringLiteral("defaultTaxableCode"), 1);
+    prefs.insert(QStringLiteral("defaultNontaxableCode"), 2);
     setInvType(int((bits >> 10) & 7));
     // The other edition knows invoice styles 0 to 3.
     prefs.insert(QStringLiteral("invType"), std::min(invType(), 3));
+    prefs.insert(QStringLiteral("stmtType"), std::min(prefs.value(QStringLiteral("stmtType")).toInt(), 3));
     if (isAccntsCopy()) {
         prefs.insert(QStringLiteral("accntntCopyExists"), 1);
         prefs.insert(QStringLiteral("isAccntntCopy"), 1);
@@ -254,7 +398,7 @@ void DBToCIndex::convertPreferences() {
     prefs.insert(QStringLiteral("autoCalculatePayment"),
                  companySetting(ctx, cAutoCalculatePaymentsKey, 1) != 0);
     prefs.insert(QStringLiteral("autoNumberGJE"), companySetting(ctx, cCompanyAutoIncrGenJrlKey, 0) != 0);
-    if (!writePrefs<OtherPref1DiskType>(*this, *Pref1DiskType_DD(), 3, prefs))
+    if (!writePrefs<OtherPref1DiskType>(*this, *win1, 3, prefs))
         return;
 
     // The user who opens the file: Admin with the round-trip password.
@@ -293,10 +437,23 @@ void DBToCIndex::convertPreferences() {
         if (!writeRecord(*this, *dict, 62, dynamic))
             return;
     }
-    if (!writePrefs<OtherPref2DiskType>(*this, *Pref2DiskType_DD(), 4,
-                                        blobFields(ctx, 4, *Pref2DiskType40_DD())))
-        return;
-    const QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
+    {
+        // A stored blob shorter than the layout is read with its missing fields at their defaults.
+        Pref2DiskType40 report;
+        const std::unique_ptr<DataDictInfo> mac = Pref2DiskType40_DD();
+        const std::vector<store::ObjectPtr> found = ctx.fetch(store::FetchRequest(
+            QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), 4)));
+        if (!found.empty()) {
+            const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
+            const QByteArray bytes = blob.data();
+            mac->DiskToMem(blob.byteOrder() == 2 ? 2 : 1, kHostByteOrder, &report, bytes.constData(),
+                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+        }
+        if (!writeRecord(*this, *Pref2DiskType_DD(), 4, RemapPref2DiskType40(report)))
+            return;
+    }
+    QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
+    unpackPayrollBits(payroll);
     if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
         !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
         return;

@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -260,6 +261,109 @@ QVariantMap LegacyFieldsOf(DBToCIndex& converter, const store::Object& mo) {
     return values;
 }
 
+namespace {
+
+// The line field each index of a line keys by.
+QString lineKeyField(int index) {
+    switch (index) {
+    case 2:
+        return QStringLiteral("date");
+    case 3:
+        return QStringLiteral("accnt");
+    case 4:
+        return QStringLiteral("name");
+    case 13:
+        return QStringLiteral("item");
+    case 17:
+        return QStringLiteral("payItem");
+    case 18:
+        return QStringLiteral("toPrint");
+    case 19:
+        return QStringLiteral("cleared");
+    case 21:
+        return QStringLiteral("payrollServiceID");
+    default:
+        return {};
+    }
+}
+
+int16_t lineKeyValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        // Dates key by their day since 1970, which the 16-bit key holds until 2149.
+        const QDateTime d = v.toDateTime();
+        if (!d.isValid() || d <= store::dates::distantPast())
+            return 0;
+        return int16_t(uint16_t(std::clamp<qint64>(QDate(1970, 1, 1).daysTo(d.date()), 0, 0xFFFF)));
+    }
+    return int16_t(integerOf(v));
+}
+
+} // namespace
+
+CDBMultiKeyRecord::CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys)
+    : DBRecord(file, kLineIndex, "", recNum), m_lineRecNum(recNum), m_keys(std::move(keys)) {}
+
+std::vector<CDBMultiKeyRecord::Key> CDBMultiKeyRecord::KeysOf(const std::vector<DataListItem>& definitions,
+                                                              const QVariantMap& values) {
+    std::vector<Key> keys;
+    for (const DataListItem& d : definitions) {
+        if (d.typeLetter != 'X' || d.keyNumber == kLineIndex)
+            continue;
+        const QString field = lineKeyField(d.keyNumber);
+        if (!field.isEmpty())
+            keys.push_back(Key{int16_t(d.keyNumber), lineKeyValue(values.value(field))});
+    }
+    return keys;
+}
+
+void CDBMultiKeyRecord::InstallCallbacks(DBCallback* callback) {
+    m_scrambler = callback;
+    DBRecord::InstallCallbacks(callback);
+}
+
+bool CDBMultiKeyRecord::InternalWrite(const void* data, uint32_t length) {
+    if (!writeKeys)
+        return DBRecord::InternalWrite(data, length);
+    if (data == nullptr || length == 0 || strtwrit(m_file) != kCiFound)
+        return false;
+    // The library writes the file whole when it closes: a flush per line would rewrite it every time.
+    LastCIndexResultCode = AddMultiKeyRecord(data, length);
+    return LastCIndexResultCode == kCiFound;
+}
+
+int CDBMultiKeyRecord::AddMultiKeyRecord(const void* data, uint32_t length) {
+    if (const int rc = dextend(m_file, 1); rc != kCiFound)
+        return rc;
+    constexpr int kRefused = -18;
+    if (m_scrambler != nullptr && !m_scrambler->CallBeforeWrite(const_cast<void*>(data), length))
+        return kRefused;
+    if (const int rc =
+            csave(m_file, kLineIndex, "", m_lineRecNum, data, int(std::min<uint32_t>(length, INT_MAX)));
+        rc != kCiFound)
+        return rc;
+    std::vector<LegacyKeyRef> added;
+    added.reserve(m_keys.size());
+    const auto undo = [&](int rc) {
+        delkeylist(m_file, m_lineRecNum, added.data(), int(added.size()));
+        cdelete(m_file, kLineIndex, "", m_lineRecNum);
+        return rc;
+    };
+    for (const Key& k : m_keys) {
+        // Each further key names the record just filed under index 49.
+        if (const int rc = cdupadd(m_file, k.index, &k.value, m_lineRecNum); rc != kCiFound)
+            return undo(rc);
+        added.push_back(LegacyKeyRef{k.index, &k.value});
+    }
+    const uint32_t counter = cgetcnt(m_file);
+    if (counter == UINT32_MAX)
+        return undo(kRefused);
+    if (counter <= m_lineRecNum) {
+        if (const int rc = csetcnt(m_file, m_lineRecNum + 1); rc != kCiFound)
+            return undo(rc);
+    }
+    return kCiFound;
+}
+
 std::unique_ptr<DBCallback> MakeScrambler(int choice) {
     if (choice == kTxnScrambler)
         return std::make_unique<CTxnCallback>();
@@ -285,12 +389,13 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
         const std::unique_ptr<RecordArea> area = makeArea();
         FillLegacyRecord(list.dictInfo(), area->data(), values);
         CompressedRecordBuffer buffer(list, area->data(), *c.cfile());
-        // Lines are filed under the empty text key of their index.
-        std::optional<DBRecord> record;
-        if (index == 49)
-            record.emplace(*c.cfile(), index, "", c.refCon());
+        // Lines go with all their keys at once.
+        std::unique_ptr<DBRecord> record;
+        if (index == CDBMultiKeyRecord::kLineIndex)
+            record = std::make_unique<CDBMultiKeyRecord>(
+                *c.cfile(), c.refCon(), CDBMultiKeyRecord::KeysOf(list.GetDataList(), values));
         else
-            record.emplace(*c.cfile(), index, c.currentKey(), c.refCon());
+            record = std::make_unique<DBRecord>(*c.cfile(), index, c.currentKey(), c.refCon());
         record->InstallCallbacks(scramble.get());
         if (!record->Write(buffer)) {
             c.writeFailed("writeRecord.Write failed", __FILE__, __LINE__);

@@ -87,6 +87,35 @@ bool WriteShortArray(DBToCIndex& converter, int16_t index, int32_t key, uint32_t
 bool WriteRawRecord(DBToCIndex& converter, int16_t index, int32_t key, uint32_t recNum,
                     const QByteArray& bytes, DBCallback* scrambler = nullptr);
 
+// A transaction line filed with all its keys at once: its bytes under the empty text key of index 49,
+// and the same record under each index its layout names (date, account, name, item, pay item, to print,
+// uncleared, service number), so that the other edition finds a line from any of them. A key that cannot
+// be added takes the keys already added back with it.
+class CDBMultiKeyRecord : public DBRecord {
+public:
+    static constexpr int16_t kLineIndex = 49;
+    struct Key {
+        int16_t index = 0;
+        int16_t value = 0;
+    };
+    CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys);
+
+    // The keys of a line: one per index key of the layout's field definitions, from the line's values.
+    static std::vector<Key> KeysOf(const std::vector<DataListItem>& definitions, const QVariantMap& values);
+
+    void InstallCallbacks(DBCallback* callback) override;
+    bool InternalWrite(const void* data, uint32_t length) override;
+    // The first library error, or 0.
+    int AddMultiKeyRecord(const void* data, uint32_t length);
+
+    bool writeKeys = true;
+
+private:
+    uint32_t m_lineRecNum;
+    std::vector<Key> m_keys;
+    DBCallback* m_scrambler = nullptr;
+};
+
 // The scrambler of a choice (none for 0).
 std::unique_ptr<DBCallback> MakeScrambler(int choice);
 

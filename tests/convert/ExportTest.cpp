@@ -22,6 +22,7 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "objects/AddressParser.h"
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
@@ -120,6 +121,7 @@ bool writeCompany(const QString& path, const Company& co) {
         m->setValue(u"date", day(2012, 3, 4));
         store::ObjectPtr line = make("targs", firstLine);
         line->setValue(u"view", view);
+        line->setValue(u"date", day(2012, 3, 4));
         line->setValue(u"masterMO", QVariant::fromValue(m));
         line->setValue(u"accntMO", QVariant::fromValue(checking));
         line->setValue(u"nameMO", QVariant::fromValue(customer));
@@ -145,10 +147,26 @@ bool writeCompany(const QString& path, const Company& co) {
     activity(1, "1.5");
     activity(2, nullptr);
     Pref1DiskType40 prefs;
-    prefs.bits = uint32_t(co.invoiceStyle) << 10;
+    // Duplicate-bill warning, sales tax on, tax on collection; inventory and credit-memo style 5.
+    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29;
+    prefs.bits2 = 1u << 11 | 5u << 16;
+    std::strcpy(prefs.addr[0], "12 Main Street");
+    std::strcpy(prefs.addr[1], "Springfield, IL 62701");
     prefs.createTime = 123456789;
     make("blobs", 3)
         ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref1DiskType40_DD(), prefs), 1)));
+    Pref2DiskType40 report;
+    report.defaultRptFormat.moreFlags = 3;
+    report.defaultRptFormat.time.height = 12;
+    report.defaultRptFormat.colLabels_mac.height = 14;
+    std::strcpy(report.defaultRptFormat.reportTitle, "Sales");
+    make("blobs", 4)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref2DiskType40_DD(), report), 1)));
+    Pref3DiskType40 payrollPrefs;
+    payrollPrefs.tfpbits = 1u | 2u << 4 | 1u << 12; // paychecks to print, period 2, tax-table warning
+    make("blobs", 7)
+        ->setValue(u"blobData",
+                   QVariant::fromValue(store::Blob(diskOf(Pref3DiskType40_DD(), payrollPrefs), 1)));
     TEJDiskType40 time;
     time.firstDayOfWorkWeek = int16_t(co.timeChoice);
     make("blobs", 9)
@@ -377,6 +395,21 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     EXPECT_EQ(line.view, 5);
     EXPECT_EQ(line.item, 5);
     EXPECT_FALSE(readList(TargDataListInfo(), 49, 0, 101, &line, kTxnScrambler));
+    // The same line under each of its keys, and the record counter past every line number.
+    const int32_t day = int32_t(QDate(1970, 1, 1).daysTo(QDate(2012, 3, 4)));
+    const struct {
+        int16_t index;
+        int32_t key;
+    } keys[] = {{2, day}, {3, 1}, {4, 3}, {13, 5}, {18, 0}};
+    for (const auto& k : keys) {
+        OtherTargType keyed;
+        ASSERT_TRUE(readList(TargDataListInfo(), k.index, k.key, 100, &keyed, kTxnScrambler)) << k.index;
+        EXPECT_EQ(keyed.item, 5) << k.index;
+        EXPECT_EQ(balTypeToCDString(&keyed.amount), QStringLiteral("20.00$")) << k.index;
+    }
+    EXPECT_FALSE(readList(TargDataListInfo(), 3, 1, 101, &line, kTxnScrambler))
+        << "a skipped line has no key";
+    EXPECT_GE(cgetcnt(PDataFile()), 1103u);
 
     // Activities are filed under their date; hours become seconds, none the empty time.
     const int32_t key = int32_t((2012u << 16) | (5u << 8) | 6u);
@@ -411,6 +444,35 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(prefs.accntntSplitTime, 0u);
     EXPECT_EQ(prefs.autoCalculatePayment, 1) << "on when the company has no setting";
     EXPECT_EQ(prefs.autoNumberGJE, 0);
+    // The flag words' bits as fields, the address in its parts, the tax codes the export writes.
+    EXPECT_EQ(prefs.warnDupBill, 1);
+    EXPECT_EQ(prefs.useClasses, 0);
+    EXPECT_EQ(prefs.salesTaxEnabled, 1);
+    EXPECT_EQ(prefs.taxCollected, 2);
+    EXPECT_EQ(prefs.inventory, 1);
+    EXPECT_EQ(prefs.cmType, 5);
+    EXPECT_STREQ(prefs.addr1, "12 Main Street");
+    EXPECT_STREQ(prefs.city, "Springfield");
+    EXPECT_STREQ(prefs.zip, "62701");
+    EXPECT_EQ(prefs.state, objects::GetStateTypeFromString(std::string_view("IL")));
+    EXPECT_EQ(prefs.defaultTaxableCode, 1);
+    EXPECT_EQ(prefs.defaultNontaxableCode, 2);
+    OtherPref2DiskType report;
+    const QByteArray p2 = readRaw(6, 0, 4);
+    Pref2DiskType_DD()->DiskToMem(1, kHostByteOrder, &report, p2.constData(), int16_t(p2.size()), 0, false);
+    EXPECT_EQ(report.defaultRptFormat.showTime, 1);
+    EXPECT_EQ(report.defaultRptFormat.showBasis, 2);
+    EXPECT_EQ(report.defaultRptFormat.time.height, 12);
+    EXPECT_EQ(report.defaultRptFormat.colLabels_mac.height, 14);
+    EXPECT_STREQ(report.defaultRptFormat.reportTitle, "Sales");
+    OtherPayrollDynPrefsDiskType payroll;
+    const QByteArray p71 = readRaw(6, 0, 71);
+    PayrollDynPrefsDataInfo()->DiskToMem(1, kHostByteOrder, &payroll, p71.constData(), int16_t(p71.size()), 0,
+                                         false);
+    EXPECT_EQ(payroll.payCheckToPrint, 1);
+    EXPECT_EQ(payroll.beginBalPeriod, 2);
+    EXPECT_EQ(payroll.warnAboutTaxTable, 1);
+    EXPECT_EQ(payroll.showWageBase, 0);
     OtherMasterType invoice;
     ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
     EXPECT_EQ(invoice.customStyle, 3);
