@@ -158,6 +158,15 @@ void putField(const TFDataDict& e, char* place, const QVariant& v) {
 
 } // namespace
 
+BalType LegacyAmount(const QVariant& value, bool quantity) {
+    return amountOf(value, quantity);
+}
+
+DateTypeWin LegacyWinDate(const QVariant& value) {
+    const uint32_t packed = GetDate(dateOf(value));
+    return DateTypeWin{uint8_t(packed & 0xFF), uint8_t((packed >> 8) & 0xFF), uint16_t(packed >> 16)};
+}
+
 QByteArray CutUtf8(const QString& text, int limit) {
     QByteArray bytes = text.toUtf8();
     if (limit < 0 || bytes.size() <= limit)
@@ -388,6 +397,7 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
     const auto writeOne = [&](const QVariantMap& values) {
         const std::unique_ptr<RecordArea> area = makeArea();
         FillLegacyRecord(list.dictInfo(), area->data(), values);
+        area->attach(values);
         CompressedRecordBuffer buffer(list, area->data(), *c.cfile());
         // Lines go with all their keys at once.
         std::unique_ptr<DBRecord> record;

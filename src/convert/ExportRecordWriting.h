@@ -6,6 +6,7 @@
 
 #include "convert/LegacyRecords.h"
 #include "dict/DataDict.h"
+#include "dict/DataDictTypes.h"
 #include "dict/DataListInfo.h"
 #include "store/Object.h"
 
@@ -28,6 +29,10 @@ QByteArray CutUtf8(const QString& text, int limit);
 // dates become the layout's date form (none: 0); hours become whole seconds (none: 0 with the empty flag).
 void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values);
 
+// A value as an amount (an empty amount for none) and as the other edition's date (0 for none).
+BalType LegacyAmount(const QVariant& value, bool quantity);
+DateTypeWin LegacyWinDate(const QVariant& value);
+
 // The values of an object by the older layouts' names: attributes by their older field name (color_red
 // is color.red, addr0 is addr[0], tfdeleted is deleted, hidden is isHidden), to-ones by their old-layout
 // name with the target's record number.
@@ -43,6 +48,8 @@ class RecordArea {
 public:
     virtual ~RecordArea() = default;
     virtual void* data() = 0;
+    // After the fields are filled: blocks the record points to (the area owns them).
+    virtual void attach(const QVariantMap& values) { (void)values; }
 };
 template <class Record>
 class TypedRecordArea : public RecordArea {

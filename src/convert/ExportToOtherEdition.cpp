@@ -426,7 +426,22 @@ void DBToCIndex::convertAccounts() {
     listStep<OtherAccntType>("accounts", 2, AccntDataListInfo(), 1, &RemapAccnt);
 }
 void DBToCIndex::convertNames() {
-    listStep<OtherNameType>("names", 1, NameDataListInfo(), 2, &RemapName);
+    // The employees' payroll records, filed under their names' record numbers.
+    m_employees.clear();
+    forEachObject(QStringLiteral("employees"), [&](const store::ObjectPtr& emp) {
+        QVariantMap values;
+        for (const store::PropertyDesc& p : emp->entity().properties) {
+            if (p.isAttribute())
+                values.insert(p.name, emp->value(p.index));
+        }
+        m_employees.insert(int32_t(emp->value(u"recNum").toLongLong()), values);
+        return true;
+    });
+    if (CompressedRecBufConvertWith(*this, QStringLiteral("names"), kListIndex, 1, NameDataListInfo(),
+                                    kListScrambler, &RemapName, &MakeNameRecordArea) &&
+        !isCancelled())
+        CopyEdListDisplayIndexToCIndex(*this, 2);
+    m_employees.clear();
 }
 void DBToCIndex::convertItems() {
     loadItemUse();

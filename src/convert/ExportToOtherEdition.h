@@ -95,6 +95,8 @@ public:
     // Per item record number: the date and number of its latest line, and its history entries by date.
     const QHash<int32_t, QPair<QDateTime, int32_t>>& itemLastUse() const { return m_itemLastUse; }
     const QHash<int32_t, QList<QVariantMap>>& itemHistories() const { return m_itemHistories; }
+    // Per employee name's record number: the employee's payroll values by attribute name.
+    const QHash<int32_t, QVariantMap>& employees() const { return m_employees; }
     // The translated body of each memorized report that goes out, by its record number.
     const QHash<int32_t, QByteArray>& memRptBodies() const { return m_memRptBodies; }
 
@@ -176,6 +178,7 @@ private:
     bool m_lineViewsLoaded[2] = {false, false};
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
     QHash<int32_t, QList<QVariantMap>> m_itemHistories;
+    QHash<int32_t, QVariantMap> m_employees;
     QHash<int32_t, QByteArray> m_memRptBodies;
     int32_t m_newRecNumAttributeDef = 0;
 };

@@ -92,6 +92,20 @@ bool writeCompany(const QString& path, const Company& co) {
     customer->setValue(u"name", co.customerName);
     customer->setValue(u"type", 0);
     customer->setValue(u"taxable", true);
+    // An employee with a payroll record: salary, one pay item, sick hours and the tax word's flags.
+    store::ObjectPtr employeeName = make("names", 4);
+    employeeName->setValue(u"name", QStringLiteral("Dana"));
+    employeeName->setValue(u"type", 2);
+    store::ObjectPtr employee = make("employees", 4);
+    employee->setValue(u"salary", QStringLiteral("52000.00$"));
+    employee->setValue(u"payPeriod", 3);
+    employee->setValue(u"hireDate", day(2010, 2, 1));
+    employee->setValue(u"numCustomPayItems", 1);
+    employee->setValue(u"customPayItems0_payItem", 9);
+    employee->setValue(u"customPayItems0_amount", QStringLiteral("100.00$"));
+    employee->setValue(u"sickAccrued", QStringLiteral("1.5#"));
+    employee->setValue(u"stateMisc", QStringLiteral("Zone 4"));
+    employee->setValue(u"taxes", 1 | 2 | 2 << 4 | 512); // federal, social security, time cards 2, sick
     const auto item = [&](int recNum, const char* name, int type) {
         store::ObjectPtr o = make("items", recNum);
         o->setValue(u"name", QString::fromLatin1(name));
@@ -368,6 +382,31 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     ASSERT_TRUE(readList(ItemDataListInfo(), 1, 3, 5, &item));
     EXPECT_EQ(item.histDiskSize, 3 * 34);
     EXPECT_EQ(item.latestTargNum, 100u);
+
+    // The employee's name record points to the payroll block.
+    {
+        LegacyDataList list(NameDataListInfo());
+        CompressedRecordBuffer in(list, nullptr, PDataFile());
+        CEDCallback scramble;
+        DBRecord r(PDataFile(), 1, 1, 4);
+        r.InstallCallbacks(&scramble);
+        ASSERT_EQ(r.Read(in), kIORead);
+        const QVariantMap& emp = in.fieldMap();
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_salary")).toString(), QStringLiteral("52000.00$"));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_payPeriod")).toInt(), 3);
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_hireDate")).toDateTime().date(), QDate(2010, 2, 1));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_customItems.numItems")).toInt(), 1);
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_sickAccrued")).toString(), QStringLiteral("1.5#"));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_stateMisc1")).toString(), QStringLiteral("Zone 4"));
+        const struct {
+            const char* field;
+            int value;
+        } taxes[] = {{"subjectToFWH", 1},  {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
+                     {"timeCardState", 2}, {"sickAccrualType", 2}, {"vacAccrualType", 1}};
+        for (const auto& t : taxes)
+            EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_%1").arg(QLatin1String(t.field))).toInt(), t.value)
+                << t.field;
+    }
 
     // The memo the list still counts a delete of comes back deleted under its number.
     OtherMemoDataDict41 memo;
@@ -725,6 +764,8 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     ASSERT_TRUE(one("names", 3));
     EXPECT_EQ(one("names", 3)->value(u"name").toString(), QStringLiteral("Acme"));
     EXPECT_TRUE(one("names", 3)->value(u"taxable").toBool());
+    ASSERT_TRUE(one("employees", 4));
+    EXPECT_EQ(one("employees", 4)->value(u"hireDate").toDateTime().date(), QDate(2010, 2, 1));
     ASSERT_TRUE(one("items", 7));
     EXPECT_EQ(one("items", 7)->toOne(u"parentMO")->value(u"recNum").toInt(), 5);
     ASSERT_TRUE(one("targs", 100));
