@@ -287,7 +287,7 @@ void RemapMaster(DBToCIndex& c, const store::Object&, QVariantMap& v) {
         v.insert(QStringLiteral("customStyle"), view ? CustomStyleForView(*view, c.invType()) : 1);
 }
 
-void RemapTarget(DBToCIndex& c, const store::Object&, QVariantMap& v) {
+void RemapTarget(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     const int view = v.value(QStringLiteral("view")).toInt();
     if (view == 0) {
         c.setSkipRecord(true);
@@ -311,8 +311,15 @@ void RemapTarget(DBToCIndex& c, const store::Object&, QVariantMap& v) {
             v.insert(QStringLiteral("salesTaxCode"), code);
         }
     }
-    if (c.creatingTable() == QLatin1String("memTxnTargs"))
+    if (c.creatingTable() == QLatin1String("memTxnTargs")) {
         v.insert(QStringLiteral("thisTarg"), qint64(c.refCon()));
+    } else if (v.value(QStringLiteral("itemFromEst")).toBool()) {
+        DBToCIndex::EstimateFigures f = c.linkedEstimateFigures(mo);
+        v.insert(QStringLiteral("estQuantity"), balTypeToCDString(&f.quantity));
+        v.insert(QStringLiteral("estAmount"), balTypeToCDString(&f.amount));
+        v.insert(QStringLiteral("prevBilledQuantity"), balTypeToCDString(&f.priorQuantity));
+        v.insert(QStringLiteral("prevBilledAmount"), balTypeToCDString(&f.priorAmount));
+    }
 }
 
 void RemapLink(DBToCIndex& c, const store::Object&, QVariantMap& v) {

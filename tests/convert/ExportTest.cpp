@@ -64,7 +64,8 @@ struct Company {
     int historyLines = 0;      // file history entries
     int dictionaryEntries = 0; // numEntries of the first custom-field dictionary (a second one has 2)
     bool mileageRates = false;
-    QByteArray w2; // one employee's stored W-2 adjustment, when there is one
+    QByteArray w2;         // one employee's stored W-2 adjustment, when there is one
+    bool estimate = false; // an estimate, an invoice made from it and one made before
 };
 
 template <class Record>
@@ -203,6 +204,34 @@ bool writeCompany(const QString& path, const Company& co) {
         rate->setValue(u"rate", 0.55);
     }
     header(12, 1, 102); // an invoice
+    if (co.estimate) {
+        // Estimate 13 of 10 widgets; invoice 15 billed 4 of them before invoice 14.
+        const auto line = [&](int master, int recNum, int view, const char* qty, const char* amount) {
+            store::ObjectPtr l = header(master, view, recNum);
+            l->setValue(u"itemMO", QVariant::fromValue(part));
+            l->setValue(u"quantity", QVariant::fromValue(dec(qty)));
+            l->setValue(u"amount", QVariant::fromValue(dec(amount)));
+            l->setValue(u"itemFromEst", view != 24);
+            return l;
+        };
+        store::ObjectPtr estimateLine = line(13, 103, 24, "10", "100.00");
+        // A link is kept as two halves, one from each side.
+        const auto half = [&](int recNum, int fromMaster, const store::ObjectPtr& from, int toMaster,
+                              const store::ObjectPtr& to) {
+            store::ObjectPtr l = make("links", recNum);
+            l->setValue(u"mOne", fromMaster);
+            l->setValue(u"tOneMO", QVariant::fromValue(from));
+            l->setValue(u"mTwo", toMaster);
+            l->setValue(u"tTwoMO", QVariant::fromValue(to));
+            l->setValue(u"type", 18);
+        };
+        const auto billed = [&](int recNum, int master, const store::ObjectPtr& invoiceLine) {
+            half(recNum, 13, estimateLine, master, invoiceLine);
+            half(recNum + 1, master, invoiceLine, 13, estimateLine);
+        };
+        billed(2, 14, line(14, 104, 1, "6", "60.00"));
+        billed(4, 15, line(15, 105, 1, "4", "40.00"));
+    }
     store::ObjectPtr ytd = make("payItemYTDBLOBs", 7);
     ytd->setValue(u"recID", 3000); // record ids of the year slots lie beyond the lists' keys
     ytd->setValue(u"blobData", QVariant::fromValue(store::Blob(ytdBlock(2, 2, 1), 1)));
@@ -556,6 +585,21 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(readRaw(6, 0, 27).size(), 22);
     EXPECT_FALSE(readRaw(1, 31, 10).isEmpty());
     EXPECT_TRUE(readRaw(1, 344, 1).isEmpty());
+    closeLegacy();
+}
+
+TEST_F(Export, ALineFromAnEstimateCarriesTheEstimateAndWhatWasBilledBefore) {
+    Company co;
+    co.estimate = true;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherTargType line;
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 104, &line, kTxnScrambler));
+    EXPECT_EQ(balTypeToCDString(&line.estQuantity), QStringLiteral("10#"));
+    EXPECT_EQ(balTypeToCDString(&line.estAmount), QStringLiteral("100.00$"));
+    EXPECT_EQ(balTypeToCDString(&line.prevBilledQuantity), QStringLiteral("4#"));
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 103, &line, kTxnScrambler));
+    EXPECT_TRUE(line.estQuantity.IsEmpty() || IsZero(line.estQuantity)) << "the estimate's own line has none";
     closeLegacy();
 }
 
