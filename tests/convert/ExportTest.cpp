@@ -22,6 +22,7 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "lists/EdListCrit.h"
 #include "objects/AddressParser.h"
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
@@ -914,6 +915,67 @@ TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
     MemRptData1Type_DD()->DiskToMem(1, kHostByteOrder, &other, out.constData() + 96 + 6, 50, 0, false);
     EXPECT_EQ(other.rowAxis, 3);
     EXPECT_EQ(other.dateCritLow, (DateTypeWin{15, 3, 2012}));
+}
+
+TEST(ExportReports, CriteriaAndColumnsOfABigEndianBodyComeInTheFilesOrder) {
+    // A criterion choosing entries 7 and 300, the single entry's delete count 5; two columns.
+    EdListCritType crit;
+    crit.crit = 3;
+    crit.types = 2;
+    crit.selection = std::make_shared<EdListSelType>();
+    crit.selection->items = {{7, 1, 0}, {300, 2, 0}};
+    std::vector<uint8_t> big = *EdListCritWrite(nullptr, crit, kByteOrderBig);
+    LegacyStore16(big.data() + 4, 5, 2);
+    const QByteArray criterion(reinterpret_cast<const char*>(big.data()), qsizetype(big.size()));
+    QByteArray columns(4 + 2 * 6, '\0');
+    auto* c = reinterpret_cast<uint8_t*>(columns.data());
+    LegacyStore16(c, 2, 2);
+    LegacyStore16(c + 2, 16, 2);
+    LegacyStore16(c + 4, 11, 2);
+    LegacyStore16(c + 6, 120, 2);
+    c[8] = 1;
+    LegacyStore16(c + 10, 12, 2);
+    LegacyStore16(c + 12, 80, 2);
+
+    const auto taggedBig = [](int tag, const QByteArray& data) {
+        QByteArray out(6, '\0');
+        auto* h = reinterpret_cast<uint8_t*>(out.data());
+        LegacyStore16(h, 0x5744, 2);
+        LegacyStore16(h + 2, uint16_t(tag), 2);
+        LegacyStore16(h + 4, uint16_t(data.size()), 2);
+        return out + data;
+    };
+    QByteArray out;
+    ASSERT_EQ(
+        RemapMemRpt({}, taggedBig(8, criterion) + taggedBig(21, columns) + taggedBig(0, {}), 2, 1, &out),
+        MemRptResult::Translated);
+    const QByteArray gotCriterion = out.mid(96 + 6, criterion.size());
+    const std::optional<EdListCritType> read =
+        EdListCritRead(nullptr, reinterpret_cast<const uint8_t*>(gotCriterion.constData()),
+                       size_t(gotCriterion.size()), kByteOrderLittle);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->crit, 3);
+    EXPECT_EQ(read->types, 2);
+    ASSERT_EQ(read->selection->items.size(), 2u);
+    EXPECT_EQ(read->selection->items[1].item, 300);
+    EXPECT_EQ(read->selection->items[1].useCount, 2);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(gotCriterion.constData()) + 4, 1), 5);
+    const auto* col = reinterpret_cast<const uint8_t*>(out.constData()) + 96 + 6 + criterion.size() + 6;
+    EXPECT_EQ(LegacyLoad16(col, 1), 2);
+    EXPECT_EQ(LegacyLoad16(col + 4, 1), 11);
+    EXPECT_EQ(LegacyLoad16(col + 6, 1), 120);
+    EXPECT_EQ(col[8], 1);
+    EXPECT_EQ(LegacyLoad16(col + 12, 1), 80);
+
+    // A column dictionary claiming more entries than its bytes hold swaps only those; a criterion the
+    // engine cannot read stays as it came.
+    QByteArray claimsMore = columns.left(4 + 6);
+    LegacyStore16(reinterpret_cast<uint8_t*>(claimsMore.data()), 40, 2);
+    EXPECT_EQ(LegacyLoad16(
+                  reinterpret_cast<const uint8_t*>(ColumnDictConvert(claimsMore, 2, 1).constData()) + 4, 1),
+              11);
+    const QByteArray damaged = criterion.left(20);
+    EXPECT_EQ(EdListCritConvert(damaged, 2, 1), damaged);
 }
 
 // A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.
