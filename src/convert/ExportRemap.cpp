@@ -335,10 +335,8 @@ void RemapFTimeActivityFType(DBToCIndex& c, const store::Object&, QVariantMap& v
     v.insert(QStringLiteral("pItem"), v.value(QStringLiteral("payItem")));
     v.insert(QStringLiteral("proj"), v.value(QStringLiteral("clas")));
     v.insert(QStringLiteral("actNote"), v.value(QStringLiteral("notes")));
-    DateType date;
-    if (v.value(QStringLiteral("date")).typeId() == QMetaType::QDateTime)
-        date.Set(v.value(QStringLiteral("date")).toDateTime());
-    c.setCurrentKey(int32_t(GetDate(date)));
+    const DateTypeWin date = LegacyWinDate(v.value(QStringLiteral("date")));
+    c.setCurrentKey(int32_t(uint32_t(date.year) << 16 | uint32_t(date.month) << 8 | date.day));
 }
 
 void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object&, QVariantMap&) {

@@ -27,6 +27,8 @@
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Model.h"
 #include "store/StoreValues.h"
 
 #include <QDir>
@@ -131,7 +133,7 @@ bool writeCompany(const QString& path, const Company& co) {
     counts->setValue(u"key", QStringLiteral("kRecNumDelCounts:memos"));
     counts->setValue(u"value", QStringLiteral("4:3"));
 
-    const auto header = [&](int recNum, int view, int firstLine) {
+    const auto header = [&](int recNum, int view, int firstLine, const char* amount = "20.00") {
         store::ObjectPtr m = make("masters", recNum);
         m->setValue(u"transNum", recNum);
         m->setValue(u"date", day(2012, 3, 4));
@@ -141,7 +143,7 @@ bool writeCompany(const QString& path, const Company& co) {
         line->setValue(u"masterMO", QVariant::fromValue(m));
         line->setValue(u"accntMO", QVariant::fromValue(checking));
         line->setValue(u"nameMO", QVariant::fromValue(customer));
-        line->setValue(u"amount", QVariant::fromValue(dec("20.00")));
+        line->setValue(u"amount", QVariant::fromValue(dec(amount)));
         line->setValue(u"isActive", true);
         m->setValue(u"firstTargMO", QVariant::fromValue(line));
         // The other side of the books.
@@ -149,7 +151,7 @@ bool writeCompany(const QString& path, const Company& co) {
         other->setValue(u"view", view);
         other->setValue(u"masterMO", QVariant::fromValue(m));
         other->setValue(u"accntMO", QVariant::fromValue(checking));
-        other->setValue(u"amount", QVariant::fromValue(dec("-20.00")));
+        other->setValue(u"amount", QVariant::fromValue(dec(amount).negated()));
         other->setValue(u"isActive", true);
         return line;
     };
@@ -208,10 +210,9 @@ bool writeCompany(const QString& path, const Company& co) {
     if (co.estimate) {
         // Estimate 13 of 10 widgets; invoice 15 billed 4 of them before invoice 14.
         const auto line = [&](int master, int recNum, int view, const char* qty, const char* amount) {
-            store::ObjectPtr l = header(master, view, recNum);
+            store::ObjectPtr l = header(master, view, recNum, amount);
             l->setValue(u"itemMO", QVariant::fromValue(part));
             l->setValue(u"quantity", QVariant::fromValue(dec(qty)));
-            l->setValue(u"amount", QVariant::fromValue(dec(amount)));
             l->setValue(u"itemFromEst", view != 24);
             return l;
         };
@@ -384,6 +385,7 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     EXPECT_STREQ(account.name, "Checking");
     EXPECT_EQ(balTypeToCDString(&account.endingBal), QStringLiteral("125.50$"));
     EXPECT_EQ(account.deleted, 0);
+    EXPECT_EQ(account.lastStmtDate, DateTypeWin{}) << "no date is 0, not a day of year 1";
     ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 2, &account));
     EXPECT_EQ(account.deleted, 1) << "an account without a name goes deleted";
 
@@ -785,6 +787,133 @@ TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.reason.contains(QStringLiteral("damaged"))) << outcome.reason.toStdString();
     EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"Damaged.tf2012"}));
+}
+
+// The rows of an entity by record number, each as its stored attributes and its to-ones as their targets'
+// record numbers: what does not depend on the store's primary keys. Amounts compare by value (none is 0,
+// an empty amount stays "NaN"), whatever mark of kind their text carries.
+using DumpRow = QMap<QString, QString>;
+QMap<qint64, DumpRow> canonicalDump(const QString& file, const store::EntityDesc& e) {
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    QStringList columns;
+    std::vector<const store::PropertyDesc*> props;
+    for (const store::PropertyDesc& p : e.properties) {
+        if (!p.isStored())
+            continue;
+        const store::EntityDesc* target = p.isToOne() ? &model->entities()[size_t(p.destEntity)] : nullptr;
+        if (target && target->recNumProp < 0)
+            continue; // a target without record numbers
+        props.push_back(&p);
+        if (target)
+            columns << QStringLiteral("(SELECT o.%1 FROM %2 o WHERE o.Z_PK = t.%3)")
+                           .arg(QString::fromLatin1(target->properties[size_t(target->recNumProp)].column),
+                                QString::fromLatin1(target->table), QString::fromLatin1(p.column));
+        else
+            columns << QStringLiteral("t.") + QString::fromLatin1(p.column);
+    }
+    const QByteArray sql = QStringLiteral("SELECT t.ZRECNUM, %1 FROM %2 t ORDER BY t.ZRECNUM")
+                               .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(e.table))
+                               .toUtf8();
+    QMap<qint64, DumpRow> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << " " << sql.constData();
+    while (q && sqlite3_step(q) == SQLITE_ROW) {
+        DumpRow row;
+        for (size_t i = 0; i < props.size(); ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, int(i) + 1));
+            QString value = text ? QString::fromUtf8(text) : QString();
+            if (props[i]->isAttribute() && props[i]->type == store::AttrType::Date) {
+                // No date: the store's distant past, or the calendar's first day the older-file
+                // converter reads a date of 0 as.
+                if (value.isEmpty() || value.toDouble() <= -63113904000.0)
+                    value = QStringLiteral("none");
+            } else if (props[i]->isAttribute() && value != QLatin1String("NaN")) {
+                QString number = value;
+                if (number.endsWith(u'$') || number.endsWith(u'#'))
+                    number.chop(1);
+                bool isNumber = false;
+                const double v = number.toDouble(&isNumber);
+                if (isNumber || (value.isEmpty() && props[i]->type == store::AttrType::Decimal))
+                    value = QString::number(v, 'f', 4);
+            }
+            row.insert(props[i]->name, value);
+        }
+        rows.insert(sqlite3_column_int64(q, 0), row);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
+    Company co;
+    co.estimate = true;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    const QString back = path(QStringLiteral("back.tf2012"));
+    legacytest::writeBytes(back, QByteArray());
+    CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    conv.run();
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+
+    // What the other edition keeps differently, by entity: fields it does not keep, and fields it keeps
+    // by its own rules (an account without a name goes deleted, a sub-item under a parent has sub-level
+    // 1, quantities an item does not keep stay empty, a memorized line is its own next line). Record
+    // numbers that only the store has (item 32001) stay behind; entries the list still counts deletes of
+    // come back as deleted placeholders.
+    const struct {
+        const char* entity;
+        QSet<QString> changed;
+        QSet<qint64> rowsLeftOut;
+    } kinds[] = {
+        {"accounts", {QStringLiteral("firstOpenDate"), QStringLiteral("tfdeleted")}, {}},
+        {"names", {}, {}},
+        {"items",
+         {QStringLiteral("subLevel"), QStringLiteral("qtyOnHand"), QStringLiteral("qtyOnOrder")},
+         {32001}},
+        {"memos", {}, {}},
+        {"vendorTypes", {}, {}},
+        {"jobTypes", {}, {}},
+        {"toDos", {}, {}},
+        {"vehicles", {}, {}},
+        {"vehicleTrips", {}, {}},
+        {"masters", {}, {11}},      // its first line has no view
+        {"targs", {}, {101, 1101}}, // lines without a view
+        {"links", {}, {}},
+        {"memTrans", {}, {}},
+        {"memTxnMasters", {}, {}},
+        {"memTxnTargs", {QStringLiteral("thisTarg")}, {}},
+    };
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    for (const auto& k : kinds) {
+        const store::EntityDesc* e = model->entity(QString::fromLatin1(k.entity));
+        ASSERT_TRUE(e) << k.entity;
+        QMap<qint64, DumpRow> before = canonicalDump(path(QStringLiteral("Acme.tf2012")), *e);
+        QMap<qint64, DumpRow> after = canonicalDump(back, *e);
+        ASSERT_FALSE(before.isEmpty()) << k.entity;
+        for (const qint64 recNum : k.rowsLeftOut) {
+            before.remove(recNum);
+            after.remove(recNum);
+        }
+        for (auto it = after.begin(); it != after.end();) {
+            const bool placeholder =
+                !before.contains(it.key()) && it->value(QStringLiteral("tfdeleted")).toDouble() == 1;
+            it = placeholder ? after.erase(it) : std::next(it);
+        }
+        EXPECT_EQ(before.keys(), after.keys()) << k.entity;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            for (auto f = it->cbegin(); f != it->cend(); ++f) {
+                if (!k.changed.contains(f.key()))
+                    EXPECT_EQ(f.value().toStdString(), after.value(it.key()).value(f.key()).toStdString())
+                        << k.entity << " " << it.key() << " " << f.key().toStdString();
+            }
+        }
+    }
+    QString unbalanced;
+    EXPECT_TRUE(booksBalance(back, &unbalanced)) << unbalanced.toStdString();
 }
 
 TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
