@@ -906,9 +906,10 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
         EXPECT_EQ(before.keys(), after.keys()) << k.entity;
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             for (auto f = it->cbegin(); f != it->cend(); ++f) {
-                if (!k.changed.contains(f.key()))
-                    EXPECT_EQ(f.value().toStdString(), after.value(it.key()).value(f.key()).toStdString())
-                        << k.entity << " " << it.key() << " " << f.key().toStdString();
+                if (k.changed.contains(f.key()))
+                    continue;
+                EXPECT_EQ(f.value().toStdString(), after.value(it.key()).value(f.key()).toStdString())
+                    << k.entity << " " << it.key() << " " << f.key().toStdString();
             }
         }
     }
