@@ -49,6 +49,19 @@ QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& 
                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
 }
 
+// The blob's record in its layout's memory form; a blob shorter than the layout is read with its missing
+// fields at their defaults, none leaves the record as it is.
+void readBlob(store::Context& context, int recNum, const DataDictInfo& dict, void* record) {
+    const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
+        QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+    if (found.empty())
+        return;
+    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
+    const QByteArray bytes = blob.data();
+    dict.DiskToMem(blob.byteOrder() == 2 ? 2 : 1, kHostByteOrder, record, bytes.constData(),
+                   int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+}
+
 // A record of a layout, written unpacked in byte order 1.
 template <class Record>
 bool writeRecord(DBToCIndex& c, const DataDictInfo& dict, uint32_t recNum, const Record& record) {
@@ -218,6 +231,39 @@ void copyText(char (&to)[N], const char (&from)[M]) {
 }
 
 } // namespace
+
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPref3DiskType& win) {
+    const auto items = [](const auto& from, auto& to, int16_t count) {
+        const size_t n = std::min({std::size(from), std::size(to), size_t(std::max<int16_t>(count, 0))});
+        for (size_t i = 0; i < n; ++i) {
+            to[i].payItem = from[i].payItem;
+            to[i].amount = from[i].amount;
+            to[i].limit = from[i].limit;
+        }
+        return int16_t(n);
+    };
+    win.numCustomPayItems = items(mac.customPayItems, win.customPayItems, mac.numCustomPayItems);
+    win.numHourlyPayItems = items(mac.hourlyPayItems, win.hourlyPayItems, mac.numHourlyPayItems);
+    int16_t locals = 0;
+    for (const auto& local : mac.localTaxPayItems) {
+        if (local.payItem == 0)
+            continue;
+        auto& to = win.localTaxPayItems[size_t(locals++)];
+        to.payItem = local.payItem;
+        to.locality = local.locality;
+        copyText(to.w2LocName, local.w2LocName);
+    }
+    win.numLocalPayItems = locals;
+}
+
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPayrollDynPrefsDiskType& win) {
+    for (size_t i = 0; i < std::size(mac.YTDRefs); ++i) {
+        win.YTDRefs[i].year = mac.YTDRefs[i].year;
+        win.YTDRefs[i].recNum = mac.YTDRefs[i].recNum;
+        win.W2Refs[i].year = mac.W2Refs[i].year;
+        win.W2Refs[i].recNum = mac.W2Refs[i].recNum;
+    }
+}
 
 OtherPref2DiskType RemapPref2DiskType40(const Pref2DiskType40& macRecord) {
     const auto& mac = macRecord.defaultRptFormat;
@@ -438,25 +484,27 @@ void DBToCIndex::convertPreferences() {
             return;
     }
     {
-        // A stored blob shorter than the layout is read with its missing fields at their defaults.
         Pref2DiskType40 report;
-        const std::unique_ptr<DataDictInfo> mac = Pref2DiskType40_DD();
-        const std::vector<store::ObjectPtr> found = ctx.fetch(store::FetchRequest(
-            QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), 4)));
-        if (!found.empty()) {
-            const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
-            const QByteArray bytes = blob.data();
-            mac->DiskToMem(blob.byteOrder() == 2 ? 2 : 1, kHostByteOrder, &report, bytes.constData(),
-                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
-        }
+        readBlob(ctx, 4, *Pref2DiskType40_DD(), &report);
         if (!writeRecord(*this, *Pref2DiskType_DD(), 4, RemapPref2DiskType40(report)))
             return;
     }
     QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
     unpackPayrollBits(payroll);
-    if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
-        !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
-        return;
+    {
+        Pref3DiskType40 mac;
+        readBlob(ctx, 7, *Pref3DiskType40_DD(), &mac);
+        OtherPref3DiskType settings{};
+        const std::unique_ptr<DataDictInfo> settingsDict = Pref3DiskType_DD();
+        FillLegacyRecord(*settingsDict, &settings, payroll);
+        CopyPayrollTables(mac, settings);
+        OtherPayrollDynPrefsDiskType dynamic{};
+        const std::unique_ptr<DataDictInfo> dynamicDict = PayrollDynPrefsDataInfo();
+        FillLegacyRecord(*dynamicDict, &dynamic, payroll);
+        CopyPayrollTables(mac, dynamic);
+        if (!writeRecord(*this, *settingsDict, 7, settings) || !writeRecord(*this, *dynamicDict, 71, dynamic))
+            return;
+    }
 
     if (!convertW2AndYearToDate())
         return;

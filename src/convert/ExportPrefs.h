@@ -18,4 +18,9 @@ OtherPref2DiskType RemapPref2DiskType40(const Pref2DiskType40& mac);
 // the older one), as the other edition's bytes in the file's order.
 QByteArray RemapPref2DiskType40(const QByteArray& macDisk, int macOrder, int fileOrder);
 
+// The payroll template's pay-item tables and the year slots' references, entry by entry (the other
+// edition's tables are longer).
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPref3DiskType& win);
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPayrollDynPrefsDiskType& win);
+
 } // namespace convert

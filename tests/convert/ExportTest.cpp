@@ -182,6 +182,10 @@ bool writeCompany(const QString& path, const Company& co) {
         ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref2DiskType40_DD(), report), 1)));
     Pref3DiskType40 payrollPrefs;
     payrollPrefs.tfpbits = 1u | 2u << 4 | 1u << 12; // paychecks to print, period 2, tax-table warning
+    payrollPrefs.numCustomPayItems = 1;
+    payrollPrefs.customPayItems[0].payItem = 7;
+    payrollPrefs.YTDRefs[9] = {2012, 3};
+    payrollPrefs.localTaxPayItems[1].payItem = 8;
     make("blobs", 7)
         ->setValue(u"blobData",
                    QVariant::fromValue(store::Blob(diskOf(Pref3DiskType40_DD(), payrollPrefs), 1)));
@@ -544,6 +548,15 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(payroll.beginBalPeriod, 2);
     EXPECT_EQ(payroll.warnAboutTaxTable, 1);
     EXPECT_EQ(payroll.showWageBase, 0);
+    EXPECT_EQ(payroll.YTDRefs[9].year, 2012);
+    EXPECT_EQ(payroll.YTDRefs[9].recNum, 3);
+    OtherPref3DiskType settings;
+    const QByteArray p7 = readRaw(6, 0, 7);
+    Pref3DiskType_DD()->DiskToMem(1, kHostByteOrder, &settings, p7.constData(), int16_t(p7.size()), 0, false);
+    EXPECT_EQ(settings.numCustomPayItems, 1);
+    EXPECT_EQ(settings.customPayItems[0].payItem, 7);
+    EXPECT_EQ(settings.numLocalPayItems, 1);
+    EXPECT_EQ(settings.localTaxPayItems[0].payItem, 8);
     OtherMasterType invoice;
     ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
     EXPECT_EQ(invoice.customStyle, 3);
