@@ -181,19 +181,6 @@ QByteArray CutUtf8(const QString& text, int limit) {
 
 namespace {
 
-// The field names of a layout, made once per layout: records are filled by the thousand.
-const std::vector<QString>& fieldNames(const DataDictInfo& dict) {
-    static QHash<const TFDataDict*, std::vector<QString>> names;
-    auto found = names.find(dict.dictionary());
-    if (found == names.end()) {
-        std::vector<QString> list;
-        for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e)
-            list.push_back(e->name != nullptr ? QString::fromUtf8(e->name) : QString());
-        found = names.insert(dict.dictionary(), std::move(list));
-    }
-    return *found;
-}
-
 // The older field names of an entity's properties (empty: the property gives no field), once per entity.
 struct PropertyKeys {
     std::vector<QString> keys;
@@ -224,13 +211,20 @@ const PropertyKeys& propertyKeys(const store::EntityDesc& entity) {
 
 } // namespace
 
-void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values) {
-    char* base = static_cast<char*>(record);
+namespace {
+
+// The fields of a layout that a value by name can fill (outside arrays, with room in the record), by
+// name, made once per layout.
+using FillableFields = QHash<QString, std::vector<const TFDataDict*>>;
+const FillableFields& fillableFields(const DataDictInfo& dict) {
+    static QHash<const TFDataDict*, FillableFields> cache;
+    auto found = cache.find(dict.dictionary());
+    if (found != cache.end())
+        return *found;
+    FillableFields fields;
     const int16_t memSize = dict.memSize();
-    const std::vector<QString>& names = fieldNames(dict);
     int depth = 0;
-    size_t i = 0;
-    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e, ++i) {
+    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
         // Fields inside arrays sit at offsets of their element: the callers fill arrays themselves.
         if (e->type >= kDDArray && e->type <= kDDDynPtrArray) {
             ++depth;
@@ -242,15 +236,30 @@ void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap&
         }
         if (depth > 0 || e->name == nullptr || e->offset < 0)
             continue;
-        const auto found = values.constFind(names[i]);
-        if (found == values.constEnd() || !found->isValid())
-            continue;
         const size_t width = e->type == kDDString ? sizeof(QString)
                              : e->type == kDDTime ? sizeof(TimeType70)
                                                   : DataDictPlainMemWidth(e->type, e->param);
         if (width == 0 || size_t(e->offset) + width > size_t(memSize))
             continue;
-        putField(*e, base + e->offset, *found);
+        fields[QString::fromUtf8(e->name)].push_back(e);
+    }
+    return *cache.insert(dict.dictionary(), std::move(fields));
+}
+
+} // namespace
+
+void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values) {
+    char* base = static_cast<char*>(record);
+    const FillableFields& fields = fillableFields(dict);
+    // Records are filled by the hundred thousand: one hash look-up per value.
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it->isValid())
+            continue;
+        const auto found = fields.constFind(it.key());
+        if (found == fields.cend())
+            continue;
+        for (const TFDataDict* e : *found)
+            putField(*e, base + e->offset, *it);
     }
 }
 
@@ -312,16 +321,24 @@ int16_t lineKeyValue(const QVariant& v) {
 CDBMultiKeyRecord::CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys)
     : DBRecord(file, kLineIndex, "", recNum), m_lineRecNum(recNum), m_keys(std::move(keys)) {}
 
-std::vector<CDBMultiKeyRecord::Key> CDBMultiKeyRecord::KeysOf(const std::vector<DataListItem>& definitions,
-                                                              const QVariantMap& values) {
-    std::vector<Key> keys;
+CDBMultiKeyRecord::KeyFields CDBMultiKeyRecord::KeyFieldsOf(const std::vector<DataListItem>& definitions) {
+    KeyFields fields;
     for (const DataListItem& d : definitions) {
         if (d.typeLetter != 'X' || d.keyNumber == kLineIndex)
             continue;
-        const QString field = lineKeyField(d.keyNumber);
+        QString field = lineKeyField(d.keyNumber);
         if (!field.isEmpty())
-            keys.push_back(Key{int16_t(d.keyNumber), lineKeyValue(values.value(field))});
+            fields.emplace_back(int16_t(d.keyNumber), std::move(field));
     }
+    return fields;
+}
+
+std::vector<CDBMultiKeyRecord::Key> CDBMultiKeyRecord::KeysOf(const KeyFields& fields,
+                                                              const QVariantMap& values) {
+    std::vector<Key> keys;
+    keys.reserve(fields.size());
+    for (const auto& [index, field] : fields)
+        keys.push_back(Key{index, lineKeyValue(values.value(field))});
     return keys;
 }
 
@@ -394,6 +411,9 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
     bool ok = true;
     quint64 written = 0;
 
+    const CDBMultiKeyRecord::KeyFields keyFields = index == CDBMultiKeyRecord::kLineIndex
+                                                       ? CDBMultiKeyRecord::KeyFieldsOf(list.GetDataList())
+                                                       : CDBMultiKeyRecord::KeyFields();
     const auto writeOne = [&](const QVariantMap& values) {
         const std::unique_ptr<RecordArea> area = makeArea();
         FillLegacyRecord(list.dictInfo(), area->data(), values);
@@ -402,8 +422,8 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
         // Lines go with all their keys at once.
         std::unique_ptr<DBRecord> record;
         if (index == CDBMultiKeyRecord::kLineIndex)
-            record = std::make_unique<CDBMultiKeyRecord>(
-                *c.cfile(), c.refCon(), CDBMultiKeyRecord::KeysOf(list.GetDataList(), values));
+            record = std::make_unique<CDBMultiKeyRecord>(*c.cfile(), c.refCon(),
+                                                         CDBMultiKeyRecord::KeysOf(keyFields, values));
         else
             record = std::make_unique<DBRecord>(*c.cfile(), index, c.currentKey(), c.refCon());
         record->InstallCallbacks(scramble.get());

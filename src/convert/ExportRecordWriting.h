@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace convert {
@@ -107,8 +108,11 @@ public:
     };
     CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys);
 
-    // The keys of a line: one per index key of the layout's field definitions, from the line's values.
-    static std::vector<Key> KeysOf(const std::vector<DataListItem>& definitions, const QVariantMap& values);
+    // The indexes a line is keyed by, with the line field each takes its key from: one per index key of
+    // the layout's field definitions. Then the keys of one line from its values.
+    using KeyFields = std::vector<std::pair<int16_t, QString>>;
+    static KeyFields KeyFieldsOf(const std::vector<DataListItem>& definitions);
+    static std::vector<Key> KeysOf(const KeyFields& fields, const QVariantMap& values);
 
     void InstallCallbacks(DBCallback* callback) override;
     bool InternalWrite(const void* data, uint32_t length) override;

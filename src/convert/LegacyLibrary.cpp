@@ -932,7 +932,10 @@ int dextend(CFILE& f, int nodes) {
         return rc;
     if (nodes < 0 || nodes > 1 << 20)
         return kCiBadCall;
-    f.image.reserve(f.image.size() + size_t(nodes) * kLegacyNodeSize);
+    // Room grows by doubling: a reserve of just the nodes asked for would copy the image on every call.
+    const size_t want = f.image.size() + size_t(nodes) * kLegacyNodeSize;
+    if (want > f.image.capacity())
+        f.image.reserve(std::max(want, f.image.capacity() * 2));
     return kCiFound;
 }
 
