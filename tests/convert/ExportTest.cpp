@@ -1121,6 +1121,42 @@ TEST(ExportReports, CriteriaAndColumnsOfABigEndianBodyComeInTheFilesOrder) {
     EXPECT_EQ(EdListCritConvert(damaged, 2, 1), damaged);
 }
 
+// While a record file is written, its full data nodes go to disk and leave memory; records read back
+// while it is open and after it is opened again.
+TEST(ExportFile, WrittenDataLeavesMemoryAndReadsBack) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Spill.dat")));
+    std::vector<uint8_t> buffer(30000);
+    CFILE f;
+    f.spillLimit = 16 * kLegacyNodeSize;
+    ASSERT_EQ(dbcreate(f, path.constData(), buffer.data(), 30000, 'E', 1, GetIndexList(469)), kCiFound);
+    const int16_t key = 7;
+    const auto record = [](uint32_t recNum) {
+        std::vector<uint8_t> data(700 + recNum % 5, uint8_t(recNum));
+        data.back() = uint8_t(recNum >> 8);
+        return data;
+    };
+    for (uint32_t r = 1; r <= 500; ++r) {
+        const std::vector<uint8_t> data = record(r);
+        ASSERT_EQ(csave(f, 1, &key, r, data.data(), int(data.size())), kCiFound) << r;
+    }
+    EXPECT_LE(f.image.size(), kLegacyFirstNodeOffset + 18 * kLegacyNodeSize)
+        << "the written nodes left memory";
+    const auto readsBack = [&](CFILE& file, uint32_t r) {
+        std::vector<uint8_t> out(800);
+        const int rc = cfind(file, 1, &key, r, out.data(), int(out.size()));
+        out.resize(file.lengthReturned);
+        return rc == kCiFound && out == record(r);
+    };
+    EXPECT_TRUE(readsBack(f, 3)) << "a record written out reads back while the file is open";
+    ASSERT_EQ(mclose(f), kCiFound);
+    CFILE again;
+    ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
+    for (uint32_t r = 1; r <= 500; ++r)
+        ASSERT_TRUE(readsBack(again, r)) << r;
+    cidclose(again);
+}
+
 // A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.
 QByteArray timeSettings(bool withLeftOut) {
     UTagBufWriter writer(1);
