@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -47,6 +49,46 @@ QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& 
     const int order = blob.byteOrder() == 2 ? 2 : 1;
     return dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+}
+
+// The attributes of the company's one "Preferences" object by name (none when it has none).
+QVariantMap preferencesObject(store::Context& context) {
+    QVariantMap values;
+    const std::vector<store::ObjectPtr> found =
+        context.fetch(store::FetchRequest(QStringLiteral("Preferences")));
+    if (found.empty())
+        return values;
+    for (const store::PropertyDesc& p : found.front()->entity().properties) {
+        if (p.isAttribute() && !p.transient)
+            values.insert(p.name, found.front()->value(p.index));
+    }
+    return values;
+}
+
+// The statement settings and the ship-from name and address of the dynamic preferences: the address
+// split at line feeds into at most five lines of 41 bytes (further lines are dropped).
+void putShippingAndStatements(const QVariantMap& company, OtherDynamicPrefsDiskType& record,
+                              QVariantMap& values) {
+    for (const char* key :
+         {"stmtBalForwardOrOpenTxn", "stmtIncludeTxnPastDue", "stmtDaysPastDue", "stmtShowInvoiceDetail",
+          "stmtPrintInOrderByZip", "stmtPrintDueDate", "stmtSuppressBalLessThan",
+          "stmtSuppressNoAcctActivity", "stmtSuppressInactiveCusts"}) {
+        const QString name = QString::fromLatin1(key);
+        if (company.contains(name))
+            values.insert(name, company.value(name));
+    }
+    // A positive amount of that many whole units.
+    values.insert(
+        QStringLiteral("stmtBalLessThan"),
+        QStringLiteral("%1$").arg(std::abs(company.value(QStringLiteral("stmtBalLessThan")).toInt())));
+    const QByteArray name = CutUtf8(company.value(QStringLiteral("shippingName")).toString(), 59);
+    std::memcpy(record.stCompanyName, name.constData(), size_t(name.size()));
+    const QStringList lines = company.value(QStringLiteral("shippingAddr")).toString().split(u'\n');
+    constexpr size_t kLine = 42;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 5); ++i) {
+        const QByteArray line = CutUtf8(lines[i], 41);
+        std::memcpy(record.stAddr + size_t(i) * kLine, line.constData(), size_t(line.size()));
+    }
 }
 
 // The blob's record in its layout's memory form; a blob shorter than the layout is read with its missing
@@ -420,6 +462,7 @@ void DBToCIndex::convertPreferences() {
     store::Context& ctx = context();
     const std::unique_ptr<DataDictInfo> mac1 = Pref1DiskType40_DD();
     QVariantMap prefs = blobFields(ctx, 3, *mac1);
+    const QVariantMap company = preferencesObject(ctx);
     const uint32_t bits = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
     const std::unique_ptr<DataDictInfo> win1 = Pref1DiskType_DD();
     unpackFlagWord(*win1, 0, bits, prefs);
@@ -468,7 +511,34 @@ void DBToCIndex::convertPreferences() {
     {
         OtherPref1UserDiskType record{};
         const std::unique_ptr<DataDictInfo> dict = Pref1UserDiskType_DD();
-        FillLegacyRecord(*dict, &record, prefs);
+        QVariantMap values = prefs;
+        // The default accounts of the company's preferences and whether each is used, as bits of the
+        // first flag word; the deposit account stays the one of the stored record.
+        uint32_t uses = uint32_t(values.value(QStringLiteral("bits1")).toLongLong());
+        const struct {
+            const char* use;
+            uint32_t bit;
+        } kUses[] = {{"useDefaultDepositAccnt", 8192},
+                     {"useDefaultSalesTaxAccnt", 4096},
+                     {"useDefaultPayBillAccnt", 2048},
+                     {"useDefaultCheckingAccnt", 1024}};
+        for (const auto& u : kUses) {
+            if (company.value(QString::fromLatin1(u.use)).toInt() != 0)
+                uses |= u.bit;
+            else
+                uses &= ~u.bit;
+        }
+        values.insert(QStringLiteral("bits1"), qint64(uses));
+        if (company.contains(QStringLiteral("defaultSalesTaxAccnt")))
+            values.insert(QStringLiteral("paySalesTaxAccnt"),
+                          company.value(QStringLiteral("defaultSalesTaxAccnt")));
+        if (company.contains(QStringLiteral("defaultCheckingAccnt")))
+            values.insert(QStringLiteral("checkingAccnt"),
+                          company.value(QStringLiteral("defaultCheckingAccnt")));
+        if (company.contains(QStringLiteral("defaultPayBillAccnt")))
+            values.insert(QStringLiteral("billCheckAccnt"),
+                          company.value(QStringLiteral("defaultPayBillAccnt")));
+        FillLegacyRecord(*dict, &record, values);
         const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
         if (!WriteRawRecord(*this, kListIndex, 33, 1,
                             QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))) ||
@@ -478,7 +548,9 @@ void DBToCIndex::convertPreferences() {
     {
         OtherDynamicPrefsDiskType dynamic{};
         const std::unique_ptr<DataDictInfo> dict = DynPrefsDataInfo_DD();
-        FillLegacyRecord(*dict, &dynamic, prefs);
+        QVariantMap values = prefs;
+        putShippingAndStatements(company, dynamic, values);
+        FillLegacyRecord(*dict, &dynamic, values);
         countLists(ctx, dynamic);
         if (!writeRecord(*this, *dict, 62, dynamic))
             return;

@@ -173,6 +173,14 @@ bool writeCompany(const QString& path, const Company& co) {
     prefs.createTime = 123456789;
     make("blobs", 3)
         ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref1DiskType40_DD(), prefs), 1)));
+    store::ObjectPtr companyPrefs = c.insert(QStringLiteral("Preferences"));
+    companyPrefs->setValue(u"shippingName", QStringLiteral("Acme Goods"));
+    companyPrefs->setValue(u"shippingAddr",
+                           QStringLiteral("Line 1\nLine 2\nLine 3\nLine 4\nLine 5\nLine 6\nLine 7"));
+    companyPrefs->setValue(u"stmtDaysPastDue", 30);
+    companyPrefs->setValue(u"stmtBalLessThan", QStringLiteral("-5"));
+    companyPrefs->setValue(u"useDefaultCheckingAccnt", 1);
+    companyPrefs->setValue(u"defaultCheckingAccnt", 1);
     Pref2DiskType40 report;
     report.defaultRptFormat.moreFlags = 3;
     report.defaultRptFormat.time.height = 12;
@@ -574,6 +582,19 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(dynamic.totInList[8], 1) << "memos";
     EXPECT_EQ(dynamic.totTrans, 3u);
     EXPECT_EQ(dynamic.totTargets, 6u);
+    // The ship-from name and its address's first five lines; the statement settings.
+    EXPECT_STREQ(dynamic.stCompanyName, "Acme Goods");
+    const QByteArray shipping(reinterpret_cast<const char*>(dynamic.stAddr), sizeof dynamic.stAddr);
+    EXPECT_STREQ(shipping.constData() + 4 * 42, "Line 5");
+    EXPECT_FALSE(shipping.contains("Line 6"));
+    EXPECT_EQ(dynamic.stmtDaysPastDue, 30);
+    EXPECT_EQ(balTypeToCDString(&dynamic.stmtBalLessThan), QStringLiteral("5.00$"));
+    OtherPref1UserDiskType user;
+    const QByteArray p33 = readRaw(1, 33, 1);
+    Pref1UserDiskType_DD()->DiskToMem(1, kHostByteOrder, &user, p33.constData(), int16_t(p33.size()), 0,
+                                      false);
+    EXPECT_EQ(user.checkingAccnt, 1);
+    EXPECT_EQ(user.bits1 & 0x3C00u, 1024u) << "only the checking account's default is in use";
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
