@@ -335,10 +335,15 @@ CDBMultiKeyRecord::KeyFields CDBMultiKeyRecord::KeyFieldsOf(const std::vector<Da
 
 std::vector<CDBMultiKeyRecord::Key> CDBMultiKeyRecord::KeysOf(const KeyFields& fields,
                                                               const QVariantMap& values) {
+    // A line is under an index only with a value for it: a line without an item is not under the items'
+    // index (so the keys of a company's lines stay few).
     std::vector<Key> keys;
     keys.reserve(fields.size());
-    for (const auto& [index, field] : fields)
-        keys.push_back(Key{index, lineKeyValue(values.value(field))});
+    for (const auto& [index, field] : fields) {
+        const int16_t value = lineKeyValue(values.value(field));
+        if (value != 0)
+            keys.push_back(Key{index, value});
+    }
     return keys;
 }
 

@@ -97,8 +97,8 @@ bool WriteRawRecord(DBToCIndex& converter, int16_t index, int32_t key, uint32_t 
 
 // A transaction line filed with all its keys at once: its bytes under the empty text key of index 49,
 // and the same record under each index its layout names (date, account, name, item, pay item, to print,
-// uncleared, service number), so that the other edition finds a line from any of them. A key that cannot
-// be added takes the keys already added back with it.
+// uncleared, service number) that the line has a value for, so that the other edition finds a line from
+// any of them. A key that cannot be added takes the keys already added back with it.
 class CDBMultiKeyRecord : public DBRecord {
 public:
     static constexpr int16_t kLineIndex = 49;

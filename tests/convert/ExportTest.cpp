@@ -483,7 +483,7 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     const struct {
         int16_t index;
         int32_t key;
-    } keys[] = {{2, day}, {3, 1}, {4, 3}, {13, 5}, {18, 0}};
+    } keys[] = {{2, day}, {3, 1}, {4, 3}, {13, 5}};
     for (const auto& k : keys) {
         OtherTargType keyed;
         ASSERT_TRUE(readList(TargDataListInfo(), k.index, k.key, 100, &keyed, kTxnScrambler)) << k.index;
@@ -492,6 +492,9 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     }
     EXPECT_FALSE(readList(TargDataListInfo(), 3, 1, 101, &line, kTxnScrambler))
         << "a skipped line has no key";
+    EXPECT_FALSE(readList(TargDataListInfo(), 18, 0, 100, &line, kTxnScrambler))
+        << "not to print: no such key";
+    EXPECT_FALSE(readList(TargDataListInfo(), 13, 0, 1100, &line, kTxnScrambler)) << "no item: no item key";
     EXPECT_GE(cgetcnt(PDataFile()), 1103u);
 
     // Activities are filed under their date; hours become seconds, none the empty time.
