@@ -563,6 +563,9 @@ void DBToCIndex::convertPreferences() {
     }
     QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
     unpackPayrollBits(payroll);
+    // The template's tax word keeps bits 0 to 7 and 10 in place; bits 8 and 9 have no place there.
+    payroll.insert(QStringLiteral("taxes"),
+                   qint64(uint32_t(payroll.value(QStringLiteral("taxes")).toLongLong()) & 0x4FFu));
     {
         Pref3DiskType40 mac;
         readBlob(ctx, 7, *Pref3DiskType40_DD(), &mac);

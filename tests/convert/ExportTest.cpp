@@ -190,6 +190,7 @@ bool writeCompany(const QString& path, const Company& co) {
         ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref2DiskType40_DD(), report), 1)));
     Pref3DiskType40 payrollPrefs;
     payrollPrefs.tfpbits = 1u | 2u << 4 | 1u << 12; // paychecks to print, period 2, tax-table warning
+    payrollPrefs.taxes = 0x7FF;
     payrollPrefs.numCustomPayItems = 1;
     payrollPrefs.customPayItems[0].payItem = 7;
     payrollPrefs.YTDRefs[9] = {2012, 3};
@@ -564,6 +565,7 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     OtherPref3DiskType settings;
     const QByteArray p7 = readRaw(6, 0, 7);
     Pref3DiskType_DD()->DiskToMem(1, kHostByteOrder, &settings, p7.constData(), int16_t(p7.size()), 0, false);
+    EXPECT_EQ(settings.taxes, 0x4FFu) << "bits 8 and 9 stay behind";
     EXPECT_EQ(settings.numCustomPayItems, 1);
     EXPECT_EQ(settings.customPayItems[0].payItem, 7);
     EXPECT_EQ(settings.numLocalPayItems, 1);
