@@ -1176,9 +1176,19 @@ TEST(ExportFile, WrittenDataLeavesMemoryAndReadsBack) {
     };
     EXPECT_TRUE(readsBack(f, 3)) << "a record written out reads back while the file is open";
     ASSERT_EQ(mclose(f), kCiFound);
+    // Opened again to write more: the nodes it opened with stay, the new ones go out in their turn.
+    CFILE more;
+    more.spillLimit = 16 * kLegacyNodeSize;
+    ASSERT_EQ(TFdbopen(more, path.constData(), buffer.data(), 30000, 'E', 0, GetIndexList(469)), kCiFound);
+    for (uint32_t r = 501; r <= 800; ++r) {
+        const std::vector<uint8_t> data = record(r);
+        ASSERT_EQ(csave(more, 1, &key, r, data.data(), int(data.size())), kCiFound) << r;
+    }
+    EXPECT_GT(more.spillEnd, more.spillBase);
+    ASSERT_EQ(mclose(more), kCiFound);
     CFILE again;
     ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
-    for (uint32_t r = 1; r <= 500; ++r)
+    for (uint32_t r = 1; r <= 800; ++r)
         ASSERT_TRUE(readsBack(again, r)) << r;
     cidclose(again);
 }
