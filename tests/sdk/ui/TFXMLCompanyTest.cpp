@@ -6,9 +6,11 @@
 #include "lists/EdListAccnt.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "platform/LocalLink.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
+#include "sdk/TFXMLDeveloperLink.h"
 #include "sdk/TFXMLHandlers.h"
 #include "sdk/TFXMLRequestProcessor.h"
 #include "support/ProgramCompany.h"
@@ -16,8 +18,12 @@
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -115,6 +121,24 @@ struct Line {
 
 class TFXMLCompany : public programtest::ProgramCompanyBase {
 protected:
+    // The program's runtime folder (and so the developer link's socket) is the test's own: the suite's
+    // other programs run at the same time.
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        if (groupOpenLinkFolder) {
+            ASSERT_TRUE(QDir().mkpath(locallink::RuntimeFolder()));
+            QFile::setPermissions(locallink::RuntimeFolder(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        }
+        ProgramCompanyBase::SetUp();
+    }
+    void TearDown() override {
+        ProgramCompanyBase::TearDown();
+        previousRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
     // Runs the set, checks the answer against the schema and parses it.
     std::vector<Response> run(const QString& requests,
                               const QString& onError = QStringLiteral("continueOnError")) {
@@ -199,6 +223,9 @@ protected:
     }
 
     QString last;
+    QTemporaryDir runtime;
+    QByteArray previousRuntime;
+    bool groupOpenLinkFolder = false;
 };
 
 TEST_F(TFXMLCompany, AccountOpeningBalancesRecordByAccountType) {
@@ -593,4 +620,118 @@ TEST_F(TFXMLInvoices, RequestsWithoutTheUsersRightsAreRefused) {
     EXPECT_EQ(count("SELECT count(*) FROM ZNAMES"), names);
     EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS"), accounts);
     EXPECT_EQ(count("SELECT count(*) FROM ZMASTERS"), 0);
+}
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        turn();
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// One call over the link as another program makes it; the answer frame, none when the link dropped.
+std::optional<locallink::Frame> callLink(QLocalSocket& socket, const QByteArray& selector,
+                                         const QVariantList& args) {
+    locallink::Frame call;
+    call.callId = 9;
+    call.selector = selector;
+    call.payload = locallink::EncodeValues(args);
+    socket.write(locallink::EncodeFrame(call));
+    QByteArray buffer;
+    std::optional<locallink::Frame> answer;
+    spinUntil([&] {
+        buffer += socket.readAll();
+        locallink::Frame frame;
+        if (locallink::TakeFrame(buffer, &frame) == locallink::Take::Got)
+            answer = frame;
+        return answer.has_value() || socket.state() != QLocalSocket::ConnectedState;
+    });
+    return answer;
+}
+
+} // namespace
+
+TEST_F(TFXMLCompany, ProgramsOfTheUserRunRequestSetsOverTheSocketWhileTheCompanyIsOpen) {
+    tfxml::TFMacSDK* link = tfxml::CurrentDeveloperLink();
+    ASSERT_TRUE(link && link->isListening());
+    const QString path = link->socketPath();
+    EXPECT_EQ(QFileInfo(path).fileName(), tfxml::developerLinkName());
+    EXPECT_TRUE(path.startsWith(runtime.path()));
+
+    // The client program with a request file.
+    QFile file(dir.filePath(QStringLiteral("request.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(set(accountAdd(QStringLiteral("Petty Cash"), QStringLiteral("Bank"),
+                              QStringLiteral("<OpenBalance>500</OpenBalance>")))
+                   .toUtf8());
+    file.close();
+    QProcess client;
+    client.start(QStringLiteral(TF_TFXML_SEND), {file.fileName()});
+    ASSERT_TRUE(spinUntil([&] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    QString why;
+    EXPECT_TRUE(validates(out, &why)) << why.toStdString();
+    const std::vector<Response> answered = parse(out);
+    ASSERT_EQ(answered.size(), 1u) << out.toStdString();
+    EXPECT_EQ(answered[0].code(), QStringLiteral("0"));
+    EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS WHERE ZNAME = 'Petty Cash'"), 1);
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    ASSERT_TRUE(spinUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }));
+    std::optional<locallink::Frame> answer = callLink(socket, tfxml::kDeveloperLinkSelectorInfo, {});
+    ASSERT_TRUE(answer);
+    const QVariantMap info =
+        locallink::DecodeValues(answer->payload).value_or(QVariantList{QVariant()}).value(0).toMap();
+    EXPECT_EQ(info.value(QStringLiteral("uuid")).toString(),
+              TFCompanyFileDoc::currentCompanyDoc()->companyUUID());
+    answer = callLink(socket, tfxml::kDeveloperLinkSelectorProcess, {QStringLiteral("<TFXML/>")});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, locallink::FrameKind::Reply);
+    EXPECT_TRUE(locallink::DecodeValues(answer->payload).value_or(QVariantList{1}).isEmpty());
+    answer = callLink(socket, "deleteEverything:", {});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, locallink::FrameKind::Error);
+    answer = callLink(socket, tfxml::kDeveloperLinkSelectorExecute,
+                      {QStringLiteral("<!DOCTYPE x [<!ENTITY e \"e\">]><TFXML/>")});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(locallink::DecodeValues(answer->payload)
+                    ->value(0)
+                    .toString()
+                    .startsWith(QStringLiteral("fail:error = ")));
+
+    // A frame over the size cap drops the connection and runs nothing.
+    const int accounts = count("SELECT count(*) FROM ZACCOUNTS");
+    QByteArray oversized = locallink::EncodeFrame(
+        {locallink::FrameKind::Call, 10, tfxml::kDeveloperLinkSelectorExecute, QByteArray()});
+    const quint32 tooLong = locallink::kMaxPayloadBytes + 1;
+    for (int i = 0; i < 4; ++i)
+        oversized[12 + i] = char((tooLong >> (8 * (3 - i))) & 0xFF);
+    socket.write(oversized);
+    EXPECT_TRUE(spinUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS"), accounts);
+
+    // Closing the company removes the socket.
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    EXPECT_EQ(tfxml::CurrentDeveloperLink(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+class TFXMLOpenFolder : public TFXMLCompany {
+protected:
+    TFXMLOpenFolder() { groupOpenLinkFolder = true; }
+};
+
+TEST_F(TFXMLOpenFolder, ASocketFolderOpenToTheGroupIsRefused) {
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(tfxml::CurrentDeveloperLink(), nullptr);
+    EXPECT_TRUE(QDir(locallink::RuntimeFolder()).entryList(QDir::System | QDir::Files).isEmpty());
 }

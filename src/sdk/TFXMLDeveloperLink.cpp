@@ -1,0 +1,102 @@
+#include "sdk/TFXMLDeveloperLink.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/DebugLog.h"
+#include "core/NotificationBus.h"
+#include "sdk/TFXMLHandlers.h"
+
+#include <QVariantMap>
+
+#include <unistd.h>
+
+namespace tfxml {
+
+namespace {
+
+std::unique_ptr<TFMacSDK>& current() {
+    static std::unique_ptr<TFMacSDK> link;
+    return link;
+}
+
+} // namespace
+
+QString developerLinkName() {
+    return QStringLiteral("com.norvane.tallyfold.TFMacSDKProtocol.%1").arg(qulonglong(getuid()));
+}
+
+TFMacSDK::TFMacSDK(QString folder, QObject* parent) : QObject(parent), m_listener(std::move(folder)) {
+    connect(&m_listener, &locallink::Listener::peerReady, this, [this](locallink::Peer* peer) {
+        connect(peer, &locallink::Peer::received, this,
+                [this, peer](const locallink::Frame& frame) { serve(peer, frame); });
+    });
+}
+
+TFMacSDK::~TFMacSDK() {
+    stop();
+}
+
+bool TFMacSDK::start() {
+    return m_listener.listenForOwnUser(developerLinkName());
+}
+
+void TFMacSDK::stop() {
+    m_listener.close();
+}
+
+bool TFMacSDK::isListening() const {
+    return m_listener.isListening();
+}
+
+QString TFMacSDK::socketPath() const {
+    return m_listener.socketPath();
+}
+
+void TFMacSDK::serve(locallink::Peer* peer, const locallink::Frame& frame) {
+    // A one-way has no answer to carry; nothing here is done without one.
+    if (frame.kind != locallink::FrameKind::Call)
+        return;
+    const std::optional<QVariantList> args = locallink::DecodeValues(frame.payload);
+    if (!args) {
+        peer->replyError(frame.callId, QStringLiteral("The arguments could not be read."));
+        return;
+    }
+    if (frame.selector == kDeveloperLinkSelectorExecute && locallink::ArgsMatch(*args, "s")) {
+        peer->reply(frame.callId, {executeCompanyRequestSet(args->front().toString())});
+    } else if (frame.selector == kDeveloperLinkSelectorInfo && args->isEmpty()) {
+        const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        if (!doc) {
+            peer->reply(frame.callId, {});
+            return;
+        }
+        peer->reply(frame.callId, {QVariantMap{{QStringLiteral("uuid"), doc->companyUUID()},
+                                               {QStringLiteral("fileURL"), doc->fileURL()}}});
+    } else if (frame.selector == kDeveloperLinkSelectorProcess) {
+        peer->reply(frame.callId, {});
+    } else {
+        peer->replyError(frame.callId,
+                         QStringLiteral("Unknown call: %1").arg(QString::fromLatin1(frame.selector)));
+    }
+}
+
+TFMacSDK* CurrentDeveloperLink() {
+    return current().get();
+}
+
+void InstallDeveloperLink() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(NOTIFY_OPENSYSTEM, [](const TFNotice&) {
+        auto link = std::make_unique<TFMacSDK>();
+        if (!link->start()) {
+            ConsoleLog(QStringLiteral("The developer link could not open its socket."));
+            return;
+        }
+        current() = std::move(link);
+    });
+    center.addObserver(NOTIFY_CLOSESYSTEM, [](const TFNotice&) { current().reset(); });
+}
+
+} // namespace tfxml
