@@ -16,6 +16,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
+#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 #include <cstring>
@@ -586,6 +587,10 @@ xmlNode* firstChild(const xmlNode* node, const char* name) {
 
 bool createAccountOpenBalance(store::TFCoreDataAccess& connection, const store::Object& account,
                               BalType amount, DateType date) {
+    // As the account window asks: a date on or before the closing date is refused (no password is asked
+    // while a request runs).
+    if (!PasswordTransAvailable(kTransActionEdit, 0, QDate(), DateToQDate(date)))
+        return false;
     const int16_t type = int16_t(account.value(u"type").toInt());
     if (GetATypeSign(type) == -1)
         amount.Negate();
@@ -600,6 +605,8 @@ bool createAccountOpenBalance(store::TFCoreDataAccess& connection, const store::
 
 bool createCustomerOpenBalance(store::TFCoreDataAccess& connection, const store::Object& customer,
                                BalType amount, DateType date) {
+    if (!PasswordTransAvailable(kTransActionPayment, 0, DateToQDate(date), DateToQDate(date)))
+        return false;
     const int32_t receivable = FindSpecialAccnt(connection, kSpecialReceivables, true);
     const int32_t income = FindSpecialAccnt(connection, kSpecialIncome, true);
     if (receivable <= 0 || income <= 0)

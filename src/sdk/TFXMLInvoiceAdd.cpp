@@ -22,6 +22,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
+#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 using store::TFCoreDataAccessHelper;
@@ -478,7 +479,9 @@ std::optional<TFXMLError> invoiceAddRequest(TFXMLRequestProcessor& processor, xm
         return cancel(*error);
     bool refused = false;
     takeSuppressedAlertText();
-    const int32_t saved = InvoiceSave(*c, *edit, &refused);
+    // The closing date holds as in the form; no password is asked while a request runs.
+    const int32_t saved =
+        TEditTransAvailable(*edit, kTransActionEdit) ? InvoiceSave(*c, *edit, &refused) : -1;
     const store::Error ended = TFCoreDataAccessHelper::endTransactionWithConnection(*c, saved > 0);
     if (saved <= 0) {
         c->rollback();

@@ -190,10 +190,11 @@ protected:
         sqlite3_close(db);
         return out;
     }
-    // Every transaction's lines sum to zero and the file is sound.
+    // Every transaction's posting lines sum to zero and the file is sound (a group's own lines name no
+    // account: they carry its total for the form).
     void expectSoundBooks() {
         std::map<int, double> sums;
-        for (const Line& l : lines())
+        for (const Line& l : lines(QStringLiteral("WHERE t.ZACCNTMO IS NOT NULL")))
             sums[l.master] += l.amount;
         for (const auto& [master, sum] : sums)
             EXPECT_NEAR(sum, 0.0, 0.005) << "master " << master;
@@ -429,6 +430,18 @@ TEST_F(TFXMLCompany, CustomersAddWithOpeningInvoiceAndParsedAddress) {
     EXPECT_EQ(r.value(QStringLiteral("CustomerRet/IsTaxable")), QStringLiteral("1"));
     EXPECT_EQ(r.value(QStringLiteral("CustomerRet/ItemSalesTaxRef/FullName")), QStringLiteral("State Tax"));
     EXPECT_EQ(lines(QStringLiteral("WHERE n.ZNAME = 'Quay Books'")).at(0).date, today());
+    // A change that gives a customer a tax item makes it taxable too.
+    const Response cafe =
+        one(QStringLiteral("<CustomerQueryRq><FullName>Harbour Cafe</FullName></CustomerQueryRq>"));
+    EXPECT_EQ(cafe.value(QStringLiteral("CustomerRet/IsTaxable")), QStringLiteral("0"));
+    r = one(QStringLiteral("<CustomerModRq><CustomerMod><ListID>%1</ListID><EditSequence>%2</EditSequence>"
+                           "<ItemSalesTaxRef><FullName>State Tax</FullName></ItemSalesTaxRef></CustomerMod>"
+                           "</CustomerModRq>")
+                .arg(cafe.value(QStringLiteral("CustomerRet/ListID")),
+                     cafe.value(QStringLiteral("CustomerRet/EditSequence"))));
+    EXPECT_EQ(r.code(), QStringLiteral("0")) << last.toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("CustomerRet/IsTaxable")), QStringLiteral("1"));
+    EXPECT_EQ(scalar("SELECT ZCITY0 FROM ZNAMES WHERE ZNAME = 'Harbour Cafe'"), QStringLiteral("Port Town"));
     expectSoundBooks();
 }
 
@@ -593,6 +606,61 @@ TEST_F(TFXMLInvoices, AddressesRatesAndRefusals) {
         taxless.attributes.at(QStringLiteral("statusMessage")).contains(QStringLiteral("sales tax item")))
         << last.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM ZMASTERS"), invoices);
+    // The refusal's warning was never shown: while a request runs every dialog answers as cancelled.
+    EXPECT_TRUE(alerts.shown.empty());
+    expectSoundBooks();
+}
+
+// A date on or before the closing date is refused as the recording refuses it, without asking for the
+// password; an account's opening balance that cannot be recorded leaves no account behind.
+TEST_F(TFXMLInvoices, ClosedPeriodsRefuseWithoutAskingForThePassword) {
+    ASSERT_TRUE(UsersMgr::sharedInstance().setClosingDate(QDate(2020, 12, 31), QStringLiteral("secret")));
+    const int accounts = count("SELECT count(*) FROM ZACCOUNTS");
+    const Response opening = one(accountAdd(
+        QStringLiteral("Petty Cash"), QStringLiteral("Bank"),
+        QStringLiteral("<OpenBalance>500</OpenBalance><OpenBalanceDate>2011-01-31</OpenBalanceDate>")));
+    EXPECT_EQ(opening.code(), QStringLiteral("1000")) << last.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS"), accounts);
+    const Response closed = one(invoice(QStringLiteral("<TxnDate>2011-01-31</TxnDate>") +
+                                        line("Design", QStringLiteral("<Quantity>1</Quantity>"))));
+    EXPECT_EQ(closed.code(), QStringLiteral("3210")) << last.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM ZMASTERS"), 0);
+    EXPECT_FALSE(UsersMgr::sharedInstance().passwordPromptsSuppressed());
+    EXPECT_TRUE(alerts.shown.empty());
+    // After the closing date both go through.
+    EXPECT_EQ(one(invoice(QStringLiteral("<TxnDate>2021-01-04</TxnDate>") +
+                          line("Design", QStringLiteral("<Quantity>1</Quantity>"))))
+                  .code(),
+              QStringLiteral("0"));
+}
+
+// A group line answers its member lines inside it, with the group's total in five decimals.
+TEST_F(TFXMLInvoices, AGroupAnswersItsLinesAndTotal) {
+    Item group;
+    group.name = QStringLiteral("Bundle");
+    group.desc = QStringLiteral("The bundle");
+    group.type = kItemTypeGroup;
+    group.isGroup = true;
+    group.printSubs = false;
+    group.subCount = 2;
+    group.subItems[0] = design;
+    group.groupQty[0] = QntyCreate(kBalPositive, 1, 0, false);
+    group.subItems[1] = prints;
+    group.groupQty[1] = QntyCreate(kBalPositive, 2, 0, false);
+    ASSERT_GT(write(gpItemList(), 0, group), 0);
+    const Response r = one(
+        invoice(QStringLiteral("<InvoiceLineGroupAdd><ItemGroupRef><FullName>Bundle</FullName></ItemGroupRef>"
+                               "<Quantity>1</Quantity></InvoiceLineGroupAdd>") +
+                line("Prints", QStringLiteral("<Quantity>3</Quantity>"))));
+    ASSERT_EQ(r.code(), QStringLiteral("0")) << last.toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("InvoiceRet/InvoiceLineGroupRet/ItemGroupRef/FullName")),
+              QStringLiteral("Bundle"));
+    EXPECT_EQ(r.count(QStringLiteral("InvoiceRet/InvoiceLineGroupRet/InvoiceLineRet/ItemRef/FullName")), 2)
+        << last.toStdString();
+    EXPECT_EQ(r.value(QStringLiteral("InvoiceRet/InvoiceLineGroupRet/TotalAmount")),
+              QStringLiteral("55.00000"));
+    EXPECT_EQ(r.value(QStringLiteral("InvoiceRet/InvoiceLineRet/Quantity")), QStringLiteral("3.00000"));
+    EXPECT_EQ(r.value(QStringLiteral("InvoiceRet/Subtotal")), QStringLiteral("62.50000"));
     expectSoundBooks();
 }
 
