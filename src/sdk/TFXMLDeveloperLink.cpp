@@ -25,10 +25,21 @@ QString developerLinkName() {
 }
 
 TFMacSDK::TFMacSDK(QString folder, QObject* parent) : QObject(parent), m_listener(std::move(folder)) {
-    connect(&m_listener, &locallink::Listener::peerReady, this, [this](locallink::Peer* peer) {
-        connect(peer, &locallink::Peer::received, this,
-                [this, peer](const locallink::Frame& frame) { serve(peer, frame); });
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kDeveloperLinkIdleMs);
+    // A connection that says nothing for a long time lets the next program in.
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (locallink::Peer* peer = m_listener.peer())
+            peer->drop();
     });
+    connect(&m_listener, &locallink::Listener::peerReady, this, [this](locallink::Peer* peer) {
+        m_idle.start();
+        connect(peer, &locallink::Peer::received, this, [this, peer](const locallink::Frame& frame) {
+            serve(peer, frame);
+            m_idle.start();
+        });
+    });
+    connect(&m_listener, &locallink::Listener::peerLost, &m_idle, &QTimer::stop);
 }
 
 TFMacSDK::~TFMacSDK() {

@@ -6,12 +6,13 @@
 //   "TFXMLExecuteCommand:" (the request set as text) -> the response set, or "fail:error = ..."
 //   "companyFileInfo" -> a dictionary with "uuid" and "fileURL" of the open company, or none
 //   "processTFXMLRequestSet:" -> none; nothing is processed
-// Any other call is answered with an error.
+// Any other call is answered with an error; a connection idle for a minute is dropped.
 
 #include "platform/LocalLink.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -20,6 +21,8 @@ namespace tfxml {
 inline constexpr char kDeveloperLinkSelectorExecute[] = "TFXMLExecuteCommand:";
 inline constexpr char kDeveloperLinkSelectorInfo[] = "companyFileInfo";
 inline constexpr char kDeveloperLinkSelectorProcess[] = "processTFXMLRequestSet:";
+// A connection idle this long is dropped.
+inline constexpr int kDeveloperLinkIdleMs = 60000;
 
 // "com.norvane.tallyfold.TFMacSDKProtocol.<uid>".
 QString developerLinkName();
@@ -40,6 +43,7 @@ private:
     void serve(locallink::Peer* peer, const locallink::Frame& frame);
 
     locallink::Listener m_listener;
+    QTimer m_idle;
 };
 
 // Opens the entry when a company has opened and removes it when the company closes.

@@ -19,6 +19,8 @@
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
+#include <QScopedValueRollback>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -635,6 +637,11 @@ const TFXMLRequestProcessor::HandlerTable& companyHandlers() {
 }
 
 QString executeCompanyRequestSet(const QString& requestText) {
+    // One set at a time: a set that arrives while another runs (a nested loop) is not started.
+    static bool running = false;
+    if (running)
+        return QStringLiteral("fail:error = Another request set is being processed.");
+    const QScopedValueRollback<bool> guard(running, true);
     const RequestRunScope scope;
     return executeTFXMLCommand(requestText, companyHandlers());
 }

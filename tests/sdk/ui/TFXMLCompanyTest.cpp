@@ -2,9 +2,11 @@
 // customers added with their opening balances, changed and queried, invoices added through the invoice
 // logic; every response checked against the schema and the company file read back with sqlite3.
 
+#include "core/AmountText.h"
 #include "core/DateType.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "platform/LocalLink.h"
 #include "prefs/Prefs.h"
@@ -272,6 +274,9 @@ TEST_F(TFXMLCompany, AccountOpeningBalancesRecordByAccountType) {
     // The chart of accounts shows the balance.
     const int16_t petty = EdListFullPath2ItemID(gpAccntList(), QStringLiteral("Petty Cash"), 0);
     ASSERT_GT(petty, 0);
+    BalType shown;
+    EdListGetEndingBal(shown, gpAccntList(), petty, false);
+    EXPECT_EQ(Money2NSString(shown, 0), QStringLiteral("500.00"));
     const Response q =
         one(QStringLiteral("<AccountQueryRq><FullName>Petty Cash</FullName></AccountQueryRq>"));
     EXPECT_EQ(q.value(QStringLiteral("AccountRet/Balance")), QStringLiteral("500.00000"));
