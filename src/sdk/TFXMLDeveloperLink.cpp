@@ -5,6 +5,8 @@
 #include "core/NotificationBus.h"
 #include "sdk/TFXMLHandlers.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <unistd.h>
@@ -13,9 +15,15 @@ namespace tfxml {
 
 namespace {
 
-std::unique_ptr<TFMacSDK>& current() {
-    static std::unique_ptr<TFMacSDK> link;
+// Owned by the application object, so that it goes with it even when a company is still open then.
+QPointer<TFMacSDK>& current() {
+    static QPointer<TFMacSDK> link;
     return link;
+}
+
+void closeCurrent() {
+    delete current().data();
+    current().clear();
 }
 
 } // namespace
@@ -90,7 +98,7 @@ void TFMacSDK::serve(locallink::Peer* peer, const locallink::Frame& frame) {
 }
 
 TFMacSDK* CurrentDeveloperLink() {
-    return current().get();
+    return current().data();
 }
 
 void InstallDeveloperLink() {
@@ -100,14 +108,16 @@ void InstallDeveloperLink() {
     installed = true;
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(NOTIFY_OPENSYSTEM, [](const TFNotice&) {
-        auto link = std::make_unique<TFMacSDK>();
+        closeCurrent();
+        auto* link = new TFMacSDK(locallink::RuntimeFolder(), QCoreApplication::instance());
         if (!link->start()) {
+            delete link;
             ConsoleLog(QStringLiteral("The developer link could not open its socket."));
             return;
         }
-        current() = std::move(link);
+        current() = link;
     });
-    center.addObserver(NOTIFY_CLOSESYSTEM, [](const TFNotice&) { current().reset(); });
+    center.addObserver(NOTIFY_CLOSESYSTEM, [](const TFNotice&) { closeCurrent(); });
 }
 
 } // namespace tfxml

@@ -3,6 +3,7 @@
 // logic; every response checked against the schema and the company file read back with sqlite3.
 
 #include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListItems.h"
@@ -317,6 +318,9 @@ TEST_F(TFXMLCompany, RefusedAccountAddsStoreNothing) {
         EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS"), before) << c.request.toStdString();
     }
     EXPECT_EQ(count("SELECT count(*) FROM ZTARGS"), 0);
+    // An account's tax-line name is left out for the texts of no line, which all begin with "<".
+    for (const uint16_t entry : {3, 7, 12})
+        EXPECT_TRUE(GetIndNSString(11700, entry).startsWith(u'<')) << entry;
 }
 
 TEST_F(TFXMLCompany, AccountModRenamesMovesAndRefusesClashes) {
