@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 using store::TFCoreDataAccessHelper;
@@ -352,9 +353,51 @@ void mappedResponse(TFXMLRequestProcessor& processor, xmlNode* request, xmlNode*
     tfxml::buildMappedResponse(request, response, processor.currentMos, tfxml::derivedValue);
 }
 
+// Every entry's balance with its descendants', from one fetch of the list: a query answers many entries
+// and their trees are not walked one fetch each.
+class TotalBalances {
+public:
+    TotalBalances(store::Context& context, const QString& entity)
+        : m_all(context.fetch(store::FetchRequest(entity))) {
+        for (const store::ObjectPtr& entry : m_all) {
+            const store::Decimal own = entry->value(u"endingBal").value<store::Decimal>();
+            int depth = 0;
+            // A parent chain that runs back on itself ends the walk.
+            for (store::ObjectPtr up = entry; up && depth < 100; up = up->toOne(u"parentMO"), ++depth) {
+                store::Decimal& total =
+                    m_totals.try_emplace(up.get(), store::Decimal::fromInt(0)).first->second;
+                if (!own.isNaN())
+                    total = total.plus(own);
+            }
+        }
+    }
+    store::Decimal of(const store::Object& entry) const {
+        const auto it = m_totals.find(&entry);
+        return it == m_totals.end() ? store::Decimal::fromInt(0) : it->second;
+    }
+    tfxml::DerivedValues derived() const {
+        return [this](const store::Object& object, const QString& key) -> std::optional<QVariant> {
+            if (key == QLatin1String("totalBalance") && m_totals.count(&object))
+                return QVariant::fromValue(of(object));
+            return tfxml::derivedValue(object, key);
+        };
+    }
+
+private:
+    std::vector<store::ObjectPtr> m_all;
+    std::unordered_map<const store::Object*, store::Decimal> m_totals;
+};
+
 void queryResponse(TFXMLRequestProcessor& processor, xmlNode* request, xmlNode* response) {
-    if (!tfxml::metaDataResponse(request, response, qsizetype(processor.currentMos.size())))
+    if (tfxml::metaDataResponse(request, response, qsizetype(processor.currentMos.size())))
+        return;
+    if (processor.currentMos.empty()) {
         mappedResponse(processor, request, response);
+        return;
+    }
+    store::Object& first = *processor.currentMos.front();
+    const TotalBalances totals(*first.context(), first.entity().name);
+    tfxml::buildMappedResponse(request, response, processor.currentMos, totals.derived());
 }
 
 // ---- Customers
@@ -440,11 +483,11 @@ std::optional<TFXMLError> customerQuery(TFXMLRequestProcessor& processor, xmlNod
         const store::Decimal limit =
             store::Decimal::fromString(amount ? tfxml::nodeText(amount).trimmed() : QString(), &ok);
         const QString how = op ? tfxml::nodeText(op).trimmed() : QString();
+        const TotalBalances totals(*context, QStringLiteral("names"));
         std::erase_if(found, [&](const store::ObjectPtr& name) {
             if (!ok || limit.isNaN())
                 return true;
-            const int c = store::Decimal::compare(
-                tfxml::derivedValue(*name, QStringLiteral("totalBalance"))->value<store::Decimal>(), limit);
+            const int c = store::Decimal::compare(totals.of(*name), limit);
             const bool keep = how == QLatin1String("LessThan")        ? c < 0
                               : how == QLatin1String("LessThanEqual") ? c <= 0
                               : how == QLatin1String("Equal")         ? c == 0

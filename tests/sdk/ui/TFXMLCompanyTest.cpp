@@ -490,7 +490,10 @@ TEST_F(TFXMLCompany, RefusedCustomerRequestsChangeNothing) {
 TEST_F(TFXMLCompany, CustomerQueriesAnswerCustomersOnlyAndFilterTheirBalance) {
     run(customerAdd(QStringLiteral("Big Client"), QStringLiteral("<OpenBalance>1500</OpenBalance>")) +
         customerAdd(QStringLiteral("Small Client"), QStringLiteral("<OpenBalance>20</OpenBalance>")) +
-        customerAdd(QStringLiteral("Huge Client"), QStringLiteral("<OpenBalance>9000</OpenBalance>")));
+        customerAdd(QStringLiteral("Huge Client"), QStringLiteral("<OpenBalance>9000</OpenBalance>")) +
+        customerAdd(QStringLiteral("Kitchen"),
+                    QStringLiteral("<ParentRef><FullName>Small Client</FullName></ParentRef>"
+                                   "<OpenBalance>1200</OpenBalance>")));
     Name vendor(1);
     vendor.name = QStringLiteral("Paper Mill");
     ASSERT_GT(write(gpNameList(), 0, vendor), 0);
@@ -502,13 +505,22 @@ TEST_F(TFXMLCompany, CustomerQueriesAnswerCustomersOnlyAndFilterTheirBalance) {
         out.sort();
         return out;
     };
-    EXPECT_EQ(names(QString()).size(), 3) << last.toStdString();
+    EXPECT_EQ(names(QString()).size(), 4) << last.toStdString();
     EXPECT_EQ(names(QStringLiteral("<FullName>Paper Mill</FullName>")),
               QStringList{QStringLiteral("Paper Mill")});
     const QString over =
         QStringLiteral("<TotalBalanceFilter><Operator>GreaterThan</Operator><Amount>1000</Amount>"
                        "</TotalBalanceFilter>");
-    EXPECT_EQ(names(over), (QStringList{QStringLiteral("Big Client"), QStringLiteral("Huge Client")}));
+    // A customer's total counts its jobs'.
+    EXPECT_EQ(names(over), (QStringList{QStringLiteral("Big Client"), QStringLiteral("Huge Client"),
+                                        QStringLiteral("Kitchen"), QStringLiteral("Small Client")}));
+    EXPECT_EQ(one(QStringLiteral("<CustomerQueryRq><FullName>Small Client</FullName></CustomerQueryRq>"))
+                  .value(QStringLiteral("CustomerRet/TotalBalance")),
+              QStringLiteral("1220.00000"));
+    EXPECT_EQ(
+        one(QStringLiteral("<CustomerQueryRq><FullName>Small Client:Kitchen</FullName></CustomerQueryRq>"))
+            .value(QStringLiteral("CustomerRet/Sublevel")),
+        QStringLiteral("1"));
     // MaxReturned counts before the balance filter.
     EXPECT_LE(names(QStringLiteral("<MaxReturned>1</MaxReturned>") + over).size(), 1);
     EXPECT_EQ(names(QStringLiteral(
