@@ -39,13 +39,14 @@ constexpr uint8_t kSpecialReceivables = 2;
 constexpr uint8_t kSpecialIncome = 6;
 constexpr int16_t kCreditCardType = 6;
 
-// Every dialog that would come up while a request runs answers as cancelled: a program outside never
-// confirms a question for the user.
+// The text of the last alert answered while a request ran.
 QString& lastAlertText() {
     static QString text;
     return text;
 }
 
+// Every dialog that would come up while a request runs answers as cancelled: a program outside never
+// confirms a question for the user.
 class CancellingPresenter : public AlertPresenter {
 public:
     AlertResponse present(const AlertRequest& request) override {
@@ -358,7 +359,8 @@ void mappedResponse(TFXMLRequestProcessor& processor, xmlNode* request, xmlNode*
 class TotalBalances {
 public:
     TotalBalances(store::Context& context, const QString& entity)
-        : m_all(context.fetch(store::FetchRequest(entity))) {
+        : m_all(context.fetch(
+              store::FetchRequest(entity, store::Predicate::format(QStringLiteral("tfdeleted == NO"))))) {
         for (const store::ObjectPtr& entry : m_all) {
             const store::Decimal own = entry->value(u"endingBal").value<store::Decimal>();
             int depth = 0;
