@@ -113,7 +113,7 @@ std::optional<qint64> listIDKey(const QString& text) {
 
 qint64 modifiedTimeStamp(const store::Object& object) {
     const QDateTime modified = object.value(u"tfModDate").toDateTime();
-    if (!modified.isValid())
+    if (!modified.isValid() || store::dates::isDistantPast(modified))
         return 0;
     return qint64(std::floor(store::dates::toStoreSeconds(modified)));
 }

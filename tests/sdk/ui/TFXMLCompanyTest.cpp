@@ -336,6 +336,9 @@ TEST_F(TFXMLCompany, AccountModRenamesMovesAndRefusesClashes) {
     const Response savings = account("Savings");
     const QString id = savings.value(QStringLiteral("AccountRet/ListID"));
     const QString seq = savings.value(QStringLiteral("AccountRet/EditSequence"));
+    // The sequence is the account's modification time, in whole seconds of the store's reference date.
+    EXPECT_GT(seq.toLongLong(), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM ZACCOUNTS WHERE ZNAME = 'Savings' AND ZTFMODDATE IS NOT NULL"), 1);
     const auto mod = [&](const QString& listID, const QString& sequence, const QString& body) {
         return one(
             QStringLiteral("<AccountModRq><AccountMod><ListID>%1</ListID><EditSequence>%2</EditSequence>%3"
