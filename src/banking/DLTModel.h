@@ -64,6 +64,7 @@ public:
 
     const std::vector<DLTRow>& rows() const { return m_rows; }
     void setRows(std::vector<DLTRow> rows);
+    using QAbstractItemModel::removeRows;
     void removeRows(const std::vector<DLTRow>& rows);
     void announce(const DLTTransaction* row);
 

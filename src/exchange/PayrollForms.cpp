@@ -30,7 +30,6 @@ namespace exchange {
 namespace {
 
 constexpr int16_t kExportQuestion = 2083;
-constexpr int16_t kWarnings = 2000;
 constexpr int16_t kWarnExportFailed = 275;
 constexpr int16_t kInfoImported = 7;
 constexpr int16_t kPayrollWarnings = 10200;

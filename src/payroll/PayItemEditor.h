@@ -16,7 +16,7 @@
 
 class EdListConnection;
 class PayItemsEdList;
-struct FormWinType;
+class FormWinType;
 class FormMgr;
 class FormObj;
 class SubForm;

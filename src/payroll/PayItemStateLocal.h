@@ -15,7 +15,7 @@
 #include <vector>
 
 class EdListConnection;
-struct FormWinType;
+class FormWinType;
 
 // What the tax table has for an item kind in a state (kinds 7 to 9) or for a locality (kind 10).
 struct PayTaxMatch {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct FormWinType;
+class FormWinType;
 
 // Opens the summary as of the date (brings it forward when it is open already); the open window.
 FormWinType* DoEmpYTD(DateType asOf);

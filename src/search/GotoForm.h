@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class TxList;
-struct FormWinType;
+class FormWinType;
 
 namespace search {
 
