@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <functional>
 #include <random>
@@ -230,6 +231,62 @@ TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAn
     turn();
     EXPECT_FALSE(openForm());
     failOnAlerts();
+}
+
+// The parent account's arrow opens its list by the mouse; a clicked row becomes the parent, a second
+// click of the arrow closes the list again, and OK stores the account under the parent picked.
+TEST_F(KeyboardWalkTest, TheParentAccountsArrowOpensItsListAndAClickedRowIsTheParent) {
+    const int16_t checking = addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    ASSERT_GT(checking, 0);
+    FormWinType* form = newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    chooseTypeByKeys(form, QStringLiteral("B"));
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    typeKeys(QStringLiteral("Payroll Checking"));
+    auto* parent = qobject_cast<entries::TFComboBox*>(viewOf(form, kAccntFormParent));
+    ASSERT_TRUE(parent);
+    EXPECT_FALSE(parent->isEnabled()) << "the parent waits for the sub-account box";
+    auto* subBox = qobject_cast<QAbstractButton*>(viewOf(form, kAccntFormSubBox));
+    ASSERT_TRUE(subBox);
+    QTest::mouseClick(subBox, Qt::LeftButton, {}, QPoint(6, subBox->height() / 2));
+    turn();
+    ASSERT_TRUE(parent->isEnabled());
+    QAbstractButton* arrow = parent->dropButton();
+    ASSERT_TRUE(arrow && arrow->isVisible());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(parent->isExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), parent) << "the click takes the keyboard to the field";
+    const QStringList rows = parent->dataSource()->comboList();
+    const int row = int(rows.indexOf(QStringLiteral("Checking")));
+    ASSERT_GE(row, 0) << rows.join(u',').toStdString();
+    QTreeView* list = parent->popUpView();
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+    turn();
+    EXPECT_FALSE(parent->isExpanded());
+    EXPECT_EQ(parent->text(), QStringLiteral("Checking"));
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(parent->isExpanded());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(parent->isExpanded());
+    auto* ok = qobject_cast<QAbstractButton*>(viewOf(form, kOKButtonID));
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(openForm());
+    failOnAlerts();
+    AccntsEdList* accounts = gpAccntList();
+    const Accnt* payroll = nullptr;
+    for (int16_t p = 1; p <= accounts->count; ++p)
+        if (const Accnt* a = accounts->Account(EdListIndexToItem(accounts, p, kEdListMainIndex));
+            a && a->name == QStringLiteral("Payroll Checking"))
+            payroll = a;
+    ASSERT_TRUE(payroll);
+    EXPECT_EQ(payroll->parent, checking);
 }
 
 // A check with money on no account is refused: the register keeps the line as typed, with the keyboard in
