@@ -16,6 +16,7 @@
 #include "lists/EdListName.h"
 #include "lists/EdListTerms.h"
 #include "lists/EmpList.h"
+#include "records/CustomDict.h"
 #include "records/ListRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
@@ -25,6 +26,7 @@
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
+#include "reports/ReportFormulas.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportStrings.h"
@@ -1042,7 +1044,21 @@ enum : int16_t {
     kMsgRecalcDone = 7,
     kMsgUnsettled = 9,
     kMsgRecalcStarts = 11,
+    kMsgFormulaLine = 14,
+    kMsgFormulaFooter = 15,
 };
+
+// The first column id of the custom fields (their dictionary entries in order).
+constexpr uint16_t kFirstCustomFieldColumn = 68;
+
+// A custom field's column is titled by the field's label.
+QString customFieldTitle(const TransDictEntry& e) {
+    if (e.titleIndex == 0)
+        return QString();
+    const QString label = CustomDictGetLabelDirectIndex(int(e.colID) - int(kFirstCustomFieldColumn));
+    return label.isEmpty() ? QStringLiteral("Custom %1").arg(int(e.colID) - int(kFirstCustomFieldColumn) + 1)
+                           : label;
+}
 
 // The column titles from list 7200 into the tree's strings, and the columns of header and total lines.
 void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
@@ -1057,8 +1073,8 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
             e.begBalance = e.endBalance = true;
         if (!tree->strings || !e.visible)
             continue;
-        const QString title = e.customField ? QStringLiteral("Custom %1").arg(e.colID - 67)
-                                            : GetIndNSString(titles, uint16_t(e.titleIndex));
+        const QString title =
+            e.customField ? customFieldTitle(e) : GetIndNSString(titles, uint16_t(e.titleIndex));
         e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
         // A column without a width of its own takes its default once the view can measure text.
         if (e.width == 0 && tree->view)
@@ -1090,6 +1106,16 @@ int32_t transProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
         request->line = made ? &line : nullptr;
         return made ? 1 : 0;
     }
+    case kMsgFormulaLine:
+    case kMsgFormulaFooter:
+        // The formula cells of a line or a total line, for a spreadsheet export with formulas.
+        if (!report || !request || !request->fill || !tree->view)
+            return 0;
+        request->formulas =
+            message == kMsgFormulaLine
+                ? FillInTransFormulaLine(static_cast<const Report*>(tree->view), *request->fill)
+                : FillInTransFormulaFooter(static_cast<const Report*>(tree->view), *request->fill);
+        return request->formulas ? 1 : 0;
     case kMsgPopulate:
         if (!report)
             return 1;
