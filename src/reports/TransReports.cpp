@@ -1051,13 +1051,12 @@ enum : int16_t {
 // The first column id of the custom fields (their dictionary entries in order).
 constexpr uint16_t kFirstCustomFieldColumn = 68;
 
-// A custom field's column is titled by the field's label.
+// A custom field's column is titled by the field's label (a field given to a kind since the report was
+// made has one too).
 QString customFieldTitle(const TransDictEntry& e) {
-    if (e.titleIndex == 0)
-        return QString();
-    const QString label = CustomDictGetLabelDirectIndex(int(e.colID) - int(kFirstCustomFieldColumn));
-    return label.isEmpty() ? QStringLiteral("Custom %1").arg(int(e.colID) - int(kFirstCustomFieldColumn) + 1)
-                           : label;
+    const int index = int(e.colID) - int(kFirstCustomFieldColumn);
+    const QString label = CustomDictGetLabelDirectIndex(index);
+    return label.isEmpty() ? QStringLiteral("Custom %1").arg(index + 1) : label;
 }
 
 // The column titles from list 7200 into the tree's strings, and the columns of header and total lines.
@@ -1071,7 +1070,9 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
         e.endBalance = e.totalFlag2 || e.totalFlag3;
         if (report->reportDefType == kInvItemGlance && e.colID == 26)
             e.begBalance = e.endBalance = true;
-        if (!tree->strings || !e.visible)
+        // Hidden columns are titled too: the modify dialog may show one without the report being made
+        // again.
+        if (!tree->strings)
             continue;
         const QString title =
             e.customField ? customFieldTitle(e) : GetIndNSString(titles, uint16_t(e.titleIndex));

@@ -8,6 +8,7 @@
 #include "controls/FOList.h"
 #include "controls/FOPick.h"
 #include "core/CarbonResourceMgr.h"
+#include "entries/DefineCustomFields.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ListObj.h"
@@ -182,6 +183,37 @@ TEST_F(TxLayoutWindowTest, ModifyReportOnTheGeneralLedgerRefusesNoColumnsAndShow
     EXPECT_TRUE(report->memTxDict && report->txDictMemorized);
     EXPECT_EQ(populates(), before) << "a column alone is laid out, not read again";
     EXPECT_FALSE(report->needsRegen);
+}
+
+// A custom field the customers use is offered by its label and, once shown, titles its column with it.
+TEST_F(TxLayoutWindowTest, ACustomFieldColumnIsTitledByTheFieldsLabel) {
+    CustNameFieldMap fields{};
+    fields[0] = {QStringLiteral("Region"), 1, 0, 0};
+    ASSERT_TRUE(entries::SaveCustomFields(fields, nullptr));
+    TFWindowRef window = open(kGeneralLedger);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report && report->transDict);
+    constexpr int16_t kFirstCustomField = 68;
+    ASSERT_TRUE(withModalForm([&] { button(window, "modifyReportButton")->click(); },
+                              [&](FormWinType* form) {
+                                  const int32_t row = rowOf(form, kFirstCustomField);
+                                  ASSERT_GE(row, 0) << "the field in use is offered";
+                                  EXPECT_LT(rowOf(form, kFirstCustomField + 1), 0) << "an unused one is not";
+                                  clickRow(listOf(form), row);
+                                  click(form, kDialogOK);
+                              }));
+    turn();
+    failShown();
+    ASSERT_TRUE(shown(report, kFirstCustomField));
+    const Report* r = static_cast<const Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->strings());
+    QStringList titles;
+    for (const TransDictEntry& e : report->transDict->entries)
+        if (e.visible)
+            titles << r->strings()->GetNSString(e.title);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Region"))) << titles.join(u',').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Custom 1")));
+    EXPECT_EQ(titles.count(QString()), 1) << "only the lead column goes untitled";
 }
 
 struct AcceptCase {
