@@ -6,13 +6,20 @@
 #include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
+#include "centers/ListOutlineModel.h"
+#include "centers/ui/ListWindowController.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
 #include "entries/ui/TFComboBox.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PurchaseForm.h"
+#include "records/ListRecords.h"
 #include "registers/RegSplit.h"
 #include "sales/DepositForm.h"
 #include "sales/GenJrnl.h"
@@ -287,6 +294,56 @@ TEST_F(KeyboardWalkTest, TheParentAccountsArrowOpensItsListAndAClickedRowIsThePa
             payroll = a;
     ASSERT_TRUE(payroll);
     EXPECT_EQ(payroll->parent, checking);
+}
+
+// Lists > Other Names List's Use with a check written behind it: the chosen name goes into the check's
+// Pay to the Order of field, the field the keyboard was in.
+TEST_F(KeyboardWalkTest, UseInTheOtherNamesListPutsTheNameIntoTheCheckBehind) {
+    // A check is written from a bank account.
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    {
+        Name n(3);
+        n.name = QStringLiteral("Harbor Post Office");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 4, 0, n), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    centers::TransWindowController* check = openTransWindow("command138", centers::TransKind::Check);
+    ASSERT_TRUE(check);
+    FormWinSelectObj(check->formWin(), PurchObj::kPayee, kFocusTypeMove);
+    QLineEdit* payee = lineOf(viewOf(check->formWin(), PurchObj::kPayee));
+    ASSERT_TRUE(payee);
+    QAction* names = menuAction(program.mainWindow(), QStringLiteral("command258"));
+    ASSERT_TRUE(names && names->isEnabled());
+    names->trigger();
+    turn();
+    centers::ListWindowController* list = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ListWindowController*>(c))
+            list = found;
+    ASSERT_TRUE(list);
+    QModelIndex row;
+    for (const centers::ObjectFilterProxy* node : list->logic().visibleRows())
+        if (node->representedObject()->name() == QStringLiteral("Harbor Post Office"))
+            row = list->model()->indexForNode(node);
+    ASSERT_TRUE(row.isValid());
+    QTreeView* view = list->outline();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    turn();
+    list->validateActionMenu(list->actionMenu());
+    QAction* use = nullptr;
+    for (QAction* a : list->actionMenu()->actions())
+        if (a->objectName() == QLatin1String("use"))
+            use = a;
+    ASSERT_TRUE(use && use->isEnabled());
+    use->trigger();
+    turn();
+    EXPECT_EQ(payee->text(), QStringLiteral("Harbor Post Office"));
+    failOnAlerts();
 }
 
 // A check with money on no account is refused: the register keeps the line as typed, with the keyboard in
