@@ -657,12 +657,13 @@ private:
         return desc.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
     }
     // The initials of the transaction's sales rep; empty without one.
+    // The header's rep is a name of the names list (an employee or another name).
     QString repInitials() {
         const Master* h = header();
-        EmployeesEdList* reps = gpEmpList();
-        if (!h || h->rep <= 0 || !reps)
+        NamesEdList* names = gpNameList();
+        if (!h || h->rep <= 0 || !names)
             return QString();
-        const auto* rep = dynamic_cast<const EmpList*>(reps->GetElement(h->rep));
+        const auto* rep = dynamic_cast<const Name*>(names->GetElement(h->rep));
         return rep ? rep->initials : QString();
     }
     QString firstLineMemo() {
