@@ -23,6 +23,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
@@ -44,6 +45,13 @@
 namespace {
 
 using programtest::turn;
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
 
 struct Sample {
     const char* file;
@@ -177,6 +185,8 @@ TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAn
     ASSERT_TRUE(start.isVisible());
     EXPECT_EQ(filesOfGroup(2), (QStringList{QStringLiteral("Sample Copperleaf Tea Company"),
                                             QStringLiteral("Sample Fernhill Garden Design")}));
+    start.outline()->expandAll();
+    testsupport::SaveScreenshot(&start, {}, screenshotPath("start-window-samples.png"), true);
     for (const Sample& sample : kSamples) {
         SCOPED_TRACE(sample.file);
         const QString bundled = QDir(TFCompanyFiles::appPackageSampleDir())
@@ -198,10 +208,12 @@ TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAn
                   QFileInfo(QDir(documents).filePath(QStringLiteral("Tallyfold"))).absoluteFilePath());
         EXPECT_TRUE(doc->isSampleData());
         EXPECT_EQ(GetSystemDate(), kSampleCompanyToday);
-        bool warned = false;
+        QWidget* warning = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            warned = warned || (w->objectName() == QLatin1String("SampleFileWarning") && w->isVisible());
-        EXPECT_TRUE(warned);
+            if (w->objectName() == QLatin1String("SampleFileWarning") && w->isVisible())
+                warning = w;
+        ASSERT_TRUE(warning) << "the sample-data warning";
+        testsupport::SaveScreenshot(warning, {}, screenshotPath("sample-warning.png"), true);
 
         // The profit and loss of the sample year (report 0), as the source states it.
         std::map<QString, QStringList> pl = runReport(0);
