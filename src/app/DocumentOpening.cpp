@@ -289,7 +289,8 @@ void TFAppDelegate::loadCompany(const QString& url, bool startup) {
             TF_LOG_ERROR(&error);
         else
             PresentError(error);
-    } else if (address.isLocalFile() && classifyDocument(address.toLocalFile()) != kCurrentCompanyStore) {
+    } else if (address.isLocalFile() && classifyDocument(address.toLocalFile()) != kCurrentCompanyStore &&
+               !TFCompanyFiles::fileIsInInAppPackageSampleDir(address.toLocalFile())) {
         // The same checks and messages as every other way of opening a file.
         TFError error;
         openDocumentWithContentsOfURL(address.toLocalFile(), true, &error);
@@ -298,6 +299,7 @@ void TFAppDelegate::loadCompany(const QString& url, bool startup) {
         else if (error.code != 0 || !error.userInfo.isEmpty())
             PresentError(error);
     } else if (address.isLocalFile() && QFileInfo::exists(address.toLocalFile())) {
+        // A bundled sample is no file on disk to classify: it opens here as its copy.
         TFError error;
         TFCompanyFiles::openRegularOrSampleFile(address, nullptr, startup ? &error : nullptr);
         if (!startup || (error.code == 0 && error.userInfo.isEmpty()))

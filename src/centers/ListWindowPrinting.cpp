@@ -4,6 +4,8 @@
 #include "centers/ListWindowLogic.h"
 #include "lists/EdListPopup.h"
 #include "printing/ListPrinter.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
 
 namespace centers {
 
@@ -14,9 +16,11 @@ public:
     bool printList(PopUpList& popup, int32_t rows, const QString& title, const QString&) override {
         return PopPrint(&popup, rows, title) != PopPrintResult::NotAvailable;
     }
-    // E-mail as PDF waits for the mail hand-off; only saving as text is offered.
+    // Destination 1 e-mails the list as a PDF, saved as a draft; 2 saves it as text.
     bool outputList(int destination, PopUpList& popup, int32_t rows, const QString& title,
                     const QString& fileName) override {
+        if (destination == 1)
+            return mail(popup, rows, title, fileName);
         if (destination != 2)
             return false;
         const std::optional<QString> path = PListChooseTextFile(title, fileName);
@@ -24,6 +28,20 @@ public:
             return false;
         const PListDestinationScope scope({PListDestKind::TextFile, *path});
         return PopPrint(&popup, rows, title) == PopPrintResult::Printed;
+    }
+    bool offersEmail() const override { return PrintEngineView::HasMailHandOff(); }
+
+private:
+    static bool mail(PopUpList& popup, int32_t rows, const QString& title, const QString& fileName) {
+        InitTFPrintMgr();
+        const bool drafts = gPrintMgr->saveEmailsAsDrafts;
+        gPrintMgr->saveEmailsAsDrafts = true;
+        const bool mailed = PListMailAsPdf(fileName, [&](const PListDestination& pdf) {
+            const PListDestinationScope scope(pdf);
+            return PopPrint(&popup, rows, title) == PopPrintResult::Printed;
+        });
+        gPrintMgr->saveEmailsAsDrafts = drafts;
+        return mailed;
     }
 };
 

@@ -8,14 +8,17 @@
 #include "printing/PrintEngine.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
 #include "printing/Printer.h"
 #include "printing/RecordPrinters.h"
 #include "printing/ReportFormatter.h"
 #include "printing/ReportPrinter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPagedPaintDevice>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <climits>
@@ -1047,4 +1050,24 @@ void PListResSave(int16_t resID, const PListProc& proc, int32_t maxLines) {
         if (!proc(kPListMsgLine, j, &attr) && attr.special == kPListSpecialData)
             return;
     }
+}
+
+bool PListMailAsPdf(const QString& baseName, const std::function<bool(const PListDestination&)>& write) {
+    if (!PrintEngineView::HasMailHandOff())
+        return false;
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
+    folder.setAutoRemove(false);
+    if (!folder.isValid())
+        return false;
+    PrintEngineView::KeepMailFolder(folder.path());
+    const QString pdf = CreateUniquePdf(folder.path(), baseName);
+    if (pdf.isEmpty() || !write(PListDestination{PListDestKind::Pdf, pdf}))
+        return false;
+    InitTFPrintMgr();
+    gPrintMgr->emailRecipientAddress.clear();
+    gPrintMgr->emailCcRecipientAddress.clear();
+    gPrintMgr->emailTextContent.clear();
+    gPrintMgr->emailPDFName = baseName;
+    gPrintMgr->singleJobEmail = true;
+    return PrintEngineView::MailPdf(pdf);
 }

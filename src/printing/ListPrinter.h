@@ -137,6 +137,11 @@ std::optional<QString> PListScriptReportFile();
 // Where a job printed to a file goes: the script's file while a script command runs, else the print
 // host's choice (none without a host, or when the user cancels).
 std::optional<QString> PListChooseTextFile(const QString& jobTitle, const QString& proposedName = QString());
+// E-mails a job as a PDF: `write` prints it to the destination given, a PDF named after `baseName` in a
+// private folder that stays until the program ends (the mail program reads it after the hand-off); the
+// file then goes to the mail program as one e-mail. False without a mail program, or when nothing was
+// written or handed on.
+bool PListMailAsPdf(const QString& baseName, const std::function<bool(const PListDestination&)>& write);
 
 // Maximum lines: -1 every line up to the callback's end mark (no limit, so nothing is cut), 0 none.
 inline constexpr int32_t kPListAllLines = -1;

@@ -159,6 +159,28 @@ LabelAccessoryModel::LabelAccessoryModel(LabelEdit* edit) : edit_(edit) {
     mOrigForJobs = labelJobs();
 }
 
+std::vector<std::pair<QString, QString>> LabelAccessoryModel::localizedSummaryItems() const {
+    const bool align = LabelPreference(QStringLiteral("prLabelAlignMode")) != 0;
+    const QString dash = QStringLiteral("-");
+    const int format = labelFormat();
+    const QString stock = format >= 0 && size_t(format) < LabelStocks().size()
+                              ? QString::fromLatin1(LabelStocks()[size_t(format)].name)
+                              : QString();
+    return {
+        {QStringLiteral("Print direction"),
+         printOrder() == 1 ? QStringLiteral("Column by column") : QStringLiteral("Row by row")},
+        {QStringLiteral("Starting row #"), QString::number(rowNum())},
+        {QStringLiteral("Starting column #"), QString::number(colNum())},
+        {QStringLiteral("Label format"), stock},
+        {QStringLiteral("Sort by"), labelSortBy() != 0 ? QStringLiteral("ZIP code") : QStringLiteral("Name")},
+        {QStringLiteral("Ship to"), OnOffText(labelShipTo())},
+        {QStringLiteral("Inactive names"), OnOffText(labelInactive())},
+        {QStringLiteral("Include jobs"), OnOffText(labelJobs())},
+        {QStringLiteral("Print alignment"), OnOffText(align)},
+        {QStringLiteral("Horizontal alignment"), align ? QString::number(int(mPrInfo.hNudge)) : dash},
+        {QStringLiteral("Vertical alignment"), align ? QString::number(int(mPrInfo.vNudge)) : dash}};
+}
+
 void LabelAccessoryModel::setLabelFormat(int tag) {
     if (tag < 0 || size_t(tag) >= LabelStocks().size())
         return;

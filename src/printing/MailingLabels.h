@@ -86,6 +86,8 @@ public:
     const PR_DISK_INFO_TYPE& printInfo() const { return mPrInfo; }
     void savePrintOptions() override;
     void restorePrintOptions() override;
+    // The panel's summary: direction, start, stock, sort, the three name choices and the alignment.
+    std::vector<std::pair<QString, QString>> localizedSummaryItems() const override;
 
 private:
     void choiceChanged();

@@ -12,7 +12,6 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListTypes.h"
 #include "printing/PrintEngineView.h"
-#include "printing/PrintMgr.h"
 #include "printing/RegisterAccessory.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegFrames.h"
@@ -20,9 +19,6 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
 #include "transactions/TxList.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -263,22 +259,8 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
         return true;
     }
     if (command == kRegCmdEmail) {
-        // The mail program reads the file after the hand-off: it stays in a private folder of its own.
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
-        folder.setAutoRemove(false);
-        if (folder.isValid())
-            PrintEngineView::KeepMailFolder(folder.path());
-        const QString pdf = folder.isValid()
-                                ? CreateUniquePdf(folder.path(), GetIndNSString(kTitleList, kTitleString))
-                                : QString();
-        if (!pdf.isEmpty() && RegPrint(reg, &options, PListDestination{PListDestKind::Pdf, pdf})) {
-            InitTFPrintMgr();
-            gPrintMgr->emailRecipientAddress.clear();
-            gPrintMgr->emailCcRecipientAddress.clear();
-            gPrintMgr->emailTextContent.clear();
-            gPrintMgr->singleJobEmail = true;
-            PrintEngineView::MailPdf(pdf);
-        }
+        PListMailAsPdf(GetIndNSString(kTitleList, kTitleString),
+                       [&](const PListDestination& pdf) { return RegPrint(reg, &options, pdf); });
         return true;
     }
     const std::optional<QString> path = PListChooseTextFile(GetIndNSString(kTitleList, kTitleString));

@@ -20,6 +20,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportDraw.h"
+#include "reports/ReportFormulas.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "reports/TransReports.h"
@@ -307,6 +308,8 @@ enum : int16_t {
     kMsgFooter = 5,
     kMsgUnsettled = 9,
     kMsgAfterRecalc = 12,
+    kMsgFormulaLine = 14,
+    kMsgFormulaFooter = 15,
 };
 
 enum class InvKind : uint8_t { Totals, NoTotals, Detail };
@@ -367,6 +370,16 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kin
         if (kind != InvKind::Detail)
             FixupRowParents(report);
         return 0;
+    case kMsgFormulaLine:
+    case kMsgFormulaFooter: {
+        if (!report || !request || !request->fill || !tree->view)
+            return 0;
+        const auto* r = static_cast<const Report*>(tree->view);
+        request->formulas = message == kMsgFormulaLine ? FillInInvFormulaLine(r, *request->fill)
+                            : kind == InvKind::Detail  ? FillInInvDetailFormulaFooter(r, *request->fill)
+                                                       : FillInInvFormulaFooter(r, *request->fill);
+        return request->formulas ? 1 : 0;
+    }
     default:
         return RTDefaultCallBackProc(tree, message, a, b);
     }

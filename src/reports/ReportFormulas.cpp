@@ -98,8 +98,11 @@ int32_t OutputColumn(const Report* r, int32_t col) {
 }
 
 int32_t TransSlotColumn(const Report* r, uint16_t slot) {
+    // A slot is an entry of the report's column dictionary; its columns carry the entry's column id.
+    const TransDict* dict = r && r->pTree ? r->pTree->transDict : nullptr;
+    const uint16_t id = dict && slot < dict->entries.size() ? uint16_t(dict->entries[slot].colID) : slot;
     for (int32_t c = 0; c < NumCols(r); ++c)
-        if (r->cols[size_t(c)].dataId == slot && r->cols[size_t(c)].shown && c >= r->rowHeaders)
+        if (r->cols[size_t(c)].dataId == id && r->cols[size_t(c)].shown && c >= r->rowHeaders)
             return c;
     return -1;
 }
@@ -290,8 +293,9 @@ FormulaPtr RowTransSummaryFormula(const Report* r, int32_t nodeIndex, int32_t ou
         FormulaPtr f = NewFormula(false, true, sign);
         f->explicitRange = true;
         const int32_t lines = std::max(1, above.lineCount);
-        AddSigned(*f, outputColumn, row - lines, kFormulaAdd, sign);
-        AddSigned(*f, outputColumn, row - 1, kFormulaNone, sign);
+        // The operator between two cells sits on the first: the lines from the first to the last.
+        AddSigned(*f, outputColumn, row - lines, kFormulaNone, sign);
+        AddSigned(*f, outputColumn, row - 1, kFormulaAdd, sign);
         return f;
     }
     // Walk up from the total row, counting visible rows, and take the children's total rows.

@@ -13,6 +13,7 @@
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportDraw.h"
+#include "reports/ReportFormulas.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "reports/TransReports.h"
@@ -38,7 +39,14 @@ constexpr int16_t kGroupItem = 32001;
 constexpr int16_t kDepositView = 2;
 constexpr int16_t kPaidColumn = 56, kNonPostingColumn = 57, kAmountColumn = 30, kTypeColumn = 3;
 constexpr uint8_t kSpecialNonPosting = 14;
-enum : int16_t { kMsgLine = 2, kMsgPopulate = 3, kMsgFooter = 5, kMsgRecalcDone = 7, kMsgRecalcStarts = 11 };
+enum : int16_t {
+    kMsgLine = 2,
+    kMsgPopulate = 3,
+    kMsgFooter = 5,
+    kMsgRecalcDone = 7,
+    kMsgRecalcStarts = 11,
+    kMsgFormulaFooter = 15,
+};
 
 TFConnection* connection() {
     return ReportLists().connection ? ReportLists().connection() : nullptr;
@@ -478,6 +486,13 @@ int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b
         }
         case kMsgPopulate:
             return report && steps.cells(report) ? 0 : 1;
+        case kMsgFormulaFooter:
+            // The total lines sum the linked lines of their group.
+            if (!report || !request || !request->fill || !tree->view)
+                return 0;
+            request->formulas =
+                FillInTransHistoryFormulaFooter(static_cast<const Report*>(tree->view), *request->fill);
+            return request->formulas ? 1 : 0;
         case kMsgRecalcDone:
         case kMsgRecalcStarts:
             if (!steps.recalc)

@@ -16,6 +16,7 @@
 #include "lists/EdListName.h"
 #include "lists/EdListTerms.h"
 #include "lists/EmpList.h"
+#include "records/CustomDict.h"
 #include "records/ListRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
@@ -25,6 +26,7 @@
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
+#include "reports/ReportFormulas.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportStrings.h"
@@ -655,12 +657,13 @@ private:
         return desc.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
     }
     // The initials of the transaction's sales rep; empty without one.
+    // The header's rep is a name of the names list (an employee or another name).
     QString repInitials() {
         const Master* h = header();
-        EmployeesEdList* reps = gpEmpList();
-        if (!h || h->rep <= 0 || !reps)
+        NamesEdList* names = gpNameList();
+        if (!h || h->rep <= 0 || !names)
             return QString();
-        const auto* rep = dynamic_cast<const EmpList*>(reps->GetElement(h->rep));
+        const auto* rep = dynamic_cast<const Name*>(names->GetElement(h->rep));
         return rep ? rep->initials : QString();
     }
     QString firstLineMemo() {
@@ -1042,7 +1045,20 @@ enum : int16_t {
     kMsgRecalcDone = 7,
     kMsgUnsettled = 9,
     kMsgRecalcStarts = 11,
+    kMsgFormulaLine = 14,
+    kMsgFormulaFooter = 15,
 };
+
+// The first column id of the custom fields (their dictionary entries in order).
+constexpr uint16_t kFirstCustomFieldColumn = 68;
+
+// A custom field's column is titled by the field's label (a field given to a kind since the report was
+// made has one too).
+QString customFieldTitle(const TransDictEntry& e) {
+    const int index = int(e.colID) - int(kFirstCustomFieldColumn);
+    const QString label = CustomDictGetLabelDirectIndex(index);
+    return label.isEmpty() ? QStringLiteral("Custom %1").arg(index + 1) : label;
+}
 
 // The column titles from list 7200 into the tree's strings, and the columns of header and total lines.
 void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
@@ -1055,10 +1071,12 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
         e.endBalance = e.totalFlag2 || e.totalFlag3;
         if (report->reportDefType == kInvItemGlance && e.colID == 26)
             e.begBalance = e.endBalance = true;
-        if (!tree->strings || !e.visible)
+        // Hidden columns are titled too: the modify dialog may show one without the report being made
+        // again.
+        if (!tree->strings)
             continue;
-        const QString title = e.customField ? QStringLiteral("Custom %1").arg(e.colID - 67)
-                                            : GetIndNSString(titles, uint16_t(e.titleIndex));
+        const QString title =
+            e.customField ? customFieldTitle(e) : GetIndNSString(titles, uint16_t(e.titleIndex));
         e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
         // A column without a width of its own takes its default once the view can measure text.
         if (e.width == 0 && tree->view)
@@ -1090,6 +1108,16 @@ int32_t transProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
         request->line = made ? &line : nullptr;
         return made ? 1 : 0;
     }
+    case kMsgFormulaLine:
+    case kMsgFormulaFooter:
+        // The formula cells of a line or a total line, for a spreadsheet export with formulas.
+        if (!report || !request || !request->fill || !tree->view)
+            return 0;
+        request->formulas =
+            message == kMsgFormulaLine
+                ? FillInTransFormulaLine(static_cast<const Report*>(tree->view), *request->fill)
+                : FillInTransFormulaFooter(static_cast<const Report*>(tree->view), *request->fill);
+        return request->formulas ? 1 : 0;
     case kMsgPopulate:
         if (!report)
             return 1;

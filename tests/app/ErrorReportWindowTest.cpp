@@ -81,7 +81,12 @@ TEST_F(ErrorReportWindowTest, WithAHandOffTheReportGoesToTheConfiguredAddress) {
     EXPECT_EQ(sent[0], QStringLiteral("support@example.test"));
     EXPECT_EQ(sent[1], QStringLiteral("Error Report"));
     EXPECT_TRUE(sent[2].startsWith(QStringLiteral("Disk full")));
-    EXPECT_EQ(sent[3], QStringLiteral("the log"));
+    // The log goes as a file only this user reads.
+    QFile log(sent[3]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << sent[3].toStdString();
+    EXPECT_EQ(log.readAll(), QByteArray("the log"));
+    EXPECT_EQ(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(window.savedReportPath().isEmpty());
     EXPECT_TRUE(alerts.shown.isEmpty());
 

@@ -6,13 +6,20 @@
 #include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
+#include "centers/ListOutlineModel.h"
+#include "centers/ui/ListWindowController.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/UserDefaults.h"
 #include "entries/ui/TFComboBox.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PurchaseForm.h"
+#include "records/ListRecords.h"
 #include "registers/RegSplit.h"
 #include "sales/DepositForm.h"
 #include "sales/GenJrnl.h"
@@ -27,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <functional>
 #include <random>
@@ -229,6 +237,112 @@ TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAn
     QTest::keyClick(types, Qt::Key_Escape);
     turn();
     EXPECT_FALSE(openForm());
+    failOnAlerts();
+}
+
+// The parent account's arrow opens its list by the mouse; a clicked row becomes the parent, a second
+// click of the arrow closes the list again, and OK stores the account under the parent picked.
+TEST_F(KeyboardWalkTest, TheParentAccountsArrowOpensItsListAndAClickedRowIsTheParent) {
+    const int16_t checking = addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    ASSERT_GT(checking, 0);
+    FormWinType* form = newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    chooseTypeByKeys(form, QStringLiteral("B"));
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    typeKeys(QStringLiteral("Payroll Checking"));
+    auto* parent = qobject_cast<entries::TFComboBox*>(viewOf(form, kAccntFormParent));
+    ASSERT_TRUE(parent);
+    EXPECT_FALSE(parent->isEnabled()) << "the parent waits for the sub-account box";
+    auto* subBox = qobject_cast<QAbstractButton*>(viewOf(form, kAccntFormSubBox));
+    ASSERT_TRUE(subBox);
+    QTest::mouseClick(subBox, Qt::LeftButton, {}, QPoint(6, subBox->height() / 2));
+    turn();
+    ASSERT_TRUE(parent->isEnabled());
+    QAbstractButton* arrow = parent->dropButton();
+    ASSERT_TRUE(arrow && arrow->isVisible());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(parent->isExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), parent) << "the click takes the keyboard to the field";
+    const QStringList rows = parent->dataSource()->comboList();
+    const int row = int(rows.indexOf(QStringLiteral("Checking")));
+    ASSERT_GE(row, 0) << rows.join(u',').toStdString();
+    QTreeView* list = parent->popUpView();
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+    turn();
+    EXPECT_FALSE(parent->isExpanded());
+    EXPECT_EQ(parent->text(), QStringLiteral("Checking"));
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(parent->isExpanded());
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(parent->isExpanded());
+    auto* ok = qobject_cast<QAbstractButton*>(viewOf(form, kOKButtonID));
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(openForm());
+    failOnAlerts();
+    AccntsEdList* accounts = gpAccntList();
+    const Accnt* payroll = nullptr;
+    for (int16_t p = 1; p <= accounts->count; ++p)
+        if (const Accnt* a = accounts->Account(EdListIndexToItem(accounts, p, kEdListMainIndex));
+            a && a->name == QStringLiteral("Payroll Checking"))
+            payroll = a;
+    ASSERT_TRUE(payroll);
+    EXPECT_EQ(payroll->parent, checking);
+}
+
+// Lists > Other Names List's Use with a check written behind it: the chosen name goes into the check's
+// Pay to the Order of field, the field the keyboard was in.
+TEST_F(KeyboardWalkTest, UseInTheOtherNamesListPutsTheNameIntoTheCheckBehind) {
+    // A check is written from a bank account.
+    ASSERT_TRUE(checkingRegister());
+    FormWinAbort(reg);
+    turn();
+    {
+        Name n(3);
+        n.name = QStringLiteral("Harbor Post Office");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 4, 0, n), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    centers::TransWindowController* check = openTransWindow("command138", centers::TransKind::Check);
+    ASSERT_TRUE(check);
+    FormWinSelectObj(check->formWin(), PurchObj::kPayee, kFocusTypeMove);
+    QLineEdit* payee = lineOf(viewOf(check->formWin(), PurchObj::kPayee));
+    ASSERT_TRUE(payee);
+    QAction* names = menuAction(program.mainWindow(), QStringLiteral("command258"));
+    ASSERT_TRUE(names && names->isEnabled());
+    names->trigger();
+    turn();
+    centers::ListWindowController* list = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ListWindowController*>(c))
+            list = found;
+    ASSERT_TRUE(list);
+    QModelIndex row;
+    for (const centers::ObjectFilterProxy* node : list->logic().visibleRows())
+        if (node->representedObject()->name() == QStringLiteral("Harbor Post Office"))
+            row = list->model()->indexForNode(node);
+    ASSERT_TRUE(row.isValid());
+    QTreeView* view = list->outline();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    turn();
+    list->validateActionMenu(list->actionMenu());
+    QAction* use = nullptr;
+    for (QAction* a : list->actionMenu()->actions())
+        if (a->objectName() == QLatin1String("use"))
+            use = a;
+    ASSERT_TRUE(use && use->isEnabled());
+    use->trigger();
+    turn();
+    EXPECT_EQ(payee->text(), QStringLiteral("Harbor Post Office"));
     failOnAlerts();
 }
 

@@ -14,6 +14,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "printing/ListPrinter.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
 #include "printing/ValueFormat.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,9 +154,6 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     QAction* save =
         actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::SaveAsText));
     ASSERT_TRUE(save && save->isEnabled());
-    EXPECT_FALSE(
-        actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::EmailAsPDF))
-            ->isEnabled());
     save->trigger();
     turn();
     const QString rows =
@@ -168,6 +167,32 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     ASSERT_EQ(firsts.size(), shown.size() + 1) << rows.toStdString();
     firsts.removeFirst(); // the column titles
     EXPECT_EQ(firsts, shown);
+
+    // Email Terms List as PDF...: the list as a PDF named after it, handed to the mail program as one
+    // e-mail saved as a draft; without a mail program the item is off.
+    QString mailed;
+    bool asDraft = false;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        mailed = pdf;
+        asDraft = gPrintMgr->saveEmailsAsDrafts && gPrintMgr->singleJobEmail;
+        return true;
+    });
+    terms->validateActionMenu(terms->actionMenu());
+    QAction* email =
+        actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::EmailAsPDF));
+    ASSERT_TRUE(email && email->isEnabled());
+    email->trigger();
+    turn();
+    EXPECT_EQ(QFileInfo(mailed).fileName(), QStringLiteral("Terms List.pdf"));
+    EXPECT_TRUE(asDraft);
+    EXPECT_FALSE(gPrintMgr->saveEmailsAsDrafts) << "the other e-mails keep their own choice";
+    const QString mailedText =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mailed, QStringLiteral("-")});
+    for (const QString& entry : shown)
+        EXPECT_TRUE(mailedText.contains(entry)) << entry.toStdString() << "\n" << mailedText.toStdString();
+    PrintEngineView::SetMailHandOff({});
+    terms->validateActionMenu(terms->actionMenu());
+    EXPECT_FALSE(email->isEnabled());
 
     // File > Printer Setup: a bad margin keeps the window open; a good one is stored for reports.
     auto* setupItem = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("printerSetup"));

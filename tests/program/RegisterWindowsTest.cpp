@@ -15,10 +15,12 @@
 #include "lists/EdListMTrans.h"
 #include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
+#include "printing/PrintEngineView.h"
 #include "registers/FOReg.h"
 #include "registers/RegEdit.h"
 #include "registers/RegFrames.h"
 #include "registers/RegKeys.h"
+#include "registers/RegPrint.h"
 #include "registers/RegWindows.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
@@ -31,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -242,6 +245,34 @@ TEST_F(RegisterWindowsTest, MemorizeOnAStoredCheckStoresItUnderTheNameTyped) {
     MemTransEdlist* list = gpMTransList();
     ASSERT_TRUE(list);
     EXPECT_GT(EdListFindDuplicate(list, 0, QStringLiteral("Monthly rent"), 0, 0), 0);
+}
+
+// File's E-mail command with the register in front: the options asked, then the register's lines as a PDF
+// of their own handed to the mail program.
+TEST_F(RegisterWindowsTest, EmailSendsTheRegisterAsAPdfThroughTheMailHandOff) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(checkingAtTheStoredCheck(window));
+    QString mailed;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        mailed = pdf;
+        return true;
+    });
+    QAction* email = main().menuBar()->findChild<QAction*>(QStringLiteral("command%1").arg(kRegCmdEmail));
+    ASSERT_TRUE(email);
+    for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+        if (menu->actions().contains(email))
+            Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(email->isEnabled());
+    ASSERT_TRUE(
+        withModalForm([&] { email->trigger(); }, [&](FormWinType* form) { click(form, kOKButtonID); }))
+        << "the register's print options come first";
+    PrintEngineView::SetMailHandOff({});
+    failShown();
+    ASSERT_FALSE(mailed.isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mailed, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("January rent")));
 }
 
 TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {

@@ -95,28 +95,47 @@ void ErrorHandlerWindowController::setErrorLog(const QString& log) {
     log_->setPlainText(log);
 }
 
-void ErrorHandlerWindowController::sendReport() {
-    const QString subject = QStringLiteral("Error Report");
-    if (handOff() && !emailDestination_.isEmpty() &&
-        handOff()(emailDestination_, subject, descriptionAndSteps(), errorLog_)) {
-        accept();
-        return;
-    }
-    // No mail hand-off: the report is kept where only this user can read it.
+namespace {
+
+// A text written where only this user can read it, in the log folder: its path, or none when it could
+// not be written whole.
+QString writePrivateText(const QString& baseName, const QString& text) {
     const QString folder = QFileInfo(DebugLogPath()).path();
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(
-        QStringLiteral("Error Report %1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hhmmss"))));
+        QStringLiteral("%1 %2.txt")
+            .arg(baseName, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hhmmss"))));
     QSaveFile file(path);
-    bool saved = file.open(QIODevice::WriteOnly);
-    if (saved) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString text = subject + QStringLiteral("\n\n") + descriptionAndSteps() +
-                             QStringLiteral("\n\n") + errorLog_ + QStringLiteral("\n");
-        saved = file.write(text.toUtf8()) >= 0 && file.commit();
-        saved = saved && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text.toUtf8()) < 0 || !file.commit() ||
+        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QString();
+    return path;
+}
+
+} // namespace
+
+void ErrorHandlerWindowController::sendReport() {
+    const QString subject = QStringLiteral("Error Report");
+    if (handOff() && !emailDestination_.isEmpty()) {
+        // The mail program attaches a file: the log goes as one, or into the text when it cannot be written.
+        const QString log =
+            errorLog_.isEmpty() ? QString() : writePrivateText(QStringLiteral("Error Log"), errorLog_);
+        const QString body = log.isEmpty() && !errorLog_.isEmpty()
+                                 ? descriptionAndSteps() + QStringLiteral("\n\n") + errorLog_
+                                 : descriptionAndSteps();
+        if (handOff()(emailDestination_, subject, body, log)) {
+            accept();
+            return;
+        }
     }
+    // No mail hand-off: the report is kept where only this user can read it.
+    const QString path = writePrivateText(QStringLiteral("Error Report"),
+                                          subject + QStringLiteral("\n\n") + descriptionAndSteps() +
+                                              QStringLiteral("\n\n") + errorLog_ + QStringLiteral("\n"));
+    const bool saved = !path.isEmpty();
     if (saved) {
         savedReportPath_ = path;
         TFStandardNoteAlert alert(loc("ErrorReportSavedTitle"), loc("ErrorReportSavedText").arg(path));
@@ -124,7 +143,7 @@ void ErrorHandlerWindowController::sendReport() {
         alert.DoDialog();
         accept();
     } else {
-        TFStandardStopAlert alert(loc("ErrorReportNotSavedTitle"), path);
+        TFStandardStopAlert alert(loc("ErrorReportNotSavedTitle"), QFileInfo(DebugLogPath()).path());
         alert.SetOKButtonString(loc("OK"));
         alert.DoDialog();
     }

@@ -337,8 +337,19 @@ QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {
     m_phone = line("mainPhone");
     m_email = line("email");
     m_block = textBox(page, "addressBlob", 5);
+    // A new name typed in a window of its own is told what happens to a name that is taken.
+    m_duplicateHelp = new QLabel(tr("Each name is used once among customers, vendors, employees and other "
+                                    "names. A name that is taken is offered to be merged with the name that "
+                                    "has it."),
+                                 page);
+    m_duplicateHelp->setObjectName(QStringLiteral("duplicateHelpBubble"));
+    m_duplicateHelp->setWordWrap(true);
+    m_duplicateHelp->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_duplicateHelp->setFrameShape(QFrame::StyledPanel);
+    m_duplicateHelp->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; padding: 4px; }"));
     form = new QFormLayout(page);
     form->addRow(tr("Name"), m_name);
+    form->addRow(QString(), m_duplicateHelp);
     form->addRow(tr("Company Name"), m_company);
     auto* person = new QHBoxLayout;
     person->addWidget(m_prefix);
@@ -539,8 +550,13 @@ void NameEditWindow::reloadFields() {
         updateSyncedItems();
     }
     loadCustomFields();
+    m_duplicateHelp->setHidden(hideDuplicateHelpBubble());
     m_loading = false;
     m_controller->checkDirtiness();
+}
+
+bool NameEditWindow::hideDuplicateHelpBubble() const {
+    return !m_controller->isNew() || m_controller->isModal();
 }
 
 void NameEditWindow::buildCustomFields() {

@@ -76,6 +76,9 @@ public:
     void kindEdited();
     // Shades the fields the address book fills while the name is synchronised and synchronisation is on.
     void updateSyncedItems();
+    // The help on taken names shows only for a new name in a window that is not modal.
+    bool hideDuplicateHelpBubble() const;
+    QLabel* duplicateHelpBubble() const { return m_duplicateHelp; }
     // The view the notes are printed from: a customer's carry who it is above them.
     ItemNotesView* notesPrintView();
     // Today's date stamped into the notes at the insertion point (after an empty line when they have text).
@@ -127,6 +130,7 @@ private:
     QLineEdit* m_phone = nullptr;
     QLineEdit* m_email = nullptr;
     QPlainTextEdit* m_block = nullptr;
+    QLabel* m_duplicateHelp = nullptr;
     ItemNotesView* m_notes = nullptr;
     EditAddressWindow* m_addressWindow = nullptr;
     objects::AddressDetailType m_detail;

@@ -95,7 +95,7 @@ bool MerchantServiceActive() {
 }
 
 QColor SyncFieldShadingColor() {
-    return QColor(0xE4, 0xEC, 0xF8);
+    return QColor::fromRgbF(1.0f, 0.9568f, 0.8784f);
 }
 
 QString MoneyText(BalType amount) {

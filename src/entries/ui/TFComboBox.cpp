@@ -2,15 +2,21 @@
 
 #include "entries/TFComboBoxTableCellFormatter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cmath>
@@ -69,6 +75,7 @@ TFComboBox::TFComboBox(QWidget* parent)
     m_popUp->setModel(m_model.get());
     connect(m_popUp.get(), &QTreeView::clicked, this, [this](const QModelIndex& i) { pickRow(i.row()); });
     installEventFilter(this);
+    addDropButton();
     connect(this, &QLineEdit::textEdited, this, &TFComboBox::userEdited);
     connect(this, &QLineEdit::selectionChanged, this, &TFComboBox::selectionMoved);
     connect(this, &QLineEdit::cursorPositionChanged, this, &TFComboBox::selectionMoved);
@@ -164,6 +171,39 @@ void TFComboBox::setExpanded(bool expanded) {
         m_popUp->hide();
         m_source->comboBoxWillDismiss();
     }
+}
+
+// The arrow at the field's right end opens the list, as Page Down does, and closes it again.
+void TFComboBox::addDropButton() {
+    QPixmap arrow(12, 12);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Text));
+    painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(10, 4), QPointF(6, 9)}));
+    painter.end();
+    m_drop = addAction(QIcon(arrow), QLineEdit::TrailingPosition);
+    m_drop->setObjectName(QStringLiteral("dropButton"));
+    m_drop->setToolTip(tr("Show the list"));
+    connect(m_drop, &QAction::triggered, this, [this] {
+        if (isExpanded()) {
+            setExpanded(false);
+            return;
+        }
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        // Focus taken back by a field that refused to end its editing leaves the list closed.
+        if (hasFocus())
+            setExpanded(true);
+    });
+}
+
+QAbstractButton* TFComboBox::dropButton() const {
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->defaultAction() == m_drop)
+            return b;
+    return nullptr;
 }
 
 void TFComboBox::placePopUp() {

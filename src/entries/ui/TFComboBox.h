@@ -2,8 +2,9 @@
 
 // The list-entry picker placed in windows: a line edit that completes in place, with a pop-up of two
 // columns (the full names as an indented tree, and a grey second column for the entry's kind) that
-// narrows as the user types. Page Down opens the pop-up; while it is open Return and Enter stay in the
-// field. Editing ends only on an entry, an empty field or a new entry the user agreed to add.
+// narrows as the user types. Page Down or the arrow at the field's right end opens the pop-up; while it
+// is open Return and Enter stay in the field. Editing ends only on an entry, an empty field or a new
+// entry the user agreed to add.
 
 #include "core/ui/ViewExtensions.h"
 #include "entries/TFComboBoxDelegate.h"
@@ -12,6 +13,8 @@
 
 #include <memory>
 
+class QAbstractButton;
+class QAction;
 class QTreeView;
 
 namespace entries {
@@ -31,6 +34,8 @@ public:
     bool isExpanded() const;
     void setExpanded(bool expanded);
     QTreeView* popUpView() const { return m_popUp.get(); }
+    // The arrow button at the field's right end that opens and closes the pop-up.
+    QAbstractButton* dropButton() const;
     // Asks the picker whether editing may end (as Tab and Return do); false keeps the focus.
     bool endEditing();
     // The most rows the open pop-up shows at once.
@@ -79,6 +84,7 @@ private:
     void selectionMoved();
     void placePopUp();
     void pickRow(int row);
+    void addDropButton();
 
     TFComboBoxDelegate* m_source = nullptr;
     std::unique_ptr<TFComboBoxPopUpModel> m_model;
@@ -90,6 +96,7 @@ private:
     // Editing ended on this text; the focus leaving does not ask again.
     bool m_accepted = false;
     int m_visibleRows = 12;
+    QAction* m_drop = nullptr;
 };
 
 } // namespace entries

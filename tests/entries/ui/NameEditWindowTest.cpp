@@ -433,6 +433,28 @@ TEST_F(NameEditWindowTest, SaveAndNewOpensANewNameOfTheSameViewOnlyAfterASave) {
     EXPECT_GT(findName(QStringLiteral("Harbor")), 0);
 }
 
+// The help on taken names: shown for a new name in a window of its own, hidden for a stored name and for
+// a name set up modally from a typed text.
+TEST_F(NameEditWindowTest, TheDuplicateHelpShowsOnlyForANewNameInAWindowOfItsOwn) {
+    NameEditWindow* fresh = open(0, 2);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->duplicateHelpBubble()->isHidden());
+    EXPECT_TRUE(fresh->duplicateHelpBubble()->isVisible());
+    click(fresh, "cancel");
+    NameEditWindow* stored = open(addName(QStringLiteral("Harbor"), 1), 2);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->duplicateHelpBubble()->isHidden());
+    click(stored, "cancel");
+    bool hiddenWhenModal = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_EQ(windows().size(), 1u);
+        hiddenWhenModal = windows().front()->duplicateHelpBubble()->isHidden();
+        click(windows().front(), "cancel");
+    });
+    EXPECT_EQ(names()->SetUpItem(QStringLiteral("Pier"), nullptr, 2, 0), -1);
+    EXPECT_TRUE(hiddenWhenModal);
+}
+
 TEST_F(NameEditWindowTest, ChangesElsewhereReloadACleanWindowOnly) {
     const int16_t rec = addName(QStringLiteral("Harbor"), 3);
     NameEditWindow* w = open(rec, 0);
@@ -740,6 +762,11 @@ TEST_F(NameEditWindowTest, Screenshot) {
                                             dir + QStringLiteral("/address-details-window.png"), true));
     w->addressWindow()->reject();
     programtest::turn();
+    // A new vendor's window with the help on taken names.
+    NameEditWindow* fresh = open(0, 2);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(testsupport::SaveScreenshot(fresh, {}, dir + QStringLiteral("/new-vendor-window.png"), true));
+    click(fresh, "cancel");
     click(w, "defineFields");
     auto* d = w->findChild<DefineCustomFieldsWindow*>();
     ASSERT_NE(d, nullptr);

@@ -17,13 +17,17 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
+#include "printing/ui/PrintPanelUI.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -99,6 +103,48 @@ TEST_F(LabelsWindowTest, TheMenuCommandPrintsTheChosenLabelsWithTheZipPrefix) {
     EXPECT_TRUE(given.shipTo);
     EXPECT_FALSE(PrintLabelsWindowController::openWindow()) << "a spooled print closes the dialog";
     failShown();
+}
+
+// The print panel of Forms > Mailing Labels carries the label accessory's summary: its eleven items in
+// their order, each with its value.
+TEST_F(LabelsWindowTest, ThePanelSummarisesTheLabelSettings) {
+    addName("Harbour Cafe");
+    struct SummaryPanel : PrintPanel {
+        PrintDisposition run(PrintEngineView& view, QObject*) override {
+            PrintPanelDialog dialog(view, nullptr);
+            if (PrintSummaryWidget* summary = dialog.summary()) {
+                summary->refresh();
+                for (int i = 0; i < summary->items()->topLevelItemCount(); ++i)
+                    items << summary->items()->topLevelItem(i)->text(0) + QLatin1Char('=') +
+                                 summary->items()->topLevelItem(i)->text(1);
+            }
+            dialog.dialog()->reject();
+            return PrintDisposition::Cancelled;
+        }
+        QStringList items;
+    } summary;
+    SetPrintPanel(&summary);
+    SetLabelPreference(QStringLiteral("prLabelShipTo"), 1);
+    ASSERT_TRUE(DoMenuCommand(225, nullptr));
+    turn();
+    PrintLabelsWindowController* d = PrintLabelsWindowController::openWindow();
+    ASSERT_TRUE(d);
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    turn();
+    SetPrintPanel(&panel);
+    QStringList titles;
+    for (const QString& item : summary.items)
+        titles << item.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(titles, (QStringList{"Print direction", "Starting row #", "Starting column #", "Label format",
+                                   "Sort by", "Ship to", "Inactive names", "Include jobs", "Print alignment",
+                                   "Horizontal alignment", "Vertical alignment"}));
+    EXPECT_TRUE(summary.items.contains(QStringLiteral("Ship to=On")))
+        << summary.items.join(u'|').toStdString();
+    EXPECT_TRUE(summary.items.contains(QStringLiteral("Starting row #=1")))
+        << summary.items.join(u'|').toStdString();
+    if (PrintLabelsWindowController::openWindow())
+        PrintLabelsWindowController::openWindow()->close();
+    turn();
 }
 
 TEST_F(LabelsWindowTest, TheAccessoryKeepsTheStockAndPutsChoicesBackOnCancel) {

@@ -15,7 +15,9 @@
 #include "kit/ToolbarWindow.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
+#include "printing/PrintCodes.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintJob.h"
 #include "printing/ui/AlignAccessoryWidget.h"
 #include "printing/ui/CheckAccessoryWidget.h"
 #include "printing/ui/PrintChecksWindow.h"
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -205,6 +208,78 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
     writeCheck(2500);
     turn();
     EXPECT_EQ(w->table()->rowCount(), 2);
+    w->close();
+    turn();
+}
+
+// The print panel as the check printing window brings it up: its check options with the stored logo ready
+// to tick, and the alignment pane; the logo ticked there prints on the checks.
+class AccessoryPanel : public testsupport::PdfPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject*) override {
+        ++runs;
+        PrintPanelDialog dialog(view, nullptr);
+        if (CheckAccessoryWidget* options = dialog.checkAccessory()) {
+            for (int i = 0; i < options->count(); ++i)
+                tabs << options->tabText(i);
+            alignment = options->alignment() && options->alignment()->slider();
+            logoOffered = options->logoBox()->isEnabled() && !options->logoWell()->pixmap().isNull();
+            if (options->logoBox()->isChecked())
+                options->logoBox()->click();
+            view.writePdf(withoutLogo);
+            options->logoBox()->click();
+        }
+        const bool written = view.writePdf(path);
+        dialog.dialog()->reject();
+        return written ? PrintDisposition::Spooled : PrintDisposition::Failed;
+    }
+    QString withoutLogo;
+    QStringList tabs;
+    bool alignment = false;
+    bool logoOffered = false;
+};
+
+// The images of a PDF, as pdfimages lists them.
+int ImageCount(const QString& pdf) {
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!images.waitForFinished(30000))
+        return -1;
+    // Two header lines, then one line an image.
+    return int(QString::fromUtf8(images.readAllStandardOutput())
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size()) -
+           2;
+}
+
+TEST_F(PrintChecksWindowTest, ThePanelFromTheCheckWindowOffersTheLogoAndTheAlignmentAndPrintsTheLogo) {
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    logo.fill(QColor(20, 90, 160));
+    PR_SetPrinterLogo(kPrinterNumChecks, kKindCheck, logo);
+    AccessoryPanel accessory;
+    accessory.path = dir.filePath(QStringLiteral("logo-checks.pdf"));
+    accessory.withoutLogo = dir.filePath(QStringLiteral("plain-checks.pdf"));
+    SetPrintPanel(&accessory);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    PrintChecksWindow* w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    w->accountCombo()->setFocus();
+    press(w->accountCombo(), Qt::Key_Up);
+    ASSERT_EQ(w->table()->rowCount(), 3);
+    QTimer::singleShot(100, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<PrintChecksConfirmationWindow*>(top); c && c->isVisible())
+                QTest::mouseClick(c->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    SetPrintPanel(&panel);
+    ASSERT_EQ(accessory.runs, 1);
+    EXPECT_EQ(accessory.tabs, (QStringList{QStringLiteral("Options"), QStringLiteral("Alignment")}));
+    EXPECT_TRUE(accessory.alignment);
+    EXPECT_TRUE(accessory.logoOffered);
+    EXPECT_GT(ImageCount(accessory.path), ImageCount(accessory.withoutLogo)) << "the logo prints when ticked";
     w->close();
     turn();
 }

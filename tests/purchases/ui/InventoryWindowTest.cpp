@@ -13,12 +13,15 @@
 #include "app/MenuValidation.h"
 #include "app/SavedDesktop.h"
 #include "centers/ItemListLogic.h"
+#include "centers/ListOutlineModel.h"
 #include "centers/ui/ItemListWindow.h"
+#include "centers/ui/ListWindowController.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
 #include "dict/BatchCommand.h"
+#include "entries/ItemForm.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListWrite.h"
@@ -347,6 +350,74 @@ TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) 
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', SUM(ZQUANTITY)) %1;").arg(lines.arg(reams))),
               QStringLiteral("10"));
     // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
+    expectOnHand(reams, 10, 3000);
+}
+
+// The same merge as a user makes it: Lists > Item List, a double click on one part, its name changed to the
+// other's, OK, and Yes to the merge question.
+TEST_F(InventoryWindowTest, RenamingAPartToAnothersNameInTheItemListMergesThem) {
+    const int16_t reams = addItem("Paper Reams", 1, DollarType(3, 0, true), DollarType(0, 0, true));
+    ASSERT_GT(reams, 0);
+    // The item form asks both parts for a cost of goods sold account.
+    const int16_t cogs = addAccount("Cost of Goods Sold", kAccntCOGS);
+    ASSERT_GT(cogs, 0);
+    for (const int16_t item : {paper, reams}) {
+        Item i = *static_cast<Item*>(gpItemList()->GetElement(item));
+        i.cogsAccnt = cogs;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), gpItemList(), 2, item, i), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    FormWinType* adjust = openAdjustment();
+    ASSERT_TRUE(adjust);
+    AdjustItem& r = *AdjustItemOf(adjust);
+    type(adjust, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(adjust), rowOf(r, paper), kAdjColNewQty, QStringLiteral("4"));
+    typeCell(grid(adjust), rowOf(r, reams), kAdjColNewQty, QStringLiteral("6"));
+    click(adjust, 51);
+    turn();
+    failShown();
+
+    ASSERT_TRUE(DoMenuCommand(126, nullptr));
+    turn();
+    centers::ListWindowController* list = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ListWindowController*>(c))
+            list = found;
+    ASSERT_TRUE(list);
+    QModelIndex row;
+    for (const centers::ObjectFilterProxy* node : list->logic().visibleRows())
+        if (node->representedObject()->itemID() == paper)
+            row = list->model()->indexForNode(node);
+    ASSERT_TRUE(row.isValid());
+    QTreeView* view = list->outline();
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    turn();
+    FormWinType* edit = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (FormWinType* f = w->isVisible() ? FormWinFromWindow(w) : nullptr;
+            f && FormWinGetObj(f, kItemFormName))
+            edit = f;
+    ASSERT_TRUE(edit) << "the item's edit form";
+    type(edit, kItemFormName, QStringLiteral("Paper Reams"));
+    alerts.answer(1); // Yes, merge
+    click(edit, kOKButtonID);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "the merge is asked";
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(QStringLiteral("merge"), Qt::CaseInsensitive))
+        << alerts.shown[0].informativeText.toStdString();
+    alerts.shown.clear();
+    failShown();
+    const QString lines =
+        QStringLiteral("FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZRECNUM = %1)");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) %1;").arg(lines.arg(paper))), QStringLiteral("0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', SUM(ZQUANTITY)) %1;").arg(lines.arg(reams))),
+              QStringLiteral("10"));
     expectOnHand(reams, 10, 3000);
 }
 

@@ -16,6 +16,7 @@
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
 #include "records/SpecialAccounts.h"
+#include "reports/ReportCommands.h"
 #include "reports/ReportDef.h"
 #include "reports/SpreadsheetExport.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -187,6 +188,38 @@ TEST_F(ReportExportWindowTest, ExportWritesAWorkbookWithTheFiguresAndTotalsAsFor
     qobject_cast<QWidget*>(window)->repaint();
     turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_export_window.png"), true);
+}
+
+// A transaction report's total lines go out as formulas over the lines above them: the checking account's
+// total of its three lines (the deposits less the rent) is a sum with its value.
+TEST_F(ReportExportWindowTest, ATransactionReportsTotalsAreFormulasOverItsLines) {
+    int32_t command = 0;
+    for (int32_t c = 1; c < 2000 && !command; ++c)
+        if (ReportForMenuCommand(c) == 19) // Transaction Detail by Account
+            command = c;
+    ASSERT_GT(command, 0);
+    ASSERT_TRUE(DoMenuCommand(command, nullptr));
+    turn();
+    TFWindowRef window = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            window = w;
+    ASSERT_TRUE(window);
+    clickExport(window);
+    ASSERT_EQ(opened.size(), 1) << alerts.shown.value(0).informativeText.toStdString();
+    // The account's total sums its lines; each line's balance runs on from the row above.
+    bool checkingTotal = false, runningBalance = false;
+    for (const auto& [ref, c] : readSheet(opened[0])) {
+        checkingTotal |= !c.shared && c.value == QLatin1String("634.56") &&
+                         QRegularExpression(QStringLiteral("^ROUND\\(SUM\\(K\\d+:K\\d+\\),5\\)$"))
+                             .match(c.formula)
+                             .hasMatch();
+        runningBalance |=
+            !c.shared && c.value == QLatin1String("1434.56") &&
+            QRegularExpression(QStringLiteral("^ROUND\\(L\\d+\\+K\\d+,5\\)$")).match(c.formula).hasMatch();
+    }
+    EXPECT_TRUE(checkingTotal);
+    EXPECT_TRUE(runningBalance);
 }
 
 // With no program to open workbooks the user hears so plainly and may save the workbook where they choose.

@@ -8,17 +8,21 @@
 #include "controls/FOList.h"
 #include "controls/FOPick.h"
 #include "core/CarbonResourceMgr.h"
+#include "entries/DefineCustomFields.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/ListObj.h"
 #include "forms/PickList.h"
 #include "purchases/IncomeTax.h"
 #include "reports/ReportToolbarEdit.h"
+#include "reports/ReportUtil.h"
 #include "reports/SmryLayout.h"
+#include "reports/TransReports.h"
 #include "reports/TxColumns.h"
 #include "reports/TxLayout.h"
 #include "support/FormEngineUI.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransEdit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -182,6 +186,107 @@ TEST_F(TxLayoutWindowTest, ModifyReportOnTheGeneralLedgerRefusesNoColumnsAndShow
     EXPECT_TRUE(report->memTxDict && report->txDictMemorized);
     EXPECT_EQ(populates(), before) << "a column alone is laid out, not read again";
     EXPECT_FALSE(report->needsRegen);
+}
+
+// A custom field the customers use is offered by its label and, once shown, titles its column with it.
+TEST_F(TxLayoutWindowTest, ACustomFieldColumnIsTitledByTheFieldsLabel) {
+    CustNameFieldMap fields{};
+    fields[0] = {QStringLiteral("Region"), 1, 0, 0};
+    ASSERT_TRUE(entries::SaveCustomFields(fields, nullptr));
+    TFWindowRef window = open(kGeneralLedger);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report && report->transDict);
+    constexpr int16_t kFirstCustomField = 68;
+    ASSERT_TRUE(withModalForm([&] { button(window, "modifyReportButton")->click(); },
+                              [&](FormWinType* form) {
+                                  const int32_t row = rowOf(form, kFirstCustomField);
+                                  ASSERT_GE(row, 0) << "the field in use is offered";
+                                  EXPECT_LT(rowOf(form, kFirstCustomField + 1), 0) << "an unused one is not";
+                                  clickRow(listOf(form), row);
+                                  click(form, kDialogOK);
+                              }));
+    turn();
+    failShown();
+    ASSERT_TRUE(shown(report, kFirstCustomField));
+    const Report* r = static_cast<const Report*>(report->tree->view);
+    ASSERT_TRUE(r && r->strings());
+    QStringList titles;
+    for (const TransDictEntry& e : report->transDict->entries)
+        if (e.visible)
+            titles << r->strings()->GetNSString(e.title);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Region"))) << titles.join(u',').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Custom 1")));
+    EXPECT_EQ(titles.count(QString()), 1) << "only the lead column goes untitled";
+}
+
+// The Rep column shows the initials of the header's sales rep, a name of the names list.
+TEST_F(TxLayoutWindowTest, TheRepColumnShowsTheSalesRepsInitials) {
+    // A customer first, so that the rep's name record is not the first employee's entry.
+    Name customer(0);
+    customer.name = QStringLiteral("Harbour Cafe");
+    customer.initials = QStringLiteral("HC");
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 1, 0, customer), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    Name rep(2);
+    rep.name = QStringLiteral("Smith, Jo");
+    rep.initials = QStringLiteral("JQS");
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int32_t repRec = EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 3, 0, rep);
+    ASSERT_GT(repRec, 0);
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 2;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        t.rep = int16_t(repRec);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(4200);
+        t.targs[1].accnt = owner;
+        t.targs[1].amount = Money(-4200);
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    TFWindowRef window = open(kGeneralLedger);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report && report->transDict);
+    constexpr int16_t kRepColumn = 18;
+    ASSERT_TRUE(withModalForm([&] { button(window, "modifyReportButton")->click(); },
+                              [&](FormWinType* form) {
+                                  clickRow(listOf(form), rowOf(form, kRepColumn));
+                                  click(form, kDialogOK);
+                              }));
+    turn();
+    failShown();
+    ASSERT_TRUE(shown(report, kRepColumn));
+    ASSERT_TRUE(RptStabalize(report));
+    // Every line of the report as the window draws it.
+    int reps = 0;
+    for (const Node& n : report->rowTree->nodes) {
+        if (n.firstChild >= 0)
+            continue;
+        for (int32_t i = 0; i < int32_t(n.txCount); ++i) {
+            TransFill fill;
+            fill.nodeId = n.index;
+            fill.lineIndex = i;
+            TransLine line;
+            ASSERT_TRUE(FillInTransLine(report->tree.get(), fill, line));
+            const TransCell* cell = line.cell(kRepColumn);
+            reps += cell && cell->text == QLatin1String("JQS");
+        }
+    }
+    EXPECT_GE(reps, 1) << "the deposit's lines name the rep";
 }
 
 struct AcceptCase {

@@ -1,0 +1,246 @@
+// The sample companies the program ships, as a user meets them: listed under "Sample Files" on the start
+// window, opened from there as a copy in the program's folder, with the sample-data warning, on the sample
+// date, their books balanced and their profit and loss the one their source states. The copy is no
+// recent file.
+
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/CompanyUI.h"
+#include "core/AlertService.h"
+#include "core/DateType.h"
+#include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "platform/CalendarStore.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportUtil.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include "controls/FOPick.h"
+#include "controls/LegacyToolbar.h"
+#include "forms/PickList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using programtest::turn;
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+struct Sample {
+    const char* file;
+    const char* company;
+    // The profit and loss for the sample year, as the source's opening comment states it.
+    const char* income;
+    const char* cogs;
+    const char* expense;
+    const char* net;
+};
+
+const Sample kSamples[] = {
+    {"Sample Fernhill Garden Design", "Fernhill Garden Design", "14,871.50", "", "13,126.90", "1,744.60"},
+    {"Sample Copperleaf Tea Company", "Copperleaf Tea Company", "13,071.00", "5,563.75", "6,130.25",
+     "1,377.00"},
+};
+
+int32_t commandOfReport(int16_t reportId) {
+    for (int32_t command = 1; command < 2000; ++command)
+        if (ReportForMenuCommand(command) == reportId)
+            return command;
+    return 0;
+}
+
+TFWindowRef frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return w;
+    return nullptr;
+}
+
+// The rows of the report by their labels: the texts of each row's amounts, left to right.
+std::map<QString, QStringList> reportRows(ReportDefType* report) {
+    std::map<QString, QStringList> out;
+    const Report* r = static_cast<const Report*>(report->tree->view);
+    if (!r || !r->strings())
+        return out;
+    for (int32_t row = 0; row < int32_t(r->rows.size()); ++row) {
+        QStringList cells;
+        for (int32_t col = 0; col < int32_t(r->cols.size()); ++col)
+            if (r->cols[size_t(col)].shown && r->cols[size_t(col)].kind != kEntryHeading)
+                if (const QString text = FormatCellValue(r, row, col); !text.isEmpty())
+                    cells << text;
+        out[r->strings()->GetNSString(r->rows[size_t(row)].label).trimmed()] = cells;
+    }
+    return out;
+}
+
+// Chooses the period of the report's filter bar as a click on its menu does.
+void choosePeriod(ReportDefType* report, int32_t code) {
+    auto* pick = report->toolbar ? dynamic_cast<FOPick*>(ToolbarGetObj(report->toolbar.get(), 1)) : nullptr;
+    ASSERT_NE(pick, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(pick->viewer());
+    ASSERT_NE(combo, nullptr);
+    const int16_t index = pick->pickList()->IDToItem(code);
+    ASSERT_GE(index, 0);
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+    turn();
+}
+
+class SampleCompanies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        platform::CalendarStore::setSharedFolder(dir.filePath(QStringLiteral("Calendars")));
+        documents = dir.filePath(QStringLiteral("Documents"));
+        TFCompanyFiles::setDocumentsFolder(documents);
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        program.finishLaunching({});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000))
+            << "a first start shows the start window";
+    }
+    void TearDown() override {
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        TheStartWindow().closeTheDispatchWindow();
+        program.terminate();
+        TFCompanyFiles::setDocumentsFolder({});
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QStringList filesOfGroup(int group) {
+        QStringList names;
+        DispatchWindowModel& model = TheStartWindow().model();
+        const QModelIndex parent = model.index(group, 0);
+        for (int row = 0; row < model.rowCount(parent); ++row)
+            names << model.index(row, 0, parent).data().toString();
+        return names;
+    }
+    // Opens the report from the Reports menu for this calendar year to date and answers its rows.
+    std::map<QString, QStringList> runReport(int16_t id) {
+        const int32_t command = commandOfReport(id);
+        EXPECT_GT(command, 0);
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        EXPECT_TRUE(window);
+        if (!window)
+            return {};
+        auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+        EXPECT_TRUE(report);
+        if (!report)
+            return {};
+        choosePeriod(report, kDTCritThisYTD);
+        EXPECT_EQ(report->dateCrit.from, DateType(1, 1, 113));
+        EXPECT_EQ(report->dateCrit.to, kSampleCompanyToday);
+        EXPECT_TRUE(RptStabalize(report));
+        std::map<QString, QStringList> rows = reportRows(report);
+        WinClose(window);
+        turn();
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QString documents;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+};
+
+TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAndLoss) {
+    DispatchWindowController& start = TheStartWindow();
+    ASSERT_TRUE(start.isVisible());
+    EXPECT_EQ(filesOfGroup(2), (QStringList{QStringLiteral("Sample Copperleaf Tea Company"),
+                                            QStringLiteral("Sample Fernhill Garden Design")}));
+    start.outline()->expandAll();
+    testsupport::SaveScreenshot(&start, {}, screenshotPath("start-window-samples.png"), true);
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        const QString bundled = QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(sample.file) + ".tf2012");
+        const QModelIndex row = start.indexOfFile(bundled);
+        ASSERT_TRUE(row.isValid());
+        start.outline()->setCurrentIndex(row);
+        ASSERT_TRUE(start.openButton()->isEnabled());
+        start.openButton()->click();
+        for (int i = 0; i < 4; ++i)
+            turn();
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+        ASSERT_TRUE(doc);
+        // The copy in the program's folder is what opened.
+        EXPECT_EQ(QFileInfo(doc->fileURL()).absolutePath(),
+                  QFileInfo(QDir(documents).filePath(QStringLiteral("Tallyfold"))).absoluteFilePath());
+        EXPECT_TRUE(doc->isSampleData());
+        EXPECT_EQ(GetSystemDate(), kSampleCompanyToday);
+        QWidget* warning = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SampleFileWarning") && w->isVisible())
+                warning = w;
+        ASSERT_TRUE(warning) << "the sample-data warning";
+        testsupport::SaveScreenshot(warning, {}, screenshotPath("sample-warning.png"), true);
+
+        // The profit and loss of the sample year (report 0), as the source states it.
+        std::map<QString, QStringList> pl = runReport(0);
+        auto one = [](const char* text) {
+            return *text ? QStringList{QString::fromLatin1(text)} : QStringList{};
+        };
+        EXPECT_EQ(pl[QStringLiteral("Total Income")], one(sample.income));
+        EXPECT_EQ(pl[QStringLiteral("Total Cost of Goods Sold")], one(sample.cogs));
+        EXPECT_EQ(pl[QStringLiteral("Total Expense")], one(sample.expense));
+        EXPECT_EQ(pl[QStringLiteral("Net Income")], one(sample.net));
+        // The trial balance (report 27): debits and credits agree.
+        const QStringList total = runReport(27)[QStringLiteral("TOTAL")];
+        ASSERT_EQ(total.size(), 2);
+        EXPECT_EQ(total[0], total[1]);
+
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                turn();
+                return start.isVisible();
+            },
+            10000));
+        // The copy is listed with the samples only.
+        EXPECT_TRUE(filesOfGroup(0).isEmpty()) << filesOfGroup(0).join(u',').toStdString();
+    }
+    for (const AlertRequest& shown : alerts.shown)
+        ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+}
+
+} // namespace

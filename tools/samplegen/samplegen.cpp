@@ -1,0 +1,161 @@
+// tfsamplegen <company file> <interchange source> <company name> [inventory] [salestax]: makes a sample
+// company. The program starts offscreen on the sample date, makes a new company in the file, reads the
+// source into it through the interchange reader and marks it as sample data. Any error of the reader stops
+// the run and leaves no file behind, so a faulty source fails the build.
+
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "core/UserDefaults.h"
+#include "exchange/CImportLXF.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListStore.h"
+#include "lists/ItemHistHooks.h"
+#include "platform/CalendarStore.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Every error of the reader stops the import: a sample is read whole or not made.
+class StopOnError : public exchange::ErrorReporter {
+public:
+    bool report(const exchange::LxfError& error) override {
+        std::fprintf(stderr, "tfsamplegen: %s\n", qPrintable(error.message()));
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+};
+
+// Alerts during the run are answered with their default button and printed.
+class PrintingAlerts : public ScriptedAlertPresenter {
+public:
+    AlertResponse present(const AlertRequest& request) override {
+        std::fprintf(stderr, "tfsamplegen: alert: %s %s\n", qPrintable(request.message),
+                     qPrintable(request.informativeText));
+        return ScriptedAlertPresenter::present(request);
+    }
+};
+
+QDateTime sampleNow() {
+    return QDateTime(DateToQDate(kSampleCompanyToday), QTime(12, 0), QTimeZone::utc());
+}
+
+bool importSource(const QString& source) {
+    std::unique_ptr<EdListConnection> connection = EdListCurrentStore()->newEditConnection();
+    StopOnError reporter;
+    exchange::SetErrorReporter(&reporter);
+    exchange::CImportLXF reader;
+    reader.SetShowProgress(false);
+    int result = -1;
+    const bool read = reader.ImportFromFile(connection.get(), source, &result);
+    exchange::SetErrorReporter(nullptr);
+    if (!read || result != exchange::kImportRead || reporter.failed)
+        return false;
+    // The tins sold take their cost from the inventory history, as the program's own rebuild gives it.
+    ItemsEdList* items = gpItemList();
+    for (int32_t rec = 1; rec < items->GetElementsSize(); ++rec) {
+        const auto* item = static_cast<const Item*>(items->GetElement(int16_t(rec), connection.get()));
+        if (item && item->type == kItemInventoryPart && !ItemHistRegen(connection.get(), int16_t(rec)))
+            return false;
+    }
+    return true;
+}
+
+bool markAsSample(bool inventory, bool salesTax) {
+    Prefs& prefs = *PrefGetPref();
+    prefs.setIsSampleData(true);
+    if (inventory)
+        prefs.setInventory(true);
+    if (salesTax)
+        prefs.setSalesTaxEnabled(true);
+    return PrefsWriteAll(0);
+}
+
+int make(const QString& target, const QString& source, const QString& name, bool inventory, bool salesTax) {
+    program::Program program;
+    if (!program.start())
+        return 1;
+    PrintingAlerts alerts;
+    ScopedAlertPresenter scoped(&alerts);
+    companyShellHooks().chooseNewCompanyFile = [&](const QString&, const QString&, const QString&,
+                                                   const QString&) { return target; };
+    if (!TFCompanyFileDoc::NewSystem(QString(), name, name) || !TFCompanyFileDoc::currentCompanyDoc()) {
+        std::fprintf(stderr, "tfsamplegen: the company could not be made\n");
+        return 1;
+    }
+    const bool made = importSource(source) && markAsSample(inventory, salesTax);
+    const bool closed = QueryCloseSystem(false, true, false);
+    program.terminate();
+    if (!made || !closed) {
+        std::fprintf(stderr, "tfsamplegen: %s was not read whole\n", qPrintable(source));
+        return 1;
+    }
+    return 0;
+}
+
+// The build's output keeps the tool's own errors and Qt's critical ones.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "tfsamplegen: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(quietMessages);
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: tfsamplegen <company file> <source> <company name> [inventory] [salestax]\n");
+        return 2;
+    }
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString source = QString::fromLocal8Bit(argv[2]);
+    const QString name = QString::fromLocal8Bit(argv[3]);
+    bool inventory = false;
+    bool salesTax = false;
+    for (int i = 4; i < argc; ++i) {
+        inventory = inventory || qstrcmp(argv[i], "inventory") == 0;
+        salesTax = salesTax || qstrcmp(argv[i], "salestax") == 0;
+    }
+    // The run keeps its settings, calendars and the company's work files out of the user's folders.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 1;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
+    UserDefaults::standardUserDefaults().setSettingsFolder(scratch.path());
+    UserDefaults::standardUserDefaults().setStorageFile(scratch.filePath(QStringLiteral("defaults.ini")));
+    platform::CalendarStore::setSharedFolder(scratch.filePath(QStringLiteral("Calendars")));
+    AppServices::setClock(sampleNow);
+    // The company is made under a work name and moved into place whole.
+    const QString work = scratch.filePath(QFileInfo(target).fileName());
+    int result = make(work, source, name, inventory, salesTax);
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
+    if (result == 0) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(work, target))
+            result = 1;
+    }
+    return result;
+}
