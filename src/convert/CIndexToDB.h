@@ -13,11 +13,13 @@
 #include <QVariantMap>
 
 class InactiveItemList;
+class UserDiskType;
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace convert {
 
@@ -50,6 +52,27 @@ public:
     virtual bool willRoundTrip() const { return false; }
 
     void convertContents() override;
+
+    // ---- Preferences and the users of other-platform files
+    void convertPreferences() override;
+    void convertMacPreferences();
+    void convertWinPreferences();
+    // A file that went to the other edition as 32001 and came back: its store carries what the records lost.
+    bool isFromWindowsAndRoundTripped() const { return isFrankenZandrelFile() && willRoundTrip(); }
+    // Walks the file's user records once: the next user number, and the Admin's password asked for.
+    void initUserList(bool unused);
+    void userAdded(const UserDiskType& user, uint32_t recNum, bool isAlreadyEncrypted, int hashType);
+    // The password the Admin of an other-platform file typed (held in memory only); empty for none.
+    const QString& winPassword() const { return m_winPassword; }
+    bool winPasswordFailed() const { return m_winPasswordFailed; }
+
+    // ---- Payroll years: ten {year, key} slots; a key of 0 is an empty slot.
+    struct PayrollYearRef {
+        int16_t year = 0;
+        int16_t key = 0;
+    };
+    void ConvertPayItemYTD(const std::vector<PayrollYearRef>& years);
+    void ConvertW2Adjustments(const std::vector<PayrollYearRef>& years);
 
     // The stages of the run.
     QString getSourceFile(bool* isTemporary);
@@ -153,6 +176,13 @@ protected:
 
 private:
     store::Context& context() const;
+    // A whole record as stored; empty when it is not there (*found, when given, says which).
+    QByteArray rawRecord(int16_t index, int32_t key, uint32_t recNum, bool* found = nullptr) const;
+    // Keeps the verifier of a password taken from a record as a company setting; nothing for no password.
+    void writePasswordVerifier(const char* key, const QString& password);
+    void mapWinGroup1(int order);
+    void mapWinGroup3(int order);
+    void mapWinGroup4(int order);
     // Every record of the list key in index 1, unpacked by the layout; false when the walk was stopped.
     bool walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
                   const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
@@ -167,6 +197,8 @@ private:
     bool m_isWinFile = false;
     bool m_inTransaction = false;
     QString m_temporaryCopy;
+    QString m_winPassword;
+    bool m_winPasswordFailed = false;
 };
 
 // Registers the converter for older record files.

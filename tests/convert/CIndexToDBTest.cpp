@@ -3,6 +3,7 @@
 // the records' field maps.
 
 #include "support/ConvertFixtures.h"
+#include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
 
 #include "app/LocalizedStrings.h"
@@ -12,18 +13,23 @@
 #include "convert/CoreDataBootstrapper.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
+#include "convert/LegacyUsers.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/FileGlue.h"
 #include "core/ResourceForkFixture.h"
 #include "core/UserDefaults.h"
+#include "dict/PrefRecords.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "lists/InactiveSettings.h"
+#include "payroll/W2Adjust.h"
+#include "prefs/PrefGroups.h"
 #include "records/ByteOrder.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
+#include "users/PasswordVerifier.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -104,9 +110,13 @@ protected:
                        const std::function<void()>& more = {}) {
         const QString p = path(name);
         LegacyFileBuilder b(p, version, order);
+        builder = &b;
         if (version > 43)
             b.setWriter(15, 7, 101);
         EXPECT_TRUE(b.begin());
+        if (prefs) {
+            EXPECT_TRUE(legacytest::putDefaultPrefs(version, order));
+        }
         for (const auto& [recNum, text] : {std::pair{1u, "Thank you"}, std::pair{2u, "Net 30"}}) {
             if (version > 43) {
                 OtherMemoDataDict41 m;
@@ -123,6 +133,7 @@ protected:
         if (more)
             more();
         EXPECT_TRUE(b.end());
+        builder = nullptr;
         return p;
     }
 
@@ -136,6 +147,11 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // The builder of the file legacyFile is writing, for what `more` puts.
+    LegacyFileBuilder& b() { return *builder; }
+    LegacyFileBuilder* builder = nullptr;
+    // Whether legacyFile gives the file the preference records every company file has.
+    bool prefs = true;
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scoped{&alerts};
@@ -457,8 +473,8 @@ TEST_F(CIndexConversion, MacListsArriveWithTheirOrderAndNotes) {
     ASSERT_EQ(order.size(), 1u);
     const store::Blob blob = order[0]->value(u"blobData").value<store::Blob>();
     EXPECT_EQ(blob.data(), QByteArray("\x02\x00\x01\x00", 4));
-    // No other list had an order.
-    EXPECT_EQ(fetch(ctx, "blobs").size(), 1u);
+    // No other list had an order (blobs below 10 hold the preferences).
+    EXPECT_EQ(fetch(ctx, "blobs", QStringLiteral("recNum >= 10")).size(), 1u);
     const auto notes = fetch(ctx, "notePads");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->value(u"note").toString(), "Calls on Mondays");
@@ -986,6 +1002,278 @@ TEST_F(CIndexConversion, BudgetsHistoryReconciliationsDictionariesAndCashFlow) {
     const store::Blob blob = cashflow[0]->value(u"blobData").value<store::Blob>();
     EXPECT_EQ(blob.data(), QByteArray("\0\x01\x02\x03\x04", 5));
     EXPECT_EQ(blob.byteOrder(), 2);
+}
+
+// ---- Preferences and the users of other-platform files
+
+template <class Record>
+Record storedPrefs(store::Context& c, int16_t id) {
+    Record record{};
+    const auto found = fetch(c, "blobs", QStringLiteral("recNum == %1").arg(id));
+    EXPECT_EQ(found.size(), 1u) << id;
+    if (found.size() == 1) {
+        const store::Blob blob = found[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_TRUE(PrefRecordFromBLOB(id, BLOB(blob.byteOrder(), blob.data()), &record)) << id;
+    }
+    return record;
+}
+
+bool verifies(store::Context& c, const char* key, const QString& password) {
+    return PasswordVerifier::verify(password, setting(c, key));
+}
+
+TEST_F(CIndexConversion, MacPreferencesAreCopiedWithTheirFewChangesAndTheirPayrollYears) {
+    const struct {
+        int16_t rptAccntShow, stored;
+        int16_t firstDay, storedDay;
+    } cases[] = {{256, 1, 0, 0}, {5, 2, 3, 2}, {2, 2, 1, 0}, {0, 0, 6, 5}};
+    for (const auto& c : cases) {
+        prefs = false;
+        const QString p = legacyFile(43, 2, QStringLiteral("mac%1").arg(c.rptAccntShow), [&] {
+            legacytest::MacPrefs m;
+            m.general.rptAccntShow = c.rptAccntShow;
+            std::strcpy(reinterpret_cast<char*>(m.general.ownerPswd), "boss");
+            std::strcpy(m.general.companyName, "Acme Mac");
+            std::strcpy(m.payroll.payRollPswd, "wages");
+            m.time.firstDayOfWorkWeek = c.firstDay;
+            // Year-to-date lists under key 300, W-2 adjustments under key 301; the other slots empty.
+            m.payroll.YTDRefs[2] = {2005, 300};
+            m.payroll.W2Refs[4] = {2005, 301};
+            ASSERT_TRUE(legacytest::putMacPrefs(m, 2));
+            uint8_t ytd[16 + 3 * 16] = {};
+            ytd[1] = 3;                // three entries, big-endian
+            ytd[3] = 105, ytd[5] = 12; // recId 105, employee 12
+            ytd[16 + 1] = 41;          // the first entry's pay item
+            ASSERT_TRUE(b().put({1, 300, {}, 12, std::vector<uint8_t>(ytd, ytd + sizeof ytd)}));
+            W2AdjustBlock block;
+            block.locality1 = QStringLiteral("Eastside");
+            block.sizeOfAdjustData = W2AdjustBlockSize(block);
+            QByteArray record(8, '\0');
+            LegacyStore32(reinterpret_cast<uint8_t*>(record.data()), block.sizeOfAdjustData, 2);
+            LegacyStore32(reinterpret_cast<uint8_t*>(record.data()) + 4, block.sizeOfAdjustData, 2);
+            record += EncodeW2AdjustBlock(block, 2);
+            ASSERT_TRUE(b().put({1, 301, {}, 12, std::vector<uint8_t>(record.begin(), record.end())}));
+        });
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        const auto general = storedPrefs<Pref1DiskType40>(ctx, 3);
+        EXPECT_EQ(general.rptAccntShow, c.stored) << c.rptAccntShow;
+        EXPECT_STREQ(general.companyName, "Acme Mac");
+        EXPECT_EQ(general.ownerPswd[0], 0) << "the password is not kept in the record";
+        EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QStringLiteral("boss")));
+        EXPECT_EQ(storedPrefs<Pref3DiskType40>(ctx, 7).payRollPswd[0], 0);
+        EXPECT_TRUE(verifies(ctx, kPayRollPswdKey, QStringLiteral("wages")));
+        EXPECT_EQ(storedPrefs<TEJDiskType40>(ctx, 9).firstDayOfWorkWeek, c.storedDay) << c.firstDay;
+        storedPrefs<Pref2DiskType40>(ctx, 4);
+        EXPECT_EQ(setting(ctx, kAutoCalculatePaymentsKey), QStringLiteral("YES"));
+        EXPECT_EQ(setting(ctx, kAutoIncrGenJrlKey), QStringLiteral("NO"));
+
+        const auto ytd = fetch(ctx, "payItemYTDBLOBs");
+        ASSERT_EQ(ytd.size(), 1u);
+        EXPECT_EQ(ytd[0]->value(u"recNum").toInt(), 12);
+        EXPECT_EQ(ytd[0]->value(u"recID").toInt(), 105);
+        const store::Blob list = ytd[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(list.data().size(), 64);
+        EXPECT_EQ(list.byteOrder(), 1);
+        EXPECT_EQ(list.data().mid(16, 2), QByteArray("\x29\x00", 2));
+        const auto w2 = fetch(ctx, "w2AdjustBLOBs");
+        ASSERT_EQ(w2.size(), 1u);
+        EXPECT_EQ(w2[0]->value(u"year").toInt(), 301) << "the slot's key, not its year";
+        EXPECT_EQ(w2[0]->value(u"recNum").toInt(), 12);
+        const store::Blob adjust = w2[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(DecodeW2AdjustBlock(adjust.data(), adjust.byteOrder()).locality1,
+                  QStringLiteral("Eastside"));
+        // No password text anywhere in the new file.
+        const QByteArray bytes = fileBytes(destination());
+        EXPECT_FALSE(bytes.contains("boss"));
+        EXPECT_FALSE(bytes.contains("wages"));
+    }
+}
+
+TEST_F(CIndexConversion, AMissingPreferenceRecordOrADamagedW2SizeEndsTheConversion) {
+    prefs = false;
+    const QString missing = legacyFile(43, 2, QStringLiteral("noprefs"));
+    const QString damaged = legacyFile(43, 2, QStringLiteral("w2"), [&] {
+        legacytest::MacPrefs m;
+        m.payroll.W2Refs[0] = {2005, 301};
+        ASSERT_TRUE(legacytest::putMacPrefs(m, 2));
+        std::vector<uint8_t> record(64, 0);
+        record[0] = 0x80; // a size of 2^31 in a record of 64 bytes
+        ASSERT_TRUE(b().put({1, 301, {}, 3, record}));
+    });
+    for (const QString& p : {missing, damaged}) {
+        const QByteArray before = fileBytes(p);
+        TestConverter conv(p, destination());
+        runInto(conv);
+        EXPECT_TRUE(conv.isCancelled()) << p.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(destination()));
+        EXPECT_EQ(fileBytes(p), before);
+    }
+}
+
+TEST_F(CIndexConversion, OtherPlatformPreferencesAreMappedIntoTheStoresLayouts) {
+    prefs = false;
+    const QString p = legacyFile(469, 1, QStringLiteral("winprefs"), [&] {
+        legacytest::WinPrefs w;
+        auto& g = w.general;
+        g.createTime = 0x12345678;
+        g.warnDupBill = 1, g.invType = 7, g.taxCollected = 3, g.trackReimbAccnts = 1;
+        g.csType = 6, g.tf1099Enabled = 1;
+        std::strcpy(g.companyName, "Acme Win");
+        std::strcpy(g.addr[0], "Acme Win");
+        std::strcpy(g.addr[2], "Springfield");
+        std::strcpy(reinterpret_cast<char*>(g.ownerPswd), "owner");
+        std::strcpy(reinterpret_cast<char*>(g.dataEntryPswd), "clerk");
+        std::strcpy(g.phoneNum, "555-0100");
+        g.stmtType = 5;
+        g.rptAccntShow = 2;
+        g.prWage3 = 44;
+        g.userSortedBits = 9;
+        g.autoCalculatePayment = 1;
+        g.autoNumberGJE = 0;
+        g.startDate = {15, 3, 2004};
+        w.dynamic.transNum = 777;
+        w.dynamic.stmtDaysPastDue = 30;
+        w.dynamic.stmtPrintDueDate = 1;
+        w.dynamic.stmtForCustomers = 2;
+        std::strcpy(w.dynamic.stCompanyName, "Warehouse");
+        OtherPref1UserDiskType user{};
+        user.invoiceAccnt = 12;
+        user.bits1 = 1u << 25;
+        w.user = user;
+        w.reports.defaultRptFormat.colLabels.height = 9;
+        w.reports.defaultRptFormat.showTime = 1;
+        w.reports.defaultRptFormat.showBasis = 1;
+        w.payroll.tfpbits = 0x7F;
+        w.payroll.numCustomPayItems = 40;
+        std::strcpy(w.payroll.payRollPswd, "wages");
+        w.time.firstDayOfWorkWeek = 3;
+        w.time.bits = 0xFFFF;
+        ASSERT_TRUE(legacytest::putWinPrefs(w, 469, 1));
+        // Users 1, 2 and 7: the Admin without a password, and one named "admin" with one.
+        ASSERT_TRUE(legacytest::putWinUser(1, "Admin", QByteArray(), g.createTime, 1));
+        ASSERT_TRUE(legacytest::putWinUser(2, "admin", "other", g.createTime, 1));
+        ASSERT_TRUE(legacytest::putWinUser(7, "Sam", "sam's", g.createTime, 1));
+    });
+    int asked = 0;
+    adminPasswordPrompt() = [&](const AdminPasswordRequest&, const std::function<bool(const QString&)>&) {
+        ++asked;
+        return std::optional<QString>();
+    };
+    NextUserID() = 40;
+    TestConverter conv(p, destination());
+    runInto(conv);
+    adminPasswordPrompt() = nullptr;
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(NextUserID(), 8);
+    store::Context ctx(openStore(destination()));
+
+    const auto general = storedPrefs<Pref1DiskType40>(ctx, 3);
+    EXPECT_EQ((general.bits >> 10) & 7, 3u) << "invoice style 7 is the last one";
+    EXPECT_EQ(general.bits & 1, 1u);
+    EXPECT_EQ((general.bits >> 29) & 3, 3u);
+    EXPECT_EQ(general.bits >> 31, 1u);
+    EXPECT_EQ((general.bits >> 17) & 1, 1u) << "from the per-user record";
+    EXPECT_EQ((general.bits2 >> 13) & 7, 3u);
+    EXPECT_EQ((general.bits2 >> 24) & 1, 1u);
+    EXPECT_EQ((general.bits2 >> 26) & 3, 2u);
+    EXPECT_STREQ(general.companyName, "Acme Win");
+    EXPECT_EQ(general.transNum, 777u);
+    EXPECT_EQ(general.invoiceAccnt, 12);
+    EXPECT_EQ(general.prWage3, 44);
+    EXPECT_EQ(general.userSortedBits, 9);
+    EXPECT_EQ(general.stmtType, 3);
+    EXPECT_EQ(general.rptAccntShow, 2);
+    EXPECT_EQ(general.startDate, DateType(15, 3, 104));
+    EXPECT_EQ(general.ownerPswd[0], 0);
+    EXPECT_EQ(general.dataEntryPswd[0], 0);
+    EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QStringLiteral("owner")));
+    EXPECT_TRUE(verifies(ctx, kDataEntryPswdKey, QStringLiteral("clerk")));
+    EXPECT_TRUE(verifies(ctx, kPayRollPswdKey, QStringLiteral("wages")));
+    EXPECT_EQ(setting(ctx, kAutoCalculatePaymentsKey), QStringLiteral("YES"));
+    EXPECT_EQ(setting(ctx, kAutoIncrGenJrlKey), QStringLiteral("NO"));
+
+    const auto reports = storedPrefs<Pref2DiskType40>(ctx, 4);
+    EXPECT_EQ(reports.defaultRptFormat.colLabels.height, 12) << "the other edition's points, scaled";
+    EXPECT_EQ(reports.defaultRptFormat.moreFlags, 3);
+    const auto payroll = storedPrefs<Pref3DiskType40>(ctx, 7);
+    EXPECT_EQ(payroll.tfpbits & 0xEE80u, 0xEE80u);
+    EXPECT_EQ(payroll.numCustomPayItems, 10);
+    EXPECT_EQ(payroll.payRollPswd[0], 0);
+    const auto time = storedPrefs<TEJDiskType40>(ctx, 9);
+    EXPECT_EQ(time.firstDayOfWorkWeek, 2);
+    EXPECT_EQ(time.bits & 0xFFFFu, 0x7FFBu);
+
+    const auto preferences = fetch(ctx, "Preferences");
+    ASSERT_EQ(preferences.size(), 1u);
+    EXPECT_EQ(preferences[0]->value(u"billingAddr").toString(), QStringLiteral("Acme Win\n\nSpringfield"));
+    EXPECT_EQ(preferences[0]->value(u"phoneNumber").toString(), QStringLiteral("555-0100"));
+    EXPECT_EQ(preferences[0]->value(u"stmtDaysPastDue").toInt(), 30);
+    EXPECT_EQ(preferences[0]->value(u"stmtPrintDueDate").toInt(), 1);
+    EXPECT_EQ(preferences[0]->value(u"shippingName").toString(), QStringLiteral("Warehouse"));
+    const QByteArray bytes = fileBytes(destination());
+    for (const char* secret : {"owner", "clerk", "wages"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+}
+
+TEST_F(CIndexConversion, TheAdminsPasswordIsAskedForAndKeptOnlyAsAVerifier) {
+    prefs = false;
+    const QByteArray password = "Open Sesame"; // 11 characters: more than the older record held
+    const auto file = [&](const QString& name) {
+        return legacyFile(469, 1, name, [&] {
+            legacytest::WinPrefs w;
+            w.general.createTime = 99;
+            std::strcpy(reinterpret_cast<char*>(w.general.ownerPswd), "stale");
+            ASSERT_TRUE(legacytest::putWinPrefs(w, 469, 1));
+            ASSERT_TRUE(legacytest::putWinUser(1, "Admin", password, 99, 1));
+        });
+    };
+    // Answers: a wrong password first, then the right one; or a cancel.
+    const struct {
+        QStringList tries;
+        bool converts;
+    } cases[] = {{{QStringLiteral("open sesame"), QString::fromLatin1(password)}, true},
+                 {{QStringLiteral("wrong")}, false},
+                 {{}, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString p = file(QStringLiteral("admin%1").arg(n++));
+        QList<bool> accepted;
+        adminPasswordPrompt() =
+            [&](const AdminPasswordRequest& request,
+                const std::function<bool(const QString&)>& matches) -> std::optional<QString> {
+            EXPECT_EQ(request.userName, QStringLiteral("Admin"));
+            for (const QString& t : c.tries) {
+                accepted << matches(t);
+                if (accepted.last())
+                    return t;
+            }
+            return std::nullopt;
+        };
+        TestConverter conv(p, destination());
+        runInto(conv);
+        adminPasswordPrompt() = nullptr;
+        EXPECT_EQ(conv.isCancelled(), !c.converts) << n;
+        if (!c.converts) {
+            EXPECT_TRUE(
+                conv.getErrorOut().localizedFailureReason().contains(QStringLiteral("Win Password Failed")));
+            EXPECT_FALSE(QFileInfo::exists(destination()));
+            continue;
+        }
+        EXPECT_EQ(accepted, QList<bool>({false, true}));
+        store::Context ctx(openStore(destination()));
+        EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QString::fromLatin1(password)));
+        EXPECT_FALSE(verifies(ctx, kOwnerPswdKey, QStringLiteral("stale")));
+        EXPECT_FALSE(fileBytes(destination()).contains(password));
+        EXPECT_FALSE(fileBytes(destination()).contains("stale"));
+    }
+    // Without anything that can ask, the file is not converted.
+    TestConverter conv(file(QStringLiteral("unasked")), destination());
+    runInto(conv);
+    EXPECT_TRUE(conv.isCancelled());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // unrecognised file gives its error and the start window comes back.
 
 #include "support/ConvertFixtures.h"
+#include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
 #include "support/SchemaFixture.h"
 
@@ -457,6 +458,7 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     {
         legacytest::LegacyFileBuilder b(acme, 43, 2);
         ASSERT_TRUE(b.begin());
+        ASSERT_TRUE(legacytest::putDefaultPrefs(43, 2));
         convert::LegacyDataList list(AccntDataListInfo40());
         for (const auto& [recNum, name] : {std::pair{1u, "Checking"}, std::pair{2u, "Sales"}}) {
             OldAccnt account;
