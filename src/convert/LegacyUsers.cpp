@@ -122,7 +122,7 @@ void CIndexToDB::userAdded(const UserDiskType& user, uint32_t, bool, int) {
         matches(kept))
         typed = kept;
     else if (const AdminPasswordPrompt& prompt = adminPasswordPrompt())
-        typed = prompt({colloquialFileName(), name}, matches);
+        typed = prompt({QFileInfo(source()).fileName(), name}, matches);
     else
         ConsoleLog(QStringLiteral("No window can ask for the Admin password of %1.").arg(source()));
     if (!typed || !matches(*typed)) {

@@ -29,9 +29,12 @@ AdminPasswordSheet::AdminPasswordSheet(const QString& fileName, std::function<bo
     setWindowTitle(text(10));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 12);
+    layout->setSpacing(10);
     auto* message = new QLabel(text(11).arg(fileName), this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
+    message->setMinimumWidth(400);
     layout->addWidget(message);
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
@@ -40,8 +43,10 @@ AdminPasswordSheet::AdminPasswordSheet(const QString& fileName, std::function<bo
     m_wrong = new QLabel(text(12), this);
     m_wrong->setObjectName(QStringLiteral("wrongPassword"));
     m_wrong->setWordWrap(true);
-    m_wrong->setVisible(false);
     layout->addWidget(m_wrong);
+    // The wrong-password line keeps its room while empty, so the sheet does not jump.
+    m_wrong->setMinimumHeight(m_wrong->sizeHint().height());
+    m_wrong->setText(QString());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setObjectName(QStringLiteral("ok"));
@@ -49,7 +54,7 @@ AdminPasswordSheet::AdminPasswordSheet(const QString& fileName, std::function<bo
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &AdminPasswordSheet::tryPassword);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    setMinimumWidth(420);
+    resize(sizeHint());
 }
 
 QString AdminPasswordSheet::password() const {
@@ -61,7 +66,7 @@ void AdminPasswordSheet::tryPassword() {
         accept();
         return;
     }
-    m_wrong->setVisible(true);
+    m_wrong->setText(text(12));
     m_password->selectAll();
     m_password->setFocus();
 }
