@@ -66,6 +66,16 @@ public:
     const QString& winPassword() const { return m_winPassword; }
     bool winPasswordFailed() const { return m_winPasswordFailed; }
 
+    // ---- Memorized reports
+    void convertMemorizedReports() override;
+    void convertWinMemorizedReports();
+    void convertMacMemorizedReports();
+    // The number of the last report body stored (0 before the first).
+    uint32_t memorizedReportsWriteRecNum() const { return m_memorizedReportsWriteRecNum; }
+
+    // A whole record as stored; empty when it is not there (*found, when given, says which).
+    QByteArray rawRecord(int16_t index, int32_t key, uint32_t recNum, bool* found = nullptr) const;
+
     // ---- Payroll years: ten {year, key} slots; a key of 0 is an empty slot.
     struct PayrollYearRef {
         int16_t year = 0;
@@ -176,8 +186,6 @@ protected:
 
 private:
     store::Context& context() const;
-    // A whole record as stored; empty when it is not there (*found, when given, says which).
-    QByteArray rawRecord(int16_t index, int32_t key, uint32_t recNum, bool* found = nullptr) const;
     // Keeps the verifier of a password taken from a record as a company setting; nothing for no password.
     void writePasswordVerifier(const char* key, const QString& password);
     void mapWinGroup1(int order);
@@ -199,6 +207,7 @@ private:
     QString m_temporaryCopy;
     QString m_winPassword;
     bool m_winPasswordFailed = false;
+    uint32_t m_memorizedReportsWriteRecNum = 0;
 };
 
 // Registers the converter for older record files.

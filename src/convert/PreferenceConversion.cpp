@@ -7,6 +7,7 @@
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyRecords.h"
 #include "convert/LegacyUserRecords.h"
+#include "convert/MemReportMapper.h"
 #include "core/Exceptions.h"
 #include "dict/PrefRecords.h"
 #include "dict/gen/OtherprefsLayouts.h"
@@ -285,7 +286,9 @@ void copyFont(To& to, const From& from, bool scale) {
     to.flgs = decltype(to.flgs)(out.flgs);
 }
 
-void mapGroup2(Pref2DiskType40& mac, const OtherPref2DiskType& win, bool scale) {
+} // namespace
+
+void MapWinPrefs(const OtherPref2DiskType& win, Pref2DiskType40& mac, bool scale) {
     auto& to = mac.defaultRptFormat;
     const auto& from = win.defaultRptFormat;
     to.flags = from.flags;
@@ -320,6 +323,8 @@ void mapGroup2(Pref2DiskType40& mac, const OtherPref2DiskType& win, bool scale) 
     copyFont(to.pageNum_mac, from.pageNum_mac, scale);
     copyFont(to.transLine_mac, from.transLine_mac, scale);
 }
+
+namespace {
 
 template <class To, class From>
 void copyPayItems(To& to, const From& from) {
@@ -471,7 +476,7 @@ void CIndexToDB::convertWinPreferences() {
         return;
     }
     Pref2DiskType40 reports{};
-    mapGroup2(reports, win2, !isFromWindowsAndRoundTripped());
+    MapWinPrefs(win2, reports, !isFromWindowsAndRoundTripped());
     const BLOB reportsBlob = PrefRecordToBLOB(kPrefRecordReports, &reports);
     writeBLOB(QStringLiteral("blobs"), uint32_t(kPrefRecordReports), reportsBlob.data().constData(),
               uint32_t(reportsBlob.length()), reportsBlob.byteOrder());

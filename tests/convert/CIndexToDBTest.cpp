@@ -21,12 +21,15 @@
 #include "core/ResourceForkFixture.h"
 #include "core/UserDefaults.h"
 #include "dict/PrefRecords.h"
+#include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
 #include "lists/InactiveSettings.h"
 #include "payroll/W2Adjust.h"
 #include "prefs/PrefGroups.h"
 #include "records/ByteOrder.h"
+#include "records/SettingsRecords.h"
+#include "reports/ReportDef.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
 #include "users/PasswordVerifier.h"
@@ -1274,6 +1277,135 @@ TEST_F(CIndexConversion, TheAdminsPasswordIsAskedForAndKeptOnlyAsAVerifier) {
     TestConverter conv(file(QStringLiteral("unasked")), destination());
     runInto(conv);
     EXPECT_TRUE(conv.isCancelled());
+}
+
+// ---- Memorized reports
+
+QByteArray taggedRecord(int tag, const QByteArray& data, int order) {
+    uint8_t h[6];
+    LegacyStore16(h, 0x5744, order);
+    LegacyStore16(h + 2, uint16_t(tag), order);
+    LegacyStore16(h + 4, uint16_t(data.size()), order);
+    return QByteArray(reinterpret_cast<const char*>(h), 6) + data;
+}
+
+// A report kind the conversion may keep: the report modules are not started here.
+constexpr int16_t kKnownReport = 1;
+void knowReport() {
+    static const CreateReportFuncs kind{kKnownReport};
+    if (!RptListGetCopy(kKnownReport))
+        RptListAdd(&kind);
+}
+
+TEST_F(CIndexConversion, OtherPlatformReportsKeepTheirGroupsNameAndLeaveOutWhatCannotBeHeld) {
+    knowReport();
+    const QByteArray kept = taggedRecord(19, QByteArray("\x02\x00", 2), 1) + taggedRecord(0, {}, 1);
+    const QByteArray cannot = taggedRecord(6, QByteArray(4, '\0'), 1) + taggedRecord(0, {}, 1);
+    const QString p = legacyFile(469, 1, QStringLiteral("reports"), [&] {
+        // Entries: the group Monthly (1), Sales in it (2), Plain (3), an unknown kind (4), a refused body
+        // (5).
+        const struct {
+            uint32_t recNum;
+            const char* name;
+            bool group;
+            int16_t parent;
+            int16_t kind;
+            const QByteArray* body;
+        } entries[] = {{1, "Monthly", true, 0, kKnownReport, nullptr},
+                       {2, "Sales", false, 1, kKnownReport, &kept},
+                       {3, "Plain", false, 0, kKnownReport, &kept},
+                       {4, "Odd", false, 0, 254, &kept},
+                       {5, "Refused", false, 0, kKnownReport, &cannot}};
+        for (const auto& e : entries) {
+            OtherMemRptELType entry;
+            std::strcpy(entry.name, e.name);
+            entry.isGroup = e.group;
+            entry.parent = e.parent;
+            entry.delCount = 4;
+            entry.memRptRecNum = 100 + e.recNum;
+            put(MemRptDataListInfo(), entry, 12, e.recNum, true);
+            if (!e.body)
+                continue;
+            MemRptBufferHeader h;
+            h.version = 1;
+            h.size = int16_t(96 + e.body->size());
+            std::strcpy(h.name, e.name);
+            h.reportDefType = e.kind;
+            std::vector<uint8_t> disk = MemRptBufferHeader_DD()->MemToDiskBytes(kHostByteOrder, 1, &h);
+            disk.insert(disk.end(), e.body->begin(), e.body->end());
+            ASSERT_TRUE(b().put({1, 27, {}, 100 + e.recNum, disk}));
+        }
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto reports = fetch(ctx, "memRpts");
+    ASSERT_EQ(reports.size(), 2u);
+    const auto bodies = fetch(ctx, "memRptHdrs");
+    ASSERT_EQ(bodies.size(), 2u);
+    std::map<int, store::ObjectPtr> byNumber;
+    for (const auto& body : bodies)
+        byNumber[body->value(u"recNum").toInt()] = body;
+    ASSERT_EQ(byNumber.size(), 2u);
+    EXPECT_EQ(byNumber.begin()->first, 1) << "bodies are numbered from 1";
+    for (const auto& r : reports) {
+        const int body = r->value(u"memRptRecNum").toInt();
+        ASSERT_TRUE(byNumber.count(body));
+        EXPECT_EQ(byNumber[body]->value(u"name").toString(), r->value(u"name").toString());
+        EXPECT_EQ(r->value(u"delCount").toInt(), 4);
+        const store::Blob blob = byNumber[body]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.data(), kept);
+        EXPECT_EQ(byNumber[body]->value(u"size").toInt(), 96 + kept.size());
+    }
+    QStringList names;
+    for (const auto& r : reports)
+        names << r->value(u"name").toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Plain"), QStringLiteral("\u2022Monthly - Sales")}));
+}
+
+TEST_F(CIndexConversion, MacReportsAreCopiedWithTheOldestFilesTagRenumbered) {
+    const QByteArray body = taggedRecord(77, QByteArray("\x01\x02", 2), 2) + taggedRecord(0, {}, 2);
+    for (const int version : {39, 43}) {
+        const QString p = legacyFile(version, 2, QStringLiteral("mac%1").arg(version), [&] {
+            for (const auto& [recNum, withBody] :
+                 {std::pair{7u, true}, std::pair{8u, false}, std::pair{9u, true}}) {
+                OldMemRptDataType40 m;
+                m.version = 2;
+                m.name = QStringLiteral("Report %1").arg(recNum);
+                m.reportDefType = kKnownReport;
+                m.wasDelCount = 5;
+                m.size = int16_t(96 + (withBody ? body.size() : 0));
+                std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &m);
+                disk.resize(96, 0);
+                if (withBody)
+                    disk.insert(disk.end(), body.begin(), body.end());
+                ASSERT_TRUE(b().put({1, 12, {}, recNum, disk}));
+            }
+        });
+        if (version == 39)
+            GlueFSSpec(p).SetFileHFSType(0x564C3530);
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        ASSERT_EQ(fetch(ctx, "memRpts").size(), 3u);
+        const auto noBody = fetch(ctx, "memRpts", QStringLiteral("recNum == 8"));
+        ASSERT_EQ(noBody.size(), 1u);
+        EXPECT_EQ(noBody[0]->value(u"delCount").toInt(), 5);
+        const auto last = fetch(ctx, "memRpts", QStringLiteral("recNum == 9"));
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0]->value(u"memRptRecNum").toInt(), 2);
+        const auto bodies = fetch(ctx, "memRptHdrs", QStringLiteral("recNum == 2"));
+        ASSERT_EQ(bodies.size(), 1u);
+        const store::Blob blob = bodies[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.byteOrder(), 2);
+        EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(blob.data().constData()) + 2, 2),
+                  version == 39 ? 91 : 77)
+            << version;
+        EXPECT_EQ(bodies[0]->value(u"name").toString(), QStringLiteral("Report 9"));
+    }
 }
 
 } // namespace
