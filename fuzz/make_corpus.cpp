@@ -671,7 +671,8 @@ void legacyFile() {
 void legacyConvert() {
     QTemporaryDir dir;
     const auto tagged = [](uint16_t tag, const Bytes& data) {
-        Bytes out = {0x44, 0x57, uint8_t(tag), uint8_t(tag >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)};
+        Bytes out = {
+            0x44, 0x57, uint8_t(tag), uint8_t(tag >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)};
         out.insert(out.end(), data.begin(), data.end());
         return out;
     };
