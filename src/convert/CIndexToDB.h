@@ -126,6 +126,10 @@ public:
     void convertReconciliations() override;
     void convertDictionaries() override;
     void convertCashflowSections() override;
+    void convertSalesTaxCodes() override;
+    void convertToolbar() override;
+    void convert1099Categories() override;
+    void convertTimeType() override;
     // Every record of the list key becomes an object of the entity holding its text; always true.
     bool ConvertDictionary(const QString& entity, int32_t key);
     // Record n of index 6 as a BLOB in the file's byte order.

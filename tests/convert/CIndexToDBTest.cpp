@@ -21,9 +21,11 @@
 #include "core/ResourceForkFixture.h"
 #include "core/UserDefaults.h"
 #include "dict/PrefRecords.h"
+#include "dict/TagBuf.h"
 #include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "lists/EdListCrit.h"
 #include "lists/InactiveSettings.h"
 #include "payroll/W2Adjust.h"
 #include "prefs/PrefGroups.h"
@@ -476,8 +478,8 @@ TEST_F(CIndexConversion, MacListsArriveWithTheirOrderAndNotes) {
     ASSERT_EQ(order.size(), 1u);
     const store::Blob blob = order[0]->value(u"blobData").value<store::Blob>();
     EXPECT_EQ(blob.data(), QByteArray("\x02\x00\x01\x00", 4));
-    // No other list had an order (blobs below 10 hold the preferences).
-    EXPECT_EQ(fetch(ctx, "blobs", QStringLiteral("recNum >= 10")).size(), 1u);
+    // No other list had an order (blobs below 10 hold the preferences, 34 the tax codes' order).
+    EXPECT_EQ(fetch(ctx, "blobs", QStringLiteral("recNum >= 10 && recNum != 34")).size(), 1u);
     const auto notes = fetch(ctx, "notePads");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->value(u"note").toString(), "Calls on Mondays");
@@ -1405,6 +1407,91 @@ TEST_F(CIndexConversion, MacReportsAreCopiedWithTheOldestFilesTagRenumbered) {
                   version == 39 ? 91 : 77)
             << version;
         EXPECT_EQ(bodies[0]->value(u"name").toString(), QStringLiteral("Report 9"));
+    }
+}
+
+// ---- Small steps
+
+TEST_F(CIndexConversion, MacFilesGetTheStandardTaxCodesTheir1099CategoriesAndTimeActivities) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("small"), [&] {
+        // The 1099 categories: a header of 3, its text, and 3 categories each with its criterion.
+        UTagBufWriter writer(kByteOrderBig);
+        ASSERT_TRUE(writer.Alloc());
+        const auto add = [&](uint16_t tag, std::vector<uint8_t> bytes) {
+            NoFlipRecordBuffer record(bytes.data(), uint16_t(bytes.size()));
+            ASSERT_TRUE(writer.AddRecord({tag, 1, uint16_t(bytes.size())}, &record));
+        };
+        OldCategoryListDiskType40 header;
+        header.numCategories = 3;
+        add(1, CategoryListDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &header));
+        add(4, std::vector<uint8_t>(11, 'x'));
+        EdListCritType crit;
+        crit.selection = std::make_shared<EdListSelType>();
+        for (int16_t k = 1; k <= 3; ++k) {
+            OldCategoryDiskType40 category;
+            category.anID = k;
+            add(2, CategoryDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &category));
+            add(3, *EdListCritWrite(nullptr, crit, kByteOrderBig));
+        }
+        uint16_t length = 0;
+        auto* bytes = static_cast<uint8_t*>(writer.GetFlippedWriteBuffer(kByteOrderBig, &length));
+        ASSERT_TRUE(b().put({6, 0, {}, 52, std::vector<uint8_t>(bytes, bytes + length)}));
+        // Time activities on 3/15/2004: one with a note, one without.
+        for (const auto& [recNum, note] : {std::pair{4u, 0u}, std::pair{5u, 77u}}) {
+            OldFTimeActivityFType40 a;
+            a.job = 2;
+            a.wasNoteID = note;
+            const uint16_t day = *DateType(15, 3, 104).ToPacked16();
+            ASSERT_TRUE(b().put(
+                {11, day, {}, recNum, FTimeActivityFType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &a)}));
+        }
+    });
+    const QString win = legacyFile(469, 1, QStringLiteral("smallwin"));
+    for (const QString& p : {mac, win}) {
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        const auto codes = fetch(ctx, "salesTaxCodes");
+        if (p == win) {
+            EXPECT_TRUE(codes.empty());
+            continue;
+        }
+        ASSERT_EQ(codes.size(), 2u);
+        for (const auto& code : codes) {
+            const int recNum = code->value(u"recNum").toInt();
+            EXPECT_EQ(code->value(u"code").toString(),
+                      recNum == 1 ? QStringLiteral("Tax") : QStringLiteral("Non"));
+            EXPECT_EQ(code->value(u"isTaxable").toBool(), recNum == 1);
+        }
+        const auto order = fetch(ctx, "blobs", QStringLiteral("recNum == 34"));
+        ASSERT_EQ(order.size(), 1u);
+        EXPECT_EQ(order[0]->value(u"blobData").value<store::Blob>().data(),
+                  QByteArray("\x01\x00\x02\x00", 4));
+
+        const auto categories = fetch(ctx, "blobs", QStringLiteral("recNum == 52"));
+        ASSERT_EQ(categories.size(), 1u);
+        const store::Blob blob = categories[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.byteOrder(), 1);
+        QByteArray data = blob.data();
+        UTagBufReader reader(reinterpret_cast<uint8_t*>(data.data()), size_t(data.size()), kByteOrderLittle);
+        int records = 0;
+        int16_t lastCategory = 0;
+        for (UTag tag; reader.GetNextTag(tag); ++records) {
+            const uint8_t* bytes = reader.GetNextRecord();
+            if (tag.tag == 2 && bytes)
+                lastCategory = int16_t(LegacyLoad16(bytes, kByteOrderLittle));
+        }
+        EXPECT_EQ(records, 8);
+        EXPECT_EQ(lastCategory, 3);
+
+        const auto activities = fetch(ctx, "activities");
+        ASSERT_EQ(activities.size(), 2u);
+        for (const auto& a : activities) {
+            const bool noted = a->value(u"recNum").toInt() == 5;
+            EXPECT_EQ(a->value(u"actNote").toString(), noted ? QStringLiteral("77") : QString()) << noted;
+            EXPECT_EQ(a->value(u"date").toDateTime().date(), QDate(2004, 3, 15));
+        }
     }
 }
 
