@@ -28,6 +28,7 @@
 #include "lists/EdListCrit.h"
 #include "lists/InactiveSettings.h"
 #include "payroll/W2Adjust.h"
+#include "platform/PropertyList.h"
 #include "prefs/PrefGroups.h"
 #include "records/ByteOrder.h"
 #include "records/SettingsRecords.h"
@@ -1493,6 +1494,29 @@ TEST_F(CIndexConversion, MacFilesGetTheStandardTaxCodesTheir1099CategoriesAndTim
             EXPECT_EQ(a->value(u"date").toDateTime().date(), QDate(2004, 3, 15));
         }
     }
+}
+
+TEST_F(CIndexConversion, TheMacToolbarBecomesTheConvertingUsersToolbar) {
+    const QString p = legacyFile(43, 2, QStringLiteral("toolbar"));
+    // An old toolbar of one group and no buttons: version, 8 bytes, one group, its name, 18 bytes, none.
+    std::vector<uint8_t> kvTB = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 'g'};
+    kvTB.insert(kvTB.end(), 18 + 4 + 4, 0);
+    const std::vector<uint8_t> fork = forkfixture::appleDouble(
+        forkfixture::fork({{CarbonResourceMgr::ResType(0x6B765442), 128, "", kvTB}}));
+    QFile f(path(QStringLiteral("._toolbar")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(fork.data()), qint64(fork.size()));
+    f.close();
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto toolbars = fetch(ctx, "toolbarSettings");
+    ASSERT_EQ(toolbars.size(), 1u);
+    EXPECT_FALSE(toolbars[0]->value(u"userName").toString().isEmpty());
+    const QVariantMap stored =
+        UnarchivedObject(toolbars[0]->value(u"toolbarBlob").value<store::Blob>().data()).toMap();
+    EXPECT_FALSE(stored.isEmpty());
 }
 
 } // namespace
