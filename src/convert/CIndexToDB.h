@@ -97,7 +97,9 @@ public:
 
     // The closing steps of the lists, done once every record is in.
     virtual void convertInactiveItemSettings();
-    virtual void convertFormCustomizations() {}
+    virtual void convertFormCustomizations();
+    void convertPrintRecords();
+    void convertPrinterDefaults();
 
     // ---- The lists
     void convertAccounts() override;

@@ -30,6 +30,7 @@
 #include "payroll/W2Adjust.h"
 #include "platform/PropertyList.h"
 #include "prefs/PrefGroups.h"
+#include "prefs/PrefUserDefaults.h"
 #include "records/ByteOrder.h"
 #include "records/SettingsRecords.h"
 #include "reports/ReportDef.h"
@@ -1517,6 +1518,51 @@ TEST_F(CIndexConversion, TheMacToolbarBecomesTheConvertingUsersToolbar) {
     const QVariantMap stored =
         UnarchivedObject(toolbars[0]->value(u"toolbarBlob").value<store::Blob>().data()).toMap();
     EXPECT_FALSE(stored.isEmpty());
+}
+
+TEST_F(CIndexConversion, MacFormCustomizationsAndPrintSettingsComeAlong) {
+    const QString p = legacyFile(43, 2, QStringLiteral("forms"), [&] {
+        // Page set-ups: 0x3001 holds a length of 200 for 0x4001; 0x3002 one of 10, too short to be one.
+        for (const auto& [n, length] : {std::pair{0x3001u, 200u}, std::pair{0x3002u, 10u}}) {
+            std::vector<uint8_t> head(4);
+            LegacyStore32(head.data(), length, 2);
+            ASSERT_TRUE(b().put({6, 1, {}, n, head}));
+            ASSERT_TRUE(b().put({6, 1, {}, (n & 0x0FFF) | 0x4000, std::vector<uint8_t>(200, 0x5A)}));
+        }
+    });
+    const QByteArray url = QByteArray("\xFE\xFF\x00h\x00t", 6);
+    const std::vector<uint8_t> fork = forkfixture::appleDouble(forkfixture::fork(
+        {{CarbonResourceMgr::ResType(0x70657064), 1, "", {1}},    // 'pepd'
+         {CarbonResourceMgr::ResType(0x7073746D), 2, "", {1, 0}}, // 'pstm'
+         {CarbonResourceMgr::ResType(0x70706466), 4, "", std::vector<uint8_t>(url.begin(), url.end())}}));
+    QFile f(path(QStringLiteral("._forms")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(fork.data()), qint64(fork.size()));
+    f.close();
+    UserDefaults::standardUserDefaults().setObject(
+        IniMakeKey(QStringLiteral("WPR_FONT_DESCR"), QStringLiteral("3")), QByteArray("devmode"));
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto forms = fetch(ctx, "formCustomizations");
+    ASSERT_EQ(forms.size(), 7u) << "every kind, also without resources";
+    for (const auto& form : forms) {
+        const int kind = form->value(u"recNum").toInt();
+        EXPECT_EQ(form->value(u"printPDF").toBool(), kind == 1) << kind;
+        EXPECT_EQ(form->value(u"printStatusStamp").toBool(), kind == 2) << kind;
+        EXPECT_FALSE(form->value(u"useLargeStatusStamp").toBool()) << kind;
+        EXPECT_EQ(form->value(u"pdfURLString").toString(), kind == 4 ? QStringLiteral("ht") : QString())
+            << kind;
+    }
+    std::map<int, store::Blob> prints;
+    for (const auto& print : fetch(ctx, "printInfoblobs"))
+        prints[print->value(u"recNum").toInt()] = print->value(u"blobData").value<store::Blob>();
+    ASSERT_EQ(prints.size(), 3u);
+    EXPECT_EQ(prints[0x3001].data(), QByteArray("\xC8\x00\x00\x00", 4));
+    EXPECT_EQ(prints[0x4001].data(), QByteArray(200, 0x5A));
+    EXPECT_EQ(prints[0x4001].byteOrder(), 2);
+    EXPECT_EQ(prints[2 * 4096 + 3].data(), QByteArray("devmode"));
 }
 
 } // namespace
