@@ -130,6 +130,7 @@ public:
     void convertCashflowSections() override;
     void convertSalesTaxCodes() override;
     void convertToolbar() override;
+    void convertDesktop() override;
     void convert1099Categories() override;
     void convertTimeType() override;
     // Every record of the list key becomes an object of the entity holding its text; always true.

@@ -6,6 +6,7 @@
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyRecords.h"
 #include "core/DebugLog.h"
+#include "dict/BatchCommand.h"
 #include "dict/DataDictTypes.h"
 #include "dict/TagBuf.h"
 #include "dict/gen/OldfilesLayouts.h"
@@ -14,11 +15,13 @@
 #include "platform/PropertyList.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
+#include "reports/RptBatchCommands.h"
 #include "store/StoreValues.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace convert {
@@ -30,6 +33,11 @@ constexpr uint32_t kTaxCodeOrder = 34;
 constexpr uint32_t k1099Categories = 52;
 constexpr int16_t kWinActivityIndex = 25;
 constexpr int16_t kMacActivityIndex = 11;
+constexpr int32_t kWindowKey = 2;
+constexpr int32_t kWindowDataKey = 3;
+constexpr int16_t kOldStandardReport = 3;
+constexpr int16_t kSavedReport = 38;
+constexpr int kMemRptHead = 96;
 
 // The name the program finds a converted toolbar under before the user's own is saved.
 QString systemLoginName() {
@@ -42,7 +50,84 @@ QDateTime dateObject(DateType date) {
     return date.Get() == 0 ? store::dates::distantPast() : date.ToNormalizedNSDate();
 }
 
+QVariant blobValue(const QByteArray& bytes, int order) {
+    return QVariant::fromValue(store::Blob(bytes, quint8(order)));
+}
+
 } // namespace
+
+void CIndexToDB::convertDesktop() {
+    if (isWinFile())
+        return;
+    const std::unique_ptr<DataDictInfo> layout = WinInfoSaveType40_DD();
+    const std::unique_ptr<DataDictInfo> reportHead = MemRptDataType40_DD();
+    std::vector<uint8_t> disk(size_t(std::max<int16_t>(layout->diskSize(), 1)));
+    NoFlipRecordBuffer buffer(disk.data(), uint16_t(disk.size()));
+    DBKey windows(*cfile(), kSingleRecordIndex, kWindowKey);
+    CIndexDatabase walk(windows, buffer, *this);
+    const int order = CIndexFileByteOrder(*cfile());
+    while (walk.Step() == kIORead && !isCancelled()) {
+        QVariantMap map =
+            layout->DiskToMem(order, kHostByteOrder, nullptr, disk.data(), layout->diskSize(), 0, false);
+        std::fill(disk.begin(), disk.end(), 0);
+        const uint32_t recNum = walk.GetRecNum();
+        const auto command = int16_t(map.value(QStringLiteral("command")).toInt());
+        const auto dataVersion = int16_t(map.value(QStringLiteral("dataVersion")).toInt());
+        bool found = false;
+        const QByteArray data = rawRecord(kSingleRecordIndex, kWindowDataKey, recNum, &found);
+        if (command == kOldStandardReport) {
+            // An old standard report's window keeps the report itself: it becomes a saved report.
+            QByteArray out;
+            if (found) {
+                map.insert(QStringLiteral("command"), kSavedReport);
+                QByteArray head = data.left(kMemRptHead);
+                head.resize(kMemRptHead, '\0');
+                const QVariantMap report = reportHead->DiskToMem(order, kHostByteOrder, nullptr,
+                                                                 head.constData(), kMemRptHead, 0, false);
+                const int size = report.value(QStringLiteral("size")).toInt();
+                uint32_t saved = 0;
+                if (size > kMemRptHead && size <= data.size()) {
+                    saved = ++m_memorizedReportsWriteRecNum;
+                    QVariantMap header;
+                    for (const char* field : {"version", "size", "name", "reportDefType"})
+                        header.insert(QString::fromLatin1(field), report.value(QString::fromLatin1(field)));
+                    header.insert(QStringLiteral("blobData"),
+                                  blobValue(data.mid(kMemRptHead, size - kMemRptHead), order));
+                    dictionaryToEntity(QStringLiteral("memRptHdrs"), header, {}, saved);
+                }
+                SavedRptBatchCommand savedCommand(saved, uint16_t(saved ? size : 0));
+                savedCommand.setDataVersion(dataVersion);
+                uint16_t length = 0;
+                const auto* bytes =
+                    static_cast<const char*>(savedCommand.GetFlippedWriteBuffer(kByteOrderLittle, &length));
+                out = QByteArray(bytes, bytes ? length : 0);
+            }
+            map.insert(QStringLiteral("commandBlob"), blobValue(out, kByteOrderLittle));
+        } else {
+            std::unique_ptr<BatchCommand> batch = BatchNewCommand(command);
+            if (!batch)
+                continue;
+            batch->setDataVersion(dataVersion);
+            QByteArray out;
+            if (found) {
+                QByteArray copy = data;
+                uint16_t room = 0;
+                void* into = batch->GetReadBuffer(&room);
+                if (into && copy.size() <= room) {
+                    std::memcpy(into, copy.constData(), size_t(copy.size()));
+                    if (batch->ReleaseAndFlipReadBufferPtr(order, uint16_t(copy.size()))) {
+                        uint16_t length = 0;
+                        const auto* bytes =
+                            static_cast<const char*>(batch->GetFlippedWriteBuffer(kByteOrderLittle, &length));
+                        out = QByteArray(bytes, bytes ? length : 0);
+                    }
+                }
+            }
+            map.insert(QStringLiteral("commandBlob"), blobValue(out, kByteOrderLittle));
+        }
+        dictionaryToEntity(QStringLiteral("memorizedWindows"), map, {}, recNum + 1);
+    }
+}
 
 void CIndexToDB::convertSalesTaxCodes() {
     if (isWinFile())

@@ -1565,4 +1565,46 @@ TEST_F(CIndexConversion, MacFormCustomizationsAndPrintSettingsComeAlong) {
     EXPECT_EQ(prints[2 * 4096 + 3].data(), QByteArray("devmode"));
 }
 
+TEST_F(CIndexConversion, AnOldStandardReportsWindowBecomesASavedReport) {
+    knowReport();
+    const QByteArray body = taggedRecord(19, QByteArray("\x00\x02", 2), 2) + taggedRecord(0, {}, 2);
+    const QString p = legacyFile(43, 2, QStringLiteral("desktop"), [&] {
+        for (const uint32_t recNum : {1u, 2u}) {
+            OldWinInfoSaveType40 w;
+            w.command = 3;
+            w.dataVersion = 4;
+            ASSERT_TRUE(
+                b().put({6, 2, {}, recNum, WinInfoSaveType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &w)}));
+        }
+        // Only the first window's report is there.
+        OldMemRptDataType40 m;
+        m.name = QStringLiteral("Open invoices");
+        m.reportDefType = kKnownReport;
+        m.size = int16_t(96 + body.size());
+        std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &m);
+        disk.resize(96, 0);
+        disk.insert(disk.end(), body.begin(), body.end());
+        ASSERT_TRUE(b().put({6, 3, {}, 1, disk}));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto saved = fetch(ctx, "memorizedWindows", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->value(u"command").toInt(), 38);
+    EXPECT_EQ(saved[0]->value(u"dataVersion").toInt(), 4);
+    QByteArray command = saved[0]->value(u"commandBlob").value<store::Blob>().data();
+    ASSERT_EQ(command.size(), 8);
+    const uint32_t report = LegacyLoad32(reinterpret_cast<const uint8_t*>(command.constData()), 1);
+    const auto bodies = fetch(ctx, "memRptHdrs", QStringLiteral("recNum == %1").arg(report));
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]->value(u"name").toString(), QStringLiteral("Open invoices"));
+    EXPECT_EQ(bodies[0]->value(u"blobData").value<store::Blob>().data(), body);
+    const auto missing = fetch(ctx, "memorizedWindows", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0]->value(u"command").toInt(), 3);
+    EXPECT_TRUE(missing[0]->value(u"commandBlob").value<store::Blob>().data().isEmpty());
+}
+
 } // namespace
