@@ -194,6 +194,7 @@ bool CIndexToDB::createDestinationFile() {
 void CIndexToDB::beginCindexUsage() {
     CFILE& shared = PDataFile();
     cibufnum(500, shared);
+    InstallKeyComparisons(shared);
     if (cipspsize(kCFileSize) != 0)
         ThrowRuntimeError(QStringLiteral("The record-file handle has the wrong size."));
     sourceBuffer().assign(kSourceBufferSize, 0);
@@ -225,6 +226,7 @@ void CIndexToDB::convertContents() {
         return;
     }
     auto handle = std::make_unique<CFILE>();
+    InstallKeyComparisons(*handle);
     const int32_t version = std::max<int32_t>(m_cfileVersion, 43);
     handle->storedVersion = version;
     if (CIdbopen(*handle, path, sourceBuffer().data(), kSourceBufferSize, 0, 2, GetIndexList(version)) !=

@@ -58,9 +58,12 @@ class TestConverter : public CIndexToDB {
 public:
     using CIndexToDB::CIndexToDB;
     void convertNextRec() override {
+        // The file's handle orders amount, time and document keys as the program does.
+        hadKeyOrders = cfile() && cfile()->balCompare && cfile()->timeCompare && cfile()->docCompare;
         if (cancelInMemos)
             cancel();
     }
+    bool hadKeyOrders = false;
     bool cancelInMemos = false;
     bool failSave = false;
 
@@ -245,6 +248,7 @@ TEST_F(CIndexConversion, FilesOfEveryEditionBecomeStoresWithTheirRecords) {
         ASSERT_FALSE(conv.isCancelled())
             << c.version << " " << conv.getErrorOut().localizedFailureReason().toStdString();
         EXPECT_EQ(fileBytes(p), before) << c.version;
+        EXPECT_TRUE(conv.hadKeyOrders) << c.version;
         // The upgraded copy of an old file is gone with the run.
         EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"}) << c.version;
         EXPECT_EQ(classifyDocument(destination()), kCurrentStore);
