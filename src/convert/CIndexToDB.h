@@ -10,6 +10,7 @@
 #include "dict/DataListInfo.h"
 #include "store/Object.h"
 
+#include <QStringList>
 #include <QVariantMap>
 
 class InactiveItemList;
@@ -58,7 +59,20 @@ public:
     void convertMacPreferences();
     void convertWinPreferences();
     // A file that went to the other edition as 32001 and came back: its store carries what the records lost.
-    bool isFromWindowsAndRoundTripped() const { return isFrankenZandrelFile() && willRoundTrip(); }
+    bool isFromWindowsAndRoundTripped() const { return isFrankenZandrelFile() && hasCarriedStore(); }
+
+    // ---- Round trips: a file this program wrote for the other edition carries the company store.
+    bool hasRoundTripContents();
+    // Unpacks, checks and keeps the carried store; false (cancelled when it failed) without a round trip.
+    bool prepareRoundTrip();
+    QString unpackRoundTripFile();
+    bool checkCarriedStore(const QString& path);
+    // The tables marked "part1" (true) before the steps, or the others after the save.
+    bool transferRoundTrip(bool partOne);
+    bool transferRoundTripUsers();
+    bool hasCarriedStore() const { return !m_roundTripFile.isEmpty(); }
+    // The columns a marked table moves by: its marked ones when it merges (*merge), else all of them.
+    static QList<QByteArray> roundTripColumns(const store::EntityDesc& e, bool* merge);
     // Walks the file's user records once: the next user number, and the Admin's password asked for.
     void initUserList(bool unused);
     void userAdded(const UserDiskType& user, uint32_t recNum, bool isAlreadyEncrypted, int hashType);
@@ -212,6 +226,10 @@ private:
     bool m_isWinFile = false;
     bool m_inTransaction = false;
     QString m_temporaryCopy;
+    void removeUnpackedFiles();
+
+    QString m_roundTripFile;
+    QStringList m_unpackedFiles;
     QString m_winPassword;
     bool m_winPasswordFailed = false;
     uint32_t m_memorizedReportsWriteRecNum = 0;

@@ -47,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace convert;
@@ -1609,6 +1611,109 @@ TEST_F(CIndexConversion, AnOldStandardReportsWindowBecomesASavedReport) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0]->value(u"command").toInt(), 3);
     EXPECT_TRUE(missing[0]->value(u"commandBlob").value<store::Blob>().data().isEmpty());
+}
+
+// ---- Round trips
+
+// Runs one SQL text on a file; false when it fails.
+bool sql(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK;
+    const bool ok = opened && sqlite3_exec(db, text, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+qint64 number(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
+    // Two names and a header in each file.
+    const auto lists = [this] {
+        for (const auto& [recNum, name] : {std::pair{5u, "Bob"}, std::pair{12u, "Acme"}}) {
+            OtherNameType n;
+            std::strcpy(n.name, name);
+            put(NameDataListInfo(), n, 1, recNum, true);
+        }
+        for (const uint32_t recNum : {40u, 41u}) {
+            OtherMasterType header;
+            header.transNum = recNum;
+            LegacyDataList masters(MasterDataListInfo());
+            CTxnCallback scramble;
+            CompressedRecordBuffer out(masters, &header, PDataFile());
+            DBRecord h(PDataFile(), 8, 0, recNum);
+            h.InstallCallbacks(&scramble);
+            ASSERT_TRUE(h.Write(out));
+        }
+    };
+    // The carried store: what this program made of such a file, with a bank the other edition never saw,
+    // a renaming rule on name 12 and a form template on header 40, its keys unlike the new store's.
+    {
+        TestConverter first(legacyFile(469, 1, QStringLiteral("first"), lists), destination());
+        runInto(first);
+        ASSERT_FALSE(first.isCancelled()) << first.getErrorOut().localizedFailureReason().toStdString();
+    }
+    const QString carried = path(QStringLiteral("carried.tf2012"));
+    ASSERT_TRUE(QFile::rename(destination(), carried));
+    ASSERT_TRUE(sql(carried, "UPDATE ZNAMES SET Z_PK = Z_PK + 90 WHERE ZRECNUM = 12;"
+                             "INSERT INTO ZFINANCIALINSTITUTIONS (Z_PK, Z_ENT, Z_OPT) VALUES (77, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'), 1);"
+                             "UPDATE Z_PRIMARYKEY SET Z_MAX = 77 WHERE Z_NAME = 'financialInstitutions';"
+                             "INSERT INTO ZPAYEEALIAS (Z_PK, Z_ENT, Z_OPT, ZINPUTNAME, ZRESULT) VALUES (3, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'payeeAlias'), 1, 'ACME*', "
+                             "(SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 12));"
+                             "INSERT INTO ZFORMTEMPLATE (Z_PK, Z_ENT, Z_OPT) VALUES (8, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'formTemplate'), 1);"
+                             "UPDATE ZMASTERS SET ZTEMPLATEMO = 8 WHERE ZRECNUM = 40;"
+                             "DELETE FROM ZMASTERS WHERE ZRECNUM = 41;"));
+    // Padded past two records, as a large store is.
+    ASSERT_TRUE(sql(carried, "CREATE TABLE pad (b BLOB); INSERT INTO pad VALUES (zeroblob(40000));"));
+    const QByteArray store = fileBytes(carried);
+    ASSERT_GT(store.size(), 60000);
+    const auto fileCarrying = [&](const QString& name, const QByteArray& bytes) {
+        return legacyFile(469, 1, name, [&] {
+            lists();
+            for (qsizetype at = 0, n = 1; at < bytes.size(); at += 30000, ++n) {
+                const QByteArray part = bytes.mid(at, 30000);
+                ASSERT_TRUE(
+                    b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+            }
+        });
+    };
+    TestConverter conv(fileCarrying(QStringLiteral("back"), store), destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"}) << "the unpacked store is gone";
+    const QString made = destination();
+    EXPECT_EQ(number(made, "SELECT count(*) FROM ZFINANCIALINSTITUTIONS WHERE Z_PK = 77"), 1);
+    EXPECT_EQ(number(made, "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'"), 77);
+    EXPECT_EQ(number(made, "SELECT n.ZRECNUM FROM ZPAYEEALIAS p JOIN ZNAMES n ON n.Z_PK = p.ZRESULT"), 12)
+        << "the rule still names name 12";
+    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO FROM ZMASTERS WHERE ZRECNUM = 40"), 8);
+    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO IS NULL FROM ZMASTERS WHERE ZRECNUM = 41"), 1)
+        << "a header the carried store lacks keeps what the conversion gave it";
+    {
+        store::Context ctx(openStore(made));
+        EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
+    }
+    QFile::remove(made);
+
+    // A carried store with a trigger is refused, and nothing is left.
+    ASSERT_TRUE(sql(carried, "CREATE TRIGGER t AFTER INSERT ON ZNAMES BEGIN DELETE FROM ZNAMES; END;"));
+    TestConverter refused(fileCarrying(QStringLiteral("trigger"), fileBytes(carried)), destination());
+    runInto(refused);
+    EXPECT_TRUE(refused.isCancelled());
+    EXPECT_TRUE(refused.getErrorOut().localizedFailureReason().contains(QStringLiteral("trigger")));
+    EXPECT_TRUE(runFiles(runFolder()).isEmpty());
 }
 
 } // namespace
