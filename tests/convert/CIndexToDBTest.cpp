@@ -1716,4 +1716,37 @@ TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
     EXPECT_TRUE(runFiles(runFolder()).isEmpty());
 }
 
+TEST_F(CIndexConversion, ARoundTripped32001FileKeepsItsOwnPreferencesAndFonts) {
+    // The carried store: a 32001 file converted once, its preferences then changed in the store.
+    const auto file = [this](const QString& name, const QByteArray& carried) {
+        prefs = false;
+        return legacyFile(32001, 1, name, [&] {
+            legacytest::WinPrefs w;
+            w.reports.defaultRptFormat.colLabels.height = 9;
+            std::strcpy(w.general32001.phoneNum, "555-0199");
+            ASSERT_TRUE(legacytest::putWinPrefs(w, 32001, 1));
+            for (qsizetype at = 0, n = 1; at < carried.size(); at += 30000, ++n) {
+                const QByteArray part = carried.mid(at, 30000);
+                ASSERT_TRUE(b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+            }
+        });
+    };
+    {
+        TestConverter first(file(QStringLiteral("first"), {}), destination());
+        runInto(first);
+        ASSERT_FALSE(first.isCancelled()) << first.getErrorOut().localizedFailureReason().toStdString();
+    }
+    const QString carried = path(QStringLiteral("carried.tf2012"));
+    ASSERT_TRUE(QFile::rename(destination(), carried));
+    ASSERT_TRUE(sql(carried, "UPDATE ZPREFERENCES SET ZPHONENUMBER = '555-0123'"));
+    TestConverter conv(file(QStringLiteral("back"), fileBytes(carried)), destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto preferences = fetch(ctx, "Preferences");
+    ASSERT_EQ(preferences.size(), 1u);
+    EXPECT_EQ(preferences[0]->value(u"phoneNumber").toString(), QStringLiteral("555-0123"));
+    EXPECT_EQ(storedPrefs<Pref2DiskType40>(ctx, 4).defaultRptFormat.colLabels.height, 9) << "not scaled";
+}
+
 } // namespace
