@@ -4,6 +4,7 @@
 // "part1" whole before the steps, the others after the new store was saved, row by row by record number.
 
 #include "convert/CIndexToDB.h"
+#include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
 #include "convert/LegacyRecords.h"
 #include "core/AppServices.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -220,8 +222,42 @@ bool CIndexToDB::prepareRoundTrip() {
     if (!hasRoundTripContents())
         return false;
     setActivityMsg(AppServices::localizedString(QStringLiteral("ConvertRoundTrip")));
-    const QString path = unpackRoundTripFile();
-    if (path.isEmpty() || !checkCarriedStore(path)) {
+    QString path = unpackRoundTripFile();
+    if (path.isEmpty()) {
+        cancel();
+        return false;
+    }
+    // A store of an earlier version is brought up to this one first, silently.
+    const int kind = classifyDocument(path);
+    if (kind == kOlderSchemaFile || kind == kSchema199File || kind == kOlderModelStore) {
+        // In a private folder of its own: the driver puts the older file aside under another name there.
+        QTemporaryDir work(QFileInfo(destination()).absolutePath() + QStringLiteral("/.tfcarried-XXXXXX"));
+        const QString inside = work.filePath(QFileInfo(path).fileName());
+        if (!work.isValid() || !QFile::rename(path, inside)) {
+            TF_CONVERT_ERROR(*this, QStringLiteral("createFileAtPath failed"));
+            cancel();
+            return false;
+        }
+        std::unique_ptr<TFDocConversion> upgrade = TFDocConversion::docConversionWithCocoaDoc(nullptr, true);
+        upgrade->setSilent(true);
+        upgrade->setJustConvert(true);
+        upgrade->setPresuppliedDestination(inside + QStringLiteral(".converted"));
+        bool cancelled = false;
+        TFError error;
+        const QString upgraded = upgrade->SHAREDreadFromFile(inside, &cancelled, &error);
+        path = destination() + QStringLiteral(".converted");
+        QFile::remove(path);
+        if (upgraded.isEmpty() || cancelled || !QFile::rename(upgraded, path)) {
+            TF_CONVERT_ERROR(*this,
+                             QStringLiteral("The company store this file carries could not be brought up to "
+                                            "this version. %1")
+                                 .arg(error.localizedFailureReason()));
+            cancel();
+            return false;
+        }
+        m_unpackedFiles << path;
+    }
+    if (!checkCarriedStore(path)) {
         cancel();
         return false;
     }

@@ -5,12 +5,14 @@
 #include "support/ConvertFixtures.h"
 #include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
+#include "support/SchemaFixture.h"
 
 #include "app/LocalizedStrings.h"
 #include "app/TFCompanyFileDoc.h"
 #include "convert/CIndexToDB.h"
 #include "convert/ConverterRegistry.h"
 #include "convert/CoreDataBootstrapper.h"
+#include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
 #include "convert/LegacyUsers.h"
@@ -1727,7 +1729,8 @@ TEST_F(CIndexConversion, ARoundTripped32001FileKeepsItsOwnPreferencesAndFonts) {
             ASSERT_TRUE(legacytest::putWinPrefs(w, 32001, 1));
             for (qsizetype at = 0, n = 1; at < carried.size(); at += 30000, ++n) {
                 const QByteArray part = carried.mid(at, 30000);
-                ASSERT_TRUE(b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+                ASSERT_TRUE(
+                    b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
             }
         });
     };
@@ -1747,6 +1750,33 @@ TEST_F(CIndexConversion, ARoundTripped32001FileKeepsItsOwnPreferencesAndFonts) {
     ASSERT_EQ(preferences.size(), 1u);
     EXPECT_EQ(preferences[0]->value(u"phoneNumber").toString(), QStringLiteral("555-0123"));
     EXPECT_EQ(storedPrefs<Pref2DiskType40>(ctx, 4).defaultRptFormat.colLabels.height, 9) << "not scaled";
+}
+
+TEST_F(CIndexConversion, AnOlderCarriedStoreIsBroughtUpToThisVersionFirst) {
+    const QString older = path(QStringLiteral("older.tf2009"));
+    schemafixture::Options o;
+    o.version = 199;
+    QString error;
+    ASSERT_TRUE(schemafixture::write(older, o, &error)) << error.toStdString();
+    const QByteArray bytes = fileBytes(older);
+    const QString p = legacyFile(469, 1, QStringLiteral("olderback"), [&] {
+        for (qsizetype at = 0, n = 1; at < bytes.size(); at += 30000, ++n) {
+            const QByteArray part = bytes.mid(at, 30000);
+            ASSERT_TRUE(b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+        }
+    });
+    // The driver brings the carried store up with the program's own converters.
+    const auto saved = ConverterRegistry::shared().registrations();
+    RegisterCoreDataBootstrapper();
+    RegisterModelMigrator();
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ConverterRegistry::shared().setRegistrations(saved);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"});
+    store::Context ctx(openStore(destination()));
+    EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
+    EXPECT_EQ(fileBytes(older), bytes);
 }
 
 } // namespace
