@@ -88,11 +88,13 @@ bool copyTable(sqlite3* db, const store::EntityDesc& e, const QList<QByteArray>&
     return execute(db, "DELETE FROM main." + t, {}, why) &&
            execute(db, "INSERT INTO main." + t + " (" + list + ") SELECT " + list + " FROM OrigMacFile." + t,
                    {}, why) &&
-           execute(db,
-                   "UPDATE main.Z_PRIMARYKEY SET Z_MAX=(SELECT Z_MAX FROM OrigMacFile.Z_PRIMARYKEY WHERE "
-                   "Z_NAME=?1) "
-                   "WHERE Z_NAME=?1",
-                   {e.name.toUtf8()}, why);
+           // The carried counter, and never below a key the table holds.
+           execute(
+               db,
+               "UPDATE main.Z_PRIMARYKEY SET Z_MAX=max(coalesce((SELECT Z_MAX FROM OrigMacFile.Z_PRIMARYKEY "
+               "WHERE Z_NAME=?1), 0), coalesce((SELECT max(Z_PK) FROM main." +
+                   t + "), 0)) WHERE Z_NAME=?1",
+               {e.name.toUtf8()}, why);
 }
 
 // The marked columns of rows that the carried store also has, paired by record number; other rows keep

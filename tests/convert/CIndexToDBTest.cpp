@@ -1691,11 +1691,15 @@ TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
             }
         });
     };
-    TestConverter conv(fileCarrying(QStringLiteral("back"), store), destination());
-    runInto(conv);
+    // The new store's folder name holds a double quote: every path travels bound, never in the text.
+    const QString quoted = path(QStringLiteral("back \"quoted\""));
+    ASSERT_TRUE(QDir().mkpath(quoted));
+    const QString made = QDir(quoted).filePath(QStringLiteral("out.tf2012"));
+    legacytest::writeBytes(made, QByteArray());
+    TestConverter conv(fileCarrying(QStringLiteral("back"), store), made);
+    conv.run();
     ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
-    EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"}) << "the unpacked store is gone";
-    const QString made = destination();
+    EXPECT_EQ(runFiles(quoted), QStringList{"out.tf2012"}) << "the unpacked store is gone";
     EXPECT_EQ(number(made, "SELECT count(*) FROM ZFINANCIALINSTITUTIONS WHERE Z_PK = 77"), 1);
     EXPECT_EQ(number(made, "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'"), 77);
     EXPECT_EQ(number(made, "SELECT n.ZRECNUM FROM ZPAYEEALIAS p JOIN ZNAMES n ON n.Z_PK = p.ZRESULT"), 12)
@@ -1706,6 +1710,15 @@ TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
     {
         store::Context ctx(openStore(made));
         EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
+    }
+    // The file is whole and no table holds a key above its counter.
+    EXPECT_EQ(number(made, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    for (const store::EntityDesc& e : store::CoreDataSimpleDocument::currentModel()->entities()) {
+        const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
+        const QByteArray counter =
+            "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" + e.name.toUtf8() + "'), 0)";
+        EXPECT_GE(number(made, counter.constData()), number(made, highest.constData()))
+            << e.name.toStdString();
     }
     QFile::remove(made);
 
