@@ -70,6 +70,16 @@ std::optional<QByteArray> translated(const DataDictInfo& from, const DataDictInf
         values.insert(QStringLiteral("paidStatus"), *open);
     std::vector<uint8_t> memory(size_t(std::max<int16_t>(to.memSize(), 1)));
     FillLegacyRecord(to, memory.data(), values);
+    // This program's 16-bit dates, which the filler leaves alone.
+    for (const TFDataDict* e = to.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
+        if (e->type != kDDDate || e->name == nullptr || size_t(e->offset) + sizeof(DateType) > memory.size())
+            continue;
+        const QVariant v = values.value(QString::fromUtf8(e->name));
+        DateType date;
+        if (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isNull())
+            date.Set(v.toDateTime());
+        std::memcpy(memory.data() + e->offset, &date, sizeof date);
+    }
     const std::vector<uint8_t> disk = to.MemToDiskBytes(kHostByteOrder, kHostByteOrder, memory.data());
     if (disk.empty())
         return std::nullopt;

@@ -6,7 +6,11 @@
 #include "convert/LegacyFileAccess.h"
 #include "dict/TagBuf.h"
 #include "dict/gen/BlobsLayouts.h"
+#include "prefs/ReportFormat.h"
 #include "records/ByteOrder.h"
+#include "reports/ReportDef.h"
+#include "reports/RptMemFormat.h"
+#include "transactions/TCrit.h"
 
 #include <QVariantMap>
 
@@ -113,6 +117,38 @@ TEST(MemReportMapper, OldMacBodiesGetTheirRenumberedTag) {
     const auto* p = reinterpret_cast<const uint8_t*>(body.constData());
     EXPECT_EQ(LegacyLoad16(p + 8 + 2, kByteOrderBig), 91);
     EXPECT_EQ(LegacyLoad16(p + 8 + 6 + 3 + 6 + 2, kByteOrderBig), 77) << "nothing after the end is touched";
+}
+
+TEST(MemReportMapper, ATranslatedReportReplaysThroughTheReportCodec) {
+    // The other edition's settings with 32-bit dates, and a sort order.
+    MemRptData1Type settings;
+    settings.rowAxis = 3;
+    settings.dateCritLow = {1, 7, 2005};
+    settings.dateCritHigh = {31, 7, 2005};
+    settings.ccYtd = 1;
+    const std::vector<uint8_t> disk =
+        MemRptData1Type_DD()->MemToDiskBytes(kHostByteOrder, kByteOrderLittle, &settings);
+    ASSERT_EQ(disk.size(), 50u);
+    const QByteArray records = tagged(1, QByteArray(reinterpret_cast<const char*>(disk.data()), 50)) +
+                               tagged(19, QByteArray("\x02\x00", 2)) + end();
+    const MemRptTranslation t = ConvertMemRptBuf(records, kByteOrderLittle);
+    ASSERT_TRUE(t.ok);
+    ReportDefType report;
+    report.reportDefType = 1;
+    report.specificsKind = 1;
+    report.critEdit = TCritEditNew();
+    report.format = std::make_unique<ReportFormat>();
+    MemRptReadInfo info;
+    ASSERT_TRUE(BuildReportFromMemorizedBuf(
+        &report, {reinterpret_cast<const uint8_t*>(t.records.constData()), size_t(t.records.size())},
+        kHostByteOrder, &info));
+    EXPECT_FALSE(info.damaged);
+    EXPECT_FALSE(info.truncated);
+    EXPECT_EQ(report.rowAxis, 3);
+    EXPECT_EQ(report.dateCrit.from, DateType(1, 7, 105));
+    EXPECT_EQ(report.dateCrit.to, DateType(31, 7, 105));
+    EXPECT_TRUE(report.compareCols.ytd);
+    EXPECT_EQ(report.specifics.tx.sortBy, 2);
 }
 
 } // namespace
