@@ -10,6 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
@@ -20,8 +21,11 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
+#include "kit/CompanyWindowArea.h"
 #include "prefs/PrefGroups.h"
 #include "program/ui/ProgramStartUp.h"
+#include "records/ByteOrder.h"
+#include "reports/ReportDef.h"
 #include "store/Context.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
@@ -469,6 +473,16 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
             convert::CompressedRecordBuffer out(list, &account, convert::PDataFile());
             ASSERT_TRUE(convert::DBRecord(convert::PDataFile(), 1, 2, recNum).Write(out));
         }
+        // A memorized Profit & Loss whose body holds only its end record.
+        OldMemRptDataType40 report;
+        report.version = 2;
+        report.name = QStringLiteral("Monthly figures");
+        report.reportDefType = 0;
+        report.size = 96 + 6;
+        std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &report);
+        disk.resize(96, 0);
+        disk.insert(disk.end(), {0x57, 0x44, 0, 0, 0, 0});
+        ASSERT_TRUE(b.put({1, 12, {}, 3, disk}));
         ASSERT_TRUE(b.end());
     }
     const QByteArray before = legacytest::fileBytes(acme);
@@ -512,6 +526,26 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     }
     if (auto* w = qobject_cast<QWidget*>(chart->window()))
         shoot(w, "legacy-converted-chart.png");
+    // Reports > Memorized Reports lists the converted report, and it opens as the report it was.
+    QAction* memorized = nullptr;
+    for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+        Q_EMIT menu->aboutToHide();
+    }
+    for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Monthly figures"))
+                memorized = a;
+    ASSERT_TRUE(memorized);
+    memorized->trigger();
+    turn();
+    ReportDefType* opened = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            opened = static_cast<ReportDefType*>(WinGetRefCon(w));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->reportDefType, 0);
+    EXPECT_GT(opened->memRptRec, 0);
 }
 
 } // namespace
