@@ -33,6 +33,7 @@
 #include "platform/PropertyList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/PrefUserDefaults.h"
+#include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "records/SettingsRecords.h"
 #include "reports/ReportDef.h"
@@ -1149,6 +1150,8 @@ TEST_F(CIndexConversion, OtherPlatformPreferencesAreMappedIntoTheStoresLayouts) 
         g.autoCalculatePayment = 1;
         g.autoNumberGJE = 0;
         g.startDate = {15, 3, 2004};
+        g.remindBillDays = 9;
+        g.remindDispToDo = 1;
         w.dynamic.transNum = 777;
         w.dynamic.stmtDaysPastDue = 30;
         w.dynamic.stmtPrintDueDate = 1;
@@ -1178,9 +1181,15 @@ TEST_F(CIndexConversion, OtherPlatformPreferencesAreMappedIntoTheStoresLayouts) 
         return std::optional<QString>();
     };
     NextUserID() = 40;
+    // The reminders go to the program's preference object, not into the store.
+    auto program = std::make_shared<Prefs>();
+    PrefSetPref(program);
     TestConverter conv(p, destination());
     runInto(conv);
+    PrefSetPref(nullptr);
     adminPasswordPrompt() = nullptr;
+    EXPECT_EQ(program->remindBillDays(), 9);
+    EXPECT_EQ(program->remindDispToDo(), 1);
     ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(NextUserID(), 8);
