@@ -5,6 +5,7 @@
 
 #include "MemoryArchive.h"
 #include "ResourceForkFixture.h"
+#include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
 
 #include "app/CompanyDocObjects.h"
@@ -665,6 +666,60 @@ void legacyFile() {
     convert::PDataFile().Clear();
 }
 
+// Older record files that convert: a Mac 2005 file and an other-platform file (whose Admin has no
+// password), each with its preference records, a memo and a memorized report.
+void legacyConvert() {
+    QTemporaryDir dir;
+    const auto tagged = [](uint16_t tag, const Bytes& data) {
+        Bytes out = {
+            0x44, 0x57, uint8_t(tag), uint8_t(tag >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)};
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    Bytes records = tagged(19, {2, 0});
+    const Bytes end = tagged(0, {});
+    records.insert(records.end(), end.begin(), end.end());
+    for (const int version : {43, 469}) {
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(version));
+        legacytest::LegacyFileBuilder builder(path, version, 1);
+        if (version == 469)
+            builder.setWriter(15, 7, 101);
+        if (!builder.begin() || !legacytest::putDefaultPrefs(version, 1))
+            std::abort();
+        if (version == 469 && !legacytest::putWinUser(1, "Admin", QByteArray(), 0, 1))
+            std::abort();
+        Bytes body(96, 0);
+        body[0] = 1;
+        const auto total = uint16_t(96 + records.size());
+        body[2] = uint8_t(total), body[3] = uint8_t(total >> 8);
+        std::memcpy(body.data() + 4, "Sales", 5);
+        body[84] = 1; // report kind 1
+        body.insert(body.end(), records.begin(), records.end());
+        if (!builder.put({1, version == 43 ? 12 : 27, {}, 1, body}) || !builder.end())
+            std::abort();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        write("legacyconvert", version == 43 ? "mac-43" : "other-469", Bytes(bytes.begin(), bytes.end()));
+    }
+    convert::PDataFile().Clear();
+    // The report translation: a kept, a dropped and a refusing record, big-endian headers, time settings.
+    write("memrptmap", "kept-little", Bytes{0} + records);
+    Bytes dropped = tagged(50, {0, 0});
+    dropped.insert(dropped.end(), end.begin(), end.end());
+    write("memrptmap", "dropped", Bytes{0} + dropped);
+    write("memrptmap", "refused", Bytes{0} + tagged(6, {0, 0, 0, 0}) + end);
+    write("memrptmap", "big-endian", Bytes{1, 0x57, 0x44, 0, 19, 0, 2, 0, 2, 0x57, 0x44, 0, 0, 0, 0});
+    UTagBufWriter writer(kByteOrderLittle);
+    uint8_t one = 1;
+    NoFlipRecordBuffer rec(&one, 1);
+    if (!writer.Alloc() || !writer.AddRecord({11, 1, 1}, &rec))
+        std::abort();
+    uint16_t length = 0;
+    const auto* time = static_cast<const uint8_t*>(writer.GetFlippedWriteBuffer(kByteOrderLittle, &length));
+    write("memrptmap", "time-settings", Bytes{2} + Bytes(time, time + length));
+}
+
 // The interchange reader's seeds: files made through the keyword tables by line type and field number
 // (lists, groups, transactions, payroll lines, sections, comma and CR LF files, a long line), and an export
 // of a company that read the first ones.
@@ -945,6 +1000,7 @@ int main(int argc, char** argv) {
     designerSeeds();
     schema();
     legacyFile();
+    legacyConvert();
     lxf();
     pfdata();
     manifest();

@@ -92,6 +92,7 @@ CIndexToDB::CIndexToDB(QString source, QString destination)
 CIndexToDB::~CIndexToDB() {
     if (!m_temporaryCopy.isEmpty())
         QFile::remove(m_temporaryCopy);
+    removeUnpackedFiles();
 }
 
 std::unique_ptr<TFFileConverter> CIndexToDB::converterWithCfile(const QString& source,
@@ -194,6 +195,7 @@ bool CIndexToDB::createDestinationFile() {
 void CIndexToDB::beginCindexUsage() {
     CFILE& shared = PDataFile();
     cibufnum(500, shared);
+    InstallKeyComparisons(shared);
     if (cipspsize(kCFileSize) != 0)
         ThrowRuntimeError(QStringLiteral("The record-file handle has the wrong size."));
     sourceBuffer().assign(kSourceBufferSize, 0);
@@ -225,6 +227,7 @@ void CIndexToDB::convertContents() {
         return;
     }
     auto handle = std::make_unique<CFILE>();
+    InstallKeyComparisons(*handle);
     const int32_t version = std::max<int32_t>(m_cfileVersion, 43);
     handle->storedVersion = version;
     if (CIdbopen(*handle, path, sourceBuffer().data(), kSourceBufferSize, 0, 2, GetIndexList(version)) !=
@@ -259,6 +262,7 @@ void CIndexToDB::convertContents() {
         QFile::remove(m_temporaryCopy);
         m_temporaryCopy.clear();
     }
+    removeUnpackedFiles();
 }
 
 void CIndexToDB::analyzeDestination() {
@@ -293,6 +297,11 @@ void CIndexToDB::convertTables() {
 void CIndexToDB::convertElements() {
     // A small file is one store transaction: nothing reaches the file before the one save at the end.
     m_inTransaction = !largeFile();
+    // The tables only this program keeps come back whole first, into the still empty store.
+    if (prepareRoundTrip() && !transferRoundTrip(true))
+        cancel();
+    if (isCancelledAndEndTransaction())
+        return;
     CIndexAndDB::convertElements();
     if (isCancelledAndEndTransaction())
         return;
@@ -306,11 +315,16 @@ void CIndexToDB::convertElements() {
         return;
     writeCompanySetting(QStringLiteral("cConvertedFromCIndex"), QString::number(m_cfileVersion));
     writeCompanySetting(QStringLiteral("cWasRoundTripped"),
-                        willRoundTrip() ? QStringLiteral("YES") : QStringLiteral("NO"));
+                        hasCarriedStore() ? QStringLiteral("YES") : QStringLiteral("NO"));
     setActivityMsg(loc("Connecting Relationships"));
     connectRelationships();
     if (isCancelledAndEndTransaction())
         return;
+    // The saved store takes back the marked columns and the users of the one the file carried.
+    if (hasCarriedStore() && (!transferRoundTrip(false) || !transferRoundTripUsers())) {
+        cancel();
+        return;
+    }
     setActivityMsg(loc("Creating Free Recnum sets"));
     m_inTransaction = false;
 }

@@ -10,14 +10,17 @@
 #include "dict/DataListInfo.h"
 #include "store/Object.h"
 
+#include <QStringList>
 #include <QVariantMap>
 
 class InactiveItemList;
+class UserDiskType;
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace convert {
 
@@ -51,6 +54,50 @@ public:
 
     void convertContents() override;
 
+    // ---- Preferences and the users of other-platform files
+    void convertPreferences() override;
+    void convertMacPreferences();
+    void convertWinPreferences();
+    // A file that went to the other edition as 32001 and came back: its store carries what the records lost.
+    bool isFromWindowsAndRoundTripped() const { return isFrankenZandrelFile() && hasCarriedStore(); }
+
+    // ---- Round trips: a file this program wrote for the other edition carries the company store.
+    bool hasRoundTripContents();
+    // Unpacks, checks and keeps the carried store; false (cancelled when it failed) without a round trip.
+    bool prepareRoundTrip();
+    QString unpackRoundTripFile();
+    bool checkCarriedStore(const QString& path);
+    // The tables marked "part1" (true) before the steps, or the others after the save.
+    bool transferRoundTrip(bool partOne);
+    bool transferRoundTripUsers();
+    bool hasCarriedStore() const { return !m_roundTripFile.isEmpty(); }
+    // The columns a marked table moves by: its marked ones when it merges (*merge), else all of them.
+    static QList<QByteArray> roundTripColumns(const store::EntityDesc& e, bool* merge);
+    // Walks the file's user records once: the next user number, and the Admin's password asked for.
+    void initUserList(bool unused);
+    void userAdded(const UserDiskType& user, uint32_t recNum, bool isAlreadyEncrypted, int hashType);
+    // The password the Admin of an other-platform file typed (held in memory only); empty for none.
+    const QString& winPassword() const { return m_winPassword; }
+    bool winPasswordFailed() const { return m_winPasswordFailed; }
+
+    // ---- Memorized reports
+    void convertMemorizedReports() override;
+    void convertWinMemorizedReports();
+    void convertMacMemorizedReports();
+    // The number of the last report body stored (0 before the first).
+    uint32_t memorizedReportsWriteRecNum() const { return m_memorizedReportsWriteRecNum; }
+
+    // A whole record as stored; empty when it is not there (*found, when given, says which).
+    QByteArray rawRecord(int16_t index, int32_t key, uint32_t recNum, bool* found = nullptr) const;
+
+    // ---- Payroll years: ten {year, key} slots; a key of 0 is an empty slot.
+    struct PayrollYearRef {
+        int16_t year = 0;
+        int16_t key = 0;
+    };
+    void ConvertPayItemYTD(const std::vector<PayrollYearRef>& years);
+    void ConvertW2Adjustments(const std::vector<PayrollYearRef>& years);
+
     // The stages of the run.
     QString getSourceFile(bool* isTemporary);
     // False (with the error set) when the new store could not be made.
@@ -64,7 +111,9 @@ public:
 
     // The closing steps of the lists, done once every record is in.
     virtual void convertInactiveItemSettings();
-    virtual void convertFormCustomizations() {}
+    virtual void convertFormCustomizations();
+    void convertPrintRecords();
+    void convertPrinterDefaults();
 
     // ---- The lists
     void convertAccounts() override;
@@ -93,6 +142,11 @@ public:
     void convertReconciliations() override;
     void convertDictionaries() override;
     void convertCashflowSections() override;
+    void convertSalesTaxCodes() override;
+    void convertToolbar() override;
+    void convertDesktop() override;
+    void convert1099Categories() override;
+    void convertTimeType() override;
     // Every record of the list key becomes an object of the entity holding its text; always true.
     bool ConvertDictionary(const QString& entity, int32_t key);
     // Record n of index 6 as a BLOB in the file's byte order.
@@ -153,6 +207,11 @@ protected:
 
 private:
     store::Context& context() const;
+    // Keeps the verifier of a password taken from a record as a company setting; nothing for no password.
+    void writePasswordVerifier(const char* key, const QString& password);
+    void mapWinGroup1(int order);
+    void mapWinGroup3(int order);
+    void mapWinGroup4(int order);
     // Every record of the list key in index 1, unpacked by the layout; false when the walk was stopped.
     bool walkList(std::unique_ptr<DataListInfo> layout, int32_t key,
                   const std::function<void(const QVariantMap& map, uint32_t recNum)>& each);
@@ -167,6 +226,13 @@ private:
     bool m_isWinFile = false;
     bool m_inTransaction = false;
     QString m_temporaryCopy;
+    void removeUnpackedFiles();
+
+    QString m_roundTripFile;
+    QStringList m_unpackedFiles;
+    QString m_winPassword;
+    bool m_winPasswordFailed = false;
+    uint32_t m_memorizedReportsWriteRecNum = 0;
 };
 
 // Registers the converter for older record files.

@@ -264,6 +264,9 @@ bool TFDocConversion::runStep(Run& run, TFError* error) {
         } else if (converter->hasError()) {
             TFError reason = converter->getErrorOut();
             TF_LOG_ERROR(&reason);
+            // The user is told why, in the converter's words, below the headline.
+            setError(error, TFError::errorWithDescription(loc("Error converting the file."),
+                                                          reason.localizedFailureReason()));
         }
     }
     converter->close();

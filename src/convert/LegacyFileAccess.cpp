@@ -314,6 +314,10 @@ void InitDiskIO() {
     }
 }
 
+void InstallKeyComparisons(CFILE& file) {
+    installComparisons(file);
+}
+
 CFILE& PDataFile() {
     InitDiskIO();
     return *handleSlot();

@@ -13,6 +13,9 @@ namespace convert {
 
 // The program-wide handle; InitDiskIO makes it, and it lives until the program ends.
 void InitDiskIO();
+// Gives a handle the program's orders of amount, time and document-number keys (the program-wide handle
+// has them from InitDiskIO).
+void InstallKeyComparisons(CFILE& file);
 CFILE& PDataFile();
 
 // 1 for a little-endian file, 2 for a big-endian one.

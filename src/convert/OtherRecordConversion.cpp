@@ -30,16 +30,6 @@ constexpr int kRecordBytes = 30000;
 constexpr int kDictionaryBytes = 4112;
 constexpr uint32_t kCashflowSections = 75;
 
-// A whole record, unconverted; empty when it is not there.
-QByteArray rawRecord(CFILE& file, int16_t index, int32_t key, uint32_t recNum) {
-    std::vector<uint8_t> bytes(kRecordBytes);
-    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
-    DBRecord record(file, index, key, recNum);
-    if (record.Read(buffer) != kIORead)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(buffer.bytesRead()));
-}
-
 QVariantMap unpacked(DataDictInfo& layout, const QByteArray& bytes, int order) {
     std::vector<uint8_t> disk(size_t(std::max<int16_t>(layout.diskSize(), 1)));
     std::copy_n(bytes.constData(), std::min<size_t>(disk.size(), size_t(bytes.size())), disk.begin());
@@ -47,6 +37,18 @@ QVariantMap unpacked(DataDictInfo& layout, const QByteArray& bytes, int order) {
 }
 
 } // namespace
+
+QByteArray CIndexToDB::rawRecord(int16_t index, int32_t key, uint32_t recNum, bool* found) const {
+    std::vector<uint8_t> bytes(kRecordBytes);
+    NoFlipRecordBuffer buffer(bytes.data(), uint16_t(bytes.size()));
+    DBRecord record(*cfile(), index, key, recNum);
+    const bool read = record.Read(buffer) == kIORead;
+    if (found)
+        *found = read;
+    if (!read)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(buffer.bytesRead()));
+}
 
 void CIndexToDB::convertBudgets() {
     const std::unique_ptr<DataDictInfo> layout = BudAmountsType40_DD();
@@ -118,7 +120,7 @@ void CIndexToDB::convertReconciliations() {
     CIndexDatabase walk(records, nothing, *this);
     while (!isCancelled() && walk.Step() == kIORead) {
         const uint32_t recNum = walk.GetRecNum();
-        const QByteArray bytes = rawRecord(*cfile(), kListIndex, 200, recNum);
+        const QByteArray bytes = rawRecord(kListIndex, 200, recNum);
         if (bytes.isEmpty()) {
             TF_CONVERT_ERROR(*this, QStringLiteral("DBRecord read failed"));
             continue;
@@ -165,7 +167,7 @@ bool CIndexToDB::ConvertDictionary(const QString& entity, int32_t key) {
 }
 
 void CIndexToDB::CopyTagBufRecordToDatabase(uint32_t recNum) {
-    const QByteArray bytes = rawRecord(*cfile(), kSingleRecordIndex, 0, recNum);
+    const QByteArray bytes = rawRecord(kSingleRecordIndex, 0, recNum);
     if (!bytes.isEmpty())
         writeBLOB(QStringLiteral("blobs"), recNum, bytes.constData(), uint32_t(bytes.size()),
                   CIndexFileByteOrder(*cfile()));

@@ -3,27 +3,43 @@
 // the records' field maps.
 
 #include "support/ConvertFixtures.h"
+#include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
+#include "support/SchemaFixture.h"
 
 #include "app/LocalizedStrings.h"
 #include "app/TFCompanyFileDoc.h"
 #include "convert/CIndexToDB.h"
 #include "convert/ConverterRegistry.h"
 #include "convert/CoreDataBootstrapper.h"
+#include "convert/CoreDataModelMigrator.h"
 #include "convert/DocConversion.h"
 #include "convert/FileClassification.h"
+#include "convert/LegacyUsers.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/FileGlue.h"
 #include "core/ResourceForkFixture.h"
 #include "core/UserDefaults.h"
+#include "dict/PrefRecords.h"
+#include "dict/TagBuf.h"
+#include "dict/gen/BlobsLayouts.h"
 #include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OthereditionLayouts.h"
+#include "lists/EdListCrit.h"
 #include "lists/InactiveSettings.h"
+#include "payroll/W2Adjust.h"
+#include "platform/PropertyList.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/PrefUserDefaults.h"
+#include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
+#include "records/SettingsRecords.h"
+#include "reports/ReportDef.h"
 #include "store/Context.h"
 #include "store/StoreValues.h"
+#include "users/PasswordVerifier.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -33,6 +49,8 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -45,9 +63,12 @@ class TestConverter : public CIndexToDB {
 public:
     using CIndexToDB::CIndexToDB;
     void convertNextRec() override {
+        // The file's handle orders amount, time and document keys as the program does.
+        hadKeyOrders = cfile() && cfile()->balCompare && cfile()->timeCompare && cfile()->docCompare;
         if (cancelInMemos)
             cancel();
     }
+    bool hadKeyOrders = false;
     bool cancelInMemos = false;
     bool failSave = false;
 
@@ -104,9 +125,13 @@ protected:
                        const std::function<void()>& more = {}) {
         const QString p = path(name);
         LegacyFileBuilder b(p, version, order);
+        builder = &b;
         if (version > 43)
             b.setWriter(15, 7, 101);
         EXPECT_TRUE(b.begin());
+        if (prefs) {
+            EXPECT_TRUE(legacytest::putDefaultPrefs(version, order));
+        }
         for (const auto& [recNum, text] : {std::pair{1u, "Thank you"}, std::pair{2u, "Net 30"}}) {
             if (version > 43) {
                 OtherMemoDataDict41 m;
@@ -123,6 +148,7 @@ protected:
         if (more)
             more();
         EXPECT_TRUE(b.end());
+        builder = nullptr;
         return p;
     }
 
@@ -136,6 +162,11 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // The builder of the file legacyFile is writing, for what `more` puts.
+    LegacyFileBuilder& b() { return *builder; }
+    LegacyFileBuilder* builder = nullptr;
+    // Whether legacyFile gives the file the preference records every company file has.
+    bool prefs = true;
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scoped{&alerts};
@@ -222,6 +253,7 @@ TEST_F(CIndexConversion, FilesOfEveryEditionBecomeStoresWithTheirRecords) {
         ASSERT_FALSE(conv.isCancelled())
             << c.version << " " << conv.getErrorOut().localizedFailureReason().toStdString();
         EXPECT_EQ(fileBytes(p), before) << c.version;
+        EXPECT_TRUE(conv.hadKeyOrders) << c.version;
         // The upgraded copy of an old file is gone with the run.
         EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"}) << c.version;
         EXPECT_EQ(classifyDocument(destination()), kCurrentStore);
@@ -457,8 +489,8 @@ TEST_F(CIndexConversion, MacListsArriveWithTheirOrderAndNotes) {
     ASSERT_EQ(order.size(), 1u);
     const store::Blob blob = order[0]->value(u"blobData").value<store::Blob>();
     EXPECT_EQ(blob.data(), QByteArray("\x02\x00\x01\x00", 4));
-    // No other list had an order.
-    EXPECT_EQ(fetch(ctx, "blobs").size(), 1u);
+    // No other list had an order (blobs below 10 hold the preferences, 34 the tax codes' order).
+    EXPECT_EQ(fetch(ctx, "blobs", QStringLiteral("recNum >= 10 && recNum != 34")).size(), 1u);
     const auto notes = fetch(ctx, "notePads");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->value(u"note").toString(), "Calls on Mondays");
@@ -986,6 +1018,787 @@ TEST_F(CIndexConversion, BudgetsHistoryReconciliationsDictionariesAndCashFlow) {
     const store::Blob blob = cashflow[0]->value(u"blobData").value<store::Blob>();
     EXPECT_EQ(blob.data(), QByteArray("\0\x01\x02\x03\x04", 5));
     EXPECT_EQ(blob.byteOrder(), 2);
+}
+
+// ---- Preferences and the users of other-platform files
+
+template <class Record>
+Record storedPrefs(store::Context& c, int16_t id) {
+    Record record{};
+    const auto found = fetch(c, "blobs", QStringLiteral("recNum == %1").arg(id));
+    EXPECT_EQ(found.size(), 1u) << id;
+    if (found.size() == 1) {
+        const store::Blob blob = found[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_TRUE(PrefRecordFromBLOB(id, BLOB(blob.byteOrder(), blob.data()), &record)) << id;
+    }
+    return record;
+}
+
+bool verifies(store::Context& c, const char* key, const QString& password) {
+    return PasswordVerifier::verify(password, setting(c, key));
+}
+
+TEST_F(CIndexConversion, MacPreferencesAreCopiedWithTheirFewChangesAndTheirPayrollYears) {
+    const struct {
+        int16_t rptAccntShow, stored;
+        int16_t firstDay, storedDay;
+    } cases[] = {{256, 1, 0, 0}, {5, 2, 3, 2}, {2, 2, 1, 0}, {0, 0, 6, 5}};
+    for (const auto& c : cases) {
+        prefs = false;
+        const QString p = legacyFile(43, 2, QStringLiteral("mac%1").arg(c.rptAccntShow), [&] {
+            legacytest::MacPrefs m;
+            m.general.rptAccntShow = c.rptAccntShow;
+            std::strcpy(reinterpret_cast<char*>(m.general.ownerPswd), "boss");
+            std::strcpy(m.general.companyName, "Acme Mac");
+            std::strcpy(m.payroll.payRollPswd, "wages");
+            m.time.firstDayOfWorkWeek = c.firstDay;
+            // Year-to-date lists under key 300, W-2 adjustments under key 301; the other slots empty.
+            m.payroll.YTDRefs[2] = {2005, 300};
+            m.payroll.W2Refs[4] = {2005, 301};
+            ASSERT_TRUE(legacytest::putMacPrefs(m, 2));
+            uint8_t ytd[16 + 3 * 16] = {};
+            ytd[1] = 3;                // three entries, big-endian
+            ytd[3] = 105, ytd[5] = 12; // recId 105, employee 12
+            ytd[16 + 1] = 41;          // the first entry's pay item
+            ASSERT_TRUE(b().put({1, 300, {}, 12, std::vector<uint8_t>(ytd, ytd + sizeof ytd)}));
+            W2AdjustBlock block;
+            block.locality1 = QStringLiteral("Eastside");
+            block.sizeOfAdjustData = W2AdjustBlockSize(block);
+            QByteArray record(8, '\0');
+            LegacyStore32(reinterpret_cast<uint8_t*>(record.data()), block.sizeOfAdjustData, 2);
+            LegacyStore32(reinterpret_cast<uint8_t*>(record.data()) + 4, block.sizeOfAdjustData, 2);
+            record += EncodeW2AdjustBlock(block, 2);
+            ASSERT_TRUE(b().put({1, 301, {}, 12, std::vector<uint8_t>(record.begin(), record.end())}));
+        });
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        const auto general = storedPrefs<Pref1DiskType40>(ctx, 3);
+        EXPECT_EQ(general.rptAccntShow, c.stored) << c.rptAccntShow;
+        EXPECT_STREQ(general.companyName, "Acme Mac");
+        EXPECT_EQ(general.ownerPswd[0], 0) << "the password is not kept in the record";
+        EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QStringLiteral("boss")));
+        EXPECT_EQ(storedPrefs<Pref3DiskType40>(ctx, 7).payRollPswd[0], 0);
+        EXPECT_TRUE(verifies(ctx, kPayRollPswdKey, QStringLiteral("wages")));
+        EXPECT_EQ(storedPrefs<TEJDiskType40>(ctx, 9).firstDayOfWorkWeek, c.storedDay) << c.firstDay;
+        storedPrefs<Pref2DiskType40>(ctx, 4);
+        EXPECT_EQ(setting(ctx, kAutoCalculatePaymentsKey), QStringLiteral("YES"));
+        EXPECT_EQ(setting(ctx, kAutoIncrGenJrlKey), QStringLiteral("NO"));
+
+        const auto ytd = fetch(ctx, "payItemYTDBLOBs");
+        ASSERT_EQ(ytd.size(), 1u);
+        EXPECT_EQ(ytd[0]->value(u"recNum").toInt(), 12);
+        EXPECT_EQ(ytd[0]->value(u"recID").toInt(), 105);
+        const store::Blob list = ytd[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(list.data().size(), 64);
+        EXPECT_EQ(list.byteOrder(), 1);
+        EXPECT_EQ(list.data().mid(16, 2), QByteArray("\x29\x00", 2));
+        const auto w2 = fetch(ctx, "w2AdjustBLOBs");
+        ASSERT_EQ(w2.size(), 1u);
+        EXPECT_EQ(w2[0]->value(u"year").toInt(), 301) << "the slot's key, not its year";
+        EXPECT_EQ(w2[0]->value(u"recNum").toInt(), 12);
+        const store::Blob adjust = w2[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(DecodeW2AdjustBlock(adjust.data(), adjust.byteOrder()).locality1,
+                  QStringLiteral("Eastside"));
+        // No password text anywhere in the new file.
+        const QByteArray bytes = fileBytes(destination());
+        EXPECT_FALSE(bytes.contains("boss"));
+        EXPECT_FALSE(bytes.contains("wages"));
+    }
+}
+
+TEST_F(CIndexConversion, AMissingPreferenceRecordOrADamagedW2SizeEndsTheConversion) {
+    prefs = false;
+    const QString missing = legacyFile(43, 2, QStringLiteral("noprefs"));
+    const QString damaged = legacyFile(43, 2, QStringLiteral("w2"), [&] {
+        legacytest::MacPrefs m;
+        m.payroll.W2Refs[0] = {2005, 301};
+        ASSERT_TRUE(legacytest::putMacPrefs(m, 2));
+        std::vector<uint8_t> record(64, 0);
+        record[0] = 0x80; // a size of 2^31 in a record of 64 bytes
+        ASSERT_TRUE(b().put({1, 301, {}, 3, record}));
+    });
+    for (const QString& p : {missing, damaged}) {
+        const QByteArray before = fileBytes(p);
+        TestConverter conv(p, destination());
+        runInto(conv);
+        EXPECT_TRUE(conv.isCancelled()) << p.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(destination()));
+        EXPECT_EQ(fileBytes(p), before);
+    }
+}
+
+TEST_F(CIndexConversion, OtherPlatformPreferencesAreMappedIntoTheStoresLayouts) {
+    prefs = false;
+    const QString p = legacyFile(469, 1, QStringLiteral("winprefs"), [&] {
+        legacytest::WinPrefs w;
+        auto& g = w.general;
+        g.createTime = 0x12345678;
+        g.warnDupBill = 1, g.invType = 7, g.taxCollected = 3, g.trackReimbAccnts = 1;
+        g.csType = 6, g.tf1099Enabled = 1;
+        std::strcpy(g.companyName, "Acme Win");
+        std::strcpy(g.addr[0], "Acme Win");
+        std::strcpy(g.addr[2], "Springfield");
+        std::strcpy(reinterpret_cast<char*>(g.ownerPswd), "owner");
+        std::strcpy(reinterpret_cast<char*>(g.dataEntryPswd), "clerk");
+        std::strcpy(g.phoneNum, "555-0100");
+        g.stmtType = 5;
+        g.rptAccntShow = 2;
+        g.prWage3 = 44;
+        g.userSortedBits = 9;
+        g.autoCalculatePayment = 1;
+        g.autoNumberGJE = 0;
+        g.startDate = {15, 3, 2004};
+        g.remindBillDays = 9;
+        g.remindDispToDo = 1;
+        w.dynamic.transNum = 777;
+        w.dynamic.stmtDaysPastDue = 30;
+        w.dynamic.stmtPrintDueDate = 1;
+        w.dynamic.stmtForCustomers = 2;
+        std::strcpy(w.dynamic.stCompanyName, "Warehouse");
+        OtherPref1UserDiskType user{};
+        user.invoiceAccnt = 12;
+        user.bits1 = 1u << 25;
+        w.user = user;
+        w.reports.defaultRptFormat.colLabels.height = 9;
+        w.reports.defaultRptFormat.showTime = 1;
+        w.reports.defaultRptFormat.showBasis = 1;
+        w.payroll.tfpbits = 0x7F;
+        w.payroll.numCustomPayItems = 40;
+        std::strcpy(w.payroll.payRollPswd, "wages");
+        w.time.firstDayOfWorkWeek = 3;
+        w.time.bits = 0xFFFF;
+        ASSERT_TRUE(legacytest::putWinPrefs(w, 469, 1));
+        // Users 1, 2 and 7: the Admin without a password, and one named "admin" with one.
+        ASSERT_TRUE(legacytest::putWinUser(1, "Admin", QByteArray(), g.createTime, 1));
+        ASSERT_TRUE(legacytest::putWinUser(2, "admin", "other", g.createTime, 1));
+        ASSERT_TRUE(legacytest::putWinUser(7, "Sam", "sam's", g.createTime, 1));
+    });
+    int asked = 0;
+    adminPasswordPrompt() = [&](const AdminPasswordRequest&, const std::function<bool(const QString&)>&) {
+        ++asked;
+        return std::optional<QString>();
+    };
+    NextUserID() = 40;
+    // The reminders go to the program's preference object, not into the store.
+    auto program = std::make_shared<Prefs>();
+    PrefSetPref(program);
+    TestConverter conv(p, destination());
+    runInto(conv);
+    PrefSetPref(nullptr);
+    adminPasswordPrompt() = nullptr;
+    EXPECT_EQ(program->remindBillDays(), 9);
+    EXPECT_EQ(program->remindDispToDo(), 1);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(NextUserID(), 8);
+    store::Context ctx(openStore(destination()));
+
+    const auto general = storedPrefs<Pref1DiskType40>(ctx, 3);
+    EXPECT_EQ((general.bits >> 10) & 7, 3u) << "invoice style 7 is the last one";
+    EXPECT_EQ(general.bits & 1, 1u);
+    EXPECT_EQ((general.bits >> 29) & 3, 3u);
+    EXPECT_EQ(general.bits >> 31, 1u);
+    EXPECT_EQ((general.bits >> 17) & 1, 1u) << "from the per-user record";
+    EXPECT_EQ((general.bits2 >> 13) & 7, 3u);
+    EXPECT_EQ((general.bits2 >> 24) & 1, 1u);
+    EXPECT_EQ((general.bits2 >> 26) & 3, 2u);
+    EXPECT_STREQ(general.companyName, "Acme Win");
+    EXPECT_EQ(general.transNum, 777u);
+    EXPECT_EQ(general.invoiceAccnt, 12);
+    EXPECT_EQ(general.prWage3, 44);
+    EXPECT_EQ(general.userSortedBits, 9);
+    EXPECT_EQ(general.stmtType, 3);
+    EXPECT_EQ(general.rptAccntShow, 2);
+    EXPECT_EQ(general.startDate, DateType(15, 3, 104));
+    EXPECT_EQ(general.ownerPswd[0], 0);
+    EXPECT_EQ(general.dataEntryPswd[0], 0);
+    EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QStringLiteral("owner")));
+    EXPECT_TRUE(verifies(ctx, kDataEntryPswdKey, QStringLiteral("clerk")));
+    EXPECT_TRUE(verifies(ctx, kPayRollPswdKey, QStringLiteral("wages")));
+    EXPECT_EQ(setting(ctx, kAutoCalculatePaymentsKey), QStringLiteral("YES"));
+    EXPECT_EQ(setting(ctx, kAutoIncrGenJrlKey), QStringLiteral("NO"));
+
+    const auto reports = storedPrefs<Pref2DiskType40>(ctx, 4);
+    EXPECT_EQ(reports.defaultRptFormat.colLabels.height, 12) << "the other edition's points, scaled";
+    EXPECT_EQ(reports.defaultRptFormat.moreFlags, 3);
+    const auto payroll = storedPrefs<Pref3DiskType40>(ctx, 7);
+    EXPECT_EQ(payroll.tfpbits & 0xEE80u, 0xEE80u);
+    EXPECT_EQ(payroll.numCustomPayItems, 10);
+    EXPECT_EQ(payroll.payRollPswd[0], 0);
+    const auto time = storedPrefs<TEJDiskType40>(ctx, 9);
+    EXPECT_EQ(time.firstDayOfWorkWeek, 2);
+    EXPECT_EQ(time.bits & 0xFFFFu, 0x7FFBu);
+
+    const auto preferences = fetch(ctx, "Preferences");
+    ASSERT_EQ(preferences.size(), 1u);
+    EXPECT_EQ(preferences[0]->value(u"billingAddr").toString(), QStringLiteral("Acme Win\n\nSpringfield"));
+    EXPECT_EQ(preferences[0]->value(u"phoneNumber").toString(), QStringLiteral("555-0100"));
+    EXPECT_EQ(preferences[0]->value(u"stmtDaysPastDue").toInt(), 30);
+    EXPECT_EQ(preferences[0]->value(u"stmtPrintDueDate").toInt(), 1);
+    EXPECT_EQ(preferences[0]->value(u"shippingName").toString(), QStringLiteral("Warehouse"));
+    const QByteArray bytes = fileBytes(destination());
+    for (const char* secret : {"owner", "clerk", "wages"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+}
+
+TEST_F(CIndexConversion, TheAdminsPasswordIsAskedForAndKeptOnlyAsAVerifier) {
+    prefs = false;
+    const QByteArray password = "Open Sesame"; // 11 characters: more than the older record held
+    const auto file = [&](const QString& name) {
+        return legacyFile(469, 1, name, [&] {
+            legacytest::WinPrefs w;
+            w.general.createTime = 99;
+            std::strcpy(reinterpret_cast<char*>(w.general.ownerPswd), "stale");
+            ASSERT_TRUE(legacytest::putWinPrefs(w, 469, 1));
+            ASSERT_TRUE(legacytest::putWinUser(1, "Admin", password, 99, 1));
+        });
+    };
+    // Answers: a wrong password first, then the right one; or a cancel.
+    const struct {
+        QStringList tries;
+        bool converts;
+    } cases[] = {{{QStringLiteral("open sesame"), QString::fromLatin1(password)}, true},
+                 {{QStringLiteral("wrong")}, false},
+                 {{}, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString p = file(QStringLiteral("admin%1").arg(n++));
+        QList<bool> accepted;
+        adminPasswordPrompt() =
+            [&](const AdminPasswordRequest& request,
+                const std::function<bool(const QString&)>& matches) -> std::optional<QString> {
+            EXPECT_EQ(request.userName, QStringLiteral("Admin"));
+            for (const QString& t : c.tries) {
+                accepted << matches(t);
+                if (accepted.last())
+                    return t;
+            }
+            return std::nullopt;
+        };
+        TestConverter conv(p, destination());
+        runInto(conv);
+        adminPasswordPrompt() = nullptr;
+        EXPECT_EQ(conv.isCancelled(), !c.converts) << n;
+        if (!c.converts) {
+            EXPECT_TRUE(
+                conv.getErrorOut().localizedFailureReason().contains(QStringLiteral("Win Password Failed")));
+            EXPECT_FALSE(QFileInfo::exists(destination()));
+            continue;
+        }
+        EXPECT_EQ(accepted, QList<bool>({false, true}));
+        store::Context ctx(openStore(destination()));
+        EXPECT_TRUE(verifies(ctx, kOwnerPswdKey, QString::fromLatin1(password)));
+        EXPECT_FALSE(verifies(ctx, kOwnerPswdKey, QStringLiteral("stale")));
+        EXPECT_FALSE(fileBytes(destination()).contains(password));
+        EXPECT_FALSE(fileBytes(destination()).contains("stale"));
+    }
+    // Without anything that can ask, the file is not converted.
+    TestConverter conv(file(QStringLiteral("unasked")), destination());
+    runInto(conv);
+    EXPECT_TRUE(conv.isCancelled());
+}
+
+// ---- Memorized reports
+
+QByteArray taggedRecord(int tag, const QByteArray& data, int order) {
+    uint8_t h[6];
+    LegacyStore16(h, 0x5744, order);
+    LegacyStore16(h + 2, uint16_t(tag), order);
+    LegacyStore16(h + 4, uint16_t(data.size()), order);
+    return QByteArray(reinterpret_cast<const char*>(h), 6) + data;
+}
+
+// A report kind the conversion may keep: the report modules are not started here.
+constexpr int16_t kKnownReport = 1;
+void knowReport() {
+    static const CreateReportFuncs kind{kKnownReport};
+    if (!RptListGetCopy(kKnownReport))
+        RptListAdd(&kind);
+}
+
+TEST_F(CIndexConversion, OtherPlatformReportsKeepTheirGroupsNameAndLeaveOutWhatCannotBeHeld) {
+    knowReport();
+    const QByteArray kept = taggedRecord(19, QByteArray("\x02\x00", 2), 1) + taggedRecord(0, {}, 1);
+    const QByteArray cannot = taggedRecord(6, QByteArray(4, '\0'), 1) + taggedRecord(0, {}, 1);
+    const QString p = legacyFile(469, 1, QStringLiteral("reports"), [&] {
+        // Entries: the group Monthly (1), Sales in it (2), Plain (3), an unknown kind (4), a refused body
+        // (5).
+        const struct {
+            uint32_t recNum;
+            const char* name;
+            bool group;
+            int16_t parent;
+            int16_t kind;
+            const QByteArray* body;
+        } entries[] = {{1, "Monthly", true, 0, kKnownReport, nullptr},
+                       {2, "Sales", false, 1, kKnownReport, &kept},
+                       {3, "Plain", false, 0, kKnownReport, &kept},
+                       {4, "Odd", false, 0, 254, &kept},
+                       {5, "Refused", false, 0, kKnownReport, &cannot}};
+        for (const auto& e : entries) {
+            OtherMemRptELType entry;
+            std::strcpy(entry.name, e.name);
+            entry.isGroup = e.group;
+            entry.parent = e.parent;
+            entry.delCount = 4;
+            entry.memRptRecNum = 100 + e.recNum;
+            put(MemRptDataListInfo(), entry, 12, e.recNum, true);
+            if (!e.body)
+                continue;
+            MemRptBufferHeader h;
+            h.version = 1;
+            h.size = int16_t(96 + e.body->size());
+            std::strcpy(h.name, e.name);
+            h.reportDefType = e.kind;
+            std::vector<uint8_t> disk = MemRptBufferHeader_DD()->MemToDiskBytes(kHostByteOrder, 1, &h);
+            disk.insert(disk.end(), e.body->begin(), e.body->end());
+            ASSERT_TRUE(b().put({1, 27, {}, 100 + e.recNum, disk}));
+        }
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto reports = fetch(ctx, "memRpts");
+    ASSERT_EQ(reports.size(), 2u);
+    const auto bodies = fetch(ctx, "memRptHdrs");
+    ASSERT_EQ(bodies.size(), 2u);
+    std::map<int, store::ObjectPtr> byNumber;
+    for (const auto& body : bodies)
+        byNumber[body->value(u"recNum").toInt()] = body;
+    ASSERT_EQ(byNumber.size(), 2u);
+    EXPECT_EQ(byNumber.begin()->first, 1) << "bodies are numbered from 1";
+    for (const auto& r : reports) {
+        const int body = r->value(u"memRptRecNum").toInt();
+        ASSERT_TRUE(byNumber.count(body));
+        EXPECT_EQ(byNumber[body]->value(u"name").toString(), r->value(u"name").toString());
+        EXPECT_EQ(r->value(u"delCount").toInt(), 4);
+        const store::Blob blob = byNumber[body]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.data(), kept);
+        EXPECT_EQ(byNumber[body]->value(u"size").toInt(), 96 + kept.size());
+    }
+    QStringList names;
+    for (const auto& r : reports)
+        names << r->value(u"name").toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Plain"), QStringLiteral("\u2022Monthly - Sales")}));
+}
+
+TEST_F(CIndexConversion, MacReportsAreCopiedWithTheOldestFilesTagRenumbered) {
+    const QByteArray body = taggedRecord(77, QByteArray("\x01\x02", 2), 2) + taggedRecord(0, {}, 2);
+    for (const int version : {39, 43}) {
+        const QString p = legacyFile(version, 2, QStringLiteral("mac%1").arg(version), [&] {
+            for (const auto& [recNum, withBody] :
+                 {std::pair{7u, true}, std::pair{8u, false}, std::pair{9u, true}}) {
+                OldMemRptDataType40 m;
+                m.version = 2;
+                m.name = QStringLiteral("Report %1").arg(recNum);
+                m.reportDefType = kKnownReport;
+                m.wasDelCount = 5;
+                m.size = int16_t(96 + (withBody ? body.size() : 0));
+                std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &m);
+                disk.resize(96, 0);
+                if (withBody)
+                    disk.insert(disk.end(), body.begin(), body.end());
+                ASSERT_TRUE(b().put({1, 12, {}, recNum, disk}));
+            }
+        });
+        if (version == 39)
+            GlueFSSpec(p).SetFileHFSType(0x564C3530);
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        ASSERT_EQ(fetch(ctx, "memRpts").size(), 3u);
+        const auto noBody = fetch(ctx, "memRpts", QStringLiteral("recNum == 8"));
+        ASSERT_EQ(noBody.size(), 1u);
+        EXPECT_EQ(noBody[0]->value(u"delCount").toInt(), 5);
+        const auto last = fetch(ctx, "memRpts", QStringLiteral("recNum == 9"));
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0]->value(u"memRptRecNum").toInt(), 2);
+        const auto bodies = fetch(ctx, "memRptHdrs", QStringLiteral("recNum == 2"));
+        ASSERT_EQ(bodies.size(), 1u);
+        const store::Blob blob = bodies[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.byteOrder(), 2);
+        EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(blob.data().constData()) + 2, 2),
+                  version == 39 ? 91 : 77)
+            << version;
+        EXPECT_EQ(bodies[0]->value(u"name").toString(), QStringLiteral("Report 9"));
+    }
+}
+
+// ---- Small steps
+
+TEST_F(CIndexConversion, MacFilesGetTheStandardTaxCodesTheir1099CategoriesAndTimeActivities) {
+    const QString mac = legacyFile(43, 2, QStringLiteral("small"), [&] {
+        // The 1099 categories: a header of 3, its text, and 3 categories each with its criterion.
+        UTagBufWriter writer(kByteOrderBig);
+        ASSERT_TRUE(writer.Alloc());
+        const auto add = [&](uint16_t tag, std::vector<uint8_t> bytes) {
+            NoFlipRecordBuffer record(bytes.data(), uint16_t(bytes.size()));
+            ASSERT_TRUE(writer.AddRecord({tag, 1, uint16_t(bytes.size())}, &record));
+        };
+        OldCategoryListDiskType40 header;
+        header.numCategories = 3;
+        add(1, CategoryListDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &header));
+        add(4, std::vector<uint8_t>(11, 'x'));
+        EdListCritType crit;
+        crit.selection = std::make_shared<EdListSelType>();
+        for (int16_t k = 1; k <= 3; ++k) {
+            OldCategoryDiskType40 category;
+            category.anID = k;
+            add(2, CategoryDiskType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &category));
+            add(3, *EdListCritWrite(nullptr, crit, kByteOrderBig));
+        }
+        uint16_t length = 0;
+        auto* bytes = static_cast<uint8_t*>(writer.GetFlippedWriteBuffer(kByteOrderBig, &length));
+        ASSERT_TRUE(b().put({6, 0, {}, 52, std::vector<uint8_t>(bytes, bytes + length)}));
+        // Time activities on 3/15/2004: one with a note, one without.
+        for (const auto& [recNum, note] : {std::pair{4u, 0u}, std::pair{5u, 77u}}) {
+            OldFTimeActivityFType40 a;
+            a.job = 2;
+            a.wasNoteID = note;
+            const uint16_t day = *DateType(15, 3, 104).ToPacked16();
+            ASSERT_TRUE(b().put(
+                {11, day, {}, recNum, FTimeActivityFType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &a)}));
+        }
+    });
+    const QString win = legacyFile(469, 1, QStringLiteral("smallwin"));
+    for (const QString& p : {mac, win}) {
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        store::Context ctx(openStore(destination()));
+        const auto codes = fetch(ctx, "salesTaxCodes");
+        if (p == win) {
+            EXPECT_TRUE(codes.empty());
+            continue;
+        }
+        ASSERT_EQ(codes.size(), 2u);
+        for (const auto& code : codes) {
+            const int recNum = code->value(u"recNum").toInt();
+            EXPECT_EQ(code->value(u"code").toString(),
+                      recNum == 1 ? QStringLiteral("Tax") : QStringLiteral("Non"));
+            EXPECT_EQ(code->value(u"isTaxable").toBool(), recNum == 1);
+        }
+        const auto order = fetch(ctx, "blobs", QStringLiteral("recNum == 34"));
+        ASSERT_EQ(order.size(), 1u);
+        EXPECT_EQ(order[0]->value(u"blobData").value<store::Blob>().data(),
+                  QByteArray("\x01\x00\x02\x00", 4));
+
+        const auto categories = fetch(ctx, "blobs", QStringLiteral("recNum == 52"));
+        ASSERT_EQ(categories.size(), 1u);
+        const store::Blob blob = categories[0]->value(u"blobData").value<store::Blob>();
+        EXPECT_EQ(blob.byteOrder(), 1);
+        QByteArray data = blob.data();
+        UTagBufReader reader(reinterpret_cast<uint8_t*>(data.data()), size_t(data.size()), kByteOrderLittle);
+        int records = 0;
+        int16_t lastCategory = 0;
+        for (UTag tag; reader.GetNextTag(tag); ++records) {
+            const uint8_t* bytes = reader.GetNextRecord();
+            if (tag.tag == 2 && bytes)
+                lastCategory = int16_t(LegacyLoad16(bytes, kByteOrderLittle));
+        }
+        EXPECT_EQ(records, 8);
+        EXPECT_EQ(lastCategory, 3);
+
+        const auto activities = fetch(ctx, "activities");
+        ASSERT_EQ(activities.size(), 2u);
+        for (const auto& a : activities) {
+            const bool noted = a->value(u"recNum").toInt() == 5;
+            EXPECT_EQ(a->value(u"actNote").toString(), noted ? QStringLiteral("77") : QString()) << noted;
+            EXPECT_EQ(a->value(u"date").toDateTime().date(), QDate(2004, 3, 15));
+        }
+    }
+}
+
+TEST_F(CIndexConversion, TheMacToolbarBecomesTheConvertingUsersToolbar) {
+    const QString p = legacyFile(43, 2, QStringLiteral("toolbar"));
+    // An old toolbar of one group and no buttons: version, 8 bytes, one group, its name, 18 bytes, none.
+    std::vector<uint8_t> kvTB = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 'g'};
+    kvTB.insert(kvTB.end(), 18 + 4 + 4, 0);
+    const std::vector<uint8_t> fork = forkfixture::appleDouble(
+        forkfixture::fork({{CarbonResourceMgr::ResType(0x6B765442), 128, "", kvTB}}));
+    QFile f(path(QStringLiteral("._toolbar")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(fork.data()), qint64(fork.size()));
+    f.close();
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto toolbars = fetch(ctx, "toolbarSettings");
+    ASSERT_EQ(toolbars.size(), 1u);
+    EXPECT_FALSE(toolbars[0]->value(u"userName").toString().isEmpty());
+    const QVariantMap stored =
+        UnarchivedObject(toolbars[0]->value(u"toolbarBlob").value<store::Blob>().data()).toMap();
+    EXPECT_FALSE(stored.isEmpty());
+}
+
+TEST_F(CIndexConversion, MacFormCustomizationsAndPrintSettingsComeAlong) {
+    const QString p = legacyFile(43, 2, QStringLiteral("forms"), [&] {
+        // Page set-ups: 0x3001 holds a length of 200 for 0x4001; 0x3002 one of 10, too short to be one.
+        for (const auto& [n, length] : {std::pair{0x3001u, 200u}, std::pair{0x3002u, 10u}}) {
+            std::vector<uint8_t> head(4);
+            LegacyStore32(head.data(), length, 2);
+            ASSERT_TRUE(b().put({6, 1, {}, n, head}));
+            ASSERT_TRUE(b().put({6, 1, {}, (n & 0x0FFF) | 0x4000, std::vector<uint8_t>(200, 0x5A)}));
+        }
+    });
+    const QByteArray url = QByteArray("\xFE\xFF\x00h\x00t", 6);
+    const std::vector<uint8_t> fork = forkfixture::appleDouble(forkfixture::fork(
+        {{CarbonResourceMgr::ResType(0x70657064), 1, "", {1}},    // 'pepd'
+         {CarbonResourceMgr::ResType(0x7073746D), 2, "", {1, 0}}, // 'pstm'
+         {CarbonResourceMgr::ResType(0x70706466), 4, "", std::vector<uint8_t>(url.begin(), url.end())}}));
+    QFile f(path(QStringLiteral("._forms")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(fork.data()), qint64(fork.size()));
+    f.close();
+    UserDefaults::standardUserDefaults().setObject(
+        IniMakeKey(QStringLiteral("WPR_FONT_DESCR"), QStringLiteral("3")), QByteArray("devmode"));
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto forms = fetch(ctx, "formCustomizations");
+    ASSERT_EQ(forms.size(), 7u) << "every kind, also without resources";
+    for (const auto& form : forms) {
+        const int kind = form->value(u"recNum").toInt();
+        EXPECT_EQ(form->value(u"printPDF").toBool(), kind == 1) << kind;
+        EXPECT_EQ(form->value(u"printStatusStamp").toBool(), kind == 2) << kind;
+        EXPECT_FALSE(form->value(u"useLargeStatusStamp").toBool()) << kind;
+        EXPECT_EQ(form->value(u"pdfURLString").toString(), kind == 4 ? QStringLiteral("ht") : QString())
+            << kind;
+    }
+    std::map<int, store::Blob> prints;
+    for (const auto& print : fetch(ctx, "printInfoblobs"))
+        prints[print->value(u"recNum").toInt()] = print->value(u"blobData").value<store::Blob>();
+    ASSERT_EQ(prints.size(), 3u);
+    EXPECT_EQ(prints[0x3001].data(), QByteArray("\xC8\x00\x00\x00", 4));
+    EXPECT_EQ(prints[0x4001].data(), QByteArray(200, 0x5A));
+    EXPECT_EQ(prints[0x4001].byteOrder(), 2);
+    EXPECT_EQ(prints[2 * 4096 + 3].data(), QByteArray("devmode"));
+}
+
+TEST_F(CIndexConversion, AnOldStandardReportsWindowBecomesASavedReport) {
+    knowReport();
+    const QByteArray body = taggedRecord(19, QByteArray("\x00\x02", 2), 2) + taggedRecord(0, {}, 2);
+    const QString p = legacyFile(43, 2, QStringLiteral("desktop"), [&] {
+        for (const uint32_t recNum : {1u, 2u}) {
+            OldWinInfoSaveType40 w;
+            w.command = 3;
+            w.dataVersion = 4;
+            ASSERT_TRUE(
+                b().put({6, 2, {}, recNum, WinInfoSaveType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &w)}));
+        }
+        // Only the first window's report is there.
+        OldMemRptDataType40 m;
+        m.name = QStringLiteral("Open invoices");
+        m.reportDefType = kKnownReport;
+        m.size = int16_t(96 + body.size());
+        std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &m);
+        disk.resize(96, 0);
+        disk.insert(disk.end(), body.begin(), body.end());
+        ASSERT_TRUE(b().put({6, 3, {}, 1, disk}));
+    });
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto saved = fetch(ctx, "memorizedWindows", QStringLiteral("recNum == 2"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->value(u"command").toInt(), 38);
+    EXPECT_EQ(saved[0]->value(u"dataVersion").toInt(), 4);
+    QByteArray command = saved[0]->value(u"commandBlob").value<store::Blob>().data();
+    ASSERT_EQ(command.size(), 8);
+    const uint32_t report = LegacyLoad32(reinterpret_cast<const uint8_t*>(command.constData()), 1);
+    const auto bodies = fetch(ctx, "memRptHdrs", QStringLiteral("recNum == %1").arg(report));
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]->value(u"name").toString(), QStringLiteral("Open invoices"));
+    EXPECT_EQ(bodies[0]->value(u"blobData").value<store::Blob>().data(), body);
+    const auto missing = fetch(ctx, "memorizedWindows", QStringLiteral("recNum == 3"));
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0]->value(u"command").toInt(), 3);
+    EXPECT_TRUE(missing[0]->value(u"commandBlob").value<store::Blob>().data().isEmpty());
+}
+
+// ---- Round trips
+
+// Runs one SQL text on a file; false when it fails.
+bool sql(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK;
+    const bool ok = opened && sqlite3_exec(db, text, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+qint64 number(const QString& file, const char* text) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
+    // Two names and a header in each file.
+    const auto lists = [this] {
+        for (const auto& [recNum, name] : {std::pair{5u, "Bob"}, std::pair{12u, "Acme"}}) {
+            OtherNameType n;
+            std::strcpy(n.name, name);
+            put(NameDataListInfo(), n, 1, recNum, true);
+        }
+        for (const uint32_t recNum : {40u, 41u}) {
+            OtherMasterType header;
+            header.transNum = recNum;
+            LegacyDataList masters(MasterDataListInfo());
+            CTxnCallback scramble;
+            CompressedRecordBuffer out(masters, &header, PDataFile());
+            DBRecord h(PDataFile(), 8, 0, recNum);
+            h.InstallCallbacks(&scramble);
+            ASSERT_TRUE(h.Write(out));
+        }
+    };
+    // The carried store: what this program made of such a file, with a bank the other edition never saw,
+    // a renaming rule on name 12 and a form template on header 40, its keys unlike the new store's.
+    {
+        TestConverter first(legacyFile(469, 1, QStringLiteral("first"), lists), destination());
+        runInto(first);
+        ASSERT_FALSE(first.isCancelled()) << first.getErrorOut().localizedFailureReason().toStdString();
+    }
+    const QString carried = path(QStringLiteral("carried.tf2012"));
+    ASSERT_TRUE(QFile::rename(destination(), carried));
+    ASSERT_TRUE(sql(carried, "UPDATE ZNAMES SET Z_PK = Z_PK + 90 WHERE ZRECNUM = 12;"
+                             "INSERT INTO ZFINANCIALINSTITUTIONS (Z_PK, Z_ENT, Z_OPT) VALUES (77, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'), 1);"
+                             "UPDATE Z_PRIMARYKEY SET Z_MAX = 77 WHERE Z_NAME = 'financialInstitutions';"
+                             "INSERT INTO ZPAYEEALIAS (Z_PK, Z_ENT, Z_OPT, ZINPUTNAME, ZRESULT) VALUES (3, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'payeeAlias'), 1, 'ACME*', "
+                             "(SELECT Z_PK FROM ZNAMES WHERE ZRECNUM = 12));"
+                             "INSERT INTO ZFORMTEMPLATE (Z_PK, Z_ENT, Z_OPT) VALUES (8, "
+                             "(SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = 'formTemplate'), 1);"
+                             "UPDATE ZMASTERS SET ZTEMPLATEMO = 8 WHERE ZRECNUM = 40;"
+                             "DELETE FROM ZMASTERS WHERE ZRECNUM = 41;"));
+    // Padded past two records, as a large store is.
+    ASSERT_TRUE(sql(carried, "CREATE TABLE pad (b BLOB); INSERT INTO pad VALUES (zeroblob(40000));"));
+    const QByteArray store = fileBytes(carried);
+    ASSERT_GT(store.size(), 60000);
+    const auto fileCarrying = [&](const QString& name, const QByteArray& bytes) {
+        return legacyFile(469, 1, name, [&] {
+            lists();
+            for (qsizetype at = 0, n = 1; at < bytes.size(); at += 30000, ++n) {
+                const QByteArray part = bytes.mid(at, 30000);
+                ASSERT_TRUE(
+                    b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+            }
+        });
+    };
+    // The new store's folder name holds a double quote: every path travels bound, never in the text.
+    const QString quoted = path(QStringLiteral("back \"quoted\""));
+    ASSERT_TRUE(QDir().mkpath(quoted));
+    const QString made = QDir(quoted).filePath(QStringLiteral("out.tf2012"));
+    legacytest::writeBytes(made, QByteArray());
+    TestConverter conv(fileCarrying(QStringLiteral("back"), store), made);
+    conv.run();
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(runFiles(quoted), QStringList{"out.tf2012"}) << "the unpacked store is gone";
+    EXPECT_EQ(number(made, "SELECT count(*) FROM ZFINANCIALINSTITUTIONS WHERE Z_PK = 77"), 1);
+    EXPECT_EQ(number(made, "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'"), 77);
+    EXPECT_EQ(number(made, "SELECT n.ZRECNUM FROM ZPAYEEALIAS p JOIN ZNAMES n ON n.Z_PK = p.ZRESULT"), 12)
+        << "the rule still names name 12";
+    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO FROM ZMASTERS WHERE ZRECNUM = 40"), 8);
+    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO IS NULL FROM ZMASTERS WHERE ZRECNUM = 41"), 1)
+        << "a header the carried store lacks keeps what the conversion gave it";
+    {
+        store::Context ctx(openStore(made));
+        EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
+    }
+    // The file is whole and no table holds a key above its counter.
+    EXPECT_EQ(number(made, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    for (const store::EntityDesc& e : store::CoreDataSimpleDocument::currentModel()->entities()) {
+        const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
+        const QByteArray counter =
+            "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" + e.name.toUtf8() + "'), 0)";
+        EXPECT_GE(number(made, counter.constData()), number(made, highest.constData()))
+            << e.name.toStdString();
+    }
+    QFile::remove(made);
+
+    // A carried store with a trigger is refused, and nothing is left.
+    ASSERT_TRUE(sql(carried, "CREATE TRIGGER t AFTER INSERT ON ZNAMES BEGIN DELETE FROM ZNAMES; END;"));
+    TestConverter refused(fileCarrying(QStringLiteral("trigger"), fileBytes(carried)), destination());
+    runInto(refused);
+    EXPECT_TRUE(refused.isCancelled());
+    EXPECT_TRUE(refused.getErrorOut().localizedFailureReason().contains(QStringLiteral("trigger")));
+    EXPECT_TRUE(runFiles(runFolder()).isEmpty());
+}
+
+TEST_F(CIndexConversion, ARoundTripped32001FileKeepsItsOwnPreferencesAndFonts) {
+    // The carried store: a 32001 file converted once, its preferences then changed in the store.
+    const auto file = [this](const QString& name, const QByteArray& carried) {
+        prefs = false;
+        return legacyFile(32001, 1, name, [&] {
+            legacytest::WinPrefs w;
+            w.reports.defaultRptFormat.colLabels.height = 9;
+            std::strcpy(w.general32001.phoneNum, "555-0199");
+            ASSERT_TRUE(legacytest::putWinPrefs(w, 32001, 1));
+            for (qsizetype at = 0, n = 1; at < carried.size(); at += 30000, ++n) {
+                const QByteArray part = carried.mid(at, 30000);
+                ASSERT_TRUE(
+                    b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+            }
+        });
+    };
+    {
+        TestConverter first(file(QStringLiteral("first"), {}), destination());
+        runInto(first);
+        ASSERT_FALSE(first.isCancelled()) << first.getErrorOut().localizedFailureReason().toStdString();
+    }
+    const QString carried = path(QStringLiteral("carried.tf2012"));
+    ASSERT_TRUE(QFile::rename(destination(), carried));
+    ASSERT_TRUE(sql(carried, "UPDATE ZPREFERENCES SET ZPHONENUMBER = '555-0123'"));
+    TestConverter conv(file(QStringLiteral("back"), fileBytes(carried)), destination());
+    runInto(conv);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    store::Context ctx(openStore(destination()));
+    const auto preferences = fetch(ctx, "Preferences");
+    ASSERT_EQ(preferences.size(), 1u);
+    EXPECT_EQ(preferences[0]->value(u"phoneNumber").toString(), QStringLiteral("555-0123"));
+    EXPECT_EQ(storedPrefs<Pref2DiskType40>(ctx, 4).defaultRptFormat.colLabels.height, 9) << "not scaled";
+}
+
+TEST_F(CIndexConversion, AnOlderCarriedStoreIsBroughtUpToThisVersionFirst) {
+    const QString older = path(QStringLiteral("older.tf2009"));
+    schemafixture::Options o;
+    o.version = 199;
+    QString error;
+    ASSERT_TRUE(schemafixture::write(older, o, &error)) << error.toStdString();
+    const QByteArray bytes = fileBytes(older);
+    const QString p = legacyFile(469, 1, QStringLiteral("olderback"), [&] {
+        for (qsizetype at = 0, n = 1; at < bytes.size(); at += 30000, ++n) {
+            const QByteArray part = bytes.mid(at, 30000);
+            ASSERT_TRUE(b().put({1, 350, {}, uint32_t(n), std::vector<uint8_t>(part.begin(), part.end())}));
+        }
+    });
+    // The driver brings the carried store up with the program's own converters.
+    const auto saved = ConverterRegistry::shared().registrations();
+    RegisterCoreDataBootstrapper();
+    RegisterModelMigrator();
+    TestConverter conv(p, destination());
+    runInto(conv);
+    ConverterRegistry::shared().setRegistrations(saved);
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+    EXPECT_EQ(runFiles(runFolder()), QStringList{"out.tf2012"});
+    store::Context ctx(openStore(destination()));
+    EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
+    EXPECT_EQ(fileBytes(older), bytes);
 }
 
 } // namespace

@@ -3,25 +3,33 @@
 // unrecognised file gives its error and the start window comes back.
 
 #include "support/ConvertFixtures.h"
+#include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
 #include "support/SchemaFixture.h"
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "convert/SchemaUpdater.h"
+#include "convert/ui/AdminPasswordSheet.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "dict/gen/OldfilesLayouts.h"
+#include "kit/CompanyWindowArea.h"
+#include "prefs/PrefGroups.h"
 #include "program/ui/ProgramStartUp.h"
+#include "records/ByteOrder.h"
+#include "reports/ReportDef.h"
 #include "store/Context.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
+#include "users/PasswordVerifier.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -457,6 +465,7 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     {
         legacytest::LegacyFileBuilder b(acme, 43, 2);
         ASSERT_TRUE(b.begin());
+        ASSERT_TRUE(legacytest::putDefaultPrefs(43, 2));
         convert::LegacyDataList list(AccntDataListInfo40());
         for (const auto& [recNum, name] : {std::pair{1u, "Checking"}, std::pair{2u, "Sales"}}) {
             OldAccnt account;
@@ -464,12 +473,30 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
             convert::CompressedRecordBuffer out(list, &account, convert::PDataFile());
             ASSERT_TRUE(convert::DBRecord(convert::PDataFile(), 1, 2, recNum).Write(out));
         }
+        // A memorized Profit & Loss whose body holds only its end record.
+        OldMemRptDataType40 report;
+        report.version = 2;
+        report.name = QStringLiteral("Monthly figures");
+        report.reportDefType = 0;
+        report.size = 96 + 6;
+        std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &report);
+        disk.resize(96, 0);
+        disk.insert(disk.end(), {0x57, 0x44, 0, 0, 0, 0});
+        ASSERT_TRUE(b.put({1, 12, {}, 3, disk}));
         ASSERT_TRUE(b.end());
     }
     const QByteArray before = legacytest::fileBytes(acme);
     answers.thenBox(QStringLiteral("earlier version"),
                     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     answerDesignerWarnings();
+    // A picture of the progress window while the records move.
+    bool progressShot = false;
+    answers.always([&progressShot](
+                       QWidget* w) { return !progressShot && qobject_cast<WorkingMsgWindow*>(w) != nullptr; },
+                   [&progressShot](QWidget* w) {
+                       progressShot = true;
+                       shoot(w, "legacy-conversion-progress.png");
+                   });
     answers.thenBox(QStringLiteral("was updated"), [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     openFromMenu(acme);
     for (int i = 0; i < 200 && !answers.done(); ++i) {
@@ -497,6 +524,108 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
         EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(name)))
             << name;
     }
+    if (auto* w = qobject_cast<QWidget*>(chart->window()))
+        shoot(w, "legacy-converted-chart.png");
+    // Reports > Memorized Reports lists the converted report, and it opens as the report it was.
+    QAction* memorized = nullptr;
+    for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+        Q_EMIT menu->aboutToHide();
+    }
+    for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Monthly figures"))
+                memorized = a;
+    ASSERT_TRUE(memorized);
+    memorized->trigger();
+    turn();
+    ReportDefType* opened = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            opened = static_cast<ReportDefType*>(WinGetRefCon(w));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->reportDefType, 0);
+    EXPECT_GT(opened->memRptRec, 0);
 }
 
 } // namespace
+
+// An other-platform file whose Admin has a password: the sheet refuses a wrong one and goes on with the
+// right one; a cancel ends the conversion and leaves no new file.
+TEST_F(ConversionProgram, TheAdminPasswordSheetGuardsAnOtherPlatformFile) {
+    convert::ConverterRegistry::shared().setRegistrations(saved);
+    for (const bool cancel : {false, true}) {
+        const QString acme = at(cancel ? QStringLiteral("Shut.tfmd") : QStringLiteral("Acme.tfmd"));
+        {
+            legacytest::LegacyFileBuilder b(acme, 469, 1);
+            b.setWriter(15, 7, 101);
+            ASSERT_TRUE(b.begin());
+            legacytest::WinPrefs prefs;
+            prefs.general.createTime = 4242;
+            ASSERT_TRUE(legacytest::putWinPrefs(prefs, 469, 1));
+            ASSERT_TRUE(legacytest::putWinUser(1, "Admin", "letmein", 4242, 1));
+            ASSERT_TRUE(b.end());
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        answers.thenBox(QStringLiteral("earlier version"),
+                        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        answers.then<convert::AdminPasswordSheet>([cancel](QWidget* w) {
+            auto* field = w->findChild<QLineEdit*>(QStringLiteral("password"));
+            auto* wrong = w->findChild<QLabel*>(QStringLiteral("wrongPassword"));
+            ASSERT_TRUE(field && wrong);
+            if (cancel) {
+                QTest::keyClick(field, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(field, QStringLiteral("letmeout"));
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_TRUE(w->isVisible()) << "a wrong password is refused";
+            EXPECT_FALSE(wrong->text().isEmpty());
+            shoot(w, "admin-password-sheet.png");
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("letmein"));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QString failure;
+        if (cancel)
+            answers.then<QMessageBox>([&failure](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                failure = box->text() + QLatin1Char(' ') + box->informativeText();
+                QTest::keyClick(w, Qt::Key_Return);
+            });
+        else {
+            // The new company asks for its owner password: the Admin's.
+            answers.then<QInputDialog>([](QWidget* w) {
+                auto* field = w->findChild<QLineEdit*>();
+                ASSERT_TRUE(field);
+                QTest::keyClicks(field, QStringLiteral("letmein"));
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+            answers.thenBox(QStringLiteral("was made"),
+                            [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        }
+        answerDesignerWarnings();
+        openFromMenu(acme);
+        for (int i = 0; i < 300 && !answers.done(); ++i) {
+            turn();
+            QTest::qWait(20);
+        }
+        turn();
+        ASSERT_TRUE(answers.done()) << cancel;
+        if (cancel) {
+            EXPECT_TRUE(failure.contains(QStringLiteral("Win Password Failed"))) << failure.toStdString();
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), before);
+            continue;
+        }
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        store::Context& ctx = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        const auto owner = ctx.fetch(store::FetchRequest(
+            QStringLiteral("companySettings"),
+            store::Predicate::format(QStringLiteral("key == %@"), {QString::fromLatin1(kOwnerPswdKey)})));
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(
+            PasswordVerifier::verify(QStringLiteral("letmein"), owner[0]->value(u"value").toString()));
+        QueryCloseSystem(false, false, false);
+        turn();
+    }
+}

@@ -13,6 +13,7 @@
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyUserRecords.h"
+#include "convert/LegacyUsers.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/StoredAmount.h"
@@ -961,7 +962,14 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     const QString back = path(QStringLiteral("back.tf2012"));
     legacytest::writeBytes(back, QByteArray());
     CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    // The file opens with the password it went out with.
+    adminPasswordPrompt() = [](const AdminPasswordRequest&,
+                               const std::function<bool(const QString&)>& matches) {
+        return matches(QStringLiteral("secret")) ? std::optional<QString>(QStringLiteral("secret"))
+                                                 : std::nullopt;
+    };
     conv.run();
+    adminPasswordPrompt() = nullptr;
     ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
     store::Error error;
     auto s = store::Store::open(back, store::CoreDataSimpleDocument::currentModel(), {}, &error);

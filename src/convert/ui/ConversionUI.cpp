@@ -11,6 +11,7 @@
 #include "convert/FileClassification.h"
 #include "convert/LegacyFileAccess.h"
 #include "convert/SchemaUpdater.h"
+#include "convert/ui/AdminPasswordSheet.h"
 #include "convert/ui/ExportToOtherEditionUI.h"
 #include "core/Exceptions.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -34,6 +35,7 @@ void InstallConversionUI() {
     RegisterModelMigrator();
     InstallLegacyFileClassification();
     InstallExportToOtherEdition();
+    InstallAdminPasswordSheet();
     DocumentKindHooks& kinds = documentKindHooks();
     kinds.classifyDocument = [](const QString& path) { return classifyDocument(path); };
     kinds.readLegacyDocument = [](const QString& path, TFError* error) {
