@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTreeWidget>
 
 namespace {
@@ -116,6 +117,19 @@ protected:
         a.parent = parent;
         a.subLevel = 1;
         return write(gpAccntList(), 0, a);
+    }
+    // Runs SQL on the company file from another process, as a damaged or tampered file would meet us.
+    bool sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    static void basis(bool cash) {
+        PrefGetPref()->setCashBasis(cash);
+        TFNotice changed;
+        changed.name = NOTIFY_PREFSCHANGED.toString();
+        NotificationCenter::defaultCenter().post(changed);
+        turn();
     }
     int16_t bank = 0, sales = 0, rent = 0, receivables = 0;
 };
@@ -213,6 +227,45 @@ TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
     ASSERT_FALSE(widget->rebuildPending());
     addAccount("Supplies", 12);
     EXPECT_FALSE(widget->rebuildPending());
+}
+
+TEST_F(IncomeExpenseGraphTest, AReadThatFailsVeilsTheGraphAndThePieInsteadOfPartFigures) {
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(5, DateType(6, 3, 126), bank, sales, 4000);
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* pie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            pie = p;
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(widget->graph()->expenseData()[2], 100.0);
+    // The cash basis reads the links, which the file has lost: the lines alone would be a wrong figure.
+    ASSERT_TRUE(sqlite(QStringLiteral("ALTER TABLE ZLINKS RENAME TO ZLINKS_AWAY;")));
+    basis(true);
+    EXPECT_EQ(widget->graph()->veilText(), QStringLiteral("Data unavailable"));
+    EXPECT_FALSE(widget->graph()->hasData());
+    EXPECT_EQ(pie->pie()->legendTexts(), QStringList{QStringLiteral("Data unavailable")});
+    EXPECT_TRUE(pie->pie()->wedges().empty());
+    if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            &main(), {}, QString::fromLocal8Bit(dir) + "/graph-data-unavailable.png", true));
+    }
+    // The accrual basis needs no link: its figures come back.
+    basis(false);
+    EXPECT_TRUE(widget->graph()->veilText().isEmpty());
+    EXPECT_EQ(widget->graph()->expenseData()[2], 100.0);
+    EXPECT_EQ(pie->pie()->legendTexts().last(), QStringLiteral("Total: $100.00"));
+    ASSERT_TRUE(sqlite(QStringLiteral("ALTER TABLE ZLINKS_AWAY RENAME TO ZLINKS;")));
+    basis(true);
+    EXPECT_TRUE(widget->graph()->veilText().isEmpty());
+    EXPECT_EQ(widget->graph()->incomeData()[2], 40.0);
+    PrefGetPref()->setCashBasis(false);
 }
 
 TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
