@@ -452,38 +452,46 @@ GraphEntries GraphManager::accrualBasisExpense(const QDate& start, const QDate& 
     Reader r(context(), start, end);
     const QVariantList E = listOf(expenseAccountTypes());
     const QVariantList L = listOf(linkableAccountTypes());
-    const QList<Predicate> base{
-        r.window(), P("isSource == NO"),
-        P("NOT (view IN %@)", {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate})}),
-        P("view != %d", {kViewJournal})};
-    const auto with = [&](const Predicate& p) { return QList<Predicate>(base) << p; };
-    const auto own = r.lines(with(P("accntMO.type IN %@ && amount != %@", {E, nan()})));
-    const auto sibling = r.lines(with(P("siblingAccntMO.type IN %@ && amount != %@", {E, nan()})));
-    const auto linked = r.lines(
-        with(P("itemMO.type == %d && siblingAccntMO.type IN %@ && cogsAmount != 0 && cogsAmount != %@",
-               {kItemInventory, L, nan()})));
-    const auto receipts =
-        r.lines(with(P("view == %d && itemMO.type == %d && cogsAmount != 0 && cogsAmount != %@",
-                       {kViewSalesReceipt, kItemInventory, nan()})));
-    GraphEntries out;
-    for (const ObjectPtr& line : own)
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : sibling)
-        add(out, line, decimalOf(line, u"amount").negated(), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : linked) {
+    // One read for the five kinds of lines, kept in the order five reads would give them: a line of
+    // several kinds is in each of their lists.
+    const QList<Predicate> parts{
+        r.window(),
+        P("(isSource == NO && NOT (view IN %@) && view != %d && ((accntMO.type IN %@ && amount != %@) || "
+          "(siblingAccntMO.type IN %@ && amount != %@) || (itemMO.type == %d && cogsAmount != 0 && "
+          "cogsAmount != "
+          "%@ && (siblingAccntMO.type IN %@ || view == %d)))) || (view == %d && accntMO.type IN %@ && amount "
+          "!= "
+          "%@)",
+          {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate}), kViewJournal, E, nan(), E, nan(),
+           kItemInventory, nan(), L, kViewSalesReceipt, kViewJournal, E, nan()})};
+    const QSet<int>& expenseTypes = expenseAccountTypes();
+    GraphEntries own, sibling, linked, receipts, journal;
+    for (const ObjectPtr& line : r.lines(parts)) {
         const ObjectPtr account = line->toOne(u"accntMO");
+        const Decimal amount = decimalOf(line, u"amount");
+        if (line->value(u"view").toInt() == kViewJournal) {
+            add(journal, line, amount, account);
+            continue;
+        }
+        const ObjectPtr siblingAccount = line->toOne(u"siblingAccntMO");
+        if (!amount.isNaN() && expenseTypes.contains(typeOf(account)))
+            add(own, line, amount, account);
+        if (!amount.isNaN() && expenseTypes.contains(typeOf(siblingAccount)))
+            add(sibling, line, amount.negated(), account);
         const ObjectPtr item = line->toOne(u"itemMO");
-        if (typeOf(account) == kTypeCogs)
-            add(out, line, decimalOf(line, u"amount"), account);
-        else
-            add(out, line, decimalOf(line, u"cogsAmount").negated(),
-                item ? item->toOne(u"cogsAccntMO") : nullptr);
+        const Decimal cogs = decimalOf(line, u"cogsAmount");
+        if (typeOf(item) != kItemInventory || cogs.isNaN() || cogs.isZero())
+            continue;
+        const ObjectPtr cogsAccount = item->toOne(u"cogsAccntMO");
+        if (linkableAccountTypes().contains(typeOf(siblingAccount)))
+            add(linked, line, typeOf(account) == kTypeCogs ? amount : cogs.negated(),
+                typeOf(account) == kTypeCogs ? account : cogsAccount);
+        if (line->value(u"view").toInt() == kViewSalesReceipt)
+            add(receipts, line, absOf(cogs), cogsAccount);
     }
-    for (const ObjectPtr& line : receipts) {
-        const ObjectPtr item = line->toOne(u"itemMO");
-        add(out, line, absOf(decimalOf(line, u"cogsAmount")), item ? item->toOne(u"cogsAccntMO") : nullptr);
-    }
-    journalLines(r, expenseAccountTypes(), out);
+    GraphEntries out = std::move(own);
+    for (GraphEntries* part : {&sibling, &linked, &receipts, &journal})
+        out.insert(out.end(), part->begin(), part->end());
     if (ok)
         *ok = r.ok();
     m_expenseDataDicts.insert(cacheKey(start), out);
