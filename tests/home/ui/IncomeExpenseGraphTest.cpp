@@ -8,6 +8,7 @@
 #include "../../support/Screenshot.h"
 
 #include "app/WinGlue.h"
+#include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -16,9 +17,13 @@
 #include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "home/ui/SnapshotWindow.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCrit.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
+#include "reports/ReportDef.h"
+#include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -365,10 +370,26 @@ TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsA
     // The left bar opens the transactions of the account for last March.
     const QRect left = graph->barRect(2, true);
     ASSERT_FALSE(left.isEmpty());
-    QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
-    turn();
-    ASSERT_TRUE(widget->reportWindow());
-    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+    // The transactions report (23) of Rent alone for last March, on the company's basis; a second click
+    // on the cash basis replaces it.
+    for (const bool cash : {false, true}) {
+        PrefGetPref()->setCashBasis(cash);
+        QPointer<QObject> before = widget->reportWindow();
+        QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
+        turn();
+        wait(0.1);
+        ASSERT_TRUE(widget->reportWindow());
+        EXPECT_TRUE(IsWindow(widget->reportWindow()));
+        EXPECT_FALSE(before && IsWindow(before.data()));
+        const auto* r = static_cast<ReportDefType*>(WinGetRefCon(widget->reportWindow()));
+        ASSERT_TRUE(r && r->critEdit);
+        EXPECT_EQ(r->reportDefType, 23);
+        EXPECT_EQ(r->basis, cash ? 1 : 0);
+        EXPECT_EQ(r->critEdit->accntCrit.crit, rent + EdListCritHowMany(gpAccntList(), 0, false) - 1);
+        EXPECT_EQ(DateToQDate(r->dateCrit.from), QDate(2025, 3, 1));
+        EXPECT_EQ(DateToQDate(r->dateCrit.to), QDate(2025, 3, 31));
+    }
+    PrefGetPref()->setCashBasis(false);
 
     // A saved index outside the list chooses the first account.
     QVariantMap info{{kSavedAccntSelectedIndexKey, 999}};
