@@ -367,7 +367,10 @@ TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsA
     EXPECT_EQ(widget->barRanges()[4], std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 31)));
     EXPECT_EQ(widget->saveInfo().value(kSavedAccntSelectedIndexKey).toInt(), rentRow);
 
-    // The left bar opens the transactions of the account for last March.
+    // The left bar opens the transactions of the account for last March, once it has grown.
+    for (int i = 0; i < 100 && graph->growing(); ++i)
+        wait(0.02);
+    ASSERT_FALSE(graph->growing());
     const QRect left = graph->barRect(2, true);
     ASSERT_FALSE(left.isEmpty());
     // The transactions report (23) of Rent alone for last March, on the company's basis; a second click
