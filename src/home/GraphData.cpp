@@ -156,34 +156,57 @@ void journalLines(Reader& r, const QSet<int>& types, GraphEntries& out) {
         add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
 }
 
-void cashExpenseLines(Reader& r, GraphEntries& out) {
-    const QVariantList E = listOf(GraphManager::expenseAccountTypes());
-    const QVariantList L = listOf(GraphManager::linkableAccountTypes());
-    for (const ObjectPtr& line : r.lines({r.window(), P("view == %d", {kViewPaycheck}), P("isSource == NO"),
-                                          P("accntMO.type == %d", {kTypeExpense})}))
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : r.lines(
-             {r.window(),
-              P("(accntMO.type IN %@ && NOT (siblingAccntMO.type IN %@)) || (siblingAccntMO.type IN %@ && "
-                "NOT (accntMO.type IN %@))",
-                {E, L, E, L}),
-              P("tTwoLinks.@count == 0"), P("isSource == NO"), P("view != %d", {kViewPaycheck}),
-              P("view != %d", {kViewPurchaseOrder}), P("view != %d", {kViewJournal}),
-              P("amount != %@", {nan()})})) {
+// The line steps of the cash expense, from one read of the window's lines: paychecks' expense, lines paid
+// directly, receipts' inventory cost, and the general journal's lines (appended after the link steps).
+void cashExpenseLines(Reader& r, GraphEntries& out, GraphEntries& journal) {
+    const QSet<int>& E = GraphManager::expenseAccountTypes();
+    const QSet<int>& L = GraphManager::linkableAccountTypes();
+    const QVariantList e = listOf(E), l = listOf(L);
+    const std::vector<ObjectPtr> lines =
+        r.lines({r.window(),
+                 P("(view == %d && isSource == NO && accntMO.type == %d) || (view == %d && accntMO.type IN "
+                   "%@ && amount "
+                   "!= %@) || (tTwoLinks.@count == 0 && isSource == NO && view != %d && ((view != %d && view "
+                   "!= %d && "
+                   "amount != %@ && ((accntMO.type IN %@ && NOT (siblingAccntMO.type IN %@)) || "
+                   "(siblingAccntMO.type IN "
+                   "%@ && NOT (accntMO.type IN %@)))) || (view == %d && itemMO.type == %d && "
+                   "itemMO.cogsAccntMO.type IN "
+                   "%@ && cogsAmount != %@)))",
+                   {kViewPaycheck, kTypeExpense, kViewJournal, e, nan(), kViewPaycheck, kViewPurchaseOrder,
+                    kViewJournal, nan(), e, l, e, e, kViewSalesReceipt, kItemInventory, e, nan()})});
+    GraphEntries paychecks, direct, receipts;
+    for (const ObjectPtr& line : lines) {
+        const int view = line->value(u"view").toInt();
+        const ObjectPtr account = line->toOne(u"accntMO");
+        const Decimal amount = decimalOf(line, u"amount");
+        if (view == kViewPaycheck) {
+            add(paychecks, line, amount, account);
+            continue;
+        }
+        if (view == kViewJournal) {
+            add(journal, line, amount, account);
+            continue;
+        }
         const ObjectPtr sibling = line->toOne(u"siblingAccntMO");
-        if (GraphManager::expenseAccountTypes().contains(typeOf(sibling)))
-            add(out, line, decimalOf(line, u"amount").negated(), sibling);
-        else
-            add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    }
-    for (const ObjectPtr& line :
-         r.lines({r.window(), P("itemMO.cogsAccntMO.type IN %@", {E}), P("tTwoLinks.@count == 0"),
-                  P("isSource == NO"), P("view == %d", {kViewSalesReceipt}),
-                  P("itemMO.type == %d", {kItemInventory}), P("cogsAmount != %@", {nan()})})) {
+        const bool own = E.contains(typeOf(account)), other = E.contains(typeOf(sibling));
+        if (view != kViewPurchaseOrder && !amount.isNaN() &&
+            ((own && !L.contains(typeOf(sibling))) || (other && !L.contains(typeOf(account))))) {
+            if (other)
+                add(direct, line, amount.negated(), sibling);
+            else
+                add(direct, line, amount, account);
+        }
         const ObjectPtr item = line->toOne(u"itemMO");
-        add(out, line, decimalOf(line, u"cogsAmount").negated(),
-            item ? item->toOne(u"cogsAccntMO") : nullptr);
+        const ObjectPtr cogsAccount = item ? item->toOne(u"cogsAccntMO") : nullptr;
+        const Decimal cogs = decimalOf(line, u"cogsAmount");
+        if (view == kViewSalesReceipt && typeOf(item) == kItemInventory && E.contains(typeOf(cogsAccount)) &&
+            !cogs.isNaN())
+            add(receipts, line, cogs.negated(), cogsAccount);
     }
+    out.insert(out.end(), paychecks.begin(), paychecks.end());
+    out.insert(out.end(), direct.begin(), direct.end());
+    out.insert(out.end(), receipts.begin(), receipts.end());
 }
 
 void cashExpenseLinks(Reader& r, GraphEntries& out) {
@@ -411,10 +434,10 @@ QString GraphManager::cacheKey(const QDate& start) {
 
 GraphEntries GraphManager::cashBasisExpense(const QDate& start, const QDate& end, bool* ok) {
     Reader r(context(), start, end);
-    GraphEntries out;
-    cashExpenseLines(r, out);
+    GraphEntries out, journal;
+    cashExpenseLines(r, out, journal);
     cashExpenseLinks(r, out);
-    journalLines(r, expenseAccountTypes(), out);
+    out.insert(out.end(), journal.begin(), journal.end());
     if (ok)
         *ok = r.ok();
     m_expenseDataDicts.insert(cacheKey(start), out);
