@@ -273,6 +273,60 @@ TEST_F(IncomeExpenseGraphTest, AReadThatFailsVeilsTheGraphAndThePieInsteadOfPart
     PrefGetPref()->setCashBasis(false);
 }
 
+// A burst of saves rebuilds once, two seconds after the last; a double click on the background opens the
+// income and expense report of the whole range; the pie's "Other" opens the accounts folded into it.
+TEST_F(IncomeExpenseGraphTest, ABurstRebuildsOnceTheBackgroundOpensTheYearAndOtherItsAccounts) {
+    const int16_t stamps = addAccount("Stamps", 12), pens = addAccount("Pens", 12);
+    record(3, DateType(5, 3, 126), bank, rent, -100000);
+    record(3, DateType(6, 3, 126), bank, stamps, -900); // each under 1 %, together more
+    record(3, DateType(7, 3, 126), bank, pens, -900);
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    const int before = widget->rebuilds();
+    for (int day = 1; day <= 3; ++day) {
+        record(4, DateType(int16_t(day), 6, 126), receivables, sales, 1000);
+        wait(0.8);
+    }
+    EXPECT_EQ(widget->rebuilds(), before); // 0.8 s after the last
+    wait(1.6);
+    EXPECT_EQ(widget->rebuilds(), before + 1);
+    EXPECT_EQ(widget->graph()->incomeData()[5], 30.0);
+
+    // The background, away from every bar.
+    TFCSGraph* graph = widget->graph();
+    for (int i = 0; i < 100 && graph->growing(); ++i)
+        wait(0.02);
+    QTest::mouseDClick(graph, Qt::LeftButton, {}, QPoint(graph->width() - 20, 20));
+    turn();
+    ASSERT_TRUE(widget->rangeReportWindow());
+    const auto* year = static_cast<ReportDefType*>(WinGetRefCon(widget->rangeReportWindow()));
+    ASSERT_TRUE(year);
+    EXPECT_EQ(year->reportDefType, 29);
+    EXPECT_EQ(DateToQDate(year->dateCrit.from), QDate(2026, 1, 1));
+    EXPECT_EQ(DateToQDate(year->dateCrit.to), QDate(2026, 12, 31));
+
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* pie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            pie = p;
+    ASSERT_TRUE(pie);
+    ASSERT_EQ(pie->pie()->legendTexts(), (QStringList{"Rent", "Other", "Total: $1,018.00"}));
+    QTest::mouseClick(pie->pie(), Qt::LeftButton, {}, pie->pie()->pointInWedge(1));
+    turn();
+    ASSERT_TRUE(pie->reportWindow());
+    const auto* other = static_cast<ReportDefType*>(WinGetRefCon(pie->reportWindow()));
+    ASSERT_TRUE(other && other->critEdit && other->critEdit->accntCrit.selection);
+    std::vector<int16_t> chosen;
+    for (const EdListSelItemType& item : other->critEdit->accntCrit.selection->items)
+        chosen.push_back(item.item);
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int16_t>{stamps, pens}));
+}
+
 TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
     const int16_t office = addAccount("Office", 12), shop = addAccount("Shop", 12);
     const int16_t officePhone = addSubAccount("Phone", 12, office),
