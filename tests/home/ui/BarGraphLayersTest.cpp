@@ -1,9 +1,11 @@
-// The bar graph's layer tree: its named layers, the grid lines tied to the axes by name through a resize,
-// a tick of an unknown kind, and the bars growing one after another on the scene clock stepped by hand.
+// The graphs' layer trees: the bar graph's named layers, its grid lines tied to the axes by name through a
+// resize, a tick of an unknown kind, and the bars growing one after another on the scene clock stepped by
+// hand; the pie's chart layer, wedges and legend lines placed under one another by name.
 
 #include "home/BarGraphLayers.h"
 #include "home/SceneClock.h"
 #include "home/ui/BarGraphView.h"
+#include "home/ui/PieChartWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,36 @@ TEST_F(BarGraphLayersTest, BarsGrowOneAfterAnotherOnTheSceneClock) {
     clock.advance(0.02);
     EXPECT_FALSE(graph.growing());
     EXPECT_EQ(bar(2, false)->presentation().bounds.height(), bar(2, false)->frame().height());
+}
+
+TEST(PieChartLayersTest, TheWedgesFillTheChartAndTheLegendLinesFollowEachOtherByName) {
+    ui::PieChart chart(pie::ExpensePalette());
+    chart.resize(500, 200);
+    pie::Shown shown;
+    for (const auto& [name, sum] :
+         {std::pair{"Rent", 60.0}, std::pair{"Phone", 30.0}, std::pair{"Pens", 10.0}})
+        shown.items.push_back(pie::Item{sum, QString::fromLatin1(name), {}, false});
+    chart.setItems(shown, true);
+    pie::PieRootLayer* root = chart.pieRoot();
+    EXPECT_EQ(root->name(), QStringLiteral("rootlayer"));
+    Layer* pieLayer = root->sublayerNamed(QStringLiteral("PieChartLayer"));
+    ASSERT_TRUE(pieLayer);
+    EXPECT_EQ(pieLayer->frame(), QRectF(0, 0, 300, 200));
+    EXPECT_EQ(root->legend()->frame(), QRectF(300, 0, 195, 200));
+    ASSERT_EQ(root->wedgeLayers().size(), 3u);
+    EXPECT_EQ(root->wedgeLayers()[1]->frame(), pieLayer->bounds());
+    EXPECT_EQ(root->wedgeLayers()[1]->value(QStringLiteral("stopAngle")).toDouble(), 324.0);
+    for (int n = 0; n < 3; ++n) {
+        Layer* line = root->sublayerNamed(QStringLiteral("LegendItem_%1").arg(n));
+        ASSERT_TRUE(line) << n;
+        EXPECT_EQ(line->frame(), QRectF(0, 200 - 25 * (n + 1), 195, 25)) << n;
+    }
+    EXPECT_EQ(root->sublayerNamed(QStringLiteral("LegendTotal"))->frame(), QRectF(0, 100, 195, 25));
+    EXPECT_EQ(chart.legendTexts(), (QStringList{"Rent", "Phone", "Pens", "Total: $100.00"}));
+    // A failed read: no wedge, the one line says so.
+    chart.setItems({}, false);
+    EXPECT_TRUE(root->wedgeLayers().empty());
+    EXPECT_EQ(chart.legendTexts(), QStringList{QStringLiteral("Data unavailable")});
 }
 
 } // namespace
