@@ -448,6 +448,14 @@ TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsA
     }
     PrefGetPref()->setCashBasis(false);
 
+    // A new expense account joins the chooser in its place by path; an income account does not.
+    const int listed = chooser->count();
+    addSubAccount("Annex", 12, rent);
+    addAccount("Fees", 10);
+    turn();
+    EXPECT_EQ(chooser->count(), listed + 1);
+    EXPECT_EQ(chooser->itemText(chooser->findText(QStringLiteral("Rent")) + 1), QStringLiteral("Rent:Annex"));
+
     // A saved index outside the list chooses the first account.
     QVariantMap info{{kSavedAccntSelectedIndexKey, 999}};
     std::unique_ptr<CSWidget> fresh = MakeSnapshotWidget(home::kExpenseYOYGraphWidget, &info);
