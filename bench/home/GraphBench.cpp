@@ -204,15 +204,23 @@ QByteArray cashQuery(double from, double to) {
         .toUtf8();
 }
 
-// The graph's 24 lists of one basis, as its update makes them: reset, then income and expense a month.
+// The graph's 24 lists of one basis, as its update makes them: reset, then income and expense a month (on
+// the accrual basis both from one read).
 Months graphMonths(store::Context& c, bool cash, int year) {
     home::GraphManager manager(&c);
     manager.reset();
     Months out;
     for (int month = 1; month <= 12; ++month) {
         const QDate start(year, month, 1), next = start.addMonths(1);
-        const double income = home::SumOfEntries(manager.income(cash, start, next)).toDouble();
-        const double expense = home::SumOfEntries(manager.expense(cash, start, next)).toDouble();
+        home::GraphEntries incomeEntries, expenseEntries;
+        if (cash) {
+            incomeEntries = manager.cashBasisIncome(start, next);
+            expenseEntries = manager.cashBasisExpense(start, next);
+        } else {
+            manager.accrualBasis(start, next, incomeEntries, expenseEntries);
+        }
+        const double income = home::SumOfEntries(incomeEntries).toDouble();
+        const double expense = home::SumOfEntries(expenseEntries).toDouble();
         if (income != 0 || expense != 0)
             out[month] = {std::llround(-100 * income), std::llround(100 * expense)};
     }

@@ -335,6 +335,13 @@ TEST_F(GraphDataTest, TheYearsMonthsAgreeWithTheFileAndWithTheReport) {
                         expense = cents(m.accrualBasisExpense(start, next));
         if (income || expense)
             accrual << QStringLiteral("%1|%2|%3").arg(start.month()).arg(income).arg(expense);
+        // The graph's one read for both lists gives the same entries.
+        GraphEntries both[2];
+        ASSERT_TRUE(m.accrualBasis(start, next, both[0], both[1]));
+        EXPECT_EQ(both[0].size(), m.accrualBasisIncome(start, next).size());
+        EXPECT_EQ(-cents(both[0]), income);
+        EXPECT_EQ(both[1].size(), m.accrualBasisExpense(start, next).size());
+        EXPECT_EQ(cents(both[1]), expense);
     }
     EXPECT_EQ(accrual.join(QLatin1Char('\n')).toStdString(), sql.toStdString());
     EXPECT_EQ(sql.count(QLatin1Char('\n')), 4) << sql.toStdString(); // Jan, Mar, May, Jun, Nov
