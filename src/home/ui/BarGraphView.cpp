@@ -95,6 +95,9 @@ void TFCSGraph::placeTicks() {
 }
 
 void TFCSGraph::makeBars(bool animate) {
+    // A graph shown in a window behind the main one shows its bars at once; only the one in front grows.
+    if (animate && isVisible() && !isActiveWindow())
+        animate = false;
     std::vector<std::unique_ptr<GraphBar>> bars;
     const bool shown = hasData();
     if (shown) {

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QTest>
 
 namespace {
 
@@ -123,6 +124,32 @@ TEST_F(BarGraphLayersTest, BarsGrowOneAfterAnotherOnTheSceneClock) {
     clock.advance(0.02);
     EXPECT_FALSE(graph.growing());
     EXPECT_EQ(bar(2, false)->presentation().bounds.height(), bar(2, false)->frame().height());
+}
+
+TEST_F(BarGraphLayersTest, AGraphInAWindowBehindTheMainOneShowsItsBarsAtOnce) {
+    const auto hiddenBars = [&] {
+        int n = 0;
+        for (const LayerRef& ref : graph.graphRoot()->bars())
+            n += ref->isHidden() ? 1 : 0;
+        return n;
+    };
+    graph.show();
+    QWidget front;
+    front.resize(200, 100);
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    ASSERT_FALSE(graph.isActiveWindow());
+    graph.setData({100, 80}, {50, 40}, {"Jan", "Feb"}, true);
+    EXPECT_FALSE(graph.growing());
+    EXPECT_EQ(hiddenBars(), 0);
+    // In front, the same update grows them.
+    front.hide();
+    graph.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&graph));
+    graph.setData({100, 80}, {50, 40}, {"Jan", "Feb"}, true);
+    EXPECT_TRUE(graph.growing());
+    EXPECT_EQ(hiddenBars(), 4);
 }
 
 TEST(PieChartLayersTest, TheWedgesFillTheChartAndTheLegendLinesFollowEachOtherByName) {
