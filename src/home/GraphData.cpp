@@ -156,34 +156,57 @@ void journalLines(Reader& r, const QSet<int>& types, GraphEntries& out) {
         add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
 }
 
-void cashExpenseLines(Reader& r, GraphEntries& out) {
-    const QVariantList E = listOf(GraphManager::expenseAccountTypes());
-    const QVariantList L = listOf(GraphManager::linkableAccountTypes());
-    for (const ObjectPtr& line : r.lines({r.window(), P("view == %d", {kViewPaycheck}), P("isSource == NO"),
-                                          P("accntMO.type == %d", {kTypeExpense})}))
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : r.lines(
-             {r.window(),
-              P("(accntMO.type IN %@ && NOT (siblingAccntMO.type IN %@)) || (siblingAccntMO.type IN %@ && "
-                "NOT (accntMO.type IN %@))",
-                {E, L, E, L}),
-              P("tTwoLinks.@count == 0"), P("isSource == NO"), P("view != %d", {kViewPaycheck}),
-              P("view != %d", {kViewPurchaseOrder}), P("view != %d", {kViewJournal}),
-              P("amount != %@", {nan()})})) {
+// The line steps of the cash expense, from one read of the window's lines: paychecks' expense, lines paid
+// directly, receipts' inventory cost, and the general journal's lines (appended after the link steps).
+void cashExpenseLines(Reader& r, GraphEntries& out, GraphEntries& journal) {
+    const QSet<int>& E = GraphManager::expenseAccountTypes();
+    const QSet<int>& L = GraphManager::linkableAccountTypes();
+    const QVariantList e = listOf(E), l = listOf(L);
+    const std::vector<ObjectPtr> lines =
+        r.lines({r.window(),
+                 P("(view == %d && isSource == NO && accntMO.type == %d) || (view == %d && accntMO.type IN "
+                   "%@ && amount "
+                   "!= %@) || (tTwoLinks.@count == 0 && isSource == NO && view != %d && ((view != %d && view "
+                   "!= %d && "
+                   "amount != %@ && ((accntMO.type IN %@ && NOT (siblingAccntMO.type IN %@)) || "
+                   "(siblingAccntMO.type IN "
+                   "%@ && NOT (accntMO.type IN %@)))) || (view == %d && itemMO.type == %d && "
+                   "itemMO.cogsAccntMO.type IN "
+                   "%@ && cogsAmount != %@)))",
+                   {kViewPaycheck, kTypeExpense, kViewJournal, e, nan(), kViewPaycheck, kViewPurchaseOrder,
+                    kViewJournal, nan(), e, l, e, e, kViewSalesReceipt, kItemInventory, e, nan()})});
+    GraphEntries paychecks, direct, receipts;
+    for (const ObjectPtr& line : lines) {
+        const int view = line->value(u"view").toInt();
+        const ObjectPtr account = line->toOne(u"accntMO");
+        const Decimal amount = decimalOf(line, u"amount");
+        if (view == kViewPaycheck) {
+            add(paychecks, line, amount, account);
+            continue;
+        }
+        if (view == kViewJournal) {
+            add(journal, line, amount, account);
+            continue;
+        }
         const ObjectPtr sibling = line->toOne(u"siblingAccntMO");
-        if (GraphManager::expenseAccountTypes().contains(typeOf(sibling)))
-            add(out, line, decimalOf(line, u"amount").negated(), sibling);
-        else
-            add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    }
-    for (const ObjectPtr& line :
-         r.lines({r.window(), P("itemMO.cogsAccntMO.type IN %@", {E}), P("tTwoLinks.@count == 0"),
-                  P("isSource == NO"), P("view == %d", {kViewSalesReceipt}),
-                  P("itemMO.type == %d", {kItemInventory}), P("cogsAmount != %@", {nan()})})) {
+        const bool own = E.contains(typeOf(account)), other = E.contains(typeOf(sibling));
+        if (view != kViewPurchaseOrder && !amount.isNaN() &&
+            ((own && !L.contains(typeOf(sibling))) || (other && !L.contains(typeOf(account))))) {
+            if (other)
+                add(direct, line, amount.negated(), sibling);
+            else
+                add(direct, line, amount, account);
+        }
         const ObjectPtr item = line->toOne(u"itemMO");
-        add(out, line, decimalOf(line, u"cogsAmount").negated(),
-            item ? item->toOne(u"cogsAccntMO") : nullptr);
+        const ObjectPtr cogsAccount = item ? item->toOne(u"cogsAccntMO") : nullptr;
+        const Decimal cogs = decimalOf(line, u"cogsAmount");
+        if (view == kViewSalesReceipt && typeOf(item) == kItemInventory && E.contains(typeOf(cogsAccount)) &&
+            !cogs.isNaN())
+            add(receipts, line, cogs.negated(), cogsAccount);
     }
+    out.insert(out.end(), paychecks.begin(), paychecks.end());
+    out.insert(out.end(), direct.begin(), direct.end());
+    out.insert(out.end(), receipts.begin(), receipts.end());
 }
 
 void cashExpenseLinks(Reader& r, GraphEntries& out) {
@@ -411,10 +434,10 @@ QString GraphManager::cacheKey(const QDate& start) {
 
 GraphEntries GraphManager::cashBasisExpense(const QDate& start, const QDate& end, bool* ok) {
     Reader r(context(), start, end);
-    GraphEntries out;
-    cashExpenseLines(r, out);
+    GraphEntries out, journal;
+    cashExpenseLines(r, out, journal);
     cashExpenseLinks(r, out);
-    journalLines(r, expenseAccountTypes(), out);
+    out.insert(out.end(), journal.begin(), journal.end());
     if (ok)
         *ok = r.ok();
     m_expenseDataDicts.insert(cacheKey(start), out);
@@ -448,42 +471,107 @@ GraphEntries GraphManager::cashBasisIncome(const QDate& start, const QDate& end,
     return out;
 }
 
+namespace {
+
+// The accrual steps' lines of a window: posting lines of the views the steps take, and the general
+// journal's lines of the account types.
+Predicate accrualExpenseLines() {
+    const QVariantList E = listOf(GraphManager::expenseAccountTypes());
+    const QVariantList L = listOf(GraphManager::linkableAccountTypes());
+    return P(
+        "(isSource == NO && NOT (view IN %@) && view != %d && ((accntMO.type IN %@ && amount != %@) || "
+        "(siblingAccntMO.type IN %@ && amount != %@) || (itemMO.type == %d && cogsAmount != 0 && cogsAmount "
+        "!= %@ && (siblingAccntMO.type IN %@ || view == %d)))) || (view == %d && accntMO.type IN %@ && "
+        "amount != %@)",
+        {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate}), kViewJournal, E, nan(), E, nan(),
+         kItemInventory, nan(), L, kViewSalesReceipt, kViewJournal, E, nan()});
+}
+
+Predicate accrualIncomeLines() {
+    const QVariantList I = listOf(GraphManager::incomeAccountTypes());
+    return P("amount != %@ && ((isSource == NO && NOT (view IN %@) && view != %d && (accntMO.type IN %@ || "
+             "siblingAccntMO.type IN %@)) || (view == %d && accntMO.type IN %@))",
+             {nan(), QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate}), kViewJournal, I, I,
+              kViewJournal, I});
+}
+
+// Whether the line is a posting line of a view the accrual steps take (the journal's aside).
+bool accrualBase(const ObjectPtr& line, int view) {
+    return !line->value(u"isSource").toBool() && view != 0 && view != kViewPurchaseOrder &&
+           view != kViewEstimate && view != kViewJournal;
+}
+
+// The accrual expense steps over lines read in the store's order, each step's entries in that order: a
+// line of several kinds is in each of their lists.
+GraphEntries accrualExpenseOf(const std::vector<ObjectPtr>& lines) {
+    const QSet<int>& E = GraphManager::expenseAccountTypes();
+    GraphEntries own, sibling, linked, receipts, journal;
+    for (const ObjectPtr& line : lines) {
+        const int view = line->value(u"view").toInt();
+        const ObjectPtr account = line->toOne(u"accntMO");
+        const Decimal amount = decimalOf(line, u"amount");
+        if (view == kViewJournal) {
+            if (!amount.isNaN() && E.contains(typeOf(account)))
+                add(journal, line, amount, account);
+            continue;
+        }
+        if (!accrualBase(line, view))
+            continue;
+        const ObjectPtr siblingAccount = line->toOne(u"siblingAccntMO");
+        if (!amount.isNaN() && E.contains(typeOf(account)))
+            add(own, line, amount, account);
+        if (!amount.isNaN() && E.contains(typeOf(siblingAccount)))
+            add(sibling, line, amount.negated(), account);
+        const ObjectPtr item = line->toOne(u"itemMO");
+        const Decimal cogs = decimalOf(line, u"cogsAmount");
+        if (typeOf(item) != kItemInventory || cogs.isNaN() || cogs.isZero())
+            continue;
+        const ObjectPtr cogsAccount = item->toOne(u"cogsAccntMO");
+        if (GraphManager::linkableAccountTypes().contains(typeOf(siblingAccount)))
+            add(linked, line, typeOf(account) == kTypeCogs ? amount : cogs.negated(),
+                typeOf(account) == kTypeCogs ? account : cogsAccount);
+        if (view == kViewSalesReceipt)
+            add(receipts, line, absOf(cogs), cogsAccount);
+    }
+    GraphEntries out = std::move(own);
+    for (GraphEntries* part : {&sibling, &linked, &receipts, &journal})
+        out.insert(out.end(), part->begin(), part->end());
+    return out;
+}
+
+GraphEntries accrualIncomeOf(const std::vector<ObjectPtr>& lines) {
+    const QSet<int>& I = GraphManager::incomeAccountTypes();
+    GraphEntries out, siblings, journal;
+    for (const ObjectPtr& line : lines) {
+        const int view = line->value(u"view").toInt();
+        const ObjectPtr account = line->toOne(u"accntMO");
+        const Decimal amount = decimalOf(line, u"amount");
+        if (amount.isNaN())
+            continue;
+        if (view == kViewJournal) {
+            if (I.contains(typeOf(account)))
+                add(journal, line, amount, account);
+            continue;
+        }
+        if (!accrualBase(line, view))
+            continue;
+        if (I.contains(typeOf(account)))
+            add(out, line, amount, account);
+        if (I.contains(typeOf(line->toOne(u"siblingAccntMO"))))
+            add(siblings, line, amount.negated(), account);
+    }
+    out.insert(out.end(), siblings.begin(), siblings.end());
+    out.insert(out.end(), journal.begin(), journal.end());
+    return out;
+}
+
+} // namespace
+
+// Each from one read of the window's lines, sorted into the steps in memory in the order the steps'
+// own reads would give them.
 GraphEntries GraphManager::accrualBasisExpense(const QDate& start, const QDate& end, bool* ok) {
     Reader r(context(), start, end);
-    const QVariantList E = listOf(expenseAccountTypes());
-    const QVariantList L = listOf(linkableAccountTypes());
-    const QList<Predicate> base{
-        r.window(), P("isSource == NO"),
-        P("NOT (view IN %@)", {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate})}),
-        P("view != %d", {kViewJournal})};
-    const auto with = [&](const Predicate& p) { return QList<Predicate>(base) << p; };
-    const auto own = r.lines(with(P("accntMO.type IN %@ && amount != %@", {E, nan()})));
-    const auto sibling = r.lines(with(P("siblingAccntMO.type IN %@ && amount != %@", {E, nan()})));
-    const auto linked = r.lines(
-        with(P("itemMO.type == %d && siblingAccntMO.type IN %@ && cogsAmount != 0 && cogsAmount != %@",
-               {kItemInventory, L, nan()})));
-    const auto receipts =
-        r.lines(with(P("view == %d && itemMO.type == %d && cogsAmount != 0 && cogsAmount != %@",
-                       {kViewSalesReceipt, kItemInventory, nan()})));
-    GraphEntries out;
-    for (const ObjectPtr& line : own)
-        add(out, line, decimalOf(line, u"amount"), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : sibling)
-        add(out, line, decimalOf(line, u"amount").negated(), line->toOne(u"accntMO"));
-    for (const ObjectPtr& line : linked) {
-        const ObjectPtr account = line->toOne(u"accntMO");
-        const ObjectPtr item = line->toOne(u"itemMO");
-        if (typeOf(account) == kTypeCogs)
-            add(out, line, decimalOf(line, u"amount"), account);
-        else
-            add(out, line, decimalOf(line, u"cogsAmount").negated(),
-                item ? item->toOne(u"cogsAccntMO") : nullptr);
-    }
-    for (const ObjectPtr& line : receipts) {
-        const ObjectPtr item = line->toOne(u"itemMO");
-        add(out, line, absOf(decimalOf(line, u"cogsAmount")), item ? item->toOne(u"cogsAccntMO") : nullptr);
-    }
-    journalLines(r, expenseAccountTypes(), out);
+    GraphEntries out = accrualExpenseOf(r.lines({r.window(), accrualExpenseLines()}));
     if (ok)
         *ok = r.ok();
     m_expenseDataDicts.insert(cacheKey(start), out);
@@ -492,34 +580,23 @@ GraphEntries GraphManager::accrualBasisExpense(const QDate& start, const QDate& 
 
 GraphEntries GraphManager::accrualBasisIncome(const QDate& start, const QDate& end, bool* ok) {
     Reader r(context(), start, end);
-    const QVariantList I = listOf(incomeAccountTypes());
-    // One read for the three kinds of lines, kept in the order three reads would give them: the lines
-    // booked to income, then those whose sibling is (a line of both kinds is in both), then the general
-    // journal's lines booked to income.
-    const QList<Predicate> parts{r.window(), P("amount != %@", {nan()}),
-                                 P("(isSource == NO && NOT (view IN %@) && view != %d && (accntMO.type IN %@ "
-                                   "|| siblingAccntMO.type IN "
-                                   "%@)) || (view == %d && accntMO.type IN %@)",
-                                   {QVariant(QVariantList{0, kViewPurchaseOrder, kViewEstimate}),
-                                    kViewJournal, I, I, kViewJournal, I})};
-    GraphEntries out, siblings, journal;
-    for (const ObjectPtr& line : r.lines(parts)) {
-        const ObjectPtr account = line->toOne(u"accntMO");
-        if (line->value(u"view").toInt() == kViewJournal) {
-            add(journal, line, decimalOf(line, u"amount"), account);
-            continue;
-        }
-        if (incomeAccountTypes().contains(typeOf(account)))
-            add(out, line, decimalOf(line, u"amount"), account);
-        if (incomeAccountTypes().contains(typeOf(line->toOne(u"siblingAccntMO"))))
-            add(siblings, line, decimalOf(line, u"amount").negated(), account);
-    }
-    out.insert(out.end(), siblings.begin(), siblings.end());
-    out.insert(out.end(), journal.begin(), journal.end());
+    GraphEntries out = accrualIncomeOf(r.lines({r.window(), accrualIncomeLines()}));
     if (ok)
         *ok = r.ok();
     m_incomeDataDicts.insert(cacheKey(start), out);
     return out;
+}
+
+bool GraphManager::accrualBasis(const QDate& start, const QDate& end, GraphEntries& income,
+                                GraphEntries& expense) {
+    Reader r(context(), start, end);
+    const std::vector<ObjectPtr> lines =
+        r.lines({r.window(), Predicate::orOf({accrualIncomeLines(), accrualExpenseLines()})});
+    income = accrualIncomeOf(lines);
+    expense = accrualExpenseOf(lines);
+    m_incomeDataDicts.insert(cacheKey(start), income);
+    m_expenseDataDicts.insert(cacheKey(start), expense);
+    return r.ok();
 }
 
 void GraphManager::reset() {

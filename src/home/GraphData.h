@@ -50,6 +50,9 @@ public:
     GraphEntries cashBasisIncome(const QDate& start, const QDate& end, bool* ok = nullptr);
     GraphEntries accrualBasisExpense(const QDate& start, const QDate& end, bool* ok = nullptr);
     GraphEntries accrualBasisIncome(const QDate& start, const QDate& end, bool* ok = nullptr);
+    // Both accrual lists of a window from one read of its lines, as the two calls would make and cache
+    // them; false when a read failed.
+    bool accrualBasis(const QDate& start, const QDate& end, GraphEntries& income, GraphEntries& expense);
     // The company's basis chosen by the preference: cash when `cash`.
     GraphEntries expense(bool cash, const QDate& start, const QDate& end, bool* ok = nullptr) {
         return cash ? cashBasisExpense(start, end, ok) : accrualBasisExpense(start, end, ok);

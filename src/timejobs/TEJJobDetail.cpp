@@ -138,6 +138,8 @@ bool PopulatePETransReportTxList(ReportDefType* report) {
     std::unique_ptr<TCritType> crit = EditToCrit(*r->critEdit);
     if (!crit)
         return restore(false);
+    // Whatever filters a drill-down handed over: an inventory line's asset side is no job's cost or revenue.
+    crit->noAssetSideLines = true;
     SetTCritForAllAxis(r, crit.get());
     SetCritDates(r, kCritDatesTxLines, crit.get());
     SetSortBy(r, crit.get());

@@ -346,6 +346,11 @@ void ApplyTEJDetailKind(TEJReportDef& report) {
     }
     // The estimated-cost detail shows each line's cost total.
     report.useNominalTotal = report.detailKind == 3;
+    // An inventory line's asset side is neither cost nor revenue of a job; the job detail's signs are its
+    // kind's, whatever its filters name.
+    if (report.critEdit)
+        report.critEdit->noAssetSideLines = true;
+    report.keepSignMode = id == kTEJJobDetail;
     if (report.tree)
         report.tree->negateAmounts = report.negateAmounts;
 }

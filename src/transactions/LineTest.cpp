@@ -629,7 +629,8 @@ bool InvTargsInCrit(const Target& line, uint32_t, const TCritType& crit) {
 
 int16_t TargInCrit(TFConnection& connection, Target& line, uint32_t recNum, const TCritType& crit,
                    const Master* header, const Link* link, const Link* excludedLink) {
-    if (line.vTargKind != 0 && (line.vTargKind == 1 || crit.plainLinesOnly)) {
+    if (line.vTargKind != 0 &&
+        (line.vTargKind == 1 || crit.plainLinesOnly || (line.vTargKind == 2 && crit.noAssetSideLines))) {
         return kTargFails;
     }
     const int16_t mark = linkMark(connection, recNum, crit, link, excludedLink);

@@ -298,6 +298,7 @@ std::unique_ptr<TCritType> EditToCrit(TCritEditType& edit) {
     c.dueDateFallback = edit.dueDateFallback;
     c.noMatch = edit.noMatch;
     c.plainLinesOnly = edit.plainLinesOnly;
+    c.noAssetSideLines = edit.noAssetSideLines;
     c.postingFilter = edit.postingFilter;
     c.noEstimates = edit.noEstimates;
     c.noNonPostingSales = edit.noNonPostingSales;

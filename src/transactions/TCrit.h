@@ -92,6 +92,7 @@ struct TCritType {
     bool noMatch = false;
     uint8_t postingFilter = 2;
     bool plainLinesOnly = false;
+    bool noAssetSideLines = false; // leaves out derived lines of kind 2 too (an inventory line's asset side)
     uint8_t spareCodeA = 0, spareCodeB = 0;
     bool keepNoAccntLines = false;
     uint8_t finChrgFilter = 0;
@@ -171,6 +172,7 @@ struct TCritEditType {
     bool noMatch = false;
     bool useOpenAsOf = false;
     bool plainLinesOnly = false;
+    bool noAssetSideLines = false; // leaves out derived lines of kind 2 too (an inventory line's asset side)
     uint8_t postingFilter = 2;
     bool keepNoAccntLines = false;
     int16_t spareValue = 0;

@@ -349,6 +349,7 @@ std::unique_ptr<TCritEditType> TCritEditAnd(const TCritEditType* first, const TC
 
     r.dueDateFallback = a.dueDateFallback || b.dueDateFallback;
     r.plainLinesOnly = a.plainLinesOnly || b.plainLinesOnly;
+    r.noAssetSideLines = a.noAssetSideLines || b.noAssetSideLines;
     r.zeroLinesDirect = a.zeroLinesDirect || b.zeroLinesDirect;
     r.noMinorPayItems = a.noMinorPayItems || b.noMinorPayItems;
     r.noMajorPayItems = a.noMajorPayItems || b.noMajorPayItems;

@@ -1428,6 +1428,9 @@ bool TxList::TxlAddInvVTargs(SearchState& state, const Target& line, uint32_t re
         return true;
     }
     for (int16_t form : {int16_t(2), int16_t(3)}) {
+        if (form == 2 && c.noAssetSideLines) {
+            continue;
+        }
         int16_t accnt = 0;
         BalType amount;
         if (InvCostLine(line, form, accnt, amount) &&

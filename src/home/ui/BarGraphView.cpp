@@ -1,9 +1,8 @@
 #include "home/ui/BarGraphView.h"
 
-#include <QApplication>
-#include <QLinearGradient>
+#include "home/SceneClock.h"
+
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace home::ui {
 
@@ -11,33 +10,21 @@ using namespace bargraph;
 
 namespace {
 
-const QColor kBackground(247, 247, 247);
-const QColor kBorder(179, 179, 179);
-const QColor kGutter(170, 170, 170);
-const QColor kGridLine(236, 236, 236);
-const QColor kLemonChiffon(255, 245, 204);
-
-QFont graphFont(const QFont& base, int size) {
-    QFont f = base;
-    f.setPixelSize(size);
-    return f;
-}
+struct AtOnce {
+    AtOnce() { t.setDisableActions(true); }
+    LayerTransaction t;
+};
 
 } // namespace
 
-TFCSGraph::TFCSGraph(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("rootlayer"));
+TFCSGraph::TFCSGraph(QWidget* parent) : LayerHostView(parent) {
+    setObjectName(kRootLayerName);
     setMouseTracking(true);
     setMinimumSize(200, 120);
+    setRootLayer(std::make_unique<GraphRootLayer>(QSizeF(std::max(width(), 1), std::max(height(), 1))));
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(1000);
     connect(&m_hoverTimer, &QTimer::timeout, this, &TFCSGraph::showAmount);
-    m_growth.setInterval(16);
-    connect(&m_growth, &QTimer::timeout, this, [this] {
-        if (BarGrowth(barCount() - 1, m_growthClock.elapsed() / 1000.0) >= 1)
-            m_growth.stop();
-        update();
-    });
     m_incomeColors = {QColor(78, 158, 25), QColor(108, 190, 25), QColor(58, 138, 5), QColor(88, 170, 5)};
     m_expenseColors = {QColor(220, 60, 30), QColor(233, 100, 36), QColor(200, 10, 10), QColor(213, 80, 16)};
 }
@@ -45,6 +32,7 @@ TFCSGraph::TFCSGraph(QWidget* parent) : QWidget(parent) {
 void TFCSGraph::setColors(const BarColors& income, const BarColors& expense) {
     m_incomeColors = income;
     m_expenseColors = expense;
+    // The bars keep the gradients they were made with: the next update makes them anew.
     update();
 }
 
@@ -54,23 +42,18 @@ void TFCSGraph::setData(std::vector<double> income, std::vector<double> expense,
     m_expense = std::move(expense);
     m_labels = std::move(labels);
     m_unavailable = false;
-    m_entered = {};
     m_hoverTimer.stop();
-    m_hoverShown = false;
+    hideAmount();
+    m_entered = LayerRef();
     if (hasData()) {
         m_scale = ComputeScale(m_income, m_expense);
         // A tick whose value is zero keeps the label it had.
         for (int i = 0; i < 5; ++i)
             if (!m_scale.labels.value(i).isEmpty())
                 m_scaleLabels[i] = m_scale.labels[i];
-        m_animated = animate;
-        if (animate && barCount() > 0) {
-            m_growthClock.start();
-            m_growth.start();
-        }
-    } else {
-        m_growth.stop();
     }
+    placeTicks();
+    makeBars(animate);
     update();
 }
 
@@ -79,177 +62,208 @@ void TFCSGraph::setUnavailable() {
     m_expense.clear();
     m_labels.clear();
     m_unavailable = true;
-    m_growth.stop();
-    m_hoverShown = false;
+    m_hoverTimer.stop();
+    hideAmount();
+    m_entered = LayerRef();
+    placeTicks();
+    makeBars(false);
     update();
 }
 
 QString TFCSGraph::veilText() const {
-    if (m_unavailable)
-        return tr("Data unavailable");
-    return hasData() ? QString() : tr("No data to display.");
+    const Layer* veil = graphRoot()->noDataLayer();
+    return veil->isHidden() ? QString() : graphRoot()->noDataText()->string();
 }
 
-QRectF TFCSGraph::toWidget(const QRectF& r) const {
-    return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height());
+void TFCSGraph::placeTicks() {
+    GraphRootLayer* root = graphRoot();
+    // A hidden view hears of its size only when shown: the root follows the size it has now.
+    if (const QRectF frame(0, 0, width(), height()); root->frame() != frame) {
+        AtOnce now;
+        root->setFrame(frame);
+    }
+    root->updateYTicks(5);
+    for (int i = 0; i < 5; ++i)
+        if (auto* tick = dynamic_cast<GraphTick*>(root->yTicks()[size_t(i)].get()))
+            tick->setTickLabel(hasData() ? m_scaleLabels[i] : QString());
+    root->updateXTicks(m_labels);
+    AtOnce now;
+    root->noDataLayer()->setHidden(hasData());
+    root->noDataText()->setString(m_unavailable ? tr("Data unavailable") : tr("No data to display."));
+    root->noDataText()->setBounds(QRectF(QPointF(), root->noDataText()->preferredSize()));
+    root->layoutSublayers();
+}
+
+void TFCSGraph::makeBars(bool animate) {
+    // A graph shown in a window behind the main one shows its bars at once; only the one in front grows.
+    if (animate && isVisible() && !isActiveWindow())
+        animate = false;
+    std::vector<std::unique_ptr<GraphBar>> bars;
+    const bool shown = hasData();
+    if (shown) {
+        const auto gradients = [](const BarColors& c) {
+            return std::make_pair(BarGradient{c.edge, c.middle},
+                                  BarGradient{c.highlightEdge, c.highlightMiddle});
+        };
+        const auto [incomeNormal, incomeLit] = gradients(m_incomeColors);
+        const auto [expenseNormal, expenseLit] = gradients(m_expenseColors);
+        for (int i = 0; i < barCount(); ++i) {
+            bars.push_back(std::make_unique<GraphBar>(kIncomeBar, i, incomeNormal, incomeLit));
+            bars.push_back(std::make_unique<GraphBar>(kExpenseBar, i, expenseNormal, expenseLit));
+        }
+    }
+    graphRoot()->setBars(std::move(bars));
+    placeBars();
+    m_growthEnd = SceneClock::shared().now();
+    if (!shown)
+        return;
+    SceneClock& clock = SceneClock::shared();
+    for (const LayerRef& ref : graphRoot()->bars()) {
+        auto* b = static_cast<GraphBar*>(ref.get());
+        if (!animate) {
+            AtOnce now;
+            b->setHidden(false);
+            continue;
+        }
+        // The pairs grow one after another from the left.
+        const double delay = b->index() * kBarStagger;
+        clock.performAfterDelay(b, QStringLiteral("doAnimation"), delay, [ref] {
+            if (auto* grown = static_cast<GraphBar*>(ref.get()))
+                grown->doAnimation();
+        });
+        m_growthEnd = std::max(m_growthEnd, clock.now() + delay + kBarGrowSeconds);
+    }
+}
+
+void TFCSGraph::placeBars() {
+    GraphRootLayer* root = graphRoot();
+    root->layoutSublayers();
+    const std::vector<BarPair> frames = BarFrames(root->xAxis()->frame(), root->yAxis()->frame().height(),
+                                                  m_income, m_expense, m_scale.roundMax);
+    AtOnce now;
+    for (const LayerRef& ref : root->bars()) {
+        auto* b = static_cast<GraphBar*>(ref.get());
+        if (size_t(b->index()) < frames.size()) {
+            const BarPair& pair = frames[size_t(b->index())];
+            b->setFrame(b->barType() == kIncomeBar ? pair.income : pair.expense);
+        }
+    }
+}
+
+bool TFCSGraph::growing() const {
+    return SceneClock::shared().now() < m_growthEnd;
+}
+
+void TFCSGraph::resizeEvent(QResizeEvent* e) {
+    // The new geometry at once, without a query.
+    placeTicks();
+    placeBars();
+    LayerHostView::resizeEvent(e);
+}
+
+QRect TFCSGraph::toView(const QRectF& r) const {
+    return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height()).toAlignedRect();
+}
+
+GraphBar* TFCSGraph::bar(int index, bool income) const {
+    for (const LayerRef& ref : graphRoot()->bars()) {
+        auto* b = static_cast<GraphBar*>(ref.get());
+        if (b && b->index() == index && (b->barType() == kIncomeBar) == income)
+            return b;
+    }
+    return nullptr;
 }
 
 QRect TFCSGraph::barRect(int index, bool income) const {
-    if (!hasData())
-        return QRect();
-    const QSizeF size(width(), height());
-    const std::vector<BarPair> bars =
-        BarFrames(XAxisFrame(size), YAxisFrame(size).height(), m_income, m_expense, m_scale.roundMax);
-    if (index < 0 || size_t(index) >= bars.size())
-        return QRect();
-    const QRectF r = income ? bars[size_t(index)].income : bars[size_t(index)].expense;
-    return r.height() > 0 ? toWidget(r).toAlignedRect() : QRect();
+    const GraphBar* b = bar(index, income);
+    return b && b->frame().height() > 0 ? toView(b->frame()) : QRect();
 }
 
-QRect TFCSGraph::hoverRect() const {
-    return m_hoverShown ? toWidget(m_hoverFrame).toAlignedRect() : QRect();
+GraphBar* TFCSGraph::barAt(const QPoint& viewPoint) const {
+    for (const LayerRef& ref : graphRoot()->bars()) {
+        auto* b = static_cast<GraphBar*>(ref.get());
+        if (b && !b->isHidden() && barRect(b->index(), b->barType() == kIncomeBar).contains(viewPoint))
+            return b;
+    }
+    return nullptr;
 }
 
-TFCSGraph::Hit TFCSGraph::hitTest(const QPoint& p) const {
-    for (int i = 0; i < barCount(); ++i)
-        for (bool income : {true, false})
-            if (barRect(i, income).contains(p))
-                return {i, income};
-    return {};
+void TFCSGraph::enter(GraphBar* now) {
+    if (auto* before = static_cast<GraphBar*>(m_entered.get()))
+        before->setEntered(false);
+    m_entered = LayerRef(now);
+    if (now)
+        now->setEntered(true);
+    update();
 }
 
 void TFCSGraph::mouseMoveEvent(QMouseEvent* e) {
     m_pointer = e->position().toPoint();
-    const Hit hit = hitTest(m_pointer);
-    if (hit.index >= 0) {
-        if (hit.index == m_entered.index && hit.income == m_entered.income)
+    GraphBar* hit = barAt(m_pointer);
+    if (hit) {
+        if (hit->entered())
             return;
         // Another bar: the box keeps its old text until the new timer fires.
-        m_entered = hit;
+        enter(hit);
         m_hoverTimer.start();
     } else {
         m_hoverTimer.stop();
-        m_hoverShown = false;
-        m_entered = {};
+        hideAmount();
+        enter(nullptr);
     }
-    update();
 }
 
 void TFCSGraph::leaveEvent(QEvent*) {
     m_hoverTimer.stop();
-    m_hoverShown = false;
-    m_entered = {};
-    update();
+    hideAmount();
+    enter(nullptr);
 }
 
 void TFCSGraph::showAmount() {
-    const Hit hit = hitTest(m_pointer);
-    const Hit bar = hit.index >= 0 ? hit : m_entered;
-    if (bar.index < 0)
+    GraphBar* hit = barAt(m_pointer);
+    GraphBar* b = hit ? hit : static_cast<GraphBar*>(m_entered.get());
+    if (!b || size_t(b->index()) >= m_income.size())
         return;
-    m_hoverText = AmountText(bar.income ? m_income[size_t(bar.index)] : m_expense[size_t(bar.index)]);
-    const QPointF yUp(m_pointer.x(), height() - m_pointer.y());
-    m_hoverFrame = HoverBoxFrame(yUp, m_hoverText, width());
-    m_hoverShown = true;
+    const QString text =
+        AmountText(b->barType() == kIncomeBar ? m_income[size_t(b->index())] : m_expense[size_t(b->index())]);
+    TextLayerBase* box = graphRoot()->hoverLayer();
+    {
+        AtOnce now;
+        box->setFrame(HoverBoxFrame(QPointF(m_pointer.x(), height() - m_pointer.y()), text, width()));
+    }
+    box->setString(text);
+    box->setHidden(false);
     update();
+}
+
+void TFCSGraph::hideAmount() {
+    if (TextLayerBase* box = graphRoot()->existingHoverLayer(); box && !box->isHidden()) {
+        box->setHidden(true);
+        update();
+    }
+}
+
+QString TFCSGraph::hoverText() const {
+    const TextLayerBase* box = graphRoot()->existingHoverLayer();
+    return !box || box->isHidden() ? QString() : box->string();
+}
+
+QRect TFCSGraph::hoverRect() const {
+    const TextLayerBase* box = graphRoot()->existingHoverLayer();
+    return !box || box->isHidden() ? QRect() : toView(box->frame());
 }
 
 void TFCSGraph::mousePressEvent(QMouseEvent* e) {
     m_hoverTimer.stop();
-    m_hoverShown = false;
-    const Hit hit = hitTest(e->position().toPoint());
-    if (hit.index >= 0)
-        Q_EMIT barClicked(hit.index, hit.income, e->modifiers() & Qt::ShiftModifier);
+    hideAmount();
+    if (GraphBar* hit = barAt(e->position().toPoint()))
+        Q_EMIT barClicked(hit->index(), hit->barType() == kIncomeBar, e->modifiers() & Qt::ShiftModifier);
     update();
 }
 
 void TFCSGraph::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (hitTest(e->position().toPoint()).index < 0)
+    if (!barAt(e->position().toPoint()))
         Q_EMIT backgroundDoubleClicked();
-}
-
-void TFCSGraph::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), kBackground);
-    const QSizeF size(width(), height());
-    paintAxes(p, XAxisFrame(size), YAxisFrame(size));
-    if (hasData())
-        paintBars(p);
-    paintVeil(p);
-    p.setPen(kBorder);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void TFCSGraph::paintAxes(QPainter& p, const QRectF& x, const QRectF& y) {
-    const QFont small = graphFont(font(), 10);
-    p.setFont(small);
-    // Grid lines with the scale beside them; the fifth lies on the axis's top.
-    for (int i = 1; i <= 5; ++i) {
-        const QRectF tick = YTickFrame(y, i, 5);
-        const QRectF line = toWidget(QRectF(y.right(), tick.y(), x.width(), 1));
-        p.fillRect(line, kGridLine);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(0, line.center().y() - 8, y.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   hasData() ? m_scaleLabels[i - 1] : QString());
-    }
-    const QRectF band = toWidget(x);
-    p.fillRect(toWidget(QRectF(x.x(), x.y() + 10, x.width(), x.height() - 12)), kGutter);
-    p.fillRect(toWidget(QRectF(x.x(), x.bottom() - 2, x.width(), 2)), kBorder);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, band.top(), x.left() - 4, band.height()), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("0"));
-    const int n = int(m_labels.size());
-    for (int i = 1; i <= n; ++i) {
-        const QRectF mark = toWidget(XTickFrame(x, i, n));
-        const double slot = x.width() / (n + 1);
-        const QRectF text(mark.center().x() - slot / 2, mark.bottom(), slot, band.bottom() - mark.bottom());
-        p.fillRect(mark, Qt::transparent);
-        p.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
-                   p.fontMetrics().elidedText(m_labels[i - 1].section(QLatin1Char('\n'), 0, 0),
-                                              Qt::ElideMiddle, int(slot)) +
-                       (m_labels[i - 1].contains(QLatin1Char('\n'))
-                            ? QLatin1Char('\n') + m_labels[i - 1].section(QLatin1Char('\n'), 1)
-                            : QString()));
-    }
-}
-
-void TFCSGraph::paintBars(QPainter& p) {
-    const double seconds = m_growth.isActive() ? m_growthClock.elapsed() / 1000.0 : 1e9;
-    for (int i = 0; i < barCount(); ++i) {
-        const double grown = m_animated ? BarGrowth(i, seconds) : 1.0;
-        for (bool income : {true, false}) {
-            const QRect full = barRect(i, income);
-            if (full.isEmpty() || grown <= 0)
-                continue;
-            const int h = int(full.height() * grown + 0.5);
-            const QRect r(full.left(), full.bottom() - h + 1, full.width(), h);
-            const BarColors& c = income ? m_incomeColors : m_expenseColors;
-            const bool lit = m_entered.index == i && m_entered.income == income;
-            QLinearGradient g(r.left(), 0, r.right() + 1, 0);
-            g.setColorAt(0, lit ? c.highlightEdge : c.edge);
-            g.setColorAt(0.5, lit ? c.highlightMiddle : c.middle);
-            g.setColorAt(1, lit ? c.highlightEdge : c.edge);
-            p.fillRect(r, g);
-        }
-    }
-    if (m_hoverShown) {
-        const QRectF box = toWidget(m_hoverFrame);
-        p.fillRect(box, kLemonChiffon);
-        p.setPen(Qt::black);
-        p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.setFont(graphFont(font(), 10));
-        p.drawText(box, Qt::AlignCenter, m_hoverText);
-    }
-}
-
-void TFCSGraph::paintVeil(QPainter& p) {
-    const QString text = veilText();
-    if (text.isEmpty())
-        return;
-    p.fillRect(rect(), QColor(0, 0, 0, 64));
-    p.setPen(Qt::white);
-    p.setFont(graphFont(font(), 16));
-    p.drawText(QRectF(rect()).translated(30, -18), Qt::AlignCenter, text);
 }
 
 } // namespace home::ui

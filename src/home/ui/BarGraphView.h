@@ -5,12 +5,12 @@
 // owner fills the two series and answers the clicks.
 
 #include "home/BarGraph.h"
+#include "home/BarGraphLayers.h"
+#include "home/ui/LayerHostView.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
-#include <QWidget>
 
 #include <vector>
 
@@ -20,7 +20,9 @@ struct BarColors {
     QColor edge, middle, highlightEdge, highlightMiddle;
 };
 
-class TFCSGraph : public QWidget {
+// The graph's layer tree (named root, veil, axes, ticks, bars, hover box) hosted in the view; the bars grow
+// on the scene clock.
+class TFCSGraph : public LayerHostView {
     Q_OBJECT
 public:
     explicit TFCSGraph(QWidget* parent = nullptr);
@@ -40,32 +42,35 @@ public:
     int barCount() const { return int(m_income.size()); }
     // A bar's full frame in widget coordinates (y down); empty when it has no height.
     QRect barRect(int index, bool income) const;
-    QString hoverText() const { return m_hoverShown ? m_hoverText : QString(); }
+    QString hoverText() const;
     QRect hoverRect() const;
-    bool growing() const { return m_growth.isActive(); }
+    // Whether bars are still waiting to grow or growing.
+    bool growing() const;
+    bargraph::GraphRootLayer* graphRoot() const {
+        return static_cast<bargraph::GraphRootLayer*>(rootLayer());
+    }
 
 Q_SIGNALS:
     void barClicked(int index, bool income, bool shift);
     void backgroundDoubleClicked();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent*) override;
 
 private:
-    struct Hit {
-        int index = -1;
-        bool income = false;
-    };
-    Hit hitTest(const QPoint& p) const;
-    QRectF toWidget(const QRectF& yUp) const;
+    bargraph::GraphBar* barAt(const QPoint& viewPoint) const;
+    bargraph::GraphBar* bar(int index, bool income) const;
+    QRect toView(const QRectF& yUp) const;
+    void placeTicks();
+    void placeBars();
+    void makeBars(bool animate);
     void showAmount();
-    void paintAxes(class QPainter& p, const QRectF& x, const QRectF& y);
-    void paintBars(QPainter& p);
-    void paintVeil(QPainter& p);
+    void hideAmount();
+    void enter(bargraph::GraphBar* bar);
 
     std::vector<double> m_income, m_expense;
     QStringList m_labels;
@@ -73,15 +78,10 @@ private:
     bargraph::Scale m_scale;
     bool m_unavailable = false;
     BarColors m_incomeColors, m_expenseColors;
-    Hit m_entered;
+    LayerRef m_entered;
     QPoint m_pointer;
     QTimer m_hoverTimer;
-    bool m_hoverShown = false;
-    QString m_hoverText;
-    QRectF m_hoverFrame;
-    QTimer m_growth;
-    QElapsedTimer m_growthClock;
-    bool m_animated = false;
+    double m_growthEnd = 0; // the scene clock's time when the last bar is grown
 };
 
 } // namespace home::ui

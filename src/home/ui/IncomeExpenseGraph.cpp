@@ -109,10 +109,18 @@ void CSBarGraphWidget::update(bool rebuild) {
     bool whole = true;
     for (const auto& [start, next] : m_periods) {
         bool ok = true;
-        income.push_back(SumOfEntries(m_mgr.income(cash, start, next, &ok)).negated().toDouble());
+        GraphEntries in, out;
+        if (cash) {
+            in = m_mgr.cashBasisIncome(start, next, &ok);
+            whole = whole && ok;
+            out = m_mgr.cashBasisExpense(start, next, &ok);
+        } else {
+            // The accrual basis reads each period's lines once for both lists.
+            ok = m_mgr.accrualBasis(start, next, in, out);
+        }
         whole = whole && ok;
-        expense.push_back(SumOfEntries(m_mgr.expense(cash, start, next, &ok)).toDouble());
-        whole = whole && ok;
+        income.push_back(SumOfEntries(in).negated().toDouble());
+        expense.push_back(SumOfEntries(out).toDouble());
         labels << bargraph::PeriodLabel(*range, start, next.addDays(-1));
     }
     if (whole)

@@ -5,9 +5,12 @@
 #include "home/SnapshotWidgetInfo.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCrit.h"
+#include "prefs/Prefs.h"
 #include "records/ListEntities.h"
-#include "reports/Zoomthrough.h"
+#include "reports/ReportDef.h"
+#include "reports/ReportManager.h"
 #include "store/Context.h"
+#include "transactions/TCrit.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -196,12 +199,20 @@ void CSYOYGraphWidget::barClicked(int index, bool earlier, bool) {
         return;
     if (m_report && IsWindow(m_report.data()))
         WinClose(m_report.data());
-    EdListCritType crit;
-    crit.crit = kEdListCritSeveral;
-    crit.selection = std::make_shared<EdListSelType>();
-    crit.selection->items.push_back(EdListSelItemType{int16_t(recNum), 0, 0});
+    // The transactions report's own definition, on the company's basis, is the new report's parent; its
+    // filters are copied and narrowed to the account (with its sub-accounts).
+    std::unique_ptr<TCritEditType> crit = TCritEditNew();
+    auto definition = std::make_unique<ReportDefType>();
+    if (!crit || !RepDefCreate(definition.get(), kTransactionsReport, nullptr) || !definition->critEdit)
+        return;
+    TCritEditCopy(*crit, *definition->critEdit);
+    const Prefs* prefs = PrefGetPref();
+    definition->basis = prefs && prefs->cashBasis() ? 1 : 0;
+    crit->accntCrit.crit = int16_t(recNum + EdListCritHowMany(gpAccntList(), 0, false) - 1);
+    m_reportDef = std::move(definition);
     const TFCSDateRange days(QString(), m_barRanges[at].first, m_barRanges[at].second);
-    m_report = RptGlance4(kTransactionsReport, 0, gpAccntList(), int16_t(recNum), &crit, &days.dateCrit());
+    m_report =
+        CreateStdReport(kTransactionsReport, &days.dateCrit(), crit.get(), false, m_reportDef.get(), false);
 }
 
 } // namespace home::ui

@@ -10,7 +10,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QComboBox;
+struct ReportDefType;
 
 namespace home::ui {
 
@@ -52,6 +55,7 @@ private:
     std::vector<store::ObjectPtr> m_accountList;
     std::vector<std::pair<QDate, QDate>> m_barRanges; // [first, last] days
     QPointer<QObject> m_report;
+    std::unique_ptr<ReportDefType> m_reportDef; // the definition the last report was made from
     GraphRefresh m_refresh;
     QMetaObject::Connection m_accountSaves;
 };

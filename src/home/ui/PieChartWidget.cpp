@@ -6,10 +6,8 @@
 #include "lists/EdListCrit.h"
 #include "reports/Zoomthrough.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -20,26 +18,19 @@ namespace home::ui {
 namespace {
 
 constexpr int16_t kGlanceReport = 22;
-const QColor kBackground(247, 247, 247);
-const QColor kBorder(179, 179, 179);
-
-QFont sized(const QFont& base, int px, bool bold = false) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
 } // namespace
 
 PieChart::PieChart(std::vector<QColor> palette, QWidget* parent)
-    : QWidget(parent), m_palette(std::move(palette)) {
+    : LayerHostView(parent), m_palette(std::move(palette)) {
     setObjectName(QStringLiteral("rootlayer"));
     setMouseTracking(true);
     setMinimumSize(220, 140);
+    setRootLayer(std::make_unique<pie::PieRootLayer>(QSizeF(std::max(width(), 1), std::max(height(), 1))));
     m_boxTimer.setSingleShot(true);
     m_boxTimer.setInterval(1000);
     connect(&m_boxTimer, &QTimer::timeout, this, &PieChart::showAmount);
+    rebuildLayers();
 }
 
 void PieChart::setItems(pie::Shown shown, bool whole) {
@@ -48,23 +39,47 @@ void PieChart::setItems(pie::Shown shown, bool whole) {
     m_wedges = pie::WedgesOf(m_shown.items, int(m_palette.size()));
     m_entered = -1;
     m_boxTimer.stop();
-    m_boxShown = false;
+    hideAmount();
+    rebuildLayers();
+}
+
+void PieChart::rebuildLayers() {
+    pie::PieRootLayer* root = pieRoot();
+    // A hidden view hears of its size only when shown: the root follows the size it has now.
+    if (const QRectF frame(0, 0, width(), height()); root->frame() != frame) {
+        LayerTransaction atOnce;
+        atOnce.setDisableActions(true);
+        root->setFrame(frame);
+    }
+    root->layoutSublayers();
+    root->setWedges(m_wedges, m_palette);
+    QStringList names;
+    std::vector<QColor> colors;
+    QString total;
+    if (m_wedges.empty()) {
+        names << (m_whole ? tr("No data to display") : tr("Data unavailable"));
+        colors.emplace_back();
+    } else {
+        double sum = 0;
+        for (size_t i = 0; i < m_shown.items.size(); ++i) {
+            names << m_shown.items[i].name;
+            colors.push_back(m_palette[size_t(m_wedges[i].colorIndex)]);
+            sum += m_shown.items[i].sum;
+        }
+        total = tr("Total: %1").arg(pie::MoneyText(sum));
+    }
+    root->setLegend(names, colors, total);
     update();
 }
 
-QStringList PieChart::legendTexts() const {
-    QStringList out;
-    if (m_wedges.empty()) {
-        out << (m_whole ? tr("No data to display") : tr("Data unavailable"));
-        return out;
-    }
-    double total = 0;
-    for (const pie::Item& i : m_shown.items) {
-        out << i.name;
-        total += i.sum;
-    }
-    out << tr("Total: %1").arg(pie::MoneyText(total));
-    return out;
+void PieChart::resizeEvent(QResizeEvent* e) {
+    rebuildLayers();
+    LayerHostView::resizeEvent(e);
+}
+
+QString PieChart::amountBoxText() const {
+    const pie::LeftTextLayer* box = pieRoot()->existingAmountLayer();
+    return box && !box->isHidden() ? box->string() : QString();
 }
 
 QRectF PieChart::pieFrame() const {
@@ -87,6 +102,15 @@ QPoint PieChart::pointInWedge(int index) const {
     return QPointF(f.center().x() + r * std::cos(mid), f.center().y() - r * std::sin(mid)).toPoint();
 }
 
+void PieChart::enter(int wedge) {
+    m_entered = wedge;
+    const std::vector<LayerRef>& layers = pieRoot()->wedgeLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (auto* w = static_cast<pie::PieWedge*>(layers[i].get()); w && w->entered() != (int(i) == wedge))
+            w->setEntered(int(i) == wedge);
+    update();
+}
+
 void PieChart::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     // Moves of 3 points or less are not worth a hit test.
@@ -96,33 +120,47 @@ void PieChart::mouseMoveEvent(QMouseEvent* e) {
     if (!pieFrame().contains(p))
         return;
     m_boxTimer.stop();
+    hideAmount();
     const int hit = hitTest(p);
-    if (hit < 0) {
-        m_boxShown = false;
-        m_entered = -1;
-    } else {
-        m_boxShown = false;
+    if (hit >= 0) {
         m_boxAt = p;
         m_boxTimer.start();
-        m_entered = hit;
     }
-    update();
+    enter(hit);
 }
 
 void PieChart::leaveEvent(QEvent*) {
     m_boxTimer.stop();
-    m_boxShown = false;
-    m_entered = -1;
+    hideAmount();
     m_lastMove = QPoint(-100, -100);
-    update();
+    enter(-1);
 }
 
 void PieChart::showAmount() {
     if (m_entered < 0 || size_t(m_entered) >= m_wedges.size())
         return;
-    m_boxText = pie::AmountBoxText(m_shown.items[size_t(m_entered)], m_wedges[size_t(m_entered)].percent);
-    m_boxShown = true;
+    const QString text =
+        pie::AmountBoxText(m_shown.items[size_t(m_entered)], m_wedges[size_t(m_entered)].percent);
+    pie::LeftTextLayer* box = pieRoot()->amountLayer();
+    const QRectF size = QFontMetricsF(box->font()).boundingRect(QRectF(0, 0, 400, 200), Qt::AlignLeft, text);
+    // Its top left at the pointer, kept inside the view.
+    QRectF frame(m_boxAt.x(), height() - m_boxAt.y() - (size.height() + 4), size.width() + 8,
+                 size.height() + 4);
+    if (frame.right() > width())
+        frame.moveRight(width() - 1);
+    LayerTransaction atOnce;
+    atOnce.setDisableActions(true);
+    box->setFrame(frame);
+    box->setString(text);
+    box->setHidden(false);
     update();
+}
+
+void PieChart::hideAmount() {
+    if (pie::LeftTextLayer* box = pieRoot()->existingAmountLayer(); box && !box->isHidden()) {
+        box->setHidden(true);
+        update();
+    }
 }
 
 void PieChart::mousePressEvent(QMouseEvent* e) {
@@ -131,68 +169,6 @@ void PieChart::mousePressEvent(QMouseEvent* e) {
         return;
     if (const int hit = hitTest(p); hit >= 0)
         Q_EMIT wedgeClicked(hit);
-}
-
-void PieChart::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), kBackground);
-    const QRectF f = pieFrame();
-    const double r = pie::Radius(f);
-    const QRectF circle(f.center().x() - r, f.center().y() - r, 2 * r, 2 * r);
-    for (size_t i = 0; i < m_wedges.size(); ++i) {
-        const pie::Wedge& w = m_wedges[i];
-        QPainterPath path(f.center());
-        path.arcTo(circle, w.startAngle, w.stopAngle - w.startAngle);
-        path.closeSubpath();
-        p.fillPath(path, m_palette[size_t(w.colorIndex)]);
-        if (int(i) == m_entered) {
-            p.setPen(QPen(Qt::black, 1));
-            p.drawPath(path);
-        }
-    }
-    // The sheen over the pie.
-    QRadialGradient sheen(f.center(), r);
-    sheen.setColorAt(0, QColor(255, 255, 255, 102));
-    sheen.setColorAt(1, QColor(0, 0, 0, 51));
-    p.setPen(Qt::NoPen);
-    p.setBrush(sheen);
-    p.drawEllipse(circle);
-    paintLegend(p);
-    if (m_boxShown) {
-        p.setFont(sized(font(), 10));
-        const QRect text = p.fontMetrics().boundingRect(QRect(0, 0, 400, 200), Qt::AlignLeft, m_boxText);
-        QRectF box(m_boxAt, QSizeF(text.width() + 8, text.height() + 4));
-        if (box.right() > width())
-            box.moveRight(width() - 1);
-        p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(225, 225, 225), 2));
-        p.drawRoundedRect(box, 5, 5);
-        p.setPen(Qt::black);
-        p.drawText(box.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_boxText);
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(kBorder);
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
-void PieChart::paintLegend(QPainter& p) {
-    const double left = width() * 0.6, right = width() - 5.0;
-    const QStringList texts = legendTexts();
-    p.setFont(sized(font(), 10));
-    for (int n = 0; n < texts.size(); ++n) {
-        const QRectF line(left, 4 + n * 25.0, right - left, 25);
-        const bool total = !m_wedges.empty() && n == texts.size() - 1;
-        if (!total && size_t(n) < m_wedges.size())
-            p.fillRect(QRectF(line.left(), line.center().y() - 5, 10, 10),
-                       m_palette[size_t(m_wedges[size_t(n)].colorIndex)]);
-        p.setPen(Qt::black);
-        if (total)
-            p.setFont(sized(font(), 11, true));
-        const QRectF text = total ? line : line.adjusted(20, 0, 0, 0);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(texts[n], Qt::ElideRight, int(text.width())));
-    }
 }
 
 CSPieChartWidget::CSPieChartWidget(int type, QVariantMap* info)

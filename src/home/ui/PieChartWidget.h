@@ -6,7 +6,9 @@
 
 #include "home/GraphData.h"
 #include "home/PieChart.h"
+#include "home/PieChartLayers.h"
 #include "home/ui/GraphRefresh.h"
+#include "home/ui/LayerHostView.h"
 #include "home/ui/SnapshotWidget.h"
 
 #include <QPointer>
@@ -15,7 +17,9 @@
 
 namespace home::ui {
 
-class PieChart : public QWidget {
+// The pie's layer tree (named root, chart layer with its wedges and sheen, legend lines placed by name,
+// amount box) hosted in the view.
+class PieChart : public LayerHostView {
     Q_OBJECT
 public:
     PieChart(std::vector<QColor> palette, QWidget* parent = nullptr);
@@ -24,26 +28,29 @@ public:
     void setItems(pie::Shown shown, bool whole);
     const pie::Shown& shown() const { return m_shown; }
     const std::vector<pie::Wedge>& wedges() const { return m_wedges; }
-    QStringList legendTexts() const;
-    QString amountBoxText() const { return m_boxShown ? m_boxText : QString(); }
+    QStringList legendTexts() const { return pieRoot()->legendTexts(); }
+    QString amountBoxText() const;
     // The pie's frame in widget coordinates, and a point inside wedge i.
     QRectF pieFrame() const;
     QPoint pointInWedge(int index) const;
     int enteredWedge() const { return m_entered; }
+    pie::PieRootLayer* pieRoot() const { return static_cast<pie::PieRootLayer*>(rootLayer()); }
 
 Q_SIGNALS:
     void wedgeClicked(int index);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent*) override;
 
 private:
     int hitTest(const QPoint& p) const;
+    void enter(int wedge);
     void showAmount();
-    void paintLegend(class QPainter& p);
+    void hideAmount();
+    void rebuildLayers();
 
     std::vector<QColor> m_palette;
     pie::Shown m_shown;
@@ -53,8 +60,6 @@ private:
     QPoint m_lastMove{-100, -100};
     QPoint m_boxAt;
     QTimer m_boxTimer;
-    bool m_boxShown = false;
-    QString m_boxText;
 };
 
 class CSPieChartWidget : public CSDateRangeBasedWidget {

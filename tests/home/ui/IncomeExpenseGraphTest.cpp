@@ -8,6 +8,7 @@
 #include "../../support/Screenshot.h"
 
 #include "app/WinGlue.h"
+#include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -16,9 +17,13 @@
 #include "home/ui/PieChartWidget.h"
 #include "home/ui/SnapshotWidgetFactory.h"
 #include "home/ui/SnapshotWindow.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCrit.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
+#include "reports/ReportDef.h"
+#include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTreeWidget>
 
 namespace {
@@ -116,6 +122,19 @@ protected:
         a.parent = parent;
         a.subLevel = 1;
         return write(gpAccntList(), 0, a);
+    }
+    // Runs SQL on the company file from another process, as a damaged or tampered file would meet us.
+    bool sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    static void basis(bool cash) {
+        PrefGetPref()->setCashBasis(cash);
+        TFNotice changed;
+        changed.name = NOTIFY_PREFSCHANGED.toString();
+        NotificationCenter::defaultCenter().post(changed);
+        turn();
     }
     int16_t bank = 0, sales = 0, rent = 0, receivables = 0;
 };
@@ -215,6 +234,99 @@ TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
     EXPECT_FALSE(widget->rebuildPending());
 }
 
+TEST_F(IncomeExpenseGraphTest, AReadThatFailsVeilsTheGraphAndThePieInsteadOfPartFigures) {
+    record(3, DateType(5, 3, 126), bank, rent, -10000);
+    record(5, DateType(6, 3, 126), bank, sales, 4000);
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* pie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            pie = p;
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(widget->graph()->expenseData()[2], 100.0);
+    // The cash basis reads the links, which the file has lost: the lines alone would be a wrong figure.
+    ASSERT_TRUE(sqlite(QStringLiteral("ALTER TABLE ZLINKS RENAME TO ZLINKS_AWAY;")));
+    basis(true);
+    EXPECT_EQ(widget->graph()->veilText(), QStringLiteral("Data unavailable"));
+    EXPECT_FALSE(widget->graph()->hasData());
+    EXPECT_EQ(pie->pie()->legendTexts(), QStringList{QStringLiteral("Data unavailable")});
+    EXPECT_TRUE(pie->pie()->wedges().empty());
+    if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            &main(), {}, QString::fromLocal8Bit(dir) + "/graph-data-unavailable.png", true));
+    }
+    // The accrual basis needs no link: its figures come back.
+    basis(false);
+    EXPECT_TRUE(widget->graph()->veilText().isEmpty());
+    EXPECT_EQ(widget->graph()->expenseData()[2], 100.0);
+    EXPECT_EQ(pie->pie()->legendTexts().last(), QStringLiteral("Total: $100.00"));
+    ASSERT_TRUE(sqlite(QStringLiteral("ALTER TABLE ZLINKS_AWAY RENAME TO ZLINKS;")));
+    basis(true);
+    EXPECT_TRUE(widget->graph()->veilText().isEmpty());
+    EXPECT_EQ(widget->graph()->incomeData()[2], 40.0);
+    PrefGetPref()->setCashBasis(false);
+}
+
+// A burst of saves rebuilds once, two seconds after the last; a double click on the background opens the
+// income and expense report of the whole range; the pie's "Other" opens the accounts folded into it.
+TEST_F(IncomeExpenseGraphTest, ABurstRebuildsOnceTheBackgroundOpensTheYearAndOtherItsAccounts) {
+    const int16_t stamps = addAccount("Stamps", 12), pens = addAccount("Pens", 12);
+    record(3, DateType(5, 3, 126), bank, rent, -100000);
+    record(3, DateType(6, 3, 126), bank, stamps, -900); // each under 1 %, together more
+    record(3, DateType(7, 3, 126), bank, pens, -900);
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    const int before = widget->rebuilds();
+    for (int day = 1; day <= 3; ++day) {
+        record(4, DateType(int16_t(day), 6, 126), receivables, sales, 1000);
+        wait(0.8);
+    }
+    EXPECT_EQ(widget->rebuilds(), before); // 0.8 s after the last
+    wait(1.6);
+    EXPECT_EQ(widget->rebuilds(), before + 1);
+    EXPECT_EQ(widget->graph()->incomeData()[5], 30.0);
+
+    // The background, away from every bar.
+    TFCSGraph* graph = widget->graph();
+    for (int i = 0; i < 100 && graph->growing(); ++i)
+        wait(0.02);
+    QTest::mouseDClick(graph, Qt::LeftButton, {}, QPoint(graph->width() - 20, 20));
+    turn();
+    ASSERT_TRUE(widget->rangeReportWindow());
+    const auto* year = static_cast<ReportDefType*>(WinGetRefCon(widget->rangeReportWindow()));
+    ASSERT_TRUE(year);
+    EXPECT_EQ(year->reportDefType, 29);
+    EXPECT_EQ(DateToQDate(year->dateCrit.from), QDate(2026, 1, 1));
+    EXPECT_EQ(DateToQDate(year->dateCrit.to), QDate(2026, 12, 31));
+
+    DSCSWindowController* w = DSCSWindowController::openWindow();
+    w->dropWidget(home::kExpensePieChartWidget, QPoint(200, 300));
+    turn();
+    CSPieChartWidget* pie = nullptr;
+    for (const auto& x : w->widgetsInUse())
+        if (auto* p = dynamic_cast<CSPieChartWidget*>(x.get()))
+            pie = p;
+    ASSERT_TRUE(pie);
+    ASSERT_EQ(pie->pie()->legendTexts(), (QStringList{"Rent", "Other", "Total: $1,018.00"}));
+    QTest::mouseClick(pie->pie(), Qt::LeftButton, {}, pie->pie()->pointInWedge(1));
+    turn();
+    ASSERT_TRUE(pie->reportWindow());
+    const auto* other = static_cast<ReportDefType*>(WinGetRefCon(pie->reportWindow()));
+    ASSERT_TRUE(other && other->critEdit && other->critEdit->accntCrit.selection);
+    std::vector<int16_t> chosen;
+    for (const EdListSelItemType& item : other->critEdit->accntCrit.selection->items)
+        chosen.push_back(item.item);
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int16_t>{stamps, pens}));
+}
+
 TEST_F(IncomeExpenseGraphTest, TheExpensePieFoldsSmallAccountsAndDrillsDown) {
     const int16_t office = addAccount("Office", 12), shop = addAccount("Shop", 12);
     const int16_t officePhone = addSubAccount("Phone", 12, office),
@@ -309,13 +421,40 @@ TEST_F(IncomeExpenseGraphTest, YearOverYearComparesTheAccountWithItsSubAccountsA
     EXPECT_EQ(widget->barRanges()[4], std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 31)));
     EXPECT_EQ(widget->saveInfo().value(kSavedAccntSelectedIndexKey).toInt(), rentRow);
 
-    // The left bar opens the transactions of the account for last March.
+    // The left bar opens the transactions of the account for last March, once it has grown.
+    for (int i = 0; i < 100 && graph->growing(); ++i)
+        wait(0.02);
+    ASSERT_FALSE(graph->growing());
     const QRect left = graph->barRect(2, true);
     ASSERT_FALSE(left.isEmpty());
-    QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
+    // The transactions report (23) of Rent alone for last March, on the company's basis; a second click
+    // on the cash basis replaces it.
+    for (const bool cash : {false, true}) {
+        PrefGetPref()->setCashBasis(cash);
+        QPointer<QObject> before = widget->reportWindow();
+        QTest::mouseClick(graph, Qt::LeftButton, {}, left.center());
+        turn();
+        wait(0.1);
+        ASSERT_TRUE(widget->reportWindow());
+        EXPECT_TRUE(IsWindow(widget->reportWindow()));
+        EXPECT_FALSE(before && IsWindow(before.data()));
+        const auto* r = static_cast<ReportDefType*>(WinGetRefCon(widget->reportWindow()));
+        ASSERT_TRUE(r && r->critEdit);
+        EXPECT_EQ(r->reportDefType, 23);
+        EXPECT_EQ(r->basis, cash ? 1 : 0);
+        EXPECT_EQ(r->critEdit->accntCrit.crit, rent + EdListCritHowMany(gpAccntList(), 0, false) - 1);
+        EXPECT_EQ(DateToQDate(r->dateCrit.from), QDate(2025, 3, 1));
+        EXPECT_EQ(DateToQDate(r->dateCrit.to), QDate(2025, 3, 31));
+    }
+    PrefGetPref()->setCashBasis(false);
+
+    // A new expense account joins the chooser in its place by path; an income account does not.
+    const int listed = chooser->count();
+    addSubAccount("Annex", 12, rent);
+    addAccount("Fees", 10);
     turn();
-    ASSERT_TRUE(widget->reportWindow());
-    EXPECT_TRUE(IsWindow(widget->reportWindow()));
+    EXPECT_EQ(chooser->count(), listed + 1);
+    EXPECT_EQ(chooser->itemText(chooser->findText(QStringLiteral("Rent")) + 1), QStringLiteral("Rent:Annex"));
 
     // A saved index outside the list chooses the first account.
     QVariantMap info{{kSavedAccntSelectedIndexKey, 999}};

@@ -132,7 +132,10 @@ TEST_F(WebGraphWindowTest, ThisYearByMonthAResizeAndAClickOnMarch) {
             &main(), {}, QString::fromLocal8Bit(dir) + "/income-expense-trend.png", true));
     }
 
-    // A click on March's bars opens the income and expense report for March.
+    // A click on March's bars, once grown, opens the income and expense report for March.
+    for (int i = 0; i < 100 && page->graph()->growing(); ++i)
+        QTest::qWait(20);
+    ASSERT_FALSE(page->graph()->growing());
     QTest::mouseClick(page->graph(), Qt::LeftButton, {}, page->graph()->barRect(2, false).center());
     turn();
     QObject* report = w->scriptResponder().lastReport();

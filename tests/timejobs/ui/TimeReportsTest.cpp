@@ -36,6 +36,7 @@
 #include "reports/TransReports.h"
 #include "reports/TxLayout.h"
 #include "reports/ui/MemRptMemorize.h"
+#include "reports/ui/ReportFilterEditors.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TEJModule.h"
@@ -1455,3 +1456,151 @@ TEST_F(TimeReportsTest, EachComparisonGroupGetsTheEstimateHoursOfItsOwnDates) {
     EXPECT_EQ(shown(r, f, subColumn(r, kSubPrevYear)), 0) << "estimates are no hours worked";
     failShown();
 }
+
+namespace {
+
+// Records a transaction of the view dated today: the source line and one line per {account, cents, item,
+// quantity}, every line of the name.
+void recordOf(int16_t view, int16_t name,
+              const std::vector<std::tuple<int16_t, int64_t, int16_t, double>>& lines) {
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->view = e->oldView = view;
+    TransType& t = *e->newT;
+    t.date = GetSystemDate();
+    ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [accnt, cents, item, quantity] = lines[i];
+        Target& l = t.targs[i];
+        l.accnt = accnt;
+        l.amount = Money(cents);
+        l.name = name;
+        l.item = item;
+        if (quantity != 0)
+            l.quantity = Double2Bal(quantity, kBalQty, false);
+    }
+    t.numAccntTargs = uint16_t(lines.size() - 1);
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    programtest::turn();
+}
+
+// The amounts of the detail's lines under the row of the entry, as shown, sorted.
+std::vector<int64_t> DetailLines(ReportDefType* report, int16_t entry) {
+    std::vector<int64_t> out;
+    const NodeTreeType& rows = *report->rowTree;
+    if (size_t(entry) >= rows.index.size() || rows.index[size_t(entry)] < 0)
+        return out;
+    const Node& n = rows.nodes[size_t(rows.index[size_t(entry)])];
+    for (int32_t i = 0; i < int32_t(n.txCount); ++i) {
+        TransFill fill;
+        fill.nodeId = n.index;
+        fill.lineIndex = i;
+        TransLine line;
+        EXPECT_TRUE(FillInTransLine(report->tree.get(), fill, line));
+        const TransCell* amount = line.cell(30);
+        out.push_back(amount ? Cents(amount->bal) : 0);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An invoice of the kitchen sells three tiles bought at 4.00 and an hour of design. The revenue details
+// list the invoice's lines and the tiles' cost side, never their asset side; filtered to the sales
+// account, the job detail keeps its kind's signs, while the item detail's signs follow its filters.
+TEST_F(TimeReportsTest, TheDetailsLeaveOutTheAssetSideAndOnlyTheItemDetailReadsItsFiltersSigns) {
+    const int16_t asset = account("Inventory Asset", 2), cogs = account("Cost of Goods Sold", 11);
+    const int16_t fees = account("Design Fees", 10);
+    Item i;
+    i.type = 1;
+    i.name = QStringLiteral("Tile");
+    i.postAccnt = sales;
+    i.invAccnt = asset;
+    i.cogsAccnt = cogs;
+    const int16_t tile = write(gpItemList(), 2, i);
+    ASSERT_GT(tile, 0);
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    recordOf(3, lumber, {{checking, -4000, 0, 0}, {asset, 4000, tile, 10}});
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    const int16_t receivables = int16_t(FindSpecialAccnt(*c, 2, true));
+    recordOf(4, kitchen, {{receivables, 8000, 0, 0}, {sales, -3000, tile, -3}, {fees, -5000, design, -1}});
+
+    // sqlite3: the kitchen's income lines and the tiles' stored cost.
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), file(),
+             QStringLiteral(
+                 "SELECT a.ZRECNUM, CAST(ROUND(-100 * l.ZAMOUNT) AS INTEGER), CAST(ROUND(-100 * "
+                 "ifnull(l.ZCOGSAMOUNT, 0)) AS INTEGER) FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = "
+                 "l.ZACCNTMO JOIN ZNAMES n ON n.Z_PK = l.ZNAMEMO WHERE a.ZTYPE = 10 AND n.ZRECNUM = %1 "
+                 "ORDER BY a.ZRECNUM;")
+                 .arg(kitchen)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    std::map<int, std::pair<int64_t, int64_t>> income; // account: revenue, cost
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (const QList<QByteArray> f = line.split('|'); f.size() == 3)
+            income[f[0].toInt()] = {f[1].toLongLong(), f[2].toLongLong()};
+    ASSERT_EQ(income.size(), 2u);
+    const int64_t tileCost = income.at(sales).second;
+    ASSERT_EQ(tileCost, 1200);
+
+    struct Case {
+        int32_t command;
+        int16_t row;
+        bool filtersSetSign;
+    };
+    for (const Case& k : {Case{813, kitchen, false}, Case{817, tile, true}}) {
+        SCOPED_TRACE(k.command);
+        TEJReportDef* r = TEJReportOf(reportOf(open(k.command)));
+        ASSERT_TRUE(r);
+        const int32_t row = r->rowTree->index.at(size_t(k.row));
+        const int64_t revenue =
+            k.command == 813 ? income.at(sales).first + income.at(fees).first : income.at(sales).first;
+        EXPECT_EQ(Cents(GetBalFromArray(r, row, 0, subColumn(r, 179))), revenue);
+        ReportDefType* detail = zoom(r, row, subColumn(r, 179));
+        ASSERT_TRUE(detail && TEJReportOf(detail)->detailKind == 2);
+        // The income lines and the tiles' cost side (a derived line of kind 3); no asset side.
+        std::vector<int64_t> expected{income.at(sales).first, tileCost};
+        if (k.command == 813)
+            expected.push_back(income.at(fees).first);
+        std::sort(expected.begin(), expected.end());
+        std::vector<int64_t> shown = DetailLines(detail, k.row);
+        for (int64_t& cents : shown)
+            cents = std::abs(cents);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+
+        // The sales account alone, through the Filters window's account row.
+        reports::OpenReportFilters(detail);
+        turn();
+        reports::ReportFiltersWindowController* filters = reports::ReportFiltersWindowController::current();
+        ASSERT_TRUE(filters);
+        const auto accountRow = [filters] {
+            for (size_t n = 0; n < filters->arrangedRows().size(); ++n)
+                if (filters->arrangedRows()[n]->filterType() == 8) // Account
+                    return int(n);
+            return -1;
+        };
+        ASSERT_GE(accountRow(), 0);
+        filters->rowsView()->rowSwitch(accountRow())->click();
+        turn();
+        auto* editor = dynamic_cast<reports::EdListFilterEditor*>(filters->rowsView()->editor(accountRow()));
+        ASSERT_TRUE(editor);
+        QLineEdit* line = editor->comboBox();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("Sales"));
+        turn();
+        QTest::mouseClick(filters->applyButton(), Qt::LeftButton);
+        turn();
+        filters->close();
+        turn();
+        ASSERT_EQ(detail->critEdit->accntCrit.crit, sales + EdListCritFixedCount(gpAccntList(), 0) - 1);
+        EXPECT_EQ(detail->format->flags[ReportFormat::kFlipSign], k.filtersSetSign);
+        // The job detail's sales line keeps its kind's sign: revenue shown as earned.
+        if (k.command == 813)
+            EXPECT_EQ(DetailLines(detail, k.row), std::vector<int64_t>{income.at(sales).first});
+    }
+    failShown();
+}
+
+} // namespace
