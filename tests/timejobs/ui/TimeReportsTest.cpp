@@ -1597,8 +1597,9 @@ TEST_F(TimeReportsTest, TheDetailsLeaveOutTheAssetSideAndOnlyTheItemDetailReadsI
         ASSERT_EQ(detail->critEdit->accntCrit.crit, sales + EdListCritFixedCount(gpAccntList(), 0) - 1);
         EXPECT_EQ(detail->format->flags[ReportFormat::kFlipSign], k.filtersSetSign);
         // The job detail's sales line keeps its kind's sign: revenue shown as earned.
-        if (k.command == 813)
+        if (k.command == 813) {
             EXPECT_EQ(DetailLines(detail, k.row), std::vector<int64_t>{income.at(sales).first});
+        }
     }
     failShown();
 }
