@@ -896,7 +896,14 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
     const QString back = path(QStringLiteral("back.tf2012"));
     legacytest::writeBytes(back, QByteArray());
     CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    // The file opens with the password it went out with.
+    adminPasswordPrompt() = [](const AdminPasswordRequest&,
+                               const std::function<bool(const QString&)>& matches) {
+        return matches(QStringLiteral("secret")) ? std::optional<QString>(QStringLiteral("secret"))
+                                                 : std::nullopt;
+    };
     conv.run();
+    adminPasswordPrompt() = nullptr;
     ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
 
     // What the other edition keeps differently, by entity: fields it does not keep, and fields it keeps
