@@ -962,6 +962,21 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
     }
     QString unbalanced;
     EXPECT_TRUE(booksBalance(back, &unbalanced)) << unbalanced.toStdString();
+    // The company knows it came back from the other edition, and the file is whole.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(back).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const auto text = [&](const char* sql) {
+        sqlite3_stmt* q = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+        return out;
+    };
+    EXPECT_EQ(text("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'cWasRoundTripped'"), "YES");
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    sqlite3_close(db);
 }
 
 TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
