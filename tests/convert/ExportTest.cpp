@@ -69,6 +69,8 @@ struct Company {
     bool mileageRates = false;
     QByteArray w2;         // one employee's stored W-2 adjustment, when there is one
     bool estimate = false; // an estimate, an invoice made from it and one made before
+    int tripStatus = 2;    // billable
+    QString tripNotes = QStringLiteral("To the client");
 };
 
 template <class Record>
@@ -274,8 +276,22 @@ bool writeCompany(const QString& path, const Company& co) {
     make("vehicles", 1)->setValue(u"vehicleName", QStringLiteral("Van"));
     store::ObjectPtr trip = make("vehicleTrips", 1);
     trip->setValue(u"vehicle", 1);
+    trip->setValue(u"customer", 3);
+    trip->setValue(u"item", 6);
+    trip->setValue(u"startDate", day(2012, 8, 1));
+    trip->setValue(u"endDate", day(2012, 8, 2));
+    trip->setValue(u"createDate", day(2012, 8, 3));
+    trip->setValue(u"modDate", day(2012, 8, 4));
+    trip->setValue(u"odomStart", QStringLiteral("1000"));
+    trip->setValue(u"odomEnd", QStringLiteral("1042.5"));
     trip->setValue(u"totalMiles", QStringLiteral("42.5"));
-    trip->setValue(u"notes", QStringLiteral("To the client"));
+    trip->setValue(u"billingStatus", co.tripStatus);
+    trip->setValue(u"timeStamp", 1344000000);
+    trip->setValue(u"notes", co.tripNotes);
+    make("vehicles", 2)->setValue(u"vehicleName", QStringLiteral("Truck"));
+    store::ObjectPtr otherTrip = make("vehicleTrips", 2);
+    otherTrip->setValue(u"vehicle", 2);
+    otherTrip->setValue(u"totalMiles", QStringLiteral("7"));
     store::ObjectPtr memorized = make("memTrans", 1);
     memorized->setValue(u"name", QStringLiteral("Rent"));
     store::ObjectPtr memHeader = make("memTxnMasters", 1);
@@ -511,6 +527,47 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
         EXPECT_EQ(a.duration.seconds, t.seconds);
         EXPECT_EQ(a.duration.flags, t.flags);
     }
+    closeLegacy();
+}
+
+TEST_F(Export, ATripGoesUnderItsVehicleWithItsNotesCutOnACharacter) {
+    Company co;
+    co.tripStatus = 0x30002; // only the low 16 bits have a place
+    // 255 bytes, then a character of two: the cut at 256 bytes must not split it.
+    co.tripNotes = QString(255, QLatin1Char('n')) + QStringLiteral("éz");
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherTripDiskRecord trip;
+    ASSERT_TRUE(readList(VehicleTripDataListInfo_DD(), 33, 1, 1, &trip, kNoScrambler));
+    EXPECT_EQ(trip.vehicle, 1);
+    EXPECT_EQ(trip.customer, 3);
+    EXPECT_EQ(trip.item, 6);
+    EXPECT_EQ(trip.billingStatus, 2);
+    EXPECT_EQ(trip.timeStamp, 1344000000u);
+    const struct {
+        const char* field;
+        DateTypeWin date;
+        DateTypeWin expected;
+    } dates[] = {{"start", trip.startDate, {1, 8, 2012}},
+                 {"end", trip.endDate, {2, 8, 2012}},
+                 {"created", trip.createDate, {3, 8, 2012}},
+                 {"modified", trip.modifiedDate, {4, 8, 2012}}};
+    for (const auto& d : dates)
+        EXPECT_EQ(d.date, d.expected) << d.field;
+    const struct {
+        const char* field;
+        BalType amount;
+        const char* expected;
+    } amounts[] = {{"start", trip.odomStart, "1000#"},
+                   {"end", trip.odomEnd, "1042.5#"},
+                   {"miles", trip.totalMiles, "42.5#"}};
+    for (const auto& a : amounts) // miles are a quantity, not money
+        EXPECT_EQ(balTypeToCDString(&a.amount), QString::fromLatin1(a.expected)) << a.field;
+    EXPECT_EQ(QString::fromUtf8(trip.notes), QString(255, QLatin1Char('n')));
+    // Each trip is keyed by its own vehicle, not by a fixed key.
+    ASSERT_TRUE(readList(VehicleTripDataListInfo_DD(), 33, 2, 2, &trip, kNoScrambler));
+    EXPECT_EQ(trip.vehicle, 2);
+    EXPECT_FALSE(readList(VehicleTripDataListInfo_DD(), 33, 0, 1, &trip, kNoScrambler));
     closeLegacy();
 }
 
@@ -918,9 +975,9 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
         {"jobTypes", {}, {}},
         {"toDos", {}, {}},
         {"vehicles", {}, {}},
-        {"vehicleTrips", {}, {}},
-        {"masters", {}, {11}},      // its first line has no view
-        {"targs", {}, {101, 1101}}, // lines without a view
+        {"vehicleTrips", {QStringLiteral("modDate")}, {}}, // read back under the layout's own name
+        {"masters", {}, {11}},                             // its first line has no view
+        {"targs", {}, {101, 1101}},                        // lines without a view
         {"links", {}, {}},
         {"memTrans", {}, {}},
         {"memTxnMasters", {}, {}},
