@@ -1250,6 +1250,74 @@ TEST(ExportFile, WrittenDataLeavesMemoryAndReadsBack) {
     cidclose(again);
 }
 
+// While a big record file is written, its index entries go to sorted runs on disk: a later write of an
+// address wins over the run's, a read or delete takes the runs back first, and the file closes whole.
+TEST(ExportFile, IndexEntriesOfABigWriteLeaveMemoryAndTheNewestWins) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Runs.dat")));
+    std::vector<uint8_t> buffer(30000);
+    CFILE f;
+    f.spillLimit = 16 * kLegacyNodeSize;
+    f.entryRunLimit = 40;
+    ASSERT_EQ(dbcreate(f, path.constData(), buffer.data(), 30000, 'E', 1, GetIndexList(469)), kCiFound);
+    const int16_t key = 7, other = 9;
+    const auto record = [](uint32_t recNum, uint8_t version) {
+        std::vector<uint8_t> data(300 + recNum % 7, uint8_t(recNum));
+        data.front() = version;
+        return data;
+    };
+    const auto save = [&](CFILE& file, uint32_t r, uint8_t version) {
+        const std::vector<uint8_t> data = record(r, version);
+        return csave(file, 1, &key, r, data.data(), int(data.size())) == kCiFound &&
+               cdupadd(file, 3, &other, r) == kCiFound;
+    };
+    for (uint32_t r = 1; r <= 400; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    // Written again after their first entries went out: the second write must win.
+    for (uint32_t r = 1; r <= 10; ++r)
+        ASSERT_TRUE(save(f, r, 2)) << r;
+    EXPECT_GE(f.entryRuns.size(), 2u);
+    EXPECT_LE(f.entries.size(), 42u) << "the entries left memory";
+    const auto readsBack = [&](CFILE& file, int index, const int16_t* k, uint32_t r, uint8_t version) {
+        std::vector<uint8_t> out(400);
+        const int rc = cfind(file, index, k, r, out.data(), int(out.size()));
+        out.resize(file.lengthReturned);
+        return rc == kCiFound && out == record(r, version);
+    };
+    ASSERT_EQ(endwrit(f), kCiFound) << "a flush while runs are out";
+    for (uint32_t r = 401; r <= 500; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    EXPECT_TRUE(readsBack(f, 1, &key, 5, 2)) << "a read while writing sees the newest";
+    EXPECT_TRUE(f.entryRuns.empty());
+    for (uint32_t r = 501; r <= 600; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    ASSERT_FALSE(f.entryRuns.empty());
+    ASSERT_EQ(cdelete(f, 3, &other, 20), kCiFound) << "a delete of an entry in a run";
+    for (uint32_t r = 601; r <= 700; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    ASSERT_FALSE(f.entryRuns.empty()) << "the close merges runs";
+    ASSERT_EQ(mclose(f), kCiFound);
+
+    CFILE again;
+    ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
+    EXPECT_EQ(again.entries.size(), 2u * 700 - 1);
+    EXPECT_EQ(LegacyLoad32(again.image.data() + kHdrEntryCount, again.byteOrder), 2u * 700 - 1);
+    for (uint32_t r = 1; r <= 700; ++r) {
+        const uint8_t version = r <= 10 ? 2 : 1;
+        ASSERT_TRUE(readsBack(again, 1, &key, r, version)) << r;
+        ASSERT_EQ(readsBack(again, 3, &other, r, version), r != 20) << r;
+    }
+    // In order: each record once under the first index.
+    uint32_t walked = 0, last = 0;
+    for (int rc = cfirst(again, 1, nullptr, 0); rc == kCiFound; rc = cnext(again, 1, nullptr, 0)) {
+        ASSERT_GT(again.position(1)->recNum, last);
+        last = again.position(1)->recNum;
+        ++walked;
+    }
+    EXPECT_EQ(walked, 700u);
+    cidclose(again);
+}
+
 // A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.
 QByteArray timeSettings(bool withLeftOut) {
     UTagBufWriter writer(1);
