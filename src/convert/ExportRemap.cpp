@@ -339,6 +339,31 @@ void RemapFTimeActivityFType(DBToCIndex& c, const store::Object&, QVariantMap& v
     c.setCurrentKey(int32_t(uint32_t(date.year) << 16 | uint32_t(date.month) << 8 | date.day));
 }
 
+void RemapTripDiskRecord(DBToCIndex&, const store::Object& trip, OtherTripDiskRecord* record) {
+    const auto number = [&](const char16_t* name) { return trip.value(QStringView(name)).toLongLong(); };
+    const auto date = [&](const char16_t* name) { return LegacyWinDate(trip.value(QStringView(name))); };
+    // Readings and miles are kept as typed amount text; plain text is a quantity.
+    const auto miles = [&](const char16_t* name) {
+        return LegacyAmount(trip.value(QStringView(name)), true);
+    };
+    record->vehicle = int16_t(number(u"vehicle"));
+    record->startDate = date(u"startDate");
+    record->endDate = date(u"endDate");
+    record->odomStart = miles(u"odomStart");
+    record->odomEnd = miles(u"odomEnd");
+    record->totalMiles = miles(u"totalMiles");
+    record->customer = int16_t(number(u"customer"));
+    record->item = int16_t(number(u"item"));
+    record->billingStatus = int16_t(uint16_t(uint64_t(number(u"billingStatus")) & 0xFFFF));
+    record->clas = int16_t(number(u"clas"));
+    const QByteArray notes = CutUtf8(trip.value(u"notes").toString(), int(sizeof record->notes) - 1);
+    std::memset(record->notes, 0, sizeof record->notes);
+    std::memcpy(record->notes, notes.constData(), size_t(notes.size()));
+    record->timeStamp = uint32_t(number(u"timeStamp"));
+    record->createDate = date(u"createDate");
+    record->modifiedDate = date(u"modDate");
+}
+
 void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object&, QVariantMap&) {
     c.setRefCon(c.refCon() - 1);
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+struct OtherTripDiskRecord;
+
 namespace convert {
 
 class DBToCIndex;
@@ -32,6 +34,12 @@ void RemapAuditMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapFTimeActivityFType(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+
+// Fills the zeroed trip record from a trip of the store: the vehicle, customer, item and class, the dates
+// in the file's date form (none: 0), the odometer readings and miles as quantities, the billing status's
+// low 16 bits, the notes in UTF-8 within 256 bytes (never inside a character), the time stamp and the
+// creation and change dates. The record is filed under the vehicle's record number.
+void RemapTripDiskRecord(DBToCIndex& c, const store::Object& trip, OtherTripDiskRecord* record);
 
 // The values key under which RemapName hands an employee's payroll record to the name's record area.
 inline constexpr const char* kEmployeeBlockKey = "@employee";

@@ -43,6 +43,7 @@ namespace {
 constexpr int16_t kListIndex = 1;
 constexpr int16_t kSingleRecordIndex = 6;
 constexpr int16_t kNotePadIndex = 10;
+constexpr int16_t kTripIndex = 33;
 constexpr uint32_t kTypeTFW = 0x54465720;   // 'TFW '
 constexpr uint32_t kTypeTFB = 0x54464220;   // 'TFB '
 constexpr uint32_t kCreatorTF = 0x54463430; // 'TF40'
@@ -558,11 +559,24 @@ void DBToCIndex::convertMileageRates() {
 }
 
 void DBToCIndex::convertVehicleTrips() {
-    CompressedRecBufConvert<OtherTripDiskRecord>(
-        *this, QStringLiteral("vehicleTrips"), 33, 0, VehicleTripDataListInfo_DD(), kNoScrambler,
-        [](DBToCIndex&, const store::Object&, QVariantMap& v) {
-            v.insert(QStringLiteral("modifiedDate"), v.value(QStringLiteral("modDate")));
-        });
+    setCreatingTable(QStringLiteral("vehicleTrips"));
+    LegacyDataList list(VehicleTripDataListInfo_DD());
+    quint64 count = 0;
+    forEachObject(QStringLiteral("vehicleTrips"), [&](const store::ObjectPtr& trip) {
+        if (isCancelled())
+            return false;
+        OtherTripDiskRecord record;
+        RemapTripDiskRecord(*this, *trip, &record);
+        CompressedRecordBuffer buffer(list, &record, *cfile());
+        // A vehicle's trips are found under its record number.
+        DBRecord out(*cfile(), kTripIndex, record.vehicle, uint32_t(trip->value(u"recNum").toLongLong()));
+        if (!out.Write(buffer)) {
+            writeFailed("DBRecord.Write failed", __FILE__, __LINE__);
+            return false;
+        }
+        setActivityMsg(QString(), true, ++count);
+        return true;
+    });
 }
 
 void DBToCIndex::convertSalesReps() {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,49 +406,244 @@ LegacyDataRef appendData(CFILE& f, const uint8_t* data, uint32_t length) {
     return ref;
 }
 
-// Puts the entries into entry nodes (the old entry nodes reused first) and the header into the image.
-void storeEntries(CFILE& f) {
-    std::vector<uint32_t> slots;
-    for (uint32_t n = 0; n < f.nodeCount; ++n) {
-        if (isSpilled(f, n))
-            continue; // data nodes
-        uint8_t* p = nodeAt(f, n);
-        if (p[kNodeKind] == kNodeEntry || p[kNodeKind] == kNodeFree) {
-            std::memset(p, 0, kLegacyNodeSize);
-            slots.push_back(n);
-        }
+// Writes the entries in memory out as a sorted run once there are more than the limit, while the file's
+// data is being written out; a run that cannot be written leaves them in memory.
+void spillEntries(CFILE& f) {
+    if (!f.writable || f.spillEnd == f.spillBase || f.entries.size() < f.entryRunLimit)
+        return;
+    if (f.runFd < 0) {
+        const size_t slash = f.path.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : f.path.substr(0, slash + 1);
+        f.runFd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (f.runFd < 0)
+            return;
     }
-    size_t next = 0;
-    auto take = [&]() {
-        if (next < slots.size()) {
-            uint8_t* p = nodeAt(f, slots[next++]);
-            p[kNodeKind] = kNodeEntry;
-            LegacyStore32(p + kNodeNext, kNoNode, f.byteOrder);
-            return p;
-        }
-        return nodeAt(f, appendNode(f, kNodeEntry));
-    };
-    uint8_t* p = nullptr;
-    int used = kLegacyNodeSize;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(f.entries.size() * 24);
     uint8_t scratch[256];
     for (const auto& [id, ref] : f.entries) {
-        const int n = encodeEntry(scratch, id, ref, f.byteOrder);
-        if (used + n > kLegacyNodeSize) {
-            if (p != nullptr)
-                LegacyStore16(p + kNodeUsed, uint16_t(used), f.byteOrder);
-            p = take();
-            used = kNodeEntries;
-        }
-        std::memcpy(p + used, scratch, size_t(n));
-        used += n;
+        const int n = encodeEntry(scratch, id, ref, 1);
+        bytes.insert(bytes.end(), scratch, scratch + n);
     }
-    if (p != nullptr)
-        LegacyStore16(p + kNodeUsed, uint16_t(used), f.byteOrder);
-    for (; next < slots.size(); ++next) // left free
-        LegacyStore16(nodeAt(f, slots[next]) + kNodeUsed, kNodeEntries, f.byteOrder);
+    if (!pwriteAll(f.runFd, bytes.data(), bytes.size(), off_t(f.runEnd)))
+        return;
+    f.entryRuns.push_back(LegacyEntryRun{f.runEnd, bytes.size()});
+    f.runEnd += int64_t(bytes.size());
+    f.entries.clear();
 }
 
-void storeHeader(CFILE& f) {
+// Reads one run back entry by entry, a buffer at a time.
+class RunReader {
+public:
+    RunReader(int fd, const LegacyEntryRun& run)
+        : m_fd(fd), m_at(run.offset), m_end(run.offset + int64_t(run.bytes)) {}
+    // The next entry; false at the end or when the run cannot be read (then failed()).
+    bool next(LegacyEntryId* id, LegacyDataRef* ref) {
+        if (m_pos + 256 > m_buf.size() && m_at < m_end && !fill())
+            return false;
+        if (m_pos >= m_buf.size())
+            return false;
+        const int avail = int(std::min<size_t>(m_buf.size() - m_pos, 256));
+        if (!parseEntry(m_buf.data() + m_pos, avail, 1, id, ref)) {
+            m_failed = true;
+            return false;
+        }
+        m_pos += size_t(m_buf[m_pos]) + 1;
+        return true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    bool fill() {
+        m_buf.erase(m_buf.begin(), m_buf.begin() + std::ptrdiff_t(m_pos));
+        m_pos = 0;
+        const size_t want = size_t(std::min<int64_t>(m_end - m_at, 64 * 1024));
+        const size_t had = m_buf.size();
+        m_buf.resize(had + want);
+        if (!preadAll(m_fd, m_buf.data() + had, want, off_t(m_at))) {
+            m_failed = true;
+            return false;
+        }
+        m_at += int64_t(want);
+        return true;
+    }
+    int m_fd;
+    int64_t m_at, m_end;
+    std::vector<uint8_t> m_buf;
+    size_t m_pos = 0;
+    bool m_failed = false;
+};
+
+// Every entry in order, the runs merged with those in memory (of one address the newest); false when a
+// run could not be read.
+bool forEachEntry(const CFILE& f,
+                  const std::function<void(const LegacyEntryId&, const LegacyDataRef&)>& each) {
+    if (f.entryRuns.empty()) {
+        for (const auto& [id, ref] : f.entries)
+            each(id, ref);
+        return true;
+    }
+    struct Head {
+        LegacyEntryId id;
+        LegacyDataRef ref;
+        bool live = false;
+    };
+    std::vector<RunReader> readers;
+    readers.reserve(f.entryRuns.size());
+    for (const LegacyEntryRun& run : f.entryRuns)
+        readers.emplace_back(f.runFd, run);
+    auto mem = f.entries.begin();
+    // Sources oldest first; the last is the memory.
+    std::vector<Head> heads(readers.size() + 1);
+    const auto advance = [&](size_t s) {
+        Head& h = heads[s];
+        if (s < readers.size()) {
+            h.live = readers[s].next(&h.id, &h.ref);
+        } else {
+            h.live = mem != f.entries.end();
+            if (h.live) {
+                h.id = mem->first;
+                h.ref = mem->second;
+                ++mem;
+            }
+        }
+    };
+    for (size_t s = 0; s < heads.size(); ++s)
+        advance(s);
+    const LegacyEntryOrder less{&f};
+    while (true) {
+        size_t best = heads.size();
+        for (size_t s = 0; s < heads.size(); ++s) {
+            if (heads[s].live && (best == heads.size() || !less(heads[best].id, heads[s].id)))
+                best = s; // equal addresses: the later source
+        }
+        if (best == heads.size())
+            break;
+        each(heads[best].id, heads[best].ref);
+        const LegacyEntryId done = heads[best].id;
+        for (size_t s = 0; s < heads.size(); ++s) {
+            if (heads[s].live && !less(done, heads[s].id))
+                advance(s);
+        }
+    }
+    return std::none_of(readers.begin(), readers.end(), [](const RunReader& r) { return r.failed(); });
+}
+
+// Takes the runs back into memory, before anything reads the index or deletes from it.
+int wholeIndex(CFILE& f) {
+    if (f.entryRuns.empty())
+        return kCiFound;
+    std::map<LegacyEntryId, LegacyDataRef, LegacyEntryOrder> all{LegacyEntryOrder{&f}};
+    if (!forEachEntry(f, [&](const LegacyEntryId& id, const LegacyDataRef& ref) {
+            all.emplace_hint(all.end(), id, ref);
+        }))
+        return kCiIOError;
+    f.entries = std::move(all);
+    f.entryRuns.clear();
+    f.runEnd = 0;
+    return ::ftruncate(f.runFd, 0) == 0 ? kCiFound : kCiIOError;
+}
+
+// Fills entry nodes with entries in order: the file's old entry nodes first, then new ones.
+class EntryNodeFiller {
+public:
+    // direct: new nodes go straight to their place in the file and the image stays as it is (only for a
+    // file that closes right after).
+    EntryNodeFiller(CFILE& f, bool direct) : m_f(f), m_direct(direct) {
+        for (uint32_t n = 0; n < f.nodeCount; ++n) {
+            if (isSpilled(f, n))
+                continue; // data nodes
+            uint8_t* p = nodeAt(f, n);
+            if (p[kNodeKind] == kNodeEntry || p[kNodeKind] == kNodeFree) {
+                std::memset(p, 0, kLegacyNodeSize);
+                m_slots.push_back(n);
+            }
+        }
+    }
+    void add(const LegacyEntryId& id, const LegacyDataRef& ref) {
+        const int n = encodeEntry(m_scratch, id, ref, m_f.byteOrder);
+        if (m_used + n > kLegacyNodeSize) {
+            endNode();
+            m_current = take();
+            m_used = kNodeEntries;
+        }
+        std::memcpy((m_currentDirect ? m_out.data() : nodeAt(m_f, m_current)) + m_used, m_scratch, size_t(n));
+        m_used += n;
+        ++m_count;
+    }
+    // Ends the last node and leaves the old nodes not needed free; the number of entries.
+    uint32_t finish() {
+        endNode();
+        for (; m_next < m_slots.size(); ++m_next)
+            LegacyStore16(nodeAt(m_f, m_slots[m_next]) + kNodeUsed, kNodeEntries, m_f.byteOrder);
+        return m_count;
+    }
+    // A direct node could not be written.
+    bool failed() const { return m_failed; }
+
+private:
+    void endNode() {
+        if (m_current == kNoNode)
+            return;
+        if (!m_currentDirect) {
+            LegacyStore16(nodeAt(m_f, m_current) + kNodeUsed, uint16_t(m_used), m_f.byteOrder);
+            return;
+        }
+        LegacyStore16(m_out.data() + kNodeUsed, uint16_t(m_used), m_f.byteOrder);
+        if (!pwriteAll(m_f.fd, m_out.data(), kLegacyNodeSize,
+                       off_t(kLegacyFirstNodeOffset + size_t(m_current) * kLegacyNodeSize)))
+            m_failed = true;
+    }
+    // By number: appending a node may move the image.
+    uint32_t take() {
+        if (m_next < m_slots.size()) {
+            const uint32_t n = m_slots[m_next++];
+            uint8_t* p = nodeAt(m_f, n);
+            p[kNodeKind] = kNodeEntry;
+            LegacyStore32(p + kNodeNext, kNoNode, m_f.byteOrder);
+            m_currentDirect = false;
+            return n;
+        }
+        if (m_direct) {
+            m_out.assign(kLegacyNodeSize, 0);
+            m_out[kNodeKind] = kNodeEntry;
+            LegacyStore32(m_out.data() + kNodeNext, kNoNode, m_f.byteOrder);
+            m_currentDirect = true;
+            return m_f.nodeCount++;
+        }
+        return appendNode(m_f, kNodeEntry);
+    }
+    CFILE& m_f;
+    bool m_direct;
+    std::vector<uint8_t> m_out;
+    bool m_currentDirect = false;
+    bool m_failed = false;
+    std::vector<uint32_t> m_slots;
+    size_t m_next = 0;
+    uint32_t m_current = kNoNode;
+    int m_used = kLegacyNodeSize;
+    uint32_t m_count = 0;
+    uint8_t m_scratch[256];
+};
+
+// Puts the entries into entry nodes (the old entry nodes reused first); false when a run of entries
+// could not be read.
+bool storeEntries(CFILE& f, uint32_t* count, bool closing) {
+    // A big file that closes does not take its entry nodes into memory.
+    EntryNodeFiller filler(f, closing && !f.entryRuns.empty());
+    bool read = true;
+    if (f.entryRuns.empty()) {
+        for (const auto& [id, ref] : f.entries)
+            filler.add(id, ref);
+    } else {
+        read =
+            forEachEntry(f, [&](const LegacyEntryId& id, const LegacyDataRef& ref) { filler.add(id, ref); });
+    }
+    *count = filler.finish();
+    return read && !filler.failed();
+}
+
+void storeHeader(CFILE& f, uint32_t entryCount) {
     uint8_t* h = f.image.data();
     std::memcpy(h, kMagic, 4);
     LegacyStore32(h + 4, 1, f.byteOrder);
@@ -454,7 +651,7 @@ void storeHeader(CFILE& f) {
     LegacyStore32(h + kHdrRecordCounter, f.recordCounter, f.byteOrder);
     LegacyStore32(h + kHdrNextRecord, f.nextRecord, f.byteOrder);
     LegacyStore32(h + kHdrDataTail, f.dataTail, f.byteOrder);
-    LegacyStore32(h + kHdrEntryCount, uint32_t(f.entries.size()), f.byteOrder);
+    LegacyStore32(h + kHdrEntryCount, entryCount, f.byteOrder);
     LegacyStore32(h + kHdrNodeCount, f.nodeCount, f.byteOrder);
     LegacyStore32(h + kHdrFirstNode, kLegacyFirstNodeOffset, f.byteOrder);
     LegacyStore32(h + kHdrCustomLength, f.customLength, f.byteOrder);
@@ -467,11 +664,13 @@ void storeHeader(CFILE& f) {
     LegacyStore32(h + kHdrNodeSize, kLegacyNodeSize, f.byteOrder);
 }
 
-int flush(CFILE& f) {
+int flush(CFILE& f, bool closing = false) {
     if (!f.isOpen() || !f.dirty)
         return kCiFound;
-    storeEntries(f);
-    storeHeader(f);
+    uint32_t entryCount = 0;
+    if (!storeEntries(f, &entryCount, closing))
+        return kCiIOError;
+    storeHeader(f, entryCount);
     // Only the header area up to the state mark and the nodes in memory (those written out are in place):
     // the state mark belongs to the caller.
     const size_t before = size_t(f.spillBase) * kLegacyNodeSize;
@@ -543,6 +742,8 @@ int findImpl(CFILE& f, int index, const void* key, uint32_t recNum, void* buffer
         return kCiBadCall;
     LegacyEntryId id;
     if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
         return rc;
     auto it = f.entries.lower_bound(id);
     if (it == f.entries.end() || it->first.index != index) {
@@ -628,6 +829,11 @@ void CFILE::Clear() {
     spillCache.clear();
     spillCache.shrink_to_fit();
     spillCacheNode = kNoNode;
+    if (runFd >= 0)
+        ::close(runFd);
+    runFd = -1;
+    entryRuns.clear();
+    runEnd = 0;
 }
 
 int32_t CFILE::version() const {
@@ -742,7 +948,7 @@ int _bopen(CFILE& f, const char* path, char mode, int flag) {
 int mclose(CFILE& f) {
     if (!f.isOpen())
         return kCiBadCall;
-    const int rc = flush(f);
+    const int rc = flush(f, true);
     f.Clear();
     return rc;
 }
@@ -771,6 +977,8 @@ int csetfile(CFILE& f, int how) {
 int cchgndx(CFILE& f, LegacyIndexList list) {
     if (!f.isOpen() || list == nullptr)
         return kCiBadCall;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     // Every filed entry must keep its key type under the new list.
     for (const auto& [id, ref] : f.entries) {
         if (IndexListKeyType(list, id.index) != id.type)
@@ -832,6 +1040,8 @@ int cfirst(CFILE& f, int index, void* buffer, int size) {
         return kCiBadCall;
     if (IndexListKeyType(f.indexList, index) < 0)
         return kCiBadIndex;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     LegacyEntryId low;
     low.index = uint8_t(index);
     low.type = 0;
@@ -847,6 +1057,8 @@ int clast(CFILE& f, int index, void* buffer, int size) {
         return kCiBadCall;
     if (IndexListKeyType(f.indexList, index) < 0)
         return kCiBadIndex;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     LegacyEntryId high;
     high.index = uint8_t(index + 1);
     auto it = f.entries.lower_bound(high);
@@ -864,6 +1076,8 @@ int cnext(CFILE& f, int index, void* buffer, int size) {
     const LegacyEntryId* at = f.position(index);
     if (at == nullptr)
         return kCiBadCall;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     auto it = f.entries.upper_bound(*at);
     if (it == f.entries.end() || it->first.index != index)
         return kCiNone;
@@ -876,6 +1090,8 @@ int cprev(CFILE& f, int index, void* buffer, int size) {
     const LegacyEntryId* at = f.position(index);
     if (at == nullptr)
         return kCiBadCall;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     auto it = f.entries.lower_bound(*at);
     if (it == f.entries.begin())
         return kCiNone;
@@ -893,6 +1109,7 @@ int csave(CFILE& f, int index, const void* key, uint32_t recNum, const void* dat
     LegacyEntryId id;
     if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
         return rc;
+    spillEntries(f);
     const LegacyDataRef ref = appendData(f, static_cast<const uint8_t*>(data), uint32_t(length));
     f.entries.insert_or_assign(id, ref);
     f.dirty = true;
@@ -904,6 +1121,8 @@ int cdelete(CFILE& f, int index, const void* key, uint32_t recNum) {
         return rc;
     LegacyEntryId id;
     if (const int rc = makeId(f, index, key, recNum, &id); rc != kCiFound)
+        return rc;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
         return rc;
     if (f.entries.erase(id) == 0)
         return kCiNone;
@@ -917,6 +1136,8 @@ int cdelcur(CFILE& f, int index) {
     const LegacyEntryId* at = f.position(index);
     if (at == nullptr)
         return kCiBadCall;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
+        return rc;
     if (f.entries.erase(*at) == 0)
         return kCiNone;
     f.dirty = true;
@@ -928,6 +1149,7 @@ int cputrec(CFILE& f, const void* data, int length, uint32_t* recNum) {
         return rc;
     if (recNum == nullptr || length < 0 || length > kLegacyMaxRecord || (length > 0 && data == nullptr))
         return kCiBadCall;
+    spillEntries(f);
     *recNum = f.nextRecord++;
     // The record's bytes wait in the handle for their keys.
     f.pendingRef = appendData(f, static_cast<const uint8_t*>(data), uint32_t(length));
@@ -959,6 +1181,11 @@ int cdupadd(CFILE& f, int index, const void* key, uint32_t recNum) {
     if (at == nullptr)
         return kCiBadCall;
     auto it = f.entries.find(*at);
+    if (it == f.entries.end() && !f.entryRuns.empty()) {
+        if (const int rc = wholeIndex(f); rc != kCiFound)
+            return rc;
+        it = f.entries.find(*at);
+    }
     if (it == f.entries.end())
         return kCiNone;
     const LegacyDataRef ref = it->second;
@@ -972,6 +1199,8 @@ int cdupadd(CFILE& f, int index, const void* key, uint32_t recNum) {
 
 int delkeylist(CFILE& f, uint32_t recNum, const LegacyKeyRef* keys, int count) {
     if (const int rc = checkWrite(f); rc != kCiFound)
+        return rc;
+    if (const int rc = wholeIndex(f); rc != kCiFound)
         return rc;
     int missing = 0;
     for (int k = 0; k < count && keys != nullptr; ++k) {

@@ -128,6 +128,12 @@ struct LegacyDataRef {
     uint32_t length = 0;
 };
 
+// A sorted run of index entries written out to the handle's temporary file.
+struct LegacyEntryRun {
+    int64_t offset = 0;
+    uint64_t bytes = 0;
+};
+
 // The handle of one open record file.
 class CFILE {
 public:
@@ -191,6 +197,13 @@ public:
     uint32_t spillEnd = 0;
     mutable std::vector<uint8_t> spillCache;
     mutable uint32_t spillCacheNode = 0xFFFFFFFF;
+    // Once data is written out, more than entryRunLimit index entries in memory go to a sorted run in
+    // an unnamed temporary file beside the file; the close merges the runs with the entries in memory
+    // (the newest entry of an address wins), and any read or delete first takes them all back.
+    size_t entryRunLimit = 100000;
+    int runFd = -1;
+    std::vector<LegacyEntryRun> entryRuns;
+    int64_t runEnd = 0;
 };
 
 // Handle set-up.

@@ -70,6 +70,8 @@ struct Company {
     bool mileageRates = false;
     QByteArray w2;         // one employee's stored W-2 adjustment, when there is one
     bool estimate = false; // an estimate, an invoice made from it and one made before
+    int tripStatus = 2;    // billable
+    QString tripNotes = QStringLiteral("To the client");
 };
 
 template <class Record>
@@ -275,8 +277,22 @@ bool writeCompany(const QString& path, const Company& co) {
     make("vehicles", 1)->setValue(u"vehicleName", QStringLiteral("Van"));
     store::ObjectPtr trip = make("vehicleTrips", 1);
     trip->setValue(u"vehicle", 1);
+    trip->setValue(u"customer", 3);
+    trip->setValue(u"item", 6);
+    trip->setValue(u"startDate", day(2012, 8, 1));
+    trip->setValue(u"endDate", day(2012, 8, 2));
+    trip->setValue(u"createDate", day(2012, 8, 3));
+    trip->setValue(u"modDate", day(2012, 8, 4));
+    trip->setValue(u"odomStart", QStringLiteral("1000"));
+    trip->setValue(u"odomEnd", QStringLiteral("1042.5"));
     trip->setValue(u"totalMiles", QStringLiteral("42.5"));
-    trip->setValue(u"notes", QStringLiteral("To the client"));
+    trip->setValue(u"billingStatus", co.tripStatus);
+    trip->setValue(u"timeStamp", 1344000000);
+    trip->setValue(u"notes", co.tripNotes);
+    make("vehicles", 2)->setValue(u"vehicleName", QStringLiteral("Truck"));
+    store::ObjectPtr otherTrip = make("vehicleTrips", 2);
+    otherTrip->setValue(u"vehicle", 2);
+    otherTrip->setValue(u"totalMiles", QStringLiteral("7"));
     store::ObjectPtr memorized = make("memTrans", 1);
     memorized->setValue(u"name", QStringLiteral("Rent"));
     store::ObjectPtr memHeader = make("memTxnMasters", 1);
@@ -512,6 +528,47 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
         EXPECT_EQ(a.duration.seconds, t.seconds);
         EXPECT_EQ(a.duration.flags, t.flags);
     }
+    closeLegacy();
+}
+
+TEST_F(Export, ATripGoesUnderItsVehicleWithItsNotesCutOnACharacter) {
+    Company co;
+    co.tripStatus = 0x30002; // only the low 16 bits have a place
+    // 255 bytes, then a character of two: the cut at 256 bytes must not split it.
+    co.tripNotes = QString(255, QLatin1Char('n')) + QStringLiteral("éz");
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherTripDiskRecord trip;
+    ASSERT_TRUE(readList(VehicleTripDataListInfo_DD(), 33, 1, 1, &trip, kNoScrambler));
+    EXPECT_EQ(trip.vehicle, 1);
+    EXPECT_EQ(trip.customer, 3);
+    EXPECT_EQ(trip.item, 6);
+    EXPECT_EQ(trip.billingStatus, 2);
+    EXPECT_EQ(trip.timeStamp, 1344000000u);
+    const struct {
+        const char* field;
+        DateTypeWin date;
+        DateTypeWin expected;
+    } dates[] = {{"start", trip.startDate, {1, 8, 2012}},
+                 {"end", trip.endDate, {2, 8, 2012}},
+                 {"created", trip.createDate, {3, 8, 2012}},
+                 {"modified", trip.modifiedDate, {4, 8, 2012}}};
+    for (const auto& d : dates)
+        EXPECT_EQ(d.date, d.expected) << d.field;
+    const struct {
+        const char* field;
+        BalType amount;
+        const char* expected;
+    } amounts[] = {{"start", trip.odomStart, "1000#"},
+                   {"end", trip.odomEnd, "1042.5#"},
+                   {"miles", trip.totalMiles, "42.5#"}};
+    for (const auto& a : amounts) // miles are a quantity, not money
+        EXPECT_EQ(balTypeToCDString(&a.amount), QString::fromLatin1(a.expected)) << a.field;
+    EXPECT_EQ(QString::fromUtf8(trip.notes), QString(255, QLatin1Char('n')));
+    // Each trip is keyed by its own vehicle, not by a fixed key.
+    ASSERT_TRUE(readList(VehicleTripDataListInfo_DD(), 33, 2, 2, &trip, kNoScrambler));
+    EXPECT_EQ(trip.vehicle, 2);
+    EXPECT_FALSE(readList(VehicleTripDataListInfo_DD(), 33, 0, 1, &trip, kNoScrambler));
     closeLegacy();
 }
 
@@ -926,9 +983,9 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
         {"jobTypes", {}, {}},
         {"toDos", {}, {}},
         {"vehicles", {}, {}},
-        {"vehicleTrips", {}, {}},
-        {"masters", {}, {11}},      // its first line has no view
-        {"targs", {}, {101, 1101}}, // lines without a view
+        {"vehicleTrips", {QStringLiteral("modDate")}, {}}, // read back under the layout's own name
+        {"masters", {}, {11}},                             // its first line has no view
+        {"targs", {}, {101, 1101}},                        // lines without a view
         {"links", {}, {}},
         {"memTrans", {}, {}},
         {"memTxnMasters", {}, {}},
@@ -1220,6 +1277,74 @@ TEST(ExportFile, WrittenDataLeavesMemoryAndReadsBack) {
     ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
     for (uint32_t r = 1; r <= 800; ++r)
         ASSERT_TRUE(readsBack(again, r)) << r;
+    cidclose(again);
+}
+
+// While a big record file is written, its index entries go to sorted runs on disk: a later write of an
+// address wins over the run's, a read or delete takes the runs back first, and the file closes whole.
+TEST(ExportFile, IndexEntriesOfABigWriteLeaveMemoryAndTheNewestWins) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Runs.dat")));
+    std::vector<uint8_t> buffer(30000);
+    CFILE f;
+    f.spillLimit = 16 * kLegacyNodeSize;
+    f.entryRunLimit = 40;
+    ASSERT_EQ(dbcreate(f, path.constData(), buffer.data(), 30000, 'E', 1, GetIndexList(469)), kCiFound);
+    const int16_t key = 7, other = 9;
+    const auto record = [](uint32_t recNum, uint8_t version) {
+        std::vector<uint8_t> data(300 + recNum % 7, uint8_t(recNum));
+        data.front() = version;
+        return data;
+    };
+    const auto save = [&](CFILE& file, uint32_t r, uint8_t version) {
+        const std::vector<uint8_t> data = record(r, version);
+        return csave(file, 1, &key, r, data.data(), int(data.size())) == kCiFound &&
+               cdupadd(file, 3, &other, r) == kCiFound;
+    };
+    for (uint32_t r = 1; r <= 400; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    // Written again after their first entries went out: the second write must win.
+    for (uint32_t r = 1; r <= 10; ++r)
+        ASSERT_TRUE(save(f, r, 2)) << r;
+    EXPECT_GE(f.entryRuns.size(), 2u);
+    EXPECT_LE(f.entries.size(), 42u) << "the entries left memory";
+    const auto readsBack = [&](CFILE& file, int index, const int16_t* k, uint32_t r, uint8_t version) {
+        std::vector<uint8_t> out(400);
+        const int rc = cfind(file, index, k, r, out.data(), int(out.size()));
+        out.resize(file.lengthReturned);
+        return rc == kCiFound && out == record(r, version);
+    };
+    ASSERT_EQ(endwrit(f), kCiFound) << "a flush while runs are out";
+    for (uint32_t r = 401; r <= 500; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    EXPECT_TRUE(readsBack(f, 1, &key, 5, 2)) << "a read while writing sees the newest";
+    EXPECT_TRUE(f.entryRuns.empty());
+    for (uint32_t r = 501; r <= 600; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    ASSERT_FALSE(f.entryRuns.empty());
+    ASSERT_EQ(cdelete(f, 3, &other, 20), kCiFound) << "a delete of an entry in a run";
+    for (uint32_t r = 601; r <= 700; ++r)
+        ASSERT_TRUE(save(f, r, 1)) << r;
+    ASSERT_FALSE(f.entryRuns.empty()) << "the close merges runs";
+    ASSERT_EQ(mclose(f), kCiFound);
+
+    CFILE again;
+    ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
+    EXPECT_EQ(again.entries.size(), 2u * 700 - 1);
+    EXPECT_EQ(LegacyLoad32(again.image.data() + kHdrEntryCount, again.byteOrder), 2u * 700 - 1);
+    for (uint32_t r = 1; r <= 700; ++r) {
+        const uint8_t version = r <= 10 ? 2 : 1;
+        ASSERT_TRUE(readsBack(again, 1, &key, r, version)) << r;
+        ASSERT_EQ(readsBack(again, 3, &other, r, version), r != 20) << r;
+    }
+    // In order: each record once under the first index.
+    uint32_t walked = 0, last = 0;
+    for (int rc = cfirst(again, 1, nullptr, 0); rc == kCiFound; rc = cnext(again, 1, nullptr, 0)) {
+        ASSERT_GT(again.position(1)->recNum, last);
+        last = again.position(1)->recNum;
+        ++walked;
+    }
+    EXPECT_EQ(walked, 700u);
     cidclose(again);
 }
 
