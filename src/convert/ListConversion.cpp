@@ -236,8 +236,14 @@ void CIndexToDB::convertVehicleTrips() {
     CompressedRecordBuffer buffer(list, nullptr, *cfile());
     DBIndex trips(*cfile(), 33);
     CIndexDatabase walk(trips, buffer, *this);
-    while (walk.Step() == kIORead && !isCancelled())
-        dictionaryToEntity(QStringLiteral("vehicleTrips"), buffer.fieldMap(), {}, walk.GetRecNum());
+    while (walk.Step() == kIORead && !isCancelled()) {
+        const QVariantMap& fields = buffer.fieldMap();
+        // The layout names the change date modifiedDate; the store keeps it as modDate.
+        QVariantMap overrides;
+        if (const auto it = fields.constFind(QStringLiteral("modifiedDate")); it != fields.constEnd())
+            overrides.insert(QStringLiteral("modDate"), *it);
+        dictionaryToEntity(QStringLiteral("vehicleTrips"), fields, overrides, walk.GetRecNum());
+    }
 }
 
 namespace {

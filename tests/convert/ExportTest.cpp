@@ -983,9 +983,9 @@ TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
         {"jobTypes", {}, {}},
         {"toDos", {}, {}},
         {"vehicles", {}, {}},
-        {"vehicleTrips", {QStringLiteral("modDate")}, {}}, // read back under the layout's own name
-        {"masters", {}, {11}},                             // its first line has no view
-        {"targs", {}, {101, 1101}},                        // lines without a view
+        {"vehicleTrips", {}, {}},
+        {"masters", {}, {11}},      // its first line has no view
+        {"targs", {}, {101, 1101}}, // lines without a view
         {"links", {}, {}},
         {"memTrans", {}, {}},
         {"memTxnMasters", {}, {}},
