@@ -82,17 +82,21 @@ void BM_ExportForOtherEdition(benchmark::State& state) {
     convert::InitDiskIO();
     const QString path = companyFile(int(state.range(0)));
     const QString out = folder().filePath(QStringLiteral("Export%1.tfw").arg(state.range(0)));
-    double peak = 0;
+    double peak = 0, growth = 0;
     for (auto _ : state) {
         benchsupport::ResetPeakRss();
+        // What the process already holds (the companies made for the runs) is not the export's.
+        const double before = benchsupport::RssMB();
         convert::ExportRequest request;
         request.storePath = path;
         request.chosenPath = out;
         if (!convert::ExportCompanyToOtherEdition(request).ok)
             state.SkipWithError("the export failed");
         peak = std::max(peak, benchsupport::PeakRssMB());
+        growth = std::max(growth, benchsupport::PeakRssMB() - before);
     }
     state.counters["peakMB"] = peak;
+    state.counters["exportMB"] = growth;
     state.counters["storeMB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ExportForOtherEdition)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -8,15 +8,26 @@
 
 namespace benchsupport {
 
-// In MB, since the last reset (or the start).
-inline double PeakRssMB() {
+// A size of /proc/self/status in MB (VmHWM: the peak since the last reset; VmRSS: now).
+inline double StatusMB(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray name(key);
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// In MB, since the last reset (or the start).
+inline double PeakRssMB() {
+    return StatusMB("VmHWM:");
+}
+
+// In MB, now.
+inline double RssMB() {
+    return StatusMB("VmRSS:");
 }
 
 // Starts a phase: what earlier phases freed is handed back first, so that it does not count.
