@@ -398,6 +398,10 @@ TEST_F(CheckPdfTest, AVoucherChecksMemoClearsTheFifthAddressLine) {
     EXPECT_GE(memo->yMin, fifth->yMax - 1) << "below the fifth line";
     // As far below it as the address lines are apart.
     EXPECT_NEAR(memo->yMin - fifth->yMin, fifth->yMin - fourth->yMin, 1);
+    const QString png = testsupport::TestFolder() + QStringLiteral("/voucher-check-five-lines");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), lastPdf, png});
+    EXPECT_TRUE(QFile::exists(png + QStringLiteral("-1.png")));
 }
 
 TEST_F(CheckPdfTest, AZeroCheckShowsNoAmountOnItsFaceAndLongChecksDropLines) {
