@@ -878,6 +878,35 @@ void tfxml() {
           set("stopOnError", "<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Abe</FullName></CustomerRef>"
                              "<InvoiceLineAdd><ItemRef><ListID>p1</ListID></ItemRef><Quantity>2</Quantity>"
                              "</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
+    write("tfxml", "account-mod",
+          set("stopOnError",
+              "<AccountModRq requestID=\"2\"><AccountMod><ListID>p3</ListID><EditSequence>0"
+              "</EditSequence><Name>Reserve</Name><ParentRef><FullName>Costs:Sub</FullName></ParentRef>"
+              "</AccountMod></AccountModRq>"));
+    write("tfxml", "customer-add",
+          set("continueOnError",
+              "<CustomerAddRq><CustomerAdd><Name>Harbour Cafe</Name><BillAddress><Addr1>Harbour Cafe"
+              "</Addr1><Addr2>1 Quay Street</Addr2><Addr3>Port Town, CA 94110</Addr3></BillAddress>"
+              "<ItemSalesTaxRef><FullName>State Tax</FullName></ItemSalesTaxRef><OpenBalance>250"
+              "</OpenBalance><OpenBalanceDate>2011-01-31</OpenBalanceDate></CustomerAdd>"
+              "</CustomerAddRq>"));
+    write("tfxml", "customer-mod-balance-query",
+          set("continueOnError",
+              "<CustomerModRq><CustomerMod><ListID>p12 OR 1=1</ListID><EditSequence>1</EditSequence>"
+              "</CustomerMod></CustomerModRq><CustomerQueryRq><MaxReturned>1</MaxReturned>"
+              "<TotalBalanceFilter><Operator>GreaterThan</Operator><Amount>1000</Amount>"
+              "</TotalBalanceFilter></CustomerQueryRq>"));
+    write("tfxml", "invoice-group-address",
+          set("stopOnError",
+              "<InvoiceAddRq requestID=\"7\"><InvoiceAdd><CustomerRef><FullName>Harbour Cafe</FullName>"
+              "</CustomerRef><BillAddress><Addr1>Cafe</Addr1><City>Port Town</City><State>CA</State>"
+              "<PostalCode>94110</PostalCode><Country>USA</Country></BillAddress><InvoiceLineGroupAdd>"
+              "<ItemGroupRef><FullName>Bundle</FullName></ItemGroupRef><Quantity>1</Quantity>"
+              "</InvoiceLineGroupAdd><InvoiceLineAdd><ItemRef><FullName>Prints</FullName></ItemRef>"
+              "<RatePercent>10</RatePercent><SalesTaxCodeRef><FullName>TAX</FullName></SalesTaxCodeRef>"
+              "</InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>"));
+    write("tfxml", "undeclared-element",
+          set("stopOnError", "<AccountAddRq><AccountAdd><Name>a</Name><Bogus/></AccountAdd></AccountAddRq>"));
 }
 
 void timerRecords() {

@@ -1,5 +1,7 @@
 #include "convert/ExportMemReports.h"
 
+#include "convert/ExportPrefs.h"
+
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportRemap.h"
 #include "convert/ExportToOtherEdition.h"
@@ -11,6 +13,7 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "lists/EdListCrit.h"
 #include "records/ByteOrder.h"
 #include "records/SettingsRecords.h"
 #include "store/Context.h"
@@ -88,6 +91,55 @@ TagLayouts layoutsOf(int tag) {
     }
 }
 
+bool isCriteriaTag(int tag) {
+    return (tag >= 8 && tag <= 17) || tag == 23 || tag == 29 || tag == 32 || tag == 37;
+}
+
+void swap16At(QByteArray& bytes, qsizetype at) {
+    std::swap(bytes[at], bytes[at + 1]);
+}
+
+} // namespace
+
+QByteArray EdListCritConvert(const QByteArray& data, int dataOrder, int fileOrder) {
+    // A criterion the list engine cannot read stays as it was copied.
+    if (dataOrder == fileOrder ||
+        !EdListCritRead(nullptr, reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()),
+                        dataOrder == 2 ? kByteOrderBig : kByteOrderLittle))
+        return data;
+    QByteArray out = data;
+    for (const qsizetype at : {0, 2, 4, 10})
+        swap16At(out, at);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    uint32_t count = LegacyLoad32(p + 6, dataOrder);
+    if (count > uint32_t(kEdListCritMaxItems))
+        count = LegacyLoad32(p + 6, dataOrder == 2 ? 1 : 2); // as the engine reads it
+    LegacyStore32(reinterpret_cast<uint8_t*>(out.data()) + 6, count, fileOrder);
+    for (uint32_t i = 0; i < count; ++i)
+        swap16At(out, kEdListCritHeaderSize + qsizetype(i) * kEdListCritItemSize);
+    return out;
+}
+
+QByteArray ColumnDictConvert(const QByteArray& data, int dataOrder, int fileOrder) {
+    constexpr qsizetype kHead = 4;
+    constexpr qsizetype kEntry = 6; // column id, pixel width, visible flag, pad
+    if (dataOrder == fileOrder || data.size() < kHead)
+        return data;
+    QByteArray out = data;
+    const auto columns =
+        qsizetype(LegacyLoad16(reinterpret_cast<const uint8_t*>(data.constData()), dataOrder));
+    swap16At(out, 0);
+    swap16At(out, 2);
+    // Only the entries the bytes hold.
+    for (qsizetype i = 0; i < columns && kHead + (i + 1) * kEntry <= data.size(); ++i) {
+        swap16At(out, kHead + i * kEntry);
+        swap16At(out, kHead + i * kEntry + 2);
+    }
+    return out;
+}
+
+namespace {
+
 bool isLeftOut(int tag) {
     return tag == 6 || tag == 24 || tag == 25 || (tag >= 41 && tag <= 90) || tag > 95;
 }
@@ -140,6 +192,10 @@ QByteArray timeSettings(const QByteArray& data, int dataOrder, int fileOrder) {
             if (fileOrder != kHostByteOrder)
                 time.Swap();
             record = QByteArray(reinterpret_cast<const char*>(&time), sizeof time);
+        } else if ((op >= 16 && op <= 20) || op == 22) {
+            record = EdListCritConvert(record, dataOrder, fileOrder);
+        } else if (op == 21) {
+            record = ColumnDictConvert(record, dataOrder, fileOrder);
         } else if ((op >= 1 && op <= 10) || (op >= 24 && op <= 27)) {
             record.clear();
         }
@@ -163,13 +219,17 @@ std::optional<QByteArray> recordFor(int tag, const QByteArray& data, int dataOrd
             data.size() < current->diskSize() ? Pref2DiskTypeOld40_DD() : Pref2DiskType40_DD();
         if (data.size() != own->diskSize())
             return std::nullopt;
-        return translated(*own, *Pref2DiskType_DD(), data, dataOrder, fileOrder);
+        return RemapPref2DiskType40(data, dataOrder, fileOrder);
     }
     if (tag == 31)
         return timeSettings(data, dataOrder, fileOrder);
     const TagLayouts layouts = layoutsOf(tag);
+    if (isCriteriaTag(tag))
+        return EdListCritConvert(data, dataOrder, fileOrder);
+    if (tag == 21 || tag == 27)
+        return ColumnDictConvert(data, dataOrder, fileOrder);
     if (!layouts.own)
-        return data; // criteria, column dictionaries and 91 to 95 go as they are
+        return data; // 91 to 95 go as they are
     const std::unique_ptr<DataDictInfo> own = layouts.own();
     if (data.size() != own->diskSize())
         return std::nullopt;

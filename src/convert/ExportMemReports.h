@@ -30,6 +30,12 @@ enum class MemRptResult {
 MemRptResult RemapMemRpt(const QVariantMap& header, const QByteArray& records, int blobOrder, int fileOrder,
                          QByteArray* out);
 
+// A stored list criterion, and a memorized-transaction column dictionary (its head and the entries its
+// bytes hold), from the blob's byte order into the file's; a criterion the list engine cannot read stays
+// as it is.
+QByteArray EdListCritConvert(const QByteArray& data, int dataOrder, int fileOrder);
+QByteArray ColumnDictConvert(const QByteArray& data, int dataOrder, int fileOrder);
+
 class DBToCIndex;
 // The list entry: its name in ASCII and the translated size of its body.
 void RemapMemRptDisk(DBToCIndex& converter, const store::Object& mo, QVariantMap& values);

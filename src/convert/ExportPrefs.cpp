@@ -2,6 +2,8 @@
 // edition's layouts, read from the stored preference blobs (short ones read with their missing fields at
 // their defaults), the one user record that opens the file, and the time-tracking settings.
 
+#include "convert/ExportPrefs.h"
+
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportToOtherEdition.h"
 #include "convert/LegacyFileAccess.h"
@@ -10,6 +12,7 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "objects/AddressParser.h"
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "records/RecordIO.h"
@@ -21,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -44,6 +49,59 @@ QVariantMap blobFields(store::Context& context, int recNum, const DataDictInfo& 
     const int order = blob.byteOrder() == 2 ? 2 : 1;
     return dict.DiskToMem(order, kHostByteOrder, nullptr, bytes.constData(),
                           int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
+}
+
+// The attributes of the company's one "Preferences" object by name (none when it has none).
+QVariantMap preferencesObject(store::Context& context) {
+    QVariantMap values;
+    const std::vector<store::ObjectPtr> found =
+        context.fetch(store::FetchRequest(QStringLiteral("Preferences")));
+    if (found.empty())
+        return values;
+    for (const store::PropertyDesc& p : found.front()->entity().properties) {
+        if (p.isAttribute() && !p.transient)
+            values.insert(p.name, found.front()->value(p.index));
+    }
+    return values;
+}
+
+// The statement settings and the ship-from name and address of the dynamic preferences: the address
+// split at line feeds into at most five lines of 41 bytes (further lines are dropped).
+void putShippingAndStatements(const QVariantMap& company, OtherDynamicPrefsDiskType& record,
+                              QVariantMap& values) {
+    for (const char* key :
+         {"stmtBalForwardOrOpenTxn", "stmtIncludeTxnPastDue", "stmtDaysPastDue", "stmtShowInvoiceDetail",
+          "stmtPrintInOrderByZip", "stmtPrintDueDate", "stmtSuppressBalLessThan",
+          "stmtSuppressNoAcctActivity", "stmtSuppressInactiveCusts"}) {
+        const QString name = QString::fromLatin1(key);
+        if (company.contains(name))
+            values.insert(name, company.value(name));
+    }
+    // A positive amount of that many whole units.
+    values.insert(
+        QStringLiteral("stmtBalLessThan"),
+        QStringLiteral("%1$").arg(std::abs(company.value(QStringLiteral("stmtBalLessThan")).toInt())));
+    const QByteArray name = CutUtf8(company.value(QStringLiteral("shippingName")).toString(), 59);
+    std::memcpy(record.stCompanyName, name.constData(), size_t(name.size()));
+    const QStringList lines = company.value(QStringLiteral("shippingAddr")).toString().split(u'\n');
+    constexpr size_t kLine = 42;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 5); ++i) {
+        const QByteArray line = CutUtf8(lines[i], 41);
+        std::memcpy(record.stAddr + size_t(i) * kLine, line.constData(), size_t(line.size()));
+    }
+}
+
+// The blob's record in its layout's memory form; a blob shorter than the layout is read with its missing
+// fields at their defaults, none leaves the record as it is.
+void readBlob(store::Context& context, int recNum, const DataDictInfo& dict, void* record) {
+    const std::vector<store::ObjectPtr> found = context.fetch(store::FetchRequest(
+        QStringLiteral("blobs"), store::Predicate::keyEquals(QStringLiteral("recNum"), recNum)));
+    if (found.empty())
+        return;
+    const store::Blob blob = found.front()->value(u"blobData").value<store::Blob>();
+    const QByteArray bytes = blob.data();
+    dict.DiskToMem(blob.byteOrder() == 2 ? 2 : 1, kHostByteOrder, record, bytes.constData(),
+                   int16_t(std::min<qsizetype>(bytes.size(), 0x7FFF)), 0, false);
 }
 
 // A record of a layout, written unpacked in byte order 1.
@@ -131,7 +189,173 @@ int companySetting(store::Context& ctx, const QString& key, int missing) {
     return found.empty() ? missing : found.back()->value(u"value").toString().trimmed().toInt();
 }
 
+// The fields of the layout's `ordinal`-th flag word (from 0), each with its bits of the packed word: the
+// other edition keeps the same bits as separate fields.
+void unpackFlagWord(const DataDictInfo& dict, int ordinal, uint32_t word, QVariantMap& values) {
+    int group = -1;
+    int bit = 0;
+    bool inside = false;
+    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
+        if (e->type == kDDBitStart) {
+            inside = ++group == ordinal;
+            bit = 0;
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (e->type == kDDBitEnd)
+            return;
+        const int width = e->type == kDDBitPad ? e->param : e->param <= 1 ? 1 : e->param;
+        const bool field = e->type == kDDBitFlag || e->type == kDDBitBool || e->type == kDDBitByte ||
+                           e->type == kDDBitShort || e->type == kDDBitShortAlt;
+        if (field && e->name != nullptr && bit < 32)
+            values.insert(QString::fromUtf8(e->name),
+                          qint64((word >> bit) & (width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u)));
+        bit += width;
+    }
+}
+
+// The company address's five lines as street lines, city, state and postal code.
+void parseCompanyAddress(QVariantMap& values) {
+    std::array<QByteArray, objects::kAddrBlockLines> lines;
+    std::array<const char*, objects::kAddrBlockLines> pointers{};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = values.value(QStringLiteral("addr[%1]").arg(i)).toString().toUtf8();
+        pointers[i] = lines[i].constData();
+    }
+    objects::AddressDetailType detail;
+    objects::AddressBlockParser parser(pointers.data());
+    parser.Parse(detail, true);
+    values.insert(QStringLiteral("addr1"), QString::fromUtf8(detail.street[0]));
+    values.insert(QStringLiteral("addr2"), QString::fromUtf8(detail.street[1]));
+    values.insert(QStringLiteral("city"), QString::fromUtf8(detail.city));
+    values.insert(QStringLiteral("state"), int(detail.stateCode));
+    values.insert(QStringLiteral("zip"), QString::fromUtf8(detail.postalCode));
+}
+
+// The payroll flag word's bits by the other edition's field names (it keeps them in other places).
+void unpackPayrollBits(QVariantMap& values) {
+    const uint32_t word = uint32_t(values.value(QStringLiteral("tfpbits")).toLongLong());
+    static const struct {
+        const char* name;
+        int shift;
+        int width;
+    } kFields[] = {{"payCheckToPrint", 0, 1},        {"OBSOLETE_reviewPaychecks", 1, 1},
+                   {"beginBalAffectNoAccnts", 2, 1}, {"beginBalSrcIsEquity", 3, 1},
+                   {"beginBalPeriod", 4, 2},         {"haveShownAffectAccnts", 6, 1},
+                   {"showWageBase", 8, 1},           {"warnAboutTaxTable", 12, 1}};
+    for (const auto& f : kFields)
+        values.insert(QString::fromLatin1(f.name), qint64((word >> f.shift) & ((1u << f.width) - 1u)));
+}
+
 } // namespace
+
+namespace {
+
+template <class From, class To>
+void copyFont(const From& from, To& to) {
+    to.height = from.height;
+    to.weight = from.weight;
+    std::memcpy(to.faceName, from.faceName, std::min(sizeof to.faceName, sizeof from.faceName));
+    to.faceName[sizeof to.faceName - 1] = 0;
+    to.pitchFamily = from.pitchFamily;
+    to.color.red = from.color.red;
+    to.color.green = from.color.green;
+    to.color.blue = from.color.blue;
+    to.flgs = from.flgs;
+}
+
+template <size_t N, size_t M>
+void copyText(char (&to)[N], const char (&from)[M]) {
+    const size_t n = std::min(N, M) - 1;
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+} // namespace
+
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPref3DiskType& win) {
+    const auto items = [](const auto& from, auto& to, int16_t count) {
+        const size_t n = std::min({std::size(from), std::size(to), size_t(std::max<int16_t>(count, 0))});
+        for (size_t i = 0; i < n; ++i) {
+            to[i].payItem = from[i].payItem;
+            to[i].amount = from[i].amount;
+            to[i].limit = from[i].limit;
+        }
+        return int16_t(n);
+    };
+    win.numCustomPayItems = items(mac.customPayItems, win.customPayItems, mac.numCustomPayItems);
+    win.numHourlyPayItems = items(mac.hourlyPayItems, win.hourlyPayItems, mac.numHourlyPayItems);
+    int16_t locals = 0;
+    for (const auto& local : mac.localTaxPayItems) {
+        if (local.payItem == 0)
+            continue;
+        auto& to = win.localTaxPayItems[size_t(locals++)];
+        to.payItem = local.payItem;
+        to.locality = local.locality;
+        copyText(to.w2LocName, local.w2LocName);
+    }
+    win.numLocalPayItems = locals;
+}
+
+void CopyPayrollTables(const Pref3DiskType40& mac, OtherPayrollDynPrefsDiskType& win) {
+    for (size_t i = 0; i < std::size(mac.YTDRefs); ++i) {
+        win.YTDRefs[i].year = mac.YTDRefs[i].year;
+        win.YTDRefs[i].recNum = mac.YTDRefs[i].recNum;
+        win.W2Refs[i].year = mac.W2Refs[i].year;
+        win.W2Refs[i].recNum = mac.W2Refs[i].recNum;
+    }
+}
+
+OtherPref2DiskType RemapPref2DiskType40(const Pref2DiskType40& macRecord) {
+    const auto& mac = macRecord.defaultRptFormat;
+    OtherPref2DiskType out;
+    auto& win = out.defaultRptFormat;
+    win.flags = mac.flags;
+    win.showTime = int16_t(mac.moreFlags & 1);
+    win.showBasis = int16_t(mac.moreFlags & 2);
+    win.dateFormat = mac.dateFormat;
+    copyText(win.companyName, mac.companyName);
+    copyText(win.reportExtraLine, mac.reportExtraLine);
+    win.numFormat = mac.numFormat;
+    copyFont(mac.colLabels, win.colLabels);
+    copyFont(mac.rowLabels, win.rowLabels);
+    copyFont(mac.data, win.data);
+    copyFont(mac.totals, win.totals);
+    copyFont(mac.company, win.company);
+    copyFont(mac.title, win.title);
+    copyFont(mac.subTitle, win.subTitle);
+    copyFont(mac.date, win.date);
+    copyFont(mac.pageNum, win.pageNum);
+    copyFont(mac.transLine, win.transLine);
+    copyFont(mac.time, win.time);
+    copyFont(mac.basis, win.basis);
+    win.iSizeAllCols = mac.iSizeAllCols;
+    copyText(win.reportTitle, mac.reportTitle);
+    copyText(win.reportSubTitle, mac.reportSubTitle);
+    copyFont(mac.colLabels_mac, win.colLabels_mac);
+    copyFont(mac.rowLabels_mac, win.rowLabels_mac);
+    copyFont(mac.data_mac, win.data_mac);
+    copyFont(mac.totals_mac, win.totals_mac);
+    copyFont(mac.company_mac, win.company_mac);
+    copyFont(mac.title_mac, win.title_mac);
+    copyFont(mac.subTitle_mac, win.subTitle_mac);
+    copyFont(mac.date_mac, win.date_mac);
+    copyFont(mac.pageNum_mac, win.pageNum_mac);
+    return out;
+}
+
+QByteArray RemapPref2DiskType40(const QByteArray& macDisk, int macOrder, int fileOrder) {
+    const std::unique_ptr<DataDictInfo> current = Pref2DiskType40_DD();
+    const std::unique_ptr<DataDictInfo> own =
+        macDisk.size() < current->diskSize() ? Pref2DiskTypeOld40_DD() : Pref2DiskType40_DD();
+    Pref2DiskType40 mac;
+    own->DiskToMem(macOrder == 2 ? 2 : 1, kHostByteOrder, &mac, macDisk.constData(),
+                   int16_t(std::min<qsizetype>(macDisk.size(), 0x7FFF)), 0, false);
+    const OtherPref2DiskType win = RemapPref2DiskType40(mac);
+    const std::vector<uint8_t> disk = Pref2DiskType_DD()->MemToDiskBytes(kHostByteOrder, fileOrder, &win);
+    return QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
+}
 
 std::optional<OtherPayItemYTD> ExportYTDList(const QByteArray& bytes, int blobOrder) {
     if (bytes.size() < kYTDHeader)
@@ -238,10 +462,19 @@ void DBToCIndex::convertPreferences() {
     store::Context& ctx = context();
     const std::unique_ptr<DataDictInfo> mac1 = Pref1DiskType40_DD();
     QVariantMap prefs = blobFields(ctx, 3, *mac1);
+    const QVariantMap company = preferencesObject(ctx);
     const uint32_t bits = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
+    const std::unique_ptr<DataDictInfo> win1 = Pref1DiskType_DD();
+    unpackFlagWord(*win1, 0, bits, prefs);
+    unpackFlagWord(*win1, 1, uint32_t(prefs.value(QStringLiteral("bits2")).toLongLong()), prefs);
+    parseCompanyAddress(prefs);
+    // The sales-tax codes the export writes: 1 taxable, 2 not.
+    prefs.insert(QStringLiteral("defaultTaxableCode"), 1);
+    prefs.insert(QStringLiteral("defaultNontaxableCode"), 2);
     setInvType(int((bits >> 10) & 7));
     // The other edition knows invoice styles 0 to 3.
     prefs.insert(QStringLiteral("invType"), std::min(invType(), 3));
+    prefs.insert(QStringLiteral("stmtType"), std::min(prefs.value(QStringLiteral("stmtType")).toInt(), 3));
     if (isAccntsCopy()) {
         prefs.insert(QStringLiteral("accntntCopyExists"), 1);
         prefs.insert(QStringLiteral("isAccntntCopy"), 1);
@@ -254,7 +487,7 @@ void DBToCIndex::convertPreferences() {
     prefs.insert(QStringLiteral("autoCalculatePayment"),
                  companySetting(ctx, cAutoCalculatePaymentsKey, 1) != 0);
     prefs.insert(QStringLiteral("autoNumberGJE"), companySetting(ctx, cCompanyAutoIncrGenJrlKey, 0) != 0);
-    if (!writePrefs<OtherPref1DiskType>(*this, *Pref1DiskType_DD(), 3, prefs))
+    if (!writePrefs<OtherPref1DiskType>(*this, *win1, 3, prefs))
         return;
 
     // The user who opens the file: Admin with the round-trip password.
@@ -278,7 +511,34 @@ void DBToCIndex::convertPreferences() {
     {
         OtherPref1UserDiskType record{};
         const std::unique_ptr<DataDictInfo> dict = Pref1UserDiskType_DD();
-        FillLegacyRecord(*dict, &record, prefs);
+        QVariantMap values = prefs;
+        // The default accounts of the company's preferences and whether each is used, as bits of the
+        // first flag word; the deposit account stays the one of the stored record.
+        uint32_t uses = uint32_t(values.value(QStringLiteral("bits1")).toLongLong());
+        const struct {
+            const char* use;
+            uint32_t bit;
+        } kUses[] = {{"useDefaultDepositAccnt", 8192},
+                     {"useDefaultSalesTaxAccnt", 4096},
+                     {"useDefaultPayBillAccnt", 2048},
+                     {"useDefaultCheckingAccnt", 1024}};
+        for (const auto& u : kUses) {
+            if (company.value(QString::fromLatin1(u.use)).toInt() != 0)
+                uses |= u.bit;
+            else
+                uses &= ~u.bit;
+        }
+        values.insert(QStringLiteral("bits1"), qint64(uses));
+        if (company.contains(QStringLiteral("defaultSalesTaxAccnt")))
+            values.insert(QStringLiteral("paySalesTaxAccnt"),
+                          company.value(QStringLiteral("defaultSalesTaxAccnt")));
+        if (company.contains(QStringLiteral("defaultCheckingAccnt")))
+            values.insert(QStringLiteral("checkingAccnt"),
+                          company.value(QStringLiteral("defaultCheckingAccnt")));
+        if (company.contains(QStringLiteral("defaultPayBillAccnt")))
+            values.insert(QStringLiteral("billCheckAccnt"),
+                          company.value(QStringLiteral("defaultPayBillAccnt")));
+        FillLegacyRecord(*dict, &record, values);
         const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, 1, &record);
         if (!WriteRawRecord(*this, kListIndex, 33, 1,
                             QByteArray(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()))) ||
@@ -288,18 +548,38 @@ void DBToCIndex::convertPreferences() {
     {
         OtherDynamicPrefsDiskType dynamic{};
         const std::unique_ptr<DataDictInfo> dict = DynPrefsDataInfo_DD();
-        FillLegacyRecord(*dict, &dynamic, prefs);
+        QVariantMap values = prefs;
+        putShippingAndStatements(company, dynamic, values);
+        FillLegacyRecord(*dict, &dynamic, values);
         countLists(ctx, dynamic);
         if (!writeRecord(*this, *dict, 62, dynamic))
             return;
     }
-    if (!writePrefs<OtherPref2DiskType>(*this, *Pref2DiskType_DD(), 4,
-                                        blobFields(ctx, 4, *Pref2DiskType40_DD())))
-        return;
-    const QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
-    if (!writePrefs<OtherPref3DiskType>(*this, *Pref3DiskType_DD(), 7, payroll) ||
-        !writePrefs<OtherPayrollDynPrefsDiskType>(*this, *PayrollDynPrefsDataInfo(), 71, payroll))
-        return;
+    {
+        Pref2DiskType40 report;
+        readBlob(ctx, 4, *Pref2DiskType40_DD(), &report);
+        if (!writeRecord(*this, *Pref2DiskType_DD(), 4, RemapPref2DiskType40(report)))
+            return;
+    }
+    QVariantMap payroll = blobFields(ctx, 7, *Pref3DiskType40_DD());
+    unpackPayrollBits(payroll);
+    // The template's tax word keeps bits 0 to 7 and 10 in place; bits 8 and 9 have no place there.
+    payroll.insert(QStringLiteral("taxes"),
+                   qint64(uint32_t(payroll.value(QStringLiteral("taxes")).toLongLong()) & 0x4FFu));
+    {
+        Pref3DiskType40 mac;
+        readBlob(ctx, 7, *Pref3DiskType40_DD(), &mac);
+        OtherPref3DiskType settings{};
+        const std::unique_ptr<DataDictInfo> settingsDict = Pref3DiskType_DD();
+        FillLegacyRecord(*settingsDict, &settings, payroll);
+        CopyPayrollTables(mac, settings);
+        OtherPayrollDynPrefsDiskType dynamic{};
+        const std::unique_ptr<DataDictInfo> dynamicDict = PayrollDynPrefsDataInfo();
+        FillLegacyRecord(*dynamicDict, &dynamic, payroll);
+        CopyPayrollTables(mac, dynamic);
+        if (!writeRecord(*this, *settingsDict, 7, settings) || !writeRecord(*this, *dynamicDict, 71, dynamic))
+            return;
+    }
 
     if (!convertW2AndYearToDate())
         return;

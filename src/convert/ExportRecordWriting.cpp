@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -157,6 +158,15 @@ void putField(const TFDataDict& e, char* place, const QVariant& v) {
 
 } // namespace
 
+BalType LegacyAmount(const QVariant& value, bool quantity) {
+    return amountOf(value, quantity);
+}
+
+DateTypeWin LegacyWinDate(const QVariant& value) {
+    const uint32_t packed = GetDate(dateOf(value));
+    return DateTypeWin{uint8_t(packed & 0xFF), uint8_t((packed >> 8) & 0xFF), uint16_t(packed >> 16)};
+}
+
 QByteArray CutUtf8(const QString& text, int limit) {
     QByteArray bytes = text.toUtf8();
     if (limit < 0 || bytes.size() <= limit)
@@ -170,19 +180,6 @@ QByteArray CutUtf8(const QString& text, int limit) {
 }
 
 namespace {
-
-// The field names of a layout, made once per layout: records are filled by the thousand.
-const std::vector<QString>& fieldNames(const DataDictInfo& dict) {
-    static QHash<const TFDataDict*, std::vector<QString>> names;
-    auto found = names.find(dict.dictionary());
-    if (found == names.end()) {
-        std::vector<QString> list;
-        for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e)
-            list.push_back(e->name != nullptr ? QString::fromUtf8(e->name) : QString());
-        found = names.insert(dict.dictionary(), std::move(list));
-    }
-    return *found;
-}
 
 // The older field names of an entity's properties (empty: the property gives no field), once per entity.
 struct PropertyKeys {
@@ -214,13 +211,20 @@ const PropertyKeys& propertyKeys(const store::EntityDesc& entity) {
 
 } // namespace
 
-void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values) {
-    char* base = static_cast<char*>(record);
+namespace {
+
+// The fields of a layout that a value by name can fill (outside arrays, with room in the record), by
+// name, made once per layout.
+using FillableFields = QHash<QString, std::vector<const TFDataDict*>>;
+const FillableFields& fillableFields(const DataDictInfo& dict) {
+    static QHash<const TFDataDict*, FillableFields> cache;
+    auto found = cache.find(dict.dictionary());
+    if (found != cache.end())
+        return *found;
+    FillableFields fields;
     const int16_t memSize = dict.memSize();
-    const std::vector<QString>& names = fieldNames(dict);
     int depth = 0;
-    size_t i = 0;
-    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e, ++i) {
+    for (const TFDataDict* e = dict.dictionary(); e != nullptr && e->type != kDDEnd; ++e) {
         // Fields inside arrays sit at offsets of their element: the callers fill arrays themselves.
         if (e->type >= kDDArray && e->type <= kDDDynPtrArray) {
             ++depth;
@@ -232,15 +236,30 @@ void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap&
         }
         if (depth > 0 || e->name == nullptr || e->offset < 0)
             continue;
-        const auto found = values.constFind(names[i]);
-        if (found == values.constEnd() || !found->isValid())
-            continue;
         const size_t width = e->type == kDDString ? sizeof(QString)
                              : e->type == kDDTime ? sizeof(TimeType70)
                                                   : DataDictPlainMemWidth(e->type, e->param);
         if (width == 0 || size_t(e->offset) + width > size_t(memSize))
             continue;
-        putField(*e, base + e->offset, *found);
+        fields[QString::fromUtf8(e->name)].push_back(e);
+    }
+    return *cache.insert(dict.dictionary(), std::move(fields));
+}
+
+} // namespace
+
+void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values) {
+    char* base = static_cast<char*>(record);
+    const FillableFields& fields = fillableFields(dict);
+    // Records are filled by the hundred thousand: one hash look-up per value.
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it->isValid())
+            continue;
+        const auto found = fields.constFind(it.key());
+        if (found == fields.cend())
+            continue;
+        for (const TFDataDict* e : *found)
+            putField(*e, base + e->offset, *it);
     }
 }
 
@@ -258,6 +277,122 @@ QVariantMap LegacyFieldsOf(DBToCIndex& converter, const store::Object& mo) {
             values.insert(keys.aliases[size_t(p.index)], value);
     }
     return values;
+}
+
+namespace {
+
+// The line field each index of a line keys by.
+QString lineKeyField(int index) {
+    switch (index) {
+    case 2:
+        return QStringLiteral("date");
+    case 3:
+        return QStringLiteral("accnt");
+    case 4:
+        return QStringLiteral("name");
+    case 13:
+        return QStringLiteral("item");
+    case 17:
+        return QStringLiteral("payItem");
+    case 18:
+        return QStringLiteral("toPrint");
+    case 19:
+        return QStringLiteral("cleared");
+    case 21:
+        return QStringLiteral("payrollServiceID");
+    default:
+        return {};
+    }
+}
+
+int16_t lineKeyValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        // Dates key by their day since 1970, which the 16-bit key holds until 2149.
+        const QDateTime d = v.toDateTime();
+        if (!d.isValid() || d <= store::dates::distantPast())
+            return 0;
+        return int16_t(uint16_t(std::clamp<qint64>(QDate(1970, 1, 1).daysTo(d.date()), 0, 0xFFFF)));
+    }
+    return int16_t(integerOf(v));
+}
+
+} // namespace
+
+CDBMultiKeyRecord::CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys)
+    : DBRecord(file, kLineIndex, "", recNum), m_lineRecNum(recNum), m_keys(std::move(keys)) {}
+
+CDBMultiKeyRecord::KeyFields CDBMultiKeyRecord::KeyFieldsOf(const std::vector<DataListItem>& definitions) {
+    KeyFields fields;
+    for (const DataListItem& d : definitions) {
+        if (d.typeLetter != 'X' || d.keyNumber == kLineIndex)
+            continue;
+        QString field = lineKeyField(d.keyNumber);
+        if (!field.isEmpty())
+            fields.emplace_back(int16_t(d.keyNumber), std::move(field));
+    }
+    return fields;
+}
+
+std::vector<CDBMultiKeyRecord::Key> CDBMultiKeyRecord::KeysOf(const KeyFields& fields,
+                                                              const QVariantMap& values) {
+    // A line is under an index only with a value for it: a line without an item is not under the items'
+    // index (so the keys of a company's lines stay few).
+    std::vector<Key> keys;
+    keys.reserve(fields.size());
+    for (const auto& [index, field] : fields) {
+        const int16_t value = lineKeyValue(values.value(field));
+        if (value != 0)
+            keys.push_back(Key{index, value});
+    }
+    return keys;
+}
+
+void CDBMultiKeyRecord::InstallCallbacks(DBCallback* callback) {
+    m_scrambler = callback;
+    DBRecord::InstallCallbacks(callback);
+}
+
+bool CDBMultiKeyRecord::InternalWrite(const void* data, uint32_t length) {
+    if (!writeKeys)
+        return DBRecord::InternalWrite(data, length);
+    if (data == nullptr || length == 0 || strtwrit(m_file) != kCiFound)
+        return false;
+    // The library writes the file whole when it closes: a flush per line would rewrite it every time.
+    LastCIndexResultCode = AddMultiKeyRecord(data, length);
+    return LastCIndexResultCode == kCiFound;
+}
+
+int CDBMultiKeyRecord::AddMultiKeyRecord(const void* data, uint32_t length) {
+    if (const int rc = dextend(m_file, 1); rc != kCiFound)
+        return rc;
+    constexpr int kRefused = -18;
+    if (m_scrambler != nullptr && !m_scrambler->CallBeforeWrite(const_cast<void*>(data), length))
+        return kRefused;
+    if (const int rc =
+            csave(m_file, kLineIndex, "", m_lineRecNum, data, int(std::min<uint32_t>(length, INT_MAX)));
+        rc != kCiFound)
+        return rc;
+    std::vector<LegacyKeyRef> added;
+    added.reserve(m_keys.size());
+    const auto undo = [&](int rc) {
+        delkeylist(m_file, m_lineRecNum, added.data(), int(added.size()));
+        cdelete(m_file, kLineIndex, "", m_lineRecNum);
+        return rc;
+    };
+    for (const Key& k : m_keys) {
+        // Each further key names the record just filed under index 49.
+        if (const int rc = cdupadd(m_file, k.index, &k.value, m_lineRecNum); rc != kCiFound)
+            return undo(rc);
+        added.push_back(LegacyKeyRef{k.index, &k.value});
+    }
+    const uint32_t counter = cgetcnt(m_file);
+    if (counter == UINT32_MAX)
+        return undo(kRefused);
+    if (counter <= m_lineRecNum) {
+        if (const int rc = csetcnt(m_file, m_lineRecNum + 1); rc != kCiFound)
+            return undo(rc);
+    }
+    return kCiFound;
 }
 
 std::unique_ptr<DBCallback> MakeScrambler(int choice) {
@@ -281,16 +416,21 @@ bool CompressedRecBufConvertWith(DBToCIndex& c, const QString& entity, int16_t i
     bool ok = true;
     quint64 written = 0;
 
+    const CDBMultiKeyRecord::KeyFields keyFields = index == CDBMultiKeyRecord::kLineIndex
+                                                       ? CDBMultiKeyRecord::KeyFieldsOf(list.GetDataList())
+                                                       : CDBMultiKeyRecord::KeyFields();
     const auto writeOne = [&](const QVariantMap& values) {
         const std::unique_ptr<RecordArea> area = makeArea();
         FillLegacyRecord(list.dictInfo(), area->data(), values);
+        area->attach(values);
         CompressedRecordBuffer buffer(list, area->data(), *c.cfile());
-        // Lines are filed under the empty text key of their index.
-        std::optional<DBRecord> record;
-        if (index == 49)
-            record.emplace(*c.cfile(), index, "", c.refCon());
+        // Lines go with all their keys at once.
+        std::unique_ptr<DBRecord> record;
+        if (index == CDBMultiKeyRecord::kLineIndex)
+            record = std::make_unique<CDBMultiKeyRecord>(*c.cfile(), c.refCon(),
+                                                         CDBMultiKeyRecord::KeysOf(keyFields, values));
         else
-            record.emplace(*c.cfile(), index, c.currentKey(), c.refCon());
+            record = std::make_unique<DBRecord>(*c.cfile(), index, c.currentKey(), c.refCon());
         record->InstallCallbacks(scramble.get());
         if (!record->Write(buffer)) {
             c.writeFailed("writeRecord.Write failed", __FILE__, __LINE__);

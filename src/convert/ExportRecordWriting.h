@@ -6,6 +6,7 @@
 
 #include "convert/LegacyRecords.h"
 #include "dict/DataDict.h"
+#include "dict/DataDictTypes.h"
 #include "dict/DataListInfo.h"
 #include "store/Object.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace convert {
@@ -27,6 +29,10 @@ QByteArray CutUtf8(const QString& text, int limit);
 // cut on a character boundary to the field's room; amounts take money or a quantity by the field's name;
 // dates become the layout's date form (none: 0); hours become whole seconds (none: 0 with the empty flag).
 void FillLegacyRecord(const DataDictInfo& dict, void* record, const QVariantMap& values);
+
+// A value as an amount (an empty amount for none) and as the other edition's date (0 for none).
+BalType LegacyAmount(const QVariant& value, bool quantity);
+DateTypeWin LegacyWinDate(const QVariant& value);
 
 // The values of an object by the older layouts' names: attributes by their older field name (color_red
 // is color.red, addr0 is addr[0], tfdeleted is deleted, hidden is isHidden), to-ones by their old-layout
@@ -43,6 +49,8 @@ class RecordArea {
 public:
     virtual ~RecordArea() = default;
     virtual void* data() = 0;
+    // After the fields are filled: blocks the record points to (the area owns them).
+    virtual void attach(const QVariantMap& values) { (void)values; }
 };
 template <class Record>
 class TypedRecordArea : public RecordArea {
@@ -86,6 +94,38 @@ bool WriteShortArray(DBToCIndex& converter, int16_t index, int32_t key, uint32_t
 // Raw bytes as one record, optionally scrambled.
 bool WriteRawRecord(DBToCIndex& converter, int16_t index, int32_t key, uint32_t recNum,
                     const QByteArray& bytes, DBCallback* scrambler = nullptr);
+
+// A transaction line filed with all its keys at once: its bytes under the empty text key of index 49,
+// and the same record under each index its layout names (date, account, name, item, pay item, to print,
+// uncleared, service number) that the line has a value for, so that the other edition finds a line from
+// any of them. A key that cannot be added takes the keys already added back with it.
+class CDBMultiKeyRecord : public DBRecord {
+public:
+    static constexpr int16_t kLineIndex = 49;
+    struct Key {
+        int16_t index = 0;
+        int16_t value = 0;
+    };
+    CDBMultiKeyRecord(CFILE& file, uint32_t recNum, std::vector<Key> keys);
+
+    // The indexes a line is keyed by, with the line field each takes its key from: one per index key of
+    // the layout's field definitions. Then the keys of one line from its values.
+    using KeyFields = std::vector<std::pair<int16_t, QString>>;
+    static KeyFields KeyFieldsOf(const std::vector<DataListItem>& definitions);
+    static std::vector<Key> KeysOf(const KeyFields& fields, const QVariantMap& values);
+
+    void InstallCallbacks(DBCallback* callback) override;
+    bool InternalWrite(const void* data, uint32_t length) override;
+    // The first library error, or 0.
+    int AddMultiKeyRecord(const void* data, uint32_t length);
+
+    bool writeKeys = true;
+
+private:
+    uint32_t m_lineRecNum;
+    std::vector<Key> m_keys;
+    DBCallback* m_scrambler = nullptr;
+};
 
 // The scrambler of a choice (none for 0).
 std::unique_ptr<DBCallback> MakeScrambler(int choice);

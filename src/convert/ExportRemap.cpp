@@ -13,6 +13,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace convert {
 
 namespace {
@@ -65,7 +69,7 @@ void RemapAccnt(DBToCIndex&, const store::Object&, QVariantMap& v) {
         v.insert(QStringLiteral("deleted"), true);
 }
 
-void RemapName(DBToCIndex&, const store::Object&, QVariantMap& v) {
+void RemapName(DBToCIndex& c, const store::Object&, QVariantMap& v) {
     // The layout keeps the first address's parts without their set number.
     v.insert(QStringLiteral("city"), v.value(QStringLiteral("city[0]")));
     v.insert(QStringLiteral("state"), v.value(QStringLiteral("region[0]")));
@@ -78,7 +82,135 @@ void RemapName(DBToCIndex&, const store::Object&, QVariantMap& v) {
     } else if (type == 0) {
         v.insert(QStringLiteral("custType"), v.value(QStringLiteral("nameType")));
         v.insert(QStringLiteral("salesTaxCode"), TaxCode(v.value(QStringLiteral("taxable")).toBool()));
+    } else if (type == 2) {
+        const auto found = c.employees().constFind(int32_t(c.refCon()));
+        if (found != c.employees().constEnd())
+            v.insert(QString::fromLatin1(kEmployeeBlockKey), *found);
     }
+}
+
+namespace {
+
+// An employee's payroll values in the other edition's blocks of a name record.
+class NameRecordArea : public TypedRecordArea<OtherNameType> {
+public:
+    using Block = OtherNameType::pEmpData_t;
+    using Hours = OtherNameType::pEmpData2_t;
+
+    void attach(const QVariantMap& values) override {
+        const auto found = values.constFind(QString::fromLatin1(kEmployeeBlockKey));
+        if (found == values.constEnd())
+            return;
+        const QVariantMap emp = found->toMap();
+        auto& name = *static_cast<OtherNameType*>(data());
+        m_block = std::make_unique<Block>();
+        m_hours = std::make_unique<Hours>();
+        fillBlock(emp);
+        fillHours(emp);
+        name.pEmpData = m_block.get();
+        name.pEmpData2 = m_hours.get();
+    }
+
+private:
+    static int16_t count(const QVariant& v, int most) { return int16_t(std::clamp(v.toInt(), 0, most)); }
+
+    void fillItems(const QVariantMap& emp, const char* prefix, int16_t n,
+                   std::vector<Block::customItems_t::pItems_t>& items) {
+        items.assign(100, {});
+        for (int16_t k = 0; k < n; ++k) {
+            const QString at = QStringLiteral("%1%2_").arg(QLatin1String(prefix)).arg(k);
+            items[size_t(k)].cPayItem = int16_t(emp.value(at + QStringLiteral("payItem")).toInt());
+            items[size_t(k)].amount = LegacyAmount(emp.value(at + QStringLiteral("amount")), false);
+            items[size_t(k)].limit = LegacyAmount(emp.value(at + QStringLiteral("limit")), false);
+        }
+    }
+
+    void fillBlock(const QVariantMap& emp) {
+        Block& b = *m_block;
+        b.salary = LegacyAmount(emp.value(QStringLiteral("salary")), false);
+        b.payPeriod = int16_t(emp.value(QStringLiteral("payPeriod")).toInt());
+        b.clas = int16_t(emp.value(QStringLiteral("clas")).toInt());
+        b.customItems.numItems = count(emp.value(QStringLiteral("numCustomPayItems")), 10);
+        fillItems(emp, "customPayItems", b.customItems.numItems, m_custom);
+        b.customItems.pItems = m_custom.data();
+        b.earnings.numItems = count(emp.value(QStringLiteral("numHourlyPayItems")), 8);
+        std::vector<Block::customItems_t::pItems_t> earnings;
+        fillItems(emp, "hourlyPayItems", b.earnings.numItems, earnings);
+        m_earnings.assign(100, {});
+        for (size_t k = 0; k < earnings.size(); ++k)
+            m_earnings[k] = {earnings[k].cPayItem, earnings[k].amount, earnings[k].limit};
+        b.earnings.pItems = m_earnings.data();
+        m_local.assign(4, {});
+        int16_t locals = 0;
+        for (int k = 0; k < 2; ++k) {
+            const QString at = QStringLiteral("localTaxPayItems%1_").arg(k);
+            const int item = emp.value(at + QStringLiteral("payItem")).toInt();
+            if (item == 0)
+                continue;
+            auto& local = m_local[size_t(locals++)];
+            local.cPayItem = int16_t(item);
+            local.locality = int16_t(emp.value(at + QStringLiteral("locality")).toInt());
+            const QByteArray w2 = CutUtf8(emp.value(at + QStringLiteral("w2LocName")).toString(), 10);
+            std::memcpy(local.w2LocalName, w2.constData(), size_t(w2.size()));
+        }
+        b.localItems.numItems = locals;
+        b.localItems.pItems = m_local.data();
+        b.lastCheckMaster = uint32_t(emp.value(QStringLiteral("lastCheckMaster")).toLongLong());
+        b.hireDate = LegacyWinDate(emp.value(QStringLiteral("hireDate")));
+        b.releaseDate = LegacyWinDate(emp.value(QStringLiteral("releaseDate")));
+        b.lastCheckDate = LegacyWinDate(emp.value(QStringLiteral("lastCheckDate")));
+        b.lastCheckHours = LegacyAmount(emp.value(QStringLiteral("lastCheckHours")), true);
+        b.fedFilingStatus = int16_t(emp.value(QStringLiteral("fedFilingStatus")).toInt());
+        b.fedAllowances = int16_t(emp.value(QStringLiteral("fedAllowances")).toInt());
+        b.fedExtra = LegacyAmount(emp.value(QStringLiteral("fedExtra")), false);
+        b.stateFilingStatus = int16_t(emp.value(QStringLiteral("stateFilingStatus")).toInt());
+        b.stateAllowances = int16_t(emp.value(QStringLiteral("stateAllowances")).toInt());
+        b.stateExtra = LegacyAmount(emp.value(QStringLiteral("stateExtra")), false);
+        const QByteArray misc = CutUtf8(emp.value(QStringLiteral("stateMisc")).toString(), 55);
+        std::memcpy(b.stateMisc1, misc.constData(), size_t(misc.size()));
+        // The tax word: single flags in bits 0-3, 6 and 7, the time-card state in bits 4-5, and the two
+        // accrual choices (2 when their bit is set, else 1).
+        const auto taxes = uint32_t(emp.value(QStringLiteral("taxes")).toLongLong());
+        b.subjectToFWH = uint8_t(taxes & 1);
+        b.subjectToSSEC = uint8_t((taxes >> 1) & 1);
+        b.subjectToMCARE = uint8_t((taxes >> 2) & 1);
+        b.subjectToFUTA = uint8_t((taxes >> 3) & 1);
+        b.timeCardState = int16_t((taxes >> 4) & 3);
+        b.clearSick = uint8_t((taxes >> 6) & 1);
+        b.clearVac = uint8_t((taxes >> 7) & 1);
+        b.sickAccrualType = (taxes & 512) != 0 ? 2 : 1;
+        b.vacAccrualType = (taxes & 256) != 0 ? 2 : 1;
+    }
+
+    void fillHours(const QVariantMap& emp) {
+        Hours& h = *m_hours;
+        m_otherLocal.assign(8, {});
+        h.localItems.pOtherItems = m_otherLocal.data();
+        const auto time = [&](const char* field) {
+            return BalType2TimeType(LegacyAmount(emp.value(QString::fromLatin1(field)), true));
+        };
+        h.sickHrsRate = time("sickHrsRate");
+        h.sickAccrued = time("sickAccrued");
+        h.sickLimit = time("sickLimit");
+        h.sickUsed = time("sickUsed");
+        h.vacationHrsRate = time("vacationHrsRate");
+        h.vacationAccrued = time("vacationAccrued");
+        h.vacationLimit = time("vacationLimit");
+        h.vacationUsed = time("vacationUsed");
+    }
+
+    std::unique_ptr<Block> m_block;
+    std::unique_ptr<Hours> m_hours;
+    std::vector<Block::customItems_t::pItems_t> m_custom;
+    std::vector<Block::earnings_t::pItems_t> m_earnings;
+    std::vector<Block::localItems_t::pItems_t> m_local;
+    std::vector<Hours::localItems_t::pOtherItems_t> m_otherLocal;
+};
+
+} // namespace
+
+std::unique_ptr<RecordArea> MakeNameRecordArea() {
+    return std::make_unique<NameRecordArea>();
 }
 
 void RemapItem(DBToCIndex& c, const store::Object&, QVariantMap& v) {
@@ -155,7 +287,7 @@ void RemapMaster(DBToCIndex& c, const store::Object&, QVariantMap& v) {
         v.insert(QStringLiteral("customStyle"), view ? CustomStyleForView(*view, c.invType()) : 1);
 }
 
-void RemapTarget(DBToCIndex& c, const store::Object&, QVariantMap& v) {
+void RemapTarget(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     const int view = v.value(QStringLiteral("view")).toInt();
     if (view == 0) {
         c.setSkipRecord(true);
@@ -179,8 +311,15 @@ void RemapTarget(DBToCIndex& c, const store::Object&, QVariantMap& v) {
             v.insert(QStringLiteral("salesTaxCode"), code);
         }
     }
-    if (c.creatingTable() == QLatin1String("memTxnTargs"))
+    if (c.creatingTable() == QLatin1String("memTxnTargs")) {
         v.insert(QStringLiteral("thisTarg"), qint64(c.refCon()));
+    } else if (v.value(QStringLiteral("itemFromEst")).toBool()) {
+        DBToCIndex::EstimateFigures f = c.linkedEstimateFigures(mo);
+        v.insert(QStringLiteral("estQuantity"), balTypeToCDString(&f.quantity));
+        v.insert(QStringLiteral("estAmount"), balTypeToCDString(&f.amount));
+        v.insert(QStringLiteral("prevBilledQuantity"), balTypeToCDString(&f.priorQuantity));
+        v.insert(QStringLiteral("prevBilledAmount"), balTypeToCDString(&f.priorAmount));
+    }
 }
 
 void RemapLink(DBToCIndex& c, const store::Object&, QVariantMap& v) {
@@ -196,10 +335,8 @@ void RemapFTimeActivityFType(DBToCIndex& c, const store::Object&, QVariantMap& v
     v.insert(QStringLiteral("pItem"), v.value(QStringLiteral("payItem")));
     v.insert(QStringLiteral("proj"), v.value(QStringLiteral("clas")));
     v.insert(QStringLiteral("actNote"), v.value(QStringLiteral("notes")));
-    DateType date;
-    if (v.value(QStringLiteral("date")).typeId() == QMetaType::QDateTime)
-        date.Set(v.value(QStringLiteral("date")).toDateTime());
-    c.setCurrentKey(int32_t(GetDate(date)));
+    const DateTypeWin date = LegacyWinDate(v.value(QStringLiteral("date")));
+    c.setCurrentKey(int32_t(uint32_t(date.year) << 16 | uint32_t(date.month) << 8 | date.day));
 }
 
 void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object&, QVariantMap&) {

@@ -4,11 +4,13 @@
 // object gives by the older field names (ExportRecordWriting.h): what the layouts keep differently from
 // the store, which records are left out, and under which key or record number a record is filed.
 
+#include "convert/ExportRecordWriting.h"
 #include "store/Object.h"
 
 #include <QVariantMap>
 
 #include <cstdint>
+#include <memory>
 
 namespace convert {
 
@@ -30,5 +32,11 @@ void RemapAuditMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapFTimeActivityFType(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapItemToPayItemDiskType40(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
 void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v);
+
+// The values key under which RemapName hands an employee's payroll record to the name's record area.
+inline constexpr const char* kEmployeeBlockKey = "@employee";
+// The record area of a name: an employee's name record points to the payroll block made from the
+// employee's payroll values.
+std::unique_ptr<RecordArea> MakeNameRecordArea();
 
 } // namespace convert

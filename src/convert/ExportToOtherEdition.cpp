@@ -19,6 +19,10 @@
 #include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/StoreValues.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "timejobs/EstimateInvoice.h"
+#include "transactions/TransRecordConvert.h"
+#include "transactions/TransType.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,6 +202,7 @@ bool DBToCIndex::openSource() {
 
 void DBToCIndex::close() {
     doneWithSink();
+    m_estimateReader.reset();
     m_context.reset();
     m_store.reset();
 }
@@ -425,8 +430,38 @@ void DBToCIndex::convertAccounts() {
     setCreatingTable(QStringLiteral("accounts"));
     listStep<OtherAccntType>("accounts", 2, AccntDataListInfo(), 1, &RemapAccnt);
 }
+DBToCIndex::EstimateFigures DBToCIndex::linkedEstimateFigures(const store::Object& lineObject) {
+    // The estimate queries read through a connection of their own on the same read-only store.
+    if (!m_estimateReader)
+        m_estimateReader = std::make_unique<store::TFCoreDataAccessHelper>(
+            std::make_unique<store::Context>(m_store), false, false);
+    Target line;
+    Target_Entity2Object(const_cast<store::Object&>(lineObject), line);
+    TargOwnRecNum(line) = line.recNum;
+    EstimateFigures f;
+    BalType rate;
+    GetLinkedEstimateData(*m_estimateReader, line, &f.quantity, &rate, &f.amount);
+    GetLinkedPriorInvoiceData(*m_estimateReader, line, &f.priorQuantity, &rate, &f.priorAmount);
+    return f;
+}
+
 void DBToCIndex::convertNames() {
-    listStep<OtherNameType>("names", 1, NameDataListInfo(), 2, &RemapName);
+    // The employees' payroll records, filed under their names' record numbers.
+    m_employees.clear();
+    forEachObject(QStringLiteral("employees"), [&](const store::ObjectPtr& emp) {
+        QVariantMap values;
+        for (const store::PropertyDesc& p : emp->entity().properties) {
+            if (p.isAttribute())
+                values.insert(p.name, emp->value(p.index));
+        }
+        m_employees.insert(int32_t(emp->value(u"recNum").toLongLong()), values);
+        return true;
+    });
+    if (CompressedRecBufConvertWith(*this, QStringLiteral("names"), kListIndex, 1, NameDataListInfo(),
+                                    kListScrambler, &RemapName, &MakeNameRecordArea) &&
+        !isCancelled())
+        CopyEdListDisplayIndexToCIndex(*this, 2);
+    m_employees.clear();
 }
 void DBToCIndex::convertItems() {
     loadItemUse();

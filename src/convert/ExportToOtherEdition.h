@@ -7,6 +7,7 @@
 
 #include "convert/CIndexAndDB.h"
 #include "convert/LegacyRecords.h"
+#include "core/BalType.h"
 #include "dict/DataListInfo.h"
 #include "dict/OtherEditionRecords.h"
 #include "store/Object.h"
@@ -29,6 +30,7 @@
 namespace store {
 class Context;
 class Store;
+class TFCoreDataAccessHelper;
 } // namespace store
 
 namespace convert {
@@ -95,6 +97,14 @@ public:
     // Per item record number: the date and number of its latest line, and its history entries by date.
     const QHash<int32_t, QPair<QDateTime, int32_t>>& itemLastUse() const { return m_itemLastUse; }
     const QHash<int32_t, QList<QVariantMap>>& itemHistories() const { return m_itemHistories; }
+    // A line made from an estimate: the estimate line's quantity and amount, and what the invoices before
+    // this one billed of it.
+    struct EstimateFigures {
+        BalType quantity, amount, priorQuantity, priorAmount;
+    };
+    EstimateFigures linkedEstimateFigures(const store::Object& line);
+    // Per employee name's record number: the employee's payroll values by attribute name.
+    const QHash<int32_t, QVariantMap>& employees() const { return m_employees; }
     // The translated body of each memorized report that goes out, by its record number.
     const QHash<int32_t, QByteArray>& memRptBodies() const { return m_memRptBodies; }
 
@@ -176,6 +186,8 @@ private:
     bool m_lineViewsLoaded[2] = {false, false};
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
     QHash<int32_t, QList<QVariantMap>> m_itemHistories;
+    QHash<int32_t, QVariantMap> m_employees;
+    std::unique_ptr<store::TFCoreDataAccessHelper> m_estimateReader;
     QHash<int32_t, QByteArray> m_memRptBodies;
     int32_t m_newRecNumAttributeDef = 0;
 };

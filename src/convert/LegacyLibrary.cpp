@@ -151,11 +151,55 @@ bool pwriteAll(int fd, const uint8_t* in, size_t n, off_t at) {
     return true;
 }
 
+bool isSpilled(const CFILE& f, uint32_t n) {
+    return n >= f.spillBase && n < f.spillEnd;
+}
+// The place of a node that is in memory.
+size_t residentOffset(const CFILE& f, uint32_t n) {
+    const uint32_t slot = n >= f.spillEnd ? n - (f.spillEnd - f.spillBase) : n;
+    return kLegacyFirstNodeOffset + size_t(slot) * kLegacyNodeSize;
+}
+// A node written out: read back into the cache (zeros, which no chain accepts, when it cannot be read).
+const uint8_t* spilledNode(const CFILE& f, uint32_t n) {
+    if (f.spillCacheNode != n) {
+        f.spillCache.assign(kLegacyNodeSize, 0);
+        f.spillCacheNode = preadAll(f.fd, f.spillCache.data(), kLegacyNodeSize,
+                                    off_t(kLegacyFirstNodeOffset + size_t(n) * kLegacyNodeSize))
+                               ? n
+                               : kNoNode;
+    }
+    return f.spillCache.data();
+}
+// Nodes written out are only read: every node that changes (the data tail, entry nodes) is in memory.
 uint8_t* nodeAt(CFILE& f, uint32_t n) {
-    return f.image.data() + kLegacyFirstNodeOffset + size_t(n) * kLegacyNodeSize;
+    if (isSpilled(f, n))
+        return const_cast<uint8_t*>(spilledNode(f, n));
+    return f.image.data() + residentOffset(f, n);
 }
 const uint8_t* nodeAt(const CFILE& f, uint32_t n) {
-    return f.image.data() + kLegacyFirstNodeOffset + size_t(n) * kLegacyNodeSize;
+    if (isSpilled(f, n))
+        return spilledNode(f, n);
+    return f.image.data() + residentOffset(f, n);
+}
+
+// Writes out the full data nodes that follow those already written, up to the data tail, once the image
+// holds more than the limit; they are written in place, so the file needs only its header and the nodes
+// still in memory at the end. A node that cannot be written stays in memory.
+void spillData(CFILE& f) {
+    if (!f.writable || f.dataTail == kNoNode || f.image.size() - kLegacyFirstNodeOffset <= f.spillLimit)
+        return;
+    uint32_t end = f.spillEnd;
+    while (end < f.dataTail && nodeAt(f, end)[kNodeKind] == kNodeData)
+        ++end;
+    if (end == f.spillEnd)
+        return;
+    const size_t from = residentOffset(f, f.spillEnd);
+    const size_t bytes = size_t(end - f.spillEnd) * kLegacyNodeSize;
+    if (!pwriteAll(f.fd, f.image.data() + from, bytes,
+                   off_t(kLegacyFirstNodeOffset + size_t(f.spillEnd) * kLegacyNodeSize)))
+        return;
+    f.image.erase(f.image.begin() + std::ptrdiff_t(from), f.image.begin() + std::ptrdiff_t(from + bytes));
+    f.spillEnd = end;
 }
 
 uint32_t appendNode(CFILE& f, uint8_t kind) {
@@ -332,6 +376,7 @@ LegacyDataRef appendData(CFILE& f, const uint8_t* data, uint32_t length) {
     LegacyDataRef ref{0, 0, length};
     if (length == 0)
         return ref;
+    spillData(f);
     uint32_t node = f.dataTail;
     if (node == kNoNode || LegacyLoad16(nodeAt(f, node) + kNodeUsed, f.byteOrder) >= kLegacyNodeSize) {
         const uint32_t fresh = appendNode(f, kNodeData);
@@ -363,6 +408,8 @@ LegacyDataRef appendData(CFILE& f, const uint8_t* data, uint32_t length) {
 void storeEntries(CFILE& f) {
     std::vector<uint32_t> slots;
     for (uint32_t n = 0; n < f.nodeCount; ++n) {
+        if (isSpilled(f, n))
+            continue; // data nodes
         uint8_t* p = nodeAt(f, n);
         if (p[kNodeKind] == kNodeEntry || p[kNodeKind] == kNodeFree) {
             std::memset(p, 0, kLegacyNodeSize);
@@ -425,11 +472,16 @@ int flush(CFILE& f) {
         return kCiFound;
     storeEntries(f);
     storeHeader(f);
-    // Only the header area up to the state mark and the nodes: the state mark belongs to the caller.
+    // Only the header area up to the state mark and the nodes in memory (those written out are in place):
+    // the state mark belongs to the caller.
+    const size_t before = size_t(f.spillBase) * kLegacyNodeSize;
+    const size_t after = f.image.size() - kLegacyFirstNodeOffset - before;
     if (!pwriteAll(f.fd, f.image.data(), kLegacyStateMarkOffset, 0) ||
-        !pwriteAll(f.fd, f.image.data() + kLegacyFirstNodeOffset, f.image.size() - kLegacyFirstNodeOffset,
-                   kLegacyFirstNodeOffset) ||
-        ::ftruncate(f.fd, off_t(f.image.size())) != 0 || ::fsync(f.fd) != 0)
+        !pwriteAll(f.fd, f.image.data() + kLegacyFirstNodeOffset, before, kLegacyFirstNodeOffset) ||
+        !pwriteAll(f.fd, f.image.data() + kLegacyFirstNodeOffset + before, after,
+                   off_t(kLegacyFirstNodeOffset + size_t(f.spillEnd) * kLegacyNodeSize)) ||
+        ::ftruncate(f.fd, off_t(kLegacyFirstNodeOffset + size_t(f.nodeCount) * kLegacyNodeSize)) != 0 ||
+        ::fsync(f.fd) != 0)
         return kCiIOError;
     f.dirty = false;
     return kCiFound;
@@ -572,6 +624,10 @@ void CFILE::Clear() {
     hasPending = false;
     pendingRec = 0;
     deferred.clear();
+    spillBase = spillEnd = 0;
+    spillCache.clear();
+    spillCache.shrink_to_fit();
+    spillCacheNode = kNoNode;
 }
 
 int32_t CFILE::version() const {
@@ -666,6 +722,7 @@ int TFdbopen(CFILE& f, const char* path, uint8_t* buffer, int size, char mode, i
     f.buffer = buffer;
     f.bufferSize = size;
     f.openMode = 'O';
+    f.spillBase = f.spillEnd = f.nodeCount; // the nodes it opened with stay in memory
     return kCiFound;
 }
 
@@ -932,7 +989,10 @@ int dextend(CFILE& f, int nodes) {
         return rc;
     if (nodes < 0 || nodes > 1 << 20)
         return kCiBadCall;
-    f.image.reserve(f.image.size() + size_t(nodes) * kLegacyNodeSize);
+    // Room grows by doubling: a reserve of just the nodes asked for would copy the image on every call.
+    const size_t want = f.image.size() + size_t(nodes) * kLegacyNodeSize;
+    if (want > f.image.capacity())
+        f.image.reserve(std::max(want, f.image.capacity() * 2));
     return kCiFound;
 }
 

@@ -183,6 +183,14 @@ public:
     bool hasPending = false;
     std::vector<LegacyDeferredWrite> deferred;
     bool flushingDeferred = false;
+    // While a file is written, full data nodes past those it opened with are written out and let go of
+    // once the image holds more than spillLimit bytes of nodes: nodes [spillBase, spillEnd) are then on
+    // disk only (read back one at a time into spillCache).
+    size_t spillLimit = size_t(8) << 20;
+    uint32_t spillBase = 0;
+    uint32_t spillEnd = 0;
+    mutable std::vector<uint8_t> spillCache;
+    mutable uint32_t spillCacheNode = 0xFFFFFFFF;
 };
 
 // Handle set-up.

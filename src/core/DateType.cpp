@@ -101,10 +101,14 @@ bool DateType::Set(const QDateTime& instant) {
     fWord = 0;
     if (!instant.isValid() || instant == DistantPast())
         return true;
-    // Whole seconds, truncated toward zero, broken down in UTC.
-    qint64 seconds = instant.toMSecsSinceEpoch() / 1000;
-    QDate day = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).date();
-    DateType d = DateFromQDate(day);
+    // Whole seconds, truncated toward zero, broken down in UTC: the day is the floor of the seconds over
+    // a day's length. Done by arithmetic: every report reads a date per line.
+    const qint64 seconds = instant.toMSecsSinceEpoch() / 1000;
+    qint64 days = seconds / 86400;
+    if (seconds % 86400 < 0)
+        --days;
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    DateType d = DateFromQDate(QDate::fromJulianDay(kJulianDayOf1970 + days));
     if (d.IsZero())
         return false;
     *this = d;
@@ -115,7 +119,9 @@ QDateTime DateType::ToNormalizedNSDate() const {
     QDate day = DateToQDate(*this);
     if (!day.isValid())
         return DistantPast();
-    return QDateTime(day, QTime(0, 0), QTimeZone::utc());
+    // One zone for every date: making a zone is not cheap.
+    static const QTimeZone utc = QTimeZone::utc();
+    return QDateTime(day, QTime(0, 0), utc);
 }
 
 // ---- Calendar rules ----
@@ -373,9 +379,13 @@ QDate DateToQDate(DateType date) {
 }
 
 DateType DateFromQDate(QDate date) {
-    if (!date.isValid() || date.year() < 1900 + kLowYear || date.year() > 1900 + kHighYear)
+    if (!date.isValid())
         return NullDate();
-    return DateType(date.day(), date.month(), date.year() - 1900);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1900 + kLowYear || year > 1900 + kHighYear)
+        return NullDate();
+    return DateType(day, month, year - 1900);
 }
 
 // ---- Today and the clock ----

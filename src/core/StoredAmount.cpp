@@ -50,6 +50,61 @@ void cdStringToBalType(const QString& text, BalType* amount) {
         amount->SetPercent(true);
 }
 
+namespace {
+
+// The common stored form read without the decimal type: "-", digits, "." and no more fraction digits
+// than the kind keeps, then "$" (money) or "#" (quantity). False for anything else; the general reader
+// takes it. Gives the same amount as the general reader.
+bool plainStoredAmount(QByteArrayView text, BalType* amount) {
+    if (text.size() < 2 || text.size() > 18)
+        return false;
+    const char last = text.back();
+    if (last != '$' && last != '#')
+        return false;
+    const BalKind kind = last == '$' ? kBalDollar : kBalQty;
+    const int keep = kind == kBalDollar ? 2 : 5;
+    qsizetype i = 0;
+    const bool negative = text[0] == '-';
+    if (negative)
+        ++i;
+    uint64_t whole = 0;
+    uint32_t fraction = 0;
+    int wholeDigits = 0, fractionDigits = 0;
+    bool point = false;
+    for (; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else if (point) {
+            if (++fractionDigits > keep)
+                return false;
+            fraction = fraction * 10 + uint32_t(c - '0');
+        } else {
+            if (++wholeDigits > 9)
+                return false;
+            whole = whole * 10 + uint64_t(c - '0');
+        }
+    }
+    if (wholeDigits == 0 || (point && fractionDigits == 0))
+        return false;
+    if (kind == kBalQty && whole > kBalMaxQtyWhole)
+        return false;
+    for (int k = fractionDigits; k < keep; ++k)
+        fraction *= 10;
+    BalType r(0, 0, kind, true, false);
+    if (whole != 0 || fraction != 0) {
+        r.Compose(uint32_t(whole), fraction, kind);
+        if (negative)
+            r.SetNegative();
+    }
+    *amount = r;
+    return true;
+}
+
+} // namespace
+
 void cdBytesToBalType(QByteArrayView text, BalType* amount) {
     // A zero amount is by far the most common stored text.
     static const BalType zero = [] {
@@ -61,6 +116,8 @@ void cdBytesToBalType(QByteArrayView text, BalType* amount) {
         *amount = zero;
         return;
     }
+    if (plainStoredAmount(text, amount))
+        return;
     cdStringToBalType(QString::fromUtf8(text), amount);
 }
 

@@ -22,6 +22,9 @@ T* arg(FormWord p) {
 }
 
 QString entryName(const EdListSelect& data, int16_t rec) {
+    if (data.nameOf) {
+        return rec > 0 ? data.nameOf(rec) : QString();
+    }
     QString name;
     if (EdListType* list = data.crit ? data.crit->critList() : nullptr; list && rec > 0) {
         list->proc(0, kEdProcGetName, rec, reinterpret_cast<intptr_t>(&name), 1);
@@ -88,7 +91,8 @@ FormWord selectProc(EdListSelect& data, FormWinType* form, int16_t message, int1
         return FormWord(data.rows.size());
     case kFMObjMsg18: {
         const int16_t rec = EdListSelectRowEntry(data, row);
-        return rec > 0 ? FormWord(EdListGetSubLevel(nullptr, listOf(data), rec)) : 0;
+        EdListType* list = listOf(data);
+        return rec > 0 && list ? FormWord(EdListGetSubLevel(nullptr, list, rec)) : 0;
     }
     case kFMObjMsg28:
         // The list grows with the window: no largest size, and never smaller than a few rows.

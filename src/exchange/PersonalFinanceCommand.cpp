@@ -153,6 +153,34 @@ void carryPreferences(bool hasClasses, const std::optional<PFPreferences>& file,
     p.setStmtType(4);
 }
 
+// Yes marks accounts as receivables (none chosen asks again), No goes on, Cancel stops the import.
+bool askReceivables(const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen) {
+    const auto choose = pfCommandHooks().chooseReceivables;
+    if (!choose)
+        return true;
+    for (;;) {
+        const int16_t answer = YesNoCancelMsg(QString(), text(4900, 3), text(4900, 4), false);
+        if (answer == 0)
+            return true;
+        if (answer != 1)
+            return false;
+        chosen = choose(assets);
+        if (!chosen.empty())
+            return true;
+    }
+}
+
+PFImportQuestions importQuestions() {
+    PFImportQuestions q;
+    q.receivableAccounts = askReceivables;
+    q.begin = [](const QString& key, qint64 total) {
+        DoWorking(total, kWorkingCanAbort, loc(key.toLatin1().constData()));
+    };
+    q.advance = [](qint64 by) { return Percent(by); };
+    q.end = [] { EndWorking(); };
+    return q;
+}
+
 // Fills the new, open company; false when it is to be thrown away.
 bool fillCompany(PFDataFile& data, const PFResources& res, const QString& companyFile,
                  const std::optional<PFPreferences>& prefsFile, PFCommandResult& result,
@@ -175,46 +203,23 @@ bool fillCompany(PFDataFile& data, const PFResources& res, const QString& compan
     PFImport import(connection.get(), data, res);
     import.failAt = failAt;
     import.addNotice(result.notices);
-    import.questions.receivableAccounts =
-        [](const std::vector<std::pair<int16_t, QString>>& assets, std::vector<int16_t>& chosen) {
-            const auto choose = pfCommandHooks().chooseReceivables;
-    if (!choose)
-        return true;
-    for (;;) {
-        const int16_t answer = YesNoCancelMsg(QString(), text(4900, 3), text(4900, 4), false);
-        if (answer == 0)
-            return true;
-        if (answer != 1)
-            return false;
-        chosen = choose(assets);
-        if (!chosen.empty())
-            return true;
+    import.questions = importQuestions();
+    ok = ok && import.run() && !import.abort();
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection.get());
+    ok = ok && access && failAt != QLatin1String("links") && CreateAllARLinks(*access);
+    if (ok) {
+        carryPreferences(import.hasClasses(), prefsFile, saved);
+        ok = PrefsWriteAll(0);
     }
-};
-import.questions.begin = [](const QString& key, qint64 total) {
-    DoWorking(total, kWorkingCanAbort, loc(key.toLatin1().constData()));
-}; // namespace
-import.questions.advance = [](qint64 by) { return Percent(by);
-}; // namespace exchange
-import.questions.end = [] { EndWorking();
-}
-; // namespace exchange
-ok = ok && import.run() && !import.abort();
-store::TFCoreDataAccess* access = EdListStoreAccess(connection.get());
-ok = ok && access && failAt != QLatin1String("links") && CreateAllARLinks(*access);
-if (ok) {
-    carryPreferences(import.hasClasses(), prefsFile, saved);
-    ok = PrefsWriteAll(0);
-}
-ok = ok && AddToVersionHistory(*access, text(9200, 13));
-ok = ok && failAt != QLatin1String("commit");
-ok = connection->endTransaction(ok) && ok;
-result.notices = import.notices();
-result.recorded = import.recorded();
-result.refused = import.refused();
-if (ok)
-    EdListUserResort(nullptr, EdListTypeToList(kNamesListID), 0, false, nullptr);
-return ok;
+    ok = ok && AddToVersionHistory(*access, text(9200, 13));
+    ok = ok && failAt != QLatin1String("commit");
+    ok = connection->endTransaction(ok) && ok;
+    result.notices = import.notices();
+    result.recorded = import.recorded();
+    result.refused = import.refused();
+    if (ok)
+        EdListUserResort(nullptr, EdListTypeToList(kNamesListID), 0, false, nullptr);
+    return ok;
 }
 
 } // namespace

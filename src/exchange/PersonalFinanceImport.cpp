@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMTrans.h"
 #include "lists/EdListStore.h"
@@ -283,14 +284,29 @@ bool PFImport::putCategories() {
     });
 }
 
+namespace {
+
+// The criteria list of the receivables question: its views are the asset types it offers, each a type
+// plus one.
+constexpr int16_t kPFReceivablesCrit = 3019;
+
+std::vector<int16_t> receivableCandidateTypes() {
+    EdListResCritType crit;
+    std::vector<int16_t> types;
+    if (crit.loadCritResource(kPFReceivablesCrit, kEdListCritLoadNoNames))
+        for (const int16_t view : crit.critViews())
+            types.push_back(int16_t(view - 1));
+    return types;
+}
+
+} // namespace
+
 bool PFImport::putReceivables() {
+    const std::vector<int16_t> types = receivableCandidateTypes();
     std::vector<std::pair<int16_t, QString>> assets;
-    for (int16_t a : company_.accounts()) {
-        const int16_t t = company_.accountType(a);
-        if (t == kAccntFixedAsset || t == kAccntOtherAsset || t == kAccntBank || t == kAccntAR ||
-            t == kAccntOtherCurrentAsset)
+    for (int16_t a : company_.accounts())
+        if (std::find(types.begin(), types.end(), company_.accountType(a)) != types.end())
             assets.emplace_back(a, company_.accountName(a));
-    }
     if (assets.empty() || !questions.receivableAccounts)
         return true;
     std::vector<int16_t> chosen;

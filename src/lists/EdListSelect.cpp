@@ -2,6 +2,7 @@
 
 #include "lists/EdListEdit.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -36,6 +37,21 @@ EdListSelect EdListSelectMake(const EdListResCritType& crit, const EdListSelType
     return data;
 }
 
+EdListSelect EdListSelectMakeRows(std::vector<int16_t> rows, std::function<QString(int16_t)> nameOf,
+                                  const QString& title, const QString& prompt) {
+    EdListSelect data;
+    data.title = EdListCutText(title, kEdListSelectTitleChars);
+    data.prompt = EdListCutText(prompt, kEdListSelectPromptChars);
+    int16_t highest = 0;
+    for (const int16_t rec : rows) {
+        highest = std::max(highest, rec);
+    }
+    data.bits = TFBitMap(int32_t(highest) + 1);
+    data.rows = std::move(rows);
+    data.nameOf = std::move(nameOf);
+    return data;
+}
+
 int16_t EdListSelectRowEntry(const EdListSelect& data, int32_t row) {
     return row >= 0 && size_t(row) < data.rows.size() ? data.rows[size_t(row)] : int16_t(0);
 }
@@ -67,6 +83,20 @@ bool EdListSelectClickRow(EdListSelect& data, int32_t row, bool firstOfDrag) {
 
 EdListSelectRunner EdListSetSelectRunner(EdListSelectRunner r) {
     return std::exchange(runner(), std::move(r));
+}
+
+bool EdListSelectRun(EdListSelect& data, TFWindowRef parent) {
+    return runner() && runner()(data, parent) == kEdListSelectOK;
+}
+
+std::vector<int16_t> EdListSelectChosen(const EdListSelect& data) {
+    std::vector<int16_t> chosen;
+    for (const int16_t rec : data.rows) {
+        if (rec > 0 && data.bits.GetBit(rec)) {
+            chosen.push_back(rec);
+        }
+    }
+    return chosen;
 }
 
 EdListSelType EdListSelectMulti(const EdListResCritType& crit, TFWindowRef parent,

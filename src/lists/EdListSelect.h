@@ -40,11 +40,17 @@ struct EdListSelect {
     QString prompt;
     std::vector<int16_t> rows; // the entry of each row
     bool dragState = false;    // what the rows of a drag become
+    // Names the rows' entries when the criteria list does not hold them yet (an import inside its own
+    // uncommitted store transaction); unset: the criteria list names them.
+    std::function<QString(int16_t)> nameOf;
 };
 
 // The window's data for a selection: its bits are the entries of the criteria list the selection holds.
 EdListSelect EdListSelectMake(const EdListResCritType& crit, const EdListSelType& selection,
                               const QString& title, const QString& prompt, bool filtered);
+// The window's data over given entries, none ticked, each named by `nameOf`.
+EdListSelect EdListSelectMakeRows(std::vector<int16_t> rows, std::function<QString(int16_t)> nameOf,
+                                  const QString& title, const QString& prompt);
 // The entry of a row; 0 outside.
 int16_t EdListSelectRowEntry(const EdListSelect& data, int32_t row);
 bool EdListSelectRowChosen(const EdListSelect& data, int32_t row);
@@ -56,6 +62,11 @@ bool EdListSelectClickRow(EdListSelect& data, int32_t row, bool firstOfDrag);
 using EdListSelectRunner = std::function<int32_t(EdListSelect& data, TFWindowRef parent)>;
 // Installs the runner and answers the previous one.
 EdListSelectRunner EdListSetSelectRunner(EdListSelectRunner runner);
+
+// Runs the installed window over the data; true when it closed by OK (false without a window).
+bool EdListSelectRun(EdListSelect& data, TFWindowRef parent);
+// The entries ticked, in row order.
+std::vector<int16_t> EdListSelectChosen(const EdListSelect& data);
 
 // Lets the user tick entries of the criteria list, starting from the selection. OK answers the new
 // selection with outcome 1 when the ticks changed and 2 when not; any other ending answers the old

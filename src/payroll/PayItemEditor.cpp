@@ -1,9 +1,12 @@
 #include "payroll/PayItemEditor.h"
 
+#include "controls/FOSubForm.h"
+#include "core/AmountText.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "lists/EdListAccnt.h"
@@ -85,28 +88,15 @@ QObject* windowOf(FormWinType* form) {
 }
 
 void warnAt(QObject* window, int16_t group, int16_t index, int16_t object) {
-    if (FormWinType* form = window ? FormWinFromWindow(window) : nullptr) {
-        FormWinWarnMsg(form, object, group, index);
-        return;
-    }
-    WarnMsg(group, index, window);
+    PayItemWarnAt(window, group, index, object);
 }
 
 void enableObj(FormWinType* form, int16_t id, bool on) {
-    if (!form || !FormWinValidObjID(form, id)) {
-        return;
-    }
-    if (on) {
-        FormWinEnableObj(form, id);
-    } else {
-        FormWinDisableObj(form, id);
-    }
+    PayItemEnableObj(form, id, on);
 }
 
 void refresh(FormWinType* form, int16_t id) {
-    if (form && FormWinValidObjID(form, id)) {
-        FormWinRefreshObj(form, id);
-    }
+    PayItemRefreshObj(form, id);
 }
 
 const PayItemType* entryOf(int16_t item, EdListConnection* c = nullptr) {
@@ -416,6 +406,14 @@ void signAmounts(PayItemEdit& e, bool negative) {
     e.limit = withSign(e.limit, negative);
 }
 
+void setAmountFormats(FormWinType* form, uint32_t amount, uint32_t limit) {
+    for (const auto& [id, format] : {std::pair{payobj::kAmount, amount}, std::pair{payobj::kLimit, limit}}) {
+        if (FormMgr* fm = PayItemObjMgr(form, id)) {
+            FormMgrSetObjFormat(fm, id, format);
+        }
+    }
+}
+
 void enableTaxBoxes(FormWinType* form, bool on) {
     for (int16_t id = payobj::kFirstTaxBox; id <= payobj::kLastTaxBox; ++id) {
         enableObj(form, id, on);
@@ -424,7 +422,8 @@ void enableTaxBoxes(FormWinType* form, bool on) {
 }
 
 void titleWageLabel(FormWinType* form, const PayItemEdit& e) {
-    if (!form || !FormWinValidObjID(form, payobj::kEeRateText)) {
+    FormMgr* fm = PayItemObjMgr(form, payobj::kEeRateText);
+    if (!fm) {
         return;
     }
     QString title;
@@ -444,7 +443,7 @@ void titleWageLabel(FormWinType* form, const PayItemEdit& e) {
         }
     }
     if (!title.isEmpty()) {
-        FormWinSetObjTitle(form, payobj::kEeRateText, title);
+        FormMgrSetObjTitle(fm, payobj::kEeRateText, title);
     }
 }
 
@@ -475,13 +474,148 @@ void setAccountViews(FormWinType* form, const PayItemEdit& e) {
         {payobj::kLiability, kLiabilityAccountsView},
         {payobj::kLiabilityEe, onePart ? int16_t(0) : kLiabilityAccountsView}};
     for (const auto& [id, view] : views) {
-        if (FormObj* field = form && FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr) {
+        if (FormObj* field = PayItemWindowObj(form, id)) {
             field->setDefaultView(view);
         }
     }
 }
 
 } // namespace
+
+SubForm* PayItemSubForm(const FormWinType* form) {
+    auto* holder = form ? dynamic_cast<FOSubForm*>(FormWinGetObj(form, payobj::kSubForm)) : nullptr;
+    return holder ? holder->subForm() : nullptr;
+}
+
+FormMgr* PayItemObjMgr(const FormWinType* form, int16_t id) {
+    if (!form) {
+        return nullptr;
+    }
+    if (SubForm* sub = PayItemSubForm(form);
+        sub && sub->hFormMgr() && FormMgrValidObjID(sub->hFormMgr(), id)) {
+        return sub->hFormMgr();
+    }
+    FormMgr* fm = FormWinGetMgr(form);
+    return fm && FormMgrValidObjID(fm, id) ? fm : nullptr;
+}
+
+FormObj* PayItemWindowObj(const FormWinType* form, int16_t id) {
+    FormMgr* fm = PayItemObjMgr(form, id);
+    return fm ? FormMgrGetObj(fm, id) : nullptr;
+}
+
+void PayItemSelectObj(FormWinType* form, int16_t id) {
+    if (FormMgr* fm = PayItemObjMgr(form, id)) {
+        FormMgrSelectObj(fm, id, 1, kFocusTypeMove);
+    }
+}
+
+void PayItemShowObj(FormWinType* form, int16_t id, bool show) {
+    if (FormMgr* fm = PayItemObjMgr(form, id)) {
+        show ? FormMgrShowObj(fm, id) : void(FormMgrHideObj(fm, id));
+    }
+}
+
+void PayItemEnableObj(FormWinType* form, int16_t id, bool enable) {
+    if (FormMgr* fm = PayItemObjMgr(form, id)) {
+        enable ? FormMgrEnableObj(fm, id) : void(FormMgrDisableObj(fm, id));
+    }
+}
+
+void PayItemRefreshObj(FormWinType* form, int16_t id) {
+    if (FormMgr* fm = PayItemObjMgr(form, id)) {
+        FormMgrRefreshObj(fm, id);
+    }
+}
+
+void PayItemWarnAt(QObject* window, int16_t group, int16_t index, int16_t object) {
+    FormWinType* form = window ? FormWinFromWindow(window) : nullptr;
+    if (FormMgr* fm = PayItemObjMgr(form, object)) {
+        FormMgrWarnMsg(fm, object, group, index);
+    } else if (form) {
+        FormWinWarnMsg(form, object, group, index);
+    } else {
+        WarnMsg(group, index, window);
+    }
+}
+
+namespace {
+
+int16_t specialCode(const PayItemEdit& e) {
+    return e.special != 0 ? e.special : e.special_Ee;
+}
+
+bool sickOrVacation(const PayItemEdit& e) {
+    return (e.payItemType == kPayKindSalary || e.payItemType == kPayKindHourly) && specialCode(e) >= 8 &&
+           specialCode(e) <= 11;
+}
+
+} // namespace
+
+int16_t PayItemFieldList(const PayItemEdit& e) {
+    const int16_t kind = e.payItemType;
+    const int16_t code = specialCode(e);
+    const bool onePart = kind == kPayKindDeduction || kind == kPayKindCoContrib || kind == kPayKindStateTax ||
+                         kind == kPayKindLocal ||
+                         (kind == kPayKindFederal && (code == kFedWithholding || code == kFUTA));
+    return onePart ? 29630 : 29629;
+}
+
+int16_t PayItemSubFormLayout(const PayItemEdit& e) {
+    if (sickOrVacation(e)) {
+        return 29628;
+    }
+    switch (e.payItemType) {
+    case kPayKindFederal:
+        return specialCode(e) == kFUTA ? 29604 : specialCode(e) == kFedWithholding ? 29603 : 29606;
+    case kPayKindCommission:
+        return 29610;
+    case kPayKindAddition:
+        return 29612;
+    case kPayKindDeduction:
+        return 29616;
+    case kPayKindCoContrib:
+        return 29614;
+    case kPayKindStateTax:
+        return 29618;
+    case kPayKindSDI:
+        return 29620;
+    case kPayKindSUI:
+        return 29624;
+    case kPayKindLocal:
+        return 29626;
+    default:
+        return 29608;
+    }
+}
+
+int16_t PayItemWindowLayout(const PayItemEdit& e) {
+    constexpr int16_t kLarge = 29600;
+    constexpr int16_t kMedium = 29601;
+    constexpr int16_t kSmall = 29602;
+    if (sickOrVacation(e)) {
+        return kSmall;
+    }
+    switch (e.payItemType) {
+    case kPayKindFederal:
+        return specialCode(e) == kFedWithholding ? kSmall : kMedium;
+    case kPayKindAddition:
+    case kPayKindDeduction:
+    case kPayKindSDI:
+    case kPayKindSUI:
+        return kLarge;
+    case kPayKindCoContrib:
+        return kMedium;
+    default:
+        return kSmall;
+    }
+}
+
+int16_t PayItemFirstField(const PayItemEdit& e) {
+    // A state pair starts with whether the company pays; a federal pair shows no such choice.
+    const bool statePair = e.payItemType == kPayKindSDI || e.payItemType == kPayKindSUI;
+    return statePair ? payobj::kCoPartChoice : payobj::kName;
+}
 
 void InitializePayItemSubForm(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, EdListConnection* c) {
     enableObj(form, payobj::kLocality, e.isNewItem);
@@ -492,9 +626,7 @@ void InitializePayItemSubForm(FormWinType* form, PayItemEdit& e, PayItemEdit* as
     const bool state = stateKind(e.payItemType);
     if (form) {
         for (int16_t id : {payobj::kStateLabel, payobj::kState}) {
-            if (FormWinValidObjID(form, id)) {
-                state ? FormWinShowObj(form, id) : FormWinHideObj(form, id);
-            }
+            PayItemShowObj(form, id, state);
         }
     }
     switch (e.payItemType) {
@@ -506,12 +638,15 @@ void InitializePayItemSubForm(FormWinType* form, PayItemEdit& e, PayItemEdit* as
     case kPayKindAddition:
     case kPayKindCoContrib:
         signAmounts(e, false);
+        setAmountFormats(form, kAmtPercentAllowed | kAmtNegativeAsZero, kAmtNegativeAsZero);
         if (e.payItemType == kPayKindAddition) {
             enableTaxBoxes(form, e.adjustGross);
         }
         break;
     case kPayKindDeduction:
+        // Kept negative, typed and shown as a positive amount or rate.
         signAmounts(e, true);
+        setAmountFormats(form, kAmtPercentAllowed | kAmtNegate | kAmtAbsolute, kAmtNegate | kAmtAbsolute);
         enableTaxBoxes(form, e.adjustGross);
         break;
     case kPayKindFederal:
@@ -738,7 +873,8 @@ void PayItemFieldChanged(FormWinType* form, PayItemEdit& e, int16_t object, EdLi
     }
 }
 
-void PayItemKindChanged(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, EdListConnection* c) {
+void PayItemKindChanged(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, EdListConnection* c,
+                        const std::function<void()>& layOut) {
     const int16_t kind = e.payItemType;
     // The pop-up showing the kind it had is no change (the window's first load of its value).
     if (kind == e.prevKind) {
@@ -769,6 +905,9 @@ void PayItemKindChanged(FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, 
     e.writeEmployeePart = false;
     e.isStateRec = false;
     e.saveBothParts = false;
+    if (layOut) {
+        layOut();
+    }
     InitializePayItemSubForm(form, e, asRead, c);
     e.prevKind = kind;
 }
@@ -1135,20 +1274,19 @@ bool ChangeAccountForPayItem(EdListConnection* c, int16_t from, int16_t to, int1
     if (!access) {
         return false;
     }
-    for (uint32_t recNum : linesOf(*access, from, item)) {
-        TargChange change(*access, recNum);
-        if (change.before.accnt != from || change.before.payItem != item) {
-            continue;
-        }
-        RippleTarg(*access, change.after, false);
-        change.after.accnt = to;
-        RippleTarg(*access, change.after, true);
-        if (!change.Save(*access)) {
-            return false;
-        }
-        Percent(1);
-    }
-    return true;
+    // The lines are loaded ahead a few hundred at a time: no store round trip per line.
+    return ForEachLoadedLine(*access, linesOf(*access, from, item), false,
+                             [&](const LoadedLines& loaded, uint32_t recNum) {
+                                 TargChange change(*access, recNum);
+                                 if (change.before.accnt != from || change.before.payItem != item) {
+                                     return true;
+                                 }
+                                 RippleTarg(*access, change.after, false);
+                                 change.after.accnt = to;
+                                 RippleTarg(*access, change.after, true);
+                                 Percent(1);
+                                 return loaded.save(*access, change);
+                             });
 }
 
 bool PayItemAfterSave(PayItemsEdList* list, int16_t view, PayItemEdit& e, const PayItemEdit* asRead,

@@ -17,6 +17,9 @@
 class EdListConnection;
 class PayItemsEdList;
 struct FormWinType;
+class FormMgr;
+class FormObj;
+class SubForm;
 
 // The form objects of the payroll item window.
 namespace payobj {
@@ -93,6 +96,25 @@ void SetPayItemKindAsker(PayItemKindAsker asker);
 
 // ---- The buffer in its window ----
 
+// The window keeps the item's fields in its sub-form (29682); the kind, the state and the inactive box are
+// its own. These find an object in either.
+SubForm* PayItemSubForm(const FormWinType* form);
+FormMgr* PayItemObjMgr(const FormWinType* form, int16_t id);
+FormObj* PayItemWindowObj(const FormWinType* form, int16_t id);
+void PayItemSelectObj(FormWinType* form, int16_t id);
+void PayItemShowObj(FormWinType* form, int16_t id, bool show);
+void PayItemEnableObj(FormWinType* form, int16_t id, bool enable);
+void PayItemRefreshObj(FormWinType* form, int16_t id);
+// A warning at an object of the window (or, without one, on its own).
+void PayItemWarnAt(QObject* window, int16_t group, int16_t index, int16_t object);
+// For the buffer's kind: the sub-form's field list (29629 both parts, 29630 one part), its position set
+// (29603 to 29628) and the window's position set (29600 to 29602).
+int16_t PayItemFieldList(const PayItemEdit& edit);
+int16_t PayItemSubFormLayout(const PayItemEdit& edit);
+int16_t PayItemWindowLayout(const PayItemEdit& edit);
+// The sub-form's first field: the company part's choice of a pair, else the name.
+int16_t PayItemFirstField(const PayItemEdit& edit);
+
 // Prepares the fields for the buffer's kind: signs of amounts, enabled fields, titles, account pre-fill;
 // for a new item the loaded copy takes what this changes, so that it is no edit.
 void InitializePayItemSubForm(FormWinType* form, PayItemEdit& edit, PayItemEdit* asRead,
@@ -107,8 +129,9 @@ bool PayItemFieldRefused(FormWinType* form, PayItemEdit& edit, int16_t object, i
 // A field of the item changed.
 void PayItemFieldChanged(FormWinType* form, PayItemEdit& edit, int16_t object, EdListConnection* connection);
 // The kind pop-up of a new item changed.
+// `layOut` lays the window out for the new kind before its fields are prepared.
 void PayItemKindChanged(FormWinType* form, PayItemEdit& edit, PayItemEdit* asRead,
-                        EdListConnection* connection);
+                        EdListConnection* connection, const std::function<void()>& layOut = {});
 
 // ---- Saving ----
 

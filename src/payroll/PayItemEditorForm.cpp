@@ -1,5 +1,7 @@
 #include "payroll/PayItemEditorForm.h"
 
+#include "controls/FOPick.h"
+#include "controls/FOSubForm.h"
 #include "core/CarbonResourceMgr.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
@@ -7,6 +9,7 @@
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
+#include "forms/SubForm.h"
 #include "lists/EdListEdit.h"
 #include "payroll/PayItemEditor.h"
 #include "payroll/PayItemList.h"
@@ -41,6 +44,7 @@ constexpr int16_t kQuantity = 29669;
 constexpr int16_t kLocalTaxBox = 29670;
 constexpr int16_t kFutaCredit = 29671;
 constexpr int16_t kLimitEe = 29652;
+constexpr int16_t kTwoPartFields = 29629;
 
 template <class T>
 T* arg(intptr_t p) {
@@ -107,11 +111,9 @@ std::shared_ptr<PickList> trackingPickList() {
     return picks;
 }
 
-// The window's arguments, one group per bound object in form order.
-FormBuildArgs windowArgs(std::shared_ptr<PickList> kinds) {
+// The sub-form's arguments, one group per bound object of its field list in form order.
+FormBuildArgs subFormArgs(bool twoParts) {
     FormBuildArgs args;
-    args.tag(32).binder(bind(&F::payItemType, "payItemType")).pickList(std::move(kinds));
-    args.tag(32).binder(bind(&F::state, "state")).pickList(statePickList());
     args.tag(6).binder(bind(&F::paidByCompany, "paidByCompany"));
     args.tag(54).binder(bind(&F::name, "name"));
     args.tag(11).binder(bind(&F::defaultAmount, "defaultAmount"));
@@ -121,8 +123,10 @@ FormBuildArgs windowArgs(std::shared_ptr<PickList> kinds) {
     args.tag(6).binder(bind(&F::paidByEmployee, "paidByEmployee"));
     args.tag(54).binder(bind(&F::name_Ee, "name_Ee"));
     args.tag(11).binder(bind(&F::defaultAmount_Ee, "defaultAmount_Ee"));
-    args.tag(11).binder(bind(&F::limit_Ee, "limit_Ee"));
-    args.tag(5).binder(bind(&F::liabilityAccount_Ee, "liabilityAccount_Ee"));
+    if (twoParts) {
+        args.tag(11).binder(bind(&F::limit_Ee, "limit_Ee"));
+        args.tag(5).binder(bind(&F::liabilityAccount_Ee, "liabilityAccount_Ee"));
+    }
     args.tag(34).binder(bind(&F::taxAuthority, "taxAuthority"));
     args.tag(32).binder(bind(&F::locality, "locality")).pickList(localityPickList());
     args.tag(32).binder(bind(&F::w2Tracking, "w2Tracking")).pickList(trackingPickList());
@@ -142,8 +146,93 @@ FormBuildArgs windowArgs(std::shared_ptr<PickList> kinds) {
                                        {&F::adjustSUI, "adjustSUI"}}) {
         args.tag(6).binder(bind(member, name));
     }
+    return args;
+}
+
+PayItemEdit* bufferOf(FormMgr* fm) {
+    const FormDataRef data = fm ? FormMgrGetData(fm) : FormDataRef();
+    return data.ptr && data.type == &typeid(F) ? static_cast<PayItemEdit*>(static_cast<F*>(data.ptr))
+                                               : nullptr;
+}
+
+void objectChanged(PayItemsEdList* list, FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, int16_t id);
+
+// A value about to reach a field of the sub-form: its number (a pop-up's choice, a check, an account) and,
+// for a text field, its text.
+FormWord subFieldCheck(FormWinType* form, PayItemEdit& e, const FormObj* object, int16_t id, FormWord d) {
+    int32_t number = 0;
+    QString text;
+    if (dynamic_cast<const FOPick*>(object)) {
+        if (const auto* n = reinterpret_cast<const int32_t*>(d)) {
+            number = uint16_t(*n);
+        }
+    } else if (const auto* value = reinterpret_cast<const FormFieldValue*>(d)) {
+        if (const auto* n = std::get_if<int32_t>(value)) {
+            number = uint16_t(*n);
+        } else if (const auto* flag = std::get_if<bool>(value)) {
+            number = *flag ? 1 : 0;
+        } else if (const auto* typed = std::get_if<QString>(value)) {
+            text = *typed;
+        }
+    }
+    return PayItemFieldRefused(form, e, id, number, text) ? 1 : 0;
+}
+
+// The sub-form's procedure: it lays the fields out for the buffer's kind and hands their checks and
+// changes to the editor.
+FormWord subFormProc(FormMgr* fm, int16_t message, FormObj* object, int16_t id, FormWord d1, FormWord d2,
+                     FormWord) {
+    PayItemEdit* e = bufferOf(fm);
+    if (!e) {
+        return message == kFMSubFormMade ? 1 : 0;
+    }
+    if (message == kFMSubFormMade) {
+        auto* sub = reinterpret_cast<SubForm*>(d1);
+        FormBuildArgs args = subFormArgs(PayItemFieldList(*e) == kTwoPartFields);
+        return sub && SubFormSetOffsetsV(sub, PayItemFieldList(*e), PayItemSubFormLayout(*e), args) ? 0 : 1;
+    }
+    if (message == kFMSelectFirst) {
+        return PayItemFirstField(*e);
+    }
+    auto* sub = static_cast<SubForm*>(FormMgrGetRefCon(fm));
+    FormWinType* form = sub ? SubFormGetParentFormWin(sub) : nullptr;
+    const EdListEditRef* ref = form ? EdListEditRefOf(form) : nullptr;
+    auto* list = ref ? dynamic_cast<PayItemsEdList*>(ref->list) : nullptr;
+    EdListView* v = list ? list->View(ref->view) : nullptr;
+    if (!v || v->editItem != e) {
+        return 0;
+    }
+    switch (message) {
+    case kFMObjMsg7:
+        return subFieldCheck(form, *e, object, id, d2);
+    case kFMObjChanged:
+        objectChanged(list, form, *e, dynamic_cast<PayItemEdit*>(v->editItemAsRead), id);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// The window's arguments, one group per bound object in form order.
+FormBuildArgs windowArgs(std::shared_ptr<PickList> kinds, PayItemEdit* e) {
+    FormBuildArgs args;
+    args.tag(32).binder(bind(&F::payItemType, "payItemType")).pickList(std::move(kinds));
+    args.tag(32).binder(bind(&F::state, "state")).pickList(statePickList());
+    args.tag(58).subFormData(FormDataRef::of(static_cast<F*>(e))).procedure(FormMgrProc(subFormProc));
     args.tag(6).binder(bind(&F::mIsHidden, "mIsHidden"));
     return args;
+}
+
+// The sub-form built afresh for the buffer's kind (on the window's connection), and the window's objects
+// moved to the kind's size.
+void layOut(FormWinType* form, PayItemEdit& e) {
+    if (SubForm* sub = PayItemSubForm(form)) {
+        sub->update(FormDataRef::of(static_cast<F*>(&e)), FormMgrProc(subFormProc));
+        if (sub->hFormMgr()) {
+            FormMgrSetConnection(sub->hFormMgr(), FormMgrGetConnection(FormWinGetMgr(form)));
+        }
+    }
+    FormWinRepositionObjs(form, PayItemWindowLayout(e), false);
 }
 
 void showForKind(FormWinType* form, const PayItemEdit& e) {
@@ -152,14 +241,7 @@ void showForKind(FormWinType* form, const PayItemEdit& e) {
     }
     const std::vector<int16_t> visible = PayItemVisibleObjects(e);
     for (int16_t id : PayItemKindObjects()) {
-        if (!FormWinValidObjID(form, id)) {
-            continue;
-        }
-        if (std::find(visible.begin(), visible.end(), id) != visible.end()) {
-            FormWinShowObj(form, id);
-        } else {
-            FormWinHideObj(form, id);
-        }
+        PayItemShowObj(form, id, std::find(visible.begin(), visible.end(), id) != visible.end());
     }
 }
 
@@ -180,10 +262,15 @@ void setWindowUp(PayItemsEdList* list, int16_t view, FormWinType* form, PayItemE
         }
     }
     const PaySetupPrepared& prepared = PayItemPreparedSetup();
+    if (e.payItemType >= kPayKindStateTax && e.payItemType <= kPayKindSUI) {
+        // A letter typed finds a state without checking it at each key.
+        FormWinSetObjFormat(form, payobj::kState, kPickNoTypedValidation);
+    }
     if (e.payItemType >= kPayKindStateTax && e.payItemType <= kPayKindSUI && prepared.mode == 3) {
         e.state = prepared.state;
         FormWinDisableObj(form, payobj::kState);
     }
+    layOut(form, e);
     InitializePayItemSubForm(form, e, asRead, list->connection);
     showForKind(form, e);
     FormWinRefresh(form);
@@ -204,20 +291,25 @@ FormWord openWindow(PayItemsEdList* list, const EdListExtra* extra, TFWindowRef 
     if (!kinds) {
         return 0;
     }
-    return reinterpret_cast<FormWord>(EdListEditFormCreate(*extra, kItemForm, kItemForm,
+    return reinterpret_cast<FormWord>(EdListEditFormCreate(*extra, kItemForm, PayItemWindowLayout(*e),
                                                            FormDataRef::of(static_cast<F*>(e)), parent, modal,
-                                                           windowArgs(std::move(kinds))));
+                                                           windowArgs(std::move(kinds), e)));
 }
 
 void objectChanged(PayItemsEdList* list, FormWinType* form, PayItemEdit& e, PayItemEdit* asRead, int16_t id) {
     EdListConnection* c = list->connection;
     switch (id) {
-    case payobj::kKind:
-        PayItemKindChanged(form, e, asRead, c);
+    case payobj::kKind: {
+        const int16_t before = e.prevKind;
+        PayItemKindChanged(form, e, asRead, c, [form, &e] { layOut(form, e); });
+        if (e.prevKind == before) {
+            return;
+        }
         showForKind(form, e);
         FormWinRefresh(form);
-        FormWinSelectObj(form, payobj::kName, kFocusTypeMove);
+        PayItemSelectObj(form, PayItemFirstField(e));
         return;
+    }
     case payobj::kState:
         PayItemStateChanged(form, e, c);
         break;
@@ -555,8 +647,16 @@ intptr_t PayItemsEdList::EditProc(int16_t view, int16_t message, intptr_t p1, in
         }
         return PayItemFieldRefused(form, *current, object, value, text ? *text : QString()) ? 1 : 0;
     }
+    case kEdProcFieldExit:
+        if (p1 == payobj::kKind) {
+            if (FormWinType* form = formOfWindow(p3)) {
+                FormWinClearObjFormat(form, payobj::kKind, 2);
+            }
+        }
+        *handled = false;
+        return 0;
     case kEdProcFormMsg20:
-        return current && current->isNewItem ? payobj::kKind : payobj::kName;
+        return current && current->isNewItem ? payobj::kKind : payobj::kSubForm;
     case kEdProcSaved: {
         auto* e = dynamic_cast<PayItemEdit*>(arg<EdListViewEditBase>(p1));
         const auto* loaded = dynamic_cast<const PayItemEdit*>(arg<const EdListViewEditBase>(p2));

@@ -49,11 +49,7 @@ bool stateKind(int16_t kind) {
 }
 
 void warnAt(QObject* window, int16_t group, int16_t index, int16_t object) {
-    if (FormWinType* form = window ? FormWinFromWindow(window) : nullptr) {
-        FormWinWarnMsg(form, object, group, index);
-        return;
-    }
-    WarnMsg(group, index, window);
+    PayItemWarnAt(window, group, index, object);
 }
 
 QObject* windowOf(FormWinType* form) {
@@ -61,33 +57,18 @@ QObject* windowOf(FormWinType* form) {
 }
 
 void refresh(FormWinType* form, int16_t id) {
-    if (form && FormWinValidObjID(form, id)) {
-        FormWinRefreshObj(form, id);
-    }
+    PayItemRefreshObj(form, id);
 }
 
 void disableWhen(FormWinType* form, std::initializer_list<int16_t> ids, bool disable) {
     for (int16_t id : ids) {
-        if (!form || !FormWinValidObjID(form, id)) {
-            continue;
-        }
-        if (disable) {
-            FormWinDisableObj(form, id);
-        } else {
-            FormWinEnableObj(form, id);
-        }
+        PayItemEnableObj(form, id, !disable);
     }
 }
 
 void showInstead(FormWinType* form, int16_t text, int16_t field, bool showText) {
-    if (!form) {
-        return;
-    }
-    for (const auto& [id, on] : {std::pair{text, showText}, std::pair{field, !showText}}) {
-        if (FormWinValidObjID(form, id)) {
-            on ? FormWinShowObj(form, id) : FormWinHideObj(form, id);
-        }
-    }
+    PayItemShowObj(form, text, showText);
+    PayItemShowObj(form, field, !showText);
 }
 
 bool isZero(const BalType& b) {

@@ -20,6 +20,7 @@
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransValidate.h"
 #include "users/UsersMgr.h"
@@ -373,26 +374,46 @@ bool YTDAdjustmentRow::figuresWageBase() const {
 void YTDUpdateWageBases(store::TFCoreDataAccess& c, YTDAdjustment& a) {
     CPaidEmployee employee(&c);
     employee.SetCurEmp(a.employee);
+    employee.checkDate = a.date;
+    employee.SetEndDate(a.date);
     for (const YTDAdjustmentRow& row : a.wages) {
         if (CCalcPayItem* item = row.payItem ? employee.AddCalcItem(row.payItem) : nullptr) {
             *item = calcItemOf(row, true);
         }
     }
+    std::vector<CCalcPayItem*> others;
     for (const YTDAdjustmentRow& row : a.others) {
-        if (CCalcPayItem* item = row.payItem ? employee.AddCalcItem(row.payItem) : nullptr) {
+        CCalcPayItem* item = row.payItem ? employee.AddCalcItem(row.payItem) : nullptr;
+        if (item) {
             *item = calcItemOf(row, false);
         }
+        others.push_back(item);
     }
+    // What the year has had so far, a recorded adjustment being rewritten left out: a tax's wage base stops
+    // at its yearly limit.
+    if (a.master != 0) {
+        if (std::unique_ptr<TransType> recorded = NewTransType();
+            recorded && ReadTrans(c, a.master, *recorded, false) == 1) {
+            employee.FillYTDList(*recorded);
+        }
+    }
+    employee.SetupLastYTD();
     employee.ReAddWageBase();
-    for (YTDAdjustmentRow& row : a.others) {
-        if (row.payItem == 0 || !row.figuresWageBase()) {
+    for (size_t k = 0; k < a.others.size(); ++k) {
+        YTDAdjustmentRow& row = a.others[k];
+        CCalcPayItem* item = others[k];
+        if (!item || !row.figuresWageBase()) {
             continue;
         }
         row.autoWageBase = true;
-        CCalcPayItem item;
-        item.SetCurItem(row.payItem);
-        const int16_t effect = item.TaxEffect();
-        BalType base = effect != 0 ? employee.IncomeSubjectToTax(effect) : zero();
+        const int16_t effect = item->TaxEffect();
+        item->wageBase = BalType();
+        item->SetWageBase(employee.itemConnection(), employee);
+        BalType base = item->wageBase;
+        if (base.IsEmpty()) {
+            // Without the tax table the taxable income stands.
+            base = effect != 0 ? employee.IncomeSubjectToTax(effect) : zero();
+        }
         if (base.IsNegative() && !isZero(base)) {
             base = zero();
         }

@@ -30,6 +30,9 @@
 #include "payroll/YTDSetup.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransType.h"
 
 #include <memory>
 
@@ -85,6 +88,8 @@ struct AdjustmentState {
     QSizeF laidOut;
     std::vector<YTDAdjustmentRow> wages;
     std::vector<YTDAdjustmentRow> others;
+    // The shown adjustment as the transaction engine's buffer: menu items and notices go through it first.
+    std::shared_ptr<TEditType> tedit;
 };
 
 std::weak_ptr<FormWinType>& summaryRef() {
@@ -583,9 +588,32 @@ YTDAdjustment adjustmentOf(const AdjustmentState& a) {
                          a.account, a.clas,     a.wages, a.others};
 }
 
+// The engine's buffer of the shown adjustment: the recorded one read from the store, else an empty one of
+// view 22, on the company's connection.
+void freshEdit(AdjustmentState& a) {
+    store::TFCoreDataAccess* c = companyConnection();
+    auto edit = std::shared_ptr<TEditType>(NewTEditType());
+    if (!c || !edit) {
+        a.tedit.reset();
+        return;
+    }
+    if (a.shown == 0 || !FillTEditBuffer(*c, a.shown, *edit, 1, false) || !edit->newT) {
+        edit->view = edit->oldView = kYTDAdjustmentView;
+        edit->recMode = 0;
+        edit->newT = NewTransType();
+        if (edit->newT) {
+            edit->oldT = std::make_shared<TransType>(*edit->newT);
+        }
+    }
+    // The document owns its connection; the buffer only uses it.
+    edit->connection = std::shared_ptr<store::TFCoreDataAccess>(std::shared_ptr<void>(), c);
+    a.tedit = std::move(edit);
+}
+
 // A new adjustment of the period ending on the date: the employee's standing items.
 void startNew(FormWinType* form, AdjustmentState& a, DateType date) {
     a.shown = 0;
+    freshEdit(a);
     a.period = a.periodKind;
     a.date = date;
     a.changed = false;
@@ -611,6 +639,7 @@ bool loadShown(FormWinType* form, AdjustmentState& a, uint32_t master) {
         return false;
     }
     a.shown = master;
+    freshEdit(a);
     a.period = kYTDRecorded;
     a.date = loaded.date;
     a.clas = loaded.clas;
@@ -662,6 +691,7 @@ bool recordAdjustment(FormWinType* form, AdjustmentState& a) {
     }
     TFAlerts::TFBeep(AlertSound::kRecord);
     a.shown = uint32_t(recorded);
+    freshEdit(a);
     a.period = kYTDRecorded;
     a.changed = false;
     if (FormWinType* summary = EmpYTDSummaryWindow(); summary && summaryState()) {
@@ -761,8 +791,19 @@ FormWord notice(FormWinType* form, AdjustmentState& a, FormWord number, const Fo
         showClassField(form);
         return 0;
     }
+    // What the window does not follow itself goes to the transaction forms' default handling.
+    const auto byDefault = [&] {
+        if (a.tedit && n) {
+            TEditNotice en;
+            en.number = int16_t(number);
+            en.lData1 = int32_t(n->lData1);
+            en.lData2 = int32_t(n->lData2);
+            TEditDefNotifyProc(FormWinGetWindow(form), *a.tedit, en, nullptr);
+        }
+        return FormWord(0);
+    };
     if (!n || (number != kListChanged && number != kListDeleted && number != kListMerged)) {
-        return 0;
+        return byDefault();
     }
     const auto list = int16_t(n->lData1 & 0xFFFF);
     const auto recNum = int16_t(uint32_t(n->lData1) >> 16);
@@ -780,7 +821,7 @@ FormWord notice(FormWinType* form, AdjustmentState& a, FormWord number, const Fo
         return 0;
     }
     if (list != kPayItemsListID) {
-        return 0;
+        return byDefault();
     }
     bool touched = false;
     for (auto* rows : {&a.wages, &a.others}) {
@@ -835,23 +876,44 @@ FormWord willResize(FormWinType* form, AdjustmentState& a, FormWord d1) {
 
 // Save (110) while changed, New (116) while the window is the summary's; Memorize and the transfer never;
 // nothing while another window is modal.
+// A menu item asked for by its tag alone.
+class TaggedItem : public TFValidatedItem {
+public:
+    explicit TaggedItem(int tag) : tag_(tag) {}
+    int tag() const override { return tag_; }
+
+private:
+    int tag_;
+};
+
+// What a view-22 transaction form answers, then the window's own: Save while changed, New while opened from
+// the summary, never Memorize or the transfer; while another window is modal the form's answer stands.
 FormWord validateMenuItem(FormWinType* form, const AdjustmentState& a, FormWord d1) {
     const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
-    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
-    if (!item || (key && key != form && FormWinIsModal(key))) {
+    if (!item) {
         return 0;
+    }
+    TaggedItem tagged(int(item->tag));
+    const bool editor =
+        a.tedit && TEditNS::validateUserInterfaceItem(*a.tedit, item->item ? *item->item : tagged);
+    FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+    if (key && key != form && FormWinIsModal(key)) {
+        return editor ? 1 : 0;
     }
     switch (item->tag) {
     case kSaveCommand:
-        return a.changed ? 1 : 0;
+        return a.changed || editor ? 1 : 0;
     case kNewCommand:
-        return a.fromSummary ? 1 : 0;
+        return a.fromSummary || editor ? 1 : 0;
     case kMemorizeCommand:
     case kTransferCommand:
-    default:
         return 0;
+    default:
+        return editor ? 1 : 0;
     }
 }
+
+void startOnFirst(FormWinType* form, AdjustmentState& a);
 
 FormWord menuCommand(FormWinType* form, AdjustmentState& a, FormWord command) {
     switch (int32_t(command)) {
@@ -860,13 +922,24 @@ FormWord menuCommand(FormWinType* form, AdjustmentState& a, FormWord command) {
         FormWinRefresh(form);
         return 1;
     case kNewCommand:
-        if (a.fromSummary && settle(form, a)) {
+        if (settle(form, a)) {
             // A new adjustment of a date the user types.
             startNew(form, a, DateType());
         }
         return 1;
-    default:
-        return 0;
+    default: {
+        const bool acted = a.tedit && TEditDoMenuCommand(int32_t(command), FormWinGetWindow(form), *a.tedit);
+        // A recorded adjustment deleted from here: the window starts again on the year's first.
+        YTDAdjustment still;
+        store::TFCoreDataAccess* c = companyConnection();
+        if (acted && a.shown != 0 && c && !YTDLoadAdjustment(*c, a.shown, still)) {
+            startOnFirst(form, a);
+            if (FormWinType* summary = EmpYTDSummaryWindow(); summary && summaryState()) {
+                reloadSummary(summary, *summaryState());
+            }
+        }
+        return acted ? 1 : 0;
+    }
     }
 }
 
@@ -878,11 +951,34 @@ FormWord askSave(FormWinType* form, FormWord ask) {
     return answer == 1 ? 1 : answer == 0 ? 0 : 2;
 }
 
-void opened(FormWinType* form, AdjustmentState& a) {
-    useTitleFont(form);
-    showWageBaseColumn(form, a);
-    showClassField(form);
-    // The first recorded adjustment of the year, else the first period to enter.
+// The window's state for an employee's adjustments as of the date, from the preferences.
+void setUpFor(AdjustmentState& a, int16_t employee, DateType asOf, bool fromSummary) {
+    a.employee = employee;
+    a.asOf = asOf;
+    a.fromSummary = fromSummary;
+    a.reopenSetup = false;
+    a.forward = true;
+    const Prefs* prefs = PrefGetPref();
+    a.periodKind =
+        prefs ? int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly)) : int16_t(kYTDMonthly);
+    a.period = a.periodKind;
+    a.showWageBase = prefs && prefs->showWageBase();
+    a.accountsAffected = prefs && prefs->beginBalAffectNoAccnts() ? kYTDNoAccounts
+                         : prefs && prefs->beginBalSrcIsEquity()  ? kYTDEquityAccount
+                                                                  : kYTDChosenAccount;
+    a.account = prefs ? prefs->payrollAccnt() : int16_t(0);
+    a.employeeClass = 0;
+    if (store::TFCoreDataAccess* c = companyConnection()) {
+        CPaidEmployee paid(c);
+        if (paid.SetCurEmp(employee)) {
+            a.employeeClass = paid.Clas();
+        }
+    }
+}
+
+// The first recorded adjustment of the year, else the first period to enter.
+void startOnFirst(FormWinType* form, AdjustmentState& a) {
+    a.shown = 0;
     a.date = DateType(31, 12, a.asOf.GetYear() - 1);
     if (const uint32_t found = findAdjustment(a, true); !found || !loadShown(nullptr, a, found)) {
         startNew(nullptr, a, YTDFirstAdjustmentDate(a.periodKind, a.asOf));
@@ -890,8 +986,17 @@ void opened(FormWinType* form, AdjustmentState& a) {
     redraw(form, a);
 }
 
-void closed(const AdjustmentState& a) {
+void opened(FormWinType* form, AdjustmentState& a) {
+    useTitleFont(form);
+    showWageBaseColumn(form, a);
+    showClassField(form);
+    startOnFirst(form, a);
+}
+
+void closed(AdjustmentState& a) {
     releaseTitleFont();
+    // The buffer holds objects of the company's connection, which may close after the window.
+    a.tedit.reset();
     if (Prefs* prefs = PrefGetPref(); prefs && prefs->showWageBase() != a.showWageBase) {
         prefs->setShowWageBase(a.showWageBase);
         PrefsWriteAll(0);
@@ -987,34 +1092,24 @@ FormWinType* EmpYTDEdit(int16_t employee, DateType asOf, bool fromSummary) {
     if (employee <= 0) {
         return nullptr;
     }
-    if (FormWinType* open = EmpYTDAdjustmentWindow()) {
-        if (adjustmentState() && adjustmentState()->employee == employee) {
-            SelectReferencedWindow(FormWinGetWindow(open));
+    FormWinType* open = EmpYTDAdjustmentWindow();
+    if (open && adjustmentState()) {
+        SelectReferencedWindow(FormWinGetWindow(open));
+        AdjustmentState& a = *adjustmentState();
+        if (a.employee == employee) {
             return open;
         }
-        if (!FormWinClose(open, kFormAskSave, kFormClose)) {
+        // Another employee's adjustments take the window over once its changes are settled.
+        if (!settle(open, a)) {
             return nullptr;
         }
+        setUpFor(a, employee, asOf, fromSummary);
+        showWageBaseColumn(open, a);
+        startOnFirst(open, a);
+        return open;
     }
     auto state = std::make_unique<AdjustmentState>();
-    state->employee = employee;
-    state->asOf = asOf;
-    state->fromSummary = fromSummary;
-    const Prefs* prefs = PrefGetPref();
-    state->periodKind =
-        prefs ? int16_t(std::min<int>(prefs->beginBalPeriod(), kYTDMonthly)) : int16_t(kYTDMonthly);
-    state->period = state->periodKind;
-    state->showWageBase = prefs && prefs->showWageBase();
-    state->accountsAffected = prefs && prefs->beginBalAffectNoAccnts() ? kYTDNoAccounts
-                              : prefs && prefs->beginBalSrcIsEquity()  ? kYTDEquityAccount
-                                                                       : kYTDChosenAccount;
-    state->account = prefs ? prefs->payrollAccnt() : int16_t(0);
-    if (store::TFCoreDataAccess* c = companyConnection()) {
-        CPaidEmployee paid(c);
-        if (paid.SetCurEmp(employee)) {
-            state->employeeClass = paid.Clas();
-        }
-    }
+    setUpFor(*state, employee, asOf, fromSummary);
     adjustmentState() = std::move(state);
     FormWinProc proc = [](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                           FormWord) { return adjustmentProc(form, message, id, d1, d2); };

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,6 +372,13 @@ bool Listener::listen(const QString& name, const QByteArray& token) {
     return true;
 }
 
+bool Listener::listenForOwnUser(const QString& name) {
+    if (!listen(name, QByteArray()))
+        return false;
+    m_ownUserOnly = true;
+    return true;
+}
+
 bool Listener::isListening() const {
     return m_server && m_server->isListening();
 }
@@ -384,6 +392,7 @@ void Listener::close() {
         peer->deleteLater();
     }
     m_authenticated = false;
+    m_ownUserOnly = false;
     if (m_server) {
         m_server->close();
         m_server.reset();
@@ -397,6 +406,10 @@ void Listener::accept() {
             // One designer at a time.
             socket->abort();
             socket->deleteLater();
+            continue;
+        }
+        if (m_ownUserOnly) {
+            acceptOwnUser(socket);
             continue;
         }
         m_authenticated = false;
@@ -444,6 +457,40 @@ void Listener::accept() {
             Q_EMIT peerReady(peer);
         });
     }
+}
+
+namespace {
+
+// The connecting program runs as this user: the kernel's word for it, not the program's.
+bool peerIsOwnUser(QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    const int fd = int(socket->socketDescriptor());
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof cred &&
+           cred.uid == getuid();
+}
+
+} // namespace
+
+void Listener::acceptOwnUser(QLocalSocket* socket) {
+    if (!peerIsOwnUser(socket)) {
+        socket->abort();
+        socket->deleteLater();
+        Q_EMIT refused();
+        return;
+    }
+    m_peer = new Peer(socket, this);
+    m_authenticated = true;
+    Peer* peer = m_peer;
+    connect(peer, &Peer::lost, this, [this, peer] {
+        if (m_peer != peer)
+            return;
+        m_peer = nullptr;
+        m_authenticated = false;
+        peer->deleteLater();
+        Q_EMIT peerLost();
+    });
+    Q_EMIT peerReady(peer);
 }
 
 } // namespace locallink

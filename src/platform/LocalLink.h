@@ -21,6 +21,10 @@
 // program gave the helper on its standard input (as 64 hex digits and a line end); it must arrive within
 // 5 s, and only one connection is taken at a time.
 //
+// A listener for the own user's programs (listenForOwnUser) takes no token, since no program of ours
+// starts the other side: it takes a connection only from a peer whose user id (SO_PEERCRED) is this
+// program's, one at a time; every other rule holds.
+//
 // Keep-alive: while one side serves a call whose answer waits on the user (a dialog runs), it sends the
 // one-way "callInProgress:" with the call id as its one integer argument every 2 s. The caller waiting on
 // that id starts its time limit again; a side hung in a handler sends none and still meets the limit.
@@ -149,6 +153,8 @@ public:
     // Listens under that name with the token the peer must show; false when the folder is not private or
     // the socket cannot be made.
     bool listen(const QString& name, const QByteArray& token);
+    // Listens under that name for programs of this user: no token, the peer's user id checked instead.
+    bool listenForOwnUser(const QString& name);
     void close();
     QString socketPath() const { return m_path; }
     bool isListening() const;
@@ -162,6 +168,7 @@ Q_SIGNALS:
 
 private:
     void accept();
+    void acceptOwnUser(QLocalSocket* socket);
 
     QString m_folder;
     QString m_path;
@@ -169,6 +176,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     Peer* m_peer = nullptr;
     bool m_authenticated = false;
+    bool m_ownUserOnly = false;
 };
 
 } // namespace locallink

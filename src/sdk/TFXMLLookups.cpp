@@ -1,6 +1,7 @@
 #include "sdk/TFXMLLookups.h"
 
 #include "core/DateExt.h"
+#include "sdk/TFXMLDerived.h"
 #include "sdk/TFXMLRequestProcessor.h"
 #include "sdk/TFXMLValues.h"
 #include "store/Predicate.h"
@@ -274,6 +275,8 @@ std::optional<TFXMLError> setValueFromElement(store::Object& object, const xmlNo
                                               const QString& key) {
     if (key == QLatin1String("isActive_tfxml"))
         return setActive(object, leaf);
+    if (std::optional<std::optional<TFXMLError>> derived = setDerivedValue(object, leaf, key))
+        return *derived;
     const store::PropertyDesc* prop = object.entity().property(key);
     if (!prop)
         return TFXMLError::make(kTFXMLBadFieldRef, nodeName(leaf), nodeText(leaf));

@@ -265,6 +265,8 @@ bool TFXMLRequestProcessor::processSingleRequest(xmlNode* request,
         }
     }
     buildResponseForRequestElement(request, error);
+    currentMos.clear();
+    currentConnection.reset();
     return !error;
 }
 

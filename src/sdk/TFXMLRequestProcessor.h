@@ -8,6 +8,7 @@
 // refused before any request runs.
 
 #include "sdk/TFXMLError.h"
+#include "store/Object.h"
 
 #include <QByteArray>
 #include <QString>
@@ -75,6 +76,11 @@ public:
 
     void processRequests();
     QByteArray responseDocument() const;
+
+    // The objects the answer of the request being processed shows, and what keeps their store context
+    // alive until the answer is built; both are cleared after each request.
+    std::vector<store::ObjectPtr> currentMos;
+    std::shared_ptr<void> currentConnection;
 
     bool shouldStopOnError() const { return m_shouldStopOnError; }
     qsizetype pendingRequestCount() const { return static_cast<qsizetype>(m_requestQueue.size()); }

@@ -29,7 +29,8 @@ void setText(xmlNode* element, const QString& text) {
 }
 
 bool isSentinelDate(const QDateTime& d) {
-    return !d.isValid() || store::dates::isDistantPast(d) || d.date().year() >= 4000;
+    // No date is kept as the distant past; a day read back in another zone still falls in year 1.
+    return !d.isValid() || store::dates::isDistantPast(d) || d.date().year() <= 1 || d.date().year() >= 4000;
 }
 
 // An element's text, on a leaf whose template text names a key path.
@@ -112,7 +113,7 @@ std::optional<qint64> listIDKey(const QString& text) {
 
 qint64 modifiedTimeStamp(const store::Object& object) {
     const QDateTime modified = object.value(u"tfModDate").toDateTime();
-    if (!modified.isValid())
+    if (!modified.isValid() || store::dates::isDistantPast(modified))
         return 0;
     return qint64(std::floor(store::dates::toStoreSeconds(modified)));
 }
@@ -159,6 +160,16 @@ QVariant valueForTemplateKeyPath(const store::Object& object, const QString& key
         return modifiedTimeStamp(object);
     if (keyPath == QLatin1String("isActive_tfxml"))
         return object.hasProperty(u"hidden") ? !object.value(u"hidden").toBool() : true;
+    // A path runs through the references first: each one a derived or a stored to-one.
+    if (const qsizetype dot = keyPath.indexOf(u'.'); dot > 0) {
+        const QString head = keyPath.left(dot);
+        store::ObjectPtr next;
+        if (std::optional<QVariant> v = derived ? derived(object, head) : std::nullopt)
+            next = v->value<store::ObjectPtr>();
+        else if (const store::PropertyDesc* p = object.entity().property(head); p && p->isToOne())
+            next = object.toOne(head);
+        return next ? valueForTemplateKeyPath(*next, keyPath.mid(dot + 1), derived) : QVariant();
+    }
     if (derived)
         if (std::optional<QVariant> v = derived(object, keyPath))
             return *v;

@@ -22,9 +22,13 @@
 #include "dict/gen/OthereditionLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
+#include "lists/EdListCrit.h"
+#include "objects/AddressParser.h"
 #include "records/ByteOrder.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Model.h"
 #include "store/StoreValues.h"
 
 #include <QDir>
@@ -63,7 +67,8 @@ struct Company {
     int historyLines = 0;      // file history entries
     int dictionaryEntries = 0; // numEntries of the first custom-field dictionary (a second one has 2)
     bool mileageRates = false;
-    QByteArray w2; // one employee's stored W-2 adjustment, when there is one
+    QByteArray w2;         // one employee's stored W-2 adjustment, when there is one
+    bool estimate = false; // an estimate, an invoice made from it and one made before
 };
 
 template <class Record>
@@ -91,6 +96,20 @@ bool writeCompany(const QString& path, const Company& co) {
     customer->setValue(u"name", co.customerName);
     customer->setValue(u"type", 0);
     customer->setValue(u"taxable", true);
+    // An employee with a payroll record: salary, one pay item, sick hours and the tax word's flags.
+    store::ObjectPtr employeeName = make("names", 4);
+    employeeName->setValue(u"name", QStringLiteral("Dana"));
+    employeeName->setValue(u"type", 2);
+    store::ObjectPtr employee = make("employees", 4);
+    employee->setValue(u"salary", QStringLiteral("52000.00$"));
+    employee->setValue(u"payPeriod", 3);
+    employee->setValue(u"hireDate", day(2010, 2, 1));
+    employee->setValue(u"numCustomPayItems", 1);
+    employee->setValue(u"customPayItems0_payItem", 9);
+    employee->setValue(u"customPayItems0_amount", QStringLiteral("100.00$"));
+    employee->setValue(u"sickAccrued", QStringLiteral("1.5#"));
+    employee->setValue(u"stateMisc", QStringLiteral("Zone 4"));
+    employee->setValue(u"taxes", 1 | 2 | 2 << 4 | 512); // federal, social security, time cards 2, sick
     const auto item = [&](int recNum, const char* name, int type) {
         store::ObjectPtr o = make("items", recNum);
         o->setValue(u"name", QString::fromLatin1(name));
@@ -114,16 +133,17 @@ bool writeCompany(const QString& path, const Company& co) {
     counts->setValue(u"key", QStringLiteral("kRecNumDelCounts:memos"));
     counts->setValue(u"value", QStringLiteral("4:3"));
 
-    const auto header = [&](int recNum, int view, int firstLine) {
+    const auto header = [&](int recNum, int view, int firstLine, const char* amount = "20.00") {
         store::ObjectPtr m = make("masters", recNum);
         m->setValue(u"transNum", recNum);
         m->setValue(u"date", day(2012, 3, 4));
         store::ObjectPtr line = make("targs", firstLine);
         line->setValue(u"view", view);
+        line->setValue(u"date", day(2012, 3, 4));
         line->setValue(u"masterMO", QVariant::fromValue(m));
         line->setValue(u"accntMO", QVariant::fromValue(checking));
         line->setValue(u"nameMO", QVariant::fromValue(customer));
-        line->setValue(u"amount", QVariant::fromValue(dec("20.00")));
+        line->setValue(u"amount", QVariant::fromValue(dec(amount)));
         line->setValue(u"isActive", true);
         m->setValue(u"firstTargMO", QVariant::fromValue(line));
         // The other side of the books.
@@ -131,7 +151,7 @@ bool writeCompany(const QString& path, const Company& co) {
         other->setValue(u"view", view);
         other->setValue(u"masterMO", QVariant::fromValue(m));
         other->setValue(u"accntMO", QVariant::fromValue(checking));
-        other->setValue(u"amount", QVariant::fromValue(dec("-20.00")));
+        other->setValue(u"amount", QVariant::fromValue(dec(amount).negated()));
         other->setValue(u"isActive", true);
         return line;
     };
@@ -145,10 +165,39 @@ bool writeCompany(const QString& path, const Company& co) {
     activity(1, "1.5");
     activity(2, nullptr);
     Pref1DiskType40 prefs;
-    prefs.bits = uint32_t(co.invoiceStyle) << 10;
+    // Duplicate-bill warning, sales tax on, tax on collection; inventory and credit-memo style 5.
+    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29;
+    prefs.bits2 = 1u << 11 | 5u << 16;
+    std::strcpy(prefs.addr[0], "12 Main Street");
+    std::strcpy(prefs.addr[1], "Springfield, IL 62701");
     prefs.createTime = 123456789;
     make("blobs", 3)
         ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref1DiskType40_DD(), prefs), 1)));
+    store::ObjectPtr companyPrefs = c.insert(QStringLiteral("Preferences"));
+    companyPrefs->setValue(u"shippingName", QStringLiteral("Acme Goods"));
+    companyPrefs->setValue(u"shippingAddr",
+                           QStringLiteral("Line 1\nLine 2\nLine 3\nLine 4\nLine 5\nLine 6\nLine 7"));
+    companyPrefs->setValue(u"stmtDaysPastDue", 30);
+    companyPrefs->setValue(u"stmtBalLessThan", QStringLiteral("-5"));
+    companyPrefs->setValue(u"useDefaultCheckingAccnt", 1);
+    companyPrefs->setValue(u"defaultCheckingAccnt", 1);
+    Pref2DiskType40 report;
+    report.defaultRptFormat.moreFlags = 3;
+    report.defaultRptFormat.time.height = 12;
+    report.defaultRptFormat.colLabels_mac.height = 14;
+    std::strcpy(report.defaultRptFormat.reportTitle, "Sales");
+    make("blobs", 4)
+        ->setValue(u"blobData", QVariant::fromValue(store::Blob(diskOf(Pref2DiskType40_DD(), report), 1)));
+    Pref3DiskType40 payrollPrefs;
+    payrollPrefs.tfpbits = 1u | 2u << 4 | 1u << 12; // paychecks to print, period 2, tax-table warning
+    payrollPrefs.taxes = 0x7FF;
+    payrollPrefs.numCustomPayItems = 1;
+    payrollPrefs.customPayItems[0].payItem = 7;
+    payrollPrefs.YTDRefs[9] = {2012, 3};
+    payrollPrefs.localTaxPayItems[1].payItem = 8;
+    make("blobs", 7)
+        ->setValue(u"blobData",
+                   QVariant::fromValue(store::Blob(diskOf(Pref3DiskType40_DD(), payrollPrefs), 1)));
     TEJDiskType40 time;
     time.firstDayOfWorkWeek = int16_t(co.timeChoice);
     make("blobs", 9)
@@ -171,6 +220,33 @@ bool writeCompany(const QString& path, const Company& co) {
         rate->setValue(u"rate", 0.55);
     }
     header(12, 1, 102); // an invoice
+    if (co.estimate) {
+        // Estimate 13 of 10 widgets; invoice 15 billed 4 of them before invoice 14.
+        const auto line = [&](int master, int recNum, int view, const char* qty, const char* amount) {
+            store::ObjectPtr l = header(master, view, recNum, amount);
+            l->setValue(u"itemMO", QVariant::fromValue(part));
+            l->setValue(u"quantity", QVariant::fromValue(dec(qty)));
+            l->setValue(u"itemFromEst", view != 24);
+            return l;
+        };
+        store::ObjectPtr estimateLine = line(13, 103, 24, "10", "100.00");
+        // A link is kept as two halves, one from each side.
+        const auto half = [&](int recNum, int fromMaster, const store::ObjectPtr& from, int toMaster,
+                              const store::ObjectPtr& to) {
+            store::ObjectPtr l = make("links", recNum);
+            l->setValue(u"mOne", fromMaster);
+            l->setValue(u"tOneMO", QVariant::fromValue(from));
+            l->setValue(u"mTwo", toMaster);
+            l->setValue(u"tTwoMO", QVariant::fromValue(to));
+            l->setValue(u"type", 18);
+        };
+        const auto billed = [&](int recNum, int master, const store::ObjectPtr& invoiceLine) {
+            half(recNum, 13, estimateLine, master, invoiceLine);
+            half(recNum + 1, master, invoiceLine, 13, estimateLine);
+        };
+        billed(2, 14, line(14, 104, 1, "6", "60.00"));
+        billed(4, 15, line(15, 105, 1, "4", "40.00"));
+    }
     store::ObjectPtr ytd = make("payItemYTDBLOBs", 7);
     ytd->setValue(u"recID", 3000); // record ids of the year slots lie beyond the lists' keys
     ytd->setValue(u"blobData", QVariant::fromValue(store::Blob(ytdBlock(2, 2, 1), 1)));
@@ -322,6 +398,7 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     EXPECT_STREQ(account.name, "Checking");
     EXPECT_EQ(balTypeToCDString(&account.endingBal), QStringLiteral("125.50$"));
     EXPECT_EQ(account.deleted, 0);
+    EXPECT_EQ(account.lastStmtDate, DateTypeWin{}) << "no date is 0, not a day of year 1";
     ASSERT_TRUE(readList(AccntDataListInfo(), 1, 2, 2, &account));
     EXPECT_EQ(account.deleted, 1) << "an account without a name goes deleted";
 
@@ -351,6 +428,31 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     EXPECT_EQ(item.histDiskSize, 3 * 34);
     EXPECT_EQ(item.latestTargNum, 100u);
 
+    // The employee's name record points to the payroll block.
+    {
+        LegacyDataList list(NameDataListInfo());
+        CompressedRecordBuffer in(list, nullptr, PDataFile());
+        CEDCallback scramble;
+        DBRecord r(PDataFile(), 1, 1, 4);
+        r.InstallCallbacks(&scramble);
+        ASSERT_EQ(r.Read(in), kIORead);
+        const QVariantMap& emp = in.fieldMap();
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_salary")).toString(), QStringLiteral("52000.00$"));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_payPeriod")).toInt(), 3);
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_hireDate")).toDateTime().date(), QDate(2010, 2, 1));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_customItems.numItems")).toInt(), 1);
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_sickAccrued")).toString(), QStringLiteral("1.5#"));
+        EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_stateMisc1")).toString(), QStringLiteral("Zone 4"));
+        const struct {
+            const char* field;
+            int value;
+        } taxes[] = {{"subjectToFWH", 1},  {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
+                     {"timeCardState", 2}, {"sickAccrualType", 2}, {"vacAccrualType", 1}};
+        for (const auto& t : taxes)
+            EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_%1").arg(QLatin1String(t.field))).toInt(), t.value)
+                << t.field;
+    }
+
     // The memo the list still counts a delete of comes back deleted under its number.
     OtherMemoDataDict41 memo;
     ASSERT_TRUE(readList(MemoDataListInfo41(), 1, 8, 4, &memo));
@@ -377,6 +479,24 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     EXPECT_EQ(line.view, 5);
     EXPECT_EQ(line.item, 5);
     EXPECT_FALSE(readList(TargDataListInfo(), 49, 0, 101, &line, kTxnScrambler));
+    // The same line under each of its keys, and the record counter past every line number.
+    const int32_t day = int32_t(QDate(1970, 1, 1).daysTo(QDate(2012, 3, 4)));
+    const struct {
+        int16_t index;
+        int32_t key;
+    } keys[] = {{2, day}, {3, 1}, {4, 3}, {13, 5}};
+    for (const auto& k : keys) {
+        OtherTargType keyed;
+        ASSERT_TRUE(readList(TargDataListInfo(), k.index, k.key, 100, &keyed, kTxnScrambler)) << k.index;
+        EXPECT_EQ(keyed.item, 5) << k.index;
+        EXPECT_EQ(balTypeToCDString(&keyed.amount), QStringLiteral("20.00$")) << k.index;
+    }
+    EXPECT_FALSE(readList(TargDataListInfo(), 3, 1, 101, &line, kTxnScrambler))
+        << "a skipped line has no key";
+    EXPECT_FALSE(readList(TargDataListInfo(), 18, 0, 100, &line, kTxnScrambler))
+        << "not to print: no such key";
+    EXPECT_FALSE(readList(TargDataListInfo(), 13, 0, 1100, &line, kTxnScrambler)) << "no item: no item key";
+    EXPECT_GE(cgetcnt(PDataFile()), 1103u);
 
     // Activities are filed under their date; hours become seconds, none the empty time.
     const int32_t key = int32_t((2012u << 16) | (5u << 8) | 6u);
@@ -411,6 +531,45 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(prefs.accntntSplitTime, 0u);
     EXPECT_EQ(prefs.autoCalculatePayment, 1) << "on when the company has no setting";
     EXPECT_EQ(prefs.autoNumberGJE, 0);
+    // The flag words' bits as fields, the address in its parts, the tax codes the export writes.
+    EXPECT_EQ(prefs.warnDupBill, 1);
+    EXPECT_EQ(prefs.useClasses, 0);
+    EXPECT_EQ(prefs.salesTaxEnabled, 1);
+    EXPECT_EQ(prefs.taxCollected, 2);
+    EXPECT_EQ(prefs.inventory, 1);
+    EXPECT_EQ(prefs.cmType, 5);
+    EXPECT_STREQ(prefs.addr1, "12 Main Street");
+    EXPECT_STREQ(prefs.city, "Springfield");
+    EXPECT_STREQ(prefs.zip, "62701");
+    EXPECT_EQ(prefs.state, objects::GetStateTypeFromString(std::string_view("IL")));
+    EXPECT_EQ(prefs.defaultTaxableCode, 1);
+    EXPECT_EQ(prefs.defaultNontaxableCode, 2);
+    OtherPref2DiskType report;
+    const QByteArray p2 = readRaw(6, 0, 4);
+    Pref2DiskType_DD()->DiskToMem(1, kHostByteOrder, &report, p2.constData(), int16_t(p2.size()), 0, false);
+    EXPECT_EQ(report.defaultRptFormat.showTime, 1);
+    EXPECT_EQ(report.defaultRptFormat.showBasis, 2);
+    EXPECT_EQ(report.defaultRptFormat.time.height, 12);
+    EXPECT_EQ(report.defaultRptFormat.colLabels_mac.height, 14);
+    EXPECT_STREQ(report.defaultRptFormat.reportTitle, "Sales");
+    OtherPayrollDynPrefsDiskType payroll;
+    const QByteArray p71 = readRaw(6, 0, 71);
+    PayrollDynPrefsDataInfo()->DiskToMem(1, kHostByteOrder, &payroll, p71.constData(), int16_t(p71.size()), 0,
+                                         false);
+    EXPECT_EQ(payroll.payCheckToPrint, 1);
+    EXPECT_EQ(payroll.beginBalPeriod, 2);
+    EXPECT_EQ(payroll.warnAboutTaxTable, 1);
+    EXPECT_EQ(payroll.showWageBase, 0);
+    EXPECT_EQ(payroll.YTDRefs[9].year, 2012);
+    EXPECT_EQ(payroll.YTDRefs[9].recNum, 3);
+    OtherPref3DiskType settings;
+    const QByteArray p7 = readRaw(6, 0, 7);
+    Pref3DiskType_DD()->DiskToMem(1, kHostByteOrder, &settings, p7.constData(), int16_t(p7.size()), 0, false);
+    EXPECT_EQ(settings.taxes, 0x4FFu) << "bits 8 and 9 stay behind";
+    EXPECT_EQ(settings.numCustomPayItems, 1);
+    EXPECT_EQ(settings.customPayItems[0].payItem, 7);
+    EXPECT_EQ(settings.numLocalPayItems, 1);
+    EXPECT_EQ(settings.localTaxPayItems[0].payItem, 8);
     OtherMasterType invoice;
     ASSERT_TRUE(readList(MasterDataListInfo(), 8, 0, 12, &invoice, kTxnScrambler));
     EXPECT_EQ(invoice.customStyle, 3);
@@ -428,6 +587,19 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(dynamic.totInList[8], 1) << "memos";
     EXPECT_EQ(dynamic.totTrans, 3u);
     EXPECT_EQ(dynamic.totTargets, 6u);
+    // The ship-from name and its address's first five lines; the statement settings.
+    EXPECT_STREQ(dynamic.stCompanyName, "Acme Goods");
+    const QByteArray shipping(reinterpret_cast<const char*>(dynamic.stAddr), sizeof dynamic.stAddr);
+    EXPECT_STREQ(shipping.constData() + 4 * 42, "Line 5");
+    EXPECT_FALSE(shipping.contains("Line 6"));
+    EXPECT_EQ(dynamic.stmtDaysPastDue, 30);
+    EXPECT_EQ(balTypeToCDString(&dynamic.stmtBalLessThan), QStringLiteral("5.00$"));
+    OtherPref1UserDiskType user;
+    const QByteArray p33 = readRaw(1, 33, 1);
+    Pref1UserDiskType_DD()->DiskToMem(1, kHostByteOrder, &user, p33.constData(), int16_t(p33.size()), 0,
+                                      false);
+    EXPECT_EQ(user.checkingAccnt, 1);
+    EXPECT_EQ(user.bits1 & 0x3C00u, 1024u) << "only the checking account's default is in use";
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
@@ -455,6 +627,21 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     EXPECT_EQ(readRaw(6, 0, 27).size(), 22);
     EXPECT_FALSE(readRaw(1, 31, 10).isEmpty());
     EXPECT_TRUE(readRaw(1, 344, 1).isEmpty());
+    closeLegacy();
+}
+
+TEST_F(Export, ALineFromAnEstimateCarriesTheEstimateAndWhatWasBilledBefore) {
+    Company co;
+    co.estimate = true;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    openLegacy(path(QStringLiteral("Acme.tfw")));
+    OtherTargType line;
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 104, &line, kTxnScrambler));
+    EXPECT_EQ(balTypeToCDString(&line.estQuantity), QStringLiteral("10#"));
+    EXPECT_EQ(balTypeToCDString(&line.estAmount), QStringLiteral("100.00$"));
+    EXPECT_EQ(balTypeToCDString(&line.prevBilledQuantity), QStringLiteral("4#"));
+    ASSERT_TRUE(readList(TargDataListInfo(), 49, 0, 103, &line, kTxnScrambler));
+    EXPECT_TRUE(line.estQuantity.IsEmpty() || IsZero(line.estQuantity)) << "the estimate's own line has none";
     closeLegacy();
 }
 
@@ -641,6 +828,134 @@ TEST_F(Export, AReportGoesWithItsSizeAndADamagedOneEndsTheExport) {
     EXPECT_EQ(filesIn(other.path()), (QSet<QString>{"Damaged.tf2012"}));
 }
 
+// The rows of an entity by record number, each as its stored attributes and its to-ones as their targets'
+// record numbers: what does not depend on the store's primary keys. Amounts compare by value (none is 0,
+// an empty amount stays "NaN"), whatever mark of kind their text carries.
+using DumpRow = QMap<QString, QString>;
+QMap<qint64, DumpRow> canonicalDump(const QString& file, const store::EntityDesc& e) {
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    QStringList columns;
+    std::vector<const store::PropertyDesc*> props;
+    for (const store::PropertyDesc& p : e.properties) {
+        if (!p.isStored())
+            continue;
+        const store::EntityDesc* target = p.isToOne() ? &model->entities()[size_t(p.destEntity)] : nullptr;
+        if (target && target->recNumProp < 0)
+            continue; // a target without record numbers
+        props.push_back(&p);
+        if (target)
+            columns << QStringLiteral("(SELECT o.%1 FROM %2 o WHERE o.Z_PK = t.%3)")
+                           .arg(QString::fromLatin1(target->properties[size_t(target->recNumProp)].column),
+                                QString::fromLatin1(target->table), QString::fromLatin1(p.column));
+        else
+            columns << QStringLiteral("t.") + QString::fromLatin1(p.column);
+    }
+    const QByteArray sql = QStringLiteral("SELECT t.ZRECNUM, %1 FROM %2 t ORDER BY t.ZRECNUM")
+                               .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(e.table))
+                               .toUtf8();
+    QMap<qint64, DumpRow> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << " " << sql.constData();
+    while (q && sqlite3_step(q) == SQLITE_ROW) {
+        DumpRow row;
+        for (size_t i = 0; i < props.size(); ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q, int(i) + 1));
+            QString value = text ? QString::fromUtf8(text) : QString();
+            if (props[i]->isAttribute() && props[i]->type == store::AttrType::Date) {
+                // No date: the store's distant past, or the calendar's first day the older-file
+                // converter reads a date of 0 as.
+                if (value.isEmpty() || value.toDouble() <= -63113904000.0)
+                    value = QStringLiteral("none");
+            } else if (props[i]->isAttribute() && value != QLatin1String("NaN")) {
+                QString number = value;
+                if (number.endsWith(u'$') || number.endsWith(u'#'))
+                    number.chop(1);
+                bool isNumber = false;
+                const double v = number.toDouble(&isNumber);
+                if (isNumber || (value.isEmpty() && props[i]->type == store::AttrType::Decimal))
+                    value = QString::number(v, 'f', 4);
+            }
+            row.insert(props[i]->name, value);
+        }
+        rows.insert(sqlite3_column_int64(q, 0), row);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(Export, TheCompanyComesBackAsItWentButForTheDocumentedLosses) {
+    Company co;
+    co.estimate = true;
+    ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
+    const QString back = path(QStringLiteral("back.tf2012"));
+    legacytest::writeBytes(back, QByteArray());
+    CIndexToDB conv(path(QStringLiteral("Acme.tfw")), back);
+    conv.run();
+    ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+
+    // What the other edition keeps differently, by entity: fields it does not keep, and fields it keeps
+    // by its own rules (an account without a name goes deleted, a sub-item under a parent has sub-level
+    // 1, quantities an item does not keep stay empty, a memorized line is its own next line). Record
+    // numbers that only the store has (item 32001) stay behind; entries the list still counts deletes of
+    // come back as deleted placeholders.
+    const struct {
+        const char* entity;
+        QSet<QString> changed;
+        QSet<qint64> rowsLeftOut;
+    } kinds[] = {
+        {"accounts", {QStringLiteral("firstOpenDate"), QStringLiteral("tfdeleted")}, {}},
+        {"names", {}, {}},
+        {"items",
+         {QStringLiteral("subLevel"), QStringLiteral("qtyOnHand"), QStringLiteral("qtyOnOrder")},
+         {32001}},
+        {"memos", {}, {}},
+        {"vendorTypes", {}, {}},
+        {"jobTypes", {}, {}},
+        {"toDos", {}, {}},
+        {"vehicles", {}, {}},
+        {"vehicleTrips", {}, {}},
+        {"masters", {}, {11}},      // its first line has no view
+        {"targs", {}, {101, 1101}}, // lines without a view
+        {"links", {}, {}},
+        {"memTrans", {}, {}},
+        {"memTxnMasters", {}, {}},
+        {"memTxnTargs", {QStringLiteral("thisTarg")}, {}},
+    };
+    const std::shared_ptr<const store::Model> model = store::CoreDataSimpleDocument::currentModel();
+    for (const auto& k : kinds) {
+        const store::EntityDesc* e = model->entity(QString::fromLatin1(k.entity));
+        ASSERT_TRUE(e) << k.entity;
+        QMap<qint64, DumpRow> before = canonicalDump(path(QStringLiteral("Acme.tf2012")), *e);
+        QMap<qint64, DumpRow> after = canonicalDump(back, *e);
+        ASSERT_FALSE(before.isEmpty()) << k.entity;
+        for (const qint64 recNum : k.rowsLeftOut) {
+            before.remove(recNum);
+            after.remove(recNum);
+        }
+        for (auto it = after.begin(); it != after.end();) {
+            const bool placeholder =
+                !before.contains(it.key()) && it->value(QStringLiteral("tfdeleted")).toDouble() == 1;
+            it = placeholder ? after.erase(it) : std::next(it);
+        }
+        EXPECT_EQ(before.keys(), after.keys()) << k.entity;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            for (auto f = it->cbegin(); f != it->cend(); ++f) {
+                if (k.changed.contains(f.key()))
+                    continue;
+                EXPECT_EQ(f.value().toStdString(), after.value(it.key()).value(f.key()).toStdString())
+                    << k.entity << " " << it.key() << " " << f.key().toStdString();
+            }
+        }
+    }
+    QString unbalanced;
+    EXPECT_TRUE(booksBalance(back, &unbalanced)) << unbalanced.toStdString();
+}
+
 TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw"))).ok);
     const QString back = path(QStringLiteral("back.tf2012"));
@@ -663,6 +978,8 @@ TEST_F(Export, TheExportedFileConvertsBackIntoTheCompany) {
     ASSERT_TRUE(one("names", 3));
     EXPECT_EQ(one("names", 3)->value(u"name").toString(), QStringLiteral("Acme"));
     EXPECT_TRUE(one("names", 3)->value(u"taxable").toBool());
+    ASSERT_TRUE(one("employees", 4));
+    EXPECT_EQ(one("employees", 4)->value(u"hireDate").toDateTime().date(), QDate(2010, 2, 1));
     ASSERT_TRUE(one("items", 7));
     EXPECT_EQ(one("items", 7)->toOne(u"parentMO")->value(u"recNum").toInt(), 5);
     ASSERT_TRUE(one("targs", 100));
@@ -767,6 +1084,113 @@ TEST(ExportReports, BodiesAreTranslatedRecordByRecord) {
     MemRptData1Type_DD()->DiskToMem(1, kHostByteOrder, &other, out.constData() + 96 + 6, 50, 0, false);
     EXPECT_EQ(other.rowAxis, 3);
     EXPECT_EQ(other.dateCritLow, (DateTypeWin{15, 3, 2012}));
+}
+
+TEST(ExportReports, CriteriaAndColumnsOfABigEndianBodyComeInTheFilesOrder) {
+    // A criterion choosing entries 7 and 300, the single entry's delete count 5; two columns.
+    EdListCritType crit;
+    crit.crit = 3;
+    crit.types = 2;
+    crit.selection = std::make_shared<EdListSelType>();
+    crit.selection->items = {{7, 1, 0}, {300, 2, 0}};
+    std::vector<uint8_t> big = *EdListCritWrite(nullptr, crit, kByteOrderBig);
+    LegacyStore16(big.data() + 4, 5, 2);
+    const QByteArray criterion(reinterpret_cast<const char*>(big.data()), qsizetype(big.size()));
+    QByteArray columns(4 + 2 * 6, '\0');
+    auto* c = reinterpret_cast<uint8_t*>(columns.data());
+    LegacyStore16(c, 2, 2);
+    LegacyStore16(c + 2, 16, 2);
+    LegacyStore16(c + 4, 11, 2);
+    LegacyStore16(c + 6, 120, 2);
+    c[8] = 1;
+    LegacyStore16(c + 10, 12, 2);
+    LegacyStore16(c + 12, 80, 2);
+
+    const auto taggedBig = [](int tag, const QByteArray& data) {
+        QByteArray out(6, '\0');
+        auto* h = reinterpret_cast<uint8_t*>(out.data());
+        LegacyStore16(h, 0x5744, 2);
+        LegacyStore16(h + 2, uint16_t(tag), 2);
+        LegacyStore16(h + 4, uint16_t(data.size()), 2);
+        return out + data;
+    };
+    QByteArray out;
+    ASSERT_EQ(
+        RemapMemRpt({}, taggedBig(8, criterion) + taggedBig(21, columns) + taggedBig(0, {}), 2, 1, &out),
+        MemRptResult::Translated);
+    const QByteArray gotCriterion = out.mid(96 + 6, criterion.size());
+    const std::optional<EdListCritType> read =
+        EdListCritRead(nullptr, reinterpret_cast<const uint8_t*>(gotCriterion.constData()),
+                       size_t(gotCriterion.size()), kByteOrderLittle);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->crit, 3);
+    EXPECT_EQ(read->types, 2);
+    ASSERT_EQ(read->selection->items.size(), 2u);
+    EXPECT_EQ(read->selection->items[1].item, 300);
+    EXPECT_EQ(read->selection->items[1].useCount, 2);
+    EXPECT_EQ(LegacyLoad16(reinterpret_cast<const uint8_t*>(gotCriterion.constData()) + 4, 1), 5);
+    const auto* col = reinterpret_cast<const uint8_t*>(out.constData()) + 96 + 6 + criterion.size() + 6;
+    EXPECT_EQ(LegacyLoad16(col, 1), 2);
+    EXPECT_EQ(LegacyLoad16(col + 4, 1), 11);
+    EXPECT_EQ(LegacyLoad16(col + 6, 1), 120);
+    EXPECT_EQ(col[8], 1);
+    EXPECT_EQ(LegacyLoad16(col + 12, 1), 80);
+
+    // A column dictionary claiming more entries than its bytes hold swaps only those; a criterion the
+    // engine cannot read stays as it came.
+    QByteArray claimsMore = columns.left(4 + 6);
+    LegacyStore16(reinterpret_cast<uint8_t*>(claimsMore.data()), 40, 2);
+    EXPECT_EQ(LegacyLoad16(
+                  reinterpret_cast<const uint8_t*>(ColumnDictConvert(claimsMore, 2, 1).constData()) + 4, 1),
+              11);
+    const QByteArray damaged = criterion.left(20);
+    EXPECT_EQ(EdListCritConvert(damaged, 2, 1), damaged);
+}
+
+// While a record file is written, its full data nodes go to disk and leave memory; records read back
+// while it is open and after it is opened again.
+TEST(ExportFile, WrittenDataLeavesMemoryAndReadsBack) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("Spill.dat")));
+    std::vector<uint8_t> buffer(30000);
+    CFILE f;
+    f.spillLimit = 16 * kLegacyNodeSize;
+    ASSERT_EQ(dbcreate(f, path.constData(), buffer.data(), 30000, 'E', 1, GetIndexList(469)), kCiFound);
+    const int16_t key = 7;
+    const auto record = [](uint32_t recNum) {
+        std::vector<uint8_t> data(700 + recNum % 5, uint8_t(recNum));
+        data.back() = uint8_t(recNum >> 8);
+        return data;
+    };
+    for (uint32_t r = 1; r <= 500; ++r) {
+        const std::vector<uint8_t> data = record(r);
+        ASSERT_EQ(csave(f, 1, &key, r, data.data(), int(data.size())), kCiFound) << r;
+    }
+    EXPECT_LE(f.image.size(), kLegacyFirstNodeOffset + 18 * kLegacyNodeSize)
+        << "the written nodes left memory";
+    const auto readsBack = [&](CFILE& file, uint32_t r) {
+        std::vector<uint8_t> out(800);
+        const int rc = cfind(file, 1, &key, r, out.data(), int(out.size()));
+        out.resize(file.lengthReturned);
+        return rc == kCiFound && out == record(r);
+    };
+    EXPECT_TRUE(readsBack(f, 3)) << "a record written out reads back while the file is open";
+    ASSERT_EQ(mclose(f), kCiFound);
+    // Opened again to write more: the nodes it opened with stay, the new ones go out in their turn.
+    CFILE more;
+    more.spillLimit = 16 * kLegacyNodeSize;
+    ASSERT_EQ(TFdbopen(more, path.constData(), buffer.data(), 30000, 'E', 0, GetIndexList(469)), kCiFound);
+    for (uint32_t r = 501; r <= 800; ++r) {
+        const std::vector<uint8_t> data = record(r);
+        ASSERT_EQ(csave(more, 1, &key, r, data.data(), int(data.size())), kCiFound) << r;
+    }
+    EXPECT_GT(more.spillEnd, more.spillBase);
+    ASSERT_EQ(mclose(more), kCiFound);
+    CFILE again;
+    ASSERT_EQ(TFdbopen(again, path.constData(), buffer.data(), 30000, 'R', 0, GetIndexList(469)), kCiFound);
+    for (uint32_t r = 1; r <= 800; ++r)
+        ASSERT_TRUE(readsBack(again, r)) << r;
+    cidclose(again);
 }
 
 // A time-and-jobs settings buffer: 1.5 hours under op 13, and optionally a record of op 28.

@@ -9,6 +9,7 @@
 #include "convert/DocConversion.h"
 #include "core/AlertService.h"
 #include "store/StoreMigration.h"
+#include "store/StoreValues.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -472,6 +473,79 @@ TEST(ShippedModelVersions, SearchesOfTheVersionBeforeTheirNamesAndRules) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0]->value(u"filterPredicate").toString(), "amount > 100");
         EXPECT_EQ(found[0]->value(u"selectionIndex").toInt(), 2);
+    }
+    EXPECT_TRUE(s->close(&e));
+}
+
+} // namespace
+
+namespace {
+
+// A file of the version before accounts and names kept their modification time and memorized
+// transactions their owner: its entries come over with neither (everyone's entry), and both are then
+// stored in it.
+TEST(ShippedModelVersions, EntriesOfTheVersionBeforeModificationTimesAndOwners) {
+    QTemporaryDir dir;
+    const QString older = QDir(store::modelFolder()).filePath(QStringLiteral("TF2012 R4.tfmodel"));
+    store::Error e;
+    const auto model = store::CoreDataSimpleDocument::modelForURL(older, false, &e);
+    ASSERT_TRUE(model) << e.description().toStdString();
+    const QString file = dir.filePath(QStringLiteral("Before.tf2012"));
+    {
+        TFFileConverter maker{QString(), file};
+        ASSERT_TRUE(maker.createDestinationFile(model));
+        store::Context& c = *maker.document()->managedObjectContext();
+        store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
+        account->setValue(u"recNum", 3);
+        account->setValue(u"name", QStringLiteral("Savings"));
+        store::ObjectPtr name = c.insert(QStringLiteral("names"));
+        name->setValue(u"recNum", 4);
+        name->setValue(u"name", QStringLiteral("Harbour Books"));
+        store::ObjectPtr memorized = c.insert(QStringLiteral("memTrans"));
+        memorized->setValue(u"recNum", 5);
+        memorized->setValue(u"name", QStringLiteral("Rent"));
+        maker.saveAndCloseDocument();
+        ASSERT_FALSE(maker.isCancelled());
+    }
+    ASSERT_EQ(classifyDocument(file), kOlderModelStore);
+    const QString copy = dir.filePath(QStringLiteral("migrated.tf2012"));
+    writeBytes(copy, QByteArray());
+    CoreDataModelMigrator migrator(file, copy);
+    migrator.run();
+    ASSERT_FALSE(migrator.isCancelled());
+    ASSERT_EQ(classifyDocument(copy), kCurrentStore);
+
+    std::shared_ptr<store::Store> s =
+        store::Store::open(copy, store::CoreDataSimpleDocument::currentModel(), {}, &e);
+    ASSERT_TRUE(s) << e.description().toStdString();
+    const QDateTime modified(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    {
+        store::Context c(s);
+        for (const char* entity : {"accounts", "names"}) {
+            const auto found = c.fetch(store::FetchRequest(QString::fromLatin1(entity)));
+            ASSERT_EQ(found.size(), 1u) << entity;
+            // No time: the store's "none" for a date.
+            const QDateTime none = found[0]->value(u"tfModDate").toDateTime();
+            EXPECT_TRUE(!none.isValid() || store::dates::isDistantPast(none)) << entity;
+            found[0]->setValue(u"tfModDate", modified);
+        }
+        const auto memorized = c.fetch(store::FetchRequest(QStringLiteral("memTrans")));
+        ASSERT_EQ(memorized.size(), 1u);
+        EXPECT_EQ(memorized[0]->value(u"name").toString(), "Rent");
+        EXPECT_TRUE(memorized[0]->value(u"ownerName").toString().isEmpty());
+        memorized[0]->setValue(u"ownerName", QStringLiteral("Maria"));
+        EXPECT_TRUE(c.save(&e)) << e.description().toStdString();
+    }
+    {
+        store::Context c(s);
+        for (const char* entity : {"accounts", "names"})
+            EXPECT_EQ(c.fetch(store::FetchRequest(QString::fromLatin1(entity)))[0]
+                          ->value(u"tfModDate")
+                          .toDateTime(),
+                      modified)
+                << entity;
+        EXPECT_EQ(c.fetch(store::FetchRequest(QStringLiteral("memTrans")))[0]->value(u"ownerName").toString(),
+                  "Maria");
     }
     EXPECT_TRUE(s->close(&e));
 }

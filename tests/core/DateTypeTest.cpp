@@ -361,6 +361,9 @@ TEST_F(DateTypeTest, InstantsAreMidnightUtc) {
         {Utc(2099, 12, 31, 23, 59, 59), true, "12/31/2099"},
         {Utc(2100, 1, 1), false, "null"},
         {QDateTime::fromMSecsSinceEpoch(-500, QTimeZone::utc()), true, "1/1/1970"}, // truncated toward zero
+        {QDateTime::fromMSecsSinceEpoch(-1000, QTimeZone::utc()), true, "12/31/1969"},
+        {QDateTime::fromMSecsSinceEpoch(-86400000, QTimeZone::utc()), true, "12/31/1969"},
+        {QDateTime::fromMSecsSinceEpoch(-86401000, QTimeZone::utc()), true, "12/30/1969"},
         {Utc(1927, 12, 31), false, "null"},
         {QDateTime(QDate(2013, 12, 16), QTime(1, 0), QTimeZone(14 * 3600)), true, "12/15/2013"},
     };

@@ -110,7 +110,11 @@ TEST_F(StoredAmountTest, ReadingOddText) {
 
 TEST_F(StoredAmountTest, TheBytesOfATextReadAsTheText) {
     for (const char* text : {"0.00$", "-0.00$", "0.00", "0#", "0.0%", "12.50$", "-1234.56$", "2.5#", "12.5%",
-                             "", "NULL", "abc$", "0.00$ ", "\xef\xbc\x91$"}) {
+                             "", "NULL", "abc$", "0.00$ ", "\xef\xbc\x91$",
+                             // At the edges of the plain form and just outside it.
+                             "-0.5#", "-0#", "7#", "0.00001#", "12345.00001#", "1.123456#", "16777215.99999#",
+                             "16777216#", "1.999$", "999999999.99$", "4294967295.99$", "4294967296$", "1.$",
+                             ".5$", "-$", "--1$", "1.2.3$", "00012.30$", "+5$", "1e3$", "5 $"}) {
         SCOPED_TRACE(text);
         BalType fromText, fromBytes;
         cdStringToBalType(QString::fromUtf8(text), &fromText);

@@ -161,9 +161,9 @@ TEST_F(EmployeePayrollWindowTest, ATypedNewItemNameOpensTheEditorWithTheName) {
             if (auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(modal, 30431)->viewer()))
                 QTest::keyClick(b, Qt::Key_Space);
             click(modal, kOKButtonID);
-        } else if (FormWinValidObjID(modal, payobj::kName)) {
+        } else if (PayItemWindowObj(modal, payobj::kName)) {
             ++forms;
-            QLineEdit* name = field(modal, payobj::kName);
+            QLineEdit* name = testsupport::LineEditOf(PayItemWindowObj(modal, payobj::kName));
             if (forms == 2)
                 prefilled = name ? name->text() : QString();
             // OK once; a window still open after it is cancelled (the test then fails on what is missing).

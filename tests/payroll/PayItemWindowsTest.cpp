@@ -9,12 +9,15 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/PayItemListWindow.h"
 #include "controls/FOEditTypefill.h"
+#include "controls/FOList.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
+#include "forms/SubForm.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -32,8 +35,12 @@
 #include "timejobs/TimeActivityRecords.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTreeView>
 
@@ -44,6 +51,19 @@ constexpr int16_t kSUIRadio = 30438;
 
 class PayItemWindowsTest : public programtest::ProgramCompany {
 protected:
+    // The payroll item window's fields are in its sub-form; other windows' objects are their own.
+    static QLineEdit* field(FormWinType* form, int16_t id) {
+        return testsupport::LineEditOf(PayItemWindowObj(form, id));
+    }
+    static void type(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = field(form, id);
+        ASSERT_NE(line, nullptr) << id;
+        PayItemSelectObj(form, id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
     centers::PayItemListWindowController* listWindow() {
         return centers::FindListWindow<centers::PayItemListWindowController>(
             TFCompanyFileDoc::currentCompanyDoc());
@@ -86,7 +106,7 @@ protected:
     static FormWinType* editor() {
         for (QWidget* widget : QApplication::allWidgets())
             if (FormWinType* f = widget->isVisible() ? FormWinFromWindow(widget) : nullptr)
-                if (FormWinValidObjID(f, payobj::kKind) && FormWinValidObjID(f, payobj::kLiability))
+                if (FormWinValidObjID(f, payobj::kKind) && PayItemSubForm(f))
                     return f;
         return nullptr;
     }
@@ -109,7 +129,7 @@ protected:
     int rows(centers::PayItemListWindowController& w) { return w.outline()->model()->rowCount(); }
     // The view of the accounts list an account field lists.
     static int accountView(FormWinType* form, int16_t id) {
-        auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, id));
+        auto* field = dynamic_cast<FOEditTypefill*>(PayItemWindowObj(form, id));
         return field ? field->defaultView() : -1;
     }
     static QLineEdit* cellLine(FormWinType* form, int16_t grid, int16_t column) {
@@ -146,7 +166,7 @@ TEST_F(PayItemWindowsTest, ANewDeductionFromTheListIsStored) {
     ASSERT_TRUE(form);
     EXPECT_EQ(accountView(form, payobj::kExpense), 13) << "expense accounts";
     EXPECT_EQ(accountView(form, payobj::kLiability), 8) << "liability accounts";
-    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 0) << "a deduction has no employee part";
+    EXPECT_EQ(accountView(form, payobj::kLiabilityEe), -1) << "a deduction's fields have no employee part";
     type(form, payobj::kName, QStringLiteral("Health Insurance"));
     type(form, payobj::kAmount, QStringLiteral("25.00"));
     const QString liability =
@@ -231,16 +251,161 @@ TEST_F(PayItemWindowsTest, TheStateUnemploymentEditorShowsBothParts) {
         edit = dynamic_cast<PayItemEdit*>(v->editItem);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->payItemType, kPayKindSUI);
-    FormObj* employeeName = FormWinGetObj(form, payobj::kNameEe);
+    FormObj* employeeName = PayItemWindowObj(form, payobj::kNameEe);
     ASSERT_TRUE(employeeName);
     EXPECT_FALSE(employeeName->isHidden()) << "an unemployment tax shows its employee part";
     EXPECT_EQ(accountView(form, payobj::kLiabilityEe), 8);
-    FormObj* agency = FormWinGetObj(form, 29687);
+    FormObj* agency = PayItemWindowObj(form, 29687);
     ASSERT_TRUE(agency);
     EXPECT_FALSE(agency->isHidden());
     picture(qobject_cast<QWidget*>(FormWinGetWindow(form)), "payroll-item-sui.png");
     click(form, kCancelButtonID);
     programtest::turn();
+    alerts.shown.clear();
+}
+
+// Each kind's fields, new from the list or opened from a special item's row: laid out inside the sub-form
+// without running into each other, the sub-form inside the window, a pair's employee part only where it
+// has one.
+TEST_F(PayItemWindowsTest, EachKindsFieldsFitTheirWindowWithoutOverlapping) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    const auto check = [](FormWinType* form, const std::string& what) {
+        SubForm* sub = PayItemSubForm(form);
+        ASSERT_TRUE(sub && sub->hFormMgr() && sub->hFormMgr()->state) << what;
+        const QRectF panel = sub->rect();
+        const QSizeF window = FormMgrGetSize(FormWinGetMgr(form));
+        EXPECT_LE(panel.bottom(), window.height()) << what;
+        std::vector<std::pair<int16_t, QRectF>> shown;
+        for (const FormObjInfo& info : sub->hFormMgr()->state->objInfos())
+            if (FormObj* o = info.formObj().get(); o && !o->isHidden())
+                shown.emplace_back(o->objID(), o->rect());
+        EXPECT_GE(shown.size(), 6u) << what;
+        for (size_t a = 0; a < shown.size(); ++a) {
+            EXPECT_TRUE(panel.contains(shown[a].second)) << what << ": " << shown[a].first;
+            for (size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+                    << what << ": " << shown[a].first << " and " << shown[b].first;
+        }
+    };
+    for (int16_t radio = 30431; radio <= 30439; ++radio) {
+        FormWinType* form = newItem(*w, radio);
+        ASSERT_TRUE(form) << radio;
+        check(form, "kind radio " + std::to_string(radio));
+        picture(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                qPrintable(QStringLiteral("payroll-item-kind-%1.png").arg(radio)));
+        click(form, kCancelButtonID);
+        programtest::turn();
+    }
+    // Medicare company, federal withholding, FUTA, the sick salary item.
+    for (const auto& [code, pair] : {std::pair{1, true}, {5, false}, {6, false}, {8, false}}) {
+        const QString name = gpPayItemList()->Entry(FindSpecialPayItem(int16_t(code)))->name;
+        QModelIndex row;
+        for (int r = 0; r < rows(*w) && !row.isValid(); ++r)
+            if (w->outline()->model()->index(r, 0).data().toString() == name)
+                row = w->outline()->model()->index(r, 0);
+        ASSERT_TRUE(row.isValid()) << name.toStdString();
+        w->widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+        w->outline()->scrollTo(row);
+        QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {},
+                          w->outline()->visualRect(row).center());
+        QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {},
+                           w->outline()->visualRect(row).center());
+        programtest::turn();
+        FormWinType* form = editor();
+        ASSERT_TRUE(form) << name.toStdString();
+        check(form, name.toStdString());
+        picture(qobject_cast<QWidget*>(FormWinGetWindow(form)),
+                qPrintable(QStringLiteral("payroll-item-special-%1.png").arg(code)));
+        FormObj* employeeLiability = PayItemWindowObj(form, payobj::kLiabilityEe);
+        EXPECT_EQ(employeeLiability && !employeeLiability->isHidden(), pair) << name.toStdString();
+        click(form, kCancelButtonID);
+        programtest::turn();
+    }
+    alerts.shown.clear();
+}
+
+// A new item's kind changed in its window: the fields are laid out again from the new kind's field list
+// and the window takes the new kind's size.
+TEST_F(PayItemWindowsTest, ChangingTheKindLaysTheWindowOutAgain) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    FormWinType* form = newItem(*w, 30432);
+    ASSERT_TRUE(form);
+    PayItemEdit* edit = nullptr;
+    if (EdListView* v = gpPayItemList()->View(0))
+        edit = dynamic_cast<PayItemEdit*>(v->editItem);
+    ASSERT_TRUE(edit);
+    const double small = FormMgrGetSize(FormWinGetMgr(form)).height();
+    // The user picks another kind from the kind pop-up's menu.
+    const auto chooseKind = [&](int16_t kind, const QString& title) {
+        FormWinSelectObj(form, payobj::kKind, kFocusTypeMove);
+        auto* pop = qobject_cast<QComboBox*>(FormWinGetObj(form, payobj::kKind)->viewer());
+        ASSERT_TRUE(pop);
+        const int row = pop->findText(title);
+        ASSERT_GE(row, 0) << title.toStdString();
+        pop->showPopup();
+        programtest::turn();
+        pop->view()->setCurrentIndex(pop->model()->index(row, 0));
+        QTest::keyClick(pop->view(), Qt::Key_Return);
+        programtest::turn();
+        ASSERT_EQ(edit->payItemType, kind);
+    };
+    chooseKind(kPayKindSUI, QStringLiteral("State Unemployment Tax"));
+    EXPECT_GT(FormMgrGetSize(FormWinGetMgr(form)).height(), small + 100) << "the larger window";
+    FormObj* employeeLiability = PayItemWindowObj(form, payobj::kLiabilityEe);
+    EXPECT_TRUE(employeeLiability && !employeeLiability->isHidden()) << "both parts";
+    chooseKind(kPayKindDeduction, QStringLiteral("Deduction"));
+    EXPECT_EQ(PayItemWindowObj(form, payobj::kLiabilityEe), nullptr) << "one part";
+    type(form, payobj::kAmount, QStringLiteral("2%"));
+    EXPECT_TRUE(edit->defaultAmount.IsNegative()) << "a deduction's rate is kept negative";
+    click(form, kCancelButtonID);
+    programtest::turn();
+    alerts.shown.clear();
+}
+
+// Accounts merged while a payroll item window is open: it shows the kept account, and that is no edit.
+TEST_F(PayItemWindowsTest, AnOpenEditorShowsTheAccountItsOwnWasMergedInto) {
+    centers::PayItemListWindowController* w = openList();
+    ASSERT_TRUE(w);
+    const int16_t old = addAccount("Dues Payable", 7);
+    const int16_t kept = addAccount("Union Payable", 7);
+    PayItemType dues;
+    dues.name = QStringLiteral("Dues");
+    dues.payItemType = kPayKindDeduction;
+    dues.liabilityAccount = old;
+    const int16_t item = write(gpPayItemList(), 0, dues);
+    ASSERT_GT(item, 0);
+    programtest::turn();
+    QModelIndex row;
+    for (int r = 0; r < rows(*w) && !row.isValid(); ++r)
+        if (w->outline()->model()->index(r, 0).data().toString() == dues.name)
+            row = w->outline()->model()->index(r, 0);
+    ASSERT_TRUE(row.isValid());
+    w->widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+    w->outline()->scrollTo(row);
+    QTest::mouseClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    QTest::mouseDClick(w->outline()->viewport(), Qt::LeftButton, {}, w->outline()->visualRect(row).center());
+    programtest::turn();
+    FormWinType* form = editor();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(field(form, payobj::kLiability));
+    EXPECT_EQ(field(form, payobj::kLiability)->text(), QStringLiteral("Dues Payable"));
+
+    alerts.answer(2); // the accounts merge warning: Merge
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(EdListDoMerge(c.get(), gpAccntList(), 0, old, kept, 0, nullptr));
+    programtest::turn();
+    alerts.shown.clear();
+    EXPECT_EQ(field(form, payobj::kLiability)->text(), QStringLiteral("Union Payable"));
+    // Closed without a question: nothing of the user's changed.
+    click(form, kCancelButtonID);
+    programtest::turn();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(gpPayItemList()->Entry(item)->liabilityAccount, kept);
     alerts.shown.clear();
 }
 
@@ -539,6 +704,80 @@ TEST_F(YTDWindowsTest, TheWindowFollowsItsItemsAndItsEmployee) {
     FormObj* title = FormWinGetObj(adjustment, 30201);
     ASSERT_TRUE(title);
     EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Parker"));
+    failShown();
+}
+
+// The adjustment window open for one employee, the summary's next row opened: its changes are asked about
+// first, then the same window shows the other employee.
+TEST_F(YTDWindowsTest, AnotherEmployeesRowReusesTheOpenWindow) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Name n(kNameEmployee);
+    n.name = QStringLiteral("Sam Lee");
+    ASSERT_GT(write(gpNameList(), 3, n), 0);
+    PrefGetPref()->setHaveShownAffectAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Robin Park"));
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    // The row left, as a click elsewhere in the window does: the change is stored.
+    ASSERT_TRUE(FormWinValidateCurObj(adjustment, true, true));
+
+    FormWinType* summary = EmpYTDSummaryWindow();
+    ASSERT_TRUE(summary);
+    // Sam's row chosen in the list.
+    auto* list = dynamic_cast<FOList*>(FormWinGetObj(summary, 30601));
+    ASSERT_TRUE(list && list->listObj());
+    FormWinSelectObj(summary, 30601, kFocusTypeMove);
+    ListSelectItem(*list->listObj(), 1);
+    programtest::turn();
+    alerts.answer(2);
+    click(summary, 51);
+    programtest::turn();
+    ASSERT_FALSE(alerts.shown.isEmpty())
+        << "Robin's change is asked about " << FormWinGetObjTitle(adjustment, 30201).toStdString() << " row "
+        << EmpYTDSummaryRowText(1).toStdString();
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(10220, 15));
+    alerts.shown.clear();
+    EXPECT_EQ(EmpYTDAdjustmentWindow(), adjustment) << "the same window";
+    EXPECT_EQ(FormWinGetObjTitle(adjustment, 30201), QStringLiteral("Sam Lee"));
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00")) << "Robin's change was dropped";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"));
+    failShown();
+}
+
+// The window's menu items are first those of a view-22 transaction form: a recorded adjustment is deleted
+// with Edit > Delete, and the window starts again on a new one.
+TEST_F(YTDWindowsTest, ARecordedAdjustmentIsDeletedFromItsWindow) {
+    ASSERT_GT(salariedEmployee(), 0);
+    Prefs* prefs = PrefGetPref();
+    prefs->setHaveShownAffectAccnts(true);
+    prefs->setBeginBalAffectNoAccnts(true);
+    FormWinType* adjustment = openAdjustment();
+    ASSERT_TRUE(adjustment);
+    QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    QAction* remove = edit ? edit->findChild<QAction*>(QStringLiteral("command117")) : nullptr;
+    ASSERT_TRUE(remove) << "Edit > Delete";
+    typeCell(adjustment, 30203, 1, QStringLiteral("3000"));
+    click(adjustment, 56);
+    programtest::turn();
+    failShown();
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT count(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("1"));
+    click(adjustment, 55);
+    programtest::turn();
+    ASSERT_TRUE(shows(adjustment, 30211)) << "the recorded January";
+    Q_EMIT edit->aboutToShow();
+    ASSERT_TRUE(remove->isEnabled()) << "a recorded adjustment can be deleted";
+    alerts.answer(1);
+    remove->trigger();
+    programtest::turn();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT count(*) FROM ZTARGS WHERE ZISBEGINBAL = 1;")),
+              QStringLiteral("0"));
+    ASSERT_EQ(adjustment, EmpYTDAdjustmentWindow());
+    EXPECT_FALSE(shows(adjustment, 30211)) << "a new adjustment";
+    EXPECT_NE(cell(adjustment, 30203, 0, 1), QStringLiteral("3,000.00"));
     failShown();
 }
 

@@ -245,3 +245,31 @@ TEST_F(YTDSetupTest, ARefusedRecordingKeepsNothing) {
 }
 
 } // namespace
+
+// A worked-out wage base takes what the year has had already: FUTA's stops at its yearly limit, Medicare's
+// has none.
+TEST_F(YTDSetupTest, AWorkedOutWageBaseStopsAtTheTaxsYearlyLimit) {
+    const int16_t futa = FindSpecialPayItem(6);
+    const int16_t medicare = FindSpecialPayItem(1);
+    YTDAdjustment first = january(900000, 0);
+    first.others = {{futa, Money(4000), {}, {}}, {medicare, Money(13050), {}, {}}};
+    YTDUpdateWageBases(connection(), first);
+    EXPECT_EQ(BalCompare(first.others[0].wageBase, Money(800000)), 0) << "the tax table's FUTA limit";
+    EXPECT_EQ(BalCompare(first.others[1].wageBase, Money(900000)), 0);
+    const int32_t recorded = RecordYTDAdjustment(connection(), first);
+    ASSERT_GT(recorded, 0);
+    // Rewriting it counts none of its own lines in the year so far.
+    YTDAdjustment again;
+    ASSERT_TRUE(YTDLoadAdjustment(connection(), uint32_t(recorded), again));
+    ASSERT_EQ(again.others.size(), 2u);
+    again.others[0].wageBase = BalType();
+    YTDUpdateWageBases(connection(), again);
+    EXPECT_EQ(BalCompare(again.others[0].wageBase, Money(800000)), 0);
+
+    YTDAdjustment second = january(200000, 0);
+    second.date = day(28, 2);
+    second.others = {{futa, {}, {}, {}}, {medicare, Money(2900), {}, {}}};
+    YTDUpdateWageBases(connection(), second);
+    EXPECT_EQ(BalCompare(second.others[0].wageBase, Money(0)), 0) << "the limit was reached in January";
+    EXPECT_EQ(BalCompare(second.others[1].wageBase, Money(200000)), 0);
+}

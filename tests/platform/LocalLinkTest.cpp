@@ -258,3 +258,42 @@ TEST_F(LinkTest, AKeepAliveHoldsACallPastItsLimitAndOnlyForThatCall) {
     EXPECT_TRUE(waitFor([&] { return losses == 1; }));
     KeepAliveMs() = period;
 }
+
+// The own user's listener takes a program of this user without a token, still one at a time, and drops a
+// malformed frame as the tokened one does.
+TEST(LocalLinkTest, TheOwnUsersListenerTakesThisUsersProgramsOneAtATime) {
+    QTemporaryDir dir;
+    Listener listener(dir.filePath(QStringLiteral("link")));
+    ASSERT_TRUE(listener.listenForOwnUser(QStringLiteral("own.1")));
+    Peer* ready = nullptr;
+    int losses = 0;
+    QObject::connect(&listener, &Listener::peerReady, [&](Peer* p) {
+        ready = p;
+        QObject::connect(p, &Peer::received, [p](const Frame& f) { p->reply(f.callId, {f.selector}); });
+    });
+    QObject::connect(&listener, &Listener::peerLost, [&] {
+        ++losses;
+        ready = nullptr;
+    });
+    auto* socket = new QLocalSocket;
+    socket->connectToServer(listener.socketPath());
+    ASSERT_TRUE(socket->waitForConnected(1000));
+    Peer program(socket);
+    EXPECT_EQ(program.call("hello", {}, 2000), (QVariantList{QByteArrayLiteral("hello")}));
+    EXPECT_NE(ready, nullptr);
+
+    QLocalSocket second;
+    second.connectToServer(listener.socketPath());
+    second.waitForConnected(1000);
+    EXPECT_TRUE(waitFor([&] { return second.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(program.isConnected());
+
+    socket->write(QByteArrayLiteral("JUNKJUNKJUNKJUNKJUNK"));
+    socket->flush();
+    EXPECT_TRUE(waitFor([&] { return losses == 1; }));
+    // The next program is taken again.
+    QLocalSocket third;
+    third.connectToServer(listener.socketPath());
+    ASSERT_TRUE(third.waitForConnected(1000));
+    EXPECT_TRUE(waitFor([&] { return ready != nullptr; }));
+}

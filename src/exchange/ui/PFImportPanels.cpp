@@ -9,15 +9,13 @@
 #include "forms/FormMgr.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
+#include "lists/EdListSelect.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QVBoxLayout>
+
+#include <map>
 
 namespace exchange {
 
@@ -45,30 +43,20 @@ void maskField(FormWinType* form) {
 } // namespace
 
 std::vector<int16_t> PFChooseReceivables(const std::vector<std::pair<int16_t, QString>>& assets) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("pfReceivables"));
-    dialog.setWindowTitle(GetIndNSString(8640, 40));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(GetIndNSString(8640, 41), &dialog));
-    auto* list = new QListWidget(&dialog);
+    // The list's several-entries window over the import's own accounts: the shared accounts list does not
+    // hold them until the import commits.
+    std::vector<int16_t> rows;
+    std::map<int16_t, QString> names;
     for (const auto& [rec, name] : assets) {
-        auto* item = new QListWidgetItem(name, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, int(rec));
+        rows.push_back(rec);
+        names[rec] = name;
     }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    std::vector<int16_t> chosen;
-    if (dialog.exec() != QDialog::Accepted)
-        return chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            chosen.push_back(int16_t(list->item(i)->data(Qt::UserRole).toInt()));
-    return chosen;
+    EdListSelect data = EdListSelectMakeRows(
+        std::move(rows), [&names](int16_t rec) { return names[rec]; }, GetIndNSString(8640, 40),
+        GetIndNSString(8640, 41));
+    if (!EdListSelectRun(data, QApplication::activeWindow()))
+        return {};
+    return EdListSelectChosen(data);
 }
 
 QString PFChooseDataFile() {

@@ -139,6 +139,7 @@
 #include "sales/ui/PeripheryWindows.h"
 #include "sdk/ICalManager.h"
 #include "sdk/PayrollRequestFile.h"
+#include "sdk/TFXMLDeveloperLink.h"
 #include "sdk/ui/PayrollPanels.h"
 #include "sdk/ui/WageloopWebWindow.h"
 #include "sales/ui/TransferFundsWindow.h"
@@ -368,6 +369,8 @@ bool Program::start() {
     search::FindWindowController::install();
     search::GotoInstall();
     search::InstallSavedSearchHandOver();
+    // The developer interface's socket, open while a company is open.
+    tfxml::InstallDeveloperLink();
     // Company > Company Snapshot; it comes back with the saved desktop and the toolbar.
     home::ui::DSCSWindowController::install();
     home::ui::RegisterAccountAndNameWidgets();

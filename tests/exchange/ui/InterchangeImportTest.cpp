@@ -536,3 +536,30 @@ TEST_F(InterchangeImport, TwoDigitBudgetYearsGetTheDateWindow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InterchangeImport, ASelectiveImportReadsTheBundlesFileWithOnlyTheChosenSections) {
+    const auto has = [](const char* name) { return find(kAccntsListID, QString::fromLatin1(name)) > 0; };
+    // No selector: only what lies outside every section.
+    EXPECT_TRUE(exchange::DoSelectiveImport(QStringLiteral("sections.lxf"), QString()));
+    programtest::turn();
+    EXPECT_TRUE(has("Cash on Hand"));
+    EXPECT_FALSE(has("East Sales"));
+    EXPECT_FALSE(has("West Sales"));
+    // One region's section.
+    EXPECT_TRUE(exchange::DoSelectiveImport(QStringLiteral("sections.lxf"), QStringLiteral("EAST")));
+    programtest::turn();
+    EXPECT_TRUE(has("East Sales"));
+    EXPECT_FALSE(has("West Sales"));
+    // Every section.
+    EXPECT_TRUE(exchange::DoSelectiveImport(QStringLiteral("sections.lxf"), QStringLiteral("*")));
+    programtest::turn();
+    EXPECT_TRUE(has("West Sales"));
+    // A file the bundle does not hold reads nothing.
+    EXPECT_FALSE(exchange::DoSelectiveImport(QStringLiteral("no-such-file.lxf"), QStringLiteral("*")));
+    programtest::turn();
+    EXPECT_TRUE(reporter.raised.empty()) << reporter.messages.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

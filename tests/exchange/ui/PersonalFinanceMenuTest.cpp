@@ -8,7 +8,9 @@
 #include "app/WinGlue.h"
 #include "app/ui/SavePanel.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "controls/FOList.h"
 #include "core/ui/QtAlertPresenter.h"
+#include "entries/EdListSelectForm.h"
 #include "exchange/PersonalFinanceCommand.h"
 #include "exchange/PersonalFinanceSupport.h"
 #include "exchange/support/PersonalFinanceBuilder.h"
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace exchangetest;
@@ -45,6 +48,20 @@ public:
         }
         return ScriptedAlertPresenter::present(r);
     }
+};
+
+// Answers Yes to the receivable accounts question, each time it is asked.
+class YesToReceivables : public ScriptedAlertPresenter {
+public:
+    AlertResponse present(const AlertRequest& r) override {
+        if (r.message.contains(QStringLiteral("customers owe")) ||
+            r.informativeText.contains(QStringLiteral("customers owe"))) {
+            ++asked;
+            return {int(r.buttons.indexOf(QStringLiteral("Yes"))) + 1, false};
+        }
+        return ScriptedAlertPresenter::present(r);
+    }
+    int asked = 0;
 };
 
 class PersonalFinanceMenu : public ExchangeCompany {
@@ -176,6 +193,67 @@ TEST_F(PersonalFinanceMenu, TheCommandMakesAndOpensTheCompanyWithTheFilesFigures
     ASSERT_TRUE(reg);
     EXPECT_EQ(exchange::PFCents(RegDataOf(reg)->endingBal), b.balance("Checking"));
     EXPECT_EQ(sqlite(QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+TEST_F(PersonalFinanceMenu, TheAccountsTickedInTheListsSeveralEntriesWindowBecomeReceivables) {
+    Builder b = household();
+    b.account(2, "Loans to Clients");
+    b.account(2, "Deposits Held");
+    const QString package = b.save(dir.path(), QStringLiteral("Home"));
+    YesToReceivables answers;
+    ScopedAlertPresenter scoped(&answers);
+    answerPanel(package);
+    // The list's several-entries window: the import's own asset accounts, the file not committed yet.
+    // Closed once with nothing ticked (the question comes back), then with Loans to Clients ticked.
+    QStringList rows;
+    QString title;
+    int windows = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FormWinType* form = modalForm();
+        auto* list = form ? dynamic_cast<FOList*>(FormWinGetObj(form, kEdListSelectListObj)) : nullptr;
+        if (!list)
+            return;
+        auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        title = window->windowTitle();
+        rows.clear();
+        for (int32_t row = 0; row < list->listObj()->totalItems; ++row) {
+            QString text;
+            bool checked = false;
+            list->listObj()->rowText(row, &text, &checked);
+            rows << text;
+        }
+        if (windows++ > 0) {
+            const int32_t row = int32_t(rows.indexOf(QStringLiteral("Loans to Clients")));
+            auto* view = qobject_cast<QWidget*>(list->viewer());
+            const QPoint at =
+                (ListItemToRect(*list->listObj(), row, 1, true).center() - list->frameRect().topLeft())
+                    .toPoint();
+            QTest::mouseClick(view, Qt::LeftButton, {}, at);
+            const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                QDir().mkpath(folder);
+                EXPECT_TRUE(testsupport::SaveScreenshot(
+                    window, {}, folder + QStringLiteral("/pf-receivable-accounts.png"), true));
+            }
+        }
+        click(form, kOKButtonID);
+    });
+    poll.start();
+    EXPECT_TRUE(runCommand(QStringLiteral("hedge")));
+    poll.stop();
+    turn();
+    ASSERT_TRUE(exchange::PFLastResult().created);
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_EQ(title, QStringLiteral("Receivable accounts"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Checking")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Deposits Held")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("Visa")));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZACCOUNTS WHERE ZTYPE = 1 AND ZNAME IN ('Loans to "
+                                    "Clients', 'Deposits Held', 'Checking');")),
+              QStringLiteral("Loans to Clients"));
 }
 
 TEST_F(PersonalFinanceMenu, ScreenshotsOfThePasswordFormAndTheFinishingMessage) {
