@@ -363,8 +363,10 @@ bool TransWindowModel::formsProcessCommand(FormWinType* f, int16_t cmd, FormObj*
             *ret = answer;
         if (doingSaveAndSelect_ && before == 0 && answer == 0)
             edit_->restartRecNum = editMasterRecNum();
-        if (!doingSaveAndSelect_ && answer == 0 && didClickSave_)
+        if (!doingSaveAndSelect_ && answer == 0 && (didClickSave_ || (edit_ && edit_->mustRecord)))
             view_.showNotice(AppServices::localizedString(QStringLiteral("Saved")));
+        if (answer == 0 && edit_)
+            edit_->mustRecord = false;
         didClickSave_ = false;
         return true;
     }

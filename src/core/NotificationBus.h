@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -30,20 +32,27 @@ public:
     strongReferenceHolderWithPointerVal(std::shared_ptr<T> target) {
         void* raw = const_cast<void*>(static_cast<const void*>(target.get()));
         return std::shared_ptr<const StrongReferenceHolder>(
-            new StrongReferenceHolder(std::move(target), raw));
+            new StrongReferenceHolder(std::move(target), raw, &typeid(std::remove_cv_t<T>)));
     }
-    static std::shared_ptr<const StrongReferenceHolder>
-    strongReferenceHolderWithPointerVal(const void* target) {
-        return std::shared_ptr<const StrongReferenceHolder>(
-            new StrongReferenceHolder(nullptr, const_cast<void*>(target)));
+    template <class T>
+    static std::shared_ptr<const StrongReferenceHolder> strongReferenceHolderWithPointerVal(const T* target) {
+        return std::shared_ptr<const StrongReferenceHolder>(new StrongReferenceHolder(
+            nullptr, const_cast<void*>(static_cast<const void*>(target)), &typeid(std::remove_cv_t<T>)));
     }
 
     void* pointerValue() const { return ptr_; }
+    // Whether the target was given as a T (const or not): a reader of another type gets nothing.
+    template <class T>
+    bool holds() const {
+        return *type_ == typeid(std::remove_cv_t<T>);
+    }
 
 private:
-    StrongReferenceHolder(std::shared_ptr<const void> keep, void* ptr) : keep_(std::move(keep)), ptr_(ptr) {}
+    StrongReferenceHolder(std::shared_ptr<const void> keep, void* ptr, const std::type_info* type)
+        : keep_(std::move(keep)), ptr_(ptr), type_(type) {}
     std::shared_ptr<const void> keep_;
     void* ptr_;
+    const std::type_info* type_;
 };
 
 // One value of a notice: nothing, a number, a text or a pointer holder.
@@ -61,7 +70,8 @@ public:
             v_ = std::move(holder);
     }
     // A pointer owned elsewhere (a window, the company document), held without ownership.
-    static NoticeValue pointer(const void* target) {
+    template <class T>
+    static NoticeValue pointer(const T* target) {
         return target ? NoticeValue(StrongReferenceHolder::strongReferenceHolderWithPointerVal(target))
                       : NoticeValue();
     }
@@ -84,9 +94,11 @@ public:
     QString text() const { return isText() ? std::get<QString>(v_) : QString(); }
     // The held pointer, or nullptr for anything else.
     void* pointerValue() const { return isPointer() ? std::get<Holder>(v_)->pointerValue() : nullptr; }
+    // The held pointer when it was given as a T; nullptr for anything else. A reader that wants a derived
+    // class reads the type the poster gave and casts from there.
     template <class T>
     T* pointerAs() const {
-        return static_cast<T*>(pointerValue());
+        return isPointer() && std::get<Holder>(v_)->holds<T>() ? static_cast<T*>(pointerValue()) : nullptr;
     }
     Holder holder() const { return isPointer() ? std::get<Holder>(v_) : Holder(); }
 

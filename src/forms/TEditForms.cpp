@@ -1,17 +1,31 @@
 #include "forms/TEditForms.h"
 
 #include "core/Messages.h"
+#include "core/RunLoop.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransType.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace {
 QHash<int16_t, TEditFormLookup>& lookups() {
     static QHash<int16_t, TEditFormLookup> table;
     return table;
+}
+// The form's own restart: it reads again the transaction it shows.
+constexpr int16_t kRestartOwn = -5;
+
+// The form may close, so it acts after the notice reached everyone, and only while its window lives.
+void afterNotice(TFWindowRef window, void (*act)(FormWinType*)) {
+    if (!window)
+        return;
+    RunLoop::performInDefaultMode([alive = QPointer<QObject>(window), act] {
+        if (FormWinType* form = alive ? FormWinFromWindow(alive.data()) : nullptr)
+            act(form);
+    });
 }
 } // namespace
 
@@ -61,4 +75,14 @@ void TEditFormDefNotice(FormWinType* form, TEditType& edit, FormWord number, con
         en.lData2 = int32_t(notice->lData2);
     }
     TEditDefNotifyProc(FormWinGetWindow(form), edit, en, nullptr);
+}
+
+void InstallTEditFormHooks() {
+    TEditCommandHooks& hooks = tEditCommandHooks();
+    hooks.formAbort = [](TFWindowRef window) {
+        afterNotice(window, [](FormWinType* form) { FormWinAbort(form); });
+    };
+    hooks.formRestart = [](TFWindowRef window) {
+        afterNotice(window, [](FormWinType* form) { FormWinRestart(form, kRestartOwn); });
+    };
 }

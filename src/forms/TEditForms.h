@@ -33,3 +33,7 @@ FormWord TEditFormAskSave(TEditType& edit, bool closing);
 
 // Hands a program notice the form does not handle itself to the transaction engine's default handling.
 void TEditFormDefNotice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* notice);
+
+// Fills the engine's hooks that act on a transaction form after a notice (its transaction deleted or changed
+// elsewhere): the form closes or reloads once the notice's delivery is over.
+void InstallTEditFormHooks();

@@ -14,6 +14,7 @@
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "users/UsersMgr.h"
 
 #include <QObject>
 
@@ -119,6 +120,17 @@ void calendarChange(EdListConnection* connection, int16_t recNum, QVariantMap ev
         return;
     }
     afterCommit().add(context, PendingCalendar{recNum, std::move(event)});
+}
+
+// A new entry belongs to the user who memorized it; without a named user it stays everyone's.
+void keepOwner(EdListConnection* connection, int16_t recNum) {
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    if (!user || !user->userID || user->userID->isEmpty())
+        return;
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
+    if (store::ObjectPtr entry =
+            access ? store::TFCoreDataAccessHelper::moForTableID(cMemTransTableID, recNum, access) : nullptr)
+        entry->setValue(u"ownerName", *user->userID);
 }
 
 QString moneyText(const BalType& amount, int16_t view) {
@@ -633,6 +645,7 @@ intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr
                 TFWarnMsg(kMTransWarnSaveFailed, nullptr);
                 return kEdProcRefused;
             }
+            keepOwner(connection, recNum);
             if (v0 && v0->saving && v0->inlineaddActive) {
                 if (const auto& announce = EdListServices().announce) {
                     announce();

@@ -410,22 +410,57 @@ void StoreSaveBridge::handleContextWillSave(Context& c) {
     handleEntityChange(c);
 }
 
-// The main context's saves are merged nowhere, so only the deleted time activities and trips keep their
-// committed date and number: their deleting notices need them once the rows are gone.
+// The main context's saves are merged nowhere, so only what their notices need keeps its committed
+// values: the deleted time activities and trips (their date and number, once the rows are gone), and for
+// the open transaction lists the changed lines as they were, the deleted lines with their headers and the
+// deleted links.
 void StoreSaveBridge::recordDeletedDatedRecords(Context& c) {
     Entities& ent = entities(c.model());
     c.userInfo().remove(kManagedObjectCommittedValues); // what a failed save left
     std::shared_ptr<CommittedState> state;
-    for (const ObjectPtr& o : c.deletedObjects()) {
-        const int e = o->objectId().entity;
-        if (o->objectId().isTemporary() || (e != ent.activities && e != ent.vehicleTrips))
-            continue;
-        QVariantMap v = o->committedValues(ent.keysFor(o->entity()));
-        if (v.isEmpty()) // the row is gone already
-            continue;
+    auto ensure = [&]() -> CommittedState& {
         if (!state)
             state = std::make_shared<CommittedState>();
-        state->values.insert(o->objectId(), std::move(v));
+        return *state;
+    };
+    // The delete rules first, so that the lines and links a deleted header takes are seen too.
+    if (!c.deletedObjects().empty())
+        c.processPendingChanges();
+    const store::EntityDesc* lineEntity = c.model().entityByNumber(ent.targs);
+    const int masterProp = lineEntity ? lineEntity->propertyIndex(kMasterMO) : -1;
+    auto keep = [&](const ObjectPtr& o) -> const QVariantMap* {
+        if (!o || o->objectId().isTemporary())
+            return nullptr;
+        if (const QVariantMap* kept = ensure().valuesOf(o->objectId()))
+            return kept;
+        QVariantMap v = o->committedValues(ent.keysFor(o->entity()));
+        if (v.isEmpty()) // the row is gone already
+            return nullptr;
+        return &*ensure().values.insert(o->objectId(), std::move(v));
+    };
+    for (const ObjectPtr& o : c.updatedObjects()) {
+        if (o->objectId().entity != ent.targs || o->objectId().isTemporary())
+            continue;
+        CommittedState::Line& l = ensure().lines[o->objectId()];
+        CommittedEntity2Object(*o, l.line);
+        if (const QVariant m = o->committedValue(masterProp); m.isValid())
+            l.master = c.resolveId(m.value<ObjectId>());
+    }
+    for (const ObjectPtr& o : c.deletedObjects()) {
+        const int e = o->objectId().entity;
+        if (e == ent.activities || e == ent.vehicleTrips || e == ent.links) {
+            keep(o);
+        } else if (e == ent.targs) {
+            const QVariantMap* v = keep(o);
+            const ObjectId header = v ? idValue(v->value(kMasterMO)) : ObjectId();
+            ObjectPtr h = header.isNull() || header.isTemporary() ? nullptr : c.objectWithId(header);
+            if (!h || state->headers.contains(header) || state->values.contains(header))
+                continue;
+            if (h->isDeleted())
+                keep(h);
+            else if (h->fireFault())
+                CommittedEntity2Object(*h, state->headers[header]);
+        }
     }
     if (state)
         c.userInfo().insert(kManagedObjectCommittedValues,
@@ -904,6 +939,69 @@ void StoreSaveBridge::postTransactions(const SaveNotice& n, const CommittedState
 
 // The main context's own save: the activities and trips it deleted are told, so that the lists over
 // them follow whichever connection removed them.
+// The open transaction lists hear of the lines and links a save of the main context added, changed or
+// removed, as they hear of every other connection's saves.
+namespace {
+void postMainLineNotices(const SaveNotice& n, Context& main, int targs, int links) {
+    const auto kept =
+        main.userInfo().value(kManagedObjectCommittedValues).value<std::shared_ptr<const CommittedState>>();
+    const CommittedState none;
+    const CommittedState& state = kept ? *kept : none;
+    const QString local = kNotificationSourceLocal.toString();
+    auto loaded = [&](const ObjectId& id) -> ObjectPtr {
+        ObjectPtr o = main.objectWithId(id);
+        return o && o->fireFault() ? o : nullptr;
+    };
+    QSet<int32_t> twins;
+    for (const SavedObject& s : n.deleted)
+        if (const QVariantMap* v = s.id.entity == links ? state.valuesOf(s.id) : nullptr;
+            v && !twins.contains(v->value(kRecNum).toInt())) {
+            Link link;
+            EntityDict2Object(*v, link, &main, &state.values);
+            LinkRemoved(link, local);
+            twins.insert(v->value(kSibling).toInt());
+        }
+    for (const SavedObject& s : n.inserted)
+        if (ObjectPtr o = s.id.entity == targs ? loaded(s.id) : nullptr) {
+            Target line;
+            Target_Entity2Object(*o, line);
+            TargAdded(line, line.recNum, s.id, local);
+        }
+    for (const SavedObject& s : n.updated) {
+        const auto was = s.id.entity == targs ? state.lines.constFind(s.id) : state.lines.constEnd();
+        ObjectPtr o = was != state.lines.constEnd() ? loaded(s.id) : nullptr;
+        if (!o)
+            continue;
+        Target now;
+        Target_Entity2Object(*o, now);
+        TargUpdated(was->line, now, was->line.recNum, s.id, nullptr, nullptr, local, nullptr);
+    }
+    for (const SavedObject& s : n.deleted) {
+        const QVariantMap* v = s.id.entity == targs ? state.valuesOf(s.id) : nullptr;
+        if (!v)
+            continue;
+        Master header;
+        const ObjectId headerId = idValue(v->value(kMasterMO));
+        if (const auto h = state.headers.constFind(headerId); h != state.headers.constEnd())
+            header = *h;
+        else if (const QVariantMap* h = state.valuesOf(headerId))
+            EntityDict2Object(*h, header, &main, &state.values);
+        Target line;
+        EntityDict2Object(*v, line, &main, &state.values);
+        TargRemoved(line, line.recNum, s.id, header, local);
+    }
+    twins.clear();
+    for (const SavedObject& s : n.inserted)
+        if (ObjectPtr o = s.id.entity == links ? loaded(s.id) : nullptr;
+            o && !twins.contains(o->value(kRecNum).toInt())) {
+            Link link;
+            Link_Entity2Object(*o, link);
+            LinkAdded(link, local);
+            twins.insert(o->value(kSibling).toInt());
+        }
+}
+} // namespace
+
 void StoreSaveBridge::postMainDatedRecords(const SaveNotice& n, Context& c, store::TFCoreDataAccess* k) {
     const auto taken =
         c.userInfo().take(kManagedObjectCommittedValues).value<std::shared_ptr<const CommittedState>>();
@@ -961,6 +1059,8 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             m_updateEdListProxies(n, local);
         removeTransactionProxiesForDeletedTargets(n, local);
         updateTransactionProxiesForTargets(n, local);
+        const Entities& ent = entities(main.model());
+        postMainLineNotices(n, main, ent.targs, ent.links);
         postMainDatedRecords(n, *c, k);
         return;
     }

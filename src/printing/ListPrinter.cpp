@@ -7,6 +7,7 @@
 #include "printing/DevPrinter.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintFrame.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <vector>
 
 using CarbonResourceMgr::fourCC;
 using CarbonResourceMgr::Resource;
@@ -544,6 +546,21 @@ private:
             TF_ERROR(kErrBadFormat, n, 1);
     }
 
+    // A style first used after the page began heads its first lines on this page too: the page's own
+    // titles came before it. When its titles and a line do not fit, the next page's heading shows them.
+    void titlesOnThisPage(int index) {
+        if (std::find(titled_.begin(), titled_.end(), index) != titled_.end())
+            return;
+        titled_.push_back(index);
+        if (PR_FrameOverflow(3 * s_.lineHeight))
+            return;
+        // Printed as a line of the list: the heading record belongs to the page's own heading.
+        REPORT_LINE heading = s_.styles[size_t(index)].titleLine;
+        heading.tag = kTagReportLine;
+        print(heading);
+        printBlank();
+    }
+
     void line(const PListText& text, const PListItemAttr& attr) {
         switch (attr.special) {
         case kPListSpecialBlank:
@@ -555,8 +572,10 @@ private:
             return;
         case kPListSpecialColTitles: {
             const int found = findLineStyle(attr.formatRef);
-            if (found >= 0 && s_.styles[size_t(found)].style.hasTitles)
+            if (found >= 0 && s_.styles[size_t(found)].style.hasTitles) {
                 setColHdr(s_.styles[size_t(found)]);
+                titled_.push_back(found); // the caller chose where its titles show
+            }
             return;
         }
         case kPListSpecialSkip:
@@ -566,11 +585,16 @@ private:
         }
         int index = s_.curStyleIndex;
         if (index < 0 || s_.curStyleId != attr.formatRef) {
+            const int previous = index;
             index = findLineStyle(attr.formatRef);
             if (index < 0)
                 return; // no such style: the line is left out
-            if (s_.styles[size_t(index)].style.hasTitles)
+            if (s_.styles[size_t(index)].style.hasTitles && index != previous) {
                 setColHdr(s_.styles[size_t(index)]);
+                // After another style's lines the page has begun.
+                if (previous >= 0)
+                    titlesOnThisPage(index);
+            }
             s_.curStyleIndex = int16_t(index);
             s_.curStyleId = s_.styles[size_t(index)].style.id;
         }
@@ -662,6 +686,7 @@ private:
     const PListLayout& layout_;
     int32_t maxLines_;
     std::deque<QByteArray> labels_; // label texts of the row being printed
+    std::vector<int> titled_;       // styles whose titles were printed where they were first used
 };
 
 // Runs one list job on the engine: start, set up, print, end. True when the job was printed.

@@ -328,8 +328,10 @@ int32_t PrintEngineView::paginate() {
         gPrintMgr->countPagesOnly = true;
         gPrintMgr->totalPageRange = 0;
         ++countingRuns_;
+        PostPrintFailureOfCounting(false); // what an earlier run left
         if (work_)
             work_();
+        PostPrintFailureOfCounting(gPrintMgr->totalPageRange <= 0);
     }
     gPrintMgr->repaginate = false;
     gPrintMgr->countPagesOnly = false;

@@ -7,6 +7,8 @@
 #include "printing/PrintViewEngine.h"
 #include "printing/Printer.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int16_t kPrintStrings = 42;
@@ -21,6 +23,12 @@ struct Pending {
 Pending& pending() {
     static Pending p;
     return p;
+}
+
+// A failure raised while the view only counted pages.
+bool& raisedWhileCounting() {
+    static bool raised = false;
+    return raised;
 }
 
 QString failureText(int16_t group, int16_t index) {
@@ -41,8 +49,12 @@ void PrintFailMsg(int16_t group, int16_t index) {
         markShown();
         return;
     }
-    if (gPrintMgr->countPagesOnly)
+    if (gPrintMgr->countPagesOnly) {
+        // Nothing shows while counting; it is kept in case no page follows to raise it again.
+        pending() = {group, index};
+        raisedWhileCounting() = true;
         return;
+    }
     pending() = {group, index};
     gPrintMgr->printView->postDelayedPrintAlert(kPrintFailDelayMs);
 }
@@ -60,4 +72,12 @@ void DelayedPrintFailMsg() {
     request.escapeButton = 1;
     TFAlertPresenter().present(request);
     markShown();
+}
+
+bool PostPrintFailureOfCounting(bool noPages) {
+    const bool raised = std::exchange(raisedWhileCounting(), false);
+    if (!raised || !noPages || !gPrintMgr || !gPrintMgr->printView)
+        return false;
+    gPrintMgr->printView->postDelayedPrintAlert(kPrintFailDelayMs);
+    return true;
 }

@@ -11,5 +11,9 @@ void PrintFailMsg(int16_t group, int16_t index);
 // Shows the pending alert: "Printing stopped." with the message as its detail and one OK button. The print
 // view calls it when the delay ends.
 void DelayedPrintFailMsg();
+// After a counting pass that found no page: a failure raised while counting would never be raised again
+// by a drawing pass, so it is posted now. True when one was; either way the counting's failure is
+// forgotten.
+bool PostPrintFailureOfCounting(bool noPages);
 // The delay of the pending alert.
 inline constexpr int kPrintFailDelayMs = 500;

@@ -343,7 +343,7 @@ int16_t PayBillSave(PayBill& state) {
         state.saving = false;
         return 3;
     }
-    if (!TransEndStoreTransaction(c, true)) {
+    if (!TransCommitStoreTransactionQuietly(c)) {
         const QString why = c.commitError().description();
         c.rollback();
         state.saving = false;

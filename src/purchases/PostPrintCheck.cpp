@@ -18,6 +18,7 @@
 #include "transactions/DocNumbers.h"
 #include "transactions/KeptEdit.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -86,7 +87,7 @@ CheckConfirmResult PostPrintCheckRecord(TFConnection& connection, TEditType& edi
     const int32_t master = PurchaseSaveTrans(connection, edit);
     if (master < 0)
         return giveUp(connection, kept, false, GetIndNSString(kWarnings, kNotRecorded));
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         return giveUp(
             connection, kept, true,

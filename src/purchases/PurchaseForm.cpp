@@ -686,8 +686,8 @@ bool isDirty(TEditType& edit) {
     if (!edit.newT || !edit.oldT)
         return false;
     // A new amount or mark in the bill-payment table changes what the payment pays.
-    const bool dirty =
-        TEditHasChanged(edit) || (PurchState(edit).paysBills && PurchState(edit).billPmt.changed);
+    const bool dirty = TEditHasChanged(edit) || edit.mustRecord ||
+                       (PurchState(edit).paysBills && PurchState(edit).billPmt.changed);
     // A stored item receipt opened as a bill has not changed by that alone.
     if (dirty && edit.view == 9 && edit.oldView == 19 && edit.recMode != 0)
         edit.changed = false;

@@ -14,6 +14,7 @@
 #include "transactions/KeptEdit.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -251,6 +252,8 @@ int32_t PurchaseSaveTrans(TFConnection& connection, TEditType& edit) {
 int16_t PurchaseSaveAnswer(TFConnection& connection, TEditType& edit, int32_t* recorded) {
     if (!edit.newT)
         return 3;
+    if (TEditWarnStoredTransGone(connection, edit))
+        return 3;
     KeptBuffer kept(edit);
     store::BeginTransaction(connection);
     const int32_t master = PurchaseSaveTrans(connection, edit);
@@ -262,7 +265,7 @@ int16_t PurchaseSaveAnswer(TFConnection& connection, TEditType& edit, int32_t* r
         WarnMsg(kWarnings, kNotRecorded);
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         kept.restore();

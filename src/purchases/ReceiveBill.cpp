@@ -79,6 +79,7 @@ void ItemRcptFillCrit(TCritType& crit, int16_t vendor) {
 
 void ItemReceiptToBill(TEditType& edit) {
     edit.view = kViewBill;
+    edit.mustRecord = true;
     TransType& t = *edit.newT;
     t.billReceived = true;
     const Name* vendor = t.lastTarg >= 0 ? ListName(t.targs[0].name) : nullptr;

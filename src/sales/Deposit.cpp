@@ -423,6 +423,8 @@ bool DepositValidate(TFConnection& connection, TEditType& edit) {
 int16_t DepositSave(TFConnection& connection, TEditType& edit, int32_t* recorded) {
     if (!edit.newT || edit.newT->lastTarg < 0)
         return 3;
+    if (TEditWarnStoredTransGone(connection, edit))
+        return 3;
     KeptEdit kept(edit);
     TransType& t = *edit.newT;
     if (Prefs* prefs = PrefGetPref()) {
@@ -442,7 +444,7 @@ int16_t DepositSave(TFConnection& connection, TEditType& edit, int32_t* recorded
         WarnMsg(QStringLiteral("The deposit was not recorded. Your entries are still in the form."));
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         kept.restore();

@@ -866,9 +866,32 @@ FormWord DepositProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
     return dispatch(form, *w, message, id, d1, d2);
 }
 
+// Another deposit asked for while the form is open (Edit Transaction elsewhere): the open one is offered for
+// saving first, then the form shows the one asked for. The same deposit, or a plain new one, only comes
+// forward.
+namespace {
+void showInOpenDeposit(FormWinType* open, const std::shared_ptr<TEditType>& edit, uint32_t recNum) {
+    const std::shared_ptr<DepositWindow> w = openDeposit();
+    const bool given = edit && edit->prefilled && edit->newT;
+    if (!w || !w->edit || (!given && (recNum == 0 || FormWinGetRecNo(open) == recNum)))
+        return;
+    if (!EmptyTEditWindow(FormWinGetWindow(open)))
+        return;
+    if (given) {
+        TEditCopy(*w->edit, *edit);
+        w->edit->prefilled = true;
+        w->edit->connection = w->connection;
+    }
+    w->prefilled = given && recNum == 0;
+    FormWinSetRecNo(open, recNum);
+    FormWinRestart(open, 0);
+}
+} // namespace
+
 TFWindowRef EditDeposit(std::shared_ptr<TEditType> edit, uint32_t recNum) {
     if (FormWinType* open = DepositOpenForm()) {
         if (TFWindowRef window = FormWinGetWindow(open)) {
+            showInOpenDeposit(open, edit, recNum);
             ChooseWindow(window);
             return window;
         }

@@ -217,6 +217,8 @@ int16_t GenJrnlSave(TFConnection& connection, TEditType& edit) {
     if (!edit.newT) {
         return 3;
     }
+    if (TEditWarnStoredTransGone(connection, edit))
+        return 3;
     KeptEdit kept(edit);
     store::BeginTransaction(connection);
     if (RecordTrans(connection, edit, false) < 0) {
@@ -226,7 +228,7 @@ int16_t GenJrnlSave(TFConnection& connection, TEditType& edit) {
         WarnMsg(QStringLiteral("The journal entry was not recorded. Your entries are still in the window."));
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         kept.restore();

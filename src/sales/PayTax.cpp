@@ -433,7 +433,7 @@ int16_t PayTaxSave(PayTax& state) {
             return 3;
         }
     }
-    if (!TransEndStoreTransaction(c, true)) {
+    if (!TransCommitStoreTransactionQuietly(c)) {
         const QString why = c.commitError().description();
         c.rollback();
         DebugNSPrint(QStringLiteral("Pay sales tax: commit failed: %1\n").arg(why));

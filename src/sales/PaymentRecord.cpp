@@ -227,6 +227,8 @@ int16_t AppPaySave(AppPay& pay, TFConnection& connection, int32_t* recorded) {
         pay.invoices = rows;
         pay.credits = credits;
     };
+    if (TEditWarnStoredTransGone(connection, *pay.edit))
+        return 3;
     ListsLocked locked(pay);
     store::BeginTransaction(connection);
     // A payment that cannot be built whole is not recorded at all.
@@ -237,7 +239,7 @@ int16_t AppPaySave(AppPay& pay, TFConnection& connection, int32_t* recorded) {
         WarnMsg(QStringLiteral("The payment was not recorded. Your entries are still in the form."));
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         restore();
         WarnMsg(QStringLiteral("The payment could not be saved. %1").arg(why).trimmed());

@@ -256,6 +256,8 @@ int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, 
     if (!edit.newT) {
         return 3;
     }
+    if (TEditWarnStoredTransGone(connection, edit))
+        return 3;
     KeptBuffer kept(edit);
     store::BeginTransaction(connection);
     bool refused = false;
@@ -272,7 +274,7 @@ int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, 
         }
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         kept.restore();

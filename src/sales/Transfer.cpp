@@ -161,7 +161,7 @@ int32_t TransferRecord(TFConnection& connection, TEditType& edit, bool flag) {
         WarnMsg(QStringLiteral("The transfer was not recorded. Your entries are still in the window."));
         return -1;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         *edit.newT = kept;

@@ -763,6 +763,8 @@ int16_t EstimateSaveAnswer(TEditType& edit) {
     if (!edit.newT || !edit.connection)
         return 3;
     store::TFCoreDataAccess& connection = *edit.connection;
+    if (TEditWarnStoredTransGone(connection, edit))
+        return 3;
     KeptEdit kept(edit);
     store::BeginTransaction(connection);
     bool refused = false;
@@ -780,7 +782,7 @@ int16_t EstimateSaveAnswer(TEditType& edit) {
         }
         return 3;
     }
-    if (!TransEndStoreTransaction(connection, true)) {
+    if (!TransCommitStoreTransactionQuietly(connection)) {
         const QString why = connection.commitError().description();
         connection.rollback();
         kept.restore();

@@ -173,6 +173,14 @@ bool MTransEnterServices::currentUserIsAdmin() {
     return !user || user->isAdmin;
 }
 
+bool MTransEnterServices::ownedByCurrentUser(const store::ObjectPtr& entry) {
+    const QString owner = entry ? entry->value(u"ownerName").toString() : QString();
+    if (owner.isEmpty())
+        return true;
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    return !user || (user->userID && user->userID->compare(owner, Qt::CaseInsensitive) == 0);
+}
+
 MTransEnterServices& MTransServices() {
     static MTransEnterServices defaults;
     return gServices ? *gServices : defaults;

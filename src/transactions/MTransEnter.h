@@ -47,7 +47,7 @@ public:
     // The current user is an administrator (a file without users: yes).
     virtual bool currentUserIsAdmin();
     // Whether the entry belongs to the current user (entries that name no user belong to everyone).
-    virtual bool ownedByCurrentUser(const store::ObjectPtr& entry) { return true; }
+    virtual bool ownedByCurrentUser(const store::ObjectPtr& entry);
     virtual void progressOpen(int steps, const QString& title) {}
     virtual void progressAdvance() {}
     virtual void progressClose() {}

@@ -11,6 +11,8 @@
 #include "transactions/TransView.h"
 #include "transactions/TransVoid.h"
 
+#include <utility>
+
 namespace {
 
 enum ListId : int16_t {
@@ -27,6 +29,9 @@ constexpr int16_t kChangeKindGroupItem = 8;
 TEditCommandHooks& hooks() {
     return tEditCommandHooks();
 }
+
+// The buffer whose form is deleting its own transaction: the delete's notice is no news to that form.
+const TEditType* gDeletingBuffer = nullptr;
 
 int16_t viewOf(TEditType& edit) {
     return edit.view != 0 ? edit.view : TEditGuessView(edit.connection.get(), edit);
@@ -211,8 +216,11 @@ bool TEditDoMenuCommand(int32_t command, TFWindowRef window, TEditType& edit) {
     case 117:
         if (stored(edit)) {
             // A delete that fails (or is refused) leaves the form open; the delete says why.
-            if (h.deleteTrans)
+            if (h.deleteTrans) {
+                const TEditType* outer = std::exchange(gDeletingBuffer, &edit);
                 h.deleteTrans(window, edit);
+                gDeletingBuffer = outer;
+            }
         } else if (h.undoFormChanges) {
             h.undoFormChanges(window, edit);
         } else if (TEditRevert(edit)) {
@@ -353,8 +361,8 @@ bool TEditNS::validateUserInterfaceItem(TEditType& edit, TFValidatedItem& item) 
 
 bool TEditDefNotifyProc(TFWindowRef window, TEditType& edit, const TEditNotice& notice, QString* action) {
     const uint32_t header = headerOf(edit);
-    const bool ours =
-        stored(edit) && header != 0 && uint32_t(notice.lData1) == header && notice.changingBuffer != &edit;
+    const bool ours = stored(edit) && header != 0 && uint32_t(notice.lData1) == header &&
+                      notice.changingBuffer != &edit && gDeletingBuffer != &edit;
     switch (notice.number) {
     case 14:
         if (!ours)

@@ -229,6 +229,8 @@ bool FillTEditBuffer(TFConnection& connection, uint32_t master, TEditType& edit,
         edit.afterRecord = nullptr;
         edit.formRef.reset();
         edit.isCopy = false;
+        // What the form that had to record its transaction asked for goes with that transaction.
+        edit.mustRecord = false;
         edit.recMode = mode;
         const int16_t accnt = edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].accnt : int16_t(0);
         edit.newT = NewTransType();

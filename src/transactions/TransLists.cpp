@@ -4,7 +4,9 @@
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "records/RecordIO.h"
+#include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
 
 #include <QHash>
@@ -450,6 +452,17 @@ bool IsAcctgItemType(int16_t type) {
     default:
         return false;
     }
+}
+
+bool TransCommitStoreTransactionQuietly(TFConnection& connection) {
+    store::Context* context = connection.managedObjectContext();
+    const bool quiet = context && !context->userInfo().value(store::kShouldFailSilentlyKey).toBool();
+    if (quiet)
+        context->userInfo().insert(store::kShouldFailSilentlyKey, true);
+    const bool committed = TransEndStoreTransaction(connection, true);
+    if (quiet)
+        context->userInfo().remove(store::kShouldFailSilentlyKey);
+    return committed;
 }
 
 bool TransEndStoreTransaction(TFConnection& connection, bool commit) {

@@ -65,3 +65,6 @@ bool IsAcctgItemType(int16_t itemType);
 // back with the rest, or stored; the kept entries stay only after a commit that went through). True when it
 // ended with a commit that succeeded.
 bool TransEndStoreTransaction(TFConnection& connection, bool commit);
+// Commits like TransEndStoreTransaction, but a commit the file refuses is not shown by the store: the caller
+// shows its own message (with the connection's commitError()), so the user sees one alert.
+bool TransCommitStoreTransactionQuietly(TFConnection& connection);

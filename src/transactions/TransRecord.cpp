@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineCompute.h"
 #include "transactions/Links.h"
@@ -780,8 +781,40 @@ private:
 
 } // namespace
 
+bool TEditStoredTransGone(TFConnection& connection, const TEditType& edit) {
+    if (edit.recMode == 0 || !edit.newT || edit.newT->readRecNum == 0) {
+        return false;
+    }
+    store::Context* context = connection.managedObjectContext();
+    if (!context) {
+        return false;
+    }
+    store::ObjectPtr header = edit.masterMO;
+    if (!header || !header->isValid()) {
+        header = MasterMOForRecNum(connection, edit.newT->readRecNum);
+    }
+    if (!header) {
+        return true;
+    }
+    // The file is asked, not the context: a delete another connection committed has not reached it.
+    return !header->objectId().isTemporary() &&
+           store::objectIDIsDeletedInPersistentStore(*context, header->objectId());
+}
+
+bool TEditWarnStoredTransGone(TFConnection& connection, const TEditType& edit) {
+    if (!TEditStoredTransGone(connection, edit)) {
+        return false;
+    }
+    WarnMsg(AppServices::localizedString(QStringLiteral("TransDeletedBeforeSave")));
+    return true;
+}
+
 int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     if (!edit.newT) {
+        return -1;
+    }
+    // A transaction deleted elsewhere is never recorded again as a new one.
+    if (TEditStoredTransGone(connection, edit)) {
         return -1;
     }
     const RecordingReads reads(connection);

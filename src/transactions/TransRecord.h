@@ -11,6 +11,12 @@
 // goes out and no balance moved). When only the follow-up (item histories, the after-record step) fails,
 // the transaction stays recorded, its number is answered and the user is told.
 int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep);
+// True when the buffer holds a stored transaction whose header is no longer in the file (deleted elsewhere
+// since it was read): recording it would make it a new one, so RecordTrans refuses it and a form's save says
+// so first (TEditWarnStoredTransGone).
+bool TEditStoredTransGone(TFConnection& connection, const TEditType& edit);
+// TEditStoredTransGone, telling the user when it is; true when the save must stop.
+bool TEditWarnStoredTransGone(TFConnection& connection, const TEditType& edit);
 // RecordTrans keeping the default date of new transactions.
 int32_t RecordTransKeepDefDate(TFConnection& connection, TEditType& edit, bool beep);
 // Builds and records a two-line transaction; what RecordTrans answers, 0 when it could not be built.

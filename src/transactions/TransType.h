@@ -192,6 +192,9 @@ public:
     uint32_t restartRecNum = 0;
     // The caller filled the buffer itself: the form shows it instead of reading the store.
     bool prefilled = false;
+    // Set by a form whose transaction must be recorded though nothing on it changed (a receipt opened as a
+    // bill): its save, by whatever path, shows "Saved".
+    bool mustRecord = false;
     uint8_t mtxBump = 0;
     int16_t mtxEntry = 0;
     int16_t mtxValue = 0;

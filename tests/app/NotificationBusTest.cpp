@@ -154,6 +154,31 @@ TEST(NotifyAll, QueuedNoticeKeepsItsPointerTargetAlive) {
     EXPECT_TRUE(watch.expired());
 }
 
+// A pointer is read back only as the type it was given as (const or not); any other type reads nothing,
+// and a reader of a derived class casts from the type the poster gave.
+TEST(NoticeValue, APointerReadsBackOnlyAsItsOwnType) {
+    struct Base {
+        virtual ~Base() = default;
+    };
+    struct Derived : Base {
+        int n = 7;
+    };
+    Derived d;
+    const NoticeValue raw = NoticeValue::pointer(&d);
+    EXPECT_EQ(raw.pointerAs<Derived>(), &d);
+    EXPECT_EQ(raw.pointerAs<const Derived>(), &d);
+    EXPECT_EQ(raw.pointerAs<int>(), nullptr);
+    EXPECT_EQ(raw.pointerAs<Base>(), nullptr) << "given as the derived class";
+    EXPECT_EQ(raw.pointerValue(), &d) << "the identity stays readable";
+    const NoticeValue asBase = NoticeValue::pointer(static_cast<const Base*>(&d));
+    EXPECT_EQ(dynamic_cast<const Derived*>(asBase.pointerAs<const Base>()), &d);
+    const NoticeValue held = NoticeValue::holding(std::make_shared<const QString>(QStringLiteral("x")));
+    ASSERT_TRUE(held.pointerAs<QString>());
+    EXPECT_EQ(*held.pointerAs<QString>(), QStringLiteral("x"));
+    EXPECT_EQ(held.pointerAs<QByteArray>(), nullptr);
+    EXPECT_EQ(NoticeValue(qint64(5)).pointerAs<int>(), nullptr);
+}
+
 TEST(NotificationForwarder, ClosedDuringADeliveryGetsNothingMore) {
     Recorder r;
     NotificationForwarder* victim = nullptr;

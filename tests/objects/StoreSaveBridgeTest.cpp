@@ -617,10 +617,11 @@ TEST_F(StoreSaveBridgeTest, RowsNoNoticeReadsAreNotLoadedIntoTheMainContext) {
 }
 
 TEST_F(StoreSaveBridgeTest, MainUnpublishedAndRemoteSavesAreRoutedByTheirContext) {
-    // The main context's own save: only the proxies hear of it.
+    // The main context's own save: the proxies hear of it, and the open transaction lists of its lines.
     writeTransaction(doc->connection(), 4, 2);
     EXPECT_EQ(trace.calls, (QStringList{"edListProxies local", "lineProxy inserted local",
-                                        "lineProxy inserted local", "lineProxy inserted local"}));
+                                        "lineProxy inserted local", "lineProxy inserted local",
+                                        "TargAdded local", "TargAdded local", "TargAdded local"}));
     trace.calls.clear();
 
     // An unpublished connection: merged into the main context, nothing else.

@@ -249,6 +249,7 @@ protected:
         int32_t tag = kTagCheck;
         uint32_t dollars = 1234, cents = 56;
         int details = 6;
+        bool fiveAddressLines = false;
     };
     std::function<void()> job(CheckData c, std::vector<int>* results = nullptr) {
         return [=, this] {
@@ -271,6 +272,11 @@ protected:
             check.payee = data->add(std::string_view("Lumberyard Supplies {vendor}"));
             check.addr = {data->add(std::string_view("4 Timber Way")), data->add(std::string_view("Oakton")),
                           kNoText, kNoText, kNoText};
+            if (c.fiveAddressLines)
+                check.addr = {
+                    data->add(std::string_view("Attn Accounts")), data->add(std::string_view("Unit 3")),
+                    data->add(std::string_view("4 Timber Way")), data->add(std::string_view("Oakton")),
+                    data->add(std::string_view("Westshire"))};
             check.memo = data->add(std::string_view("Invoice 88"));
             check.acctname = data->add(std::string_view("Operating"));
             bool ok = PR_PrintForm(&check, kStampNone) == 1;
@@ -369,6 +375,30 @@ TEST_F(CheckPdfTest, AVoucherCheckShowsItsFaceStubsAndCompanyAtTheirPlaces) {
     EXPECT_NE(FindWord(words, QStringLiteral("Quay")), nullptr);
 
     const QString png = testsupport::TestFolder() + QStringLiteral("/voucher-check");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), lastPdf, png});
+    EXPECT_TRUE(QFile::exists(png + QStringLiteral("-1.png")));
+}
+
+// A payee with five address lines: the memo prints below the fifth line, not over it.
+TEST_F(CheckPdfTest, AVoucherChecksMemoClearsTheFifthAddressLine) {
+    CheckData data;
+    data.fiveAddressLines = true;
+    const std::vector<PdfWord> words = print("voucher-five.pdf", data);
+    const PdfWord* fifth = FindWord(words, QStringLiteral("Westshire"));
+    const PdfWord* fourth = FindWord(words, QStringLiteral("Oakton"));
+    ASSERT_TRUE(fifth && fourth);
+    EXPECT_NEAR(fifth->yMin, 96000 / 500.0, 4);
+    const PdfWord* memo = nullptr;
+    for (const PdfWord& w : words)
+        if (w.text == QStringLiteral("Invoice") && (!memo || w.yMin < memo->yMin))
+            memo = &w;
+    ASSERT_TRUE(memo) << "the memo on the check's face";
+    EXPECT_LT(memo->yMin, 138000 / 500.0) << "the face, not a stub";
+    EXPECT_GE(memo->yMin, fifth->yMax - 1) << "below the fifth line";
+    // As far below it as the address lines are apart.
+    EXPECT_NEAR(memo->yMin - fifth->yMin, fifth->yMin - fourth->yMin, 1);
+    const QString png = testsupport::TestFolder() + QStringLiteral("/voucher-check-five-lines");
     RunTool(QStringLiteral("pdftoppm"),
             {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), lastPdf, png});
     EXPECT_TRUE(QFile::exists(png + QStringLiteral("-1.png")));

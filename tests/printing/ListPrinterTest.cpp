@@ -181,6 +181,46 @@ TEST_F(ListPrinterTest, TextFileFollowsEverySpecialMeaning) {
     EXPECT_EQ(lines.value(titles + 2), "12/02/2013\t1002\tPaper Mill\tReams\tOffice\t\t-50.00");
 }
 
+// The detail rows begin after the summary on the same page, with no page break: their titles head them
+// there, once, and the pages after repeat them at the top.
+TEST_F(ListPrinterTest, AStyleFirstUsedAfterThePageBeganShowsItsTitlesOnThatPage) {
+    FakeGenerator g;
+    g.lines = {
+        data(103, {"Cleared Transactions"}, 1),
+        data(101, {"     Cleared Balance", "1,234.56"}),
+        data(102, {"12/01/2013", "1001", "Hardware Co", "Nails", "Supplies", "X", "-100.00"}),
+        data(101, {"     Subtotal", "-100.00"}),
+        data(102, {"12/02/2013", "1002", "Paper Mill", "Reams", "Office", "", "-50.00"}),
+    };
+    const QString path = file("titles.txt");
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    const QStringList lines = readAll(path).split('\n');
+    const QString titles = QStringLiteral("Date\tNum\tName\tMemo\tAccount\tClr\tAmount");
+    const qsizetype at = lines.indexOf(titles);
+    ASSERT_GE(at, 0) << readAll(path).toStdString();
+    EXPECT_GT(at, lines.indexOf("Cleared Balance\t1,234.56")) << "after the summary, on the same page";
+    // The blank line under the titles leaves no line in a text file.
+    EXPECT_EQ(lines.value(at + 1), "12/01/2013\t1001\tHardware Co\tNails\tSupplies\tX\t-100.00");
+    EXPECT_EQ(lines.count(titles), 1) << "a style used again does not repeat them on the page";
+
+    // In a PDF the titles stand above the first detail row of page 1.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return;
+    const QString pdf = file("titles.pdf");
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::Pdf, pdf}));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_FALSE(shown.contains("Page 2"));
+    const qsizetype date = shown.indexOf("Date");
+    ASSERT_GE(date, 0) << shown.toStdString();
+    EXPECT_LT(date, shown.indexOf("Hardware Co"));
+    EXPECT_GT(date, shown.indexOf("Cleared Balance"));
+}
+
 TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed: run scripts/setup (poppler-utils)";

@@ -321,8 +321,8 @@ TEST_F(PayCheckPrintTest, APaycheckPrintsOnTheVoucherWithItsLabelAndYearToDateAm
         EXPECT_EQ(FindWord(words, QStringLiteral("4/2/26")), nullptr);
         const PdfWord* period = FindWord(words, QStringLiteral("3/16/26"));
         ASSERT_NE(period, nullptr);
-        // In the memo on the check face (y 99000) or as the account line of the stub (y 240000).
-        EXPECT_NEAR(period->yMin, (inMemo ? 99000 : 240000) / 500.0, 4) << inMemo;
+        // In the memo on the check face (y 102000) or as the account line of the stub (y 240000).
+        EXPECT_NEAR(period->yMin, (inMemo ? 102000 : 240000) / 500.0, 4) << inMemo;
         EXPECT_EQ(FindWord(words, QStringLiteral("Match")), nullptr) << "not even the company-paid name";
         if (!inMemo) {
             const QString png = testsupport::TestFolder() + QStringLiteral("/paycheck-stub");

@@ -5,18 +5,22 @@
 #include "PrintRunner.h"
 
 #include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/Progress.h"
 #include "platform/PropertyList.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintFailure.h"
 #include "printing/PrintGeneric.h"
 #include "printing/PrinterKinds.h"
 #include "printing/ReportAccessory.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,37 @@ TEST_F(PrintEngineViewTest, PagesAreCountedOnceAndDrawnOneRunEach) {
         }
     }
     EXPECT_EQ(gPrintMgr->printView, nullptr);
+}
+
+// A job that fails while its pages are counted and so has no page to draw (statements none of which could
+// be made, say) shows its failure once; one whose pages follow shows nothing for the counting pass.
+TEST_F(PrintEngineViewTest, AFailureWhileCountingShowsWhenNoPageFollows) {
+    for (const bool pagesFollow : {false, true}) {
+        SCOPED_TRACE(pagesFollow ? "pages follow" : "no page follows");
+        alerts.shown.clear();
+        int runs = 0;
+        auto view = PrintEngineView::create(7);
+        ASSERT_TRUE(view);
+        view->setWork([&] {
+            ++runs;
+            if (gPrintMgr->countPagesOnly) {
+                PrintFailMsg(42, 1192);
+                gPrintMgr->totalPageRange = pagesFollow ? 1 : 0;
+            }
+        });
+        view->run();
+        view.reset();
+        QEventLoop wait;
+        QTimer::singleShot(kPrintFailDelayMs + 300, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (pagesFollow) {
+            EXPECT_TRUE(alerts.shown.isEmpty()) << "the drawing pass raises what still fails";
+            continue;
+        }
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Printing stopped."));
+        EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(42, 1192));
+    }
 }
 
 TEST_F(PrintEngineViewTest, ChecksTurnTheirFirstPageAndStatementMailsMakeNoCountingRun) {

@@ -481,6 +481,53 @@ TEST_F(MemorizedTest, SavingANewMemorizedTransactionStoresItsTransactionOrNothin
     EXPECT_TRUE(texts().last().contains(GetIndNSString(2000, kMTransWarnSaveFailed)));
 }
 
+// A new memorized transaction keeps the name of the user who memorized it; the entry belongs to that user
+// alone (the name compared as the login compares it), an entry without one to everyone.
+TEST_F(MemorizedTest, ANewEntryKeepsItsOwnerAndBelongsToThatUser) {
+    MemTransEdlist* list = gpMTransList();
+    ASSERT_NE(list, nullptr);
+    const std::shared_ptr<TFUserMO> before = UsersMgr::sharedInstance().currentUser();
+    auto user = [](std::optional<QString> name) {
+        auto u = std::make_shared<TFUserMO>();
+        u->userID = std::move(name);
+        return u;
+    };
+    auto check = buffer(3, {{1, -2500, 3}, {5, 2500, 3}});
+    // Memorized by the current user: the stored entry as a fresh connection reads it.
+    auto memorizeAs = [&](const QString& entryName) -> store::ObjectPtr {
+        MTransEdit e;
+        list->proc(0, kEdProcSetNewItemName, reinterpret_cast<intptr_t>(&e),
+                   reinterpret_cast<intptr_t>(&entryName), reinterpret_cast<intptr_t>(check.get()));
+        EdListView* v = list->View(0);
+        v->editRecNum = 0;
+        v->editItem = &e;
+        std::unique_ptr<EdListConnection> c = listStore->newEditConnection();
+        const int answer = EdListFormSave(c.get(), list, 0, nullptr);
+        v->editItem = nullptr;
+        EXPECT_EQ(answer, kEdListFormSaved) << entryName.toStdString();
+        store::FetchRequest r(cMemTransTableID,
+                              store::Predicate::format(QStringLiteral("name == %@"), {entryName}));
+        const std::vector<store::ObjectPtr> found = freshConnection()->managedObjectContext()->fetch(r);
+        return found.empty() ? nullptr : found.front();
+    };
+    UsersMgr::sharedInstance().setCurrentUser(user(QStringLiteral("Alice")));
+    const store::ObjectPtr alices = memorizeAs(QStringLiteral("Rent"));
+    UsersMgr::sharedInstance().setCurrentUser(user(std::nullopt)); // the administrator the program made
+    const store::ObjectPtr everyones = memorizeAs(QStringLiteral("Phone"));
+    ASSERT_TRUE(alices && everyones);
+    EXPECT_EQ(alices->value(u"ownerName").toString(), QStringLiteral("Alice"));
+    EXPECT_TRUE(everyones->value(u"ownerName").toString().isEmpty());
+
+    MTransEnterServices services;
+    for (const char* name : {"Alice", "alice", "Bob"}) {
+        SCOPED_TRACE(name);
+        UsersMgr::sharedInstance().setCurrentUser(user(QString::fromLatin1(name)));
+        EXPECT_EQ(services.ownedByCurrentUser(alices), QByteArray(name).toLower() == "alice");
+        EXPECT_TRUE(services.ownedByCurrentUser(everyones));
+    }
+    UsersMgr::sharedInstance().setCurrentUser(before);
+}
+
 TEST_F(MemorizedTest, ReplacingTakesTheNewTransactionAndRefusesAGroup) {
     memorize({.recNum = 1});
     memorize({.recNum = 2, .group = true});

@@ -6,6 +6,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/GCursor.h"
+#include "forms/TEditForms.h"
 #include "forms/ui/FieldEditor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
@@ -391,4 +392,5 @@ void InstallFormsUI() {
     };
     // Form windows get a form view in a window of the kind their nib names.
     TFFormWindowController::registerClass();
+    InstallTEditFormHooks();
 }

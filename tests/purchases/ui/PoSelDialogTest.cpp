@@ -9,6 +9,7 @@
 #include "../../support/WorkingWindows.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "app/ui/EventNotice.h"
 #include "centers/ui/POListWindow.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOList.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -281,6 +283,33 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     EXPECT_EQ(stored.targs[0].view, 9) << "the receipt is now a bill";
     EXPECT_FALSE(stored.targs[0].isItemRcpt);
     EXPECT_EQ(stored.terms, terms);
+}
+
+// A receipt opened as a bill must be recorded though nothing on it changed: recorded by the Next button
+// rather than the Save button, the window still says "Saved".
+TEST_F(PoSelDialogTest, AReceiptOpenedAsABillSaysSavedWhenRecordedWithoutTheSaveButton) {
+    const uint32_t receipt = itemReceipt(acme, 4500, DateSub(GetSystemDate(), 10));
+    ASSERT_GT(receipt, 0u);
+    ASSERT_TRUE(withModalForm([] { EXPECT_TRUE(DoMenuCommand(261, nullptr)); },
+                              [&](FormWinType* form) {
+                                  type(form, kItemRcptSelVendorObj, QStringLiteral("Acme Parts"));
+                                  pressInList(form, kItemRcptSelListObj, Qt::Key_Down);
+                                  click(form, kOKButtonID);
+                              }));
+    turn();
+    centers::TransWindowController* bill = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Bill);
+    ASSERT_TRUE(bill && bill->nextButton());
+    alerts.shown.clear();
+    QTest::mouseClick(bill->nextButton(), Qt::LeftButton);
+    turn();
+    auto fresh = std::make_shared<store::TFCoreDataAccessHelper>(
+        std::make_unique<store::Context>(TFCompanyFileDoc::currentCompanyDoc()->store()), false, true);
+    TransType stored;
+    ASSERT_EQ(ReadTrans(*fresh, uint32_t(receipt), stored, false), 1);
+    ASSERT_EQ(stored.targs[0].view, 9) << "recorded as the bill";
+    ASSERT_TRUE(TFEventWindowController::current());
+    EXPECT_EQ(TFEventWindowController::current()->textString(), QStringLiteral("Saved"));
 }
 
 // A saved desktop that names the purchase-order list's command (kind 12) opens the list window.

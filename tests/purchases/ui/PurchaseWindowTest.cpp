@@ -61,6 +61,7 @@
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
 
@@ -1261,6 +1262,43 @@ TEST_F(PurchaseWindowTest, ABillOpenedByEditTransactionAndClosedHearsNoLaterList
         turn();
         EXPECT_FALSE(edited);
     }
+}
+
+// A stored check shown in Write Checks and changed by another connection: the form shows it as stored
+// now, not as it was read.
+TEST_F(PurchaseWindowTest, AShownCheckChangedElsewhereIsShownAsStoredNow) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w && form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("25.00"));
+    typeCell(table(w, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Office Supplies"));
+    typeInto(line(w, PurchObj::kMemo), QStringLiteral("Paper"));
+    clickSave(w);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const uint32_t master =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 3;"))
+            .toUInt();
+    ASSERT_GT(master, 0u);
+    EditTrans(master, 0, 3, nullptr, 0, 0, nullptr);
+    turn();
+    ASSERT_EQ(line(w, PurchObj::kMemo)->text(), QStringLiteral("Paper"));
+
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    auto e = NewTEditType();
+    ASSERT_EQ(ReadTrans(*other, master, *e->newT, false), 1);
+    *e->oldT = *e->newT;
+    e->recMode = 1;
+    e->view = e->oldView = 3;
+    e->newT->targs[0].memo = QStringLiteral("Toner");
+    ASSERT_TRUE(store::BeginTransaction(*other));
+    ASSERT_GT(RecordTrans(*other, *e, false), 0);
+    ASSERT_TRUE(TransEndStoreTransaction(*other, true));
+    turn();
+    turn();
+    EXPECT_EQ(FormWinGetRecNo(form(w)), master);
+    EXPECT_EQ(line(w, PurchObj::kMemo)->text(), QStringLiteral("Toner"));
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
 }
 
 // A transaction window closed by its close box or by its controller (as its form's own close does) and

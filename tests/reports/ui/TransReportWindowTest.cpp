@@ -579,6 +579,58 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
     }
 }
 
+// A deposit recorded, changed and deleted on the document's own connection: the open ledger follows each
+// save as it follows an edit connection's, and equals a fresh one.
+TEST_F(TransReportWindowTest, AnOpenLedgerFollowsSavesOnTheDocumentsOwnConnection) {
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    ReportDefType* live = reportOf(window);
+    ASSERT_TRUE(live);
+    const NodeTreeType& rows = *live->rowTree;
+    const int32_t bankNode = rows.index[size_t(checking)];
+    const uint32_t before = rows.nodes[size_t(bankNode)].txCount;
+    store::TFCoreDataAccess& own = TFCompanyFileDoc::currentCompanyDoc()->connection();
+    const auto compare = [&](const char* step, uint32_t lines, int64_t bank) {
+        SCOPED_TRACE(step);
+        turn();
+        EXPECT_EQ(rows.nodes[size_t(bankNode)].txCount, lines);
+        EXPECT_EQ(Cents(GetBalFromArray(live, bankNode, kTxSlotAmount, 0)), bank);
+        TFWindowRef fresh = open(215);
+        ASSERT_TRUE(fresh && fresh != window);
+        expectSameAsFresh(live, reportOf(fresh));
+        WinClose(fresh);
+        turn();
+    };
+    const int64_t bank = sums().at(checking);
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->recMode = 0;
+    e->view = e->oldView = 2;
+    TransType& t = *e->newT;
+    t.date = firstOfMonth();
+    ASSERT_TRUE(t.SetTotTargets(1));
+    t.targs[0].accnt = checking;
+    t.targs[0].amount = Money(4200);
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-4200);
+    t.numAccntTargs = 1;
+    const int32_t master = RecordTrans(own, *e, false);
+    ASSERT_GT(master, 0);
+    compare("recorded", before + 1, bank + 4200);
+
+    std::unique_ptr<TEditType> change = NewTEditType();
+    ASSERT_EQ(ReadTrans(own, uint32_t(master), *change->newT, false), 1);
+    *change->oldT = *change->newT;
+    change->recMode = 1;
+    change->view = change->oldView = 2;
+    change->newT->targs[0].amount = Money(6100);
+    change->newT->targs[1].amount = Money(-6100);
+    ASSERT_GT(RecordTrans(own, *change, false), 0);
+    compare("changed", before + 1, bank + 6100);
+
+    ASSERT_TRUE(RemoveTrans(own, uint32_t(master)));
+    compare("deleted", before, bank);
+}
+
 TEST_F(TransReportWindowTest, QuickReportsChooseTheirKindsAndCriteria) {
     const int16_t receivables = account("Accounts Receivable", 1);
     const Receivable owed = recordReceivable(receivables, sales, 30000, 40);

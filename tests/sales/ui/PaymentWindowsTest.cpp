@@ -626,9 +626,12 @@ TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                                    &error));
     clickButton(form, kOKButtonID);
-    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
-        return (a.message + a.informativeText).contains(QStringLiteral("could not be saved"));
-    }));
+    // One alert: the form's, which carries the store's reason.
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(QStringLiteral("could not be saved")));
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("refused")));
     alerts.shown.clear();
     EXPECT_EQ(paymentForm(), form);
     EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("120.00"));
@@ -913,6 +916,66 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     alerts.shown.clear();
     EXPECT_EQ(depositRows(d), 0);
     EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("0.00"));
+}
+
+// A payment deleted in the file while it is shown (another user's delete the form did not hear): its save
+// says so and records nothing, rather than storing it again as a new payment.
+TEST_F(PaymentWindowsTest, ThePaymentsSaveSaysItWasDeletedElsewhereAndRecordsNothing) {
+    invoices();
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    clickButton(form, kOKButtonID);
+    failShown();
+    const uint32_t master =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 7;"))
+            .toUInt();
+    ASSERT_GT(master, 0u);
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    form = paymentForm();
+    ASSERT_TRUE(form && AppPayOf(form) && !AppPayOf(form)->isNew);
+    typeField(form, kAppPayAmountRecvdObj, QStringLiteral("130.00"));
+    typePaymentCell(form, 1, QStringLiteral("30.00"));
+    store::Error error;
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->store()->exec(
+        QStringLiteral("DELETE FROM ZMASTERS WHERE ZRECNUM = %1;").arg(master).toUtf8(), &error));
+    alerts.shown.clear();
+    clickButton(form, kOKButtonID);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(AppServices::localizedString(QStringLiteral("TransDeletedBeforeSave"))));
+    alerts.shown.clear();
+    EXPECT_EQ(paymentForm(), form) << "the entries stay in the form";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")).toStdString(), "3")
+        << "only the three invoices";
+}
+
+// A stored deposit shown in Make Deposits: deleted elsewhere, the form closes; and a deposit opened by Edit
+// Transaction while the form shows another is shown there.
+TEST_F(PaymentWindowsTest, TheDepositFormFollowsEditTransactionAndADeleteElsewhere) {
+    const uint32_t first = record(2, 0, bank, income, 4200, 9);
+    const uint32_t second = record(2, 0, bank, income, 1500, 10);
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    FormWinType* d = depositForm();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(FormWinGetRecNo(d), 0u);
+    ASSERT_TRUE(EditTrans(first, 0, 2, nullptr, 0, 0, nullptr));
+    turn();
+    ASSERT_EQ(depositForm(), d);
+    EXPECT_EQ(FormWinGetRecNo(d), first);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("42.00"));
+    ASSERT_TRUE(EditTrans(second, 0, 2, nullptr, 0, 0, nullptr));
+    turn();
+    EXPECT_EQ(FormWinGetRecNo(d), second);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("15.00"));
+    failShown();
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, second));
+    turn();
+    EXPECT_FALSE(depositForm()) << "the deposit it showed is gone";
+    failShown();
 }
 
 TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarnsAndPreviousShowsTheLastDeposit) {
