@@ -7,6 +7,7 @@
 #include "app/WinGlue.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "printing/PrintEngineView.h"
 #include "records/SpecialAccounts.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
@@ -14,7 +15,9 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "support/PdfPanel.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -190,6 +193,34 @@ TEST_F(SummarySignsTest, TheFileMenuTitlesEveryItemWithAReportInFront) {
         toFile = toFile || item->text().contains(QStringLiteral("to File"));
     }
     EXPECT_TRUE(toFile);
+}
+
+// The printed profit and loss keeps every row's label whole.
+TEST_F(SummarySignsTest, ThePrintedProfitAndLossShowsEveryLabelWhole) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    testsupport::PdfPanel panel;
+    panel.path = dir.filePath(QStringLiteral("profit.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    QAction* print = main().findChild<QAction*>(QStringLiteral("printTF:"));
+    ASSERT_TRUE(print);
+    print->trigger();
+    turn();
+    SetPrintPanel(programs);
+    ASSERT_EQ(panel.runs, 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // The PDF's ligatures read as their letters.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput())
+                                .replace(QChar(0xFB03), QStringLiteral("ffi"))
+                                .replace(QChar(0xFB01), QStringLiteral("fi"));
+    for (const char* label : {"Profit & Loss", "Consulting Income", "Total Income", "Office Supplies",
+                              "Total Expense", "Net Income"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(label))) << label << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << "no label is cut\n" << printed.toStdString();
 }
 
 } // namespace
