@@ -223,4 +223,26 @@ TEST_F(SummarySignsTest, ThePrintedProfitAndLossShowsEveryLabelWhole) {
     EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << "no label is cut\n" << printed.toStdString();
 }
 
+// With auditing off the audit trail says so when the user makes it, not again whenever the company opens
+// with the report on its saved desktop.
+TEST_F(SummarySignsTest, TheAuditTrailSaysAuditingIsOffOnceNotAtEveryOpen) {
+    ASSERT_FALSE(PrefGetPref()->auditEnabled());
+    const auto warnings = [this] {
+        int n = 0;
+        for (const AlertRequest& r : alerts.shown)
+            n += (r.message + r.informativeText)
+                         .contains(QStringLiteral("audit trail is turned off"), Qt::CaseInsensitive)
+                     ? 1
+                     : 0;
+        return n;
+    };
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    EXPECT_EQ(warnings(), 1);
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_TRUE(frontReport()) << "the saved desktop brings the report back";
+    EXPECT_EQ(warnings(), 1) << alertTexts().toStdString();
+}
+
 } // namespace
