@@ -245,4 +245,25 @@ TEST_F(SummarySignsTest, TheAuditTrailSaysAuditingIsOffOnceNotAtEveryOpen) {
     EXPECT_EQ(warnings(), 1) << alertTexts().toStdString();
 }
 
+// A report's window is titled as the Reports menu names it.
+TEST_F(SummarySignsTest, AReportsWindowIsTitledAsItsMenuItem) {
+    const std::pair<int32_t, const char*> reports[] = {
+        {820, "Statement of Cash Flows"},   {245, "Expenses by Vendor Summary"},
+        {246, "Expenses by Vendor Detail"}, {243, "Income by Customer Summary"},
+        {244, "Income by Customer Detail"},
+    };
+    for (const auto& [command, name] : reports) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        ASSERT_TRUE(window);
+        auto* w = qobject_cast<QWidget*>(window);
+        EXPECT_TRUE(w->windowTitle().contains(QLatin1String(name))) << w->windowTitle().toStdString();
+        CompanyWindowArea::frameOf(w)->close();
+        turn();
+        alerts.shown.clear();
+    }
+}
+
 } // namespace
