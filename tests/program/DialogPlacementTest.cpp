@@ -4,6 +4,8 @@
 
 #include "UserBooks.h"
 
+#include "kit/CompanyWindowArea.h"
+
 #include <QAction>
 #include <QPointer>
 #include <QWindow>
@@ -60,6 +62,17 @@ TEST_F(DialogPlacementTest, MailMergeOpensOverTheMainWindowAndGivesTheKeyboardBa
     ASSERT_TRUE(seen);
     turn();
     EXPECT_EQ(QApplication::activeWindow(), &main());
+}
+
+// A window of the area shows the program's own icon in its frame, not the toolkit's.
+TEST_F(DialogPlacementTest, AFramedWindowShowsTheProgramsIcon) {
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    QWidget* frame = CompanyWindowArea::frameOf(check->widget());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    EXPECT_FALSE(main().windowIcon().isNull());
+    closeBox(check);
 }
 
 } // namespace
