@@ -3,6 +3,7 @@
 #include "app/CompanyFiles.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -210,8 +211,9 @@ QVariant DispatchWindowModel::data(const QModelIndex& index, int role) const {
             return isItemAFile(*item) ? withoutExtension(item->fileName) : item->fileName;
         if (!item->date.isValid() || item->date == distantPast())
             return QString();
-        return QLocale::system().toString(item->date.toTimeZone(QTimeZone::systemTimeZone()),
-                                          QLocale::ShortFormat);
+        const QDateTime local = item->date.toTimeZone(QTimeZone::systemTimeZone());
+        return DateToNSString(local.date()) + QLatin1Char(' ') +
+               QLocale::system().toString(local.time(), QLocale::ShortFormat);
     }
     if (role == Qt::ToolTipRole) {
         if (!isItemAFile(*item))

@@ -64,7 +64,7 @@ QStringList versionLines(store::Context& context) {
         QString line = entry->value(u"version").toString();
         const QDateTime used = entry->value(u"lastDateUsed").toDateTime();
         line += used.isValid() && !store::dates::isDistantPast(used)
-                    ? QLatin1Char(' ') + used.toLocalTime().toString(QStringLiteral("MM/dd/yy"))
+                    ? QLatin1Char(' ') + DateToNSString(used.toLocalTime().date())
                     : QStringLiteral(" NO DATE");
         const QString explanation = entry->value(u"explanation").toString();
         if (!explanation.isEmpty())

@@ -3,6 +3,7 @@
 #include "banking/AccountPairing.h"
 #include "banking/FidirModel.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "core/DebugLog.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
@@ -123,7 +124,7 @@ QString DLTOnlineBalanceText(const std::optional<store::Decimal>& balance, const
                  QStringLiteral("%1").arg(cents % 100, 2, 10, QChar(u'0'));
     }
     QString text = loc("Online Balance on %@: %@");
-    const QString values[] = {date.toString(QStringLiteral("MM/dd/yyyy")), amount};
+    const QString values[] = {DateToNSString(date.date()), amount};
     for (const QString& value : values) {
         const qsizetype at = text.indexOf(QLatin1String("%@"));
         if (at >= 0)

@@ -3,6 +3,7 @@
 #include "banking/TFDownloadSession.h"
 #include "core/AppServices.h"
 #include "core/BalType.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "lists/EdListName.h"
@@ -80,8 +81,7 @@ uint32_t DLTAddNewTransaction(const DLTTransaction& row, int16_t account) {
 QString DLTCouldNotAddText(const DLTTransaction& row) {
     QString text = AppServices::localizedString(
         QStringLiteral("The transaction for %@ on %@ could not be added to the register"));
-    const QString values[] = {row.amount.toString(),
-                              QLocale().toString(row.datePosted.date(), QLocale::ShortFormat)};
+    const QString values[] = {row.amount.toString(), DateToNSString(row.datePosted.date())};
     for (const QString& value : values) {
         const qsizetype at = text.indexOf(QLatin1String("%@"));
         if (at >= 0)

@@ -4,6 +4,7 @@
 #include "centers/MemTxSelectRows.h"
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "entries/SmallKinds.h"
 #include "entries/TFAccount.h"
 #include "lists/EdListMTrans.h"
@@ -33,7 +34,7 @@ const MTrans* memTxOf(const EdListItem& entry) {
 
 QString ListDateText(const QDateTime& date) {
     // Stored dates are midnight UTC.
-    return date.isValid() ? QLocale().toString(date.toUTC().date(), QLocale::ShortFormat) : QString();
+    return date.isValid() ? DateToNSString(date.toUTC().date()) : QString();
 }
 
 QString ListAmountText(const TFBalTypeRef& amount) {

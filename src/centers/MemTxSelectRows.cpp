@@ -1,6 +1,7 @@
 #include "centers/MemTxSelectRows.h"
 
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "objects/TransactionTargetManager.h"
 
 #include <QLocale>
@@ -50,7 +51,7 @@ MemTxSelectRow rowFor(const store::ObjectPtr& entry, const store::ObjectPtr& sch
     r.index = entry->value(u"recNum").toInt();
     r.nextDate = schedule->value(u"nextDate").toDateTime();
     if (r.nextDate.isValid())
-        r.date = QLocale().toString(r.nextDate.toUTC().date(), QLocale::ShortFormat);
+        r.date = DateToNSString(r.nextDate.toUTC().date());
     r.freq = Freq2FreqString(schedule->value(u"freq").toInt());
     return r;
 }

@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/BalValue.h"
 #include "core/DateExt.h"
+#include "core/DateText.h"
 #include "records/ListEntities.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -53,7 +54,7 @@ DecimalNumber toDecimalNumber(const store::Decimal& d) {
 QString shortDate(const QDateTime& date) {
     if (isNoDate(date))
         return QString();
-    return QLocale().toString(date.toUTC().date(), QLocale::ShortFormat);
+    return DateToNSString(date.toUTC().date());
 }
 
 } // namespace

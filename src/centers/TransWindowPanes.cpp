@@ -261,6 +261,25 @@ QString DetailPanelNibName(std::optional<int> nameType) {
     return kNameDetailPanel;
 }
 
+std::optional<int> FormNameTypeOf(TransKind kind) {
+    switch (kind) {
+    case TransKind::Invoice:
+    case TransKind::Estimate:
+    case TransKind::SalesReceipt:
+    case TransKind::CreditMemo:
+    case TransKind::Payment:
+        return 0;
+    case TransKind::PurchaseOrder:
+    case TransKind::Check:
+    case TransKind::Bill:
+    case TransKind::CreditCard:
+        return 1;
+    case TransKind::GenJrl:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString DetailPhone(const QString& tel1, const QString& tel2) {
     return tel1.isEmpty() ? tel2 : tel1;
 }

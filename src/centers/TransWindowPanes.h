@@ -107,6 +107,9 @@ inline const QString kVendorDetailPanel = QStringLiteral("VendorDetailPanel");
 inline const QString kNameDetailPanel = QStringLiteral("NameDetailPanel");
 // The layout of the name type (0 customer, 1 vendor; none: no transaction).
 QString DetailPanelNibName(std::optional<int> nameType);
+// The kind of name a window's form is made for, before one is chosen: 0 the sales forms' customers, 1 the
+// purchase forms' vendors (a check is written to a vendor most of the time); none for a journal entry.
+std::optional<int> FormNameTypeOf(TransKind kind);
 
 // The values the pane shows of one name; empty texts for what the name lacks.
 struct DetailValues {

@@ -206,8 +206,10 @@ void FOTabSet::hideObj(int16_t tabID, int16_t objID) {
 }
 
 void FOTabSet::setTitle(int16_t tabID, int16_t which, const QString& title) {
+    // The one tab shown when the others are off keeps its total too: a label left at 0.00 under lines that
+    // add up to more is a wrong figure.
     const int16_t offset = IDToOffset(tabID);
-    if (enabledTabCount() < 2 || offset < 0)
+    if (offset < 0)
         return;
     TFTabViewItem& tab = *tabs_[size_t(offset)];
     QString* target = which == 0   ? &tab.lTitle

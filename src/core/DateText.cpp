@@ -296,8 +296,10 @@ std::string formatDate(DateType date, int style) {
         return {};
     const int yy = shortYear(yf), yyyy = date.GetFullYear();
     // The numeric styles are the common ones (every date cell of a report): no month names, no printf.
+    // Style 0 is the program's own date form, so a report reads its dates as the fields show them.
+    const bool monthFirst = style == 0 && IsAmericanDate != 0;
     if ((style == 0 || style == 5) && d < 100 && m < 100 && yy >= 0 && yy < 100) {
-        const int first = style == 0 ? m : d, second = style == 0 ? d : m;
+        const int first = monthFirst ? m : d, second = monthFirst ? d : m;
         const char out[8] = {char('0' + first / 10),  char('0' + first % 10),  '/',
                              char('0' + second / 10), char('0' + second % 10), '/',
                              char('0' + yy / 10),     char('0' + yy % 10)};
@@ -307,7 +309,8 @@ std::string formatDate(DateType date, int style) {
     char buf[128];
     switch (style) {
     case 0:
-        std::snprintf(buf, sizeof buf, "%02d%s%02d%s%02d", m, "/", d, "/", yy);
+        std::snprintf(buf, sizeof buf, "%02d%s%02d%s%02d", monthFirst ? m : d, "/", monthFirst ? d : m, "/",
+                      yy);
         break;
     case 1:
         std::snprintf(buf, sizeof buf, "%s %d, '%02d", shortName.c_str(), d, yy);
@@ -418,6 +421,23 @@ std::string rangeHeading(DateType a, DateType b, uint32_t flags) {
 
 void DateRangeFormat(char* buffer, size_t size, DateType a, DateType b, uint32_t flags) {
     copyOut(buffer, size, rangeHeading(a, b, flags));
+}
+
+// ---- The program's date form ----
+
+QString DateToNSString(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    char out[16];
+    const int first = IsAmericanDate ? date.month() : date.day();
+    const int second = IsAmericanDate ? date.day() : date.month();
+    std::snprintf(out, sizeof out, "%02d%c%02d%c%02d", first, DateSepShort, second, DateSepShort,
+                  (date.year() % 100 + 100) % 100);
+    return QString::fromLatin1(out);
+}
+
+QString DateEditDisplayFormat() {
+    return IsAmericanDate ? QStringLiteral("MM/dd/yy") : QStringLiteral("dd/MM/yy");
 }
 
 // ---- Date and time ----

@@ -24,7 +24,8 @@ void InsertSlashes(char* text, uint32_t flags);
 // date and true; text that is not a date leaves the null date and answers false.
 bool StringToDate(DateType& date, const char* text, bool yearFirst);
 
-// Writes the date in one of the named styles 0-9 of printed forms and reports; nothing for a date without
+// Writes the date in one of the named styles 0-9 of printed forms and reports (style 0 in the program's own
+// date order, as DateToNSString writes it); nothing for a date without
 // day, month or year, or a style above 9.
 void FormatDate(char* buffer, size_t size, DateType date, int style);
 // Writes the heading of a date range (flags: kRangeLong, kRangeToAlone, ...).
@@ -37,6 +38,13 @@ enum DateRangeFlags : uint32_t {
     kRangeExactDays = 0x80,   // never merge into months or weeks
     kRangeNumericEnd = 0x100, // short style: the end date alone as style 0
 };
+
+// The program's one date form is DateToNSString's short date text, in the date order the module start
+// read: every display of a date (fields, lists, reports, exports, printed forms) takes its text from it.
+// This form shows a calendar date of the framework the same way; empty for an invalid one.
+QString DateToNSString(const QDate& date);
+// The same form as the display format of the framework's date editors ("MM/dd/yy" or "dd/MM/yy").
+QString DateEditDisplayFormat();
 
 // Seconds since 1970 as a date and time in the user's short styles (the text for "never" for 0).
 QString DateAndTimeToString(int64_t secondsSince1970);

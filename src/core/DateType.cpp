@@ -76,18 +76,27 @@ DateType ClampedFromDayNumber(int64_t n) {
 
 // ---- DateType ----
 
+namespace {
+
+// A bound of the range with its full year, so the century reads plainly, in the program's date order.
+QString fullYearText(DateType date) {
+    return DateToQDate(date).toString(IsAmericanDate ? QStringLiteral("M/d/yyyy")
+                                                     : QStringLiteral("d/M/yyyy"));
+}
+
+} // namespace
+
 QString LowDateText() {
-    return DateToQDate(LowDate()).toString(QStringLiteral("M/d/yyyy"));
+    return fullYearText(LowDate());
 }
 
 QString HighDateText() {
-    return DateToQDate(HighDate()).toString(QStringLiteral("M/d/yyyy"));
+    return fullYearText(HighDate());
 }
 
 QString Packed16RefusalText(DateType date, const QString& place) {
     return QStringLiteral("The date %1 cannot be kept in %2: it holds no date after %3.")
-        .arg(DateToQDate(date).toString(QStringLiteral("M/d/yyyy")), place,
-             DateToQDate(DateType(31, 12, kHighPacked16Year)).toString(QStringLiteral("M/d/yyyy")));
+        .arg(fullYearText(date), place, fullYearText(DateType(31, 12, kHighPacked16Year)));
 }
 
 std::optional<uint16_t> CheckedPacked16(DateType date, const QString& place, QString* error) {
@@ -478,7 +487,11 @@ void DateInitMod() {
     // The user default "Pelora:YTDFullMonth" is "Y" or "N"; only its first character counts.
     const QVariant ytd =
         UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("Pelora:YTDFullMonth"));
-    DateInitModWith(QLocale::system().dateFormat(QLocale::ShortFormat),
+    // The C locale (LANG unset) spells the month out and names no numeric order: the program keeps its
+    // month-first order there rather than read one out of "d MMM yyyy".
+    const QLocale system = QLocale::system();
+    DateInitModWith(system.language() == QLocale::C ? QStringLiteral("M/d/yy")
+                                                    : system.dateFormat(QLocale::ShortFormat),
                     ytd.isValid() ? ytd.toString().left(1).toStdString() : std::string("N"));
 }
 

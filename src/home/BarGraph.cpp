@@ -1,6 +1,7 @@
 #include "home/BarGraph.h"
 
 #include "core/DateRanges.h"
+#include "core/DateText.h"
 #include "home/Animation.h"
 #include "home/SnapshotDateRange.h"
 #include "store/StoreValues.h"
@@ -116,8 +117,7 @@ QString PeriodLabel(const TFCSDateRange& range, const QDate& start, const QDate&
     switch (range.dateCritType()) {
     case kDTCritAll:
     case kDTCritCustom:
-        return start.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" - ") +
-               end.toString(QStringLiteral("MM/dd/yyyy"));
+        return DateToNSString(start) + QStringLiteral(" - ") + DateToNSString(end);
     case kDTCritToday:
     case kDTCritYesterday: {
         QString t = english().dayName(start.dayOfWeek()) + QLatin1Char(' ') +

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/CorePrefs.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/NotifyNames.h"
 #include "transactions/TransQueries.h"
@@ -286,10 +287,9 @@ DateRangeList ExtendedDateRanges(const QVariantMap& customDateSaveInfo) {
 }
 
 QString CustomRangeName(const QDate& start, const QDate& end) {
-    const QString format = QStringLiteral("MM/dd/yy");
     // The pattern's two "%@" take the start and the end in turn.
     QString text = loc("Custom: %@ - %@");
-    const QString parts[2] = {start.toString(format), end.toString(format)};
+    const QString parts[2] = {DateToNSString(start), DateToNSString(end)};
     int from = 0;
     for (const QString& part : parts) {
         const int at = text.indexOf(QStringLiteral("%@"), from);

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -107,6 +108,16 @@ protected:
             }
         }
         return QMdiSubWindow::eventFilter(watched, event);
+    }
+
+    // Escape that no control of the window took closes the window, as its close box does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            close();
+            return;
+        }
+        QMdiSubWindow::keyPressEvent(event);
     }
 
 private:
@@ -223,6 +234,19 @@ void CompanyWindowArea::show(QWidget* window, bool activate) {
             main->activateWindow();
         }
     }
+}
+
+void CompanyWindowArea::focusInside(QWidget* window) {
+    // The keyboard goes into the window shown: to the control it had, else to its first one.
+    const QWidget* at = QApplication::focusWidget();
+    if (!window || (at && (at == window || window->isAncestorOf(at))))
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void CompanyWindowArea::raise(QWidget* window) {

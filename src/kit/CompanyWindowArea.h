@@ -34,6 +34,8 @@ public:
     // Shows the window in front (adopting it first when it belongs in the area), as the active one when
     // asked.
     static void show(QWidget* window, bool activate);
+    // Puts the keyboard into the window when it is elsewhere: on its first control Tab reaches.
+    static void focusInside(QWidget* window);
     // Raises the window without making it active.
     static void raise(QWidget* window);
     // True while the window takes the keyboard: the active sub-window of the active main window, or the

@@ -2,6 +2,7 @@
 
 #include "app/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/DialogPlacement.h"
 #include "kit/KeyWindowActivation.h"
 #include "kit/ListWindowServices.h"
 #include "kit/TFWindowController.h"
@@ -157,5 +158,6 @@ void InstallWindowGlueUI() {
     TFWindowController::registerClass();
     InitWindows();
     InstallGlueKeyWindowActivation();
+    InstallDialogPlacement();
     InstallListWindowServices();
 }

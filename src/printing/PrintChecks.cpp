@@ -116,6 +116,10 @@ int16_t PrintChecksInitialAccount(TFConnection& connection) {
     int16_t account = int16_t(defaults.objectForKey(kLastSelectedCheckingAccount).toInt());
     if (account > 0 && !isBankAccount(connection, account))
         account = 0;
+    // With no choice of the user's yet, the checking account the preferences name.
+    if (const int16_t checking = PrefGetPref() ? PrefGetPref()->checkingAccnt() : int16_t(0);
+        account <= 0 && checking > 0 && isBankAccount(connection, checking))
+        account = checking;
     if (account <= 0) {
         int32_t first = 0;
         AccntTypeHasMult(connection, kBankType, 0, &first, false);

@@ -96,6 +96,13 @@ public:
 private:
     int32_t dim(int32_t points) const { return _xn_over_d(points, kScreenToDim, rec_.hPixPerInch); }
     int32_t scaled(int32_t v) const { return _xn_over_d(v, scaleN_, scaleD_); }
+    // The printed width of a column: a row-title column as wide as its widest label in the printer's
+    // fonts (the screen measured them in its own), any other column as on screen.
+    int32_t colDim(int32_t col) const {
+        return size_t(col) < titleWidths_.size() ? titleWidths_[size_t(col)]
+                                                 : dim(r_->cols[size_t(col)].width);
+    }
+    void measureTitles(int32_t headers);
     int32_t fontHeight(int font) const { return PR_FontHeight(rec_.repFonts[size_t(font)]); }
     void lineHeight(COL_FORMAT_TYPE& c, int font, int32_t lines) const;
     void setFont(COL_FORMAT_TYPE& c, int font) const {
@@ -127,6 +134,7 @@ private:
     int32_t printedColumns() const { return int32_t(rec_.fmtColumn.size()); }
     bool dictHas(uint16_t id) const;
 
+    std::vector<int32_t> titleWidths_;
     Report* r_;
     RepPrintRec& rec_;
     const RepPrintOptions& options_;
@@ -300,14 +308,36 @@ void ReportPrintJob::buildHeaderFooter() {
 
 // ---- Row format and horizontal pages -------------------------------------------------------------------
 
+void ReportPrintJob::measureTitles(int32_t headers) {
+    titleWidths_.clear();
+    for (int32_t i = 0; i < headers; ++i)
+        titleWidths_.push_back(dim(r_->cols[size_t(i)].width));
+    if (headers <= 0)
+        return;
+    int32_t widest = 0;
+    for (const RowEntry& e : r_->rows) {
+        if (StringBucket::StrIDIsNull(e.label))
+            continue;
+        const QByteArray utf8 = CutToChars(Text(r_, e.label), kMaxLabelChars).toUtf8();
+        D_POINT extent{};
+        const uint16_t font = rec_.repFonts[size_t(e.grandTotal ? kFTotals : kFRowLabels)];
+        if (PR_TextExtent(utf8.constData(), int32_t(utf8.size()), font, &extent))
+            widest = std::max(widest, extent.x + dim(e.indent * 6));
+    }
+    // A little room after the longest label, never past the page.
+    widest = std::min(widest + dim(kColumnGap), rec_.printPageW);
+    titleWidths_[0] = std::max(titleWidths_[0], widest);
+}
+
 bool ReportPrintJob::buildRowFormat() {
     const int32_t headers = std::min(NumRowHdrs(r_), NumCols(r_));
+    measureTitles(headers);
     rec_.fmtIndex.assign(size_t(NumCols(r_)), -1);
     rec_.fmtColumn.clear();
     rec_.hRowFormat = ROW_FORMAT_TYPE(uint16_t(NumCols(r_)));
     int32_t x = 0;
     for (int32_t i = 0; i < headers; ++i) {
-        const int32_t w = dim(r_->cols[size_t(i)].width);
+        const int32_t w = colDim(i);
         if (w > rec_.printPageW) {
             PrintFailMsg(kReportWarnings, kTooWide);
             return false;
@@ -401,13 +431,13 @@ int32_t ReportPrintJob::buildColHdr(std::array<REPORT_LINE, 3>& lines, ROW_FORMA
     };
     std::vector<Step> steps;
     for (int32_t i = 0; i < headers; ++i)
-        steps.push_back({dim(r_->cols[size_t(i)].width), r_->cols[size_t(i)].titles, true, false});
+        steps.push_back({colDim(i), r_->cols[size_t(i)].titles, true, false});
     for (int32_t col = headers; col < NumCols(r_); col += subs) {
         if (!r_->cols[size_t(col)].shown)
             continue;
         Step s;
         for (int32_t j = 0; j < subs && col + j < NumCols(r_); ++j)
-            s.width += dim(r_->cols[size_t(col + j)].width) + (j > 0 ? gap_ : 0);
+            s.width += colDim(col + j) + (j > 0 ? gap_ : 0);
         if (super) {
             const size_t group = size_t((col - headers) / subs) * 3;
             for (size_t t = 0; t < 3; ++t)
@@ -578,7 +608,7 @@ int32_t ReportPrintJob::rowHeaders(const RowEntry& e, ROW_FORMAT_TYPE& row, int3
     const QString label = CutToChars(Text(r_, e.label), kMaxLabelChars);
     for (int32_t i = 0; i < headers; ++i) {
         const ColEntry& ce = r_->cols[size_t(i)];
-        const int32_t w = scaled(dim(ce.width));
+        const int32_t w = scaled(colDim(i));
         if (ce.shown) {
             COL_FORMAT_TYPE& c = row.cols[size_t(i)];
             const int32_t indent = scaled(dim(e.indent * 6));
@@ -719,7 +749,7 @@ bool ReportPrintJob::printTransRow(int32_t v, const RowEntry& e, int32_t entry, 
         for (size_t fi = 0; fi < rec_.fmtColumn.size(); ++fi) {
             const int32_t col = rec_.fmtColumn[fi];
             const ColEntry& ce = r_->cols[size_t(col)];
-            const int32_t w = scaled(dim(ce.width));
+            const int32_t w = scaled(colDim(col));
             if (!dictHas(ce.dataId))
                 continue;
             COL_FORMAT_TYPE& c = row.cols[fi];
@@ -780,7 +810,7 @@ void ReportPrintJob::balanceColumns(const RowEntry& e, const TransLine* values, 
     for (size_t fi = 0; fi < rec_.fmtColumn.size(); ++fi) {
         const int32_t col = rec_.fmtColumn[fi];
         const ColEntry& ce = r_->cols[size_t(col)];
-        const int32_t w = scaled(dim(ce.width));
+        const int32_t w = scaled(colDim(col));
         COL_FORMAT_TYPE& c = row.cols[fi];
         c.left = x, c.width = w;
         const bool balance =
@@ -829,7 +859,7 @@ void ReportPrintJob::totalLabel(const RowEntry& e, const TransLine* values, bool
         const ColEntry& ce = r_->cols[size_t(rec_.fmtColumn[size_t(fi)])];
         if (values && ((begRow && ce.begBalance) || (e.kind == kEntryTotal && ce.endBalance)))
             break;
-        span += (any ? gap_ : 0) + scaled(dim(ce.width));
+        span += (any ? gap_ : 0) + scaled(colDim(rec_.fmtColumn[size_t(fi)]));
         any = true;
     }
     const QString label = CutToChars(Text(r_, e.label), kMaxLabelChars);

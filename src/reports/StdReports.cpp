@@ -1,5 +1,6 @@
 #include "reports/StdReports.h"
 
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
@@ -504,7 +505,8 @@ bool finishDetail(ReportDefType* report) {
 // too (after a warning), for the changes recorded while it was on. Its columns have no totals; it shows
 // whether a line posts instead of whether it is paid or cleared.
 bool finishAuditTrail(ReportDefType* report, const Prefs& prefs) {
-    if (!prefs.auditEnabled())
+    // Said when the user makes the report, not again each time the saved desktop brings it back.
+    if (!prefs.auditEnabled() && !InRestoreDesktop())
         WarnMsg(kGenerationWarnings, kAuditingOffWarning);
     report->showDeleted = true;
     report->modDateCrit.code = kDTCritToday;

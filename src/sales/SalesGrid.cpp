@@ -250,6 +250,9 @@ void RecalcInvoice(TEditType& edit, InvoiceGridView* grid) {
     }
     SalesEditState& state = SalesState(edit);
     state.openBalance = BalSubtract(BalNegate(total), state.appliedAmount);
+    // A sales receipt is paid as it is made: it owes nothing, however its lines were applied.
+    if (edit.view == 5)
+        state.openBalance.SetZeroDollar();
 }
 
 bool InvoiceInsertTargets(TransType& trans, int16_t after, int16_t count) {

@@ -139,6 +139,8 @@ ObjectPtr createAccount(TFCoreDataAccess& connection, const AccountFields& field
     return object;
 }
 
+constexpr int16_t kBankType = 0;
+
 // The account type of a document's type name; a name outside the table is refused.
 int16_t typeOf(const QString& typeName, const QString& accountName) {
     const std::optional<int16_t> type = AccountTypeByName(typeName);
@@ -553,6 +555,10 @@ void NewCompanySetupController::saveSelectedToFile(TFCoreDataAccess& connection)
             const ObjectPtr parent =
                 createAccount(connection, {account.accountName, type, account.accountNumber, account.desc,
                                            findTaxLineForID(account.taxLineNumber)});
+            // The industry's first bank account is the company's checking account: Write Checks, Pay
+            // Sales Tax and Select Checks to Print start on it, not on whichever bank account sorts first.
+            if (type == kBankType && PrefGetPref()->checkingAccnt() == 0)
+                PrefGetPref()->setCheckingAccnt(int16_t(parent->value(u"recNum").toInt()));
             for (const auto& sub : account.subAccounts) {
                 if (sub->group != QLatin1String("core"))
                     continue;

@@ -3,6 +3,7 @@
 // statement file must pass against the institution directory before anything of it is stored.
 
 #include "OfxTestDocuments.h"
+#include "core/DateText.h"
 
 #include "banking/DLTAccounts.h"
 #include "banking/DLTStatementFile.h"
@@ -43,14 +44,16 @@ TEST(DownloadedWindowRules, OnlineBalanceText) {
         store::Decimal amount;
         const char* text;
     } cases[] = {
-        {store::Decimal(123450, 2), "Online Balance on 01/31/2024: $1,234.50"},
-        {store::Decimal(-5, 0), "Online Balance on 01/31/2024: -$5.00"},
-        {store::Decimal(0, 2), "Online Balance on 01/31/2024: 0.00"},
-        {store::Decimal(1234567891, 3), "Online Balance on 01/31/2024: $1,234,567.89"},
-        {store::Decimal(-4995, 3), "Online Balance on 01/31/2024: -$5.00"},
+        {store::Decimal(123450, 2), "Online Balance on %1: $1,234.50"},
+        {store::Decimal(-5, 0), "Online Balance on %1: -$5.00"},
+        {store::Decimal(0, 2), "Online Balance on %1: 0.00"},
+        {store::Decimal(1234567891, 3), "Online Balance on %1: $1,234,567.89"},
+        {store::Decimal(-4995, 3), "Online Balance on %1: -$5.00"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DLTOnlineBalanceText(c.amount, day), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(DLTOnlineBalanceText(c.amount, day),
+                  QString::fromLatin1(c.text).arg(DateToNSString(day.date())))
+            << c.text;
     EXPECT_TRUE(DLTOnlineBalanceText(std::nullopt, day).isEmpty());
     EXPECT_TRUE(DLTOnlineBalanceText(store::Decimal(1, 0), QDateTime()).isEmpty());
 }

@@ -151,9 +151,10 @@ TEST_F(FOTabSetTest, TitlesAndObjectsByTabId) {
     tabs->setTitle(1, 2, QStringLiteral("Notes"));
     tabs->setTitle(1, 1, QStringLiteral("and"));
     EXPECT_EQ(bar->labels[1], QStringLiteral("Memo - and - Notes"));
-    tabs->setTabEnabled(1, false); // one enabled tab left: renaming does nothing
+    tabs->setTabEnabled(1, false); // the one enabled tab left still follows its titles (its total)
     tabs->setTitle(0, 0, QStringLiteral("Changed"));
-    EXPECT_EQ(bar->labels[0], QStringLiteral("General"));
+    EXPECT_EQ(bar->labels[0], QStringLiteral("Changed"));
+    tabs->setTitle(0, 0, QStringLiteral("General"));
     tabs->setTabEnabled(1, true);
 
     // Shown on a hidden page: visible only with its page; hidden: stays hidden.

@@ -161,19 +161,52 @@ TEST_F(DateTextTest, NamedStyles) {
         "5 " + shortApr + ", 2010",
         "5 " + longApr + ", 2010",
     };
-    IsAmericanDate = 0; // styles 0 and 5 keep their own order
+    IsAmericanDate = 1;
     for (int style = 0; style < 10; ++style) {
         char buffer[64] = "junk";
         FormatDate(buffer, sizeof buffer, mdy(4, 5, 2010), style);
         EXPECT_EQ(buffer, expected[style]) << style;
     }
     char buffer[64] = "junk";
+    // Style 0 is the program's own form, so it follows a day-first order as the fields do; style 5 keeps
+    // the day first whatever the order.
+    IsAmericanDate = 0;
+    FormatDate(buffer, sizeof buffer, mdy(4, 5, 2010), 0);
+    EXPECT_STREQ(buffer, "05/04/10");
+    FormatDate(buffer, sizeof buffer, mdy(4, 5, 2010), 5);
+    EXPECT_STREQ(buffer, "05/04/10");
+    IsAmericanDate = 1;
+    FormatDate(buffer, sizeof buffer, mdy(4, 5, 2010), 5);
+    EXPECT_STREQ(buffer, "05/04/10");
     FormatDate(buffer, sizeof buffer, mdy(4, 5, 2010), 10);
     EXPECT_STREQ(buffer, "");
     FormatDate(buffer, sizeof buffer, DateType(5, 4, 0), 0);
     EXPECT_STREQ(buffer, "");
     FormatDate(buffer, 4, mdy(4, 5, 2010), 0);
     EXPECT_STREQ(buffer, "04/");
+}
+
+// The framework's calendar dates and date editors take the program's one form, in either order.
+TEST_F(DateTextTest, TheOneDateFormOfCalendarDatesAndEditors) {
+    const struct {
+        uint8_t monthFirst;
+        QDate date;
+        const char* text;
+        const char* editor;
+    } cases[] = {
+        {1, QDate(2026, 12, 31), "12/31/26", "MM/dd/yy"},
+        {0, QDate(2026, 12, 31), "31/12/26", "dd/MM/yy"},
+        {1, QDate(1999, 2, 3), "02/03/99", "MM/dd/yy"},
+        {0, QDate(), "", "dd/MM/yy"},
+    };
+    for (const auto& c : cases) {
+        IsAmericanDate = c.monthFirst;
+        EXPECT_EQ(DateToNSString(c.date), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(DateEditDisplayFormat(), QLatin1String(c.editor));
+        if (c.date.isValid()) {
+            EXPECT_EQ(DateToNSString(DateFromQDate(c.date)), DateToNSString(c.date));
+        }
+    }
 }
 
 TEST_F(DateTextTest, RangeHeadings) {

@@ -1,6 +1,7 @@
 // The bar graphs' scale, period labels, bar and hover-box geometry and bar growth.
 
 #include "home/BarGraph.h"
+#include "core/DateText.h"
 #include "home/GraphData.h"
 #include "home/SnapshotDateRange.h"
 
@@ -121,7 +122,7 @@ TEST_F(BarGraphLabelTest, PeriodsAreLabelledByTheirRange) {
     EXPECT_EQ(PeriodLabel(today, QDate(2026, 3, 5), QDate(2026, 3, 5)), QStringLiteral("Thursday March 5"));
     TFCSDateRange custom(QStringLiteral("Custom"), QDate(2026, 2, 1), QDate(2026, 3, 5));
     EXPECT_EQ(PeriodLabel(custom, QDate(2026, 2, 1), QDate(2026, 3, 5)),
-              QStringLiteral("02/01/2026 - 03/05/2026"));
+              DateToNSString(QDate(2026, 2, 1)) + QStringLiteral(" - ") + DateToNSString(QDate(2026, 3, 5)));
     TFCSDateRange next(QStringLiteral("Next Month"), kDTCritNextMonth, 0);
     EXPECT_TRUE(PeriodLabel(next, QDate(2026, 4, 1), QDate(2026, 4, 30)).isNull());
 }

@@ -4,6 +4,8 @@
 
 #include "UserBooks.h"
 
+#include "controls/FOTabSet.h"
+
 #include "../support/Screenshot.h"
 
 #include "app/WinGlue.h"
@@ -81,6 +83,12 @@ TEST_F(BooksScreenshotsTest, TheBookkeepersWindows) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saved).center());
     turn();
     EXPECT_EQ(line(bill, PurchObj::kAmount)->text(), QStringLiteral("300.00"));
+    // The expense tab's total follows its lines, also when it is the only tab.
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(bill), PurchObj::kTabs));
+    ASSERT_TRUE(tabs);
+    TFTabViewItem* expenses = tabs->tabAt(tabs->IDToOffset(PurchObj::kExpenseTab));
+    ASSERT_TRUE(expenses);
+    EXPECT_EQ(expenses->label(), QStringLiteral("Expenses - 300.00"));
     QTest::qWait(900); // the form slides in from the list
     turn();
     CompanyWindowArea::frameOf(bill->widget())->resize(1040, 600);

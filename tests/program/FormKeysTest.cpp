@@ -5,6 +5,7 @@
 #include "UserBooks.h"
 
 #include "app/ui/EventNotice.h"
+#include "sales/ui/TransferFundsWindow.h"
 
 namespace {
 
@@ -116,6 +117,26 @@ TEST_F(FormKeysTest, AnInvoiceByKeysAlone) {
     press(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
     failShown();
+}
+
+// A transfer's amount, typed as digits, reads as an amount once the field is left.
+TEST_F(FormKeysTest, ATransferAmountTypedShowsAsAnAmount) {
+    ASSERT_TRUE(DoMenuCommand(1380, nullptr));
+    turn();
+    TransferFundsWindowController* transfer = nullptr;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        if (auto* t = dynamic_cast<TransferFundsWindowController*>(c))
+            transfer = t;
+    ASSERT_TRUE(transfer);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"2000", "2,000.00"}, {"12.5", "12.50"}, {"abc", "abc"}};
+    for (const auto& c : cases) {
+        typeInto(transfer->amountField(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(transfer->amountField()->text(), QLatin1String(c.shown)) << c.typed;
+    }
+    alerts.shown.clear();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/WinGlue.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "printing/PrintEngineView.h"
 #include "records/SpecialAccounts.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
@@ -14,7 +15,9 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "support/PdfPanel.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -190,6 +193,77 @@ TEST_F(SummarySignsTest, TheFileMenuTitlesEveryItemWithAReportInFront) {
         toFile = toFile || item->text().contains(QStringLiteral("to File"));
     }
     EXPECT_TRUE(toFile);
+}
+
+// The printed profit and loss keeps every row's label whole.
+TEST_F(SummarySignsTest, ThePrintedProfitAndLossShowsEveryLabelWhole) {
+    ASSERT_TRUE(DoMenuCommand(commandOf(0), nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    testsupport::PdfPanel panel;
+    panel.path = dir.filePath(QStringLiteral("profit.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    QAction* print = main().findChild<QAction*>(QStringLiteral("printTF:"));
+    ASSERT_TRUE(print);
+    print->trigger();
+    turn();
+    SetPrintPanel(programs);
+    ASSERT_EQ(panel.runs, 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    // The PDF's ligatures read as their letters.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput())
+                                .replace(QChar(0xFB03), QStringLiteral("ffi"))
+                                .replace(QChar(0xFB01), QStringLiteral("fi"));
+    for (const char* label : {"Profit & Loss", "Consulting Income", "Total Income", "Office Supplies",
+                              "Total Expense", "Net Income"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(label))) << label << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << "no label is cut\n" << printed.toStdString();
+}
+
+// With auditing off the audit trail says so when the user makes it, not again whenever the company opens
+// with the report on its saved desktop.
+TEST_F(SummarySignsTest, TheAuditTrailSaysAuditingIsOffOnceNotAtEveryOpen) {
+    ASSERT_FALSE(PrefGetPref()->auditEnabled());
+    const auto warnings = [this] {
+        int n = 0;
+        for (const AlertRequest& r : alerts.shown)
+            n += (r.message + r.informativeText)
+                         .contains(QStringLiteral("audit trail is turned off"), Qt::CaseInsensitive)
+                     ? 1
+                     : 0;
+        return n;
+    };
+    ASSERT_TRUE(DoMenuCommand(270, nullptr));
+    turn();
+    ASSERT_TRUE(frontReport());
+    EXPECT_EQ(warnings(), 1);
+    ASSERT_TRUE(reopenWithDesktop());
+    ASSERT_TRUE(frontReport()) << "the saved desktop brings the report back";
+    EXPECT_EQ(warnings(), 1) << alertTexts().toStdString();
+}
+
+// A report's window is titled as the Reports menu names it.
+TEST_F(SummarySignsTest, AReportsWindowIsTitledAsItsMenuItem) {
+    const std::pair<int32_t, const char*> reports[] = {
+        {820, "Statement of Cash Flows"},   {245, "Expenses by Vendor Summary"},
+        {246, "Expenses by Vendor Detail"}, {243, "Income by Customer Summary"},
+        {244, "Income by Customer Detail"},
+    };
+    for (const auto& [command, name] : reports) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        ASSERT_TRUE(window);
+        auto* w = qobject_cast<QWidget*>(window);
+        EXPECT_TRUE(w->windowTitle().contains(QLatin1String(name))) << w->windowTitle().toStdString();
+        CompanyWindowArea::frameOf(w)->close();
+        turn();
+        alerts.shown.clear();
+    }
 }
 
 } // namespace

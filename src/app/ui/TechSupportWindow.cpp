@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -157,9 +156,8 @@ TFTechSupportWindowController::TFTechSupportWindowController()
     adjustSize();
     m_companyOpenSize = QSize(kWindowWidth, sizeHint().height());
     m_noCompanyOpenSize = m_companyOpenSize - QSize(0, kCompanyAreaHeight);
+    // Where it opens is the dialogs' rule: centred over the window in front.
     resize(m_companyOpenSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     m_resetSyncButton->setHidden(m_hideResetSyncButton);
 
     // Observed after the model, so the model is up to date when the window follows.

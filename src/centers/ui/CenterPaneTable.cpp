@@ -2,6 +2,7 @@
 
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 
 #include <QFont>
 #include <QLocale>
@@ -100,7 +101,7 @@ QString CenterPaneTableModel::cellText(int row, const QString& id) const {
         const QDateTime d = v.toDateTime();
         if (!v.isValid() || !d.isValid() || d.date().year() < 1928 || d.date().year() > 2100)
             return QString();
-        return QLocale().toString(d.toUTC().date(), QLocale::ShortFormat);
+        return DateToNSString(d.toUTC().date());
     }
     if (v.metaType() == QMetaType::fromType<store::Decimal>())
         return AmountText(v.value<store::Decimal>());

@@ -6,6 +6,7 @@
 #include "centers/ArrangementControllers.h"
 #include "core/AppServices.h"
 #include "core/DateExt.h"
+#include "core/DateText.h"
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
@@ -86,7 +87,7 @@ QString displayableDate(const QVariant& v) {
     const QDateTime d = v.toDateTime();
     if (!v.isValid() || v.isNull() || !d.isValid() || d.date().year() < 1928 || d.date().year() > 2100)
         return QString();
-    return QLocale().toString(d.toUTC().date(), QLocale::ShortFormat);
+    return DateToNSString(d.toUTC().date());
 }
 
 QString valueText(const QString& id, const QVariant& v) {

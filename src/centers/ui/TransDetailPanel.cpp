@@ -6,6 +6,7 @@
 #include "centers/ui/TransWindowController.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateText.h"
 #include "core/WindowGlue.h"
 #include "lists/EdListName.h"
 #include "objects/EdListProxyUpdate.h"
@@ -222,9 +223,7 @@ void DetailPanelViewController::refresh() {
     recent_->setRowCount(int(recentLines_.size()));
     for (int r = 0; r < int(recentLines_.size()); ++r) {
         const store::Object& line = *recentLines_[size_t(r)];
-        recent_->setItem(
-            r, 0,
-            new QTableWidgetItem(QLocale().toString(line.value(u"date").toDate(), QLocale::ShortFormat)));
+        recent_->setItem(r, 0, new QTableWidgetItem(DateToNSString(line.value(u"date").toDate())));
         auto* kind = new QTableWidgetItem(GetIndNSString(kViewNames, uint16_t(line.value(u"view").toInt())));
         recent_->setItem(r, kKindColumn, kind);
         const QString amount = FormatUnsignedAmount(TransAbsAmount(line));

@@ -3,6 +3,7 @@
 #include "centers/TransWindowExtensions.h"
 #include "centers/TransWindowModel.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "prefs/Prefs.h"
 #include "store/Context.h"
 
@@ -99,7 +100,7 @@ TransCardDelegate::Texts TransCardDelegate::textsFor(const QVariantMap& row) con
         t.document = QStringLiteral("#") + document;
     const QDateTime date = row.value(RowKey::date).toDateTime();
     if (date.isValid())
-        t.date = QLocale().toString(date.toUTC().date(), QLocale::ShortFormat);
+        t.date = DateToNSString(date.toUTC().date());
     t.name = row.value(QString::fromLatin1(kind_.nameKey)).toString();
     if (kind_.kind == TransKind::SalesReceipt && t.name.isEmpty()) {
         t.name = AppServices::localizedString(QStringLiteral("No Name"));

@@ -683,9 +683,10 @@ QString TransWindowController::detailPanelNibName() const {
     const TEditType* edit = formWin() ? model_->edit().get() : nullptr;
     if (!edit || !edit->newT || edit->newT->lastTarg < 0)
         return DetailPanelNibName(std::nullopt);
-    // A name not chosen yet reads as a customer.
+    // A name not chosen yet reads as the kind of name the form is made for.
     const store::ObjectPtr name = detailNameMO();
-    return DetailPanelNibName(name ? name->value(u"type").toInt() : 0);
+    return DetailPanelNibName(name ? std::optional<int>(name->value(u"type").toInt())
+                                   : FormNameTypeOf(kind().kind));
 }
 
 void TransWindowController::updateDetailPanelView() {

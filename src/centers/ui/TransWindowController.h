@@ -121,7 +121,7 @@ public:
 
     // ---- The detail pane
     // The name of the transaction's source line; none without one.
-    store::ObjectPtr detailNameMO() const;
+    virtual store::ObjectPtr detailNameMO() const;
     QString detailPanelNibName() const;
     DetailPanelViewController* detailPanelViewController() const { return detailPanel_; }
     // Swaps in the layout of the name's kind, in place and at the same size.
@@ -226,6 +226,8 @@ Q_SIGNALS:
     void detailPanelInfoChanged();
 
 protected:
+    // The side panel follows the name: its layout by the name's kind, then its values.
+    void detailsChanged();
     // Builds the kind's form in the window (by default through the kind's form entry); false when the
     // kind has no form.
     virtual bool initFormsSystem(TEditType& edit, uint32_t recNum);
@@ -253,7 +255,6 @@ private:
     void fillLineSubmenu(TFValidatedItem& item, int16_t type);
     bool validateLineItems() const;
     void updatePaneButtons();
-    void detailsChanged();
     void previewFollowsSelection();
     void observeNotices();
     void windowClosing();

@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "forms/FormWin.h"
 #include "sales/Merchant.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -75,6 +76,18 @@ void PaymentWindowController::restarted() {
 void PaymentWindowController::fieldChanged(int16_t id) {
     if (id == kPayMethodField)
         updateMASControls();
+    // The customer chosen (or another one) fills the side panel.
+    detailsChanged();
+}
+
+store::ObjectPtr PaymentWindowController::detailNameMO() const {
+    PaymentFormAccess* payment = formWin() ? PaymentFormAccessOf(formWin()) : nullptr;
+    const int16_t name = payment ? payment->name() : int16_t(0);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    store::Context* context = doc ? doc->managedObjectContext() : nullptr;
+    if (name <= 0 || !context)
+        return nullptr;
+    return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), name, *context);
 }
 
 bool DoPaymentsForInvoice(TransWindowController& invoiceWindow) {

@@ -25,6 +25,8 @@ public:
     PaymentWindowLogic& logic() { return logic_; }
     QCheckBox* chargeOnClose() const { return chargeOnClose_; }
     void updateMASControls();
+    // The payment's customer, which the form keeps until the payment is recorded.
+    store::ObjectPtr detailNameMO() const override;
 
 protected:
     void restarted() override;

@@ -1,6 +1,7 @@
 #include "entries/ui/ItemNotesView.h"
 
 #include "core/AppServices.h"
+#include "core/DateText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
@@ -33,7 +34,7 @@ void drawPageBorder(QPainter& p, const QSizeF& page, int pageNumber) {
     const qreal h = m.height();
     const QString title = tr("Customer Notes");
     p.drawText(QPointF((page.width() - m.horizontalAdvance(title)) / 2, 2 * h), title);
-    const QString date = AppServices::now().toLocalTime().date().toString(QStringLiteral("MM/dd/yyyy"));
+    const QString date = DateToNSString(AppServices::now().toLocalTime().date());
     p.drawText(QPointF(page.width() - kDateFromRight - m.horizontalAdvance(date), 2 * h), date);
     const QString footer = tr("Page %1").arg(pageNumber);
     p.drawText(QPointF((page.width() - m.horizontalAdvance(footer)) / 2, page.height() - 2 * h), footer);

@@ -7,6 +7,7 @@
 #include "core/AppServices.h"
 #include "core/DateExt.h"
 #include "core/DateRanges.h"
+#include "core/DateText.h"
 #include "entries/ChartOfAccounts.h"
 #include "forms/FormWin.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -249,8 +250,7 @@ void CSNamesDueWidget::reload() {
     m_list->clear();
     for (const NameDueRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(
-            {row.name, money(row.amountDue),
-             row.minDueDate ? QLocale().toString(*row.minDueDate, QStringLiteral("MM/dd/yyyy")) : QString()});
+            {row.name, money(row.amountDue), row.minDueDate ? DateToNSString(*row.minDueDate) : QString()});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         const QColor colour = IsOverdue(row.minDueDate, today) ? QColor(Qt::red) : QColor(Qt::black);
         for (int c = 0; c < 3; ++c)

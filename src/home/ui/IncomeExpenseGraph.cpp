@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "core/DateText.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -46,7 +47,7 @@ GraphDebugWindow::GraphDebugWindow(const GraphEntries* expense, const GraphEntri
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Graph Data"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Start date: %1").arg(QLocale().toString(start, QLocale::ShortFormat))));
+    layout->addWidget(new QLabel(tr("Start date: %1").arg(DateToNSString(start))));
     m_list = new QTreeWidget;
     m_list->setHeaderLabels({tr("Target"), tr("Amount"), tr("Account")});
     for (auto [title, entries] : {std::pair{tr("Expense"), expense}, {tr("Income"), income}}) {

@@ -3,6 +3,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/DateExt.h"
+#include "core/DateText.h"
 #include "core/StringExt.h"
 #include "entries/ui/NameEditWindow.h"
 #include "home/SnapshotWidgetInfo.h"
@@ -212,9 +213,8 @@ void CSNotesWidget::reloadRows() {
     const QSignalBlocker quiet(m_table);
     m_table->clear();
     for (const NoteRow& row : m_rows) {
-        auto* item = new QTreeWidgetItem(
-            {row.displayedData,
-             row.date ? QLocale().toString(*row.date, QStringLiteral("MM/dd/yyyy")) : QString()});
+        auto* item =
+            new QTreeWidgetItem({row.displayedData, row.date ? DateToNSString(*row.date) : QString()});
         // Names without a note read in gray.
         const QColor colour = row.isName && !row.hasNote ? QColor(Qt::gray) : QColor(Qt::black);
         item->setForeground(0, colour);

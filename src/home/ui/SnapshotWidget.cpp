@@ -2,6 +2,7 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "home/Animation.h"
 #include "home/SceneClock.h"
 #include "home/SnapshotLayout.h"
@@ -469,7 +470,7 @@ void CSDateRangeBasedWidget::buildBack(QWidget* content) {
         row->addWidget(new QLabel(loc(label), content));
         auto* edit = new QDateEdit(content);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        edit->setDisplayFormat(DateEditDisplayFormat());
         edit->setCalendarPopup(true);
         edit->setDateRange(low, high);
         row->addWidget(edit, 1);

@@ -99,6 +99,8 @@ DSCSWindowController* DSCSWindowController::showDSCS() {
             }
         });
     made->loadWidgets();
+    // The keyboard in the window once its widgets are in it.
+    CompanyWindowArea::focusInside(made->widget());
     NoteOpenedController(made);
     return made;
 }

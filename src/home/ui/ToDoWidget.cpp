@@ -2,6 +2,7 @@
 
 #include "core/AlertService.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "entries/EdListEditForm.h"
 #include "home/SnapshotWidgetInfo.h"
 #include "home/ui/SnapshotWidgetFactory.h"
@@ -75,9 +76,8 @@ void CSToDoWidget::refetch() {
     m_rows = ToDoRows(*context, ToDoFilter(std::clamp(m_filter ? m_filter->currentIndex() : 0, 0, 2)));
     m_list->clear();
     for (const ToDoRow& row : m_rows) {
-        auto* item =
-            new QTreeWidgetItem({row.done ? QString::fromUtf8("\u2713") : QString(),
-                                 QLocale().toString(row.remindDate, QStringLiteral("MM/dd/yyyy")), row.text});
+        auto* item = new QTreeWidgetItem(
+            {row.done ? QString::fromUtf8("\u2713") : QString(), DateToNSString(row.remindDate), row.text});
         // Done to-dos read in gray.
         const QColor colour = row.done ? QColor(Qt::gray) : QColor(Qt::black);
         for (int c = 0; c < 3; ++c)

@@ -1,5 +1,6 @@
 #include "printing/ui/PrintPanelUI.h"
 
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
@@ -197,6 +198,7 @@ RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, 
     to_->setObjectName(QStringLiteral("toDate"));
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
+        d->setDisplayFormat(DateEditDisplayFormat());
         d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     }
     from_->setDate(calendarDate(model.fromDate()));

@@ -1,6 +1,7 @@
 #include "printing/ui/PrintableViews.h"
 
 #include "core/AppServices.h"
+#include "core/DateText.h"
 
 #include <QApplication>
 #include <QDate>
@@ -61,7 +62,7 @@ void PrintableView::prepareForPrinting(const QPageLayout& layout, double scale) 
 }
 
 QString PrintableView::pageHeader() {
-    return QLocale().toString(AppServices::now().toLocalTime().date(), QLocale::ShortFormat);
+    return DateToNSString(AppServices::now().toLocalTime().date());
 }
 
 QString PrintableView::printJobTitle() {

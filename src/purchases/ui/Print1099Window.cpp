@@ -1,6 +1,7 @@
 #include "purchases/ui/Print1099Window.h"
 
 #include "app/MenuCommands.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
 #include "printing/PrintEngineView.h"
@@ -99,7 +100,7 @@ Print1099Window::Print1099Window(QWidget* parent) : QDialog(parent) {
     to_->setObjectName(QStringLiteral("toDate"));
     for (QDateEdit* d : {from_, to_}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("M/d/yyyy"));
+        d->setDisplayFormat(DateEditDisplayFormat());
         d->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     }
     dates->addWidget(new QLabel(QStringLiteral("Dates:"), this));

@@ -374,7 +374,16 @@ void ReportView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+bool ReportView::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
+    // Escape is the window's: it closes the report.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     if (!report_ || !RepViewStable(report_))
         return;
     uint16_t key = 0;

@@ -6,6 +6,7 @@
 #include "core/AlertService.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -18,9 +19,9 @@
 #include "printing/ui/MultipleFormsWindow.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/FinChrgForm.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/SalesTemplates.h"
-#include "sales/FinChrgForm.h"
 #include "sales/ui/ListChoices.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ QDateEdit* dateField(QWidget* owner, const char* name) {
     auto* d = new QDateEdit(owner);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    d->setDisplayFormat(DateEditDisplayFormat());
     return d;
 }
 
@@ -248,8 +249,7 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
             salesFormHooks().editTemplate(edit_.templateRecNum < 0 ? 0 : edit_.templateRecNum,
                                           kStatementForms);
     });
-    connect(finance, &QPushButton::clicked, this,
-            [this] { AssessFinanceCharges(ChosenEntry(accounts_)); });
+    connect(finance, &QPushButton::clicked, this, [this] { AssessFinanceCharges(ChosenEntry(accounts_)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(print_, &QPushButton::clicked, this, &PrintStatementsWindowController::printStatements);
     connect(email_, &QPushButton::clicked, this, &PrintStatementsWindowController::emailStatements);

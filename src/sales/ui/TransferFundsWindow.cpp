@@ -324,7 +324,12 @@ void TransferFundsWindowController::saveLastUsedAccounts() const {
 
 void TransferFundsWindowController::amountEditingEnded() {
     const Prefs* prefs = PrefGetPref();
-    const QString text = TransferAmountText(amount_->text(), prefs && prefs->autoDecimal());
+    QString text = TransferAmountText(amount_->text(), prefs && prefs->autoDecimal());
+    // An amount that reads shows as amounts do ("2,000.00"); text that does not read stays for the
+    // check at recording.
+    if (const BalType amount = TransferAmount(text);
+        !text.trimmed().isEmpty() && !amount.IsError() && !amount.IsEmpty())
+        text = Money2NSString(amount, kAmtMinTwoDecimals);
     if (text != amount_->text()) {
         amount_->setText(text);
     }

@@ -7,6 +7,7 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/VendorCenterWindow.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -141,7 +142,7 @@ QString shown(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<QDateTime>()) {
         const QDateTime t = v.toDateTime();
         return t.isValid() && !store::dates::isDistantPast(t)
-                   ? t.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("MM/dd/yyyy"))
+                   ? DateToNSString(t.toTimeZone(QTimeZone::utc()).date())
                    : QString();
     }
     if (v.metaType() == QMetaType::fromType<bool>())

@@ -9,6 +9,7 @@
 #include "centers/RemindersModule.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -331,6 +332,7 @@ QWidget* NewCompanyInterview::makePage1() {
     m_startDate = new QDateEdit;
     m_startDate->setObjectName(QStringLiteral("startDate"));
     m_startDate->setCalendarPopup(true);
+    m_startDate->setDisplayFormat(DateEditDisplayFormat());
     m_startDate->setDateRange(DateToQDate(LowDate()), DateToQDate(HighDate()));
     connect(m_startDate, &QDateEdit::dateChanged, this,
             [this](const QDate& date) { m_controller.newCompanyStartDate = date; });

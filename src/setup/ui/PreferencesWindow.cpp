@@ -11,6 +11,7 @@
 #include "centers/RemindersModule.h"
 #include "core/AlertSounds.h"
 #include "core/AppServices.h"
+#include "core/DateText.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
@@ -1076,6 +1077,7 @@ QWidget* PreferencesWindowController::buildPasswordsPane() {
     m_closingDate = new QDateEdit(pane);
     m_closingDate->setObjectName(QStringLiteral("closingDate"));
     m_closingDate->setCalendarPopup(true);
+    m_closingDate->setDisplayFormat(DateEditDisplayFormat());
     m_closingDate->setDate(m_passwords->shownClosingDate(AppServices::now().toLocalTime().date()));
     const auto update = [this, apply, applyDate] {
         apply->setEnabled(m_passwords->applyEnabled());

@@ -11,6 +11,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "core/DateText.h"
 
 #include "app/AppDelegate.h"
 #include "app/MenuCommands.h"
@@ -624,7 +625,7 @@ TEST_F(MemTxSelectTest, AGroupGivesOneRowPerMemberAndOKAnswersTheTickedOnes) {
     const auto rows = centers::MemTxSelectionRows(
         {group, single}, [](int16_t) { return QStringLiteral("Checking"); }, QStringLiteral("$"));
     ASSERT_EQ(rows.size(), 4u);
-    const QString march = QLocale().toString(QDate(2011, 3, 14), QLocale::ShortFormat);
+    const QString march = DateToNSString(QDate(2011, 3, 14));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i].date, march) << i;
         EXPECT_EQ(rows[i].freq, QStringLiteral("Monthly")) << i;

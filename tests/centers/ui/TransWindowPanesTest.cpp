@@ -503,23 +503,29 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
         30000));
     EXPECT_TRUE(reported.size() == 1u) << "another kind's link is no report";
 
-    // A bill's vendor: the vendor's layout, in place at the same size.
-    TransWindowController* bill = open(136, TransKind::Bill);
-    ASSERT_TRUE(bill);
-    const QRect frame = bill->detailPanelViewController()->geometry();
-    EXPECT_EQ(bill->detailPanelViewController()->nibName(), kCustomerDetailPanel);
-    FormObj* payee = FormWinGetObj(bill->formWin(), PurchObj::kPayee);
+    // A bill shows the vendor's layout before its vendor is chosen; a check written to a customer takes
+    // the customer's, in place at the same size.
+    TransWindowController* vendorForm = open(136, TransKind::Bill);
+    ASSERT_TRUE(vendorForm);
+    EXPECT_EQ(vendorForm->detailPanelViewController()->nibName(), kVendorDetailPanel);
+    FormObj* payee = FormWinGetObj(vendorForm->formWin(), PurchObj::kPayee);
     typeInto(lineOf(payee), QStringLiteral("Acme Paper Supply"));
     failShown();
-    EXPECT_EQ(bill->detailPanelViewController()->nibName(), kVendorDetailPanel);
-    int shown = 0;
-    for (auto* panel : bill->widget()->findChildren<DetailPanelViewController*>())
-        shown += panel->isVisible() ? 1 : 0;
-    EXPECT_EQ(shown, 1) << "the customer's layout leaves at once";
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return bill->detailPanelViewController()->geometry() == frame; }, 30000));
-    EXPECT_EQ(bill->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
+    EXPECT_EQ(vendorForm->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
               QStringLiteral("555-0190"));
+    TransWindowController* check = open(138, TransKind::Check);
+    ASSERT_TRUE(check);
+    const QRect frame = check->detailPanelViewController()->geometry();
+    EXPECT_EQ(check->detailPanelViewController()->nibName(), kVendorDetailPanel);
+    typeInto(lineOf(FormWinGetObj(check->formWin(), PurchObj::kPayee)), QStringLiteral("Harbour Cafe"));
+    failShown();
+    EXPECT_EQ(check->detailPanelViewController()->nibName(), kCustomerDetailPanel);
+    int shown = 0;
+    for (auto* panel : check->widget()->findChildren<DetailPanelViewController*>())
+        shown += panel->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "the vendor's layout leaves at once";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return check->detailPanelViewController()->geometry() == frame; }, 30000));
 }
 
 TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {

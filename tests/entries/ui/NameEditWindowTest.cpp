@@ -6,6 +6,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "core/DateText.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "entries/EdListItemEditWindow.h"
@@ -590,8 +591,7 @@ TEST_F(NameEditWindowTest, NotesDirtyTheWindowAndPrintAsCustomerNotesPages) {
     EXPECT_EQ(pages.size(), 3) << text.toStdString();
     ASSERT_GE(pages.size(), 3);
     EXPECT_TRUE(pages[2].contains("Customer Notes"));
-    EXPECT_TRUE(
-        pages[2].contains(AppServices::now().toLocalTime().date().toString(QStringLiteral("MM/dd/yyyy"))));
+    EXPECT_TRUE(pages[2].contains(DateToNSString(AppServices::now().toLocalTime().date())));
     EXPECT_TRUE(pages[2].contains("Page 3"));
     EXPECT_TRUE(pages[2].contains("Line 80 of the notes"));
     EXPECT_FALSE(pages[0].contains("Page 2"));

@@ -5,6 +5,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "core/DateText.h"
 
 #include "entries/ui/NameEditWindow.h"
 #include "home/NotesWidgetRules.h"
@@ -185,7 +186,7 @@ TEST_F(NotesWidgetTest, WriteAssignAndFindTheNoteOnTheCustomer) {
     EXPECT_EQ(storedNotes(), (QStringList{kStamped, "Prefers e-mail"}));
     ASSERT_EQ(notes->table()->topLevelItemCount(), 1);
     EXPECT_EQ(notes->table()->topLevelItem(0)->text(0), "Call the bank");
-    EXPECT_EQ(notes->table()->topLevelItem(0)->text(1), "06/20/2011");
+    EXPECT_EQ(notes->table()->topLevelItem(0)->text(1), DateToNSString(QDate(2011, 6, 20)));
     EXPECT_FALSE(notes->table()->isColumnHidden(1));
     if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));

@@ -5,6 +5,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "core/DateText.h"
 
 #include "app/WinGlue.h"
 #include "home/WebGraphData.h"
@@ -152,7 +153,8 @@ TEST_F(WebGraphWindowTest, ThisYearByMonthAResizeAndAClickOnMarch) {
     w->dateRangeMenu()->setCurrentIndex(w->dateRangeMenu()->count() - 1);
     for (int i = 0; i < 3; ++i)
         turn();
-    ASSERT_EQ(w->dataDict().labels, QStringList{QStringLiteral("01/15/2026 - 03/20/2026")});
+    ASSERT_EQ(w->dataDict().labels, QStringList{DateToNSString(QDate(2026, 1, 15)) + QStringLiteral(" - ") +
+                                                DateToNSString(QDate(2026, 3, 20))});
     EXPECT_EQ(w->dataDict().domainData[0].first.toDouble(), 290.0);
     EXPECT_EQ(page->lastArgument(), DoGraphArgument(w->dataDict()));
 

@@ -6,6 +6,7 @@
 // display pictures of both windows and of Payments to Deposit are written.
 
 #include "../../support/ProgramCompany.h"
+#include "core/DateText.h"
 
 #include "../../support/LockServer.h"
 #include "../../support/Screenshot.h"
@@ -985,7 +986,7 @@ TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarnsAndPrevio
     FormWinType* d = depositForm();
     ASSERT_TRUE(d);
     EXPECT_TRUE(alerts.shown.isEmpty()) << "the automatic opening is silent";
-    EXPECT_EQ(text(d, kDepositDateObj), QStringLiteral("09/03/11")) << "dated as the last entry";
+    EXPECT_EQ(text(d, kDepositDateObj), DateToNSString(DateType(9, 3, 111))) << "dated as the last entry";
     clickButton(d, kDepositPaymentsObj);
     expectWarning(kWarnDepNothingWaiting);
     // A second command brings the same window forward.

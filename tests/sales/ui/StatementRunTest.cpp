@@ -5,6 +5,7 @@
 // file is read with sqlite3.
 
 #include "../../support/ProgramCompany.h"
+#include "core/DateText.h"
 
 #include "core/AmountText.h"
 #include "lists/EdListItems.h"
@@ -671,8 +672,9 @@ TEST_F(StatementRunTest, ABuiltInTemplatePrintsTheStatementInItsOwnLayout) {
         return QString();
     };
     EXPECT_EQ(lineWith(QStringLiteral("Harbour")), QStringLiteral("Harbour Cafe")) << pdf.toStdString();
-    EXPECT_EQ(lineWith(QStringLiteral("Balance forward")), QStringLiteral("31/05/24 Balance forward 120.00"));
-    EXPECT_TRUE(pdf.contains(QStringLiteral("30/06/24"))) << "the statement date";
+    EXPECT_EQ(lineWith(QStringLiteral("Balance forward")),
+              DateToNSString(QDate(2024, 5, 31)) + QStringLiteral(" Balance forward 120.00"));
+    EXPECT_TRUE(pdf.contains(DateToNSString(QDate(2024, 6, 30)))) << "the statement date";
     EXPECT_TRUE(pdf.contains(
         QRegularExpression(QStringLiteral("0\\.00\\s+120\\.00\\s+0\\.00\\s+0\\.00\\s+0\\.00\\s+120\\.00"))))
         << "the aging band and the amount due";

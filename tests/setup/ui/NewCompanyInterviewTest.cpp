@@ -9,12 +9,14 @@
 #include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/TransWindowController.h"
 #include "core/AlertService.h"
 #include "core/AlertSounds.h"
 #include "core/RunLoop.h"
@@ -26,10 +28,13 @@
 #include "lists/EdList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintChecks.h"
 #include "program/ui/ProgramStartUp.h"
+#include "sales/PayTax.h"
 #include "store/Context.h"
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "support/FormEngineUI.h"
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
@@ -774,6 +779,44 @@ TEST_F(NewCompanyInterviewTest, TheSalesTaxPageFromTheFirstPageComesAfterTheIndu
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
     EXPECT_EQ(PrefGetPref()->defaultTaxItem(), recNum);
+}
+
+// A retail shop's first bank account is its checking account: Write Checks, Pay Sales Tax and Select
+// Checks to Print start on "Store Checking", not on the "Cash Drawer" that sorts before it.
+TEST_F(NewCompanyInterviewTest, ARetailShopsChecksStartOnItsCheckingAccount) {
+    bool ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            fillIdentity(window, QStringLiteral("Acme Hardware"));
+            child<QPushButton>(window, "expert")->click();
+            settle();
+            ASSERT_EQ(page(window), 2);
+            child<QComboBox>(window, "industry")->setCurrentIndex(1);
+            forward(window);
+            forward(window);
+            forward(window);
+        },
+        &ran);
+    delegate().newCompany();
+    ASSERT_TRUE(waitForInterview(ran));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    const auto checking = fetch(QStringLiteral("accounts"), QStringLiteral("name == 'Store Checking'"));
+    ASSERT_EQ(checking.size(), 1u);
+    ASSERT_EQ(fetch(QStringLiteral("accounts"), QStringLiteral("name == 'Cash Drawer'")).size(), 1u);
+    const int16_t store = int16_t(checking.front()->value(u"recNum").toInt());
+    EXPECT_EQ(PrefGetPref()->checkingAccnt(), store);
+
+    ASSERT_TRUE(DoMenuCommand(138, nullptr));
+    settle();
+    centers::TransWindowController* check =
+        centers::TransWindowController::windowOfKind(doc, centers::TransKind::Check);
+    ASSERT_TRUE(check && check->model().edit() && check->model().edit()->newT);
+    EXPECT_EQ(check->model().edit()->newT->targs[0].accnt, store) << "Write Checks";
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(PayTaxNew(connection)->accnt, store) << "Pay Sales Tax";
+    EXPECT_EQ(PrintChecksInitialAccount(*connection), store) << "Select Checks to Print";
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+#include "kit/DialogPlacement.h"
+
+#include "kit/CompanyWindowArea.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr char kOpenerProperty[] = "tfDialogOpener";
+
+// A dialog or tool window of its own: not a menu, a tip, a frameless attached window or the main
+// window.
+bool isPlacedKind(const QWidget* w) {
+    if (!w || !w->isWindow() || (w->windowFlags() & Qt::FramelessWindowHint))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
+}
+
+QWidget* frontWindow(const QWidget* dialog) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != dialog && !isPlacedKind(active))
+        return active;
+    if (const QMdiArea* area = CompanyWindowArea::area())
+        return area->window();
+    return active != dialog ? active : nullptr;
+}
+
+void place(QWidget* dialog) {
+    if (dialog->property(kOpenerProperty).isValid())
+        return;
+    QWidget* opener = frontWindow(dialog);
+    dialog->setProperty(kOpenerProperty, QVariant::fromValue(QPointer<QWidget>(opener)));
+    if (!opener || !opener->isVisible())
+        return;
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle(); handle && !handle->transientParent())
+        handle->setTransientParent(opener->windowHandle());
+    // One the program placed itself keeps its place.
+    if (dialog->testAttribute(Qt::WA_Moved))
+        return;
+    const auto centre = [](QWidget* d, QWidget* over) {
+        QRect frame = d->frameGeometry();
+        frame.moveCenter(over->frameGeometry().center());
+        d->move(frame.topLeft());
+        return frame.topLeft();
+    };
+    const QPoint at = centre(dialog, opener);
+    // A window that takes its size as it shows is centred again at that size, unless it was moved.
+    QTimer::singleShot(0, dialog, [dialog, at, centre, over = QPointer<QWidget>(opener)] {
+        if (over && dialog->isVisible() && dialog->pos() == at)
+            centre(dialog, over);
+    });
+}
+
+// Without a window manager nothing hands the keyboard back when a modal dialog goes.
+void giveBack(QWidget* dialog) {
+    if (dialog->windowModality() == Qt::NonModal)
+        return;
+    const QPointer<QWidget> opener = DialogOpener(dialog);
+    const QPointer<QWidget> gone(dialog);
+    QTimer::singleShot(0, qApp, [opener, gone] {
+        if (!opener || !opener->isVisible() || QApplication::activeModalWidget())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == gone)
+            opener->activateWindow();
+    });
+}
+
+class PlacementFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!isPlacedKind(w))
+            return false;
+        if (type == QEvent::Show)
+            place(w);
+        else
+            giveBack(w);
+        return false;
+    }
+};
+
+} // namespace
+
+QWidget* DialogOpener(const QWidget* dialog) {
+    return dialog ? dialog->property(kOpenerProperty).value<QPointer<QWidget>>().data() : nullptr;
+}
+
+void InstallDialogPlacement() {
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    static PlacementFilter filter;
+    qApp->installEventFilter(&filter);
+}
