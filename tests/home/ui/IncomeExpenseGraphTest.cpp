@@ -7,7 +7,12 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -19,10 +24,14 @@
 #include "home/ui/SnapshotWindow.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCrit.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "reports/ReportDef.h"
+#include "sales/InvoiceTables.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -35,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -207,6 +217,77 @@ TEST_F(IncomeExpenseGraphTest, TheYearsMonthsRedrawAfterASaveAndOpenTheirReports
     EXPECT_EQ(graph->incomeData()[0], 0.0);
     EXPECT_EQ(graph->expenseData()[2], 100.0);
     PrefGetPref()->setCashBasis(false);
+}
+
+// The invoice's first row, tabbed into from the last header field, then its cells by column.
+void typeInvoiceCell(centers::TransWindowController* w, int16_t column, const QString& text) {
+    auto* t = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kInvoiceGridID));
+    ASSERT_TRUE(t && t->peloraTable());
+    PeloraTable* grid = t->peloraTable();
+    if (grid->textRow == -1) {
+        QLineEdit* last = testsupport::LineEditOf(FormWinGetObj(w->formWin(), 637));
+        ASSERT_TRUE(last);
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+        QTest::keyClick(last, Qt::Key_Tab);
+        turn();
+    }
+    ASSERT_EQ(grid->textRow, 0);
+    QLineEdit* field = testsupport::LineEditOf(TableGetObj(grid, GetFieldIndex(grid, column)));
+    ASSERT_TRUE(field && field->isVisible()) << column;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    turn();
+}
+
+TEST_F(IncomeExpenseGraphTest, AnInvoiceTypedInCreateInvoicesRedrawsTheGraphTwoSecondsLater) {
+    Name cafe;
+    cafe.type = 0;
+    cafe.name = QStringLiteral("Harbour Cafe");
+    ASSERT_GT(write(EdListTypeToList(kNamesListID), 1, cafe), 0);
+    Item design;
+    design.name = QStringLiteral("Design");
+    design.type = kItemService;
+    design.postAccnt = sales;
+    ASSERT_GT(write(gpItemList(), 0, design), 0);
+    showMain(1100, 800);
+    CSBarGraphWidget* widget = openGraph();
+    ASSERT_TRUE(widget);
+    TFCSGraph* graph = widget->graph();
+    ASSERT_TRUE(graph);
+    const int month = GetSystemDate().GetMonth() - 1;
+    ASSERT_EQ(graph->incomeData()[month], 0.0);
+    const int before = widget->rebuilds();
+
+    // Customers ▸ Create Invoices, typed and saved in its own window.
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    turn();
+    centers::TransWindowController* invoice = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    QLineEdit* customer = testsupport::LineEditOf(FormWinGetObj(invoice->formWin(), 603));
+    ASSERT_TRUE(customer);
+    QTest::mouseClick(customer, Qt::LeftButton, {}, QPoint(4, customer->height() / 2));
+    customer->selectAll();
+    QTest::keyClicks(customer, QStringLiteral("Harbour Cafe"));
+    QTest::keyClick(customer, Qt::Key_Tab);
+    turn();
+    typeInvoiceCell(invoice, InvoiceColumn::kItem, QStringLiteral("Design"));
+    typeInvoiceCell(invoice, InvoiceColumn::kRate, QStringLiteral("1,200.00"));
+    FormObj* saveButton = FormWinGetObj(invoice->formWin(), centers::kTransFormSaveButtonID);
+    auto* save = saveButton ? qobject_cast<QAbstractButton*>(saveButton->viewer()) : nullptr;
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    turn();
+
+    // Nothing at once; one rebuild two seconds after the save, with the sale in this month's bar.
+    EXPECT_TRUE(widget->rebuildPending());
+    wait(1.0);
+    EXPECT_EQ(widget->rebuilds(), before);
+    wait(1.3);
+    EXPECT_EQ(widget->rebuilds(), before + 1);
+    EXPECT_EQ(graph->incomeData()[month], 1200.0);
 }
 
 TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
