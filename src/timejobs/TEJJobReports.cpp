@@ -165,10 +165,12 @@ void placeLine(TEJReportDef& r, TxList& list, const Target& read, const Master* 
 }
 
 // The stored fields placeLine reads of a line: the flags and figures it places by, what the cost or
-// revenue test reads, the estimate's total and item, and what the row and column axes read.
+// revenue test reads, an estimate's total, and what the row and column axes read.
 LineFields placedFields(const TEJReportDef& r) {
-    LineFields f{"isEstimate", "isSource", "noPost",        "amount", "nomTotal", "view",
+    LineFields f{"isEstimate", "isSource", "noPost",        "amount", "view",
                  "accntMO",    "nameMO",   "siblingNameMO", "itemMO", "isSplit"};
+    if (takesEstimates(r.reportDefType))
+        f.add({"nomTotal"});
     f |= AxisLineFields(r.rowTree.get());
     f |= AxisLineFields(r.colTree.get());
     return f;
