@@ -6,10 +6,14 @@
 #include "lists/EdListTypes.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "store/FetchedRow.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LineCompute.h"
 #include "transactions/LineTest.h"
+
+#include "core/DebugLog.h"
+#include "core/StoredAmount.h"
 
 #include <algorithm>
 #include <bit>
@@ -63,6 +67,71 @@ bool critTypeMatches(const EdListCritType& crit, int16_t recNum, const std::func
         return true;
     }
     return recNum > 0 && inType(int16_t(crit.types - 1));
+}
+
+// The stored columns of an activity, in the order readActivityRow reads them.
+enum ActivityColumn {
+    kColRecNum,
+    kColBits,
+    kColDate,
+    kColDuration,
+    kColJob,
+    kColEmployee,
+    kColItem,
+    kColPayItem,
+    kColClass,
+    kColNote,
+};
+
+const QStringList& activityColumns() {
+    static const QStringList columns = {
+        QStringLiteral("recNum"),   QStringLiteral("bits"),  QStringLiteral("date"),
+        QStringLiteral("duration"), QStringLiteral("job"),   QStringLiteral("employee"),
+        QStringLiteral("item"),     QStringLiteral("pItem"), QStringLiteral("proj"),
+        QStringLiteral("actNote"),
+    };
+    return columns;
+}
+
+// Older models keep the duration as amount text rather than a decimal.
+bool durationIsDecimal(const store::Context& context) {
+    const store::EntityDesc* entity = context.model().entity(cActivitiesTableID);
+    const store::PropertyDesc* p = entity ? entity->property(u"duration") : nullptr;
+    return p && p->isAttribute() && p->type == store::AttrType::Decimal;
+}
+
+BalType rowDuration(const store::FetchedRow& row, bool decimal, int32_t recNum) {
+    if (decimal)
+        return NSDecimalNumber2Bal(RecordEntity::FromStoreDecimal(row.decimal(kColDuration)), 1);
+    BalType amount;
+    QByteArrayView bytes;
+    QByteArray text;
+    if (!row.textBytes(kColDuration, &bytes)) {
+        text = row.text(kColDuration).toUtf8();
+        bytes = text;
+    }
+    cdBytesToBalType(bytes, &amount);
+    if (amount.IsEmpty() && !bytes.isEmpty() && bytes != QByteArrayView("NULL"))
+        DebugPrintf("Time activity %d: its duration is no amount and reads as none\n", int(recNum));
+    return amount;
+}
+
+// One activity as the record reader would fill it, from a row of activityColumns(): a report walks every
+// activity of its dates, so no object is made for any of them.
+void readActivityRow(const store::FetchedRow& row, bool decimal, FTimeActivityFType& a) {
+    a = FTimeActivityFType();
+    a.recNum = int32_t(row.integer(kColRecNum));
+    a.bits = uint32_t(row.integer(kColBits));
+    const std::optional<double> seconds = row.realIfAny(kColDate);
+    a.date = seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+    a.duration = rowDuration(row, decimal, a.recNum);
+    a.job = int16_t(row.integer(kColJob));
+    a.employee = int16_t(row.integer(kColEmployee));
+    a.item = int16_t(row.integer(kColItem));
+    a.pItem = int16_t(row.integer(kColPayItem));
+    a.proj = int16_t(row.integer(kColClass));
+    if (!row.isNull(kColNote))
+        a.actNote = row.text(kColNote);
 }
 
 } // namespace
@@ -212,31 +281,38 @@ bool TActList::RefreshWithNewCriteria(const TActCriteria& criteria) {
 }
 
 bool TActList::Search() {
+    store::Context* context = connection_ ? connection_->managedObjectContext() : nullptr;
+    if (!context)
+        return true;
     searching_ = true;
-    if (connection_) {
-        FTimeActivityFType scratch;
-        DatabaseDBKeyWithPointer cursor(*connection_, cActivitiesTableID, &scratch);
-        cursor.predicates.append(store::Predicate::format(
-            QStringLiteral("date >= %@ AND date <= %@"),
-            {RecordEntity::DayValue(criteria_.startDate), RecordEntity::DayValue(criteria_.endDate)}));
-        // One customer:job (the billable time of a job): only its activities are read.
-        if (criteria_.jobCrit.crit > 0 && !criteria_.jobCrit.selection && !criteria_.jobCrit.bitMap) {
-            cursor.predicates.append(
-                store::Predicate::format(QStringLiteral("job == %d"), {qint64(criteria_.jobCrit.crit)}));
-        }
-        cursor.AddOrderBy(QStringLiteral("date"));
-        cursor.AddOrderBy(QStringLiteral("recNum"));
-        while (cursor.Step() == 0) {
-            const int32_t recNum = int32_t(cursor.GetRecNum());
-            scratch.recNum = recNum;
-            if (MatchesCriteria(scratch, false) && !AddTAct(&scratch, recNum)) {
-                searching_ = false;
-                return false;
-            }
-        }
+    QString where = QStringLiteral("date >= %@ AND date <= %@");
+    QVariantList args{RecordEntity::DayValue(criteria_.startDate), RecordEntity::DayValue(criteria_.endDate)};
+    // One customer:job (the billable time of a job): only its activities are read.
+    if (criteria_.jobCrit.crit > 0 && !criteria_.jobCrit.selection && !criteria_.jobCrit.bitMap) {
+        where += QStringLiteral(" AND job == %d");
+        args.append(qint64(criteria_.jobCrit.crit));
     }
+    store::FetchRequest request(cActivitiesTableID, store::Predicate::format(where, args));
+    // A list that keeps no entries hands each activity to its client's sums: their order changes nothing.
+    if (kind_ != kTActListVirtual)
+        request.sort = {{QStringLiteral("date"), true, {}}, {QStringLiteral("recNum"), true, {}}};
+    request.propertiesToFetch = activityColumns();
+    const bool decimal = durationIsDecimal(*context);
+    bool added = true;
+    store::Error error;
+    FTimeActivityFType scratch;
+    const bool read = store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            if (!added)
+                return;
+            readActivityRow(row, decimal, scratch);
+            if (MatchesCriteria(scratch, false))
+                added = AddTAct(&scratch, scratch.recNum);
+        },
+        &error);
     searching_ = false;
-    return true;
+    return read && added && !error.isSet();
 }
 
 TActSlot TActList::makeSlot(const FTimeActivityFType* activity, int32_t recNum) const {

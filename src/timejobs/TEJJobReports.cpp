@@ -8,6 +8,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "reports/AxisLineFields.h"
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
 #include "reports/ReportCells.h"
@@ -161,6 +162,18 @@ void placeLine(TEJReportDef& r, TxList& list, const Target& read, const Master* 
     if (estimate)
         addAt(r, line.nomTotal, row, col, 0, mode);
     addAt(r, line.amount, row, col, sub, mode);
+}
+
+// The stored fields placeLine reads of a line: the flags and figures it places by, what the cost or
+// revenue test reads, an estimate's total, and what the row and column axes read.
+LineFields placedFields(const TEJReportDef& r) {
+    LineFields f{"isEstimate", "isSource", "noPost",        "amount", "view",
+                 "accntMO",    "nameMO",   "siblingNameMO", "itemMO", "isSplit"};
+    if (takesEstimates(r.reportDefType))
+        f.add({"nomTotal"});
+    f |= AxisLineFields(r.rowTree.get());
+    f |= AxisLineFields(r.colTree.get());
+    return f;
 }
 
 int32_t jobListProc(TEJReportDef* r, TxList& list, int16_t message, const TxUpdate* notice, int32_t value) {
@@ -363,8 +376,9 @@ bool PopulateJobProfitReport(ReportDefType* report) {
     uint32_t read = SummaryListRead();
     if (takesEstimates(r->reportDefType))
         read &= ~kRptListNarrowRead;
+    auto fields = std::make_shared<const LineFields>(placedFields(*r));
     r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
-                                    kRptListNoticesOnly | read);
+                                    kRptListNoticesOnly | read, std::move(fields));
     return r->txLists[0] != nullptr;
 }
 

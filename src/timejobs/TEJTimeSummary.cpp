@@ -335,7 +335,8 @@ void TMRptSetDateCritAll(ReportDefType* report) {
         return;
     for (const bool ascending : {true, false}) {
         FTimeActivityFType activity;
-        DatabaseDBKeyWithPointer cursor(*connection, cActivitiesTableID, &activity);
+        // Only the first in the order is wanted: the rest are neither read nor registered.
+        DatabaseDBKeyWithPointer cursor(*connection, cActivitiesTableID, &activity, 1);
         cursor.AddOrderBy(QStringLiteral("date"), ascending);
         cursor.AddOrderBy(QStringLiteral("recNum"), ascending);
         if (cursor.Step() != 0)

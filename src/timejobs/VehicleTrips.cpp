@@ -78,6 +78,23 @@ BalType rowAmount(const store::FetchedRow& row, int col) {
     return amount;
 }
 
+// Where a row of tripColumns() stands in the store's order by end date, time stamp and record number
+// (none first, as the store sorts it).
+struct TripOrder {
+    bool noEnd;
+    double end;
+    bool hasStamp;
+    int64_t stamp, recNum;
+    size_t row;
+    auto operator<=>(const TripOrder&) const = default;
+};
+
+TripOrder tripOrder(const store::FetchedRow& row, size_t at) {
+    const std::optional<double> end = row.realIfAny(kColEnd);
+    return {!end.has_value(),       end.value_or(0),         !row.isNull(kColStamp),
+            row.integer(kColStamp), row.integer(kColRecNum), at};
+}
+
 // One trip as the record reader would fill it, from a row of tripColumns().
 void readTripRow(const store::FetchedRow& row, VehicleTrip& trip) {
     trip = VehicleTrip();
@@ -347,8 +364,11 @@ bool MileageList::Search() {
                                 store::Predicate::format(QStringLiteral("endDate >= %@ && endDate <= %@"),
                                                          {RecordEntity::DayValue(m_crit.lowDate),
                                                           RecordEntity::DayValue(m_crit.highDate)}));
-    // A list that keeps no rows hands each trip to its owner's sums: their order changes nothing.
-    if (m_kind != MileageListKind::ReportOnly)
+    // A list that keeps no rows hands each trip to its owner's sums: their order changes nothing. One that
+    // tells its owner nothing while it fills puts its rows in order itself, cheaper than the store's sort
+    // of whole rows.
+    const bool ordersItself = m_kind == MileageListKind::Keep;
+    if (m_kind != MileageListKind::ReportOnly && !ordersItself)
         request.sort = {{QStringLiteral("endDate"), true, {}},
                         {QStringLiteral("timeStamp"), true, {}},
                         {kRecNum, true, {}}};
@@ -356,16 +376,28 @@ bool MileageList::Search() {
     // The trips' columns read straight from their rows: a report walks every trip of its dates.
     bool added = true;
     store::Error error;
+    std::vector<TripOrder> order;
     const bool read = store::fetchRows(
         *context, request,
         [&](const store::FetchedRow& row) {
             if (!added)
                 return;
             readTripRow(row, m_scratch);
-            if (MatchesCriteria(m_scratch))
-                added = AddVehicleTrip(m_scratch, m_scratch.recNum);
+            if (!MatchesCriteria(m_scratch))
+                return;
+            added = AddVehicleTrip(m_scratch, m_scratch.recNum);
+            if (added && ordersItself)
+                order.push_back(tripOrder(row, order.size()));
         },
         &error);
+    if (ordersItself) {
+        std::sort(order.begin(), order.end());
+        std::vector<MileageListEntry> rows;
+        rows.reserve(m_rows.capacity());
+        for (const TripOrder& o : order)
+            rows.push_back(std::move(m_rows[o.row]));
+        m_rows = std::move(rows);
+    }
     m_searching = false;
     return read && added && !error.isSet();
 }

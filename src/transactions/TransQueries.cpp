@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
 #include "core/Progress.h"
+#include "store/FetchedRow.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
@@ -56,14 +57,22 @@ bool lineDate(DateType& date, bool ascending) {
     if (!context) {
         return false;
     }
-    store::ObjectPtr line =
-        firstObject(*context, kTargs, store::Predicate(),
-                    {store::SortDescriptor{QStringLiteral("date"), ascending, QString()}});
-    if (!line) {
-        return false;
-    }
-    date = DateFromStore(line->value(u"date"));
-    return true;
+    // Only the date column is read and sorted: a sort of whole lines costs as much as a report.
+    store::FetchRequest request(kTargs);
+    request.sort = {store::SortDescriptor{QStringLiteral("date"), ascending, QString()}};
+    request.limit = 1;
+    request.propertiesToFetch = {QStringLiteral("date")};
+    bool found = false;
+    store::Error error;
+    store::fetchRows(
+        *context, request,
+        [&](const store::FetchedRow& row) {
+            date = DateFromStore(row.value(0));
+            found = true;
+        },
+        &error);
+    logFetchError(__FILE__, __LINE__, error);
+    return found;
 }
 
 int64_t countOf(const QString& entity) {

@@ -195,6 +195,13 @@ TEST_F(VehicleTrips, TripsOfOneDayWalkByTimeStampThenRecordNumberAndTheListFollo
         },
         MileageListKind::KeepAndReport, kMileageSortDates, 0, nullptr));
     EXPECT_EQ(reported, (std::vector<int32_t>{d, c3, a, b}));
+    // A list that keeps its rows quietly holds them in the same order.
+    auto kept = MileageList::MileageListNew(freshConnection());
+    ASSERT_TRUE(kept->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    std::vector<int32_t> keptOrder;
+    for (int32_t i = 0; i < kept->count(); ++i)
+        keptOrder.push_back(kept->GetEntry(i).recNum);
+    EXPECT_EQ(keptOrder, (std::vector<int32_t>{d, c3, a, b}));
     list->Sort(kMileageSortDates);
     std::vector<int32_t> sorted;
     for (int32_t i = 0; i < list->count(); ++i)

@@ -163,6 +163,85 @@ TEST_F(TimeActivities, StoredValuesThatMakeNoSenseReadSafely) {
     EXPECT_EQ(walked, 5);
 }
 
+// The lists read the activities' columns straight from their rows: each must come out as the record
+// reader gives it, damaged values, missing notes and unsaved changes included.
+TEST_F(TimeActivities, ListsReadEachActivityAsTheRecordReaderDoes) {
+    struct Row {
+        const char* what;
+        QVariant duration, note, date;
+        int job, employee, item, pItem, proj, bits;
+    };
+    const Row rows[] = {
+        {"plain", QStringLiteral("1.50"), QStringLiteral("Framing"), day(5).ToNormalizedNSDate(), 4, 3, 1, 2,
+         1, 2},
+        {"five decimals", QStringLiteral("0.33333"), QString(), day(6).ToNormalizedNSDate(), 6, 5, 0, 0, 0,
+         4},
+        {"no note", QStringLiteral("8"), QVariant(), day(7).ToNormalizedNSDate(), 0, 0, 0, 0, 0, 0x106},
+        {"no amount", QStringLiteral("abc"), QStringLiteral("x"), day(8).ToNormalizedNSDate(), 999, 777, 5, 0,
+         0, 6},
+        {"no duration", QVariant(), QStringLiteral("y"), day(9).ToNormalizedNSDate(), 4, 3, 0, 0, 0, 0},
+        {"negative", QStringLiteral("-2.25"), QStringLiteral("z"), day(9).ToNormalizedNSDate(), 4, 3, 0, 0, 3,
+         2},
+    };
+    int recNum = 200;
+    for (const Row& row : rows) {
+        store::ObjectPtr o = main().insert(QStringLiteral("activities"));
+        o->setValue(u"recNum", ++recNum);
+        o->setValue(u"date", row.date);
+        o->setValue(u"duration", row.duration);
+        o->setValue(u"actNote", row.note);
+        o->setValue(u"job", row.job);
+        o->setValue(u"employee", row.employee);
+        o->setValue(u"item", row.item);
+        o->setValue(u"pItem", row.pItem);
+        o->setValue(u"proj", row.proj);
+        o->setValue(u"bits", row.bits);
+    }
+    ASSERT_TRUE(main().save());
+    // An unsaved change is read from the values the context holds.
+    const std::vector<store::ObjectPtr> first = main().fetch(store::FetchRequest(
+        cActivitiesTableID, store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(201)})));
+    ASSERT_EQ(first.size(), 1u);
+    first[0]->setValue(u"duration", QStringLiteral("3"));
+    first[0]->setValue(u"actNote", QStringLiteral("Changed"));
+    store::ObjectPtr pending = main().insert(QStringLiteral("activities"));
+    pending->setValue(u"recNum", 300);
+    pending->setValue(u"date", day(10).ToNormalizedNSDate());
+    pending->setValue(u"duration", QStringLiteral("4.75"));
+    pending->setValue(u"job", 6);
+
+    for (const TActListKind kind : {kTActListVirtual, kTActListQuiet}) {
+        std::vector<FTimeActivityFType> seen;
+        const auto collect = [&](TActList&, TActListMessage, const TActListUpdateEntry* now,
+                                 const TActListUpdateEntry*) {
+            seen.push_back(now->activity);
+            return 0;
+        };
+        TActList list(&doc->connection());
+        ASSERT_TRUE(list.Create(TActCriteria(), collect, kind, 1, 0, 0));
+        if (kind == kTActListQuiet)
+            for (int32_t i = 0; i < list.count(); ++i)
+                seen.push_back(list[i].activity);
+        ASSERT_EQ(seen.size(), std::size(rows) + 1) << kind;
+        for (const FTimeActivityFType& a : seen) {
+            FTimeActivityFType want;
+            ASSERT_TRUE(FTimeActRead(doc->connection(), a.date, a.recNum, want)) << a.recNum;
+            EXPECT_EQ(a.bits, want.bits) << a.recNum;
+            EXPECT_EQ(a.date, want.date) << a.recNum;
+            EXPECT_EQ(BalCompare(a.duration, want.duration), 0) << a.recNum;
+            EXPECT_EQ(a.duration.IsEmpty(), want.duration.IsEmpty()) << a.recNum;
+            EXPECT_EQ(std::tie(a.job, a.employee, a.item, a.pItem, a.proj),
+                      std::tie(want.job, want.employee, want.item, want.pItem, want.proj))
+                << a.recNum;
+            EXPECT_EQ(a.actNote, want.actNote) << a.recNum;
+            EXPECT_EQ(a.actNote.isNull(), want.actNote.isNull()) << a.recNum;
+            if (a.recNum == 201) {
+                EXPECT_EQ(a.actNote, "Changed");
+            }
+        }
+    }
+}
+
 TEST(TimeActivityStatus, StatusThreeCountsAsNotBillableAndSettingKeepsOtherBits) {
     uint32_t bits = 0x6 | 0x100;
     EXPECT_EQ(TActStatus(bits), 3);

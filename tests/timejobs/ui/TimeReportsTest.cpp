@@ -42,6 +42,7 @@
 #include "timejobs/TEJModule.h"
 #include "timejobs/TEJReports.h"
 #include "timejobs/TimeActivityRecords.h"
+#include "transactions/LineFields.h"
 #include "transactions/TCrit.h"
 
 namespace {
@@ -1085,6 +1086,38 @@ TEST_F(TimeReportsTest, AProfitabilityCellOpensTheLinesBehindIt) {
             ASSERT_EQ(alerts.shown.size(), 1u);
             EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, 431));
             alerts.shown.clear();
+        }
+        failShown();
+    }
+}
+
+// The job summaries read their lines by the fields they declare: a field read but not declared would
+// change a cell when the fields left unread start from odd values.
+TEST_F(TimeReportsTest, TheJobSummariesReadOnlyTheLineFieldsTheyDeclare) {
+    const int16_t lumber = name("Timber Yard", kNameVendor, 2);
+    const int16_t materials = account("Job Materials", 12);
+    chargedLine(3, materials, lumber, kitchen, 30000, framing);
+    chargedLine(3, materials, kitchen, lumber, 4100, design); // charged through the payee
+    chargedLine(2, sales, 0, kitchen, 90000, framing);
+    chargedLine(2, sales, 0, bath, 10000, design);
+    chargedLine(2, sales, 0, 0, 700);
+    const auto cells = [](TEJReportDef* r) {
+        std::vector<int64_t> out;
+        for (int32_t row = 0; row < r->rowTree->count(); ++row)
+            for (int32_t sub = 0; sub < r->subColTree->count(); ++sub)
+                out.push_back(Cents(GetBalFromArray(r, row, 0, sub)));
+        return out;
+    };
+    for (const int32_t command : {813, 817}) {
+        TEJReportDef* r = TEJReportOf(reportOf(open(command)));
+        ASSERT_TRUE(r && r->rowTree && r->subColTree) << command;
+        const std::vector<int64_t> plain = cells(r);
+        ASSERT_TRUE(std::any_of(plain.begin(), plain.end(), [](int64_t c) { return c != 0; })) << command;
+        for (int check : {1, 2}) {
+            LineFieldsCheck() = check;
+            regenerate(r);
+            LineFieldsCheck() = 0;
+            EXPECT_EQ(cells(r), plain) << command << " check " << check;
         }
         failShown();
     }
