@@ -256,8 +256,6 @@ TEST_F(IncomeExpenseGraphTest, AnInvoiceTypedInCreateInvoicesRedrawsTheGraphTwoS
     ASSERT_TRUE(widget);
     TFCSGraph* graph = widget->graph();
     ASSERT_TRUE(graph);
-    const int month = GetSystemDate().GetMonth() - 1;
-    ASSERT_EQ(graph->incomeData()[month], 0.0);
     const int before = widget->rebuilds();
 
     // Customers ▸ Create Invoices, typed and saved in its own window.
@@ -275,6 +273,12 @@ TEST_F(IncomeExpenseGraphTest, AnInvoiceTypedInCreateInvoicesRedrawsTheGraphTwoS
     turn();
     typeInvoiceCell(invoice, InvoiceColumn::kItem, QStringLiteral("Design"));
     typeInvoiceCell(invoice, InvoiceColumn::kRate, QStringLiteral("1,200.00"));
+    // The form's date (today, or the date the last recording left for the next one) picks the bar.
+    auto* edit = static_cast<TEditType*>(FormWinGetRefCon(invoice->formWin()));
+    ASSERT_TRUE(edit && edit->newT);
+    const int month = edit->newT->date.GetMonth() - 1;
+    ASSERT_TRUE(month >= 0 && month < 12);
+    const double earlier = graph->incomeData()[month];
     FormObj* saveButton = FormWinGetObj(invoice->formWin(), centers::kTransFormSaveButtonID);
     auto* save = saveButton ? qobject_cast<QAbstractButton*>(saveButton->viewer()) : nullptr;
     ASSERT_TRUE(save);
@@ -287,7 +291,7 @@ TEST_F(IncomeExpenseGraphTest, AnInvoiceTypedInCreateInvoicesRedrawsTheGraphTwoS
     EXPECT_EQ(widget->rebuilds(), before);
     wait(1.3);
     EXPECT_EQ(widget->rebuilds(), before + 1);
-    EXPECT_EQ(graph->incomeData()[month], 1200.0);
+    EXPECT_EQ(graph->incomeData()[month], earlier + 1200.0);
 }
 
 TEST_F(IncomeExpenseGraphTest, NothingToShowOrASaveOfANameOnly) {
