@@ -42,10 +42,8 @@ constexpr int16_t kInactiveBox = 153;
 constexpr int16_t kNoticeListChanged = 11;
 
 // Objects of the forms beside those the lists name.
-constexpr int16_t kNTypeObjName = 1701;
 constexpr int16_t kNTypeObjSubBox = 1702;
 constexpr int16_t kNTypeObjParent = 1703;
-constexpr int16_t kToDoObjDate = 14302;
 constexpr int16_t kToDoObjDone = 14303;
 constexpr int16_t kMTransObjFreqLabel = 4814;
 constexpr int16_t kMTransObjNextLabel = 4815;

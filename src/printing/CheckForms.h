@@ -18,6 +18,7 @@ public:
     bool NextForm(int32_t tag, Job* job) override;
     bool PrintSample(char doc, Job* job, bool grid, bool pointerLine) override;
     // The check face; `addrTags` names the five payee address fields.
+    using Form::PrintForm;
     bool PrintForm(CHECK1_INFO* record, const FLD_TAG* addrTags);
     // Company name, logo and the check's artwork.
     bool PrintCustomBG();

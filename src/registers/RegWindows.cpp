@@ -97,7 +97,6 @@ constexpr int16_t kWarnCustomerEmpty = 661;
 constexpr int16_t kWarnNoName = 277;
 constexpr uint32_t kFormatNegate = 4;
 constexpr int16_t kNamesCustomersView = kNameCustomer + 1;
-constexpr int16_t kSplitAskGroup = 4700;
 
 const Accnt* accountOf(int16_t recNum) {
     EdListType* list = recNum > 0 ? EdListTypeToList(kAccntsListID) : nullptr;

@@ -30,7 +30,6 @@ WholeTransNeighbours* gServices = nullptr;
 // The memo marker is the one the auto-fill skips by, so that a voided transaction is never copied.
 constexpr int16_t kMemoMarkers = 600;
 constexpr uint16_t kVoidMarkerIndex = 4;
-constexpr int32_t kConfirmations = 4700;
 constexpr int32_t kMemorizedAlerts = 12100;
 
 // Actions of the access check.
