@@ -486,3 +486,8 @@ void RegisterTableFormObject() {
                           return FOTable::make(init, std::get<FOTableParams>(p));
                       });
 }
+
+PeloraTable* FormTableGrid(FormWinType* form, int16_t id) {
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
+    return object ? object->peloraTable() : nullptr;
+}

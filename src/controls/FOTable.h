@@ -108,3 +108,8 @@ private:
 
 // Registers the table object's maker with the form-object factory.
 void RegisterTableFormObject();
+
+class FormWinType;
+
+// The grid of the form's table object `id`; none when the form has no such table.
+PeloraTable* FormTableGrid(FormWinType* form, int16_t id);

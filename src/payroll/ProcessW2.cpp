@@ -94,13 +94,8 @@ DateType midYear(int year) {
     return DateType(1, 6, year - 1900);
 }
 
-PeloraTable* tableOf(FormWinType* form) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kProcessW2TableObj)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
-}
-
 void redraw(FormWinType* form) {
-    if (PeloraTable* t = tableOf(form))
+    if (PeloraTable* t = FormTableGrid(form, kProcessW2TableObj))
         TableReinit(t);
 }
 
@@ -213,7 +208,7 @@ void printW2s(FormWinType* form, SProcessW2& s) {
                 if (r.isChecked && r.isReviewed)
                     r.isChecked = false;
             s.checkedCount = countChecked(s);
-            if (PeloraTable* t = tableOf(form))
+            if (PeloraTable* t = FormTableGrid(form, kProcessW2TableObj))
                 t->selectRow(int32_t(first - s.rows.begin()), true, kW2CheckCol);
         }
     } else if (!allChecked(s)) {
@@ -351,7 +346,7 @@ FormWord notice(FormWinType* form, SProcessW2& s, FormWord number, const FormNot
 
 FormWord open(FormWinType* form, SProcessW2& s) {
     slot()->form = form;
-    if (PeloraTable* t = tableOf(form)) {
+    if (PeloraTable* t = FormTableGrid(form, kProcessW2TableObj)) {
         TableSetColumnTitleIcon(t, kW2CheckCol, kCheckIcon);
         for (int16_t c : {kW2CheckCol, kW2ReviewedCol, kW2PrintedCol})
             TableSetFieldFormat(t, c, kCheckColumnFormat);

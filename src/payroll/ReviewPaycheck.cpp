@@ -13,8 +13,8 @@
 #include "forms/FormWin.h"
 #include "payroll/PaidEmployee.h"
 #include "payroll/PayItemList.h"
+#include "payroll/TitleFont.h"
 #include "prefs/Prefs.h"
-#include "printing/DrawingObjects.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -44,43 +44,6 @@ FormWinType*& currentWindow() {
     return w;
 }
 
-// The bold title font of the employee's name, shared by the review windows that use it.
-struct TitleFont {
-    uint16_t font = 0;
-    int users = 0;
-};
-
-TitleFont& titleFont() {
-    static TitleFont f;
-    return f;
-}
-
-void useTitleFont(FormWinType* form) {
-    TitleFont& f = titleFont();
-    if (f.users == 0 || f.font == 0) {
-        MLogFont d;
-        d.lfHeight = 12.0;
-        d.lfWeight = 1;
-        f.font = CQ_MCreateFontIndirect(d);
-    }
-    ++f.users;
-    if (FormObj* name = FormWinGetObj(form, kReviewName); name && f.font != 0)
-        name->setObjFont(int16_t(f.font));
-}
-
-void releaseTitleFont() {
-    TitleFont& f = titleFont();
-    if (f.users > 0 && --f.users == 0 && f.font != 0) {
-        CQ_MDestroyFont(f.font);
-        f.font = 0;
-    }
-}
-
-PeloraTable* tableOf(FormWinType* form, int16_t id) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
-}
-
 bool isNew(const ReviewPaycheck& r) {
     return r.ownEdit != nullptr;
 }
@@ -105,28 +68,28 @@ void classChoice(FormWinType* form) {
         FormWinHideMultObj(form, {kReviewClassLabel, kReviewClass});
         spreadAvailable(form);
     }
-    if (PeloraTable* earnings = tableOf(form, kReviewEarnings)) {
+    if (PeloraTable* earnings = FormTableGrid(form, kReviewEarnings)) {
         classes&& onHours ? TableShowColumn(earnings, 4) : TableHideColumn(earnings, 4);
     }
 }
 
 void tableSettings(FormWinType* form) {
     const Prefs* p = PrefGetPref();
-    if (PeloraTable* others = tableOf(form, kReviewOthers)) {
+    if (PeloraTable* others = FormTableGrid(form, kReviewOthers)) {
         TableAddFieldFormat(others, 1, 16);
         TableSetDefaultColumnView(others, 0, 12);
     }
-    if (PeloraTable* earnings = tableOf(form, kReviewEarnings)) {
+    if (PeloraTable* earnings = FormTableGrid(form, kReviewEarnings)) {
         TableSetDefaultColumnView(earnings, 0, 13);
         TableAddFieldFormat(earnings, 2, 0x4000);
         if (!p || !p->custTracking())
             TableHideColumn(earnings, 3);
     }
-    if (PeloraTable* co = tableOf(form, kReviewCoSummary))
+    if (PeloraTable* co = FormTableGrid(form, kReviewCoSummary))
         TableSetDefaultColumnView(co, 0, 12);
     // The employee summary's net pay stands in its footer.
     for (int16_t id : {kReviewCoSummary, kReviewEmpSummary}) {
-        if (PeloraTable* summary = tableOf(form, id)) {
+        if (PeloraTable* summary = FormTableGrid(form, id)) {
             if (summary->hFooterForm)
                 FormMgrShow(summary->hFooterForm.get());
         }
@@ -173,7 +136,7 @@ bool loadEmployee(FormWinType* form, ReviewPaycheck& r) {
         paid.warnSick = false;
         paid.warnVac = false;
     }
-    if (PeloraTable* earnings = tableOf(form, kReviewEarnings)) {
+    if (PeloraTable* earnings = FormTableGrid(form, kReviewEarnings)) {
         if (paid.EmpUsesTimeCards()) {
             TableShowColumn(earnings, 5);
             TableChangeColumnView(earnings, 5, 1);
@@ -302,7 +265,7 @@ FormWord open(FormWinType* form, ReviewPaycheck& r) {
         FormWinSetTitle(form, GetIndNSString(kTexts, 3));
         FormWinSetObjTitle(form, kCreateButton, GetIndNSString(kTexts, 4));
     }
-    useTitleFont(form);
+    payroll::UseEmployeeTitleFont(form, kReviewName);
     classChoice(form);
     if (!loadEmployee(form, r))
         return 1;
@@ -461,7 +424,7 @@ int16_t DoReviewPaychecks(std::shared_ptr<store::TFCoreDataAccess> connection, i
         runForm(r, nullptr);
     } while (r.recorded && r.numToDo > 0);
     r.pWageItems.Clear();
-    releaseTitleFont();
+    payroll::ReleaseEmployeeTitleFont();
     return r.numChecked;
 }
 
@@ -481,7 +444,7 @@ bool TFPReviewPaycheck(FormWinType* paycheckForm, TEditType& edit) {
     r.pPaidEmp->CalculatePaycheck();
     runForm(r, FormWinGetWindow(paycheckForm));
     r.pWageItems.Clear();
-    releaseTitleFont();
+    payroll::ReleaseEmployeeTitleFont();
     return true;
 }
 
@@ -491,7 +454,7 @@ namespace {
 
 // The employee summary's footer shows the net pay.
 void showNetPay(FormWinType* form) {
-    if (PeloraTable* summary = tableOf(form, kReviewEmpSummary); summary && summary->hFooterForm)
+    if (PeloraTable* summary = FormTableGrid(form, kReviewEmpSummary); summary && summary->hFooterForm)
         FormMgrRefresh(summary->hFooterForm.get());
 }
 

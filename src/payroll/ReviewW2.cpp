@@ -93,11 +93,6 @@ void warn(int16_t index, TFWindowRef window, const QString& arg = QString()) {
     WarnMsg(text, window);
 }
 
-PeloraTable* tableOf(FormWinType* form, int16_t id) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
-}
-
 void showAmounts(FormWinType* form) {
     for (int i = 0; i < kW2UsedBals; ++i)
         FormWinRefreshObj(form, int16_t(kReviewW2Box0 + i));
@@ -192,7 +187,7 @@ FormWord dispatch(FormWinType* form, W2& w2, int16_t message, int16_t id, FormWo
         if (store::TFCoreDataAccess* c = connection())
             W2GetW2(*c, w2);
         showAmounts(form);
-        if (PeloraTable* t = tableOf(form, kReviewW2Box13Table))
+        if (PeloraTable* t = FormTableGrid(form, kReviewW2Box13Table))
             TableReinit(t);
         return 0;
     case kFMRestart:

@@ -5,7 +5,7 @@
 #include "forms/FormWindowHost.h"
 #include "payroll/LiabAdjust.h"
 #include "payroll/PaidEmployee.h"
-#include "printing/DrawingObjects.h"
+#include "payroll/TitleFont.h"
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -504,44 +504,6 @@ constexpr int16_t kMemorizeCommand = 253;
 constexpr int16_t kTransferCommand = 910;
 constexpr FormWord kNotSaved = 3;
 
-// The bold title font of the employee's name, shared by the open adjustment windows.
-struct TitleFont {
-    uint16_t font = 0;
-    int users = 0;
-};
-
-TitleFont& titleFont() {
-    static TitleFont f;
-    return f;
-}
-
-void useTitleFont(FormWinType* form) {
-    TitleFont& f = titleFont();
-    if (f.users == 0 || f.font == 0) {
-        MLogFont d;
-        d.lfHeight = 12.0;
-        d.lfWeight = 1;
-        f.font = CQ_MCreateFontIndirect(d);
-    }
-    ++f.users;
-    if (FormObj* name = FormWinGetObj(form, kNameTitle); name && f.font != 0) {
-        name->setObjFont(int16_t(f.font));
-    }
-}
-
-void releaseTitleFont() {
-    TitleFont& f = titleFont();
-    if (f.users > 0 && --f.users == 0 && f.font != 0) {
-        CQ_MDestroyFont(f.font);
-        f.font = 0;
-    }
-}
-
-PeloraTable* tableOf(FormWinType* form, int16_t id) {
-    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, id)) : nullptr;
-    return object ? object->peloraTable() : nullptr;
-}
-
 bool usesClasses() {
     const Prefs* prefs = PrefGetPref();
     return prefs && prefs->useClasses();
@@ -564,7 +526,7 @@ void setNewTitle(FormWinType* form, const AdjustmentState& a) {
 }
 
 void showWageBaseColumn(FormWinType* form, const AdjustmentState& a) {
-    if (PeloraTable* grid = tableOf(form, kOtherGrid)) {
+    if (PeloraTable* grid = FormTableGrid(form, kOtherGrid)) {
         a.showWageBase ? TableShowColumn(grid, kWageBaseColumn) : TableHideColumn(grid, kWageBaseColumn);
     }
     FormWinShowObj(form, a.showWageBase ? kHideWageBase : kShowWageBase);
@@ -987,14 +949,14 @@ void startOnFirst(FormWinType* form, AdjustmentState& a) {
 }
 
 void opened(FormWinType* form, AdjustmentState& a) {
-    useTitleFont(form);
+    payroll::UseEmployeeTitleFont(form, kNameTitle);
     showWageBaseColumn(form, a);
     showClassField(form);
     startOnFirst(form, a);
 }
 
 void closed(AdjustmentState& a) {
-    releaseTitleFont();
+    payroll::ReleaseEmployeeTitleFont();
     // The buffer holds objects of the company's connection, which may close after the window.
     a.tedit.reset();
     if (Prefs* prefs = PrefGetPref(); prefs && prefs->showWageBase() != a.showWageBase) {

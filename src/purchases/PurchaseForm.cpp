@@ -158,11 +158,6 @@ bool isBillForm(const PurchFormCtx& c) {
     return c.formID == kBillFormID;
 }
 
-PeloraTable* tableOf(FormWinType* win, int16_t id) {
-    auto* t = dynamic_cast<FOTable*>(FormWinGetObj(win, id));
-    return t ? t->peloraTable() : nullptr;
-}
-
 FOTabSet* tabsOf(FormWinType* win) {
     return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kTabs));
 }
@@ -197,7 +192,7 @@ void refresh(FormWinType* win, std::initializer_list<int16_t> ids) {
 // The open rows of both tables show their lines again.
 void undoRows(FormWinType* win) {
     for (int16_t id : {PurchObj::kExpenseTable, PurchObj::kItemTable})
-        if (PeloraTable* t = tableOf(win, id))
+        if (PeloraTable* t = FormTableGrid(win, id))
             TableUndoCurRow(t);
 }
 
@@ -310,7 +305,7 @@ void cardToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
                        refund ? QStringLiteral("Credit Card Refund/Credit")
                               : QStringLiteral("Credit Card Purchase/Charge"));
     FormWinSetObjFormat(win, PurchObj::kAmount, refund ? 0 : kFormatNegated);
-    if (PeloraTable* t = tableOf(win, PurchObj::kExpenseTable))
+    if (PeloraTable* t = FormTableGrid(win, PurchObj::kExpenseTable))
         TableSetFieldFormat(t, ExpenseColumn::kAmount, refund ? kFormatNegated : 0);
     if (flipped) {
         undoRows(win);
@@ -352,7 +347,7 @@ void billToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
     else
         FormWinHideObj(win, PurchObj::kBillReceived);
     FormWinSetObjFormat(win, PurchObj::kAmount, credit ? 0 : kFormatNegated);
-    if (PeloraTable* t = tableOf(win, PurchObj::kExpenseTable))
+    if (PeloraTable* t = FormTableGrid(win, PurchObj::kExpenseTable))
         TableSetFieldFormat(t, ExpenseColumn::kAmount, credit ? kFormatNegated : 0);
     if (flipped) {
         undoRows(win);
@@ -365,8 +360,8 @@ void billToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
 
 void setOptionalColumns(FormWinType* win) {
     const Prefs& prefs = *PrefGetPref();
-    PeloraTable* expenses = tableOf(win, PurchObj::kExpenseTable);
-    PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+    PeloraTable* expenses = FormTableGrid(win, PurchObj::kExpenseTable);
+    PeloraTable* items = FormTableGrid(win, PurchObj::kItemTable);
     const auto show = [](PeloraTable* t, int16_t column, bool on) {
         if (!t)
             return;
@@ -387,7 +382,7 @@ void setOptionalColumns(FormWinType* win) {
 // their orders, and the transaction cannot become a credit.
 void followTies(FormWinType* win, const TEditType& edit) {
     const bool tied = PurchPoAgainstOrder(*edit.newT);
-    PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+    PeloraTable* items = FormTableGrid(win, PurchObj::kItemTable);
     if (tied) {
         FormWinDisableMultObj(win, {kChargeButton, kCreditButton});
         FormWinEnableMultObj(win, {kShowPOButton, kReceiveAllButton});
@@ -428,7 +423,7 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
     PurchTblUpdateTotals(c->tables, edit, true, false);
     setOptionalColumns(win);
     followTies(win, edit);
-    if (PeloraTable* table = tableOf(win, PurchObj::kItemTable)) {
+    if (PeloraTable* table = FormTableGrid(win, PurchObj::kItemTable)) {
         const bool credit = PurchIsCredit(edit);
         TableSetFieldFormat(table, ItemColumn::kQuantity, credit ? 2052 : 2048);
         TableSetFieldFormat(table, ItemColumn::kCost, 1056);
@@ -465,8 +460,8 @@ void paycheckSummary(FormWinType* win, TEditType& edit) {
 
 // The optional columns of a liability check's expense lines follow the preferences as the check's own.
 void setLiabilityOptionalColumns(FormWinType* win, const TEditType& edit) {
-    PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
-    if (edit.view != kLiabilityCheckView || !expenses || !tableOf(win, PurchObj::kLiabilityTable))
+    PeloraTable* expenses = FormTableGrid(win, PurchObj::kLiabilityExpenseTable);
+    if (edit.view != kLiabilityCheckView || !expenses || !FormTableGrid(win, PurchObj::kLiabilityTable))
         return;
     const Prefs& prefs = *PrefGetPref();
     const auto show = [expenses](int16_t column, bool on) {
@@ -495,7 +490,7 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
         return;
     }
     FormWinHideMultObj(win, kPaycheckIds);
-    if (PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable))
+    if (PeloraTable* expenses = FormTableGrid(win, PurchObj::kLiabilityExpenseTable))
         expenses->helpOffset = kLiabilityExpensesHelp;
     FormWinShowMultObj(win, {323, 386, 387, PurchObj::kLiabilityTabs});
     if (FOTabSet* tabs = liabTabsOf(win)) {
@@ -509,7 +504,7 @@ void initPayrollCheck(FormWinType* win, PurchFormCtx& c, bool prefilled) {
     }
     if (edit.recMode == 0)
         edit.liabCheck = true;
-    if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable)) {
+    if (PeloraTable* lines = FormTableGrid(win, PurchObj::kLiabilityTable)) {
         TableChangeColumnView(lines, 0, kPayrollItemsView);
         // Without payroll the lines show as stored and take no edits.
         if (PurchPayrollHooks().liabilityTable)
@@ -670,7 +665,7 @@ void restart(FormWinType* win, TEditType& edit, FormWord code) {
     if (code == -5)
         return;
     if (edit.view == kLiabilityCheckView)
-        if (PeloraTable* lines = tableOf(win, PurchObj::kLiabilityTable))
+        if (PeloraTable* lines = FormTableGrid(win, PurchObj::kLiabilityTable))
             TableChangeColumnView(lines, 0, kPayrollItemsView);
     if (code == -2)
         edit.restartRecNum = 0;
@@ -706,10 +701,11 @@ void amountChanged(FormWinType* win, PurchFormCtx& c) {
     RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
     if (edit.view == kLiabilityCheckView) {
         PurchTblSetLiabBalanceTarg(c.tables, edit, liabTableMode(win),
-                                   tableOf(win, PurchObj::kLiabilityTable));
+                                   FormTableGrid(win, PurchObj::kLiabilityTable));
         FormWinRefreshObj(win, PurchObj::kLiabilityTable);
     } else {
-        PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
+        PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true,
+                               FormTableGrid(win, PurchObj::kExpenseTable));
         FormWinRefreshObj(win, PurchObj::kExpenseTable);
     }
     CheckRedrawSpelled(win, edit);
@@ -724,7 +720,7 @@ void receivedItemsChanged(FormWinType* win, PurchFormCtx& c, bool showItems) {
     if (tabs && showItems)
         tabs->setActiveTab(PurchObj::kItemTab, false);
     PurchTblUpdateTotals(c.tables, edit, true, false);
-    if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
+    if (PeloraTable* table = FormTableGrid(win, PurchObj::kItemTable))
         TableReinit(table);
     FormWinSetObjTitle(win, kReceiveAllButton, PurchPoReceiveAllTitle(*edit.newT));
     followTies(win, edit);
@@ -898,7 +894,7 @@ void clearSplits(FormWinType* win, PurchFormCtx& c) {
         edit.needsRelink = true;
         t.targs[0].amount = BillPmtRecalcAmt(bills);
         PurchPmtSetBalance(edit);
-        if (PeloraTable* table = tableOf(win, kBillPmtTableObj))
+        if (PeloraTable* table = FormTableGrid(win, kBillPmtTableObj))
             TableReinit(table);
         FormWinRefreshObj(win, PurchObj::kAmount);
         CheckRedrawSpelled(win, edit);
@@ -918,7 +914,7 @@ void clearSplits(FormWinType* win, PurchFormCtx& c) {
     t.numAccntTargs = 1;
     t.numItemTargs = 0;
     PurchTblUpdateTotals(c.tables, edit, true, false);
-    if (PeloraTable* table = tableOf(win, PurchObj::kExpenseTable))
+    if (PeloraTable* table = FormTableGrid(win, PurchObj::kExpenseTable))
         TableReinit(table);
     FormWinRefreshObj(win, PurchObj::kExpenseTable);
 }
@@ -1003,7 +999,7 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         FOTabSet* tabs = tabsOf(win);
         const int16_t tab = tabs ? tabs->offsetToID(int16_t(d2)) : int16_t(0);
         PurchTblSetBalanceTarg(c.tables, edit, tab == PurchObj::kItemTab ? 1 : 0, false,
-                               tableOf(win, PurchObj::kExpenseTable));
+                               FormTableGrid(win, PurchObj::kExpenseTable));
         FormWinRefreshObj(win, PurchObj::kExpenseTable);
         return 0;
     }
@@ -1021,7 +1017,7 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         receivedItemsChanged(win, c, true);
         return 0;
     case kShowPOButton: {
-        const PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+        const PeloraTable* items = FormTableGrid(win, PurchObj::kItemTable);
         if (const uint32_t order = PurchPoOrderToShow(*edit.newT, items ? TableGetLastActiveRow(items) : -1))
             EditTrans(order, 0, kPurchaseOrderView, nullptr, 0, 0, nullptr);
         return 0;
@@ -1178,7 +1174,7 @@ FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord dat
     if (number == kNoticeTransChanged && n && c.edit->connection && PurchPoSideList(*c.edit) &&
         std::find(orders.begin(), orders.end(), uint32_t(n->lData1)) != orders.end()) {
         PurchPoNotifyTransChanged(*c.edit->connection, *c.edit->newT, uint32_t(n->lData1));
-        if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
+        if (PeloraTable* table = FormTableGrid(win, PurchObj::kItemTable))
             TableReinit(table);
         FormWinRefreshObj(win, PurchObj::kItemTable);
     }
@@ -1391,7 +1387,7 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
     int32_t line = 1;
     if (edit.view == kLiabilityCheckView && liabTableMode(win) != 0) {
         // The liability lines follow the expense lines; each pays into its payroll item's liability account.
-        const PeloraTable* liabilities = tableOf(win, PurchObj::kLiabilityTable);
+        const PeloraTable* liabilities = FormTableGrid(win, PurchObj::kLiabilityTable);
         line = std::max<int32_t>(liabilities ? liabilities->textRow : 0, 0) + 1 + int32_t(t.numAccntTargs);
         const auto& find = PurchPayrollHooks().findLiabilityAccount;
         const int16_t account = line <= t.lastTarg && find ? find(t.targs[size_t(line)].payItem) : int16_t(0);
@@ -1400,7 +1396,7 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
         return 1;
     }
     if (edit.view == kLiabilityCheckView) {
-        const PeloraTable* expenses = tableOf(win, PurchObj::kLiabilityExpenseTable);
+        const PeloraTable* expenses = FormTableGrid(win, PurchObj::kLiabilityExpenseTable);
         line = std::max<int32_t>(expenses ? expenses->textRow : 0, 0) + 1;
         if (line <= PurchTblExpenseCount(t) && t.targs[size_t(line)].accnt != 0)
             RegGotoAccntTarg(t.targs[size_t(line)].accnt, TargOwnRecNum(t.targs[size_t(line)]), true, true,
@@ -1409,7 +1405,7 @@ FormWord gotoRegister(FormWinType* win, TEditType& edit) {
     }
     if (!PurchState(edit).paysBills) {
         const PeloraTable* table =
-            tableOf(win, tableMode(win) == 0 ? PurchObj::kExpenseTable : PurchObj::kItemTable);
+            FormTableGrid(win, tableMode(win) == 0 ? PurchObj::kExpenseTable : PurchObj::kItemTable);
         line = std::max<int32_t>(table ? table->textRow : 0, 0) + 1;
         if (tableMode(win) != 0)
             line += int32_t(t.numAccntTargs);
