@@ -97,6 +97,11 @@ public:
     };
     void ConvertPayItemYTD(const std::vector<PayrollYearRef>& years);
     void ConvertW2Adjustments(const std::vector<PayrollYearRef>& years);
+    // Hands each record stored under a filled slot's key to `take` (the slot's key, the record number and
+    // the record's bytes) until it answers false or the run is cancelled.
+    void
+    walkPayrollYears(const std::vector<PayrollYearRef>& years,
+                     const std::function<bool(int16_t key, uint32_t recNum, const QByteArray& stored)>& take);
 
     // The stages of the run.
     QString getSourceFile(bool* isTemporary);
