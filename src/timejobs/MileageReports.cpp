@@ -633,16 +633,9 @@ bool UseVehicleMemorizeBuf(ReportDefType& report, const std::vector<uint8_t>& by
     if (!v)
         return false;
     MileageData& data = ensureData(v);
-    std::vector<uint8_t> copy = bytes; // the reader repairs its header in place
-    UTagBufReader reader(copy.data(), copy.size(),
-                         byteOrder == kByteOrderBig ? kByteOrderBig : kByteOrderLittle);
-    if (!reader.valid())
-        return false;
-    UTag tag;
-    bool ok = true;
-    while (ok && reader.GetNextTag(tag))
-        ok = readMileageRecord(report, data, reader, tag);
-    return ok && reader.atEnd();
+    return TEJReadMemorizedBytes(bytes, byteOrder, [&](UTagBufReader& reader, UTag& tag) {
+        return readMileageRecord(report, data, reader, tag);
+    });
 }
 
 int16_t VehicleRptSource(ReportDefType* report) {

@@ -582,21 +582,33 @@ bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t
     return TEJMemorizedBytes(w, order, out);
 }
 
-bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, int32_t byteOrder) {
-    for (const FlagTag& f : kFlagTags)
-        if (f.tag >= kTMTagProfitPct)
-            report.*f.field = 0;
+bool TEJReadMemorizedBytes(const std::vector<uint8_t>& bytes, int32_t byteOrder,
+                           const std::function<bool(UTagBufReader& reader, UTag& tag)>& read, bool* sound) {
     std::vector<uint8_t> copy = bytes; // the reader repairs its header in place
     UTagBufReader reader(copy.data(), copy.size(),
                          byteOrder == kByteOrderBig ? kByteOrderBig : kByteOrderLittle);
+    if (sound)
+        *sound = reader.valid();
     if (!reader.valid())
         return false;
     UTag tag;
     bool ok = true;
     while (ok && reader.GetNextTag(tag))
-        ok = readRecord(report, reader, tag);
-    ApplyTEJDetailKind(report);
+        ok = read(reader, tag);
     return ok && reader.atEnd();
+}
+
+bool UseTMMemorizeBuf(TEJReportDef& report, const std::vector<uint8_t>& bytes, int32_t byteOrder) {
+    for (const FlagTag& f : kFlagTags)
+        if (f.tag >= kTMTagProfitPct)
+            report.*f.field = 0;
+    bool sound = false;
+    const bool ok = TEJReadMemorizedBytes(
+        bytes, byteOrder, [&](UTagBufReader& reader, UTag& tag) { return readRecord(report, reader, tag); },
+        &sound);
+    if (sound)
+        ApplyTEJDetailKind(report);
+    return ok;
 }
 
 void MemorizeTEJDict(ReportDefType* report) {

@@ -7,10 +7,13 @@
 #include "reports/ReportDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class FTimeActivityFType;
+class UTagBufReader;
 class UTagBufWriter;
+struct UTag;
 struct EdListCritType;
 struct TActCriteria;
 
@@ -83,10 +86,16 @@ int32_t TMTransRptProc(ReportDefType* report, int16_t message, intptr_t a, intpt
 
 // ---- Memorized settings
 
-// Builds the report's tagged settings buffer in the byte order; false (nothing handed over) when a record
-// could not be added or the buffer not be set up.
 // The written tag buffer as memorized in `order`, its header included.
 bool TEJMemorizedBytes(UTagBufWriter& w, int32_t order, std::vector<uint8_t>& out);
+// Hands each record of a memorized tag buffer of `byteOrder` to `read` until it answers false; true only
+// when the buffer is sound and every record was read up to its end. `sound` (when given) tells whether the
+// buffer's header could be read at all.
+bool TEJReadMemorizedBytes(const std::vector<uint8_t>& bytes, int32_t byteOrder,
+                           const std::function<bool(UTagBufReader& reader, UTag& tag)>& read,
+                           bool* sound = nullptr);
+// Builds the report's tagged settings buffer in the byte order; false (nothing handed over) when a record
+// could not be added or the buffer not be set up.
 bool BuildTMMemorizeBuf(TEJReportDef& report, std::vector<uint8_t>& out, int32_t byteOrder);
 // Reads a stored settings buffer back; true only when every record was read up to its end. Values read
 // before a failure stay.
