@@ -322,15 +322,24 @@ store::Context* queryContext(TFXMLRequestProcessor& processor) {
     return c ? c->managedObjectContext() : nullptr;
 }
 
-std::optional<TFXMLError> accountQuery(TFXMLRequestProcessor& processor, xmlNode* request, xmlDoc*) {
-    if (!UsersMgr::sharedInstance().userHasAccessToEdlist(kAccountsList))
+// The common start of a list query: the user's right to the list, a context of its own, the query's
+// filters read. Answers an error, or nothing with `context` set.
+std::optional<TFXMLError> startListQuery(TFXMLRequestProcessor& processor, xmlNode* request, int list,
+                                         const QString& entity, store::Context*& context,
+                                         tfxml::ListQuery& query) {
+    if (!UsersMgr::sharedInstance().userHasAccessToEdlist(list))
         return tfxml::accessError();
-    store::Context* context = queryContext(processor);
+    context = queryContext(processor);
     if (!context)
         return TFXMLError::make(kTFXMLInternalError);
+    return tfxml::processListQueryRequest(request, entity, *context, query);
+}
+
+std::optional<TFXMLError> accountQuery(TFXMLRequestProcessor& processor, xmlNode* request, xmlDoc*) {
+    store::Context* context = nullptr;
     tfxml::ListQuery query;
     if (std::optional<TFXMLError> error =
-            tfxml::processListQueryRequest(request, QStringLiteral("accounts"), *context, query))
+            startListQuery(processor, request, kAccountsList, QStringLiteral("accounts"), context, query))
         return error;
     if (query.named) {
         processor.currentMos = query.objects;
@@ -462,14 +471,10 @@ std::optional<TFXMLError> customerMod(TFXMLRequestProcessor& processor, xmlNode*
 }
 
 std::optional<TFXMLError> customerQuery(TFXMLRequestProcessor& processor, xmlNode* request, xmlDoc*) {
-    if (!UsersMgr::sharedInstance().userHasAccessToEdlist(kNamesList))
-        return tfxml::accessError();
-    store::Context* context = queryContext(processor);
-    if (!context)
-        return TFXMLError::make(kTFXMLInternalError);
+    store::Context* context = nullptr;
     tfxml::ListQuery query;
     if (std::optional<TFXMLError> error =
-            tfxml::processListQueryRequest(request, QStringLiteral("names"), *context, query))
+            startListQuery(processor, request, kNamesList, QStringLiteral("names"), context, query))
         return error;
     if (query.named) {
         processor.currentMos = query.objects;
