@@ -31,7 +31,6 @@ constexpr int16_t kCaptionOffset = 59;
 constexpr FormWord kSaveAndRestart = -4;
 constexpr FormWord kRestartPrevious = -4, kRestartNext = -3;
 constexpr int kBox13CodeCol = 0, kBox13AmountCol = 1;
-constexpr int kLineDescriptionCol = 0, kLineAmountCol = 1;
 constexpr int16_t kTextSlots[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
 struct ReviewSlot {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kPayTaxCommand = 254;
-constexpr int16_t kWarnGroup = 2000;
 constexpr uint32_t kCheckColumnFormat = 1;
 
 using PayTaxWindow = LockedFormWindow<PayTax>;

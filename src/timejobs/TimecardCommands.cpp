@@ -36,7 +36,6 @@ constexpr int16_t kBilledTitle = 14;
 constexpr int16_t kDeleteTitle = 9;
 constexpr int16_t kRecallTitle = 26;
 constexpr int16_t kDateFormID = 940;
-constexpr int16_t kDateObj = 942;
 constexpr int32_t kCmdRevert = 110;
 constexpr int32_t kCmdNew = 116;
 constexpr int32_t kCmdDelete = 117;
