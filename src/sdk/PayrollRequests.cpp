@@ -134,9 +134,14 @@ TFXMLElement& TFXMLQueryRq::makeResponse(const QString& name, TFXMLElement* resp
                                    {QStringLiteral("statusSeverity"), severityForStatusCode(1)},
                                    {QStringLiteral("statusMessage"), statusString()}};
     auto made = std::make_unique<TFXMLElement>(name, attributes);
-    response_ = responseParent ? responseParent->addChildElement(std::move(made)) : nullptr;
     setStatusCode(1);
-    return response_ ? *response_ : *made;
+    if (!responseParent) {
+        response_ = nullptr;
+        ownResponse_ = std::move(made);
+        return *ownResponse_;
+    }
+    response_ = responseParent->addChildElement(std::move(made));
+    return *response_;
 }
 
 void TFXMLAccountQueryRq::executeWithAccountsInterface(TFWageloopAccountsInterface& w, TFXMLElement* parent) {

@@ -54,6 +54,8 @@ protected:
     // The query's response element under the response parent, with its four attributes.
     TFXMLElement& makeResponse(const QString& name, TFXMLElement* responseParent);
     TFXMLElement* response_ = nullptr;
+    // A response made without a parent is kept here, so that the reference handed out stays valid.
+    ElementPtr ownResponse_;
 };
 
 class TFXMLAccountQueryRq : public TFXMLQueryRq {
