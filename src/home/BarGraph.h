@@ -3,6 +3,7 @@
 // upward: the scale of five amounts, the period labels under the bars, the axes, ticks and bars, and the
 // hover box. The views draw what these answer.
 
+#include <QDate>
 #include <QPointF>
 #include <QRectF>
 #include <QString>

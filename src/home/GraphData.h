@@ -22,7 +22,7 @@ class Context;
 }
 struct Node;
 struct NodeTreeType;
-struct ReportDefType;
+class ReportDefType;
 
 namespace home {
 

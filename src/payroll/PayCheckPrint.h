@@ -16,7 +16,7 @@
 
 class TEditType;
 class Name;
-struct TFPEmpType;
+class TFPEmpType;
 
 // One payroll item of the stub.
 struct PayStubEntry {

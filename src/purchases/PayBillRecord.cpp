@@ -26,7 +26,6 @@ namespace {
 
 constexpr int16_t kBillCheckView = 14;
 constexpr int16_t kBillCardView = 15;
-constexpr int16_t kJournalView = 8;
 constexpr int16_t kBankType = 0;
 constexpr int kMemoLength = 99;
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-struct ReportDefType;
+class ReportDefType;
 
 class PrefsChecker {
 public:

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-struct ReportDefType;
+class ReportDefType;
 class Accnt;
 
 namespace tfxml {

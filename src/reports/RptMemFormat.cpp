@@ -67,7 +67,6 @@ enum : int16_t {
 constexpr uint16_t kTagID = 0x5744;
 constexpr int kRecordHeader = 6;
 constexpr int kListFiltersSize = 1974;
-constexpr int kOldListFiltersSize = 1920;
 constexpr int kCritHeader = 50;
 constexpr int kTxDictHeader = 4;
 constexpr int kTxDictEntry = 6;

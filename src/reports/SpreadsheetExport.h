@@ -9,7 +9,7 @@
 
 #include <memory>
 
-struct ReportDefType;
+class ReportDefType;
 
 // The user default that chooses the format: 0 workbook, anything else SYLK.
 inline constexpr char kExportReportAsKey[] = "ExportReportAs";

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-struct ReportDefType;
+class ReportDefType;
 struct TCritType;
 class Target;
 namespace store {

@@ -586,8 +586,8 @@ class LineFiller {
 public:
     LineFiller(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                BalType runningBal, int32_t show, TransLine& out)
-        : report_(*tree->report), tree_(*tree), request_(request), line_(line), extra_(extra),
-          running_(runningBal), show_(show), out_(out) {
+        : report_(*tree->report), request_(request), line_(line), extra_(extra), running_(runningBal),
+          show_(show), out_(out) {
         out_ = TransLine();
         out_.cells.resize(kTransLineCells);
         const Node* node = nodeOf();
@@ -678,7 +678,6 @@ private:
     void fillMarks(int16_t id);
 
     ReportDefType& report_;
-    Tree& tree_;
     const TransFill& request_;
     const Target& line_;
     const TargExtra* extra_;

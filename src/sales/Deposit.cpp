@@ -47,7 +47,6 @@ constexpr int16_t kLastCardEntry = 24;
 constexpr int16_t kNewDepositMemo = 129;
 constexpr int16_t kExpenseType = 12;
 constexpr int16_t kReceivablesType = 1;
-constexpr int16_t kCustomerType = 0;
 constexpr uint8_t kNotDeposited = 1;
 constexpr uint8_t kSortPayToDep = 16;
 constexpr size_t kMemoBytes = 99;

@@ -40,7 +40,6 @@ constexpr uint8_t kFinChrgOnly = 2;
 constexpr uint8_t kNoFinChrg = 1;
 constexpr uint8_t kSortByName = 3;
 constexpr uint8_t kSortByDate = 0;
-constexpr int16_t kNamesSortedView = 2;
 const QString kTemplateDefault = QStringLiteral("TFMostRecentlyUsedInvoiceTemplate");
 
 int64_t centsOf(BalType b) {

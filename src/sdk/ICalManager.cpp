@@ -20,6 +20,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/ListServices.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimeZone>
 

@@ -589,7 +589,8 @@ TEST_F(SimpleControlsTest, TheFactoryMakesEveryKind) {
         args.args = c.args;
         std::shared_ptr<FormObj> object = FormObjCreate(args);
         ASSERT_NE(object, nullptr) << c.type;
-        EXPECT_NE(std::string(typeid(*object).name()).find(c.type), std::string::npos) << c.type;
+        const FormObj& made = *object;
+        EXPECT_NE(std::string(typeid(made).name()).find(c.type), std::string::npos) << c.type;
     }
     for (int16_t kind :
          {kFOLabel, kFOButton, kFOCheckBox, kFORadioBtn, kFOIcon, kFOBitmap, kFOBorder, kFOClr})

@@ -354,9 +354,9 @@ TEST_F(Bootstrap, TheLargeFileRuleWeighsSizeMemoryAndTheUserDefault) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(150000000));
     }
-    CoreDataBootstrapper::physicalMemory() = [gib] { return gib; };
+    CoreDataBootstrapper::physicalMemory() = [] { return gib; };
     EXPECT_TRUE(CoreDataBootstrapper(sparse, sparse + ".out").largeFile());
-    CoreDataBootstrapper::physicalMemory() = [gib] { return 4 * gib; };
+    CoreDataBootstrapper::physicalMemory() = [] { return 4 * gib; };
     EXPECT_FALSE(CoreDataBootstrapper(sparse, sparse + ".out").largeFile());
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
                                                    QStringLiteral("1"));

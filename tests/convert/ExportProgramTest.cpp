@@ -85,7 +85,7 @@ protected:
     }
     // The password and its confirmation typed by key; OK is refused while they differ.
     void answerPassword(const QString& password, bool ok) {
-        answers.then<convert::RoundTripPasswordWindowController>([this, password, ok](QWidget* w) {
+        answers.then<convert::RoundTripPasswordWindowController>([password, ok](QWidget* w) {
             auto* first = w->findChild<QLineEdit*>(QStringLiteral("password"));
             auto* second = w->findChild<QLineEdit*>(QStringLiteral("confirmation"));
             auto* okButton = w->findChild<QPushButton*>(QStringLiteral("ok"));

@@ -7,8 +7,10 @@
 #include "core/UserDefaults.h"
 #include "helpers/DirectoryUpdater.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -121,8 +121,9 @@ TEST_F(PayEmployeesRunTest, WhoIsListedAndTheMarks) {
     std::vector<int16_t> staff = addEmployees(4);
     const int16_t kim = addEmployee(QStringLiteral("Kim Released On The End"));
     const int16_t sam = addEmployee(QStringLiteral("Sam Released Before"));
-    for (auto [e, day] : {std::pair{kim, 26}, std::pair{sam, 25}}) {
+    for (auto [e, released] : {std::pair{kim, 26}, std::pair{sam, 25}}) {
         salaried(e, 5200000);
+        const int day = released;
         recordOf(e, [day](TFPEmpType& r) { r.releaseDate = DateType(day, 12, 126); });
     }
     FormWinType* w = openPayEmployees();

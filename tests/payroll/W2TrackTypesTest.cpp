@@ -4,6 +4,8 @@
 
 #include "core/CarbonResourceMgr.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <map>

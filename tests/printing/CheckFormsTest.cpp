@@ -252,7 +252,7 @@ protected:
         bool fiveAddressLines = false;
     };
     std::function<void()> job(CheckData c, std::vector<int>* results = nullptr) {
-        return [=, this] {
+        return [=] {
             NAMED_FORM_INFO header;
             header.tag = c.tag;
             header.data = std::make_shared<PrintTextBuffer>();

@@ -31,7 +31,6 @@ namespace {
 constexpr int16_t kBank = 1;
 constexpr int16_t kExpense = 5;
 constexpr int16_t kVendor = 3;
-constexpr int16_t kEmployee = 4;
 
 QString textOf(const AlertRequest& r) {
     return r.informativeText.isEmpty() ? r.message : r.informativeText;

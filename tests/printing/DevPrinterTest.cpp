@@ -37,7 +37,7 @@ protected:
     // A job of `records` forms of the tag, each with the stamp.
     std::function<void()> job(int32_t tag, int records, StatusStampKind stamp = kStampNone,
                               std::function<void()> before = {}) {
-        return [=, this] {
+        return [=] {
             if (before)
                 before();
             NAMED_FORM_INFO header;
@@ -227,7 +227,7 @@ TEST_F(DevPrinterTest, TheBackgroundShowsOnEveryPageAndAMissingOneIsReportedOnce
 
 TEST_F(DevPrinterTest, ACancelledJobAndOneWithoutPagesLeaveNoOutput) {
     const QString path = pdf("cancelled.pdf");
-    const RunResult run = RunJobToPdf(path, view, [this] {
+    const RunResult run = RunJobToPdf(path, view, [] {
         NAMED_FORM_INFO header;
         header.tag = kTagInvoice;
         ASSERT_EQ(PR_StartPrintJob(kPrinterNumInvoices, &header, false), 0);

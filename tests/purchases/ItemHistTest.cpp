@@ -232,7 +232,6 @@ protected:
         return master;
     }
     ItemInvFigures on(DateType date) {
-        ItemInvFigures f;
         BalType onOrder, onHand, value, avg;
         EXPECT_TRUE(ItemHistInvDataOn(*edit, 2, date, &onOrder, &onHand, &value, &avg));
         return {onOrder, onHand, value, avg};

@@ -312,7 +312,8 @@ TEST(ReportScreenTest, TransactionLinesTextsRedAndTheGrandTotalsOneRule) {
     EXPECT_EQ(RightInk(image, band(3).first, band(3).second, textLeft, textRight), -1);
 
     // The negative amount is red; the next line's amount is back in the font's colour.
-    const auto [amountLeft, amountRight] = columnOf(2);
+    const auto amountColumn = columnOf(2);
+    const int amountLeft = amountColumn.first, amountRight = amountColumn.second;
     const auto reds = [&](int32_t v) {
         int n = 0;
         for (int y = band(v).first; y < band(v).second; ++y)

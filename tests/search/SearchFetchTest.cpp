@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 

@@ -34,6 +34,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace banking {

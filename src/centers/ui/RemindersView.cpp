@@ -78,11 +78,14 @@ void RemindersViewController::registerForChanges() {
         {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},
         {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
     };
-    for (const auto& [name, change, line] : notices)
+    for (const auto& [name, noticeChange, noticeLine] : notices) {
+        const auto change = noticeChange;
+        const bool line = noticeLine;
         m_observers.push_back(center.addObserver(name, [this, change, line](const TFNotice& n) {
             if (hears())
                 handleNotice(n, change, line);
         }));
+    }
     m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
         if (hears())
             preferencesChanged(n);

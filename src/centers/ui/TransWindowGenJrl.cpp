@@ -11,6 +11,7 @@
 #include "transactions/TransType.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

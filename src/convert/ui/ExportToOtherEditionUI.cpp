@@ -35,7 +35,6 @@ namespace convert {
 
 namespace {
 
-constexpr int32_t kWarnings = 2000;
 constexpr int32_t kWarnChoseOpenCompany = 689;
 constexpr int32_t kHelpTopicExport = 2087;
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 class QComboBox;
-struct ReportDefType;
+class ReportDefType;
 
 namespace home::ui {
 

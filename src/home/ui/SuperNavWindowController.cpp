@@ -218,9 +218,11 @@ void SuperNavWindowController::makePlacards() {
                 {BadgeSet::PayBills, BadgeTotal::Bills},
                 {BadgeSet::Deposits, BadgeTotal::Deposits},
                 {BadgeSet::Estimates, BadgeTotal::Estimates}};
-            for (const auto& [s, total] : totals)
-                if (s == *set)
+            for (const auto& [s, t] : totals)
+                if (s == *set) {
+                    const BadgeTotal total = t;
                     placard->showReport = [this, total] { openTotal(total); };
+                }
         }
         // A placard without a report behind its total offers no link.
         if (!placard->showReport)

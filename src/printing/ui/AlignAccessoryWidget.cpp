@@ -4,6 +4,7 @@
 #include "printing/ui/XYSlider.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

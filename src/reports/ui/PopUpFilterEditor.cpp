@@ -17,7 +17,6 @@ namespace reports {
 
 namespace {
 
-constexpr int kTaxLineKind = 20011;
 constexpr int kTransactionTypeKind = 3;
 
 } // namespace

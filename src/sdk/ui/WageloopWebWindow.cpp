@@ -17,6 +17,7 @@
 #include "sdk/PayrollXML.h"
 #include "setup/ui/PreferencesWindow.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>

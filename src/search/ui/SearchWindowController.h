@@ -31,7 +31,7 @@ class QTableView;
 class QToolButton;
 class QTreeView;
 class WindowZoomer;
-struct DateType;
+class DateType;
 
 namespace search {
 

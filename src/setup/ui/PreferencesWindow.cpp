@@ -566,7 +566,7 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
         const QSignalBlocker block(taxForm);
         taxForm->setCurrentIndex(PaneTaxFormIndex(m_prefs.incomeTaxForm()));
     });
-    connect(taxForm, &QComboBox::activated, this, [this, taxForm](int index) {
+    connect(taxForm, &QComboBox::activated, this, [this](int index) {
         if (index == kPaneTaxFormOther)
             OneTimeMessage(2077, widget());
         const int16_t code = PaneTaxFormCode(index);
@@ -1208,7 +1208,7 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
         enable(checked);
         TFAlerts::TFBeepSetDefault(checked);
     });
-    m_fillSounds = [this, combos] {
+    m_fillSounds = [combos] {
         const QString userSounds = QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Sounds"));
         const bool made = QDir().mkpath(userSounds);
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
