@@ -1,6 +1,7 @@
 #include "../transactions/TxnFixture.h"
 
 #include "core/AlertService.h"
+#include "core/DateExt.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
 #include "records/RecordEntity.h"
@@ -214,6 +215,30 @@ TEST_F(VehicleTrips, TripsOfOneDayWalkByTimeStampThenRecordNumberAndTheListFollo
     ASSERT_TRUE(GetLatestTripDate(&latest) && GetEarliestTripDate(&earliest));
     EXPECT_EQ(latest, march1);
     EXPECT_EQ(earliest, DateType(28, 2, 126));
+}
+
+// Dates before 2001 are stored as seconds below zero: a kept list still orders them before the later ones,
+// and reads each trip's days and figures as the record reader does.
+TEST_F(VehicleTrips, AKeptListOrdersTripsAcrossTheStoresEpoch) {
+    const int32_t late = trip(1, DateType(2, 1, 101), 5);
+    const int32_t early = trip(2, DateType(31, 12, 99), 9);
+    const int32_t epoch = trip(1, DateType(1, 1, 101), 7);
+    const int32_t earlier = trip(1, DateType(31, 12, 99), 3);
+    auto kept = MileageList::MileageListNew(freshConnection());
+    ASSERT_TRUE(kept->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < kept->count(); ++i)
+        order.push_back(kept->GetEntry(i).recNum);
+    EXPECT_EQ(order, (std::vector<int32_t>{earlier, early, epoch, late}));
+    for (int32_t i = 0; i < kept->count(); ++i) {
+        const MileageListEntry& e = kept->GetEntry(i);
+        VehicleTrip stored;
+        ASSERT_TRUE(VehicleTripDBRead(c(), nullptr, e.recNum, stored));
+        EXPECT_EQ(e.endDate, DateExt::dateType(stored.endDate));
+        EXPECT_EQ(e.startDate, DateExt::dateType(stored.startDate));
+        EXPECT_EQ(e.totalMiles, stored.totalMiles);
+        EXPECT_EQ(e.vehicle, stored.vehicle);
+    }
 }
 
 TEST_F(VehicleTrips, TheLastTripOfAVehicleGivesItsOdometer) {
