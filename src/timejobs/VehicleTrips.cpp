@@ -82,6 +82,14 @@ BalType rowAmount(const store::FetchedRow& row, int col) {
     return amount;
 }
 
+// A text column as FetchedRow::text reads it, from its bytes: a trip's notes are mostly empty.
+QString rowText(const store::FetchedRow& row, int col) {
+    QByteArrayView bytes;
+    if (!row.textBytes(col, &bytes))
+        return row.text(col);
+    return bytes.data() ? QString::fromUtf8(bytes) : QString();
+}
+
 // Where a row of tripColumns() stands in the store's order by end date, time stamp and record number
 // (none first, as the store sorts it). The end date is kept as bits that order like the seconds, so that
 // sorting compares integers only.
@@ -105,6 +113,38 @@ TripOrder tripOrder(const store::FetchedRow& row, size_t at) {
             row.integer(kColRecNum), uint32_t(at)};
 }
 
+// The positions of the rows in TripOrder's order. The time stamp (none first) and the record number fit
+// one word as the program writes them, so that sorting mostly compares two words.
+std::vector<uint32_t> sortedPositions(const std::vector<TripOrder>& order) {
+    struct Packed {
+        uint64_t end, tie;
+        uint32_t row;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(order.size());
+    for (const TripOrder& o : order) {
+        if (o.stamp < 0 || o.stamp > int64_t(UINT32_MAX) || o.recNum < 0 || o.recNum > INT32_MAX)
+            break;
+        const uint64_t stamp = o.hasStamp ? uint64_t(o.stamp) + 1 : 0;
+        packed.push_back({o.end, stamp << 31 | uint64_t(o.recNum), o.row});
+    }
+    std::vector<uint32_t> rows;
+    rows.reserve(order.size());
+    if (packed.size() == order.size()) {
+        std::sort(packed.begin(), packed.end(), [](const Packed& a, const Packed& b) {
+            return a.end != b.end ? a.end < b.end : a.tie < b.tie;
+        });
+        for (const Packed& p : packed)
+            rows.push_back(p.row);
+        return rows;
+    }
+    std::vector<TripOrder> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (const TripOrder& o : sorted)
+        rows.push_back(o.row);
+    return rows;
+}
+
 // One trip as the record reader would fill it, from a row of tripColumns(); without the record dates
 // the trip has none.
 void readTripRow(const store::FetchedRow& row, bool withRecordDates, VehicleTrip& trip) {
@@ -125,7 +165,7 @@ void readTripRow(const store::FetchedRow& row, bool withRecordDates, VehicleTrip
     trip.totalMiles = rowAmount(row, kColMiles);
     trip.billingStatus = int32_t(row.integer(kColStatus));
     trip.timeStamp = uint32_t(row.integer(kColStamp));
-    trip.notes = row.text(kColNotes);
+    trip.notes = rowText(row, kColNotes);
 }
 
 // The day of a stored date as DateExt::dateType reads the instant, without making it.
@@ -148,7 +188,7 @@ void readEntryRow(const store::FetchedRow& row, MileageListEntry& e) {
     e.odomEnd = rowAmount(row, kColOdomEnd);
     e.totalMiles = rowAmount(row, kColMiles);
     e.billingStatus = int32_t(row.integer(kColStatus));
-    e.notes = row.text(kColNotes);
+    e.notes = rowText(row, kColNotes);
 }
 
 QVariant day(const QDateTime& date) {
@@ -450,11 +490,10 @@ bool MileageList::Search() {
     m_row = nullptr;
     // Trips entered day by day mostly come in order already.
     if (ordersItself && !std::is_sorted(order.begin(), order.end())) {
-        std::sort(order.begin(), order.end());
         std::vector<MileageListEntry> rows;
         rows.reserve(m_rows.capacity());
-        for (const TripOrder& o : order)
-            rows.push_back(std::move(m_rows[o.row]));
+        for (const uint32_t at : sortedPositions(order))
+            rows.push_back(std::move(m_rows[at]));
         m_rows = std::move(rows);
     }
     m_searching = false;
