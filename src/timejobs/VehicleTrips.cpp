@@ -145,27 +145,33 @@ std::vector<uint32_t> sortedPositions(const std::vector<TripOrder>& order) {
     return rows;
 }
 
+// The fields that a trip and a list row share, from a row of tripColumns().
+template <class Out>
+void readSharedFields(const store::FetchedRow& row, Out& out) {
+    out.recNum = int32_t(row.integer(kColRecNum));
+    out.vehicle = int16_t(row.integer(kColVehicle));
+    out.customer = int16_t(row.integer(kColCustomer));
+    out.item = int16_t(row.integer(kColItem));
+    out.clas = int16_t(row.integer(kColClass));
+    out.odomStart = rowAmount(row, kColOdomStart);
+    out.odomEnd = rowAmount(row, kColOdomEnd);
+    out.totalMiles = rowAmount(row, kColMiles);
+    out.billingStatus = int32_t(row.integer(kColStatus));
+    out.notes = rowText(row, kColNotes);
+}
+
 // One trip as the record reader would fill it, from a row of tripColumns(); without the record dates
 // the trip has none.
 void readTripRow(const store::FetchedRow& row, bool withRecordDates, VehicleTrip& trip) {
     trip = VehicleTrip();
-    trip.recNum = int32_t(row.integer(kColRecNum));
-    trip.vehicle = int16_t(row.integer(kColVehicle));
-    trip.customer = int16_t(row.integer(kColCustomer));
-    trip.item = int16_t(row.integer(kColItem));
-    trip.clas = int16_t(row.integer(kColClass));
+    readSharedFields(row, trip);
     trip.startDate = rowDate(row, kColStart);
     trip.endDate = rowDate(row, kColEnd);
     if (withRecordDates) {
         trip.createDate = rowDate(row, kColCreated);
         trip.modDate = rowDate(row, kColModified);
     }
-    trip.odomStart = rowAmount(row, kColOdomStart);
-    trip.odomEnd = rowAmount(row, kColOdomEnd);
-    trip.totalMiles = rowAmount(row, kColMiles);
-    trip.billingStatus = int32_t(row.integer(kColStatus));
     trip.timeStamp = uint32_t(row.integer(kColStamp));
-    trip.notes = rowText(row, kColNotes);
 }
 
 // The day of a stored date as DateExt::dateType reads the instant, without making it.
@@ -177,18 +183,9 @@ DateType rowDay(const store::FetchedRow& row, int col) {
 // The fields of a list row that a row of tripColumns() holds itself: a report reads every trip of its
 // dates, so neither the trip nor its instants are made.
 void readEntryRow(const store::FetchedRow& row, MileageListEntry& e) {
-    e.recNum = int32_t(row.integer(kColRecNum));
-    e.vehicle = int16_t(row.integer(kColVehicle));
-    e.customer = int16_t(row.integer(kColCustomer));
-    e.item = int16_t(row.integer(kColItem));
-    e.clas = int16_t(row.integer(kColClass));
+    readSharedFields(row, e);
     e.startDate = rowDay(row, kColStart);
     e.endDate = rowDay(row, kColEnd);
-    e.odomStart = rowAmount(row, kColOdomStart);
-    e.odomEnd = rowAmount(row, kColOdomEnd);
-    e.totalMiles = rowAmount(row, kColMiles);
-    e.billingStatus = int32_t(row.integer(kColStatus));
-    e.notes = rowText(row, kColNotes);
 }
 
 QVariant day(const QDateTime& date) {
