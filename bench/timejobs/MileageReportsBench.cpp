@@ -1,9 +1,12 @@
 // Mileage by Vehicle Summary and Mileage by Job Detail over N trips spread over 20 vehicles and 400
 // customer:jobs, each against a plain SQL sum of the miles per vehicle and per job on the same file. Aim:
-// within 5x of the plain query, linear from 5k to 50k.
+// within 5x of the plain query, linear from 5k to 50k. Each figure is the best of three runs, on the wall
+// clock and in this thread's processor time (steadier on a loaded machine); the ratios of both are shown.
 //
-// TF_BENCH_COUNT replaces the sizes for a quick run.
+// TF_BENCH_COUNT replaces the sizes for a quick run. TF_BENCH_PERF_CTL names the control fifo of a
+// `perf record --delay=-1 --control=fifo:...` run, which then samples the reports' generations alone.
 
+#include "support/BenchClock.h"
 #include "support/BenchCompany.h"
 #include "support/BenchSql.h"
 
@@ -20,11 +23,13 @@
 #include "timejobs/VehicleTrips.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -63,20 +68,41 @@ bool seed(benchsupport::BenchCompany& company, int size) {
     return !store::EndTransaction(connection, ok).isSet() && ok;
 }
 
-// A made report generated over all dates; ms, or -1 when it could not be made.
-double generated(int16_t id, int32_t* rows, int32_t* lines) {
+// The best of three runs: wall clock and processor time, in ms.
+struct Timing {
+    double wall = 1e300, cpu = 1e300;
+};
+
+template <class Fn>
+Timing bestOf3(Fn&& fn) {
+    Timing best;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        const double cpu0 = benchsupport::ThreadCpuMs();
+        t.start();
+        fn();
+        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6);
+        best.cpu = std::min(best.cpu, benchsupport::ThreadCpuMs() - cpu0);
+    }
+    return best;
+}
+
+// A made report generated over all dates, or none when it could not be made.
+std::optional<Timing> generated(int16_t id, int32_t* rows, int32_t* lines) {
     VehicleReportDef report;
     DateCritType allDates;
     allDates.code = kDTCritAll;
     if (!CreateNewReport(&report, id, QString(), &allDates, nullptr, nullptr))
-        return -1;
+        return std::nullopt;
     bool made = true;
-    const double ms = benchsupport::BestOf3([&] {
+    benchsupport::Profiler("enable");
+    const Timing ms = bestOf3([&] {
         report.needsRegen = false;
         made = made && GenReport(&report);
         AllocReportCells(&report);
         made = made && timejobs::BuildVehicleRptMileageLists(&report);
     });
+    benchsupport::Profiler("disable");
     *rows = report.rowTree ? report.rowTree->count() : 0;
     // The lines a detail placed, every trip once.
     *lines = 0;
@@ -85,7 +111,7 @@ double generated(int16_t id, int32_t* rows, int32_t* lines) {
             if (n.parent != -1)
                 *lines += int32_t(n.txCount);
     report.Teardown();
-    return made ? ms : -1;
+    return made ? std::optional<Timing>(ms) : std::nullopt;
 }
 
 void run(int size) {
@@ -107,13 +133,13 @@ void run(int size) {
     if (sqlite3_open_v2(company.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return;
     int vehicleRows = 0, jobRows = 0;
-    const double vehicleSql = benchsupport::BestOf3([&] {
+    const Timing vehicleSql = bestOf3([&] {
         benchsupport::TimedQuery(db,
                                  "SELECT ZVEHICLE, SUM(CAST(rtrim(ZTOTALMILES, '#') AS REAL)) FROM "
                                  "ZVEHICLETRIPS GROUP BY ZVEHICLE",
                                  &vehicleRows);
     });
-    const double jobSql = benchsupport::BestOf3([&] {
+    const Timing jobSql = bestOf3([&] {
         benchsupport::TimedQuery(db,
                                  "SELECT ZCUSTOMER, SUM(CAST(rtrim(ZTOTALMILES, '#') AS REAL)) FROM "
                                  "ZVEHICLETRIPS GROUP BY ZCUSTOMER",
@@ -121,14 +147,21 @@ void run(int size) {
     });
     sqlite3_close(db);
     int32_t summaryRows = 0, detailRows = 0, none = 0, lines = 0;
-    const double summary = generated(timejobs::kMileageByVehicleSummary, &summaryRows, &none);
-    const double detail = generated(timejobs::kMileageByJobDetail, &detailRows, &lines);
-    std::printf(
-        "%7d trips: GROUP BY vehicle %8.1f ms, Mileage by Vehicle Summary %8.1f ms (%d rows, %.2fx)\n", size,
-        vehicleSql, summary, summaryRows, summary / std::max(vehicleSql, 0.001));
-    std::printf("%7d trips: GROUP BY job     %8.1f ms, Mileage by Job Detail     %8.1f ms (%d rows, %d "
-                "lines, %.2fx)\n",
-                size, jobSql, detail, detailRows, lines, detail / std::max(jobSql, 0.001));
+    const std::optional<Timing> summary = generated(timejobs::kMileageByVehicleSummary, &summaryRows, &none);
+    const std::optional<Timing> detail = generated(timejobs::kMileageByJobDetail, &detailRows, &lines);
+    if (!summary || !detail) {
+        std::fprintf(stderr, "a report could not be made\n");
+        return;
+    }
+    const auto ratio = [](double report, double sql) { return report / std::max(sql, 0.001); };
+    std::printf("%7d trips: GROUP BY vehicle %7.1f ms (cpu %7.1f), Mileage by Vehicle Summary %7.1f ms (cpu "
+                "%7.1f) (%d rows, %.2fx, cpu %.2fx)\n",
+                size, vehicleSql.wall, vehicleSql.cpu, summary->wall, summary->cpu, summaryRows,
+                ratio(summary->wall, vehicleSql.wall), ratio(summary->cpu, vehicleSql.cpu));
+    std::printf("%7d trips: GROUP BY job     %7.1f ms (cpu %7.1f), Mileage by Job Detail     %7.1f ms (cpu "
+                "%7.1f) (%d rows, %d lines, %.2fx, cpu %.2fx)\n",
+                size, jobSql.wall, jobSql.cpu, detail->wall, detail->cpu, detailRows, lines,
+                ratio(detail->wall, jobSql.wall), ratio(detail->cpu, jobSql.cpu));
     company.close();
 }
 

@@ -120,8 +120,8 @@ int32_t rowOf(ReportDefType* report, const MileageListEntry& e) {
 }
 
 // One trip into its row's cell of the period of its end date.
-void accumulate(ReportDefType* report, const MileageListEntry& e, const std::array<int32_t, 6>& subs) {
-    const int32_t row = rowOf(report, e);
+void accumulate(ReportDefType* report, const MileageListEntry& e, int32_t row,
+                const std::array<int32_t, 6>& subs) {
     const int32_t col = report->colTree ? FindDateInDateAxis(report->colTree.get(), e.endDate) : -1;
     if (row < 0 || col < 0)
         return;
@@ -438,37 +438,152 @@ bool isDetail(const ReportDefType* report) {
     return report->reportClass == kMileageDetailClass;
 }
 
-// The detail's lines: every trip finds its row, the rows' trips run together in the axis's order, and each
-// row and its parents total the miles and amounts.
-bool placeDetailLines(ReportDefType* report, MileageData& data) {
-    NodeTreeType* rows = report->rowTree.get();
-    MileageList& list = *data.list;
-    std::vector<std::pair<int32_t, int32_t>> placed; // (row, list entry)
-    placed.reserve(size_t(list.count()));
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const int32_t row = rowOf(report, list.GetEntry(i));
-        if (row < 0)
-            return false;
-        placed.emplace_back(row, i);
+// The rows of the trips' vehicles or customers:jobs, each looked up once: a report has far fewer of them
+// than trips.
+class RowFinder {
+public:
+    explicit RowFinder(ReportDefType* report) : report_(report) {}
+    int32_t operator()(const MileageListEntry& e) {
+        const int32_t key = report_->rowAxis == kVehicleAxis ? e.vehicle : e.customer;
+        if (key < 0)
+            return rowOf(report_, e);
+        if (size_t(key) >= rows_.size())
+            rows_.resize(size_t(key) + 1, kNotLooked);
+        int32_t& row = rows_[size_t(key)];
+        if (row == kNotLooked)
+            row = rowOf(report_, e);
+        return row;
     }
-    // The list already runs by end date and record number within a key.
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    data.order.clear();
-    data.totals.assign(size_t(rows->count()), {DollarType(), DollarType(), DollarType()});
-    for (size_t pos = 0; pos < placed.size(); ++pos) {
-        const auto [row, entry] = placed[pos];
-        data.order.push_back(entry);
+
+private:
+    static constexpr int32_t kNotLooked = -2;
+    ReportDefType* report_;
+    std::vector<int32_t> rows_;
+};
+
+using RowTotals = std::array<BalType, 3>;
+
+// Adds a line's miles, deductible and billing amounts to its row's totals and to every parent's, one
+// line at a time.
+void addUpLineByLine(const NodeTreeType& rows, const MileageList& list, const std::vector<int32_t>& order,
+                     const std::vector<int32_t>& rowOfEntry, std::vector<RowTotals>& totals) {
+    for (const int32_t entry : order) {
         const MileageListEntry& e = list.GetEntry(entry);
-        IncTxRefCount(rows, row, int32_t(pos), nullptr);
-        for (int32_t at = row; rows->valid(at); at = rows->nodes[size_t(at)].parent) {
-            AddListNodeFooter(rows, at);
-            auto& t = data.totals[size_t(at)];
+        for (int32_t at = rowOfEntry[size_t(entry)]; rows.valid(at); at = rows.nodes[size_t(at)].parent) {
+            RowTotals& t = totals[size_t(at)];
             t[0] = t[0].IsEmpty() || IsZero(t[0]) ? e.totalMiles : BalAdd(t[0], e.totalMiles);
             t[1] = BalAdd(t[1], e.deductibleAmount);
             t[2] = BalAdd(t[2], e.billingAmount);
         }
     }
+}
+
+// A figure whose sums come out alike in any order: of its kind, not negative, an error, a percent or empty,
+// and in the form BalAdd gives its sums. Its value in the kind's smallest units.
+bool plainFigure(const BalType& v, BalKind kind, uint64_t& units) {
+    uint32_t whole = 0, fraction = 0;
+    BalKind k = kBalDollar;
+    v.Decompose(&whole, &fraction, &k);
+    BalType again;
+    again.Compose(whole, fraction, kind);
+    if (k != kind || v.FlagWord() != again.FlagWord() || v.Magnitude() != again.Magnitude())
+        return false;
+    units = uint64_t(whole) * (kind == kBalQty ? kBalQtyScale : 100u) + fraction;
+    return true;
+}
+
+// The same totals as addUpLineByLine, each row's lines summed once and the sums carried up to the parents.
+// False, with nothing set, when a figure is not plain or a sum would leave the amounts' range: the line by
+// line sums decide those.
+bool addUpByRow(const NodeTreeType& rows, const MileageList& list, const std::vector<int32_t>& rowOfEntry,
+                std::vector<RowTotals>& totals) {
+    // Past this many lines a sum of the largest figures could wrap.
+    if (list.count() > 10'000'000)
+        return false;
+    const size_t n = size_t(rows.count());
+    std::vector<std::array<uint64_t, 3>> sums(n, {0, 0, 0});
+    std::vector<uint32_t> lines(n, 0);
+    const BalKind kinds[] = {kBalQty, kBalDollar, kBalDollar};
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const MileageListEntry& e = list.GetEntry(i);
+        const BalType* figures[] = {&e.totalMiles, &e.deductibleAmount, &e.billingAmount};
+        const size_t row = size_t(rowOfEntry[size_t(i)]);
+        for (size_t k = 0; k < 3; ++k) {
+            uint64_t units = 0;
+            if (!plainFigure(*figures[k], kinds[k], units))
+                return false;
+            sums[row][k] += units;
+        }
+        ++lines[row];
+    }
+    // Parents come before their children in the axis.
+    for (size_t at = n; at-- > 0;) {
+        const int32_t parent = rows.nodes[at].parent;
+        if (parent < 0)
+            continue;
+        if (size_t(parent) >= at)
+            return false;
+        for (size_t k = 0; k < 3; ++k)
+            sums[size_t(parent)][k] += sums[at][k];
+        lines[size_t(parent)] += lines[at];
+    }
+    const uint64_t highest[] = {uint64_t(kBalMaxQtyWhole) * kBalQtyScale, uint64_t(kBalMaxDollars) * 100u,
+                                uint64_t(kBalMaxDollars) * 100u};
+    for (size_t at = 0; at < n; ++at)
+        for (size_t k = 0; k < 3; ++k)
+            if (sums[at][k] > highest[k] + (k == 0 ? kBalQtyScale - 1 : 99u))
+                return false;
+    for (size_t at = 0; at < n; ++at) {
+        if (lines[at] == 0)
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            const uint64_t scale = k == 0 ? kBalQtyScale : 100u;
+            BalType sum;
+            sum.Compose(uint32_t(sums[at][k] / scale), uint32_t(sums[at][k] % scale), kinds[k]);
+            totals[at][k] = sum;
+        }
+    }
+    return true;
+}
+
+// The detail's lines: every trip finds its row, the rows' trips run together in the axis's order, and each
+// row and its parents total the miles and amounts.
+bool placeDetailLines(ReportDefType* report, MileageData& data) {
+    NodeTreeType* rows = report->rowTree.get();
+    const MileageList& list = *data.list;
+    const size_t rowCount = size_t(rows->count());
+    RowFinder find(report);
+    std::vector<int32_t> rowOfEntry(size_t(list.count()));
+    std::vector<uint32_t> firstOfRow(rowCount + 1, 0);
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const int32_t row = find(list.GetEntry(i));
+        if (row < 0 || size_t(row) >= rowCount)
+            return false;
+        rowOfEntry[size_t(i)] = row;
+        ++firstOfRow[size_t(row) + 1];
+    }
+    // The rows in the axis's order, each row's trips in the list's order (end date, then record number).
+    for (size_t r = 0; r < rowCount; ++r)
+        firstOfRow[r + 1] += firstOfRow[r];
+    data.order.assign(size_t(list.count()), 0);
+    {
+        std::vector<uint32_t> next(firstOfRow.begin(), firstOfRow.end() - 1);
+        for (int32_t i = 0; i < list.count(); ++i)
+            data.order[next[size_t(rowOfEntry[size_t(i)])]++] = i;
+    }
+    std::vector<bool> footed(rowCount, false);
+    for (size_t pos = 0; pos < data.order.size(); ++pos) {
+        const int32_t row = rowOfEntry[size_t(data.order[pos])];
+        IncTxRefCount(rows, row, int32_t(pos), nullptr);
+        // A row's first line gives it and its parents their footers.
+        for (int32_t at = row; rows->valid(at) && !footed[size_t(at)]; at = rows->nodes[size_t(at)].parent) {
+            footed[size_t(at)] = true;
+            AddListNodeFooter(rows, at);
+        }
+    }
+    data.totals.assign(rowCount, {DollarType(), DollarType(), DollarType()});
+    if (!addUpByRow(*rows, list, rowOfEntry, data.totals))
+        addUpLineByLine(*rows, list, data.order, rowOfEntry, data.totals);
     HideInactiveNodes(rows);
     return true;
 }
@@ -508,10 +623,12 @@ bool BuildVehicleRptMileageLists(ReportDefType* report) {
     }
     RepInitSummaryNodes(report);
     const std::array<int32_t, 6> subs = measureSubColumns(report);
-    const MileageListProc proc = [report, &subs](MileageList&, int message, const MileageListUpdateEntry* row,
-                                                 const MileageListUpdateEntry*) {
+    RowFinder find(report);
+    const MileageListProc proc = [report, &subs, &find](MileageList&, int message,
+                                                        const MileageListUpdateEntry* row,
+                                                        const MileageListUpdateEntry*) {
         if (message == 0 && row)
-            accumulate(report, row->entry, subs);
+            accumulate(report, row->entry, find(row->entry), subs);
         return 0;
     };
     if (!list->Create(criteriaOf(report), proc, {}, MileageListKind::ReportOnly, kSortByJobs, 0, nullptr,

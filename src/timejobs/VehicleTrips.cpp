@@ -18,6 +18,7 @@
 #include "users/TFVeravorAvida.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -32,17 +33,19 @@ enum TripColumn {
     kColClass,
     kColStart,
     kColEnd,
-    kColCreated,
-    kColModified,
     kColOdomStart,
     kColOdomEnd,
     kColMiles,
     kColStatus,
     kColStamp,
     kColNotes,
+    // Read only for a whole trip.
+    kColCreated,
+    kColModified,
 };
 
-const QStringList& tripColumns() {
+// The columns of a whole trip, or (withRecordDates off) of the fields a list row takes.
+const QStringList& tripColumns(bool withRecordDates) {
     static const QStringList columns = {
         kRecNum,
         QStringLiteral("vehicle"),
@@ -51,16 +54,17 @@ const QStringList& tripColumns() {
         QStringLiteral("clas"),
         QStringLiteral("startDate"),
         QStringLiteral("endDate"),
-        QStringLiteral("createDate"),
-        QStringLiteral("modDate"),
         QStringLiteral("odomStart"),
         QStringLiteral("odomEnd"),
         QStringLiteral("totalMiles"),
         QStringLiteral("billingStatus"),
         QStringLiteral("timeStamp"),
         QStringLiteral("notes"),
+        QStringLiteral("createDate"),
+        QStringLiteral("modDate"),
     };
-    return columns;
+    static const QStringList rowColumns = columns.mid(0, kColCreated);
+    return withRecordDates ? columns : rowColumns;
 }
 
 QDateTime rowDate(const store::FetchedRow& row, int col) {
@@ -78,41 +82,110 @@ BalType rowAmount(const store::FetchedRow& row, int col) {
     return amount;
 }
 
+// A text column as FetchedRow::text reads it, from its bytes: a trip's notes are mostly empty.
+QString rowText(const store::FetchedRow& row, int col) {
+    QByteArrayView bytes;
+    if (!row.textBytes(col, &bytes))
+        return row.text(col);
+    return bytes.data() ? QString::fromUtf8(bytes) : QString();
+}
+
 // Where a row of tripColumns() stands in the store's order by end date, time stamp and record number
-// (none first, as the store sorts it).
+// (none first, as the store sorts it). The end date is kept as bits that order like the seconds, so that
+// sorting compares integers only.
 struct TripOrder {
-    bool noEnd;
-    double end;
+    uint64_t end;
     bool hasStamp;
     int64_t stamp, recNum;
-    size_t row;
+    uint32_t row;
     auto operator<=>(const TripOrder&) const = default;
 };
 
-TripOrder tripOrder(const store::FetchedRow& row, size_t at) {
-    const std::optional<double> end = row.realIfAny(kColEnd);
-    return {!end.has_value(),       end.value_or(0),         !row.isNull(kColStamp),
-            row.integer(kColStamp), row.integer(kColRecNum), at};
+uint64_t orderedBits(double seconds) {
+    // -0 and 0 are the same instant.
+    const uint64_t bits = std::bit_cast<uint64_t>(seconds == 0 ? 0.0 : seconds);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-// One trip as the record reader would fill it, from a row of tripColumns().
-void readTripRow(const store::FetchedRow& row, VehicleTrip& trip) {
+TripOrder tripOrder(const store::FetchedRow& row, size_t at) {
+    const std::optional<double> end = row.realIfAny(kColEnd);
+    return {end ? orderedBits(*end) : ~uint64_t(0), !row.isNull(kColStamp), row.integer(kColStamp),
+            row.integer(kColRecNum), uint32_t(at)};
+}
+
+// The positions of the rows in TripOrder's order. The time stamp (none first) and the record number fit
+// one word as the program writes them, so that sorting mostly compares two words.
+std::vector<uint32_t> sortedPositions(const std::vector<TripOrder>& order) {
+    struct Packed {
+        uint64_t end, tie;
+        uint32_t row;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(order.size());
+    for (const TripOrder& o : order) {
+        if (o.stamp < 0 || o.stamp > int64_t(UINT32_MAX) || o.recNum < 0 || o.recNum > INT32_MAX)
+            break;
+        const uint64_t stamp = o.hasStamp ? uint64_t(o.stamp) + 1 : 0;
+        packed.push_back({o.end, stamp << 31 | uint64_t(o.recNum), o.row});
+    }
+    std::vector<uint32_t> rows;
+    rows.reserve(order.size());
+    if (packed.size() == order.size()) {
+        std::sort(packed.begin(), packed.end(), [](const Packed& a, const Packed& b) {
+            return a.end != b.end ? a.end < b.end : a.tie < b.tie;
+        });
+        for (const Packed& p : packed)
+            rows.push_back(p.row);
+        return rows;
+    }
+    std::vector<TripOrder> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    for (const TripOrder& o : sorted)
+        rows.push_back(o.row);
+    return rows;
+}
+
+// The fields that a trip and a list row share, from a row of tripColumns().
+template <class Out>
+void readSharedFields(const store::FetchedRow& row, Out& out) {
+    out.recNum = int32_t(row.integer(kColRecNum));
+    out.vehicle = int16_t(row.integer(kColVehicle));
+    out.customer = int16_t(row.integer(kColCustomer));
+    out.item = int16_t(row.integer(kColItem));
+    out.clas = int16_t(row.integer(kColClass));
+    out.odomStart = rowAmount(row, kColOdomStart);
+    out.odomEnd = rowAmount(row, kColOdomEnd);
+    out.totalMiles = rowAmount(row, kColMiles);
+    out.billingStatus = int32_t(row.integer(kColStatus));
+    out.notes = rowText(row, kColNotes);
+}
+
+// One trip as the record reader would fill it, from a row of tripColumns(); without the record dates
+// the trip has none.
+void readTripRow(const store::FetchedRow& row, bool withRecordDates, VehicleTrip& trip) {
     trip = VehicleTrip();
-    trip.recNum = int32_t(row.integer(kColRecNum));
-    trip.vehicle = int16_t(row.integer(kColVehicle));
-    trip.customer = int16_t(row.integer(kColCustomer));
-    trip.item = int16_t(row.integer(kColItem));
-    trip.clas = int16_t(row.integer(kColClass));
+    readSharedFields(row, trip);
     trip.startDate = rowDate(row, kColStart);
     trip.endDate = rowDate(row, kColEnd);
-    trip.createDate = rowDate(row, kColCreated);
-    trip.modDate = rowDate(row, kColModified);
-    trip.odomStart = rowAmount(row, kColOdomStart);
-    trip.odomEnd = rowAmount(row, kColOdomEnd);
-    trip.totalMiles = rowAmount(row, kColMiles);
-    trip.billingStatus = int32_t(row.integer(kColStatus));
+    if (withRecordDates) {
+        trip.createDate = rowDate(row, kColCreated);
+        trip.modDate = rowDate(row, kColModified);
+    }
     trip.timeStamp = uint32_t(row.integer(kColStamp));
-    trip.notes = row.text(kColNotes);
+}
+
+// The day of a stored date as DateExt::dateType reads the instant, without making it.
+DateType rowDay(const store::FetchedRow& row, int col) {
+    const std::optional<double> seconds = row.realIfAny(col);
+    return seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+}
+
+// The fields of a list row that a row of tripColumns() holds itself: a report reads every trip of its
+// dates, so neither the trip nor its instants are made.
+void readEntryRow(const store::FetchedRow& row, MileageListEntry& e) {
+    readSharedFields(row, e);
+    e.startDate = rowDay(row, kColStart);
+    e.endDate = rowDay(row, kColEnd);
 }
 
 QVariant day(const QDateTime& date) {
@@ -342,6 +415,28 @@ BalType MileageList::rateOn(DateType date) const {
     return zeroQty();
 }
 
+const VehicleTrip* MileageList::scratchTrip() const {
+    if (!m_searching)
+        return nullptr;
+    // Made only when asked for: most searches never look at the whole trip.
+    if (m_row && !m_scratchRead) {
+        readTripRow(*m_row, m_withRecordDates, m_scratch);
+        m_scratchRead = true;
+    }
+    return &m_scratch;
+}
+
+void MileageList::readRates(store::Context& context) {
+    // One read of the rates serves every trip.
+    store::FetchRequest rates(cMileageRatesTableID);
+    rates.sort = {{QStringLiteral("date"), false, {}}, {kRecNum, true, {}}};
+    for (const store::ObjectPtr& object : context.fetch(rates)) {
+        MileageRate rate;
+        Entity2Object(*object, rate);
+        m_rates.emplace_back(Date2JDate(DateExt::dateType(rate.date)), Bal2Qnty(rate.rate));
+    }
+}
+
 bool MileageList::Search() {
     m_rows.clear();
     m_sorted = false;
@@ -350,16 +445,7 @@ bool MileageList::Search() {
     if (!context)
         return true;
     m_searching = true;
-    {
-        // One read of the rates serves every trip.
-        store::FetchRequest rates(cMileageRatesTableID);
-        rates.sort = {{QStringLiteral("date"), false, {}}, {kRecNum, true, {}}};
-        for (const store::ObjectPtr& object : context->fetch(rates)) {
-            MileageRate rate;
-            Entity2Object(*object, rate);
-            m_rates.emplace_back(Date2JDate(DateExt::dateType(rate.date)), Bal2Qnty(rate.rate));
-        }
-    }
+    readRates(*context);
     store::FetchRequest request(cVehicleTripsTableID,
                                 store::Predicate::format(QStringLiteral("endDate >= %@ && endDate <= %@"),
                                                          {RecordEntity::DayValue(m_crit.lowDate),
@@ -372,8 +458,10 @@ bool MileageList::Search() {
         request.sort = {{QStringLiteral("endDate"), true, {}},
                         {QStringLiteral("timeStamp"), true, {}},
                         {kRecNum, true, {}}};
-    request.propertiesToFetch = tripColumns();
-    // The trips' columns read straight from their rows: a report walks every trip of its dates.
+    // The trips' columns read straight from their rows: a report walks every trip of its dates. Only a
+    // filter procedure is handed the whole trip.
+    m_withRecordDates = bool(m_filter);
+    request.propertiesToFetch = tripColumns(m_withRecordDates);
     bool added = true;
     store::Error error;
     std::vector<TripOrder> order;
@@ -382,42 +470,70 @@ bool MileageList::Search() {
         [&](const store::FetchedRow& row) {
             if (!added)
                 return;
-            readTripRow(row, m_scratch);
-            if (!MatchesCriteria(m_scratch))
+            m_row = &row;
+            m_scratchRead = false;
+            MileageListEntry entry;
+            readEntryRow(row, entry);
+            if (!passes(entry.vehicle, entry.customer, entry.item, entry.clas, entry.billingStatus,
+                        entry.totalMiles, entry.endDate) ||
+                (m_filter && !m_filter(*this, *scratchTrip(), m_filterData)))
                 return;
-            added = AddVehicleTrip(m_scratch, m_scratch.recNum);
+            price(entry);
+            added = addEntry(std::move(entry));
             if (added && ordersItself)
                 order.push_back(tripOrder(row, order.size()));
         },
         &error);
-    if (ordersItself) {
-        std::sort(order.begin(), order.end());
+    m_row = nullptr;
+    // Trips entered day by day mostly come in order already.
+    if (ordersItself && !std::is_sorted(order.begin(), order.end())) {
         std::vector<MileageListEntry> rows;
         rows.reserve(m_rows.capacity());
-        for (const TripOrder& o : order)
-            rows.push_back(std::move(m_rows[o.row]));
+        for (const uint32_t at : sortedPositions(order))
+            rows.push_back(std::move(m_rows[at]));
         m_rows = std::move(rows);
     }
     m_searching = false;
     return read && added && !error.isSet();
 }
 
+bool MileageList::passes(int16_t vehicle, int16_t customer, int16_t item, int16_t clas, int32_t status,
+                         const BalType& miles, DateType end) const {
+    if (!DoesELCritMatch(vehicle, m_crit.vehicles) || !DoesELCritMatch(customer, m_crit.customers) ||
+        !DoesELCritMatch(item, m_crit.items) || !DoesELCritMatch(clas, m_crit.classes))
+        return false;
+    if (m_crit.billingStatus >= 1 && m_crit.billingStatus <= 3 && status != m_crit.billingStatus)
+        return false;
+    if (m_crit.milesTest != kMileageNoTest && amountTest(miles, m_crit.milesAmount) != m_crit.milesTest)
+        return false;
+    if (m_crit.moneyTest != kMileageNoTest &&
+        amountTest(BalMultiply(miles, rateOn(end)), m_crit.moneyAmount) != m_crit.moneyTest)
+        return false;
+    return true;
+}
+
 bool MileageList::MatchesCriteria(const VehicleTrip& trip) {
-    if (!DoesELCritMatch(trip.vehicle, m_crit.vehicles) ||
-        !DoesELCritMatch(trip.customer, m_crit.customers) || !DoesELCritMatch(trip.item, m_crit.items) ||
-        !DoesELCritMatch(trip.clas, m_crit.classes))
-        return false;
-    if (m_crit.billingStatus >= 1 && m_crit.billingStatus <= 3 && trip.billingStatus != m_crit.billingStatus)
-        return false;
-    if (m_crit.milesTest != kMileageNoTest &&
-        amountTest(trip.totalMiles, m_crit.milesAmount) != m_crit.milesTest)
-        return false;
-    if (m_crit.moneyTest != kMileageNoTest) {
-        const BalType money = BalMultiply(trip.totalMiles, rateOn(DateExt::dateType(trip.endDate)));
-        if (amountTest(money, m_crit.moneyAmount) != m_crit.moneyTest)
-            return false;
+    return passes(trip.vehicle, trip.customer, trip.item, trip.clas, trip.billingStatus, trip.totalMiles,
+                  DateExt::dateType(trip.endDate)) &&
+           (!m_filter || m_filter(*this, trip, m_filterData));
+}
+
+void MileageList::price(MileageListEntry& e) const {
+    e.rate = rateOn(e.endDate);
+    e.billingRate.SetZeroDollar();
+    if (e.item == -1) {
+        e.description = e.notes;
+    } else if (EdListType* items = EdListTypeToList(kItemsListID); items && e.item > 0) {
+        if (const auto* item = dynamic_cast<const Item*>(items->GetElement(e.item))) {
+            e.description = item->desc;
+            if (item->salesPrice)
+                e.billingRate = item->salesPrice->bal();
+        }
     }
-    return !m_filter || m_filter(*this, trip, m_filterData);
+    if (e.billingStatus == kTripNotBillable)
+        e.billingRate.SetZeroDollar();
+    e.deductibleAmount = BalMultiply(e.totalMiles, e.rate);
+    e.billingAmount = BalMultiply(e.totalMiles, e.billingRate);
 }
 
 MileageListEntry MileageList::makeEntry(const VehicleTrip& trip, int32_t recNum) const {
@@ -428,50 +544,44 @@ MileageListEntry MileageList::makeEntry(const VehicleTrip& trip, int32_t recNum)
     e.totalMiles = trip.totalMiles;
     e.startDate = DateExt::dateType(trip.startDate);
     e.endDate = DateExt::dateType(trip.endDate);
-    e.rate = rateOn(e.endDate);
     e.notes = trip.notes;
     e.billingStatus = trip.billingStatus;
     e.customer = trip.customer;
     e.item = trip.item;
     e.clas = trip.clas;
     e.vehicle = trip.vehicle;
-    e.billingRate.SetZeroDollar();
-    if (trip.item == -1) {
-        e.description = trip.notes;
-    } else if (EdListType* items = EdListTypeToList(kItemsListID); items && trip.item > 0) {
-        if (const auto* item = dynamic_cast<const Item*>(items->GetElement(trip.item))) {
-            e.description = item->desc;
-            if (item->salesPrice)
-                e.billingRate = item->salesPrice->bal();
-        }
-    }
-    if (trip.billingStatus == kTripNotBillable)
-        e.billingRate.SetZeroDollar();
-    e.deductibleAmount = BalMultiply(e.totalMiles, e.rate);
-    e.billingAmount = BalMultiply(e.totalMiles, e.billingRate);
+    price(e);
     return e;
 }
 
 bool MileageList::AddVehicleTrip(const VehicleTrip& trip, int32_t recNum) {
+    if (m_kind == MileageListKind::ReportOnly && !m_proc)
+        return true;
+    return addEntry(makeEntry(trip, recNum));
+}
+
+bool MileageList::addEntry(MileageListEntry&& entry) {
     MileageListUpdateEntry report;
-    if (m_kind != MileageListKind::ReportOnly) {
-        if (m_rows.size() == m_rows.capacity()) {
-            try {
-                // Doubling keeps a long list's growth linear; steps of a fixed size copied it quadratically.
-                m_rows.reserve(std::max(m_rows.size() + kMileageListGrowth, m_rows.size() * 2));
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-        }
-        m_rows.push_back(makeEntry(trip, recNum));
-        m_sorted = false;
-        report.row = int32_t(m_rows.size()) - 1;
-        report.entry = m_rows.back();
+    if (m_kind == MileageListKind::ReportOnly) {
+        if (!m_proc)
+            return true;
+        report.entry = std::move(entry);
+        return m_proc(*this, 0, &report, nullptr) == 0;
     }
+    if (m_rows.size() == m_rows.capacity()) {
+        try {
+            // Doubling keeps a long list's growth linear; steps of a fixed size copied it quadratically.
+            m_rows.reserve(std::max(m_rows.size() + kMileageListGrowth, m_rows.size() * 2));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    m_rows.push_back(std::move(entry));
+    m_sorted = false;
     if (!m_proc || m_kind == MileageListKind::Keep)
         return true;
-    if (m_kind == MileageListKind::ReportOnly)
-        report.entry = makeEntry(trip, recNum);
+    report.row = int32_t(m_rows.size()) - 1;
+    report.entry = m_rows.back();
     return m_proc(*this, 0, &report, nullptr) == 0;
 }
 

@@ -122,6 +122,9 @@ struct MileageListUpdateEntry {
 };
 
 class MileageList;
+namespace store {
+class FetchedRow;
+}
 // (list, message 0, the new row, the old row) -> 0 goes on, anything else stops the search.
 using MileageListProc = std::function<int(MileageList&, int message, const MileageListUpdateEntry* row,
                                           const MileageListUpdateEntry* old)>;
@@ -153,13 +156,21 @@ public:
     bool searching() const { return m_searching; }
     const MileageCrit& criteria() const { return m_crit; }
     void* ownerData() const { return m_ownerData; }
-    // The trip being looked at while the search runs.
-    const VehicleTrip* scratchTrip() const { return m_searching ? &m_scratch : nullptr; }
+    // The trip being looked at while the search runs (without a filter procedure, without its creation
+    // and modification dates).
+    const VehicleTrip* scratchTrip() const;
 
 private:
     explicit MileageList(std::shared_ptr<store::TFCoreDataAccess> connection)
         : m_connection(std::move(connection)) {}
     MileageListEntry makeEntry(const VehicleTrip& trip, int32_t recNum) const;
+    // The rate, the item's description and billing rate, and the two amounts of a row.
+    void price(MileageListEntry& e) const;
+    bool addEntry(MileageListEntry&& entry);
+    // The criteria's tests but the filter procedure's.
+    bool passes(int16_t vehicle, int16_t customer, int16_t item, int16_t clas, int32_t status,
+                const BalType& miles, DateType end) const;
+    void readRates(store::Context& context);
     BalType rateOn(DateType date) const;
 
     std::shared_ptr<store::TFCoreDataAccess> m_connection;
@@ -174,7 +185,11 @@ private:
     void* m_ownerData = nullptr;
     void* m_filterData = nullptr;
     std::vector<MileageListEntry> m_rows;
-    VehicleTrip m_scratch;
+    // The row the search is at, and the trip made of it when asked for.
+    const store::FetchedRow* m_row = nullptr;
+    bool m_withRecordDates = false;
+    mutable bool m_scratchRead = false;
+    mutable VehicleTrip m_scratch;
     // The rates, read once per search: (day number, rate), latest first, first written first within a day.
     std::vector<std::pair<int32_t, BalType>> m_rates;
 };

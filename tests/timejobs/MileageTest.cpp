@@ -1,6 +1,7 @@
 #include "../transactions/TxnFixture.h"
 
 #include "core/AlertService.h"
+#include "core/DateExt.h"
 #include "core/DateText.h"
 #include "core/SystemMetrics.h"
 #include "records/RecordEntity.h"
@@ -162,6 +163,13 @@ protected:
         EXPECT_FALSE(store::EndTransaction(c(), recNum > 0).isSet());
         return recNum;
     }
+    // The record numbers of a list's rows in their order.
+    static std::vector<int32_t> recNums(const MileageList& list) {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < list.count(); ++i)
+            out.push_back(list.GetEntry(i).recNum);
+        return out;
+    }
     std::vector<int32_t> walk(bool forward) {
         std::vector<int32_t> order;
         for (int32_t r = forward ? GetNextTripByDateTime(c(), 0) : GetPrevTripByDateTime(c(), 0); r != 0;
@@ -198,15 +206,9 @@ TEST_F(VehicleTrips, TripsOfOneDayWalkByTimeStampThenRecordNumberAndTheListFollo
     // A list that keeps its rows quietly holds them in the same order.
     auto kept = MileageList::MileageListNew(freshConnection());
     ASSERT_TRUE(kept->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
-    std::vector<int32_t> keptOrder;
-    for (int32_t i = 0; i < kept->count(); ++i)
-        keptOrder.push_back(kept->GetEntry(i).recNum);
-    EXPECT_EQ(keptOrder, (std::vector<int32_t>{d, c3, a, b}));
+    EXPECT_EQ(recNums(*kept), (std::vector<int32_t>{d, c3, a, b}));
     list->Sort(kMileageSortDates);
-    std::vector<int32_t> sorted;
-    for (int32_t i = 0; i < list->count(); ++i)
-        sorted.push_back(list->GetEntry(i).recNum);
-    EXPECT_EQ(sorted, (std::vector<int32_t>{d, a, b, c3}));
+    EXPECT_EQ(recNums(*list), (std::vector<int32_t>{d, a, b, c3}));
 
     BalType end;
     EXPECT_FALSE(GetLastTripOdomEndForVehicle(c(), 3, &end));
@@ -214,6 +216,27 @@ TEST_F(VehicleTrips, TripsOfOneDayWalkByTimeStampThenRecordNumberAndTheListFollo
     ASSERT_TRUE(GetLatestTripDate(&latest) && GetEarliestTripDate(&earliest));
     EXPECT_EQ(latest, march1);
     EXPECT_EQ(earliest, DateType(28, 2, 126));
+}
+
+// Dates before 2001 are stored as seconds below zero: a kept list still orders them before the later ones,
+// and reads each trip's days and figures as the record reader does.
+TEST_F(VehicleTrips, AKeptListOrdersTripsAcrossTheStoresEpoch) {
+    const int32_t late = trip(1, DateType(2, 1, 101), 5);
+    const int32_t early = trip(2, DateType(31, 12, 99), 9);
+    const int32_t epoch = trip(1, DateType(1, 1, 101), 7);
+    const int32_t earlier = trip(1, DateType(31, 12, 99), 3);
+    auto kept = MileageList::MileageListNew(freshConnection());
+    ASSERT_TRUE(kept->Create(MileageCrit(), {}, MileageListKind::Keep, kMileageSortDates, 0, nullptr));
+    EXPECT_EQ(recNums(*kept), (std::vector<int32_t>{earlier, early, epoch, late}));
+    for (int32_t i = 0; i < kept->count(); ++i) {
+        const MileageListEntry& e = kept->GetEntry(i);
+        VehicleTrip stored;
+        ASSERT_TRUE(VehicleTripDBRead(c(), nullptr, e.recNum, stored));
+        EXPECT_EQ(e.endDate, DateExt::dateType(stored.endDate));
+        EXPECT_EQ(e.startDate, DateExt::dateType(stored.startDate));
+        EXPECT_EQ(e.totalMiles, stored.totalMiles);
+        EXPECT_EQ(e.vehicle, stored.vehicle);
+    }
 }
 
 TEST_F(VehicleTrips, TheLastTripOfAVehicleGivesItsOdometer) {

@@ -1259,6 +1259,82 @@ TEST_F(MileageWindowsTest, TheVehicleListsQuickReportSummarisesOneVehicle) {
     EXPECT_DOUBLE_EQ(cell(report, truckRow, today, 518), 0);
 }
 
+// Each row of Mileage by Job Detail totals its own trips and its jobs' as sqlite3 sums them, whether the
+// trips' figures are all of their usual kinds or one was left as an amount of money by another writer.
+TEST_F(MileageWindowsTest, MileageByJobDetailTotalsAgreeWithTheStoresSums) {
+    const int16_t van = addVehicle("Van");
+    const int16_t lee = addCustomer("Lee");
+    const int16_t kim = addCustomer("Kim");
+    Name job(0);
+    job.name = QStringLiteral("Kitchen");
+    job.parent = lee;
+    job.subLevel = 1;
+    const int16_t kitchen = write(gpNameList(), 1, job);
+    const int16_t miles = addService("Mileage", 50);
+    ASSERT_TRUE(lee > 0 && kim > 0 && kitchen > 0 && miles > 0);
+    const DateType today = GetSystemDate();
+    const auto trip = [&](int16_t who, BalType total, int32_t status) {
+        VehicleTrip t;
+        t.vehicle = van;
+        t.customer = who;
+        t.item = miles;
+        t.startDate = t.endDate = today.ToNormalizedNSDate();
+        t.odomStart = Bal2Qnty(BalCreate(kBalPositive, 0, 0));
+        t.odomEnd = t.totalMiles = total;
+        t.billingStatus = status;
+        auto c = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+        store::BeginTransaction(*c);
+        const int32_t recNum = VehicleTripDBWrite(*c, 0, t);
+        EXPECT_FALSE(store::EndTransaction(*c, recNum > 0).isSet());
+        turn();
+    };
+    const auto qty = [](uint32_t whole, uint32_t cents) {
+        return Bal2Qnty(BalCreate(kBalPositive, whole, cents));
+    };
+    trip(lee, qty(12, 30), kTripBillable);
+    trip(lee, qty(0, 0), kTripBillable);
+    trip(kitchen, qty(7, 70), kTripBilled);
+    trip(kitchen, qty(100, 5), kTripNotBillable);
+    trip(kim, qty(3, 0), kTripBillable);
+
+    run("command825");
+    failShown();
+    ReportDefType* report = frontReport();
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->reportDefType, timejobs::kMileageByJobDetail);
+    // Miles and billing amount (every trip but the not billable ones at 0.50) of a customer, its jobs
+    // included, and of all.
+    const auto sums = [&](const QString& where) {
+        return sqlite(
+            QStringLiteral("SELECT printf('%.2f %.2f', SUM(m), SUM(CASE WHEN ZBILLINGSTATUS = 1 THEN 0 "
+                           "ELSE m * 0.5 END)) FROM (SELECT CAST(rtrim(ZTOTALMILES, '#$') AS REAL) AS m, "
+                           "ZBILLINGSTATUS, ZCUSTOMER FROM ZVEHICLETRIPS) WHERE %1;")
+                .arg(where));
+    };
+    const auto expectTotals = [&] {
+        const NodeTreeType& rows = *report->rowTree;
+        EXPECT_EQ(footerText(report, rows.index[size_t(kitchen)]),
+                  sums(QStringLiteral("ZCUSTOMER = %1").arg(kitchen)));
+        // Lee's own trips have a row of their own beside the job's, under Lee's.
+        EXPECT_EQ(footerText(report, rows.index[size_t(lee)]),
+                  sums(QStringLiteral("ZCUSTOMER = %1").arg(lee)));
+        EXPECT_EQ(footerText(report, rows.nodes[size_t(rows.index[size_t(kitchen)])].parent),
+                  sums(QStringLiteral("ZCUSTOMER IN (%1, %2)").arg(lee).arg(kitchen)));
+        EXPECT_EQ(footerText(report, rows.index[size_t(kim)]),
+                  sums(QStringLiteral("ZCUSTOMER = %1").arg(kim)));
+        EXPECT_EQ(footerText(report, 0), sums(QStringLiteral("1")));
+    };
+    expectTotals();
+    EXPECT_EQ(footerText(report, 0), QStringLiteral("123.05 11.50"));
+
+    // Miles kept as money add up all the same.
+    trip(kim, BalCreate(kBalPositive, 4, 25), kTripBillable);
+    ASSERT_TRUE(RptReGen(report));
+    expectTotals();
+    EXPECT_EQ(footerText(report, 0), QStringLiteral("127.30 13.63"));
+    failShown();
+}
+
 // The mileage filters and the detail's columns travel with a memorized report in either byte order; the
 // drill-down records are read back; a damaged buffer fails its restore.
 TEST_F(MileageWindowsTest, MileageSettingsTravelInEitherByteOrderAndDamagedOnesFail) {
