@@ -44,8 +44,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -1645,6 +1647,73 @@ qint64 number(const QString& file, const char* text) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return value;
+}
+
+// A converter that notes the most objects of each entity one save wrote.
+class SaveCountingConverter : public TestConverter {
+public:
+    using TestConverter::TestConverter;
+    std::map<QString, size_t> largestSave;
+
+protected:
+    bool saveContext(store::Context& context, store::Error* error) override {
+        std::map<QString, size_t> counts;
+        for (const store::ObjectPtr& o : context.insertedObjects())
+            ++counts[o->entityName()];
+        for (const auto& [entity, n] : counts)
+            largestSave[entity] = std::max(largestSave[entity], n);
+        return TestConverter::saveContext(context, error);
+    }
+};
+
+TEST_F(CIndexConversion, ALargeFileSavesEveryFewRecordsAndStillWiresThem) {
+    const QString p = legacyFile(43, 2, QStringLiteral("lines"), [] {
+        const auto write = [](std::unique_ptr<DataListInfo> layout, auto& record, DBRecord&& at) {
+            LegacyDataList list(std::move(layout));
+            CompressedRecordBuffer out(list, &record, PDataFile());
+            EXPECT_TRUE(at.Write(out));
+        };
+        for (uint32_t a = 1; a <= 3; ++a) {
+            OldAccnt account;
+            account.name = QStringLiteral("Account %1").arg(a);
+            write(AccntDataListInfo40(), account, DBRecord(PDataFile(), 1, 2, a));
+        }
+        for (uint32_t n = 1; n <= 5; ++n) {
+            OldName name;
+            name.name = QStringLiteral("Customer %1").arg(n);
+            write(NameDataListInfo40(), name, DBRecord(PDataFile(), 1, 1, n));
+        }
+        for (uint32_t t = 1; t <= 30; ++t) {
+            OldMaster header;
+            header.transNum = t;
+            header.firstTarg = t;
+            write(MasterDataListInfo40(), header, DBRecord(PDataFile(), 8, 0, t));
+            OldTarget line;
+            line.master = t;
+            line.accnt = int16_t(1 + t % 3);
+            line.name = int16_t(1 + t % 5);
+            write(TargDataListInfo40(), line, DBRecord(PDataFile(), 49, "", t));
+        }
+    });
+    const char* wired = "SELECT count(*) FROM ZTARGS t "
+                        "JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK AND m.ZRECNUM = t.ZRECNUM "
+                        "AND m.ZFIRSTTARGMO = t.Z_PK "
+                        "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK AND a.ZRECNUM = 1 + t.ZRECNUM % 3 "
+                        "JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK AND n.ZRECNUM = 1 + t.ZRECNUM % 5";
+    for (const bool large : {false, true}) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                       large ? QStringLiteral("1") : QStringLiteral("2"));
+        SaveCountingConverter conv(p, destination());
+        conv.setChunking(4);
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        // The large way holds a chunk of a step's records at a time, the small way all of them.
+        for (const char* entity : {"masters", "targs"})
+            EXPECT_EQ(conv.largestSave[QString::fromLatin1(entity)], large ? 4u : 30u) << entity << large;
+        EXPECT_EQ(number(destination(), wired), 30) << large;
+        QFile::remove(destination());
+    }
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
 }
 
 TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
