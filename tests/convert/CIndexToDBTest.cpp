@@ -1716,6 +1716,70 @@ TEST_F(CIndexConversion, ALargeFileSavesEveryFewRecordsAndStillWiresThem) {
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
 }
 
+// Two columns of a query as record number -> figure.
+std::map<int, double> figures(const QString& file, const char* text) {
+    std::map<int, double> out;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, text, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
+    std::optional<legacytest::MacBooks> books;
+    const QString p =
+        legacyFile(43, 2, QStringLiteral("books"), [&books] { books = legacytest::putMacCompany(); });
+    ASSERT_TRUE(books);
+    const auto cents = [](const std::map<uint32_t, int64_t>& m) {
+        std::map<int, double> out;
+        for (const auto& [k, v] : m)
+            out[int(k)] = double(v) / 100;
+        return out;
+    };
+    for (const char* forced : {"2", "1"}) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                       QString::fromLatin1(forced));
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        const QString out = destination();
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZMASTERS"), books->transactions) << forced;
+        // Every line on its header, account and customer.
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZTARGS t JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK "
+                              "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK"),
+                  books->lines)
+            << forced;
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZLINKS l JOIN ZTARGS x ON l.ZTONEMO = x.Z_PK "
+                              "JOIN ZTARGS y ON l.ZTTWOMO = y.Z_PK WHERE l.ZTYPE = 4"),
+                  books->links)
+            << forced;
+        // The books balance; each account's lines add up to the builder's figure and its stored balance.
+        EXPECT_EQ(number(out, "SELECT total(ZAMOUNT) * 100 FROM ZTARGS"), 0) << forced;
+        const std::map<int, double> balances =
+            figures(out, "SELECT a.ZRECNUM, total(t.ZAMOUNT) FROM ZACCOUNTS a "
+                         "LEFT JOIN ZTARGS t ON t.ZACCNTMO = a.Z_PK GROUP BY 1");
+        EXPECT_EQ(balances, cents(books->accountCents)) << forced;
+        EXPECT_EQ(figures(out, "SELECT ZRECNUM, ZENDINGBAL FROM ZACCOUNTS"), balances) << forced;
+        // What each customer still owes: the open balances of the receivables lines.
+        EXPECT_EQ(figures(out, "SELECT n.ZRECNUM, total(t.ZOPENBALANCE) FROM ZTARGS t "
+                               "JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                               "WHERE a.ZRECNUM = 2 GROUP BY 1"),
+                  cents(books->openCents))
+            << forced;
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZNAMES WHERE ZADDR1 = '12 Main Street'"), 1) << forced;
+        auto s = openStore(out);
+        ASSERT_TRUE(s);
+        s.reset();
+        QFile::remove(out);
+    }
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
+}
+
 TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
     // Two names and a header in each file.
     const auto lists = [this] {
