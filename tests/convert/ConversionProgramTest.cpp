@@ -25,10 +25,13 @@
 #include "prefs/PrefGroups.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/ByteOrder.h"
+#include "registers/FOReg.h"
+#include "registers/RegWindows.h"
 #include "reports/ReportDef.h"
 #include "store/Context.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
+#include "transactions/TxList.h"
 #include "users/PasswordVerifier.h"
 
 #include <QAbstractButton>
@@ -39,13 +42,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <optional>
 
 using namespace converttest;
 
@@ -328,6 +335,19 @@ std::map<int, double> lineSums(const QString& path) {
     return sums;
 }
 
+// One number sqlite answers over the file; -1 when it cannot.
+int64_t number(const QString& path, const char* query) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(db, query, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
 TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
     QStringList progress;
     convert::ConverterRegistry::shared().registerConverter(
@@ -462,17 +482,14 @@ TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {
 TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     convert::ConverterRegistry::shared().setRegistrations(saved);
     const QString acme = at(QStringLiteral("Acme.tfmd"));
+    std::optional<legacytest::MacBooks> books;
     {
         legacytest::LegacyFileBuilder b(acme, 43, 2);
         ASSERT_TRUE(b.begin());
         ASSERT_TRUE(legacytest::putDefaultPrefs(43, 2));
-        convert::LegacyDataList list(AccntDataListInfo40());
-        for (const auto& [recNum, name] : {std::pair{1u, "Checking"}, std::pair{2u, "Sales"}}) {
-            OldAccnt account;
-            account.name = QString::fromLatin1(name);
-            convert::CompressedRecordBuffer out(list, &account, convert::PDataFile());
-            ASSERT_TRUE(convert::DBRecord(convert::PDataFile(), 1, 2, recNum).Write(out));
-        }
+        // The chart, customers with addresses, invoices and the payments on some of them.
+        books = legacytest::putMacCompany();
+        ASSERT_TRUE(books);
         // A memorized Profit & Loss whose body holds only its end record.
         OldMemRptDataType40 report;
         report.version = 2;
@@ -518,14 +535,62 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
         if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
             chart = found;
     ASSERT_TRUE(chart);
-    for (const auto& [recNum, name] : {std::pair{1, "Checking"}, std::pair{2, "Sales"}}) {
-        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(recNum));
-        ASSERT_TRUE(node) << name;
-        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(name)))
-            << name;
+    // Each account's balance as the chart shows it is the sum of its lines in the store, and the builder's.
+    const std::map<int, double> sums = lineSums(at(QStringLiteral("Acme.tf2012")));
+    const struct {
+        uint32_t recNum;
+        const char* name;
+    } chartRows[] = {{legacytest::kBookChecking, "Checking"},
+                     {legacytest::kBookReceivables, "Accounts Receivable"},
+                     {legacytest::kBookUndeposited, "Undeposited Funds"},
+                     {legacytest::kBookSales, "Sales"}};
+    for (const auto& row : chartRows) {
+        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(row.recNum));
+        ASSERT_TRUE(node) << row.name;
+        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(row.name)))
+            << row.name;
+        const double sum = sums.count(int(row.recNum)) ? sums.at(int(row.recNum)) : 0.0;
+        EXPECT_DOUBLE_EQ(sum, double(books->accountCents.at(row.recNum)) / 100) << row.name;
+        const QString balance = chart->cellText(node, QStringLiteral("Balance"));
+        if (row.recNum != legacytest::kBookSales) // income shows no balance in the chart
+            EXPECT_DOUBLE_EQ(QString(balance).remove(QLatin1Char(',')).toDouble(), sum) << row.name;
     }
     if (auto* w = qobject_cast<QWidget*>(chart->window()))
         shoot(w, "legacy-converted-chart.png");
+    // The receivables register from the chart's Use Register: every invoice and payment line, ending at
+    // what the customers owe by sqlite's sum.
+    {
+        QTreeView* view = chart->outline();
+        const QModelIndex index =
+            chart->model()->indexForNode(chart->nodeForAccount(qint16(legacytest::kBookReceivables)), 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QPushButton* use = nullptr;
+        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Use Register"))
+                use = b;
+        ASSERT_TRUE(use);
+        QTest::mouseClick(use, Qt::LeftButton);
+        turn();
+        FormWinType* receivables = RegFindWindow(false, int16_t(legacytest::kBookReceivables));
+        ASSERT_TRUE(receivables);
+        auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(receivables, kRegObjGrid));
+        ASSERT_TRUE(grid && grid->regObj() && grid->regObj()->txList);
+        const int64_t arLines =
+            number(at(QStringLiteral("Acme.tf2012")),
+                   "SELECT count(*) FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                   "WHERE a.ZRECNUM = 2");
+        EXPECT_EQ(int64_t(grid->regObj()->txList->count), arLines);
+        EXPECT_EQ(arLines, 6);
+        const double owed = sums.at(int(legacytest::kBookReceivables));
+        EXPECT_EQ(RegDataOf(receivables)->endingBal, legacytest::bookMoney(std::llround(owed * 100)));
+        int64_t open = 0;
+        for (const auto& [customer, cents] : books->openCents)
+            open += cents;
+        EXPECT_EQ(std::llround(owed * 100), open) << "what is owed is what the invoices keep open";
+        if (auto* w = qobject_cast<QWidget*>(FormWinGetWindow(receivables)))
+            shoot(w, "legacy-converted-receivables.png");
+    }
     // Reports > Memorized Reports lists the converted report, and it opens as the report it was.
     QAction* memorized = nullptr;
     for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>()) {
