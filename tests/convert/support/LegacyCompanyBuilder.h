@@ -144,6 +144,7 @@ struct MacBooks {
     int lines = 0;
     int transactions = 0;
     int links = 0;
+    size_t customers() const { return openCents.size(); }
 };
 
 inline DollarType bookMoney(int64_t cents) {
