@@ -1772,6 +1772,27 @@ TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
                   cents(books->openCents))
             << forced;
         EXPECT_EQ(number(out, "SELECT count(*) FROM ZNAMES WHERE ZADDR1 = '12 Main Street'"), 1) << forced;
+        // Whole, no key above its table's counter, and no relationship naming a row that is not there.
+        EXPECT_EQ(number(out, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+                  0);
+        const auto model = store::CoreDataSimpleDocument::currentModel();
+        for (const store::EntityDesc& e : model->entities()) {
+            const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
+            const QByteArray counter = "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" +
+                                       e.name.toUtf8() + "'), 0)";
+            EXPECT_GE(number(out, counter.constData()), number(out, highest.constData()))
+                << e.name.toStdString();
+            for (const store::PropertyDesc& r : e.properties) {
+                const store::EntityDesc* target = r.isToOne() ? model->entity(r.destination) : nullptr;
+                if (!target)
+                    continue;
+                const QByteArray dangling = "SELECT count(*) FROM " + e.table + " WHERE " + r.column +
+                                            " IS NOT NULL AND " + r.column + " NOT IN (SELECT Z_PK FROM " +
+                                            target->table + ")";
+                EXPECT_EQ(number(out, dangling.constData()), 0)
+                    << e.name.toStdString() << "." << r.name.toStdString();
+            }
+        }
         auto s = openStore(out);
         ASSERT_TRUE(s);
         s.reset();
