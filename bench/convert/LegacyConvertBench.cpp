@@ -2,7 +2,8 @@
 // written by the record-file layer as the tests' builder does, converted into a new store as a small file
 // and as a forced large file, against the bootstrapper pouring a schema-199 file of n names and 10n
 // transactions (the tests' schema fixture) into a store. Aim: within three times the bootstrapper, linear
-// growth from 1,000 to 10,000 names, and the large way's peak memory flat in the file's size.
+// growth from 1,000 to 10,000 names, and the large way's peak memory flat in the file's size. The counters
+// give the store's transactions and the lines wired to their headers.
 
 #include "support/LegacyCompanyBuilder.h"
 #include "support/LegacyFileBuilder.h"
@@ -23,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -67,11 +70,16 @@ QString legacyFile(int names) {
         item.name = QStringLiteral("Item %1").arg(i);
         write(ItemDataListInfo40(), item, DBRecord(PDataFile(), 1, 3, uint32_t(i)));
     }
+    // Each line names its header, an account and a name, so that the wiring has its full work.
     for (int t = 1; t <= 10 * names; ++t) {
         OldMaster header;
         header.transNum = uint32_t(t);
+        header.firstTarg = uint32_t(t);
         write(MasterDataListInfo40(), header, DBRecord(PDataFile(), 8, 0, uint32_t(t)));
         OldTarget line;
+        line.master = uint32_t(t);
+        line.accnt = int16_t(1 + t % 20);
+        line.name = int16_t(1 + t % names);
         line.document = QString::number(t);
         write(TargDataListInfo40(), line, DBRecord(PDataFile(), 49, "", uint32_t(t)));
     }
@@ -98,6 +106,21 @@ QString schemaFile(int names) {
     return path;
 }
 
+// One number the store answers; -1 when it cannot.
+qint64 count(const QString& store, const char* sql) {
+    sqlite3* db = nullptr;
+    qint64 value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            value = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 template <class Converter>
 void convertEach(benchmark::State& state, const QString& source, bool large) {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -116,6 +139,9 @@ void convertEach(benchmark::State& state, const QString& source, bool large) {
                 state.SkipWithError("the conversion failed");
         }
         peak = std::max(peak, benchsupport::PeakRssMB());
+        state.counters["transactions"] = double(count(store, "SELECT count(*) FROM ZMASTERS"));
+        state.counters["wiredLines"] =
+            double(count(store, "SELECT count(*) FROM ZTARGS WHERE ZMASTERMO > 0"));
         QFile::remove(store);
     }
     defaults.removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));

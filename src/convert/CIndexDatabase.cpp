@@ -27,6 +27,8 @@ bool CIndexDatabase::ErrorShouldQuit() {
 }
 
 IOReturnType CIndexDatabase::Step() {
+    // The record before this one is whole: a large file may save it now.
+    m_converter.saveChunkIfFull();
     if (ErrorShouldQuit())
         return 0;
     IOReturnType result;

@@ -14,12 +14,14 @@
 #include "records/DBBuf.h"
 #include "records/DirectSQLite.h"
 #include "store/Context.h"
+#include "store/Store.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace convert {
@@ -29,6 +31,10 @@ namespace {
 constexpr int32_t kWarnings = 2000;
 constexpr int kSourceBufferSize = 30000;
 constexpr int kClosingActivities = 4;
+// Objects per chunk of a large file: a few megabytes of store objects, few enough saves to cost little.
+constexpr quint32 kLargeFileChunk = 5000;
+// The page cache of a large file's store while it is filled: the file is written once, in key order.
+constexpr const char* kLargeFileCache = "PRAGMA cache_size=-16384";
 
 QString loc(const char* key) {
     return AppServices::localizedString(QString::fromLatin1(key));
@@ -87,6 +93,8 @@ CIndexToDB::CIndexToDB(QString source, QString destination)
     setLargeFile(CoreDataBootstrapper::isLargeFile(
         QFileInfo(this->source()).size(), memory ? memory() : PhysicalMemoryBytes(),
         UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("forceUpgradeAsLargeFile"))));
+    if (largeFile())
+        setChunking(kLargeFileChunk);
 }
 
 CIndexToDB::~CIndexToDB() {
@@ -188,6 +196,11 @@ bool CIndexToDB::createDestinationFile() {
         return false;
     if (!TFFileConverter::createDestinationFile())
         return false;
+    store::Error error;
+    if (largeFile() && !document()->store()->exec(kLargeFileCache, &error)) {
+        TF_CONVERT_ERROR(*this, error.description());
+        return false;
+    }
     takeSourceAttributes(source(), destination());
     return true;
 }
@@ -230,8 +243,9 @@ void CIndexToDB::convertContents() {
     InstallKeyComparisons(*handle);
     const int32_t version = std::max<int32_t>(m_cfileVersion, 43);
     handle->storedVersion = version;
-    if (CIdbopen(*handle, path, sourceBuffer().data(), kSourceBufferSize, 0, 2, GetIndexList(version)) !=
-        kCiFound) {
+    // Opened to read: the conversion never writes to the file, and its nodes are read as they are reached.
+    if (TFdbopen(*handle, QFile::encodeName(path).constData(), sourceBuffer().data(), kSourceBufferSize, 'R',
+                 2, GetIndexList(version)) != kCiFound) {
         ConsoleLog(QStringLiteral("CIndexToDB::ConvertContents:Failed opening cindex file to convert."));
         TF_CONVERT_ERROR(*this, QStringLiteral("The company file cannot be opened."));
     } else {
@@ -365,8 +379,10 @@ void CIndexToDB::convertToEntity(const QString& entity, LegacyDataList& dataList
 store::ObjectPtr CIndexToDB::dictionaryToEntity(const QString& entity, const QVariantMap& map,
                                                 const QVariantMap& overrideDict, uint32_t recNum,
                                                 store::ObjectPtr mo) {
-    if (!mo)
+    if (!mo) {
         mo = context().insert(entity);
+        ++m_unsavedInserts;
+    }
     TFEntityInfo& info = entityInfo(entity);
     for (const store::PropertyDesc& attribute : info.entity().properties) {
         if (!attribute.isAttribute())
@@ -458,7 +474,17 @@ QString CIndexToDB::attribToCindexKey(const QString& name) {
 }
 
 store::ObjectPtr CIndexToDB::newObject(const QString& entity) {
+    ++m_unsavedInserts;
     return context().insert(entity);
+}
+
+void CIndexToDB::saveChunkIfFull() {
+    if (!largeFile() || m_unsavedInserts < chunking() || isCancelled() || document() == nullptr ||
+        document()->managedObjectContext() == nullptr)
+        return;
+    m_unsavedInserts = 0;
+    if (processChunk(context()))
+        malloc_trim(0);
 }
 
 store::ObjectPtr CIndexToDB::writeBLOB(const QString& entity, uint32_t recNum, const void* bytes,

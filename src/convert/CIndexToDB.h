@@ -205,6 +205,9 @@ public:
     bool isWinTaxable(uint32_t recNum);
     // One record per key: a second write of the key replaces the value.
     void writeCompanySetting(const QString& key, const QString& value);
+    // A large file saves a chunk once `chunking` objects wait in the context: a step's records are most of
+    // the file, so they are not held until the step ends. Called between records.
+    void saveChunkIfFull();
 
 protected:
     // Deletes the destination of a cancelled run.
@@ -238,6 +241,7 @@ private:
     QString m_winPassword;
     bool m_winPasswordFailed = false;
     uint32_t m_memorizedReportsWriteRecNum = 0;
+    quint32 m_unsavedInserts = 0;
 };
 
 // Registers the converter for older record files.

@@ -292,7 +292,7 @@ bool dataRefSound(const CFILE& f, const LegacyDataRef& ref) {
     if (ref.length == 0)
         return true;
     return ref.node < f.nodeCount && ref.offset >= kNodeEntries && ref.offset < kLegacyNodeSize &&
-           ref.length <= f.image.size();
+           ref.length <= f.fileBytes;
 }
 
 int loadHeader(CFILE& f, bool whole) {
@@ -320,7 +320,7 @@ int loadHeader(CFILE& f, bool whole) {
     f.nextRecord = LegacyLoad32(h + kHdrNextRecord, f.byteOrder);
     f.dataTail = LegacyLoad32(h + kHdrDataTail, f.byteOrder);
     f.nodeCount = LegacyLoad32(h + kHdrNodeCount, f.byteOrder);
-    const size_t room = (f.image.size() - kLegacyFirstNodeOffset) / kLegacyNodeSize;
+    const uint64_t room = (f.fileBytes - kLegacyFirstNodeOffset) / kLegacyNodeSize;
     if (f.nodeCount > room)
         return kCiDamaged;
     if (f.dataTail != kNoNode && f.dataTail >= f.nodeCount)
@@ -704,6 +704,7 @@ int openFile(CFILE& f, const char* path, bool forWrite, bool whole) {
     }
     f.path = path;
     f.writable = forWrite;
+    f.fileBytes = uint64_t(st.st_size);
     // A header open reads only the header area; the file's own length bounds every allocation.
     const size_t want =
         whole ? size_t(st.st_size) : std::min<size_t>(size_t(st.st_size), kLegacyFirstNodeOffset);
@@ -813,6 +814,7 @@ void CFILE::Clear() {
     indexList = nullptr;
     image.clear();
     image.shrink_to_fit();
+    fileBytes = 0;
     entries.clear();
     for (auto& p : positions)
         p.reset();
@@ -915,9 +917,15 @@ int TFdbopen(CFILE& f, const char* path, uint8_t* buffer, int size, char mode, i
     (void)flag;
     if (list == nullptr)
         return kCiBadCall;
-    if (const int rc = openFile(f, path, mode != 'R', true); rc != kCiFound)
+    // A file opened to read reads its nodes as it reaches them: its size costs no memory.
+    const bool toRead = mode == 'R';
+    if (const int rc = openFile(f, path, !toRead, !toRead); rc != kCiFound)
         return rc == kCiNotHeader ? kCiNotRecordFile : rc;
     int rc = loadHeader(f, true);
+    if (rc == kCiFound && toRead) {
+        f.spillBase = 0;
+        f.spillEnd = f.nodeCount;
+    }
     if (rc == kCiFound)
         rc = loadEntries(f);
     if (rc != kCiFound) {
@@ -928,7 +936,8 @@ int TFdbopen(CFILE& f, const char* path, uint8_t* buffer, int size, char mode, i
     f.buffer = buffer;
     f.bufferSize = size;
     f.openMode = 'O';
-    f.spillBase = f.spillEnd = f.nodeCount; // the nodes it opened with stay in memory
+    if (!toRead)
+        f.spillBase = f.spillEnd = f.nodeCount; // the nodes it opened with stay in memory
     return kCiFound;
 }
 

@@ -173,6 +173,7 @@ public:
     bool headerOnly = false;
     LegacyIndexList indexList = nullptr;
     std::vector<uint8_t> image; // the whole file: header area and nodes
+    uint64_t fileBytes = 0;     // the file's length when opened
     std::map<LegacyEntryId, LegacyDataRef, LegacyEntryOrder> entries{LegacyEntryOrder{this}};
     std::array<std::optional<LegacyEntryId>, kLegacyIndexCount> positions;
     uint32_t nodeCount = 0;
@@ -191,7 +192,8 @@ public:
     bool flushingDeferred = false;
     // While a file is written, full data nodes past those it opened with are written out and let go of
     // once the image holds more than spillLimit bytes of nodes: nodes [spillBase, spillEnd) are then on
-    // disk only (read back one at a time into spillCache).
+    // disk only (read back one at a time into spillCache). A file opened to read ('R') keeps all its
+    // nodes there: its image is the header area alone.
     size_t spillLimit = size_t(8) << 20;
     uint32_t spillBase = 0;
     uint32_t spillEnd = 0;

@@ -160,6 +160,23 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+// Whether the file's first bytes can head a resource file of its length, as parseFork checks them: a
+// company file's data is then not read whole only to be refused.
+bool mayHoldResourceMap(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    if (head.size() < 16)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(head.constData());
+    const std::size_t size = std::size_t(f.size());
+    const std::size_t dataOff = qFromBigEndian<quint32>(p), mapOff = qFromBigEndian<quint32>(p + 4),
+                      dataLen = qFromBigEndian<quint32>(p + 8), mapLen = qFromBigEndian<quint32>(p + 12);
+    return dataOff <= size && dataLen <= size - dataOff && mapOff <= size && mapLen <= size - mapOff &&
+           mapLen >= 30;
+}
+
 QString decodeMacRoman(const char* bytes, std::size_t n) {
     iconv_t cd = ::iconv_open("UTF-8", "MACINTOSH");
     if (cd == iconv_t(-1))
@@ -462,6 +479,10 @@ int16_t CarbonResourceMgr::FSOpenResFile(const QString& path, int8_t) {
     if (QFileInfo::exists(companion))
         if (auto fork = appleDoubleFork(readFile(companion)))
             return OpenResFileFromBytes(std::move(*fork), info.absoluteFilePath());
+    if (!mayHoldResourceMap(path)) {
+        chain().lastError = mapReadErr;
+        return -1;
+    }
     const QByteArray bare = readFile(path);
     return OpenResFileFromBytes(std::vector<uint8_t>(bare.begin(), bare.end()), info.absoluteFilePath());
 }

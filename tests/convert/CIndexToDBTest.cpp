@@ -44,8 +44,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -1645,6 +1647,158 @@ qint64 number(const QString& file, const char* text) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return value;
+}
+
+// A converter that notes the most objects of each entity one save wrote.
+class SaveCountingConverter : public TestConverter {
+public:
+    using TestConverter::TestConverter;
+    std::map<QString, size_t> largestSave;
+
+protected:
+    bool saveContext(store::Context& context, store::Error* error) override {
+        std::map<QString, size_t> counts;
+        for (const store::ObjectPtr& o : context.insertedObjects())
+            ++counts[o->entityName()];
+        for (const auto& [entity, n] : counts)
+            largestSave[entity] = std::max(largestSave[entity], n);
+        return TestConverter::saveContext(context, error);
+    }
+};
+
+TEST_F(CIndexConversion, ALargeFileSavesEveryFewRecordsAndStillWiresThem) {
+    const QString p = legacyFile(43, 2, QStringLiteral("lines"), [] {
+        const auto write = [](std::unique_ptr<DataListInfo> layout, auto& record, DBRecord&& at) {
+            LegacyDataList list(std::move(layout));
+            CompressedRecordBuffer out(list, &record, PDataFile());
+            EXPECT_TRUE(at.Write(out));
+        };
+        for (uint32_t a = 1; a <= 3; ++a) {
+            OldAccnt account;
+            account.name = QStringLiteral("Account %1").arg(a);
+            write(AccntDataListInfo40(), account, DBRecord(PDataFile(), 1, 2, a));
+        }
+        for (uint32_t n = 1; n <= 5; ++n) {
+            OldName name;
+            name.name = QStringLiteral("Customer %1").arg(n);
+            write(NameDataListInfo40(), name, DBRecord(PDataFile(), 1, 1, n));
+        }
+        for (uint32_t t = 1; t <= 30; ++t) {
+            OldMaster header;
+            header.transNum = t;
+            header.firstTarg = t;
+            write(MasterDataListInfo40(), header, DBRecord(PDataFile(), 8, 0, t));
+            OldTarget line;
+            line.master = t;
+            line.accnt = int16_t(1 + t % 3);
+            line.name = int16_t(1 + t % 5);
+            write(TargDataListInfo40(), line, DBRecord(PDataFile(), 49, "", t));
+        }
+    });
+    const char* wired = "SELECT count(*) FROM ZTARGS t "
+                        "JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK AND m.ZRECNUM = t.ZRECNUM "
+                        "AND m.ZFIRSTTARGMO = t.Z_PK "
+                        "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK AND a.ZRECNUM = 1 + t.ZRECNUM % 3 "
+                        "JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK AND n.ZRECNUM = 1 + t.ZRECNUM % 5";
+    for (const bool large : {false, true}) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                       large ? QStringLiteral("1") : QStringLiteral("2"));
+        SaveCountingConverter conv(p, destination());
+        conv.setChunking(4);
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        // The large way holds a chunk of a step's records at a time, the small way all of them.
+        for (const char* entity : {"masters", "targs"})
+            EXPECT_EQ(conv.largestSave[QString::fromLatin1(entity)], large ? 4u : 30u) << entity << large;
+        EXPECT_EQ(number(destination(), wired), 30) << large;
+        QFile::remove(destination());
+    }
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
+}
+
+// Two columns of a query as record number -> figure.
+std::map<int, double> figures(const QString& file, const char* text) {
+    std::map<int, double> out;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, text, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
+    std::optional<legacytest::MacBooks> books;
+    const QString p =
+        legacyFile(43, 2, QStringLiteral("books"), [&books] { books = legacytest::putMacCompany(); });
+    ASSERT_TRUE(books);
+    const auto cents = [](const std::map<uint32_t, int64_t>& m) {
+        std::map<int, double> out;
+        for (const auto& [k, v] : m)
+            out[int(k)] = double(v) / 100;
+        return out;
+    };
+    for (const char* forced : {"2", "1"}) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("forceUpgradeAsLargeFile"),
+                                                       QString::fromLatin1(forced));
+        TestConverter conv(p, destination());
+        runInto(conv);
+        ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
+        const QString out = destination();
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZMASTERS"), books->transactions) << forced;
+        // Every line on its header, account and customer.
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZTARGS t JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK "
+                              "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK"),
+                  books->lines)
+            << forced;
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZLINKS l JOIN ZTARGS x ON l.ZTONEMO = x.Z_PK "
+                              "JOIN ZTARGS y ON l.ZTTWOMO = y.Z_PK WHERE l.ZTYPE = 4"),
+                  books->links)
+            << forced;
+        // The books balance; each account's lines add up to the builder's figure and its stored balance.
+        EXPECT_EQ(number(out, "SELECT total(ZAMOUNT) * 100 FROM ZTARGS"), 0) << forced;
+        const std::map<int, double> balances =
+            figures(out, "SELECT a.ZRECNUM, total(t.ZAMOUNT) FROM ZACCOUNTS a "
+                         "LEFT JOIN ZTARGS t ON t.ZACCNTMO = a.Z_PK GROUP BY 1");
+        EXPECT_EQ(balances, cents(books->accountCents)) << forced;
+        EXPECT_EQ(figures(out, "SELECT ZRECNUM, ZENDINGBAL FROM ZACCOUNTS"), balances) << forced;
+        // What each customer still owes: the open balances of the receivables lines.
+        EXPECT_EQ(figures(out, "SELECT n.ZRECNUM, total(t.ZOPENBALANCE) FROM ZTARGS t "
+                               "JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                               "WHERE a.ZRECNUM = 2 GROUP BY 1"),
+                  cents(books->openCents))
+            << forced;
+        EXPECT_EQ(number(out, "SELECT count(*) FROM ZNAMES WHERE ZADDR1 = '12 Main Street'"), 1) << forced;
+        // Whole, no key above its table's counter, and no relationship naming a row that is not there.
+        EXPECT_EQ(number(out, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+                  0);
+        const auto model = store::CoreDataSimpleDocument::currentModel();
+        for (const store::EntityDesc& e : model->entities()) {
+            const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
+            const QByteArray counter = "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" +
+                                       e.name.toUtf8() + "'), 0)";
+            EXPECT_GE(number(out, counter.constData()), number(out, highest.constData()))
+                << e.name.toStdString();
+            for (const store::PropertyDesc& r : e.properties) {
+                const store::EntityDesc* target = r.isToOne() ? model->entity(r.destination) : nullptr;
+                if (!target)
+                    continue;
+                const QByteArray dangling = "SELECT count(*) FROM " + e.table + " WHERE " + r.column +
+                                            " IS NOT NULL AND " + r.column + " NOT IN (SELECT Z_PK FROM " +
+                                            target->table + ")";
+                EXPECT_EQ(number(out, dangling.constData()), 0)
+                    << e.name.toStdString() << "." << r.name.toStdString();
+            }
+        }
+        auto s = openStore(out);
+        ASSERT_TRUE(s);
+        s.reset();
+        QFile::remove(out);
+    }
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
 }
 
 TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {

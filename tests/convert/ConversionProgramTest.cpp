@@ -1,6 +1,7 @@
 // Opening an older company file in the program as it starts: File ▸ Open Company… on Acme.tf2009, the
 // upgrade question answered by key, the converted company open with its data and the old file renamed; an
-// unrecognised file gives its error and the start window comes back.
+// unrecognised file gives its error and the start window comes back. A Mac 2005 company's chart, its
+// receivables register and its memorized ageing report show the figures sqlite adds up in the new store.
 
 #include "support/ConvertFixtures.h"
 #include "support/LegacyCompanyBuilder.h"
@@ -25,10 +26,17 @@
 #include "prefs/PrefGroups.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/ByteOrder.h"
+#include "registers/FOReg.h"
+#include "registers/RegWindows.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
 #include "reports/ReportDef.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportUtil.h"
 #include "store/Context.h"
 #include "support/Screenshot.h"
 #include "support/TestPaths.h"
+#include "transactions/TxList.h"
 #include "users/PasswordVerifier.h"
 
 #include <QAbstractButton>
@@ -39,13 +47,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <optional>
 
 using namespace converttest;
 
@@ -328,6 +340,58 @@ std::map<int, double> lineSums(const QString& path) {
     return sums;
 }
 
+constexpr int16_t kArAgingSummary = 12;
+
+// Two columns sqlite answers over the file, as record number -> figure.
+std::map<int, double> figures(const QString& path, const char* query) {
+    std::map<int, double> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out[sqlite3_column_int(s, 0)] = sqlite3_column_double(s, 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// The amount texts of a report's row for the axis entry `key` (a name; the total with 0), left to right.
+QStringList rowAmounts(ReportDefType* report, int16_t key) {
+    QStringList out;
+    const Report* r = static_cast<const Report*>(report->tree->view);
+    const NodeTreeType& rows = *report->rowTree;
+    const int32_t node = key == 0 ? 0 : size_t(key) < rows.index.size() ? rows.index[size_t(key)] : -1;
+    if (!r || node < 0)
+        return out;
+    for (size_t row = 0; row < r->rows.size(); ++row) {
+        if (r->rows[row].nodeId != node || r->rows[row].kind == kEntryHeading)
+            continue;
+        for (size_t col = 0; col < r->cols.size(); ++col)
+            if (r->cols[col].shown && r->cols[col].kind != kEntryHeading)
+                if (const QString text = FormatCellValue(r, int32_t(row), int32_t(col)); !text.isEmpty())
+                    out << text;
+    }
+    return out;
+}
+
+double amountOf(QString text) {
+    return text.remove(QLatin1Char(',')).remove(QLatin1Char('$')).toDouble();
+}
+
+// One number sqlite answers over the file; -1 when it cannot.
+int64_t number(const QString& path, const char* query) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(db, query, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
 TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
     QStringList progress;
     convert::ConverterRegistry::shared().registerConverter(
@@ -462,22 +526,19 @@ TEST_F(ConversionProgram, AnUnrecognisedFileIsRefusedAndTheStartWindowReturns) {
 TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     convert::ConverterRegistry::shared().setRegistrations(saved);
     const QString acme = at(QStringLiteral("Acme.tfmd"));
+    std::optional<legacytest::MacBooks> books;
     {
         legacytest::LegacyFileBuilder b(acme, 43, 2);
         ASSERT_TRUE(b.begin());
         ASSERT_TRUE(legacytest::putDefaultPrefs(43, 2));
-        convert::LegacyDataList list(AccntDataListInfo40());
-        for (const auto& [recNum, name] : {std::pair{1u, "Checking"}, std::pair{2u, "Sales"}}) {
-            OldAccnt account;
-            account.name = QString::fromLatin1(name);
-            convert::CompressedRecordBuffer out(list, &account, convert::PDataFile());
-            ASSERT_TRUE(convert::DBRecord(convert::PDataFile(), 1, 2, recNum).Write(out));
-        }
-        // A memorized Profit & Loss whose body holds only its end record.
+        // The chart, customers with addresses, invoices and the payments on some of them.
+        books = legacytest::putMacCompany();
+        ASSERT_TRUE(books);
+        // A memorized A/R Aging Summary whose body holds only its end record.
         OldMemRptDataType40 report;
         report.version = 2;
-        report.name = QStringLiteral("Monthly figures");
-        report.reportDefType = 0;
+        report.name = QStringLiteral("Receivables by customer");
+        report.reportDefType = kArAgingSummary;
         report.size = 96 + 6;
         std::vector<uint8_t> disk = MemRptDataType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &report);
         disk.resize(96, 0);
@@ -518,14 +579,62 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
         if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
             chart = found;
     ASSERT_TRUE(chart);
-    for (const auto& [recNum, name] : {std::pair{1, "Checking"}, std::pair{2, "Sales"}}) {
-        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(recNum));
-        ASSERT_TRUE(node) << name;
-        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(name)))
-            << name;
+    // Each account's balance as the chart shows it is the sum of its lines in the store, and the builder's.
+    const std::map<int, double> sums = lineSums(at(QStringLiteral("Acme.tf2012")));
+    const struct {
+        uint32_t recNum;
+        const char* name;
+    } chartRows[] = {{legacytest::kBookChecking, "Checking"},
+                     {legacytest::kBookReceivables, "Accounts Receivable"},
+                     {legacytest::kBookUndeposited, "Undeposited Funds"},
+                     {legacytest::kBookSales, "Sales"}};
+    for (const auto& row : chartRows) {
+        centers::ObjectFilterProxy* node = chart->nodeForAccount(qint16(row.recNum));
+        ASSERT_TRUE(node) << row.name;
+        EXPECT_TRUE(chart->cellText(node, QStringLiteral("Name")).contains(QString::fromLatin1(row.name)))
+            << row.name;
+        const double sum = sums.count(int(row.recNum)) ? sums.at(int(row.recNum)) : 0.0;
+        EXPECT_DOUBLE_EQ(sum, double(books->accountCents.at(row.recNum)) / 100) << row.name;
+        const QString balance = chart->cellText(node, QStringLiteral("Balance"));
+        if (row.recNum != legacytest::kBookSales) // income shows no balance in the chart
+            EXPECT_DOUBLE_EQ(QString(balance).remove(QLatin1Char(',')).toDouble(), sum) << row.name;
     }
     if (auto* w = qobject_cast<QWidget*>(chart->window()))
         shoot(w, "legacy-converted-chart.png");
+    // The receivables register from the chart's Use Register: every invoice and payment line, ending at
+    // what the customers owe by sqlite's sum.
+    {
+        QTreeView* view = chart->outline();
+        const QModelIndex index =
+            chart->model()->indexForNode(chart->nodeForAccount(qint16(legacytest::kBookReceivables)), 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QPushButton* use = nullptr;
+        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Use Register"))
+                use = b;
+        ASSERT_TRUE(use);
+        QTest::mouseClick(use, Qt::LeftButton);
+        turn();
+        FormWinType* receivables = RegFindWindow(false, int16_t(legacytest::kBookReceivables));
+        ASSERT_TRUE(receivables);
+        auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(receivables, kRegObjGrid));
+        ASSERT_TRUE(grid && grid->regObj() && grid->regObj()->txList);
+        const int64_t arLines =
+            number(at(QStringLiteral("Acme.tf2012")),
+                   "SELECT count(*) FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                   "WHERE a.ZRECNUM = 2");
+        EXPECT_EQ(int64_t(grid->regObj()->txList->count), arLines);
+        EXPECT_EQ(arLines, 6);
+        const double owed = sums.at(int(legacytest::kBookReceivables));
+        EXPECT_EQ(RegDataOf(receivables)->endingBal, legacytest::bookMoney(std::llround(owed * 100)));
+        int64_t open = 0;
+        for (const auto& [customer, cents] : books->openCents)
+            open += cents;
+        EXPECT_EQ(std::llround(owed * 100), open) << "what is owed is what the invoices keep open";
+        if (auto* w = qobject_cast<QWidget*>(FormWinGetWindow(receivables)))
+            shoot(w, "legacy-converted-receivables.png");
+    }
     // Reports > Memorized Reports lists the converted report, and it opens as the report it was.
     QAction* memorized = nullptr;
     for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>()) {
@@ -534,18 +643,43 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
     }
     for (QMenu* menu : program.mainWindow().menuBar()->findChildren<QMenu*>())
         for (QAction* a : menu->actions())
-            if (a->text() == QLatin1String("Monthly figures"))
+            if (a->text() == QLatin1String("Receivables by customer"))
                 memorized = a;
     ASSERT_TRUE(memorized);
     memorized->trigger();
     turn();
     ReportDefType* opened = nullptr;
+    QWidget* reportWindow = nullptr;
     for (QWidget* w : CompanyWindowArea::frontToBack())
-        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport) {
             opened = static_cast<ReportDefType*>(WinGetRefCon(w));
+            reportWindow = w;
+        }
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->reportDefType, 0);
+    EXPECT_EQ(opened->reportDefType, kArAgingSummary);
     EXPECT_GT(opened->memRptRec, 0);
+    // Its figures: what each customer owes and the total, as sqlite adds the receivables lines.
+    ASSERT_TRUE(RptStabalize(opened));
+    const std::map<int, double> owed =
+        figures(at(QStringLiteral("Acme.tf2012")),
+                "SELECT n.ZRECNUM, total(t.ZAMOUNT) FROM ZTARGS t JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK "
+                "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK WHERE a.ZRECNUM = 2 GROUP BY 1");
+    ASSERT_EQ(owed.size(), books->customers());
+    double total = 0;
+    for (const auto& [customer, amount] : owed) {
+        total += amount;
+        EXPECT_DOUBLE_EQ(amount, double(books->openCents.at(uint32_t(customer))) / 100) << customer;
+        const QStringList row = rowAmounts(opened, int16_t(customer));
+        if (amount == 0.0)
+            continue; // a customer who owes nothing has no row
+        ASSERT_FALSE(row.isEmpty()) << customer;
+        EXPECT_DOUBLE_EQ(amountOf(row.back()), amount) << customer << " " << row.join(u' ').toStdString();
+    }
+    const QStringList totals = rowAmounts(opened, 0);
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_DOUBLE_EQ(amountOf(totals.back()), total) << totals.join(u' ').toStdString();
+    EXPECT_DOUBLE_EQ(total, 845.75);
+    shoot(reportWindow, "legacy-converted-aging.png");
 }
 
 } // namespace

@@ -316,22 +316,43 @@ TEST_F(LegacyFile, HostileFilesFailCleanly) {
             continue;
         }
         EXPECT_EQ(version, 469) << c.what;
-        if (!CIOpenDataFile(p, buffer.data(), int(buffer.size()), version))
-            continue;
         // Every record that can be reached is read within bounds, or refused.
-        CFILE& f = PDataFile();
-        int reads = 0, refused = 0;
-        for (int index : {1, 49}) {
-            for (int rc = cfirst(f, index, buffer.data(), 64);
-                 rc >= 0 || rc == kCiTooLong || rc == kCiDamaged; rc = cnext(f, index, buffer.data(), 64)) {
-                (rc >= 0 ? reads : refused)++;
-                if (rc < kCiNone)
-                    break;
+        const auto refusedReads = [&](CFILE& f) {
+            int reads = 0, refused = 0;
+            for (int index : {1, 49}) {
+                for (int rc = cfirst(f, index, buffer.data(), 64);
+                     rc >= 0 || rc == kCiTooLong || rc == kCiDamaged;
+                     rc = cnext(f, index, buffer.data(), 64)) {
+                    (rc >= 0 ? reads : refused)++;
+                    if (rc < kCiNone)
+                        break;
+                }
             }
+            return refused;
+        };
+        if (CIOpenDataFile(p, buffer.data(), int(buffer.size()), version)) {
+            EXPECT_GT(refusedReads(PDataFile()), 0) << c.what;
+            CICloseDataFile();
         }
-        EXPECT_GT(refused, 0) << c.what << " reads " << reads;
-        CICloseDataFile();
+        // Opened to read, the nodes are read from the file as they are reached: the same refusals.
+        CFILE reader;
+        if (TFdbopen(reader, QFile::encodeName(p).constData(), buffer.data(), int(buffer.size()), 'R', 2,
+                     GetIndexList(version)) == kCiFound) {
+            EXPECT_EQ(reader.image.size(), size_t(kLegacyFirstNodeOffset)) << c.what;
+            EXPECT_GT(refusedReads(reader), 0) << c.what;
+            cidclose(reader);
+        }
     }
+    // A sound file opened to read gives its records and takes no write.
+    CFILE reader;
+    ASSERT_EQ(TFdbopen(reader, QFile::encodeName(good).constData(), buffer.data(), int(buffer.size()), 'R', 2,
+                       GetIndexList(469)),
+              kCiFound);
+    EXPECT_GE(cfirst(reader, 1, buffer.data(), int(buffer.size())), 0);
+    const int16_t key = 8;
+    EXPECT_EQ(csave(reader, 1, &key, 99, buffer.data(), 16), kCiReadOnly);
+    cidclose(reader);
+    EXPECT_EQ(fileBytes(good), base);
 }
 
 // Keys of the amount, time and document-number types follow the program's comparisons.

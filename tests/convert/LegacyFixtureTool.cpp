@@ -1,6 +1,7 @@
 // Writes a company file of the Mac 2005 edition (or, with --other-platform, of the other edition), to open
 // in the program by hand: a chart of accounts, customers with their addresses, items, a memorized Profit &
-// Loss and the preference records; with --admin-password the other edition's Admin has that password.
+// Loss and the preference records, and in the Mac file invoices, payments and open balances; with
+// --admin-password the other edition's Admin has that password.
 //   convert_legacy_fixture ~/Books/Acme
 //   convert_legacy_fixture --other-platform --admin-password secret ~/Books/Acme
 
@@ -41,22 +42,9 @@ constexpr const char* kCustomers[][3] = {{"Abe's Diner", "12 Main Street", "Spri
                                          {"Blue Kiln Pottery", "400 Clay Road", "Shelbyville, IL 62565"}};
 
 bool macRecords(legacytest::LegacyFileBuilder& b) {
-    for (const Account& a : kAccounts) {
-        OldAccnt account;
-        account.name = QString::fromLatin1(a.name);
-        account.type = a.type;
-        if (!write(AccntDataListInfo40(), account, 2, a.recNum, false))
-            return false;
-    }
-    uint32_t n = 0;
-    for (const auto& c : kCustomers) {
-        OldName name;
-        name.name = QString::fromLatin1(c[0]);
-        for (int k = 0; k < 3; ++k)
-            name.addr[k] = QString::fromLatin1(c[k]);
-        if (!write(NameDataListInfo40(), name, 1, ++n, false))
-            return false;
-    }
+    // The builder's company: chart, customers with addresses, invoices and payments on some of them.
+    if (!legacytest::putMacCompany())
+        return false;
     OldItem item;
     item.name = QStringLiteral("Consulting");
     if (!write(ItemDataListInfo40(), item, 3, 1, false))

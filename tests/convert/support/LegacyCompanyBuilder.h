@@ -2,11 +2,15 @@
 
 // The company-wide records of an older file for the conversion tests, written on the program-wide handle
 // the layer's builder leaves open: the four preference groups of a Mac file, the preference records of an
-// other-platform file, and its enciphered user records.
+// other-platform file, its enciphered user records, and a whole small Mac company with its books.
 
 #include "convert/LegacyFileAccess.h"
 #include "convert/LegacyRecords.h"
 #include "convert/LegacyUserRecords.h"
+#include "core/BalType.h"
+#include "core/BalValue.h"
+#include "core/DateType.h"
+#include "dict/gen/OldfilesLayouts.h"
 #include "dict/gen/OtherprefsLayouts.h"
 #include "dict/gen/PrefsLayouts.h"
 #include "records/ByteOrder.h"
@@ -14,9 +18,15 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace legacytest {
 
@@ -102,6 +112,175 @@ inline bool putWinUser(uint32_t recNum, const char* name, const QByteArray& pass
 // file's records, all as new.
 inline bool putDefaultPrefs(int version, int order) {
     return version > 43 ? putWinPrefs(WinPrefs{}, version, order) : putMacPrefs(MacPrefs{}, order);
+}
+
+// ---- A whole Mac company: chart, customers with addresses, invoices and the payments made on them
+
+// The chart's record numbers.
+inline constexpr uint32_t kBookChecking = 1, kBookReceivables = 2, kBookUndeposited = 3, kBookSales = 4;
+
+struct MacInvoice {
+    uint32_t customer;
+    int64_t cents;
+    int64_t paidCents; // paid by one payment into undeposited funds; 0 for none
+};
+
+struct MacCompany {
+    // Customer record numbers count from 1 in this order: name, street, town.
+    std::vector<std::array<QString, 3>> customers = {
+        {QStringLiteral("Abe's Diner"), QStringLiteral("12 Main Street"),
+         QStringLiteral("Springfield, IL 62701")},
+        {QStringLiteral("Blue Kiln Pottery"), QStringLiteral("400 Clay Road"),
+         QStringLiteral("Shelbyville, IL 62565")},
+        {QStringLiteral("Cedar Books"), QStringLiteral("9 Elm Court"), QStringLiteral("Ogden, IL 61859")}};
+    std::vector<MacInvoice> invoices = {{1, 125000, 50000}, {2, 40000, 40000}, {3, 7525, 0}, {1, 2050, 0}};
+};
+
+// What the builder wrote, as the books should show it after a conversion.
+struct MacBooks {
+    std::map<uint32_t, int64_t> accountCents; // account record number -> balance
+    std::map<uint32_t, int64_t> openCents;    // customer record number -> open invoices' balance
+    std::map<uint32_t, int64_t> invoiceOpen;  // invoice document number -> its open balance
+    int lines = 0;
+    int transactions = 0;
+    int links = 0;
+    size_t customers() const { return openCents.size(); }
+};
+
+inline DollarType bookMoney(int64_t cents) {
+    const int64_t a = std::llabs(cents);
+    return DollarType(uint32_t(a / 100), uint8_t(a % 100), cents >= 0);
+}
+
+template <class Record>
+bool putBookRecord(std::unique_ptr<DataListInfo> layout, Record& record, convert::DBRecord&& at) {
+    convert::LegacyDataList list(std::move(layout));
+    convert::CompressedRecordBuffer out(list, &record, convert::PDataFile());
+    return at.Write(out);
+}
+
+// One transaction: its header, then its lines chained in order; the lines' record numbers follow *nextLine.
+struct BookLine {
+    uint32_t account;
+    uint32_t customer;
+    int64_t cents;
+    int64_t openCents;
+    bool source;
+};
+inline bool putBookTransaction(uint32_t master, int16_t view, const QString& document, const DateType& date,
+                               const std::vector<BookLine>& lines, uint32_t* nextLine, MacBooks* books) {
+    OldMaster header;
+    header.transNum = master;
+    header.date = date;
+    header.firstTarg = *nextLine;
+    if (!putBookRecord(MasterDataListInfo40(), header, convert::DBRecord(convert::PDataFile(), 8, 0, master)))
+        return false;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const BookLine& l = lines[k];
+        const uint32_t recNum = (*nextLine)++;
+        OldTarget line;
+        line.master = master;
+        line.thisTarg = recNum;
+        line.nextTarg = k + 1 < lines.size() ? recNum + 1 : 0;
+        line.date = date;
+        line.dueDate = date;
+        line.view = view;
+        line.isSource = l.source;
+        line.isSale = view == 4;
+        line.transIsArOrAp = l.account == kBookReceivables;
+        line.accnt = int16_t(l.account);
+        line.name = int16_t(l.customer);
+        line.amount = bookMoney(l.cents);
+        line.openBalance = bookMoney(l.openCents);
+        line.document = document;
+        if (!putBookRecord(TargDataListInfo40(), line,
+                           convert::DBRecord(convert::PDataFile(), 49, "", recNum)))
+            return false;
+        books->accountCents[l.account] += l.cents;
+        ++books->lines;
+    }
+    ++books->transactions;
+    return true;
+}
+
+// Writes the company's lists and transactions; each invoice is a receivables line (the source) and a
+// sales line, each payment a receivables line and an undeposited-funds line, linked to its invoice.
+inline std::optional<MacBooks> putMacCompany(const MacCompany& company = {}) {
+    MacBooks books;
+    for (const uint32_t a : {kBookChecking, kBookReceivables, kBookUndeposited, kBookSales})
+        books.accountCents[a] = 0;
+    uint32_t nextLine = 1, nextMaster = 1, nextLink = 1;
+    std::vector<std::pair<uint32_t, uint32_t>> invoiceLines; // the receivables line and master of each
+    const DateType invoiced(10, 2, 104), paid(20, 3, 104);
+    for (size_t i = 0; i < company.invoices.size(); ++i) {
+        const MacInvoice& v = company.invoices[i];
+        const int64_t open = v.cents - v.paidCents;
+        const uint32_t master = nextMaster++;
+        invoiceLines.emplace_back(nextLine, master);
+        const QString doc = QString::number(1001 + i);
+        if (!putBookTransaction(master, 4, doc, invoiced,
+                                {{kBookReceivables, v.customer, v.cents, open, true},
+                                 {kBookSales, v.customer, -v.cents, 0, false}},
+                                &nextLine, &books))
+            return std::nullopt;
+        books.openCents[v.customer] += open;
+        books.invoiceOpen[1001 + uint32_t(i)] = open;
+    }
+    for (size_t i = 0; i < company.invoices.size(); ++i) {
+        const MacInvoice& v = company.invoices[i];
+        if (v.paidCents == 0)
+            continue;
+        const uint32_t master = nextMaster++;
+        const uint32_t paymentLine = nextLine;
+        if (!putBookTransaction(master, 7, QString::number(5001 + i), paid,
+                                {{kBookReceivables, v.customer, -v.paidCents, 0, true},
+                                 {kBookUndeposited, v.customer, v.paidCents, 0, false}},
+                                &nextLine, &books))
+            return std::nullopt;
+        OldLinkFType40 link;
+        link.tOne = invoiceLines[i].first;
+        link.tTwo = paymentLine;
+        link.mTwo = master;
+        link.amount = std::make_shared<const TFBalType>(bookMoney(v.paidCents));
+        link.type = 4;
+        link.tOneIsSource = 1;
+        const std::vector<uint8_t> disk = LinkFType40_DD()->MemToDiskBytes(kHostByteOrder, 2, &link);
+        const int32_t invoiceMaster = int32_t(invoiceLines[i].second);
+        if (convert::csave(convert::PDataFile(), 7, &invoiceMaster, nextLink++, disk.data(),
+                           int(disk.size())) != convert::kCiFound)
+            return std::nullopt;
+        ++books.links;
+    }
+    const struct {
+        uint32_t recNum;
+        const char* name;
+        int16_t type;
+        uint8_t special;
+    } chart[] = {{kBookChecking, "Checking", 0, 0},
+                 {kBookReceivables, "Accounts Receivable", 1, 2},
+                 {kBookUndeposited, "Undeposited Funds", 2, 5},
+                 {kBookSales, "Sales", 10, 0}};
+    for (const auto& a : chart) {
+        OldAccnt account;
+        account.name = QString::fromLatin1(a.name);
+        account.type = a.type;
+        account.special = a.special;
+        account.endingBal = std::make_shared<const TFBalType>(bookMoney(books.accountCents[a.recNum]));
+        if (!putBookRecord(AccntDataListInfo40(), account,
+                           convert::DBRecord(convert::PDataFile(), 1, 2, a.recNum)))
+            return std::nullopt;
+    }
+    uint32_t n = 0;
+    for (const auto& c : company.customers) {
+        OldName name;
+        name.type = 0;
+        name.name = c[0];
+        for (int k = 0; k < 3; ++k)
+            name.addr[k] = c[size_t(k)];
+        if (!putBookRecord(NameDataListInfo40(), name, convert::DBRecord(convert::PDataFile(), 1, 1, ++n)))
+            return std::nullopt;
+    }
+    return books;
 }
 
 } // namespace legacytest
