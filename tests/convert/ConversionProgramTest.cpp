@@ -596,8 +596,9 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
         const double sum = sums.count(int(row.recNum)) ? sums.at(int(row.recNum)) : 0.0;
         EXPECT_DOUBLE_EQ(sum, double(books->accountCents.at(row.recNum)) / 100) << row.name;
         const QString balance = chart->cellText(node, QStringLiteral("Balance"));
-        if (row.recNum != legacytest::kBookSales) // income shows no balance in the chart
+        if (row.recNum != legacytest::kBookSales) { // income shows no balance in the chart
             EXPECT_DOUBLE_EQ(QString(balance).remove(QLatin1Char(',')).toDouble(), sum) << row.name;
+        }
     }
     if (auto* w = qobject_cast<QWidget*>(chart->window()))
         shoot(w, "legacy-converted-chart.png");
