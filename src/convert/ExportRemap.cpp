@@ -273,10 +273,9 @@ void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
              QStringLiteral("%1$").arg(v.value(QStringLiteral("discPerc")).toInt()));
 }
 
-void RemapMaster(DBToCIndex& c, const store::Object&, QVariantMap& v) {
-    const int32_t firstLine = v.value(QStringLiteral("firstTarg")).toInt();
+void RemapMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     const bool memorized = c.creatingTable() == QLatin1String("memTxnMasters");
-    const std::optional<int> view = memorized ? c.memorizedLineView(firstLine) : c.lineView(firstLine);
+    const std::optional<int> view = c.firstLineView(mo);
     if (view && *view == 0) {
         c.setSkipRecord(true);
         return;

@@ -266,31 +266,68 @@ void DBToCIndex::packupMacFile() {
 // ---- Look-ups
 
 int32_t DBToCIndex::targetRecNum(const store::Object& mo, int prop) {
+    static const QString recNum = QStringLiteral("recNum");
+    return int32_t(targetValue(mo, prop, recNum).value_or(0));
+}
+
+std::optional<qint64> DBToCIndex::targetValue(const store::Object& mo, int prop, const QString& attribute) {
     store::ObjectId id;
-    if (!mo.toOneId(prop, &id) || id.isNull())
-        return 0;
+    if (!mo.toOneId(prop, &id) || id.isNull() || id.isTemporary())
+        return std::nullopt;
     const int dest = mo.entity().properties[size_t(prop)].destEntity;
-    auto found = m_recNums.find(dest);
-    if (found == m_recNums.end()) {
-        // Key and record number of every target, read once as rows.
-        QHash<qint64, int32_t> map;
-        const store::EntityDesc& entity = m_context->model().entities()[size_t(dest)];
-        if (entity.hasProperty(u"recNum")) {
-            store::FetchRequest r{entity.name};
-            r.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
-            store::Error error;
-            store::fetchRows(
-                *m_context, r,
-                [&](const store::FetchedRow& row) {
-                    map.insert(row.objectId(0).pk, int32_t(row.integer(1)));
-                },
-                &error);
-            if (error.isSet())
-                logLine(__LINE__, error.description());
-        }
-        found = m_recNums.insert(dest, map);
+    const store::EntityDesc& target = m_context->model().entities()[size_t(dest)];
+    if (!target.hasProperty(attribute))
+        return std::nullopt;
+    TargetValues& values = m_pageTargets[qMakePair(dest, attribute)];
+    auto found = values.constFind(id.pk);
+    if (found == values.cend()) {
+        readTargetValues(mo, prop, target, attribute, values);
+        found = values.constFind(id.pk);
     }
-    return found->value(id.pk, 0);
+    return found == values.cend() ? std::nullopt : *found;
+}
+
+void DBToCIndex::readTargetValues(const store::Object& mo, int prop, const store::EntityDesc& target,
+                                  const QString& attribute, TargetValues& into) {
+    // The targets of the whole page at once when the object is of the page being walked: a query per
+    // page and to-one rather than per object, and nothing kept past the page.
+    std::vector<store::ObjectId> wanted;
+    const auto want = [&](const store::Object& o) {
+        store::ObjectId id;
+        if (o.toOneId(prop, &id) && !id.isNull() && !id.isTemporary() && !into.contains(id.pk))
+            wanted.push_back(id);
+    };
+    want(mo);
+    if (m_page && !m_page->empty() && &m_page->front()->entity() == &mo.entity()) {
+        for (const store::ObjectPtr& o : *m_page)
+            want(*o);
+    }
+    std::sort(wanted.begin(), wanted.end(),
+              [](const store::ObjectId& a, const store::ObjectId& b) { return a.pk < b.pk; });
+    wanted.erase(std::unique(wanted.begin(), wanted.end(),
+                             [](const store::ObjectId& a, const store::ObjectId& b) { return a.pk == b.pk; }),
+                 wanted.end());
+    // Batches of one size, the last padded with its own last key, so that one statement serves them all.
+    constexpr size_t kBatch = 64;
+    store::FetchRequest r{target.name};
+    r.propertiesToFetch = {QStringLiteral("objectID"), attribute};
+    for (size_t from = 0; from < wanted.size(); from += kBatch) {
+        QVariantList keys;
+        for (size_t i = 0; i < kBatch; ++i)
+            keys.append(QVariant::fromValue(wanted[std::min(from + i, wanted.size() - 1)]));
+        r.predicate = store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(keys)});
+        store::Error error;
+        store::fetchRows(
+            *m_context, r,
+            [&](const store::FetchedRow& row) { into.insert(row.objectId(0).pk, row.integer(1)); }, &error);
+        if (error.isSet())
+            logLine(__LINE__, error.description());
+    }
+    // A key with no row answers none, without asking again.
+    for (const store::ObjectId& id : wanted) {
+        if (!into.contains(id.pk))
+            into.insert(id.pk, std::nullopt);
+    }
 }
 
 void DBToCIndex::forEachObject(const QString& entity,
@@ -298,9 +335,16 @@ void DBToCIndex::forEachObject(const QString& entity,
     constexpr int kPage = 2000;
     store::FetchRequest r{entity};
     r.limit = kPage;
+    const std::vector<store::ObjectPtr>* const outer = m_page;
+    const auto leavePage = [&] {
+        m_page = outer;
+        m_pageTargets.clear();
+    };
     for (;;) {
         r.afterKey = std::max<qint64>(r.afterKey, 0);
         std::vector<store::ObjectPtr> page = m_context->fetch(r);
+        m_page = &page;
+        m_pageTargets.clear();
         bool more = page.size() == size_t(kPage);
         for (const store::ObjectPtr& mo : page) {
             r.afterKey = std::max(r.afterKey, mo->objectId().pk);
@@ -309,34 +353,34 @@ void DBToCIndex::forEachObject(const QString& entity,
                 break;
             }
         }
+        leavePage();
         page.clear();
         setCurMO(nullptr);
-        // The export only reads: what the context holds of the page can go.
+        // The export only reads: what the contexts hold of the page can go, and the store's numbers of
+        // the page's records (a cache that is read again from the store when wanted).
         m_context->reset();
+        m_store->recNumMappings().clear();
+        if (m_estimateReader)
+            m_estimateReader->managedObjectContext()->reset();
         if (!more || r.afterKey <= 0)
             return;
     }
 }
 
-std::optional<int> DBToCIndex::viewOf(int which, int32_t recNum) {
-    if (!m_lineViewsLoaded[which]) {
-        store::FetchRequest r{which == 0 ? QStringLiteral("targs") : QStringLiteral("memTxnTargs")};
-        r.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("view")};
-        for (const QVariantMap& row : m_context->fetchDictionaries(r))
-            m_lineViews[which].insert(int32_t(row.value(QStringLiteral("recNum")).toLongLong()),
-                                      row.value(QStringLiteral("view")).toInt());
-        m_lineViewsLoaded[which] = true;
-    }
-    const auto it = m_lineViews[which].constFind(recNum);
-    return it == m_lineViews[which].constEnd() ? std::nullopt : std::optional<int>(*it);
+qsizetype DBToCIndex::heldTargetValues() const {
+    qsizetype n = 0;
+    for (const TargetValues& values : m_pageTargets)
+        n += values.size();
+    return n;
 }
 
-std::optional<int> DBToCIndex::lineView(int32_t recNum) {
-    return viewOf(0, recNum);
-}
-
-std::optional<int> DBToCIndex::memorizedLineView(int32_t recNum) {
-    return viewOf(1, recNum);
+std::optional<int> DBToCIndex::firstLineView(const store::Object& header) {
+    static const QString view = QStringLiteral("view");
+    const int prop = header.entity().propertyIndex(u"firstTargMO");
+    if (prop < 0)
+        return std::nullopt;
+    const std::optional<qint64> found = targetValue(header, prop, view);
+    return found ? std::optional<int>(int(*found)) : std::nullopt;
 }
 
 uint32_t DBToCIndex::peekNextRecNum() const {

@@ -531,6 +531,61 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     closeLegacy();
 }
 
+// Headers with a line each, more than two pages of them: a walk reads the targets of a page at once and
+// holds no more than that page's, and every line still finds its header and every header its first line.
+TEST_F(Export, AWalkReadsItsTargetsAPageAtATimeAndHoldsNoMore) {
+    constexpr int kHeaders = 4500;
+    const QString store = path(QStringLiteral("Big.tf2012"));
+    {
+        TFFileConverter maker(QString(), store);
+        ASSERT_TRUE(maker.createDestinationFile());
+        store::Context& c = *maker.document()->managedObjectContext();
+        for (int i = 1; i <= kHeaders; ++i) {
+            store::ObjectPtr m = c.insert(QStringLiteral("masters"));
+            m->setValue(u"recNum", i);
+            if (i % 7 == 0)
+                continue; // no first line
+            store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+            line->setValue(u"recNum", 10000 + i);
+            line->setValue(u"view", i % 3);
+            line->setValue(u"masterMO", QVariant::fromValue(m));
+            m->setValue(u"firstTargMO", QVariant::fromValue(line));
+        }
+        c.insert(QStringLiteral("targs"))->setValue(u"recNum", 9999); // no header
+        maker.saveAndCloseDocument();
+    }
+    DBToCIndex c(store, path(QStringLiteral("Big.tfw")), {});
+    ASSERT_TRUE(c.openSource());
+    const int masterProp = c.context().model().entity(u"targs")->propertyIndex(u"masterMO");
+    const qint64 fetchesBefore = c.context().store().fetchCount();
+    int lines = 0, wrong = 0;
+    qsizetype most = 0;
+    c.forEachObject(QStringLiteral("targs"), [&](const store::ObjectPtr& line) {
+        const int recNum = line->value(u"recNum").toInt();
+        wrong += c.targetRecNum(*line, masterProp) != (recNum == 9999 ? 0 : recNum - 10000);
+        most = std::max(most, c.heldTargetValues());
+        ++lines;
+        return true;
+    });
+    EXPECT_EQ(lines, kHeaders - kHeaders / 7 + 1);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 2000) << "no more than a page of targets";
+    EXPECT_LT(c.context().store().fetchCount() - fetchesBefore, 200) << "a query per batch, not per line";
+    int headers = 0;
+    wrong = 0;
+    c.forEachObject(QStringLiteral("masters"), [&](const store::ObjectPtr& header) {
+        const int recNum = header->value(u"recNum").toInt();
+        const std::optional<int> view = c.firstLineView(*header);
+        wrong += recNum % 7 == 0 ? view.has_value() : view != recNum % 3;
+        ++headers;
+        return true;
+    });
+    EXPECT_EQ(headers, kHeaders);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(c.heldTargetValues(), 0) << "nothing is held past the walk";
+}
+
 TEST_F(Export, ATripGoesUnderItsVehicleWithItsNotesCutOnACharacter) {
     Company co;
     co.tripStatus = 0x30002; // only the low 16 bits have a place
