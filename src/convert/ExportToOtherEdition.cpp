@@ -190,7 +190,7 @@ bool DBToCIndex::openSource() {
     options.create = false;
     options.readOnly = true;
     // One pass over the file: a small page cache keeps the memory flat whatever the file's size.
-    options.cacheSize = 2000;
+    options.cacheSize = 500;
     store::Error error;
     m_store = store::Store::open(source(), store::CoreDataSimpleDocument::currentModel(), options, &error);
     if (!m_store) {
