@@ -168,6 +168,9 @@ private:
         b.stateExtra = LegacyAmount(emp.value(QStringLiteral("stateExtra")), false);
         const QByteArray misc = CutUtf8(emp.value(QStringLiteral("stateMisc")).toString(), 55);
         std::memcpy(b.stateMisc1, misc.constData(), size_t(misc.size()));
+        // The stored record names each tax's state; this block says whether the employee pays it at all.
+        b.isSubjectToSUI = uint8_t(emp.value(QStringLiteral("stateSUI")).toInt() != 0);
+        b.isSubjectToSDI = uint8_t(emp.value(QStringLiteral("stateSDI")).toInt() != 0);
         // The tax word: single flags in bits 0-3, 6 and 7, the time-card state in bits 4-5, and the two
         // accrual choices (2 when their bit is set, else 1).
         const auto taxes = uint32_t(emp.value(QStringLiteral("taxes")).toLongLong());

@@ -112,6 +112,7 @@ bool writeCompany(const QString& path, const Company& co) {
     employee->setValue(u"customPayItems0_amount", QStringLiteral("100.00$"));
     employee->setValue(u"sickAccrued", QStringLiteral("1.5#"));
     employee->setValue(u"stateMisc", QStringLiteral("Zone 4"));
+    employee->setValue(u"stateSUI", 5);                 // a state's unemployment tax; none for disability
     employee->setValue(u"taxes", 1 | 2 | 2 << 4 | 512); // federal, social security, time cards 2, sick
     const auto item = [&](int recNum, const char* name, int type) {
         store::ObjectPtr o = make("items", recNum);
@@ -463,8 +464,9 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
         const struct {
             const char* field;
             int value;
-        } taxes[] = {{"subjectToFWH", 1},  {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
-                     {"timeCardState", 2}, {"sickAccrualType", 2}, {"vacAccrualType", 1}};
+        } taxes[] = {{"subjectToFWH", 1},   {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
+                     {"timeCardState", 2},  {"sickAccrualType", 2}, {"vacAccrualType", 1},
+                     {"isSubjectToSUI", 1}, {"isSubjectToSDI", 0}};
         for (const auto& t : taxes)
             EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_%1").arg(QLatin1String(t.field))).toInt(), t.value)
                 << t.field;
