@@ -243,22 +243,14 @@ void RemapItem(DBToCIndex& c, const store::Object&, QVariantMap& v) {
     v.insert(QStringLiteral("latestTargNum"), lastUse != c.itemLastUse().constEnd() ? lastUse->second : 0);
 
     // The item's history goes in records of at most 881 entries: item x 256 + entries before them.
-    const auto history = c.itemHistories().constFind(recNum);
-    const qsizetype entries = history != c.itemHistories().constEnd() ? history->size() : 0;
+    const QByteArray history = c.itemHistories().value(recNum);
+    const qsizetype entryBytes = ItemHistType70_DD()->diskSize();
+    const qsizetype entries = entryBytes > 0 ? history.size() / entryBytes : 0;
     v.insert(QStringLiteral("histDiskSize"), int(34 * entries));
-    if (entries == 0)
-        return;
-    const std::unique_ptr<DataDictInfo> dict = ItemHistType70_DD();
-    const int order = CIndexFileByteOrder(*c.cfile());
     for (qsizetype from = 0; from < entries && !c.isCancelled(); from += kHistoryChunk) {
-        QByteArray chunk;
-        for (qsizetype i = from; i < std::min<qsizetype>(entries, from + kHistoryChunk); ++i) {
-            OtherItemHistType70 entry;
-            FillLegacyRecord(*dict, &entry, (*history)[i]);
-            const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, order, &entry);
-            chunk.append(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
-        }
-        if (!WriteRawRecord(c, kListIndex, kItemHistoryKey, uint32_t(recNum) * 256 + uint32_t(from), chunk))
+        const qsizetype n = std::min<qsizetype>(entries - from, kHistoryChunk);
+        if (!WriteRawRecord(c, kListIndex, kItemHistoryKey, uint32_t(recNum) * 256 + uint32_t(from),
+                            history.mid(from * entryBytes, n * entryBytes)))
             return;
     }
 }

@@ -1,5 +1,6 @@
 #include "convert/ExportToOtherEdition.h"
 
+#include "convert/CIndexToDB.h"
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportRemap.h"
 #include "convert/LegacyFileAccess.h"
@@ -411,23 +412,64 @@ void DBToCIndex::fillFilters() {
 void DBToCIndex::loadItemUse() {
     m_itemLastUse.clear();
     m_itemHistories.clear();
-    const store::EntityDesc* targs = m_context->model().entity(u"targs");
-    const int itemProp = targs ? targs->propertyIndex(u"itemMO") : -1;
-    if (itemProp >= 0) {
-        forEachObject(QStringLiteral("targs"), [&](const store::ObjectPtr& line) {
-            const int32_t item = targetRecNum(*line, itemProp);
+    // Every line with an item read as a row of three values, not as a whole line.
+    store::FetchRequest lines{QStringLiteral("targs"),
+                              store::Predicate::format(QStringLiteral("itemMO != nil"))};
+    lines.propertiesToFetch = {QStringLiteral("itemMO.recNum"), QStringLiteral("date"),
+                               QStringLiteral("recNum")};
+    store::Error error;
+    store::fetchRows(
+        *m_context, lines,
+        [&](const store::FetchedRow& row) {
+            const auto item = int32_t(row.integer(0));
             if (item == 0)
-                return true;
-            const QDateTime date = line->value(u"date").toDateTime();
-            const auto recNum = int32_t(line->value(u"recNum").toLongLong());
+                return;
+            const QDateTime date = row.value(1).toDateTime();
+            const auto recNum = int32_t(row.integer(2));
             auto it = m_itemLastUse.find(item);
             if (it == m_itemLastUse.end() || date > it->first || (date == it->first && recNum > it->second))
                 m_itemLastUse.insert(item, {date, recNum});
-            return true;
-        });
+        },
+        &error);
+    if (error.isSet())
+        logLine(__LINE__, error.description());
+    loadItemHistories();
+}
+
+void DBToCIndex::loadItemHistories() {
+    // Each entry is kept in the file's form (34 bytes) rather than as values: a company keeps many.
+    const store::EntityDesc* entity = m_context->model().entity(u"itemHistories");
+    if (!entity)
+        return;
+    store::FetchRequest r = sortedBy("itemHistories", "date");
+    QStringList keys;
+    for (const store::PropertyDesc& p : entity->properties) {
+        if (!p.isAttribute() || p.transient)
+            continue;
+        r.propertiesToFetch.append(p.name);
+        keys.append(CIndexToDB::attribToCindexKey(p.name));
     }
-    for (const store::ObjectPtr& entry : m_context->fetch(sortedBy("itemHistories", "date")))
-        m_itemHistories[int32_t(entry->value(u"recNum").toLongLong())].append(LegacyFieldsOf(*this, *entry));
+    const int recNumAt = int(r.propertiesToFetch.indexOf(QStringLiteral("recNum")));
+    if (recNumAt < 0)
+        return;
+    const std::unique_ptr<DataDictInfo> dict = ItemHistType70_DD();
+    const int order = CIndexFileByteOrder(*cfile());
+    store::Error error;
+    store::fetchRows(
+        *m_context, r,
+        [&](const store::FetchedRow& row) {
+            QVariantMap values;
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                values.insert(keys[i], row.value(int(i)));
+            OtherItemHistType70 entry;
+            FillLegacyRecord(*dict, &entry, values);
+            const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, order, &entry);
+            m_itemHistories[int32_t(row.integer(recNumAt))].append(reinterpret_cast<const char*>(disk.data()),
+                                                                   qsizetype(disk.size()));
+        },
+        &error);
+    if (error.isSet())
+        logLine(__LINE__, error.description());
 }
 
 // ---- The steps

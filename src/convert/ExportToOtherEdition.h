@@ -99,9 +99,10 @@ public:
     std::optional<int> firstLineView(const store::Object& header);
     // How many target values the walk holds: never more than its page's.
     qsizetype heldTargetValues() const;
-    // Per item record number: the date and number of its latest line, and its history entries by date.
+    // Per item record number: the date and number of its latest line, and its history entries by date in
+    // the file's form, one after the other.
     const QHash<int32_t, QPair<QDateTime, int32_t>>& itemLastUse() const { return m_itemLastUse; }
-    const QHash<int32_t, QList<QVariantMap>>& itemHistories() const { return m_itemHistories; }
+    const QHash<int32_t, QByteArray>& itemHistories() const { return m_itemHistories; }
     // A line made from an estimate: the estimate line's quantity and amount, and what the invoices before
     // this one billed of it.
     struct EstimateFigures {
@@ -167,6 +168,7 @@ public:
 private:
     void fillFilters();
     void loadItemUse();
+    void loadItemHistories();
     using TargetValues = QHash<qint64, std::optional<qint64>>;
     void readTargetValues(const store::Object& mo, int prop, const store::EntityDesc& target,
                           const QString& attribute, TargetValues& into);
@@ -192,7 +194,7 @@ private:
     const std::vector<store::ObjectPtr>* m_page = nullptr;
     QHash<QPair<int, QString>, TargetValues> m_pageTargets;
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
-    QHash<int32_t, QList<QVariantMap>> m_itemHistories;
+    QHash<int32_t, QByteArray> m_itemHistories;
     QHash<int32_t, QVariantMap> m_employees;
     std::unique_ptr<store::TFCoreDataAccessHelper> m_estimateReader;
     QHash<int32_t, QByteArray> m_memRptBodies;

@@ -790,9 +790,22 @@ TEST_F(Export, ItemHistoryGoesInRecordsOf881Entries) {
     co.historyEntries = 1000;
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
     openLegacy(path(QStringLiteral("Acme.tfw")));
-    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 0).size(), 881 * 34);
-    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 881).size(), 119 * 34);
+    const QByteArray first = readRaw(1, 101, 5 * 256 + 0);
+    const QByteArray second = readRaw(1, 101, 5 * 256 + 881);
+    EXPECT_EQ(first.size(), 881 * 34);
+    EXPECT_EQ(second.size(), 119 * 34);
     closeLegacy();
+    // The entries go by date, each with its own date and quantity on hand.
+    const QByteArray all = first + second;
+    for (const int i : {0, 880, 881, 999}) {
+        OtherItemHistType70 entry;
+        ItemHistType70_DD()->DiskToMem(1, kHostByteOrder, &entry, all.constData() + i * 34, 34, 0, false);
+        const QDate date = QDate(2010, 1, 1).addDays(i);
+        EXPECT_EQ(entry.date,
+                  (DateTypeWin{uint8_t(date.day()), uint8_t(date.month()), uint16_t(date.year())}))
+            << i;
+        EXPECT_EQ(balTypeToCDString(&entry.qtyOnHand), QStringLiteral("%1#").arg(i)) << i;
+    }
 }
 
 TEST_F(Export, TheUserRecordOpensWithTheRoundTripPassword) {
