@@ -166,6 +166,10 @@ bool DBToCIndex::prepareSink() {
         return false;
     }
     file.afterOpen = 1;
+    // The export writes and hardly reads back: little of what it wrote needs to stay in memory.
+    m_handleLimits = {file.spillLimit, file.entryRunLimit};
+    file.spillLimit = kSinkDataInMemory;
+    file.entryRunLimit = kSinkEntriesInMemory;
     setCfile(&file);
     m_sinkOpen = true;
     return true;
@@ -180,6 +184,9 @@ void DBToCIndex::doneWithSink() {
         TF_CONVERT_ERROR(*this, QStringLiteral("cidclose failed"));
     }
     endbcb(file);
+    // The handle is the program's: others get its own limits back.
+    file.spillLimit = m_handleLimits.first;
+    file.entryRunLimit = m_handleLimits.second;
     setCfile(nullptr);
     sourceBuffer().clear();
     sourceBuffer().shrink_to_fit();

@@ -21,11 +21,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -39,6 +41,9 @@ namespace convert {
 inline constexpr int32_t kExportDataVersion = 469;
 inline constexpr int32_t kStorePackKey = 350;
 inline constexpr int kStorePackChunk = 30000;
+// What the file being written keeps in memory at most: bytes of its data, and index entries.
+inline constexpr size_t kSinkDataInMemory = size_t(2) << 20;
+inline constexpr size_t kSinkEntriesInMemory = 25000;
 
 // What the export knows of one list: its id, the counts of record numbers whose entries are gone, and the
 // order in which the list shows its entries (16-bit entries).
@@ -181,6 +186,7 @@ private:
     bool m_isAccntsCopy = false;
     bool m_skipRecord = false;
     bool m_sinkOpen = false;
+    std::pair<size_t, size_t> m_handleLimits{0, 0};
     int m_invType = 0;
     QString m_creatingTable;
     store::ObjectPtr m_curMO;

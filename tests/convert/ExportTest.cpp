@@ -26,6 +26,7 @@
 #include "lists/EdListCrit.h"
 #include "objects/AddressParser.h"
 #include "records/ByteOrder.h"
+#include "records/DBBuf.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -533,29 +534,48 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     closeLegacy();
 }
 
-// Headers with a line each, more than two pages of them: a walk reads the targets of a page at once and
-// holds no more than that page's, and every line still finds its header and every header its first line.
+// Headers numbered 1 to n, each with a line 10000 + its number of view number % 3 under all the keys a
+// line can have, but for every seventh header, which has none; and a line without a header.
+bool writeManyHeaders(const QString& path, int n) {
+    TFFileConverter maker(QString(), path);
+    if (!maker.createDestinationFile())
+        return false;
+    store::Context& c = *maker.document()->managedObjectContext();
+    store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
+    account->setValue(u"recNum", 1);
+    store::ObjectPtr name = c.insert(QStringLiteral("names"));
+    name->setValue(u"recNum", 2);
+    store::ObjectPtr item = c.insert(QStringLiteral("items"));
+    item->setValue(u"recNum", 3);
+    for (int i = 1; i <= n; ++i) {
+        store::ObjectPtr m = c.insert(QStringLiteral("masters"));
+        m->setValue(u"recNum", i);
+        if (i % 7 == 0)
+            continue;
+        store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", 10000 + i);
+        line->setValue(u"view", i % 3);
+        line->setValue(u"date", day(2012, 1, 1).addDays(i % 300));
+        line->setValue(u"memo", QStringLiteral("Line %1 ").arg(i).repeated(40));
+        line->setValue(u"toPrint", true);
+        line->setValue(u"cleared", 1);
+        line->setValue(u"masterMO", QVariant::fromValue(m));
+        line->setValue(u"accntMO", QVariant::fromValue(account));
+        line->setValue(u"nameMO", QVariant::fromValue(name));
+        line->setValue(u"itemMO", QVariant::fromValue(item));
+        m->setValue(u"firstTargMO", QVariant::fromValue(line));
+    }
+    c.insert(QStringLiteral("targs"))->setValue(u"recNum", 9999);
+    maker.saveAndCloseDocument();
+    return !maker.isCancelled();
+}
+
+// More than two pages of headers: a walk reads the targets of a page at once and holds no more than that
+// page's, and every line still finds its header and every header its first line.
 TEST_F(Export, AWalkReadsItsTargetsAPageAtATimeAndHoldsNoMore) {
     constexpr int kHeaders = 4500;
     const QString store = path(QStringLiteral("Big.tf2012"));
-    {
-        TFFileConverter maker(QString(), store);
-        ASSERT_TRUE(maker.createDestinationFile());
-        store::Context& c = *maker.document()->managedObjectContext();
-        for (int i = 1; i <= kHeaders; ++i) {
-            store::ObjectPtr m = c.insert(QStringLiteral("masters"));
-            m->setValue(u"recNum", i);
-            if (i % 7 == 0)
-                continue; // no first line
-            store::ObjectPtr line = c.insert(QStringLiteral("targs"));
-            line->setValue(u"recNum", 10000 + i);
-            line->setValue(u"view", i % 3);
-            line->setValue(u"masterMO", QVariant::fromValue(m));
-            m->setValue(u"firstTargMO", QVariant::fromValue(line));
-        }
-        c.insert(QStringLiteral("targs"))->setValue(u"recNum", 9999); // no header
-        maker.saveAndCloseDocument();
-    }
+    ASSERT_TRUE(writeManyHeaders(store, kHeaders));
     DBToCIndex c(store, path(QStringLiteral("Big.tfw")), {});
     ASSERT_TRUE(c.openSource());
     const int masterProp = c.context().model().entity(u"targs")->propertyIndex(u"masterMO");
@@ -586,6 +606,53 @@ TEST_F(Export, AWalkReadsItsTargetsAPageAtATimeAndHoldsNoMore) {
     EXPECT_EQ(headers, kHeaders);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(c.heldTargetValues(), 0) << "nothing is held past the walk";
+}
+
+// Lines and a packed store of more data and index entries than the file being written keeps in memory:
+// it stays within its bounds while it is written, and every line and the whole store are in it after.
+TEST_F(Export, TheFileBeingWrittenKeepsLittleOfItInMemory) {
+    constexpr int kHeaders = 7000;
+    const QString store = path(QStringLiteral("Big.tf2012"));
+    ASSERT_TRUE(writeManyHeaders(store, kHeaders));
+    const QString out = path(QStringLiteral("Big.tfw"));
+    size_t mostData = 0, mostEntries = 0;
+    {
+        DBToCIndex c(store, out, {});
+        ASSERT_TRUE(c.openSource());
+        ASSERT_TRUE(c.prepareSink());
+        const ScopedRecordEncodings encodings(DBBuf::gReadEncoding, kTextEncodingWindowsLatin1);
+        c.convertTransactionsTargets();
+        const CFILE& f = *c.cfile();
+        mostEntries = f.entries.size();
+        EXPECT_FALSE(f.entryRuns.empty());
+        c.packupMacFile();
+        // The image grows by doubling and never gives room back: its room is the most it ever held.
+        mostData = f.image.capacity();
+        EXPECT_GT(f.spillEnd, f.spillBase);
+        ASSERT_FALSE(c.isCancelled());
+        c.doneWithSink();
+        EXPECT_FALSE(c.isCancelled());
+        EXPECT_EQ(PDataFile().spillLimit, CFILE().spillLimit) << "the program's handle gets its limits back";
+    }
+    EXPECT_LE(mostEntries, kSinkEntriesInMemory);
+    EXPECT_LE(mostData, 2 * (kLegacyFirstNodeOffset + kSinkDataInMemory + kStorePackChunk));
+    const qint64 storeBytes = QFileInfo(store).size();
+    EXPECT_GT(storeBytes, qint64(kSinkDataInMemory)) << "the fixture is big enough";
+
+    openLegacy(out);
+    OtherTargType line;
+    for (const uint32_t recNum : {10001u, 10000u + kHeaders - 2}) {
+        EXPECT_TRUE(readList(TargDataListInfo(), 49, 0, recNum, &line, kTxnScrambler)) << recNum;
+        EXPECT_TRUE(readList(TargDataListInfo(), 3, 1, recNum, &line, kTxnScrambler)) << recNum;
+    }
+    QByteArray packed;
+    for (uint32_t n = 1; packed.size() < storeBytes; ++n) {
+        const QByteArray chunk = readRaw(1, kStorePackKey, n);
+        ASSERT_FALSE(chunk.isEmpty()) << n;
+        packed += chunk;
+    }
+    closeLegacy();
+    EXPECT_EQ(packed, converttest::readBytes(store));
 }
 
 TEST_F(Export, ATripGoesUnderItsVehicleWithItsNotesCutOnACharacter) {
