@@ -73,6 +73,7 @@ struct Company {
     bool estimate = false; // an estimate, an invoice made from it and one made before
     int tripStatus = 2;    // billable
     QString tripNotes = QStringLiteral("To the client");
+    uint32_t userBits = 0; // flags of the company's first preference word that go per user
 };
 
 template <class Record>
@@ -171,7 +172,7 @@ bool writeCompany(const QString& path, const Company& co) {
     activity(2, nullptr);
     Pref1DiskType40 prefs;
     // Duplicate-bill warning, sales tax on, tax on collection; inventory and credit-memo style 5.
-    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29;
+    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29 | co.userBits;
     prefs.bits2 = 1u << 11 | 5u << 16;
     std::strcpy(prefs.addr[0], "12 Main Street");
     std::strcpy(prefs.addr[1], "Springfield, IL 62701");
@@ -702,6 +703,7 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     co.timeChoice = 6;
     co.historyLines = 200; // well over 3,000 bytes of text
     co.dictionaryEntries = 25;
+    co.userBits = 1u << 2 | 1u << 16 | 1u << 18 | 1u << 20 | 1u << 23;
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
     openLegacy(path(QStringLiteral("Acme.tfw")));
     // The other edition has invoice styles 0 to 3; the headers still follow style 5 (the "other" style).
@@ -782,6 +784,10 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
                                       false);
     EXPECT_EQ(user.checkingAccnt, 1);
     EXPECT_EQ(user.bits1 & 0x3C00u, 1024u) << "only the checking account's default is in use";
+    // The company flags kept per user, in the places the other edition reads them from.
+    EXPECT_EQ(user.bits1 & 0x1F000000u, 1u << 24 | 1u << 26 | 1u << 28);
+    EXPECT_EQ(user.bits2, 1u << 22) << "the company's second word stays out";
+    EXPECT_EQ(user.bits3, 1u << 4);
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
