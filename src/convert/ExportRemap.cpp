@@ -69,13 +69,15 @@ void RemapAccnt(DBToCIndex&, const store::Object&, QVariantMap& v) {
         v.insert(QStringLiteral("deleted"), true);
 }
 
-void RemapName(DBToCIndex& c, const store::Object&, QVariantMap& v) {
+void RemapName(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     // The layout keeps the first address's parts without their set number.
     v.insert(QStringLiteral("city"), v.value(QStringLiteral("city[0]")));
     v.insert(QStringLiteral("state"), v.value(QStringLiteral("region[0]")));
     v.insert(QStringLiteral("zip"), v.value(QStringLiteral("postalCode[0]")));
     v.insert(QStringLiteral("country"), v.value(QStringLiteral("country[0]")));
-    v.insert(QStringLiteral("hasNotes"), !v.value(QStringLiteral("notePad")).toString().isEmpty());
+    static const QString note = QStringLiteral("note");
+    const int notePad = mo.entity().propertyIndex(u"notePad");
+    v.insert(QStringLiteral("hasNotes"), notePad >= 0 && c.targetValue(mo, notePad, note).value_or(0) != 0);
     const int type = v.value(QStringLiteral("type")).toInt();
     if (type == 1) {
         v.insert(QStringLiteral("vendType"), v.value(QStringLiteral("nameType")));

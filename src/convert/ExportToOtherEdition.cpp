@@ -315,6 +315,9 @@ void DBToCIndex::readTargetValues(const store::Object& mo, int prop, const store
     wanted.erase(std::unique(wanted.begin(), wanted.end(),
                              [](const store::ObjectId& a, const store::ObjectId& b) { return a.pk == b.pk; }),
                  wanted.end());
+    // A text answers whether it holds something.
+    const store::PropertyDesc* column = target.property(attribute);
+    const bool text = column && column->type == store::AttrType::String;
     // Batches of one size, the last padded with its own last key, so that one statement serves them all.
     constexpr size_t kBatch = 64;
     store::FetchRequest r{target.name};
@@ -327,7 +330,10 @@ void DBToCIndex::readTargetValues(const store::Object& mo, int prop, const store
         store::Error error;
         store::fetchRows(
             *m_context, r,
-            [&](const store::FetchedRow& row) { into.insert(row.objectId(0).pk, row.integer(1)); }, &error);
+            [&](const store::FetchedRow& row) {
+                into.insert(row.objectId(0).pk, text ? qint64(!row.text(1).isEmpty()) : row.integer(1));
+            },
+            &error);
         if (error.isSet())
             logLine(__LINE__, error.description());
     }
@@ -603,10 +609,11 @@ void DBToCIndex::convertJobTypes() {
 void DBToCIndex::convertNotePads() {
     quint64 count = 0;
     const store::EntityDesc* pads = m_context->model().entity(u"notePads");
-    const int nameProp = pads ? pads->propertyIndex(u"name") : -1;
-    for (const store::ObjectPtr& pad : m_context->fetch(store::FetchRequest(QStringLiteral("notePads")))) {
+    const int nameProp = pads ? pads->propertyIndex(u"nameMO") : -1;
+    // A page at a time, so that the names' numbers are read for a page at once.
+    forEachObject(QStringLiteral("notePads"), [&](const store::ObjectPtr& pad) {
         if (isCancelled())
-            return;
+            return false;
         const int32_t recNum = nameProp >= 0 ? targetRecNum(*pad, nameProp) : 0;
         QByteArray text = pad->value(u"note").toString().toUtf8();
         text.append('\0');
@@ -616,10 +623,11 @@ void DBToCIndex::convertNotePads() {
         DBRecord record(*cfile(), kNotePadIndex, 0, uint32_t(recNum));
         if (!record.Write(buffer)) {
             writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
-            return;
+            return false;
         }
         setActivityMsg(QString(), true, ++count);
-    }
+        return true;
+    });
 }
 
 void DBToCIndex::convertMileageRates() {

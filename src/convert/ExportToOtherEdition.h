@@ -97,7 +97,8 @@ public:
 
     // The record number of a to-one's target (0: none or no number).
     int32_t targetRecNum(const store::Object& mo, int prop);
-    // An integer attribute of a to-one's target (a target's none is 0); none when there is no target.
+    // An integer attribute of a to-one's target (a target's none is 0; a text is 1 when it holds
+    // something); none when there is no target.
     // Inside a walk the targets of the whole page are read at the first look-up.
     std::optional<qint64> targetValue(const store::Object& mo, int prop, const QString& attribute);
     // The view of a header's first line; none when it has none.

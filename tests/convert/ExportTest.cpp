@@ -101,6 +101,10 @@ bool writeCompany(const QString& path, const Company& co) {
     customer->setValue(u"name", co.customerName);
     customer->setValue(u"type", 0);
     customer->setValue(u"taxable", true);
+    store::ObjectPtr pad = c.insert(QStringLiteral("notePads"));
+    pad->setValue(u"note", QStringLiteral("Call first\rThen write"));
+    pad->setValue(u"nameMO", QVariant::fromValue(customer));
+    customer->setValue(u"notePad", QVariant::fromValue(pad));
     // An employee with a payroll record: salary, one pay item, sick hours and the tax word's flags.
     store::ObjectPtr employeeName = make("names", 4);
     employeeName->setValue(u"name", QStringLiteral("Dana"));
@@ -448,15 +452,21 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     EXPECT_EQ(item.histDiskSize, 3 * 34);
     EXPECT_EQ(item.latestTargNum, 100u);
 
-    // The employee's name record points to the payroll block.
-    {
+    // A name's fields as its layout reads them.
+    const auto nameFields = [&](uint32_t recNum) {
         LegacyDataList list(NameDataListInfo());
         CompressedRecordBuffer in(list, nullptr, PDataFile());
         CEDCallback scramble;
-        DBRecord r(PDataFile(), 1, 1, 4);
+        DBRecord r(PDataFile(), 1, 1, recNum);
         r.InstallCallbacks(&scramble);
-        ASSERT_EQ(r.Read(in), kIORead);
-        const QVariantMap& emp = in.fieldMap();
+        EXPECT_EQ(r.Read(in), kIORead) << recNum;
+        return in.fieldMap();
+    };
+    EXPECT_EQ(nameFields(3).value(QStringLiteral("hasNotes")).toInt(), 1) << "a note pad with text";
+    EXPECT_EQ(nameFields(4).value(QStringLiteral("hasNotes")).toInt(), 0) << "no note pad";
+    // The employee's name record points to the payroll block.
+    {
+        const QVariantMap emp = nameFields(4);
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_salary")).toString(), QStringLiteral("52000.00$"));
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_payPeriod")).toInt(), 3);
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_hireDate")).toDateTime().date(), QDate(2010, 2, 1));
@@ -473,6 +483,10 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
             EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_%1").arg(QLatin1String(t.field))).toInt(), t.value)
                 << t.field;
     }
+
+    EXPECT_EQ(readRaw(10, 0, 3), QByteArray("Call first\rThen write", 22))
+        << "a name's note pad goes under the name's number, its line ends as they are";
+    EXPECT_EQ(readRaw(10, 0, 0), QByteArray());
 
     // The memo the list still counts a delete of comes back deleted under its number.
     OtherMemoDataDict41 memo;
