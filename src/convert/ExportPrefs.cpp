@@ -528,7 +528,18 @@ void DBToCIndex::convertPreferences() {
             else
                 uses &= ~u.bit;
         }
+        // The few company flags this record keeps, where the other edition's reading takes them from:
+        // bits 16 to 18 and 20 in the first word, bit 2 in the second, bit 23 in the third. The company's
+        // own second word means other things and does not come here.
+        const uint32_t company1 = uint32_t(prefs.value(QStringLiteral("bits")).toLongLong());
+        const auto moved = [&](int from, int to) { return ((company1 >> from) & 1u) << to; };
+        uses &= ~(7u << 24 | 1u << 28);
+        for (int k = 0; k < 3; ++k)
+            uses |= moved(16 + k, 24 + k);
+        uses |= moved(20, 28);
         values.insert(QStringLiteral("bits1"), qint64(uses));
+        values.insert(QStringLiteral("bits2"), qint64(moved(2, 22)));
+        values.insert(QStringLiteral("bits3"), qint64(moved(23, 4)));
         if (company.contains(QStringLiteral("defaultSalesTaxAccnt")))
             values.insert(QStringLiteral("paySalesTaxAccnt"),
                           company.value(QStringLiteral("defaultSalesTaxAccnt")));

@@ -69,13 +69,15 @@ void RemapAccnt(DBToCIndex&, const store::Object&, QVariantMap& v) {
         v.insert(QStringLiteral("deleted"), true);
 }
 
-void RemapName(DBToCIndex& c, const store::Object&, QVariantMap& v) {
+void RemapName(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     // The layout keeps the first address's parts without their set number.
     v.insert(QStringLiteral("city"), v.value(QStringLiteral("city[0]")));
     v.insert(QStringLiteral("state"), v.value(QStringLiteral("region[0]")));
     v.insert(QStringLiteral("zip"), v.value(QStringLiteral("postalCode[0]")));
     v.insert(QStringLiteral("country"), v.value(QStringLiteral("country[0]")));
-    v.insert(QStringLiteral("hasNotes"), !v.value(QStringLiteral("notePad")).toString().isEmpty());
+    static const QString note = QStringLiteral("note");
+    const int notePad = mo.entity().propertyIndex(u"notePad");
+    v.insert(QStringLiteral("hasNotes"), notePad >= 0 && c.targetValue(mo, notePad, note).value_or(0) != 0);
     const int type = v.value(QStringLiteral("type")).toInt();
     if (type == 1) {
         v.insert(QStringLiteral("vendType"), v.value(QStringLiteral("nameType")));
@@ -168,6 +170,9 @@ private:
         b.stateExtra = LegacyAmount(emp.value(QStringLiteral("stateExtra")), false);
         const QByteArray misc = CutUtf8(emp.value(QStringLiteral("stateMisc")).toString(), 55);
         std::memcpy(b.stateMisc1, misc.constData(), size_t(misc.size()));
+        // The stored record names each tax's state; this block says whether the employee pays it at all.
+        b.isSubjectToSUI = uint8_t(emp.value(QStringLiteral("stateSUI")).toInt() != 0);
+        b.isSubjectToSDI = uint8_t(emp.value(QStringLiteral("stateSDI")).toInt() != 0);
         // The tax word: single flags in bits 0-3, 6 and 7, the time-card state in bits 4-5, and the two
         // accrual choices (2 when their bit is set, else 1).
         const auto taxes = uint32_t(emp.value(QStringLiteral("taxes")).toLongLong());
@@ -240,22 +245,14 @@ void RemapItem(DBToCIndex& c, const store::Object&, QVariantMap& v) {
     v.insert(QStringLiteral("latestTargNum"), lastUse != c.itemLastUse().constEnd() ? lastUse->second : 0);
 
     // The item's history goes in records of at most 881 entries: item x 256 + entries before them.
-    const auto history = c.itemHistories().constFind(recNum);
-    const qsizetype entries = history != c.itemHistories().constEnd() ? history->size() : 0;
+    const QByteArray history = c.itemHistories().value(recNum);
+    const qsizetype entryBytes = ItemHistType70_DD()->diskSize();
+    const qsizetype entries = entryBytes > 0 ? history.size() / entryBytes : 0;
     v.insert(QStringLiteral("histDiskSize"), int(34 * entries));
-    if (entries == 0)
-        return;
-    const std::unique_ptr<DataDictInfo> dict = ItemHistType70_DD();
-    const int order = CIndexFileByteOrder(*c.cfile());
     for (qsizetype from = 0; from < entries && !c.isCancelled(); from += kHistoryChunk) {
-        QByteArray chunk;
-        for (qsizetype i = from; i < std::min<qsizetype>(entries, from + kHistoryChunk); ++i) {
-            OtherItemHistType70 entry;
-            FillLegacyRecord(*dict, &entry, (*history)[i]);
-            const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, order, &entry);
-            chunk.append(reinterpret_cast<const char*>(disk.data()), qsizetype(disk.size()));
-        }
-        if (!WriteRawRecord(c, kListIndex, kItemHistoryKey, uint32_t(recNum) * 256 + uint32_t(from), chunk))
+        const qsizetype n = std::min<qsizetype>(entries - from, kHistoryChunk);
+        if (!WriteRawRecord(c, kListIndex, kItemHistoryKey, uint32_t(recNum) * 256 + uint32_t(from),
+                            history.mid(from * entryBytes, n * entryBytes)))
             return;
     }
 }
@@ -273,10 +270,9 @@ void RemapTerm(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
              QStringLiteral("%1$").arg(v.value(QStringLiteral("discPerc")).toInt()));
 }
 
-void RemapMaster(DBToCIndex& c, const store::Object&, QVariantMap& v) {
-    const int32_t firstLine = v.value(QStringLiteral("firstTarg")).toInt();
+void RemapMaster(DBToCIndex& c, const store::Object& mo, QVariantMap& v) {
     const bool memorized = c.creatingTable() == QLatin1String("memTxnMasters");
-    const std::optional<int> view = memorized ? c.memorizedLineView(firstLine) : c.lineView(firstLine);
+    const std::optional<int> view = c.firstLineView(mo);
     if (view && *view == 0) {
         c.setSkipRecord(true);
         return;

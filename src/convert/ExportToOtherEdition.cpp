@@ -1,5 +1,6 @@
 #include "convert/ExportToOtherEdition.h"
 
+#include "convert/CIndexToDB.h"
 #include "convert/ExportRecordWriting.h"
 #include "convert/ExportRemap.h"
 #include "convert/LegacyFileAccess.h"
@@ -165,6 +166,10 @@ bool DBToCIndex::prepareSink() {
         return false;
     }
     file.afterOpen = 1;
+    // The export writes and hardly reads back: little of what it wrote needs to stay in memory.
+    m_handleLimits = {file.spillLimit, file.entryRunLimit};
+    file.spillLimit = kSinkDataInMemory;
+    file.entryRunLimit = kSinkEntriesInMemory;
     setCfile(&file);
     m_sinkOpen = true;
     return true;
@@ -179,6 +184,9 @@ void DBToCIndex::doneWithSink() {
         TF_CONVERT_ERROR(*this, QStringLiteral("cidclose failed"));
     }
     endbcb(file);
+    // The handle is the program's: others get its own limits back.
+    file.spillLimit = m_handleLimits.first;
+    file.entryRunLimit = m_handleLimits.second;
     setCfile(nullptr);
     sourceBuffer().clear();
     sourceBuffer().shrink_to_fit();
@@ -190,7 +198,7 @@ bool DBToCIndex::openSource() {
     options.create = false;
     options.readOnly = true;
     // One pass over the file: a small page cache keeps the memory flat whatever the file's size.
-    options.cacheSize = 2000;
+    options.cacheSize = 500;
     store::Error error;
     m_store = store::Store::open(source(), store::CoreDataSimpleDocument::currentModel(), options, &error);
     if (!m_store) {
@@ -266,31 +274,74 @@ void DBToCIndex::packupMacFile() {
 // ---- Look-ups
 
 int32_t DBToCIndex::targetRecNum(const store::Object& mo, int prop) {
+    static const QString recNum = QStringLiteral("recNum");
+    return int32_t(targetValue(mo, prop, recNum).value_or(0));
+}
+
+std::optional<qint64> DBToCIndex::targetValue(const store::Object& mo, int prop, const QString& attribute) {
     store::ObjectId id;
-    if (!mo.toOneId(prop, &id) || id.isNull())
-        return 0;
+    if (!mo.toOneId(prop, &id) || id.isNull() || id.isTemporary())
+        return std::nullopt;
     const int dest = mo.entity().properties[size_t(prop)].destEntity;
-    auto found = m_recNums.find(dest);
-    if (found == m_recNums.end()) {
-        // Key and record number of every target, read once as rows.
-        QHash<qint64, int32_t> map;
-        const store::EntityDesc& entity = m_context->model().entities()[size_t(dest)];
-        if (entity.hasProperty(u"recNum")) {
-            store::FetchRequest r{entity.name};
-            r.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
-            store::Error error;
-            store::fetchRows(
-                *m_context, r,
-                [&](const store::FetchedRow& row) {
-                    map.insert(row.objectId(0).pk, int32_t(row.integer(1)));
-                },
-                &error);
-            if (error.isSet())
-                logLine(__LINE__, error.description());
-        }
-        found = m_recNums.insert(dest, map);
+    const store::EntityDesc& target = m_context->model().entities()[size_t(dest)];
+    if (!target.hasProperty(attribute))
+        return std::nullopt;
+    TargetValues& values = m_pageTargets[qMakePair(dest, attribute)];
+    auto found = values.constFind(id.pk);
+    if (found == values.cend()) {
+        readTargetValues(mo, prop, target, attribute, values);
+        found = values.constFind(id.pk);
     }
-    return found->value(id.pk, 0);
+    return found == values.cend() ? std::nullopt : *found;
+}
+
+void DBToCIndex::readTargetValues(const store::Object& mo, int prop, const store::EntityDesc& target,
+                                  const QString& attribute, TargetValues& into) {
+    // The targets of the whole page at once when the object is of the page being walked: a query per
+    // page and to-one rather than per object, and nothing kept past the page.
+    std::vector<store::ObjectId> wanted;
+    const auto want = [&](const store::Object& o) {
+        store::ObjectId id;
+        if (o.toOneId(prop, &id) && !id.isNull() && !id.isTemporary() && !into.contains(id.pk))
+            wanted.push_back(id);
+    };
+    want(mo);
+    if (m_page && !m_page->empty() && &m_page->front()->entity() == &mo.entity()) {
+        for (const store::ObjectPtr& o : *m_page)
+            want(*o);
+    }
+    std::sort(wanted.begin(), wanted.end(),
+              [](const store::ObjectId& a, const store::ObjectId& b) { return a.pk < b.pk; });
+    wanted.erase(std::unique(wanted.begin(), wanted.end(),
+                             [](const store::ObjectId& a, const store::ObjectId& b) { return a.pk == b.pk; }),
+                 wanted.end());
+    // A text answers whether it holds something.
+    const store::PropertyDesc* column = target.property(attribute);
+    const bool text = column && column->type == store::AttrType::String;
+    // Batches of one size, the last padded with its own last key, so that one statement serves them all.
+    constexpr size_t kBatch = 64;
+    store::FetchRequest r{target.name};
+    r.propertiesToFetch = {QStringLiteral("objectID"), attribute};
+    for (size_t from = 0; from < wanted.size(); from += kBatch) {
+        QVariantList keys;
+        for (size_t i = 0; i < kBatch; ++i)
+            keys.append(QVariant::fromValue(wanted[std::min(from + i, wanted.size() - 1)]));
+        r.predicate = store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(keys)});
+        store::Error error;
+        store::fetchRows(
+            *m_context, r,
+            [&](const store::FetchedRow& row) {
+                into.insert(row.objectId(0).pk, text ? qint64(!row.text(1).isEmpty()) : row.integer(1));
+            },
+            &error);
+        if (error.isSet())
+            logLine(__LINE__, error.description());
+    }
+    // A key with no row answers none, without asking again.
+    for (const store::ObjectId& id : wanted) {
+        if (!into.contains(id.pk))
+            into.insert(id.pk, std::nullopt);
+    }
 }
 
 void DBToCIndex::forEachObject(const QString& entity,
@@ -298,9 +349,16 @@ void DBToCIndex::forEachObject(const QString& entity,
     constexpr int kPage = 2000;
     store::FetchRequest r{entity};
     r.limit = kPage;
+    const std::vector<store::ObjectPtr>* const outer = m_page;
+    const auto leavePage = [&] {
+        m_page = outer;
+        m_pageTargets.clear();
+    };
     for (;;) {
         r.afterKey = std::max<qint64>(r.afterKey, 0);
         std::vector<store::ObjectPtr> page = m_context->fetch(r);
+        m_page = &page;
+        m_pageTargets.clear();
         bool more = page.size() == size_t(kPage);
         for (const store::ObjectPtr& mo : page) {
             r.afterKey = std::max(r.afterKey, mo->objectId().pk);
@@ -309,34 +367,34 @@ void DBToCIndex::forEachObject(const QString& entity,
                 break;
             }
         }
+        leavePage();
         page.clear();
         setCurMO(nullptr);
-        // The export only reads: what the context holds of the page can go.
+        // The export only reads: what the contexts hold of the page can go, and the store's numbers of
+        // the page's records (a cache that is read again from the store when wanted).
         m_context->reset();
+        m_store->recNumMappings().clear();
+        if (m_estimateReader)
+            m_estimateReader->managedObjectContext()->reset();
         if (!more || r.afterKey <= 0)
             return;
     }
 }
 
-std::optional<int> DBToCIndex::viewOf(int which, int32_t recNum) {
-    if (!m_lineViewsLoaded[which]) {
-        store::FetchRequest r{which == 0 ? QStringLiteral("targs") : QStringLiteral("memTxnTargs")};
-        r.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("view")};
-        for (const QVariantMap& row : m_context->fetchDictionaries(r))
-            m_lineViews[which].insert(int32_t(row.value(QStringLiteral("recNum")).toLongLong()),
-                                      row.value(QStringLiteral("view")).toInt());
-        m_lineViewsLoaded[which] = true;
-    }
-    const auto it = m_lineViews[which].constFind(recNum);
-    return it == m_lineViews[which].constEnd() ? std::nullopt : std::optional<int>(*it);
+qsizetype DBToCIndex::heldTargetValues() const {
+    qsizetype n = 0;
+    for (const TargetValues& values : m_pageTargets)
+        n += values.size();
+    return n;
 }
 
-std::optional<int> DBToCIndex::lineView(int32_t recNum) {
-    return viewOf(0, recNum);
-}
-
-std::optional<int> DBToCIndex::memorizedLineView(int32_t recNum) {
-    return viewOf(1, recNum);
+std::optional<int> DBToCIndex::firstLineView(const store::Object& header) {
+    static const QString view = QStringLiteral("view");
+    const int prop = header.entity().propertyIndex(u"firstTargMO");
+    if (prop < 0)
+        return std::nullopt;
+    const std::optional<qint64> found = targetValue(header, prop, view);
+    return found ? std::optional<int>(int(*found)) : std::nullopt;
 }
 
 uint32_t DBToCIndex::peekNextRecNum() const {
@@ -367,23 +425,64 @@ void DBToCIndex::fillFilters() {
 void DBToCIndex::loadItemUse() {
     m_itemLastUse.clear();
     m_itemHistories.clear();
-    const store::EntityDesc* targs = m_context->model().entity(u"targs");
-    const int itemProp = targs ? targs->propertyIndex(u"itemMO") : -1;
-    if (itemProp >= 0) {
-        forEachObject(QStringLiteral("targs"), [&](const store::ObjectPtr& line) {
-            const int32_t item = targetRecNum(*line, itemProp);
+    // Every line with an item read as a row of three values, not as a whole line.
+    store::FetchRequest lines{QStringLiteral("targs"),
+                              store::Predicate::format(QStringLiteral("itemMO != nil"))};
+    lines.propertiesToFetch = {QStringLiteral("itemMO.recNum"), QStringLiteral("date"),
+                               QStringLiteral("recNum")};
+    store::Error error;
+    store::fetchRows(
+        *m_context, lines,
+        [&](const store::FetchedRow& row) {
+            const auto item = int32_t(row.integer(0));
             if (item == 0)
-                return true;
-            const QDateTime date = line->value(u"date").toDateTime();
-            const auto recNum = int32_t(line->value(u"recNum").toLongLong());
+                return;
+            const QDateTime date = row.value(1).toDateTime();
+            const auto recNum = int32_t(row.integer(2));
             auto it = m_itemLastUse.find(item);
             if (it == m_itemLastUse.end() || date > it->first || (date == it->first && recNum > it->second))
                 m_itemLastUse.insert(item, {date, recNum});
-            return true;
-        });
+        },
+        &error);
+    if (error.isSet())
+        logLine(__LINE__, error.description());
+    loadItemHistories();
+}
+
+void DBToCIndex::loadItemHistories() {
+    // Each entry is kept in the file's form (34 bytes) rather than as values: a company keeps many.
+    const store::EntityDesc* entity = m_context->model().entity(u"itemHistories");
+    if (!entity)
+        return;
+    store::FetchRequest r = sortedBy("itemHistories", "date");
+    QStringList keys;
+    for (const store::PropertyDesc& p : entity->properties) {
+        if (!p.isAttribute() || p.transient)
+            continue;
+        r.propertiesToFetch.append(p.name);
+        keys.append(CIndexToDB::attribToCindexKey(p.name));
     }
-    for (const store::ObjectPtr& entry : m_context->fetch(sortedBy("itemHistories", "date")))
-        m_itemHistories[int32_t(entry->value(u"recNum").toLongLong())].append(LegacyFieldsOf(*this, *entry));
+    const int recNumAt = int(r.propertiesToFetch.indexOf(QStringLiteral("recNum")));
+    if (recNumAt < 0)
+        return;
+    const std::unique_ptr<DataDictInfo> dict = ItemHistType70_DD();
+    const int order = CIndexFileByteOrder(*cfile());
+    store::Error error;
+    store::fetchRows(
+        *m_context, r,
+        [&](const store::FetchedRow& row) {
+            QVariantMap values;
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                values.insert(keys[i], row.value(int(i)));
+            OtherItemHistType70 entry;
+            FillLegacyRecord(*dict, &entry, values);
+            const std::vector<uint8_t> disk = dict->MemToDiskBytes(kHostByteOrder, order, &entry);
+            m_itemHistories[int32_t(row.integer(recNumAt))].append(reinterpret_cast<const char*>(disk.data()),
+                                                                   qsizetype(disk.size()));
+        },
+        &error);
+    if (error.isSet())
+        logLine(__LINE__, error.description());
 }
 
 // ---- The steps
@@ -510,10 +609,11 @@ void DBToCIndex::convertJobTypes() {
 void DBToCIndex::convertNotePads() {
     quint64 count = 0;
     const store::EntityDesc* pads = m_context->model().entity(u"notePads");
-    const int nameProp = pads ? pads->propertyIndex(u"name") : -1;
-    for (const store::ObjectPtr& pad : m_context->fetch(store::FetchRequest(QStringLiteral("notePads")))) {
+    const int nameProp = pads ? pads->propertyIndex(u"nameMO") : -1;
+    // A page at a time, so that the names' numbers are read for a page at once.
+    forEachObject(QStringLiteral("notePads"), [&](const store::ObjectPtr& pad) {
         if (isCancelled())
-            return;
+            return false;
         const int32_t recNum = nameProp >= 0 ? targetRecNum(*pad, nameProp) : 0;
         QByteArray text = pad->value(u"note").toString().toUtf8();
         text.append('\0');
@@ -523,10 +623,11 @@ void DBToCIndex::convertNotePads() {
         DBRecord record(*cfile(), kNotePadIndex, 0, uint32_t(recNum));
         if (!record.Write(buffer)) {
             writeFailed("writeRecord.Write failed", __FILE__, __LINE__);
-            return;
+            return false;
         }
         setActivityMsg(QString(), true, ++count);
-    }
+        return true;
+    });
 }
 
 void DBToCIndex::convertMileageRates() {

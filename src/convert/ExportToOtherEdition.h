@@ -21,11 +21,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace store {
 class Context;
@@ -38,6 +41,9 @@ namespace convert {
 inline constexpr int32_t kExportDataVersion = 469;
 inline constexpr int32_t kStorePackKey = 350;
 inline constexpr int kStorePackChunk = 30000;
+// What the file being written keeps in memory at most: bytes of its data, and index entries.
+inline constexpr size_t kSinkDataInMemory = size_t(2) << 20;
+inline constexpr size_t kSinkEntriesInMemory = 25000;
 
 // What the export knows of one list: its id, the counts of record numbers whose entries are gone, and the
 // order in which the list shows its entries (16-bit entries).
@@ -91,12 +97,18 @@ public:
 
     // The record number of a to-one's target (0: none or no number).
     int32_t targetRecNum(const store::Object& mo, int prop);
-    // The view of a line (or memorized line) by its record number; none when there is no such line.
-    std::optional<int> lineView(int32_t recNum);
-    std::optional<int> memorizedLineView(int32_t recNum);
-    // Per item record number: the date and number of its latest line, and its history entries by date.
+    // An integer attribute of a to-one's target (a target's none is 0; a text is 1 when it holds
+    // something); none when there is no target.
+    // Inside a walk the targets of the whole page are read at the first look-up.
+    std::optional<qint64> targetValue(const store::Object& mo, int prop, const QString& attribute);
+    // The view of a header's first line; none when it has none.
+    std::optional<int> firstLineView(const store::Object& header);
+    // How many target values the walk holds: never more than its page's.
+    qsizetype heldTargetValues() const;
+    // Per item record number: the date and number of its latest line, and its history entries by date in
+    // the file's form, one after the other.
     const QHash<int32_t, QPair<QDateTime, int32_t>>& itemLastUse() const { return m_itemLastUse; }
-    const QHash<int32_t, QList<QVariantMap>>& itemHistories() const { return m_itemHistories; }
+    const QHash<int32_t, QByteArray>& itemHistories() const { return m_itemHistories; }
     // A line made from an estimate: the estimate line's quantity and amount, and what the invoices before
     // this one billed of it.
     struct EstimateFigures {
@@ -162,7 +174,10 @@ public:
 private:
     void fillFilters();
     void loadItemUse();
-    std::optional<int> viewOf(int which, int32_t recNum);
+    void loadItemHistories();
+    using TargetValues = QHash<qint64, std::optional<qint64>>;
+    void readTargetValues(const store::Object& mo, int prop, const store::EntityDesc& target,
+                          const QString& attribute, TargetValues& into);
     // One list step: its records and then its display order.
     template <class Record>
     void listStep(const char* entity, int32_t key, std::unique_ptr<DataListInfo> layout, int listId,
@@ -172,6 +187,7 @@ private:
     bool m_isAccntsCopy = false;
     bool m_skipRecord = false;
     bool m_sinkOpen = false;
+    std::pair<size_t, size_t> m_handleLimits{0, 0};
     int m_invType = 0;
     QString m_creatingTable;
     store::ObjectPtr m_curMO;
@@ -180,12 +196,12 @@ private:
     QSet<int32_t> m_accntFilter;
     std::shared_ptr<store::Store> m_store;
     std::unique_ptr<store::Context> m_context;
-    // Record number by primary key, per target entity, made at first use.
-    QHash<int, QHash<qint64, int32_t>> m_recNums;
-    QHash<int32_t, int> m_lineViews[2];
-    bool m_lineViewsLoaded[2] = {false, false};
+    // The page a walk is on, and what was read of its targets, by (target entity, attribute): only a
+    // page's worth is held, whatever the size of the company.
+    const std::vector<store::ObjectPtr>* m_page = nullptr;
+    QHash<QPair<int, QString>, TargetValues> m_pageTargets;
     QHash<int32_t, QPair<QDateTime, int32_t>> m_itemLastUse;
-    QHash<int32_t, QList<QVariantMap>> m_itemHistories;
+    QHash<int32_t, QByteArray> m_itemHistories;
     QHash<int32_t, QVariantMap> m_employees;
     std::unique_ptr<store::TFCoreDataAccessHelper> m_estimateReader;
     QHash<int32_t, QByteArray> m_memRptBodies;

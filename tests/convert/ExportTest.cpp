@@ -26,6 +26,7 @@
 #include "lists/EdListCrit.h"
 #include "objects/AddressParser.h"
 #include "records/ByteOrder.h"
+#include "records/DBBuf.h"
 #include "records/UserDiskType.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -72,6 +73,7 @@ struct Company {
     bool estimate = false; // an estimate, an invoice made from it and one made before
     int tripStatus = 2;    // billable
     QString tripNotes = QStringLiteral("To the client");
+    uint32_t userBits = 0; // flags of the company's first preference word that go per user
 };
 
 template <class Record>
@@ -99,6 +101,10 @@ bool writeCompany(const QString& path, const Company& co) {
     customer->setValue(u"name", co.customerName);
     customer->setValue(u"type", 0);
     customer->setValue(u"taxable", true);
+    store::ObjectPtr pad = c.insert(QStringLiteral("notePads"));
+    pad->setValue(u"note", QStringLiteral("Call first\rThen write"));
+    pad->setValue(u"nameMO", QVariant::fromValue(customer));
+    customer->setValue(u"notePad", QVariant::fromValue(pad));
     // An employee with a payroll record: salary, one pay item, sick hours and the tax word's flags.
     store::ObjectPtr employeeName = make("names", 4);
     employeeName->setValue(u"name", QStringLiteral("Dana"));
@@ -112,6 +118,7 @@ bool writeCompany(const QString& path, const Company& co) {
     employee->setValue(u"customPayItems0_amount", QStringLiteral("100.00$"));
     employee->setValue(u"sickAccrued", QStringLiteral("1.5#"));
     employee->setValue(u"stateMisc", QStringLiteral("Zone 4"));
+    employee->setValue(u"stateSUI", 5);                 // a state's unemployment tax; none for disability
     employee->setValue(u"taxes", 1 | 2 | 2 << 4 | 512); // federal, social security, time cards 2, sick
     const auto item = [&](int recNum, const char* name, int type) {
         store::ObjectPtr o = make("items", recNum);
@@ -169,7 +176,7 @@ bool writeCompany(const QString& path, const Company& co) {
     activity(2, nullptr);
     Pref1DiskType40 prefs;
     // Duplicate-bill warning, sales tax on, tax on collection; inventory and credit-memo style 5.
-    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29;
+    prefs.bits = uint32_t(co.invoiceStyle) << 10 | 1u | 1u << 9 | 2u << 29 | co.userBits;
     prefs.bits2 = 1u << 11 | 5u << 16;
     std::strcpy(prefs.addr[0], "12 Main Street");
     std::strcpy(prefs.addr[1], "Springfield, IL 62701");
@@ -445,15 +452,21 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
     EXPECT_EQ(item.histDiskSize, 3 * 34);
     EXPECT_EQ(item.latestTargNum, 100u);
 
-    // The employee's name record points to the payroll block.
-    {
+    // A name's fields as its layout reads them.
+    const auto nameFields = [&](uint32_t recNum) {
         LegacyDataList list(NameDataListInfo());
         CompressedRecordBuffer in(list, nullptr, PDataFile());
         CEDCallback scramble;
-        DBRecord r(PDataFile(), 1, 1, 4);
+        DBRecord r(PDataFile(), 1, 1, recNum);
         r.InstallCallbacks(&scramble);
-        ASSERT_EQ(r.Read(in), kIORead);
-        const QVariantMap& emp = in.fieldMap();
+        EXPECT_EQ(r.Read(in), kIORead) << recNum;
+        return in.fieldMap();
+    };
+    EXPECT_EQ(nameFields(3).value(QStringLiteral("hasNotes")).toInt(), 1) << "a note pad with text";
+    EXPECT_EQ(nameFields(4).value(QStringLiteral("hasNotes")).toInt(), 0) << "no note pad";
+    // The employee's name record points to the payroll block.
+    {
+        const QVariantMap emp = nameFields(4);
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_salary")).toString(), QStringLiteral("52000.00$"));
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_payPeriod")).toInt(), 3);
         EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_hireDate")).toDateTime().date(), QDate(2010, 2, 1));
@@ -463,12 +476,17 @@ TEST_F(Export, ListsKeepTheOtherEditionsRules) {
         const struct {
             const char* field;
             int value;
-        } taxes[] = {{"subjectToFWH", 1},  {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
-                     {"timeCardState", 2}, {"sickAccrualType", 2}, {"vacAccrualType", 1}};
+        } taxes[] = {{"subjectToFWH", 1},   {"subjectToSSEC", 1},   {"subjectToMCARE", 0},
+                     {"timeCardState", 2},  {"sickAccrualType", 2}, {"vacAccrualType", 1},
+                     {"isSubjectToSUI", 1}, {"isSubjectToSDI", 0}};
         for (const auto& t : taxes)
             EXPECT_EQ(emp.value(QStringLiteral("pEmpData0_%1").arg(QLatin1String(t.field))).toInt(), t.value)
                 << t.field;
     }
+
+    EXPECT_EQ(readRaw(10, 0, 3), QByteArray("Call first\rThen write", 22))
+        << "a name's note pad goes under the name's number, its line ends as they are";
+    EXPECT_EQ(readRaw(10, 0, 0), QByteArray());
 
     // The memo the list still counts a delete of comes back deleted under its number.
     OtherMemoDataDict41 memo;
@@ -531,6 +549,127 @@ TEST_F(Export, TransactionsAndActivitiesTakeTheirLayouts) {
     closeLegacy();
 }
 
+// Headers numbered 1 to n, each with a line 10000 + its number of view number % 3 under all the keys a
+// line can have, but for every seventh header, which has none; and a line without a header.
+bool writeManyHeaders(const QString& path, int n) {
+    TFFileConverter maker(QString(), path);
+    if (!maker.createDestinationFile())
+        return false;
+    store::Context& c = *maker.document()->managedObjectContext();
+    store::ObjectPtr account = c.insert(QStringLiteral("accounts"));
+    account->setValue(u"recNum", 1);
+    store::ObjectPtr name = c.insert(QStringLiteral("names"));
+    name->setValue(u"recNum", 2);
+    store::ObjectPtr item = c.insert(QStringLiteral("items"));
+    item->setValue(u"recNum", 3);
+    for (int i = 1; i <= n; ++i) {
+        store::ObjectPtr m = c.insert(QStringLiteral("masters"));
+        m->setValue(u"recNum", i);
+        if (i % 7 == 0)
+            continue;
+        store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", 10000 + i);
+        line->setValue(u"view", i % 3);
+        line->setValue(u"date", day(2012, 1, 1).addDays(i % 300));
+        line->setValue(u"memo", QStringLiteral("Line %1 ").arg(i).repeated(40));
+        line->setValue(u"toPrint", true);
+        line->setValue(u"cleared", 1);
+        line->setValue(u"masterMO", QVariant::fromValue(m));
+        line->setValue(u"accntMO", QVariant::fromValue(account));
+        line->setValue(u"nameMO", QVariant::fromValue(name));
+        line->setValue(u"itemMO", QVariant::fromValue(item));
+        m->setValue(u"firstTargMO", QVariant::fromValue(line));
+    }
+    c.insert(QStringLiteral("targs"))->setValue(u"recNum", 9999);
+    maker.saveAndCloseDocument();
+    return !maker.isCancelled();
+}
+
+// More than two pages of headers: a walk reads the targets of a page at once and holds no more than that
+// page's, and every line still finds its header and every header its first line.
+TEST_F(Export, AWalkReadsItsTargetsAPageAtATimeAndHoldsNoMore) {
+    constexpr int kHeaders = 4500;
+    const QString store = path(QStringLiteral("Big.tf2012"));
+    ASSERT_TRUE(writeManyHeaders(store, kHeaders));
+    DBToCIndex c(store, path(QStringLiteral("Big.tfw")), {});
+    ASSERT_TRUE(c.openSource());
+    const int masterProp = c.context().model().entity(u"targs")->propertyIndex(u"masterMO");
+    const qint64 fetchesBefore = c.context().store().fetchCount();
+    int lines = 0, wrong = 0;
+    qsizetype most = 0;
+    c.forEachObject(QStringLiteral("targs"), [&](const store::ObjectPtr& line) {
+        const int recNum = line->value(u"recNum").toInt();
+        wrong += c.targetRecNum(*line, masterProp) != (recNum == 9999 ? 0 : recNum - 10000);
+        most = std::max(most, c.heldTargetValues());
+        ++lines;
+        return true;
+    });
+    EXPECT_EQ(lines, kHeaders - kHeaders / 7 + 1);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 2000) << "no more than a page of targets";
+    EXPECT_LT(c.context().store().fetchCount() - fetchesBefore, 200) << "a query per batch, not per line";
+    int headers = 0;
+    wrong = 0;
+    c.forEachObject(QStringLiteral("masters"), [&](const store::ObjectPtr& header) {
+        const int recNum = header->value(u"recNum").toInt();
+        const std::optional<int> view = c.firstLineView(*header);
+        wrong += recNum % 7 == 0 ? view.has_value() : view != recNum % 3;
+        ++headers;
+        return true;
+    });
+    EXPECT_EQ(headers, kHeaders);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(c.heldTargetValues(), 0) << "nothing is held past the walk";
+}
+
+// Lines and a packed store of more data and index entries than the file being written keeps in memory:
+// it stays within its bounds while it is written, and every line and the whole store are in it after.
+TEST_F(Export, TheFileBeingWrittenKeepsLittleOfItInMemory) {
+    constexpr int kHeaders = 7000;
+    const QString store = path(QStringLiteral("Big.tf2012"));
+    ASSERT_TRUE(writeManyHeaders(store, kHeaders));
+    const QString out = path(QStringLiteral("Big.tfw"));
+    size_t mostData = 0, mostEntries = 0;
+    {
+        DBToCIndex c(store, out, {});
+        ASSERT_TRUE(c.openSource());
+        ASSERT_TRUE(c.prepareSink());
+        const ScopedRecordEncodings encodings(DBBuf::gReadEncoding, kTextEncodingWindowsLatin1);
+        c.convertTransactionsTargets();
+        const CFILE& f = *c.cfile();
+        mostEntries = f.entries.size();
+        EXPECT_FALSE(f.entryRuns.empty());
+        c.packupMacFile();
+        // The image grows by doubling and never gives room back: its room is the most it ever held.
+        mostData = f.image.capacity();
+        EXPECT_GT(f.spillEnd, f.spillBase);
+        ASSERT_FALSE(c.isCancelled());
+        c.doneWithSink();
+        EXPECT_FALSE(c.isCancelled());
+        EXPECT_EQ(PDataFile().spillLimit, CFILE().spillLimit) << "the program's handle gets its limits back";
+    }
+    EXPECT_LE(mostEntries, kSinkEntriesInMemory);
+    EXPECT_LE(mostData, 2 * (kLegacyFirstNodeOffset + kSinkDataInMemory + kStorePackChunk));
+    const qint64 storeBytes = QFileInfo(store).size();
+    EXPECT_GT(storeBytes, qint64(kSinkDataInMemory)) << "the fixture is big enough";
+
+    openLegacy(out);
+    OtherTargType line;
+    for (const uint32_t recNum : {10001u, 10000u + kHeaders - 2}) {
+        EXPECT_TRUE(readList(TargDataListInfo(), 49, 0, recNum, &line, kTxnScrambler)) << recNum;
+        EXPECT_TRUE(readList(TargDataListInfo(), 3, 1, recNum, &line, kTxnScrambler)) << recNum;
+    }
+    QByteArray packed;
+    for (uint32_t n = 1; packed.size() < storeBytes; ++n) {
+        const QByteArray chunk = readRaw(1, kStorePackKey, n);
+        ASSERT_FALSE(chunk.isEmpty()) << n;
+        packed += chunk;
+    }
+    closeLegacy();
+    EXPECT_EQ(packed, converttest::readBytes(store));
+}
+
 TEST_F(Export, ATripGoesUnderItsVehicleWithItsNotesCutOnACharacter) {
     Company co;
     co.tripStatus = 0x30002; // only the low 16 bits have a place
@@ -578,6 +717,7 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
     co.timeChoice = 6;
     co.historyLines = 200; // well over 3,000 bytes of text
     co.dictionaryEntries = 25;
+    co.userBits = 1u << 2 | 1u << 16 | 1u << 18 | 1u << 20 | 1u << 23;
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
     openLegacy(path(QStringLiteral("Acme.tfw")));
     // The other edition has invoice styles 0 to 3; the headers still follow style 5 (the "other" style).
@@ -658,6 +798,10 @@ TEST_F(Export, PreferencesTemplatesAndSingleRecords) {
                                       false);
     EXPECT_EQ(user.checkingAccnt, 1);
     EXPECT_EQ(user.bits1 & 0x3C00u, 1024u) << "only the checking account's default is in use";
+    // The company flags kept per user, in the places the other edition reads them from.
+    EXPECT_EQ(user.bits1 & 0x1F000000u, 1u << 24 | 1u << 26 | 1u << 28);
+    EXPECT_EQ(user.bits2, 1u << 22) << "the company's second word stays out";
+    EXPECT_EQ(user.bits3, 1u << 4);
 
     // The version history is cut at 3,000 bytes.
     const QByteArray history = readRaw(6, 0, 6);
@@ -733,9 +877,22 @@ TEST_F(Export, ItemHistoryGoesInRecordsOf881Entries) {
     co.historyEntries = 1000;
     ASSERT_TRUE(exportTo(path(QStringLiteral("Acme.tfw")), co).ok);
     openLegacy(path(QStringLiteral("Acme.tfw")));
-    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 0).size(), 881 * 34);
-    EXPECT_EQ(readRaw(1, 101, 5 * 256 + 881).size(), 119 * 34);
+    const QByteArray first = readRaw(1, 101, 5 * 256 + 0);
+    const QByteArray second = readRaw(1, 101, 5 * 256 + 881);
+    EXPECT_EQ(first.size(), 881 * 34);
+    EXPECT_EQ(second.size(), 119 * 34);
     closeLegacy();
+    // The entries go by date, each with its own date and quantity on hand.
+    const QByteArray all = first + second;
+    for (const int i : {0, 880, 881, 999}) {
+        OtherItemHistType70 entry;
+        ItemHistType70_DD()->DiskToMem(1, kHostByteOrder, &entry, all.constData() + i * 34, 34, 0, false);
+        const QDate date = QDate(2010, 1, 1).addDays(i);
+        EXPECT_EQ(entry.date,
+                  (DateTypeWin{uint8_t(date.day()), uint8_t(date.month()), uint16_t(date.year())}))
+            << i;
+        EXPECT_EQ(balTypeToCDString(&entry.qtyOnHand), QStringLiteral("%1#").arg(i)) << i;
+    }
 }
 
 TEST_F(Export, TheUserRecordOpensWithTheRoundTripPassword) {
