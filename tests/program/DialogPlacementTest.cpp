@@ -208,6 +208,9 @@ protected:
             if (QWidget* w = newDialog())
                 check(w);
         EXPECT_TRUE(checked) << name << " opened";
+        // The dialog's window controller was let go inside the dialog's own loop: it goes now, while the
+        // program still runs, not in a later test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         turn();
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main(); }, 2000))
             << name << ": the main window has the keyboard again";
