@@ -339,8 +339,12 @@ void setIsTableField(FormObj* editor, PeloraTable* table, int16_t index) {
     if (!editor)
         return;
     editor->setIsTableField(true, index, table->formObj);
-    if (auto* control = dynamic_cast<FOControlCommon*>(editor))
+    if (auto* control = dynamic_cast<FOControlCommon*>(editor)) {
         control->setAccessibilityDescription(0, static_cast<int16_t>(table->tableID));
+        // The open row shows its text in the font the grid draws its other rows in.
+        if (FormViewer* viewer = control->formViewer())
+            viewer->setFieldFont(table->font);
+    }
 }
 
 int16_t GetFieldIndex(const PeloraTable* table, int16_t fieldId) {

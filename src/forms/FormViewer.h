@@ -4,6 +4,7 @@
 // through this interface; the widget layer registers the factory that makes the real ones (or adopts a
 // widget the window already holds), and tests register a recording fake.
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
@@ -77,6 +78,8 @@ public:
     virtual void setClickCursor(uint16_t) {}
     // Where the text sits across the field.
     virtual void setTextAlignment(Qt::Alignment) {}
+    // The font the field's text shows in (a table cell takes its grid's).
+    virtual void setFieldFont(const QFont&) {}
     // The alert sound of a key the field keeps out.
     virtual void beep() {}
     // A combo box: completes typed text from the list's names in the view (nullptr: none).

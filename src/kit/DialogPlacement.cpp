@@ -74,19 +74,36 @@ void giveBack(QWidget* dialog) {
     });
 }
 
+// A window manager may answer late an activation asked for while the dialog was up (the user clicked the
+// main window under a modal one): the dialog is then reported active after it went, while the keyboard is
+// in fact with its opener, which the window system will not report again. The toolkit is told.
+void handOn(QWidget* dialog) {
+    const QPointer<QWidget> opener = DialogOpener(dialog);
+    const QPointer<QWidget> gone(dialog);
+    QTimer::singleShot(0, qApp, [opener, gone] {
+        if (!opener || !opener->isVisible() || !gone || gone->isVisible() ||
+            QApplication::activeWindow() != gone || QApplication::activeModalWidget())
+            return;
+        QApplication::setActiveWindow(opener);
+        opener->activateWindow();
+    });
+}
+
 class PlacementFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Hide)
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!isPlacedKind(w))
             return false;
         if (type == QEvent::Show)
             place(w);
-        else
+        else if (type == QEvent::Hide)
             giveBack(w);
+        else if (!w->isVisible())
+            handOn(w);
         return false;
     }
 };

@@ -18,6 +18,9 @@
 
 #include <QDir>
 #include <QListView>
+#include <QMdiArea>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +57,12 @@ protected:
         ASSERT_TRUE(window) << name;
         auto* def = static_cast<ReportDefType*>(WinGetRefCon(window));
         ASSERT_TRUE(def && RptStabalize(def));
-        CompanyWindowArea::frameOf(window)->resize(900, 520);
+        // At a size that shows the report, inside the window area as a user would place it.
+        QWidget* frame = CompanyWindowArea::frameOf(window);
+        frame->resize(900, 520);
+        const QSize room = CompanyWindowArea::area()->viewport()->size();
+        frame->move(std::max(0, std::min(frame->x(), room.width() - frame->width())),
+                    std::max(0, std::min(frame->y(), room.height() - frame->height())));
         shoot(name);
         WinClose(window);
         turn();

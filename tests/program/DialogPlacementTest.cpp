@@ -5,10 +5,18 @@
 #include "UserBooks.h"
 
 #include "kit/CompanyWindowArea.h"
+#include "records/SpecialAccounts.h"
+#include "transactions/TransLists.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -73,6 +81,174 @@ TEST_F(DialogPlacementTest, AFramedWindowShowsTheProgramsIcon) {
     EXPECT_FALSE(frame->windowIcon().isNull());
     EXPECT_FALSE(main().windowIcon().isNull());
     closeBox(check);
+}
+
+// Under a window manager: the dialogs the user opens from the menus are where the manager shows them,
+// centred over the main window; a click on the main window leaves them above it; and when one closes the
+// main window has the keyboard again.
+class DialogsUnderAWindowManagerTest : public DialogPlacementTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") ||
+            !run({QStringLiteral("wmctrl"), QStringLiteral("-m")}))
+            GTEST_SKIP() << "no window manager on this display";
+        DialogPlacementTest::SetUp();
+    }
+    static bool run(const QStringList& command, QString* out = nullptr) {
+        QProcess p;
+        p.start(command.front(), command.mid(1));
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
+    }
+    // The managed windows from the bottom of the stack to its top, as the manager publishes them.
+    static std::vector<WId> stacking() {
+        QString text;
+        EXPECT_TRUE(run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("-notype"),
+                         QStringLiteral("_NET_CLIENT_LIST_STACKING")},
+                        &text));
+        std::vector<WId> ids;
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto m = hex.globalMatch(text); m.hasNext();)
+            ids.push_back(WId(m.next().captured().toULongLong(nullptr, 16)));
+        return ids;
+    }
+    static qsizetype stackPlace(WId id) {
+        const std::vector<WId> ids = stacking();
+        const auto at = std::find(ids.begin(), ids.end(), id);
+        return at == ids.end() ? -1 : qsizetype(at - ids.begin());
+    }
+    // A real click of the X server at a screen point, which the window manager sees.
+    static void clickScreen(QPoint at) {
+        EXPECT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+        QTest::qWait(300);
+    }
+    // Waits until the manager has framed the window and its place has stopped changing.
+    static void settle(QWidget* w) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QRect last;
+        int still = 0;
+        for (int i = 0; i < 60 && still < 4; ++i) {
+            QTest::qWait(50);
+            const QRect now = w->frameGeometry();
+            still = (now == last && now != w->geometry()) ? still + 1 : 0;
+            last = now;
+        }
+        ASSERT_GE(still, 4) << "the window manager framed the window";
+    }
+    // A point of the main window's toolbar row that the dialog leaves free.
+    QPoint freePointOfMain(const QWidget* dialog) {
+        const QRect frame = dialog->frameGeometry();
+        const QRect m = main().geometry();
+        for (QPoint p : {QPoint(m.right() - 250, m.top() + 60), QPoint(m.left() + 800, m.top() + 60),
+                         QPoint(m.left() + 10, m.bottom() - 10), QPoint(m.right() - 10, m.bottom() - 10)})
+            if (!frame.contains(p))
+                return p;
+        ADD_FAILURE() << "the dialog covers the main window";
+        return m.center();
+    }
+    void checkPlacedAndKeptAbove(QWidget* dialog, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(dialog);
+        settle(dialog);
+        if (HasFatalFailure())
+            return;
+        expectOverMain(dialog);
+        clickScreen(freePointOfMain(dialog));
+        const qsizetype mainAt = stackPlace(main().winId());
+        const qsizetype dialogAt = stackPlace(dialog->winId());
+        EXPECT_GE(mainAt, 0);
+        EXPECT_GT(dialogAt, mainAt) << "the dialog stays above the main window after a click on it";
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // The first dialog that shows while `open` runs, checked (and closed) while it is up.
+    void withDialog(const std::function<void()>& open, const char* name) {
+        std::set<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        QPointer<QWidget> seen;
+        bool checked = false;
+        const auto newDialog = [&]() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.count(w) && w != &main() &&
+                    (w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
+                    return w;
+            return nullptr;
+        };
+        const auto check = [&](QWidget* w) {
+            checked = true;
+            seen = w;
+            checkPlacedAndKeptAbove(w, name);
+            if (!seen)
+                return;
+            if (FormWinType* form = FormWinFromWindow(seen))
+                FormWinAbort(form);
+            else
+                seen->close();
+        };
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (checked)
+                return;
+            if (QWidget* w = newDialog()) {
+                poll.stop();
+                check(w);
+            }
+        });
+        poll.start();
+        open();
+        turn();
+        poll.stop();
+        if (!checked)
+            if (QWidget* w = newDialog())
+                check(w);
+        EXPECT_TRUE(checked) << name << " opened";
+        // The dialog's window controller was let go inside the dialog's own loop: it goes now, while the
+        // program still runs, not in a later test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        turn();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main(); }, 2000))
+            << name << ": the main window has the keyboard again";
+    }
+};
+
+TEST_F(DialogsUnderAWindowManagerTest, DialogsOpenCentredOverTheMainWindowAndStayAboveIt) {
+    // A payment waiting in undeposited funds, for Payments to Deposit.
+    int16_t undeposited = 0;
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(c && store::BeginTransaction(*c));
+        undeposited = int16_t(FindSpecialAccnt(*c, 5, true));
+        ASSERT_TRUE(TransEndStoreTransaction(*c, true));
+        turn();
+    }
+    ASSERT_GT(undeposited, 0);
+    record(7, undeposited, customer, {{receivables, customer, 0, -10000}});
+
+    withDialog([] { DoMenuCommand(308, nullptr); }, "Mail Merge");
+    withDialog(
+        [this] {
+            QAction* item = main().findChild<QAction*>(QStringLiteral("showTechSupport:"));
+            ASSERT_TRUE(item);
+            item->trigger();
+        },
+        "Technical Support");
+    withDialog([] { DoMenuCommand(134, nullptr); }, "Payments to Deposit");
+    // An account typed in a bill that is not in the chart: the user sets it up in New Account.
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    alerts.answer(1);
+    withDialog([&] { typeCell(table(bill, PurchObj::kExpenseTable), 0, 0, QStringLiteral("Postage")); },
+               "New Account");
+    alerts.shown.clear();
+    // Don't Save: the bill with its unsaved line goes.
+    alerts.answer(2);
+    closeBox(bill);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "support/PdfPanel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -221,6 +222,17 @@ TEST_F(SummarySignsTest, ThePrintedProfitAndLossShowsEveryLabelWhole) {
                               "Total Expense", "Net Income"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(label))) << label << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << "no label is cut\n" << printed.toStdString();
+    // On a virtual display the printed page is kept as a picture beside the windows' pictures.
+    if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QDir().mkpath(pictures);
+        QProcess page;
+        page.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                    QStringLiteral("-singlefile"), panel.path,
+                    pictures + QStringLiteral("/printed_profit_and_loss")});
+        ASSERT_TRUE(page.waitForFinished(30000));
+        EXPECT_EQ(page.exitCode(), 0) << page.readAllStandardError().toStdString();
+    }
 }
 
 // With auditing off the audit trail says so when the user makes it, not again whenever the company opens

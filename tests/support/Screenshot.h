@@ -14,8 +14,9 @@
 namespace testsupport {
 
 // The window and the pop-ups, composed as the screen shows them; false when the file cannot be written.
-// With caption, a window that has no frame of its own (a display without a window manager) is shown
-// under a plain title bar with its title, so that the picture shows what the title bar would.
+// A window that a window manager frames is shown in that frame. With caption, a window that has no frame of
+// its own (a display without a window manager) is shown under a plain title bar with its title, so that the
+// picture shows what the title bar would.
 inline bool SaveScreenshot(QWidget* window, const std::vector<QWidget*>& popUps, const QString& path,
                            bool caption = false) {
     constexpr int kCaption = 24;
@@ -37,6 +38,12 @@ inline bool SaveScreenshot(QWidget* window, const std::vector<QWidget*>& popUps,
         painter.setPen(Qt::black);
         painter.drawText(bar, Qt::AlignCenter, window->windowTitle());
     }
+    // A window manager draws the frame: it is taken from the screen as shown, the contents from the window.
+    const QRect frame = window->frameGeometry();
+    if (frame != window->geometry())
+        if (QScreen* screen = window->screen())
+            painter.drawPixmap(frame.topLeft() - area.topLeft(),
+                               screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()));
     painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
     for (QWidget* p : popUps)
         if (p && p->isVisible())

@@ -631,6 +631,11 @@ void QtFormViewer::setTextAlignment(Qt::Alignment alignment) {
         line->setAlignment(alignment | Qt::AlignVCenter);
 }
 
+void QtFormViewer::setFieldFont(const QFont& font) {
+    if (widget_ && widget_->font() != font)
+        widget_->setFont(font);
+}
+
 void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     if (FormsListField* field = FormsListFieldOf(widget_))
         field->setEdList(list, view);

@@ -99,6 +99,7 @@ public:
     void setEditable(bool editable) override;
     void setClickCursor(uint16_t cursorID) override;
     void setTextAlignment(Qt::Alignment alignment) override;
+    void setFieldFont(const QFont& font) override;
     void beep() override;
     void setEdList(EdListType* list, int16_t view) override;
 

@@ -169,8 +169,14 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (cell_->isVisible() && isCell_())
+            if (cell_->isVisible() && isCell_()) {
+                // The cell has its focus-in before the editor takes the keyboard from it: the other way
+                // round it would take its focus-in after its focus-out and go on blinking a caret of its
+                // own beside the editor's.
+                static_cast<QObject*>(cell_)->event(event);
                 editor()->bind(cell_, static_cast<QFocusEvent*>(event)->reason());
+                return true;
+            }
             break;
         case QEvent::Hide:
             if (FieldEditorLink* link = linkOf(WindowFieldEditor(OwnWindowOf(cell_)));
