@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -204,6 +206,22 @@ void tileInside(QMdiArea& area) {
     }
 }
 
+// A dialog of its own opens wide enough for its title beside a frame's icon and buttons: a small
+// dialog sized to its few controls would show "Memo...eport".
+class DialogTitleRoom : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                if (const int needed = CompanyWindowArea::titleRoom(dialog); dialog->width() < needed)
+                    dialog->resize(needed, dialog->height());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void activationChanged(QMdiSubWindow* now) {
     // The glue windows hear that they gained or lost the keyboard, unless a top-level window has it.
     QWidget* key = GlueKeyWindow();
@@ -357,6 +375,18 @@ void CompanyWindowArea::setFrame(QWidget* window, const QRect& frame) {
     window->setProperty(kPlacedProperty, true);
 }
 
+int CompanyWindowArea::titleRoom(const QWidget* window) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(window);
+    bar.titleBarFlags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window);
+    QFont font = window->font();
+    font.setBold(true);
+    // The icon and up to three buttons, each about as wide as the bar is high.
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * height + 2 * kCascadeStep;
+}
+
 void CompanyWindowArea::keepInside(QWidget* window) {
     QMdiSubWindow* sub = subWindowOf(window);
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
@@ -437,6 +467,9 @@ void InstallCompanyWindowArea(QMainWindow& mainWindow) {
     area->setActivationOrder(QMdiArea::StackingOrder);
     mainWindow.setCentralWidget(area);
     CompanyWindowArea::install(area);
+    static QPointer<DialogTitleRoom> titles;
+    if (!titles)
+        QApplication::instance()->installEventFilter(titles = new DialogTitleRoom(QApplication::instance()));
 
     QMenuBar* bar = mainWindow.menuBar();
     auto* menu = new QMenu(QStringLiteral("&Window"), bar);

@@ -53,6 +53,8 @@ public:
     // window's geometry on the screen.
     static QRect frame(QWidget* window);
     static void setFrame(QWidget* window, const QRect& frame);
+    // The width a dialog of its own needs to show its whole title beside its frame's icon and buttons.
+    static int titleRoom(const QWidget* window);
     // Moves a hosted window back inside the area as far as its size lets it.
     static void keepInside(QWidget* window);
     static bool isMinimized(const QWidget* window);

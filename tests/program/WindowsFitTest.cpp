@@ -7,7 +7,10 @@
 
 #include "centers/ui/TransDetailPanel.h"
 #include "kit/CompanyWindowArea.h"
+#include "support/ModalRun.h"
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -162,6 +165,30 @@ TEST_F(WindowsFitTest, TheCentersAndTheSidePanelShowTheirTextsWhole) {
               QStringLiteral("Greenway Dental PC"));
     EXPECT_EQ(cutTexts(panel).join(QStringLiteral(", ")).toStdString(), "");
     alerts.shown.clear();
+}
+
+// Reports > Profit and Loss, Memorize: the small dialog leaves its title room beside a frame's buttons.
+TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
+    menu("command172");
+    QWidget* report = front();
+    ASSERT_TRUE(report);
+    auto* memorize = report->findChild<QAbstractButton*>(QStringLiteral("memorizeReportButton"));
+    ASSERT_TRUE(memorize);
+    QString title;
+    int width = 0, needed = 0;
+    testsupport::whenModalRuns<QDialog>([](QWidget* w) { return qobject_cast<QDialog*>(w); },
+                                        [&](QDialog& dialog) {
+                                            title = dialog.windowTitle();
+                                            width = dialog.width();
+                                            QFont bold = dialog.font();
+                                            bold.setBold(true);
+                                            needed = QFontMetrics(bold).horizontalAdvance(title) + 120;
+                                            dialog.reject();
+                                        });
+    memorize->click();
+    turn();
+    EXPECT_EQ(title, QStringLiteral("Memorize Report"));
+    EXPECT_GE(width, needed);
 }
 
 } // namespace
