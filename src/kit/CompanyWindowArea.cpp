@@ -244,7 +244,8 @@ QMdiArea* CompanyWindowArea::area() {
 
 QSize CompanyWindowArea::windowRoom() {
     QMdiArea* area = theArea();
-    if (!area || !TFCompanyFileDoc::currentCompanyDoc())
+    // A hidden main window's area is not laid out: its size says nothing yet.
+    if (!area || !area->isVisible() || !TFCompanyFileDoc::currentCompanyDoc())
         return {};
     return (area->viewport()->size() - frameChrome(*area)).expandedTo(QSize(0, 0));
 }

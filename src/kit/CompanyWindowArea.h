@@ -25,7 +25,8 @@ public:
     // The main window's area; nullptr ends hosting (the windows already in it stay where they are).
     static void install(QMdiArea* area);
     static QMdiArea* area();
-    // The largest window that shows whole in the area with its frame; an invalid size without an area.
+    // The largest window that shows whole in the area with its frame; an invalid size without an area
+    // or while the main window is hidden.
     static QSize windowRoom();
 
     // The sub-window framing a window; nullptr for a top-level window.
