@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -22,6 +24,7 @@
 #include <QStyleOptionTitleBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -152,6 +155,73 @@ QPoint nextCascadePosition(const QMdiArea& area, const QSize& size) {
     return at;
 }
 
+// What a sub-window's frame adds to its window: the edges and the title bar.
+QSize frameChrome(const QMdiArea& area) {
+    const QStyle* style = area.style();
+    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &area);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&area);
+    bar.titleBarFlags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &area);
+    return {2 * edge, title + edge};
+}
+
+// The frame moved back inside the area as far as its size lets it: a window that fits is shown whole.
+QRect keptInside(QRect frame, const QSize& room) {
+    frame.moveLeft(std::max(0, std::min(frame.left(), room.width() - frame.width())));
+    frame.moveTop(std::max(0, std::min(frame.top(), room.height() - frame.height())));
+    return frame;
+}
+
+// Window > Tile: the windows in a grid of the area, each in its cell, as large as its window allows and
+// moved back inside the area when its window cannot be made that small.
+void tileInside(QMdiArea& area) {
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            shown << sub;
+    if (shown.isEmpty())
+        return;
+    const QSize room = area.viewport()->size();
+    const QSize chrome = frameChrome(area);
+    const int count = int(shown.size());
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    const int rows = (count + columns - 1) / columns;
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* sub = shown[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        // The last row's cells share its width.
+        const int row = i / columns;
+        const int inRow = row == rows - 1 ? count - row * columns : columns;
+        const int column = i % columns;
+        const QRect cell(column * room.width() / inRow, row * room.height() / rows, room.width() / inRow,
+                         room.height() / rows);
+        QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+        if (const QWidget* window = sub->widget())
+            least = least.expandedTo(window->minimumSize() + chrome);
+        const QSize size = cell.size().expandedTo(least).boundedTo(room);
+        sub->setGeometry(keptInside(QRect(cell.topLeft(), size), room));
+    }
+}
+
+// A dialog of its own opens wide enough for its title beside a frame's icon and buttons: a small
+// dialog sized to its few controls would show "Memo...eport".
+class DialogTitleRoom : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                if (const int needed = CompanyWindowArea::titleRoom(dialog); dialog->width() < needed)
+                    dialog->resize(needed, dialog->height());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void activationChanged(QMdiSubWindow* now) {
     // The glue windows hear that they gained or lost the keyboard, unless a top-level window has it.
     QWidget* key = GlueKeyWindow();
@@ -170,6 +240,14 @@ void CompanyWindowArea::install(QMdiArea* area) {
 
 QMdiArea* CompanyWindowArea::area() {
     return theArea();
+}
+
+QSize CompanyWindowArea::windowRoom() {
+    QMdiArea* area = theArea();
+    // A hidden main window's area is not laid out: its size says nothing yet.
+    if (!area || !area->isVisible() || !TFCompanyFileDoc::currentCompanyDoc())
+        return {};
+    return (area->viewport()->size() - frameChrome(*area)).expandedTo(QSize(0, 0));
 }
 
 QMdiSubWindow* CompanyWindowArea::subWindowOf(const QWidget* window) {
@@ -196,17 +274,13 @@ bool CompanyWindowArea::adopt(QWidget* window) {
     auto* sub = new HostedSubWindow(window);
     area.addSubWindow(sub);
     // Sized to its form, at the frame the glue gave it or else the next cascade position.
-    const QStyle* style = sub->style();
-    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    QStyleOptionTitleBar bar;
-    bar.initFrom(sub);
-    bar.titleBarFlags = sub->windowFlags();
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
     const QRect room(QPoint(0, 0), area.viewport()->size());
     // No larger than the area unless the window cannot be made smaller; the area scrolls to the rest.
-    const QSize chrome(2 * edge, title + edge);
+    const QSize chrome = frameChrome(area);
     sub->resize((size + chrome).boundedTo(room.size()).expandedTo(window->minimumSize() + chrome));
-    sub->move(placed && room.contains(at) ? at : nextCascadePosition(area, sub->size()));
+    // The glue's cascade runs on the screen: its place is kept, moved back so that the window shows whole.
+    sub->move(placed && room.contains(at) ? keptInside(QRect(at, sub->size()), room.size()).topLeft()
+                                          : nextCascadePosition(area, sub->size()));
     if (QWidget* main = area.window(); main && !main->isVisible())
         main->show();
     return true;
@@ -302,6 +376,24 @@ void CompanyWindowArea::setFrame(QWidget* window, const QRect& frame) {
     window->setProperty(kPlacedProperty, true);
 }
 
+int CompanyWindowArea::titleRoom(const QWidget* window) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(window);
+    bar.titleBarFlags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window);
+    QFont font = window->font();
+    font.setBold(true);
+    // The icon and up to three buttons, each about as wide as the bar is high.
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * height + 2 * kCascadeStep;
+}
+
+void CompanyWindowArea::keepInside(QWidget* window) {
+    QMdiSubWindow* sub = subWindowOf(window);
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+        sub->move(keptInside(sub->geometry(), area->viewport()->size()).topLeft());
+}
+
 bool CompanyWindowArea::isMinimized(const QWidget* window) {
     if (QMdiSubWindow* sub = subWindowOf(window))
         return sub->isMinimized();
@@ -376,6 +468,9 @@ void InstallCompanyWindowArea(QMainWindow& mainWindow) {
     area->setActivationOrder(QMdiArea::StackingOrder);
     mainWindow.setCentralWidget(area);
     CompanyWindowArea::install(area);
+    static QPointer<DialogTitleRoom> titles;
+    if (!titles)
+        QApplication::instance()->installEventFilter(titles = new DialogTitleRoom(QApplication::instance()));
 
     QMenuBar* bar = mainWindow.menuBar();
     auto* menu = new QMenu(QStringLiteral("&Window"), bar);
@@ -390,7 +485,7 @@ void InstallCompanyWindowArea(QMainWindow& mainWindow) {
     QObject::connect(cascade, &QAction::triggered, area, &QMdiArea::cascadeSubWindows);
     QAction* tile = menu->addAction(QStringLiteral("Tile"));
     tile->setObjectName(QStringLiteral("tileWindows"));
-    QObject::connect(tile, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    QObject::connect(tile, &QAction::triggered, area, [area] { tileInside(*area); });
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { CompanyWindowArea::fillWindowMenu(menu); });
     CompanyWindowArea::fillWindowMenu(menu);
 

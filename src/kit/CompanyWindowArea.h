@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 class QMainWindow;
 class QMdiArea;
@@ -24,6 +25,9 @@ public:
     // The main window's area; nullptr ends hosting (the windows already in it stay where they are).
     static void install(QMdiArea* area);
     static QMdiArea* area();
+    // The largest window that shows whole in the area with its frame; an invalid size without an area
+    // or while the main window is hidden.
+    static QSize windowRoom();
 
     // The sub-window framing a window; nullptr for a top-level window.
     static QMdiSubWindow* subWindowOf(const QWidget* window);
@@ -50,6 +54,10 @@ public:
     // window's geometry on the screen.
     static QRect frame(QWidget* window);
     static void setFrame(QWidget* window, const QRect& frame);
+    // The width a dialog of its own needs to show its whole title beside its frame's icon and buttons.
+    static int titleRoom(const QWidget* window);
+    // Moves a hosted window back inside the area as far as its size lets it.
+    static void keepInside(QWidget* window);
     static bool isMinimized(const QWidget* window);
     static void minimize(QWidget* window);
     static void restore(QWidget* window);

@@ -454,6 +454,9 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
         for (const char16_t* key : {u"shippingAddr", u"billingAddr"})
             if (!address.isEmpty() && settings->value(key).toString().isEmpty())
                 settings->setValue(key, address);
+        // The file was opened under a stand-in name: it ships under the company's own.
+        if (!prefs->companyName().isEmpty())
+            settings->setValue(u"shippingName", prefs->companyName());
         TFCoreDataAccessHelper::endTransactionWithConnection(connection, true);
     }
     CloseCompanyToolbar();

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QListView>
 #include <QMdiArea>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -85,7 +86,16 @@ TEST_F(BooksScreenshotsTest, TheBookkeepersWindows) {
     // The saved bill chosen in the window's list, once the "Saved" notice has faded.
     if (TFEventWindowController* notice = TFEventWindowController::current())
         notice->close();
+    // A main window too narrow for the form and both panes opens the bill with its list closed: the
+    // List button opens it.
+    if (!bill->listPaneOpen()) {
+        QSignalSpy settled(bill, &TransWindowController::panesSettled);
+        bill->toolbarAction(QStringLiteral("toggleListView"))->trigger();
+        ASSERT_TRUE(settled.wait(5000));
+        turn();
+    }
     auto* list = bill->widget()->findChild<QListView*>(QStringLiteral("sourceTable"));
+    ASSERT_TRUE(list && list->isVisible());
     ASSERT_TRUE(list && list->model()->rowCount() == 2);
     const QModelIndex saved = list->model()->index(1, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saved).center());

@@ -317,6 +317,19 @@ int CenterWindowController::listMinimumWidth() const {
     return std::max(250, sum);
 }
 
+int CenterWindowController::rightPaneWidth() const {
+    int width = kRightPaneMinimum;
+    auto* scroll =
+        m_rightPane ? m_rightPane->findChild<QScrollArea*>(QStringLiteral("detailScrollView")) : nullptr;
+    if (scroll && scroll->widget())
+        width =
+            std::max(width, scroll->widget()->minimumWidth() +
+                                scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth());
+    if (m_transactionPane)
+        width = std::max(width, m_transactionPane->sizeHint().width());
+    return width;
+}
+
 int CenterWindowController::minimumWindowWidth() const {
     if (m_listOnly)
         return m_keys.listMinimumWidth;
@@ -340,8 +353,17 @@ void CenterWindowController::restoreFrames() {
     QRect center = current;
     int listDivider = std::max(listMinimumWidth(), 280);
     int detailDivider = 160;
-    if (!GetFrameFromDefaults(m_keys.centerFrame, center, &listDivider, &detailDivider))
+    if (!GetFrameFromDefaults(m_keys.centerFrame, center, &listDivider, &detailDivider)) {
+        // The first frame shows the right pane whole: its details unscrolled and its menus' texts.
+        if (!m_listOnly && m_listSplitter) {
+            const int chrome = frame().width() - widget()->width();
+            int wide = listDivider + m_listSplitter->handleWidth() + rightPaneWidth() + chrome;
+            if (const QSize room = CompanyWindowArea::windowRoom(); room.isValid())
+                wide = std::min(wide, room.width() + chrome);
+            center.setWidth(std::max(center.width(), wide));
+        }
         SaveFrameToDefaults(m_keys.centerFrame, center, &listDivider, &detailDivider);
+    }
     if (m_listOnly)
         center.moveTopLeft(list.topLeft());
     hideSecondaryListColumns(true);
@@ -353,6 +375,7 @@ void CenterWindowController::restoreFrames() {
         center.setSize(center.size().expandedTo(minimumFrameSize()));
     }
     setFrame(center);
+    CompanyWindowArea::keepInside(widget());
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
     m_detailSplitter->setSizes(
         {detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});

@@ -80,6 +80,8 @@ public:
     QWidget* rightPane() const { return m_rightPane; }
     // The narrowest the list pane may be: 250, or the visible columns' minimums and a scroller.
     int listMinimumWidth() const;
+    // The right pane's width that shows it whole: the detail view with its scroll bar, the menus' texts.
+    int rightPaneWidth() const;
     // The window's narrowest width in the current shape.
     int minimumWindowWidth() const;
     // Before the window first shows: it goes into the company's window area (when there is one) and takes

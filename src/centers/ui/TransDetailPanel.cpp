@@ -116,6 +116,8 @@ void DetailPanelViewController::build() {
         label->setObjectName(key);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setMinimumWidth(1);
+        // A long name goes on in a second line rather than being cut at the panel's edge.
+        label->setWordWrap(true);
         form->addRow(loc(title), label);
         values_.emplace_back(key, label);
     };

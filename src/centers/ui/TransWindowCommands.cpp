@@ -378,6 +378,29 @@ void TransWindowController::restorePanes() {
     updatePaneButtons();
 }
 
+// A window wider than the company's window area opens with its list pane closed, and then its detail
+// pane, until it shows whole; the List and Details buttons open them again.
+void TransWindowController::fitPanesToRoom() {
+    const QSize room = CompanyWindowArea::windowRoom();
+    if (!room.isValid() || widget()->isVisible())
+        return;
+    for (PaneSide side : {PaneSide::List, PaneSide::Detail}) {
+        applySizeLimits();
+        QWidget* pane = split_->widget(side == PaneSide::List ? 0 : 2);
+        if (widget()->minimumWidth() <= room.width() || pane->isHidden())
+            continue;
+        const int width = split_->sizes()[side == PaneSide::List ? 0 : 2];
+        UserDefaults::standardUserDefaults().setObject(
+            settingsKey(side == PaneSide::List ? kListWidthKey : kDetailWidthKey), width);
+        pane->hide();
+        widget()->setMinimumSize(0, 0);
+        widget()->setGeometry(
+            TogglePaneFrame(widget()->geometry(), side, false, width, split_->handleWidth()));
+    }
+    applySizeLimits();
+    updatePaneButtons();
+}
+
 void TransWindowController::savePanes() {
     if (!split_)
         return;

@@ -356,6 +356,7 @@ bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
     updateTemplateSelection();
     installWindowProc();
     restorePanes();
+    fitPanesToRoom();
     updateDetailPanelView();
     detailPanel_->refresh();
     updateBoundValues();

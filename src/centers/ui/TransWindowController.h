@@ -247,6 +247,7 @@ private:
     void buildToolbar(QWidget* window);
     void buildSortPopup(QWidget* listPane);
     void restorePanes();
+    void fitPanesToRoom();
     void togglePane(PaneSide side);
     QWidget* buildStatusStrip(QWidget* parent);
     void syncSortMenu();

@@ -85,6 +85,8 @@ protected:
         if (HasFatalFailure())
             return;
         doc = TFCompanyFileDoc::currentCompanyDoc();
+        // A main window with room for a form and both its panes: a narrower one closes them.
+        main().resize(1600, 1000);
         const int16_t income = addAccount("Design Income", 10);
         bank = addAccount("Checking", 0);
         Name cafe(0);

@@ -95,6 +95,8 @@ protected:
         if (HasFatalFailure())
             return;
         doc = TFCompanyFileDoc::currentCompanyDoc();
+        // A main window with room for a form and both its panes: a narrower one closes them.
+        main().resize(1600, 1000);
         PrefGetPref()->setInventory(true);
         bank = addAccount("Checking", 0);
         expense = addAccount("Office Supplies", 12);

@@ -15,6 +15,7 @@
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/TFMainWindow.h"
 #include "centers/TransWindowModel.h"
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowPayment.h"
@@ -141,6 +142,8 @@ protected:
         turn();
         doc = TFCompanyFileDoc::currentCompanyDoc();
         ASSERT_TRUE(doc);
+        // A main window with room for a form and both its panes: a narrower one closes them.
+        program.mainWindow().resize(1600, 1000);
         PrefGetPref()->setSalesTaxEnabled(true);
         income = addAccount("Design Income", 10);
         agency = addName("State Revenue", 1);
