@@ -472,6 +472,12 @@ protected:
         ASSERT_EQ(import(b, QStringLiteral("more.lxf")), kImportRead)
             << reporter.messages.join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(reporter.raised.empty()) << reporter.messages.join(QLatin1Char('|')).toStdString();
+        // A note of two-byte characters too long for a line: cut at a character.
+        Name n(kNameCustomer);
+        n.name = QStringLiteral("Cr\u00e8me Bar");
+        n.note = QString(3000, QChar(0xE9)) + QString(3000, QLatin1Char('n'));
+        n.addr[0] = QStringLiteral("Stra\u00dfe 1  ");
+        ASSERT_GT(write(gpNameList(), 1, n), 0);
     }
     static QByteArray kept() {
         QFile f(QStringLiteral(":/golden/export-everything.txt"));
@@ -495,6 +501,8 @@ TEST_F(InterchangeExportBytes, EverythingIsWrittenAsItWasKept) {
     // The header's data line holds the version and the time of the export.
     ASSERT_GT(lines.size(), 2);
     ASSERT_TRUE(lines[1].startsWith(tables().lineKeyword(4) + '\t'));
+    ASSERT_EQ(reporter.raised.size(), 1u);
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrLineCut);
     std::vector<std::string> written;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (i != 1)
