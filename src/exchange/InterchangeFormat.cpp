@@ -360,24 +360,75 @@ LxfField FormatState::convert(const Column& column, const QByteArray& text) cons
 
 // ---- Writing
 
-QByteArray WriteTextValue(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            s += QLatin1Char('\'');
-        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            s += QLatin1String("\\n");
-        else if (c == QLatin1Char('\\'))
-            s += QLatin1String("\\\\");
+namespace {
+
+char asChar(char c) {
+    return c;
+}
+char asChar(QChar c) {
+    return char(c.unicode());
+}
+
+// The text rules on one value's characters (ASCII, or the bytes of UTF-8 text), appended to out.
+template <class Chars>
+void appendEscaped(QByteArray& out, const Chars& chars) {
+    const qsizetype start = out.size();
+    for (const auto c : chars) {
+        const char a = asChar(c);
+        if (a == '"')
+            out += '\'';
+        else if (a == '\r' || a == '\n')
+            out += "\\n";
+        else if (a == '\\')
+            out += "\\\\";
         else
-            s += c;
+            out += a;
     }
-    while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
-        s.chop(1);
-    QByteArray out = s.toUtf8();
-    if (out.contains('\t') || out.contains(','))
-        out = '"' + out + '"';
+    while (out.size() > start && (out.back() == ' ' || out.back() == '\t'))
+        out.chop(1);
+    const QByteArrayView value(out.constData() + start, out.size() - start);
+    if (value.contains('\t') || value.contains(',')) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void AppendTextValue(QByteArray& out, QStringView text) {
+    if (isAscii(text)) {
+        appendEscaped(out, text);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendEscaped(out, utf8);
+}
+
+void AppendTextValue(QByteArray& out, QByteArrayView utf8) {
+    // Bytes that are not all ASCII take the way through the text, as WriteTextValue would see them.
+    if (isAscii(utf8))
+        appendEscaped(out, utf8);
+    else
+        AppendTextValue(out, QStringView(QString::fromUtf8(utf8)));
+}
+
+QByteArray WriteTextValue(const QString& text) {
+    QByteArray out;
+    AppendTextValue(out, QStringView(text));
     return out;
 }
 
@@ -394,8 +445,17 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear) 
 }
 
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear) {
-    if (month == 0 || day == 0)
-        return QByteArrayLiteral("0/0/0");
+    QByteArray out;
+    AppendDate(out, month, day, yearSince1900, fourDigitYear, thisFullYear);
+    return out;
+}
+
+void AppendDate(QByteArray& out, int month, int day, int yearSince1900, bool fourDigitYear,
+                int thisFullYear) {
+    if (month == 0 || day == 0) {
+        out += "0/0/0";
+        return;
+    }
     // Two digits only where the date window reads them back as the same year.
     const int full = yearSince1900 + 1900;
     const int windowed =
@@ -404,7 +464,7 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, 
     const int year = four ? full : full % 100;
     char text[40];
     const int n = std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
-    return QByteArray(text, n);
+    out.append(text, n);
 }
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange/InterchangeWriter.h"
 
+#include "core/AmountText.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
@@ -25,8 +26,11 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
+#include "records/TargetRows.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "transactions/Links.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
@@ -36,6 +40,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
 namespace exchange {
 
 namespace {
@@ -43,6 +53,8 @@ namespace {
 // One value of a data line; which member counts follows the column's value type.
 struct Out {
     QString text;
+    // The text already in its file form (a full name made once an export), or none.
+    const QByteArray* file = nullptr;
     BalType amount = DollarType();
     DateType date;
     bool fourDigitYear = false;
@@ -73,9 +85,28 @@ Out D(DateType date, bool fourDigits = false) {
     return o;
 }
 
+// A line type's columns with their keyword and value types, looked up once a list.
+struct Columns {
+    uint16_t lineType = 0;
+    std::vector<uint16_t> fields;
+    std::vector<uint16_t> types;
+    QByteArray keyword;
+};
+
 class Writer {
 public:
     Writer(QIODevice& file, const KeywordTables& tables) : file_(file), tables_(tables) {}
+
+    Columns columns(uint16_t lineType, std::vector<uint16_t> fields) const {
+        Columns c;
+        c.lineType = lineType;
+        c.keyword = tables_.lineKeyword(lineType);
+        c.types.reserve(fields.size());
+        for (const uint16_t f : fields)
+            c.types.push_back(tables_.fieldType(lineType, f));
+        c.fields = std::move(fields);
+        return c;
+    }
 
     bool definition(uint16_t lineType, const std::vector<uint16_t>& fields) {
         QByteArray line = '!' + tables_.lineKeyword(lineType);
@@ -85,79 +116,105 @@ public:
         }
         return put(line);
     }
+    bool definition(const Columns& c) { return definition(c.lineType, c.fields); }
 
-    bool data(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<Out>& values,
-              const QString& entry) {
-        std::vector<QByteArray> texts;
-        std::vector<bool> isText;
-        texts.reserve(fields.size());
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const uint16_t type = tables_.fieldType(lineType, fields[i]);
-            const Out& v = i < values.size() ? values[i] : empty_;
-            texts.push_back(valueText(type, v));
-            isText.push_back(type == kValueText);
+    // Each value goes straight into the line; a line the reader could not take whole is cut to fit.
+    bool data(const Columns& c, const std::vector<Out>& values, const QString& entry) {
+        line_.clear();
+        line_ += c.keyword;
+        starts_.clear();
+        for (size_t i = 0; i < c.fields.size(); ++i) {
+            line_ += '\t';
+            starts_.push_back(line_.size());
+            append(c.types[i], i < values.size() ? values[i] : empty_);
         }
-        cutToFit(lineType, texts, isText, values, fields, entry);
-        QByteArray line = tables_.lineKeyword(lineType);
-        qsizetype size = line.size() + 1;
-        for (const QByteArray& t : texts)
-            size += 1 + t.size();
-        line.reserve(size);
-        for (const QByteArray& t : texts) {
-            line += '\t';
-            line += t;
-        }
-        return put(line);
+        if (line_.size() > kMaxLineBytes)
+            cutToFit(c, values, entry);
+        return put(line_);
+    }
+
+    // Writes what is held; false when the file took less.
+    bool flush() {
+        const bool ok = file_.write(out_) == out_.size();
+        out_.clear();
+        return ok && ok_;
     }
 
 private:
-    QByteArray valueText(uint16_t type, const Out& v) const {
+    void append(uint16_t type, const Out& v) {
         switch (type) {
         case kValueMoney:
         case kValueQuantity:
-            return WriteTextValue(WriteAmount(v.amount));
+            if (!v.amount.IsEmpty()) {
+                char buffer[64] = {};
+                Money2Str(buffer, v.amount, 0);
+                AppendTextValue(line_, QByteArrayView(buffer, qsizetype(std::strlen(buffer))));
+            }
+            return;
         case kValueText:
-            return WriteTextValue(v.text);
+            if (v.file)
+                line_ += *v.file;
+            else
+                AppendTextValue(line_, QStringView(v.text));
+            return;
         case kValueReal:
-            return QByteArray::number(double(v.number), 'f', 6);
+            line_ += QByteArray::number(double(v.number), 'f', 6);
+            return;
         case kValueDate:
-            return WriteDate(v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
-                             windowYear_);
+            AppendDate(line_, v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
+                       windowYear_);
+            return;
         case kValueStamp:
         case kValueLong:
         case kValueShort:
-        case kValueRecordId:
-            return QByteArray::number(qlonglong(v.number));
+        case kValueRecordId: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.number).ptr;
+            line_.append(digits, end - digits);
+            return;
+        }
         case kValueAccountType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMAT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMAT, v.number);
         case kValueTransType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMTT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMTT, v.number);
         case kValueReimb:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMRT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMRT, v.number);
         case kValueItemType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMIT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMIT, v.number);
         case kValueExtra:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMET, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMET, v.number);
         case kValueFlag:
-            return v.number ? QByteArrayLiteral("Y") : QByteArrayLiteral("N");
+            line_ += v.number ? 'Y' : 'N';
+            return;
         case kValuePeriod:
-            return QByteArrayLiteral("MONTH");
+            line_ += "MONTH";
+            return;
         case kValueCleared:
-            return v.number == 1                    ? QByteArrayLiteral("Y")
-                   : v.number == 3                  ? QByteArrayLiteral("P")
-                   : v.number == 2 || v.number == 4 ? QByteArrayLiteral("N")
-                                                    : QByteArray();
+            if (v.number == 1)
+                line_ += 'Y';
+            else if (v.number == 3)
+                line_ += 'P';
+            else if (v.number == 2 || v.number == 4)
+                line_ += 'N';
+            return;
         default:
             ErrorHandler(__FILE__, __LINE__, 10000, type, 1);
-            return {};
+            return;
         }
     }
+    void appendEnum(EnumTable table, int64_t value) {
+        AppendTextValue(line_, QByteArrayView(tables_.enumText(table, uint16_t(value))));
+    }
 
-    // A line the reader could not take whole has its longest texts cut, at a character, until it fits.
-    void cutToFit(uint16_t lineType, std::vector<QByteArray>& texts, const std::vector<bool>& isText,
-                  const std::vector<Out>& values, const std::vector<uint16_t>& fields, const QString& entry) {
+    // The longest texts are cut, at a character, until the line fits.
+    void cutToFit(const Columns& c, const std::vector<Out>& values, const QString& entry) {
+        std::vector<QByteArray> texts;
+        for (size_t i = 0; i < starts_.size(); ++i) {
+            const qsizetype end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : line_.size();
+            texts.push_back(line_.mid(starts_[i], end - starts_[i]));
+        }
         auto length = [&] {
-            qsizetype n = tables_.lineKeyword(lineType).size();
+            qsizetype n = c.keyword.size();
             for (const QByteArray& t : texts)
                 n += 1 + t.size();
             return n;
@@ -165,12 +222,12 @@ private:
         bool cut = false;
         std::vector<QString> source(texts.size());
         for (size_t i = 0; i < texts.size(); ++i)
-            if (isText[i])
+            if (c.types[i] == kValueText)
                 source[i] = i < values.size() ? values[i].text : QString();
         while (length() > kMaxLineBytes) {
             size_t longest = texts.size();
             for (size_t i = 0; i < texts.size(); ++i)
-                if (isText[i] && !source[i].isEmpty() &&
+                if (c.types[i] == kValueText && !source[i].isEmpty() &&
                     (longest == texts.size() || texts[i].size() > texts[longest].size()))
                     longest = i;
             if (longest == texts.size())
@@ -181,7 +238,11 @@ private:
             texts[longest] = WriteTextValue(s);
             cut = true;
         }
-        (void)fields;
+        line_ = c.keyword;
+        for (const QByteArray& t : texts) {
+            line_ += '\t';
+            line_ += t;
+        }
         if (cut) {
             LxfError warning;
             warning.raise(kErrLineCut, kSeverityWarn, false, entry.left(31));
@@ -189,16 +250,28 @@ private:
         }
     }
 
-    bool put(QByteArray& line) {
-        line += '\n';
-        return file_.write(line) == line.size();
+    // Lines are held and written a block at a time.
+    bool put(const QByteArray& line) {
+        out_ += line;
+        out_ += '\n';
+        if (out_.size() >= kBlockBytes) {
+            ok_ = file_.write(out_) == out_.size() && ok_;
+            out_.clear();
+        }
+        return ok_;
     }
 
+    static constexpr qsizetype kBlockBytes = 1 << 16;
     QIODevice& file_;
     const KeywordTables& tables_;
     // Read once: every date of the file is written against the same window (0: no system date, the clock's).
     const int windowYear_ = GetSystemDate().IsZero() ? 0 : GetSystemDate().GetFullYear();
     Out empty_;
+    QByteArray line_;
+    // Where each value of the line starts.
+    std::vector<qsizetype> starts_;
+    QByteArray out_;
+    bool ok_ = true;
 };
 
 // The entry's own name (without its parents).
@@ -258,6 +331,60 @@ std::vector<int16_t> sorted(EdListType* list) {
     return out;
 }
 
+// Full names of a list's entries, each made once an export with its file form.
+class FullNames {
+public:
+    struct Name {
+        QString text;
+        QByteArray file;
+    };
+    explicit FullNames(EdListType* list) : list_(list) {}
+    const Name& of(int16_t rec) {
+        static const Name none;
+        if (!list_ || rec <= 0 || rec >= list_->GetElementsSize())
+            return none;
+        // A deque: a name already handed out stays where it is when the list grows.
+        if (size_t(rec) >= names_.size())
+            names_.resize(size_t(list_->GetElementsSize()));
+        std::optional<Name>& n = names_[size_t(rec)];
+        if (!n) {
+            n.emplace();
+            n->text = fullName(list_, rec);
+            n->file = WriteTextValue(n->text);
+        }
+        return *n;
+    }
+
+private:
+    EdListType* list_;
+    std::deque<std::optional<Name>> names_;
+};
+
+Out F(const FullNames::Name& name) {
+    Out o;
+    o.text = name.text;
+    o.file = &name.file;
+    return o;
+}
+
+// The header fields a transaction is written with.
+struct Header {
+    uint32_t recNum = 0;
+    uint32_t firstLine = 0;
+    DateType date;
+    DateType shipDate;
+    std::array<QString, 5> addr;
+    std::array<QString, 5> shipTo;
+    int16_t terms = 0;
+    int16_t via = 0;
+    int16_t rep = 0;
+    int16_t dunningMemo = 0;
+    QString fob;
+    QString refDoc;
+    QString invTitle;
+    bool toPrint = false;
+};
+
 class Export {
 public:
     Export(QIODevice& file, const KeywordTables& tables, bool showProgress)
@@ -265,6 +392,7 @@ public:
           progress_(showProgress ? &TFWorking::sharedInstance() : nullptr) {}
 
     bool stopped() const { return stopped_; }
+    bool flush() { return w_.flush(); }
 
     // One data line written; the progress shows the entry.
     bool step(int n = 1, const QString& entry = QString()) {
@@ -295,26 +423,46 @@ public:
     bool vehicles();
 
 private:
-    bool list(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<int16_t>& recs,
-              const std::function<std::vector<Out>(int16_t)>& values, EdListType* names);
+    using Values = std::function<void(int16_t, std::vector<Out>&)>;
+    bool list(const Columns& columns, const std::vector<int16_t>& recs, const Values& values,
+              EdListType* names);
+    bool groupItems(const std::vector<int16_t>& groups);
+    void nameValues(int16_t rec, const std::vector<uint16_t>& fields, std::vector<Out>& v);
+    bool readHeaders(store::Context& context, const std::vector<store::ObjectId>& ids,
+                     std::vector<Header>& headers);
+    bool readLines(store::Context& context, const TargetRowReader& reader,
+                   const std::vector<store::ObjectId>& ids, std::deque<Target>& lines);
+    bool transaction(const Header& h, const std::vector<const Target*>& lines);
+    bool readAndWrite(store::TFCoreDataAccess& access, uint32_t recNum);
+    FullNames& fullNames(EdListType* list) { return fullNames_.try_emplace(list, list).first->second; }
+
     Writer w_;
     const KeywordTables& tables_;
     TFWorking* progress_;
     bool stopped_ = false;
+    std::unordered_map<EdListType*, FullNames> fullNames_;
+    std::vector<Out> values_;
+    Columns head_;
+    Columns split_;
+    Columns end_;
 };
 
-bool Export::list(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<int16_t>& recs,
-                  const std::function<std::vector<Out>(int16_t)>& values, EdListType* names) {
+bool Export::list(const Columns& columns, const std::vector<int16_t>& recs, const Values& values,
+                  EdListType* names) {
     if (recs.empty())
         return true;
-    if (!w_.definition(lineType, fields)) {
-        ErrorHandler(__FILE__, __LINE__, 207, lineType, 1);
+    if (!w_.definition(columns)) {
+        ErrorHandler(__FILE__, __LINE__, 207, columns.lineType, 1);
         return false;
     }
+    FullNames* entryNames = names ? &fullNames(names) : nullptr;
     for (const int16_t rec : recs) {
-        const QString name = fullName(names, rec);
-        if (!w_.data(lineType, fields, values(rec), name)) {
-            ErrorHandler(__FILE__, __LINE__, 206, lineType, 1);
+        static const QString none;
+        const QString& name = entryNames ? entryNames->of(rec).text : none;
+        values_.clear();
+        values(rec, values_);
+        if (!w_.data(columns, values_, name)) {
+            ErrorHandler(__FILE__, __LINE__, 206, columns.lineType, 1);
             return false;
         }
         if (!step(1, name))
@@ -324,10 +472,10 @@ bool Export::list(uint16_t lineType, const std::vector<uint16_t>& fields, const 
 }
 
 bool Export::header() {
-    const std::vector<uint16_t> fields{2, 3, 4, 5, 7, 8};
+    const Columns columns = w_.columns(4, {2, 3, 4, 5, 7, 8});
     const qint64 seconds = QDateTime::currentSecsSinceEpoch() % 86400;
-    return w_.definition(4, fields) &&
-           w_.data(4, fields,
+    return w_.definition(columns) &&
+           w_.data(columns,
                    {T(QStringLiteral("Tallyfold")), T(QCoreApplication::applicationVersion()),
                     T(QStringLiteral("R1")), T(QStringLiteral("1")), D(GetSystemDate()), N(seconds)},
                    QString());
@@ -335,28 +483,34 @@ bool Export::header() {
 
 bool Export::accounts() {
     EdListType* l = gpAccntList();
+    FullNames& names = fullNames(l);
     return list(
-        5, {9, 10, 11, 12, 18, 13, 14, 108, 92}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(5, {9, 10, 11, 12, 18, 13, 14, 108, 92}), sorted(l),
+        [&](int16_t rec, std::vector<Out>& v) {
             const Accnt* a = entry<Accnt>(l, rec);
-            return {T(fullName(l, rec)),
-                    N(rec),
-                    N(a->timeStamp),
-                    N(ImatOfAccountKind(a->type)),
-                    A(a->endingBal),
-                    T(a->desc),
-                    T(a->number),
-                    N(a->taxLineID),
-                    N(MarkerOfSpecialAccount(a->special))};
+            v = {F(names.of(rec)),
+                 N(rec),
+                 N(a->timeStamp),
+                 N(ImatOfAccountKind(a->type)),
+                 A(a->endingBal),
+                 T(a->desc),
+                 T(a->number),
+                 N(a->taxLineID),
+                 N(MarkerOfSpecialAccount(a->special))};
         },
         l);
 }
 
+int itemMarker(const Item* i) {
+    return i->special == 3 ? 10 : i->special == 2 ? 8 : i->special == 1 ? 9 : 1;
+}
+
 bool Export::items() {
     EdListType* l = gpItemList();
-    EdListType* accounts = gpAccntList();
-    EdListType* names = EdListTypeToList(kNamesListID);
-    EdListType* methods = EdListTypeToList(kPayMethodsListID);
+    FullNames& items = fullNames(l);
+    FullNames& accounts = fullNames(gpAccntList());
+    FullNames& names = fullNames(EdListTypeToList(kNamesListID));
+    FullNames& methods = fullNames(EdListTypeToList(kPayMethodsListID));
     std::vector<int16_t> plain;
     std::vector<int16_t> groups;
     for (const int16_t rec : sorted(l)) {
@@ -366,66 +520,68 @@ bool Export::items() {
         else if (i->type != kItemGroupEnd)
             plain.push_back(rec);
     }
-    auto marker = [](const Item* i) {
-        return i->special == 3 ? 10 : i->special == 2 ? 8 : i->special == 1 ? 9 : 1;
-    };
     const bool firstPass = list(
-        15, {9,  10, 11,  58,  177, 99,  23,  97,  98,  59,  100, 16, 62,
-             60, 61, 101, 102, 92,  157, 158, 159, 160, 161, 163, 164},
+        w_.columns(15, {9,  10, 11,  58,  177, 99,  23,  97,  98,  59,  100, 16, 62,
+                        60, 61, 101, 102, 92,  157, 158, 159, 160, 161, 163, 164}),
         plain,
-        [&](int16_t rec) -> std::vector<Out> {
+        [&](int16_t rec, std::vector<Out>& v) {
             const Item* i = entry<Item>(l, rec);
-            std::vector<Out> v{T(fullName(l, rec)),
-                               N(rec),
-                               N(i->timeStamp),
-                               N(ImitOfItemKind(i->type)),
-                               T(i->desc.left(198)),
-                               T(i->purchaseDesc.left(198)),
-                               T(fullName(accounts, i->postAccnt)),
-                               T(fullName(accounts, i->invAccnt)),
-                               T(fullName(accounts, i->cogsAccnt)),
-                               A(i->salesPrice),
-                               A(i->unitCost),
-                               N(i->taxable),
-                               T(fullName(methods, i->paymentMethod)),
-                               T(fullName(names, i->taxAgency)),
-                               T(i->taxDistrict),
-                               T(fullName(names, i->prefVendor)),
-                               A(i->reorderPoint),
-                               N(marker(i))};
+            v = {F(items.of(rec)),
+                 N(rec),
+                 N(i->timeStamp),
+                 N(ImitOfItemKind(i->type)),
+                 T(i->desc.left(198)),
+                 T(i->purchaseDesc.left(198)),
+                 F(accounts.of(i->postAccnt)),
+                 F(accounts.of(i->invAccnt)),
+                 F(accounts.of(i->cogsAccnt)),
+                 A(i->salesPrice),
+                 A(i->unitCost),
+                 N(i->taxable),
+                 F(methods.of(i->paymentMethod)),
+                 F(names.of(i->taxAgency)),
+                 T(i->taxDistrict),
+                 F(names.of(i->prefVendor)),
+                 A(i->reorderPoint),
+                 N(itemMarker(i))};
             for (int k = 0; k < 5; ++k)
                 v.push_back(T(i->custFieldData[size_t(k)].left(29)));
             v.push_back(N(i->depositType));
             v.push_back(N(i->isPassedThru));
-            return v;
         },
         l);
     if (!firstPass || groups.empty())
         return firstPass;
-    const std::vector<uint16_t> fields{9, 10, 11, 58, 177, 39, 92, 56, 157, 158, 159, 160, 161};
-    if (!w_.definition(15, fields) || !w_.definition(16, {})) {
+    return groupItems(groups);
+}
+
+// Each group item's line, one line per member in the group's order, then its end line.
+bool Export::groupItems(const std::vector<int16_t>& groups) {
+    EdListType* l = gpItemList();
+    FullNames& items = fullNames(l);
+    const Columns columns = w_.columns(15, {9, 10, 11, 58, 177, 39, 92, 56, 157, 158, 159, 160, 161});
+    if (!w_.definition(columns) || !w_.definition(16, {})) {
         ErrorHandler(__FILE__, __LINE__, 207, 15, 1);
         return false;
     }
+    const Columns groupEnd = w_.columns(16, {});
+    const Columns taxGroupEnd = w_.columns(29, {});
     for (const int16_t rec : groups) {
         const Item* g = entry<Item>(l, rec);
         auto lineOf = [&](const Item* i, int16_t r, const QString& desc, int mark, const BalType& qty) {
-            std::vector<Out> v{
-                T(fullName(l, r)), N(r),    N(i->timeStamp), N(ImitOfItemKind(i->type)), T(desc),
-                N(g->printSubs),   N(mark), A(qty)};
+            values_ = {F(items.of(r)),  N(r),    N(i->timeStamp), N(ImitOfItemKind(i->type)), T(desc),
+                       N(g->printSubs), N(mark), A(qty)};
             for (int k = 0; k < 5; ++k)
-                v.push_back(T(i->custFieldData[size_t(k)].left(29)));
-            return v;
+                values_.push_back(T(i->custFieldData[size_t(k)].left(29)));
+            return w_.data(columns, values_, items.of(r).text);
         };
-        bool ok = w_.data(15, fields, lineOf(g, rec, g->desc.left(195), marker(g), QuantityType()),
-                          fullName(l, rec));
+        bool ok = lineOf(g, rec, g->desc.left(195), itemMarker(g), QuantityType());
         for (int k = 0; ok && k < std::min<int>(g->subCount, kItemMaxMembers); ++k) {
             const int16_t m = g->subItems[size_t(k)];
             if (const Item* member = entry<Item>(l, m))
-                ok = w_.data(15, fields, lineOf(member, m, QString(), 1, g->groupQty[size_t(k)]),
-                             fullName(l, m));
+                ok = lineOf(member, m, QString(), 1, g->groupQty[size_t(k)]);
         }
-        ok = ok && w_.data(g->type == kItemSalesTaxGroup ? 29 : 16, {}, {}, QString());
+        ok = ok && w_.data(g->type == kItemSalesTaxGroup ? taxGroupEnd : groupEnd, {}, QString());
         if (!ok) {
             ErrorHandler(__FILE__, __LINE__, 206, 15, 1);
             return false;
@@ -438,31 +594,24 @@ bool Export::items() {
 
 bool Export::simple(int16_t listId, uint16_t lineType) {
     EdListType* l = EdListTypeToList(listId);
+    FullNames& names = fullNames(l);
     return list(
-        lineType, {9, 10, 11}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
-            return {T(fullName(l, rec)), N(rec), N(0)};
+        w_.columns(lineType, {9, 10, 11}), sorted(l),
+        [&](int16_t rec, std::vector<Out>& v) {
+            v = {F(names.of(rec)), N(rec), N(0)};
         },
         l);
 }
 
-bool Export::names(int16_t kind) {
-    EdListType* l = EdListTypeToList(kNamesListID);
-    EdListType* terms = EdListTypeToList(kTermsListID);
-    EdListType* items = gpItemList();
-    std::vector<int16_t> recs;
-    for (const int16_t rec : sorted(l))
-        if (entry<Name>(l, rec)->type == kind)
-            recs.push_back(rec);
+// The columns of each kind of name.
+std::pair<uint16_t, std::vector<uint16_t>> nameColumns(int16_t kind) {
     std::vector<uint16_t> fields;
-    uint16_t lineType = 0;
     auto range = [&](uint16_t from, int n) {
         for (int i = 0; i < n; ++i)
             fields.push_back(uint16_t(from + i));
     };
     switch (kind) {
     case kNameCustomer:
-        lineType = 9;
         fields = {9, 10, 11};
         range(63, 5);
         range(68, 5);
@@ -470,37 +619,82 @@ bool Export::names(int16_t kind) {
             fields.push_back(f);
         range(112, 15);
         range(168, 6);
-        break;
+        return {9, fields};
     case kNameVendor:
-        lineType = 11;
         fields = {9, 10, 11, 93};
         range(40, 5);
         for (uint16_t f : {81, 73, 74, 76, 77, 78, 167, 21, 79, 15, 45, 22, 110, 111, 103, 104, 105})
             fields.push_back(f);
         range(127, 15);
         fields.push_back(162);
-        break;
+        return {11, fields};
     case kNameEmployee:
-        lineType = 13;
         fields = {9, 10, 11, 82};
         range(40, 5);
         for (uint16_t f : {83, 76, 77, 167, 22, 103, 104, 105, 110})
             fields.push_back(f);
         range(142, 15);
         fields.push_back(166);
-        break;
+        return {13, fields};
     default:
-        lineType = 14;
         fields = {9, 10, 11};
         range(63, 5);
         for (uint16_t f : {76, 77, 78, 167, 73, 22, 110, 111, 103, 104, 105})
             fields.push_back(f);
-        break;
+        return {14, fields};
     }
-    EdListType* ctypes = EdListTypeToList(kCustomerTypesListID);
-    EdListType* vtypes = EdListTypeToList(kVendorTypesListID);
-    EdListType* jobTypes = EdListTypeToList(kJobTypesListID);
-    auto value = [&](const Name* n, int16_t rec, uint16_t f) -> Out {
+}
+
+// A name's own text fields by field number; none for a field that is not one of them.
+const QString* nameText(const Name* n, uint16_t f) {
+    switch (f) {
+    case 21:
+        return &n->noteOrAccNum;
+    case 22:
+        return &n->note;
+    case 73:
+        return &n->contact1;
+    case 74:
+        return &n->contact2;
+    case 76:
+        return &n->tel1;
+    case 77:
+        return &n->tel2;
+    case 78:
+        return &n->faxNum;
+    case 79:
+    case 83:
+        return &n->taxID;
+    case 80:
+        return &n->resaleNum;
+    case 82:
+        return &n->initials;
+    case 93:
+        return &n->nameOnCheck;
+    case 103:
+        return &n->first;
+    case 104:
+        return &n->mi;
+    case 105:
+        return &n->last;
+    case 110:
+        return &n->salutation;
+    case 111:
+        return &n->companyName;
+    case 167:
+        return &n->email;
+    case 168:
+        return &n->jobDescription;
+    default:
+        return nullptr;
+    }
+}
+
+void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, std::vector<Out>& v) {
+    EdListType* l = EdListTypeToList(kNamesListID);
+    const Name* n = entry<Name>(l, rec);
+    FullNames& names = fullNames(l);
+    auto value = [&](uint16_t f) -> Out {
         if (f >= 40 && f <= 44)
             return T(n->addr[f - 40]);
         if (f >= 63 && f <= 67)
@@ -509,9 +703,11 @@ bool Export::names(int16_t kind) {
             return T(n->shipTo[f - 68]);
         if (f >= 112 && f <= 156)
             return T(n->customField[size_t((f - 112) % 15)].left(f < 127 ? 30 : 29));
+        if (const QString* text = nameText(n, f))
+            return T(*text);
         switch (f) {
         case 9:
-            return T(fullName(l, rec));
+            return F(names.of(rec));
         case 10:
             return N(rec);
         case 11:
@@ -520,59 +716,22 @@ bool Export::names(int16_t kind) {
             return A(n->creditLimit);
         case 16:
             return N(n->taxable);
-        case 21:
-            return T(n->noteOrAccNum);
-        case 22:
-            return T(n->note);
         case 45:
-            return T(fullName(terms, n->terms));
+            return F(fullNames(EdListTypeToList(kTermsListID)).of(n->terms));
         case 51:
-            return T(fullName(l, n->rep));
+            return F(names.of(n->rep));
         case 57:
-            return T(fullName(items, n->taxItem));
-        case 73:
-            return T(n->contact1);
-        case 74:
-            return T(n->contact2);
+            return F(fullNames(gpItemList()).of(n->taxItem));
         case 75:
-            return T(fullName(ctypes, n->nameType));
-        case 76:
-            return T(n->tel1);
-        case 77:
-            return T(n->tel2);
-        case 78:
-            return T(n->faxNum);
-        case 79:
-        case 83:
-            return T(n->taxID);
-        case 80:
-            return T(n->resaleNum);
+            return F(fullNames(EdListTypeToList(kCustomerTypesListID)).of(n->nameType));
         case 81:
-            return T(fullName(vtypes, n->nameType));
-        case 82:
-            return T(n->initials);
-        case 93:
-            return T(n->nameOnCheck);
-        case 103:
-            return T(n->first);
-        case 104:
-            return T(n->mi);
-        case 105:
-            return T(n->last);
-        case 110:
-            return T(n->salutation);
-        case 111:
-            return T(n->companyName);
+            return F(fullNames(EdListTypeToList(kVendorTypesListID)).of(n->nameType));
         case 162:
             return N(n->is1099Vendor);
         case 166:
             return N(n->GetIsHidden());
-        case 167:
-            return T(n->email);
-        case 168:
-            return T(n->jobDescription);
         case 169:
-            return T(fullName(jobTypes, n->jobType));
+            return F(fullNames(EdListTypeToList(kJobTypesListID)).of(n->jobType));
         case 170:
             return N(n->jobStatus);
         case 171:
@@ -585,27 +744,30 @@ bool Export::names(int16_t kind) {
             return {};
         }
     };
+    for (const uint16_t f : fields)
+        v.push_back(value(f));
+}
+
+bool Export::names(int16_t kind) {
+    EdListType* l = EdListTypeToList(kNamesListID);
+    std::vector<int16_t> recs;
+    for (const int16_t rec : sorted(l))
+        if (entry<Name>(l, rec)->type == kind)
+            recs.push_back(rec);
+    const auto [lineType, fields] = nameColumns(kind);
     return list(
-        lineType, fields, recs,
-        [&](int16_t rec) {
-            const Name* n = entry<Name>(l, rec);
-            std::vector<Out> v;
-            v.reserve(fields.size());
-            for (const uint16_t f : fields)
-                v.push_back(value(n, rec, f));
-            return v;
-        },
-        l);
+        w_.columns(lineType, fields), recs,
+        [&, &fields = fields](int16_t rec, std::vector<Out>& v) { nameValues(rec, fields, v); }, l);
 }
 
 bool Export::terms() {
     EdListType* l = EdListTypeToList(kTermsListID);
     return list(
-        17, {9, 10, 11, 84, 342, 85, 86, 106}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(17, {9, 10, 11, 84, 342, 85, 86, 106}), sorted(l),
+        [l](int16_t rec, std::vector<Out>& v) {
             const Term* t = entry<Term>(l, rec);
-            return {T(t->name),    N(rec),         N(t->timeStamp), N(t->dueDays),
-                    N(t->minDays), N(t->discPerc), N(t->discDays),  N(t->termsType)};
+            v = {T(t->name),    N(rec),         N(t->timeStamp), N(t->dueDays),
+                 N(t->minDays), N(t->discPerc), N(t->discDays),  N(t->termsType)};
         },
         l);
 }
@@ -629,7 +791,8 @@ bool Export::budgets() {
     fields.insert(fields.end(), 12, 24);
     for (uint16_t f : {27, 28, 29})
         fields.push_back(f);
-    if (!w_.definition(6, fields)) {
+    const Columns columns = w_.columns(6, fields);
+    if (!w_.definition(columns)) {
         ErrorHandler(__FILE__, __LINE__, 207, 6, 1);
         return false;
     }
@@ -643,7 +806,7 @@ bool Export::budgets() {
         // The name of a customer or job only.
         const Name* n = entry<Name>(names, b.nameRID);
         v.push_back(T(n && n->type == kNameCustomer ? fullName(names, b.nameRID) : QString()));
-        if (!w_.data(6, fields, v, QString())) {
+        if (!w_.data(columns, v, QString())) {
             ErrorHandler(__FILE__, __LINE__, 206, 6, 1);
             return false;
         }
@@ -659,8 +822,8 @@ bool Export::payrollAccounts() {
     const Prefs& prefs = *PrefGetPref();
     if (std::all_of(prefs.prWage().begin(), prefs.prWage().end(), [](int16_t a) { return a == 0; }))
         return true;
-    const std::vector<uint16_t> fields{284, 9};
-    if (!w_.definition(54, fields)) {
+    const Columns columns = w_.columns(54, {284, 9});
+    if (!w_.definition(columns)) {
         ErrorHandler(__FILE__, __LINE__, 207, 54, 1);
         return false;
     }
@@ -671,7 +834,7 @@ bool Export::payrollAccounts() {
             if (account <= 0)
                 continue;
             const QString name = fullName(gpAccntList(), account);
-            if (!w_.data(54, fields, {T(selector), T(name)}, name)) {
+            if (!w_.data(columns, {T(selector), T(name)}, name)) {
                 ErrorHandler(__FILE__, __LINE__, 206, 54, 1);
                 break;
             }
@@ -683,97 +846,241 @@ bool Export::payrollAccounts() {
     return true;
 }
 
-bool Export::transactions() {
-    EdListDocumentStore* store = EdListCurrentStore();
-    store::TFCoreDataAccess* access = store ? EdListStoreAccess(&store->utilityConnection()) : nullptr;
-    if (!access)
-        return true;
-    EdListType* accounts = gpAccntList();
-    EdListType* names = EdListTypeToList(kNamesListID);
-    EdListType* classes = EdListTypeToList(kClassesListID);
-    EdListType* items = gpItemList();
-    EdListType* methods = EdListTypeToList(kPayMethodsListID);
-    const std::vector<uint16_t> head{33, 35, 7,  23, 9,  28, 24, 36, 37, 38, 39, 40, 41, 42, 43, 44, 54,
-                                     45, 52, 62, 49, 50, 51, 46, 53, 47, 48, 68, 69, 70, 71, 72, 92};
-    const std::vector<uint16_t> split{88, 35, 7, 23, 9, 28, 24, 36, 37, 38, 56, 59, 57, 62, 16, 17, 92};
-    std::vector<uint32_t> masters;
-    DatabaseDBKeyWithRecNum cursor(*access, QStringLiteral("masters"));
-    while (cursor.Step() == 0)
-        masters.push_back(cursor.GetRecNum());
-    std::sort(masters.begin(), masters.end());
-    if (masters.empty())
-        return true;
-    if (!w_.definition(21, head) || !w_.definition(22, split) || !w_.definition(23, {})) {
-        ErrorHandler(__FILE__, __LINE__, 207, 21, 1);
-        return false;
-    }
+// The header fields a transaction is written with, read as typed rows.
+bool Export::readHeaders(store::Context& context, const std::vector<store::ObjectId>& ids,
+                         std::vector<Header>& headers) {
+    QVariantList wanted;
+    for (const store::ObjectId& id : ids)
+        wanted.push_back(QVariant::fromValue(id));
+    store::FetchRequest request(cMastersTableID,
+                                store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(wanted)}));
+    request.propertiesToFetch = {QStringLiteral("recNum"),
+                                 QStringLiteral("firstTargMO.recNum"),
+                                 QStringLiteral("date"),
+                                 QStringLiteral("shipDate"),
+                                 QStringLiteral("termsMO.recNum"),
+                                 QStringLiteral("viaMO.recNum"),
+                                 QStringLiteral("repMO.recNum"),
+                                 QStringLiteral("dunningMemoMO.recNum"),
+                                 QStringLiteral("fob"),
+                                 QStringLiteral("refDoc"),
+                                 QStringLiteral("invTitle"),
+                                 QStringLiteral("toPrint")};
+    for (int i = 0; i < 5; ++i)
+        request.propertiesToFetch << QStringLiteral("addr%1").arg(i) << QStringLiteral("shipTo%1").arg(i);
+    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+    auto day = [](const store::FetchedRow& row, int c) {
+        const std::optional<double> seconds = row.realIfAny(c);
+        return seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+    };
+    headers.clear();
+    return store::fetchRows(context, request, [&](const store::FetchedRow& row) {
+        Header& h = headers.emplace_back();
+        h.recNum = uint32_t(row.integer(0));
+        h.firstLine = uint32_t(row.integer(1));
+        h.date = day(row, 2);
+        h.shipDate = day(row, 3);
+        h.terms = int16_t(row.integer(4));
+        h.via = int16_t(row.integer(5));
+        h.rep = int16_t(row.integer(6));
+        h.dunningMemo = int16_t(row.integer(7));
+        h.fob = row.text(8);
+        h.refDoc = row.text(9);
+        h.invTitle = row.text(10);
+        h.toPrint = row.integer(11) != 0;
+        for (int i = 0; i < 5; ++i) {
+            h.addr[size_t(i)] = row.text(12 + 2 * i);
+            h.shipTo[size_t(i)] = row.text(13 + 2 * i);
+        }
+    });
+}
+
+// The lines of these headers, read as typed rows with only the fields the file takes.
+bool Export::readLines(store::Context& context, const TargetRowReader& reader,
+                       const std::vector<store::ObjectId>& ids, std::deque<Target>& lines) {
+    QVariantList wanted;
+    for (const store::ObjectId& id : ids)
+        wanted.push_back(QVariant::fromValue(id));
+    store::FetchRequest request(
+        cTargsTableID, store::Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(wanted)}));
+    request.propertiesToFetch = reader.columns();
+    static const Target blank;
+    lines.clear();
+    return store::fetchRows(context, request, [&](const store::FetchedRow& row) {
+        Target& line = lines.emplace_back(blank);
+        reader.read(row, line, &context);
+        // An entry the store's map did not know yet is learnt, and the row read again.
+        if (reader.learnMissing(context)) {
+            line = blank;
+            reader.read(row, line, &context);
+        }
+    });
+}
+
+bool Export::transaction(const Header& h, const std::vector<const Target*>& lines) {
+    FullNames& accounts = fullNames(gpAccntList());
+    FullNames& names = fullNames(EdListTypeToList(kNamesListID));
+    FullNames& classes = fullNames(EdListTypeToList(kClassesListID));
+    FullNames& methods = fullNames(EdListTypeToList(kPayMethodsListID));
     auto cleared = [](uint8_t c) { return c == 1 ? 3 : c == 2 ? 1 : 2; };
     auto marker = [](const Target& l) {
         return l.item == kItemGroupEndRecNum ? 11 : l.isTransTax ? 8 : l.isDiscount ? 12 : 1;
     };
-    // Read a few hundred transactions ahead at a time: no store round trip per header or line.
-    constexpr size_t kAhead = 500;
-    std::vector<store::ObjectPtr> ahead;
-    for (size_t at = 0; at < masters.size(); ++at) {
-        const uint32_t recNum = masters[at];
-        if (at % kAhead == 0) {
-            ahead.clear();
-            const auto from = masters.begin() + std::ptrdiff_t(at);
-            ahead = LoadTransactionsAhead(
-                *access,
-                std::vector<uint32_t>(from, from + std::ptrdiff_t(std::min(kAhead, masters.size() - at))));
-        }
-        TransType t;
-        if (ReadTrans(*access, recNum, t, false) != 1 || t.NumTargs() == 0)
-            continue;
-        const Target& s = t.targs[0];
-        const int imtt = ImttOfView(s.view);
-        std::vector<Out> v{N(s.nextTarg),
-                           N(imtt),
-                           D(t.date),
-                           T(fullName(accounts, s.accnt)),
-                           T(fullName(names, s.name)),
-                           T(fullName(classes, s.clas)),
-                           A(s.amount),
-                           T(s.document),
-                           T(s.memo),
-                           N(cleared(s.cleared)),
-                           N(s.toPrint || t.toPrint)};
-        for (int i = 0; i < 5; ++i)
-            v.push_back(T(t.addr[size_t(i)]));
-        v.push_back(D(s.dueDate));
-        v.push_back(T(fullName(EdListTypeToList(kTermsListID), t.terms)));
-        v.push_back(N(s.paid));
-        v.push_back(T(fullName(methods, s.payMeth)));
-        v.push_back(T(fullName(EdListTypeToList(kShipListID), t.via)));
-        v.push_back(D(t.shipDate));
-        v.push_back(T(fullName(names, t.rep)));
-        v.push_back(T(t.fob));
-        v.push_back(T(t.refDoc));
-        v.push_back(T(t.invTitle));
-        v.push_back(T(fullName(EdListTypeToList(kMemosListID), t.dunningMemo)));
-        for (int i = 0; i < 5; ++i)
-            v.push_back(T(t.shipTo[size_t(i)]));
-        v.push_back(N(marker(s)));
-        bool ok = w_.data(21, head, v, QString());
-        for (int16_t i = 1; ok && i < t.NumTargs(); ++i) {
-            const Target& l = t.targs[size_t(i)];
-            ok = w_.data(22, split,
-                         {N(l.nextTarg), N(imtt), D(l.date), T(fullName(accounts, l.accnt)),
-                          T(fullName(names, l.name)), T(fullName(classes, l.clas)), A(l.amount),
-                          T(l.document), T(l.memo), N(cleared(l.cleared)), A(l.quantity), A(l.unitPrice),
-                          T(l.item == kItemGroupEndRecNum ? QString() : fullName(items, l.item)),
-                          T(fullName(methods, l.payMeth)), N(l.isTaxable),
-                          N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5), N(marker(l))},
-                         QString());
-        }
-        ok = ok && w_.data(23, {}, {}, QString());
-        if (!ok) {
-            ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
+    const Target& s = *lines[0];
+    const int imtt = ImttOfView(s.view);
+    values_ = {N(s.recNum),
+               N(imtt),
+               D(h.date),
+               F(accounts.of(s.accnt)),
+               F(names.of(s.name)),
+               F(classes.of(s.clas)),
+               A(s.amount),
+               T(s.document),
+               T(s.memo),
+               N(cleared(s.cleared)),
+               N(s.toPrint || h.toPrint)};
+    for (int i = 0; i < 5; ++i)
+        values_.push_back(T(h.addr[size_t(i)]));
+    values_.push_back(D(s.dueDate));
+    values_.push_back(F(fullNames(EdListTypeToList(kTermsListID)).of(h.terms)));
+    values_.push_back(N(s.paid));
+    values_.push_back(F(methods.of(s.payMeth)));
+    values_.push_back(F(fullNames(EdListTypeToList(kShipListID)).of(h.via)));
+    values_.push_back(D(h.shipDate));
+    values_.push_back(F(names.of(h.rep)));
+    values_.push_back(T(h.fob));
+    values_.push_back(T(h.refDoc));
+    values_.push_back(T(h.invTitle));
+    values_.push_back(F(fullNames(EdListTypeToList(kMemosListID)).of(h.dunningMemo)));
+    for (int i = 0; i < 5; ++i)
+        values_.push_back(T(h.shipTo[size_t(i)]));
+    values_.push_back(N(marker(s)));
+    bool ok = w_.data(head_, values_, QString());
+    FullNames& items = fullNames(gpItemList());
+    for (size_t i = 1; ok && i < lines.size(); ++i) {
+        const Target& l = *lines[i];
+        values_ = {N(l.recNum),
+                   N(imtt),
+                   D(l.date),
+                   F(accounts.of(l.accnt)),
+                   F(names.of(l.name)),
+                   F(classes.of(l.clas)),
+                   A(l.amount),
+                   T(l.document),
+                   T(l.memo),
+                   N(cleared(l.cleared)),
+                   A(l.quantity),
+                   A(l.unitPrice),
+                   l.item == kItemGroupEndRecNum ? Out() : F(items.of(l.item)),
+                   F(methods.of(l.payMeth)),
+                   N(l.isTaxable),
+                   N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5),
+                   N(marker(l))};
+        ok = w_.data(split_, values_, QString());
+    }
+    ok = ok && w_.data(end_, {}, QString());
+    if (!ok) {
+        ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
+        return false;
+    }
+    return step(5);
+}
+
+// A transaction the typed rows do not hold whole (a broken chain, an address taken from its name) is read
+// as the transaction engine reads it.
+bool Export::readAndWrite(store::TFCoreDataAccess& access, uint32_t recNum) {
+    TransType t;
+    if (ReadTrans(access, recNum, t, false) != 1 || t.NumTargs() == 0)
+        return true;
+    Header h;
+    h.recNum = recNum;
+    h.date = t.date;
+    h.shipDate = t.shipDate;
+    h.addr = t.addr;
+    h.shipTo = t.shipTo;
+    h.terms = t.terms;
+    h.via = t.via;
+    h.rep = t.rep;
+    h.dunningMemo = t.dunningMemo;
+    h.fob = t.fob;
+    h.refDoc = t.refDoc;
+    h.invTitle = t.invTitle;
+    h.toPrint = t.toPrint;
+    std::vector<Target> own(t.targs.begin(), t.targs.begin() + t.NumTargs());
+    std::vector<const Target*> lines;
+    for (Target& l : own) {
+        // In a read transaction a line's own number stands in its link.
+        l.recNum = TargOwnRecNum(l);
+        lines.push_back(&l);
+    }
+    return transaction(h, lines);
+}
+
+// Every transaction in record-number order, its header and lines read as typed rows a few hundred
+// transactions at a time.
+bool Export::transactions() {
+    EdListDocumentStore* store = EdListCurrentStore();
+    store::TFCoreDataAccess* access = store ? EdListStoreAccess(&store->utilityConnection()) : nullptr;
+    store::Context* context = access ? access->managedObjectContext() : nullptr;
+    if (!context)
+        return true;
+    std::vector<std::pair<uint32_t, store::ObjectId>> masters;
+    store::FetchRequest all(cMastersTableID);
+    all.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("objectID")};
+    store::fetchRows(*context, all, [&](const store::FetchedRow& row) {
+        masters.emplace_back(uint32_t(row.integer(0)), row.objectId(1));
+    });
+    std::sort(masters.begin(), masters.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (masters.empty())
+        return true;
+    head_ = w_.columns(21, {33, 35, 7,  23, 9,  28, 24, 36, 37, 38, 39, 40, 41, 42, 43, 44, 54,
+                            45, 52, 62, 49, 50, 51, 46, 53, 47, 48, 68, 69, 70, 71, 72, 92});
+    split_ = w_.columns(22, {88, 35, 7, 23, 9, 28, 24, 36, 37, 38, 56, 59, 57, 62, 16, 17, 92});
+    end_ = w_.columns(23, {});
+    if (!w_.definition(head_) || !w_.definition(split_) || !w_.definition(end_)) {
+        ErrorHandler(__FILE__, __LINE__, 207, 21, 1);
+        return false;
+    }
+    QSet<QString> leaveOut(TargetRowReader::fieldKeys().begin(), TargetRowReader::fieldKeys().end());
+    for (const char* key :
+         {"recNum",   "masterMO",  "nextTarg", "view",      "date",    "accntMO",    "nameMO",    "clas",
+          "amount",   "document",  "memo",     "cleared",   "toPrint", "dueDate",    "paid",      "payMethMO",
+          "quantity", "unitPrice", "itemMO",   "isTaxable", "isReimb", "isTransTax", "isDiscount"})
+        leaveOut.remove(QString::fromLatin1(key));
+    const TargetRowReader reader(context->model(), leaveOut);
+    constexpr size_t kChunk = 500;
+    std::vector<store::ObjectId> ids;
+    std::vector<Header> headers;
+    std::deque<Target> lines;
+    std::unordered_map<uint32_t, const Target*> lineOf;
+    std::vector<const Target*> chain;
+    for (size_t at = 0; at < masters.size(); at += kChunk) {
+        ids.clear();
+        for (size_t i = at; i < std::min(masters.size(), at + kChunk); ++i)
+            if (masters[i].first != 0)
+                ids.push_back(masters[i].second);
+        if (!readHeaders(*context, ids, headers) || !readLines(*context, reader, ids, lines))
             return false;
+        lineOf.clear();
+        for (const Target& l : lines)
+            lineOf.emplace(uint32_t(l.recNum), &l);
+        for (const Header& h : headers) {
+            // The chain from the header's first line through each line's link, all of them its own.
+            chain.clear();
+            bool whole = h.addr[0] != gAddrClean && h.shipTo[0] != gAddrClean;
+            for (uint32_t next = h.firstLine; whole && next != 0;) {
+                const auto found = lineOf.find(next);
+                whole = found != lineOf.end() && uint32_t(found->second->master) == h.recNum &&
+                        chain.size() < lines.size();
+                if (whole) {
+                    chain.push_back(found->second);
+                    next = uint32_t(found->second->nextTarg);
+                }
+            }
+            const bool ok = !whole ? readAndWrite(*access, h.recNum) : chain.empty() || transaction(h, chain);
+            if (!ok)
+                return false;
         }
-        if (!step(5))
-            return false;
     }
     return true;
 }
@@ -781,12 +1088,12 @@ bool Export::transactions() {
 bool Export::toDos() {
     EdListType* l = EdListTypeToList(kToDoListID);
     return list(
-        65, {10, 348, 7, 13}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(65, {10, 348, 7, 13}), sorted(l),
+        [l](int16_t rec, std::vector<Out>& v) {
             const ToDo* t = entry<ToDo>(l, rec);
             const DateType d =
                 t->remindDate.isNull() ? NullDate() : DateFromQDate(t->remindDate.toUTC().date());
-            return {N(rec), N(t->isDone), D(d), T(t->toDoText.left(4095))};
+            v = {N(rec), N(t->isDone), D(d), T(t->toDoText.left(4095))};
         },
         nullptr);
 }
@@ -794,10 +1101,10 @@ bool Export::toDos() {
 bool Export::vehicles() {
     EdListType* l = EdListTypeToList(kVehiclesListID);
     return list(
-        66, {174, 10, 175, 176}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
-            const Vehicle* v = entry<Vehicle>(l, rec);
-            return {T(v->vehicleName.left(41)), N(rec), T(v->vehicleDesc.left(256)), N(v->GetIsHidden())};
+        w_.columns(66, {174, 10, 175, 176}), sorted(l),
+        [l](int16_t rec, std::vector<Out>& v) {
+            const Vehicle* v2 = entry<Vehicle>(l, rec);
+            v = {T(v2->vehicleName.left(41)), N(rec), T(v2->vehicleDesc.left(256)), N(v2->GetIsHidden())};
         },
         nullptr);
 }
@@ -898,6 +1205,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
     ok = ok && (b[0] != 0 || e.transactions());
     ok = ok && (!b[kExportToDos] || e.toDos());
     ok = ok && (!b[kExportVehicles] || e.vehicles());
+    ok = e.flush() && ok;
     e.end();
     out.stopped = e.stopped();
     out.failed = !ok && !out.stopped;
