@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -362,33 +363,37 @@ LxfField FormatState::convert(const Column& column, const QByteArray& text) cons
 
 namespace {
 
-char asChar(char c) {
-    return c;
-}
-char asChar(QChar c) {
-    return char(c.unicode());
-}
-
-// The text rules on one value's characters (ASCII, or the bytes of UTF-8 text), appended to out.
-template <class Chars>
-void appendEscaped(QByteArray& out, const Chars& chars) {
-    const qsizetype start = out.size();
-    for (const auto c : chars) {
-        const char a = asChar(c);
-        if (a == '"')
+// The text rules on one value's bytes (ASCII, or UTF-8 text), appended to out: the runs between the
+// characters that change are copied whole.
+void appendEscaped(std::string& out, QByteArrayView bytes) {
+    const size_t start = out.size();
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    bool tabOrComma = false;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i;
+        for (; j < n; ++j) {
+            const char c = p[j];
+            if (c == '"' || c == '\r' || c == '\n' || c == '\\')
+                break;
+            tabOrComma = tabOrComma || c == '\t' || c == ',';
+        }
+        out.append(p + i, size_t(j - i));
+        if (j == n)
+            break;
+        const char c = p[j];
+        if (c == '"')
             out += '\'';
-        else if (a == '\r' || a == '\n')
-            out += "\\n";
-        else if (a == '\\')
+        else if (c == '\\')
             out += "\\\\";
         else
-            out += a;
+            out += "\\n";
+        i = j + 1;
     }
     while (out.size() > start && (out.back() == ' ' || out.back() == '\t'))
-        out.chop(1);
-    const QByteArrayView value(out.constData() + start, out.size() - start);
-    if (value.contains('\t') || value.contains(',')) {
-        out.insert(start, '"');
+        out.pop_back();
+    if (tabOrComma && out.find_first_of("\t,", start) != std::string::npos) {
+        out.insert(start, 1, '"');
         out += '"';
     }
 }
@@ -400,25 +405,25 @@ bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
-bool isAscii(QStringView text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
-void AppendTextValue(QByteArray& out, QStringView text) {
-    if (isAscii(text)) {
-        appendEscaped(out, text);
-        return;
+void AppendTextValue(std::string& out, QStringView text) {
+    // Short ASCII text is its own bytes; anything else is made UTF-8 first.
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char ascii[kShort];
+        qsizetype i = 0;
+        for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+            ascii[i] = char(text[i].unicode());
+        if (i == text.size()) {
+            appendEscaped(out, QByteArrayView(ascii, i));
+            return;
+        }
     }
-    const QByteArray utf8 = text.toUtf8();
-    appendEscaped(out, utf8);
+    appendEscaped(out, text.toUtf8());
 }
 
-void AppendTextValue(QByteArray& out, QByteArrayView utf8) {
+void AppendTextValue(std::string& out, QByteArrayView utf8) {
     // Bytes that are not all ASCII take the way through the text, as WriteTextValue would see them.
     if (isAscii(utf8))
         appendEscaped(out, utf8);
@@ -427,9 +432,9 @@ void AppendTextValue(QByteArray& out, QByteArrayView utf8) {
 }
 
 QByteArray WriteTextValue(const QString& text) {
-    QByteArray out;
+    std::string out;
     AppendTextValue(out, QStringView(text));
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 QString WriteAmount(const BalType& amount) {
@@ -445,12 +450,12 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear) 
 }
 
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear) {
-    QByteArray out;
+    std::string out;
     AppendDate(out, month, day, yearSince1900, fourDigitYear, thisFullYear);
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
-void AppendDate(QByteArray& out, int month, int day, int yearSince1900, bool fourDigitYear,
+void AppendDate(std::string& out, int month, int day, int yearSince1900, bool fourDigitYear,
                 int thisFullYear) {
     if (month == 0 || day == 0) {
         out += "0/0/0";
@@ -463,8 +468,12 @@ void AppendDate(QByteArray& out, int month, int day, int yearSince1900, bool fou
     const bool four = fourDigitYear || windowed != full;
     const int year = four ? full : full % 100;
     char text[40];
-    const int n = std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
-    out.append(text, n);
+    char* at = std::to_chars(text, text + 12, month).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, at + 12, day).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, at + 12, year).ptr;
+    out.append(text, size_t(at - text));
 }
 
 } // namespace exchange

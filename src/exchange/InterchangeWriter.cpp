@@ -50,11 +50,12 @@ namespace exchange {
 
 namespace {
 
-// One value of a data line; which member counts follows the column's value type.
+// One value of a data line, written as it is given; which member counts follows the column's value type.
+// A text is the caller's, alive while the line's statement runs.
 struct Out {
-    QString text;
+    const QString* text = nullptr;
     // The text already in its file form (a full name made once an export), or none.
-    const QByteArray* file = nullptr;
+    const std::string* file = nullptr;
     BalType amount = DollarType();
     DateType date;
     bool fourDigitYear = false;
@@ -62,7 +63,7 @@ struct Out {
 };
 Out T(const QString& text) {
     Out o;
-    o.text = text;
+    o.text = &text;
     return o;
 }
 Out N(int64_t number) {
@@ -114,28 +115,40 @@ public:
             line += '\t';
             line += tables_.fieldKeyword(lineType, f);
         }
-        return put(line);
+        return put(line.toStdString());
     }
     bool definition(const Columns& c) { return definition(c.lineType, c.fields); }
 
-    // Each value goes straight into the line; a line the reader could not take whole is cut to fit.
-    bool data(const Columns& c, const std::vector<Out>& values, const QString& entry) {
-        line_.clear();
-        line_ += c.keyword;
+    // A data line: each value goes straight into it, in column order (values past the columns are
+    // dropped, missing ones are empty); a line the reader could not take whole is cut to fit.
+    void begin(const Columns& c) {
+        line_.assign(c.keyword.constData(), size_t(c.keyword.size()));
         starts_.clear();
-        for (size_t i = 0; i < c.fields.size(); ++i) {
-            line_ += '\t';
-            starts_.push_back(line_.size());
-            append(c.types[i], i < values.size() ? values[i] : empty_);
-        }
-        if (line_.size() > kMaxLineBytes)
-            cutToFit(c, values, entry);
+        sources_.clear();
+    }
+    void add(const Columns& c, const Out& v) {
+        const size_t column = starts_.size();
+        if (column >= c.types.size())
+            return;
+        const uint16_t type = c.types[column];
+        line_ += '\t';
+        starts_.push_back(line_.size());
+        // The texts stay at hand for a line that must be cut.
+        if (type == kValueText && v.text && !v.text->isEmpty())
+            sources_.emplace_back(column, *v.text);
+        append(type, v);
+    }
+    bool end(const Columns& c, const QString& entry) {
+        while (starts_.size() < c.types.size())
+            add(c, empty_);
+        if (line_.size() > size_t(kMaxLineBytes))
+            cutToFit(c, entry);
         return put(line_);
     }
 
     // Writes what is held; false when the file took less.
     bool flush() {
-        const bool ok = file_.write(out_) == out_.size();
+        const bool ok = file_.write(out_.data(), qint64(out_.size())) == qint64(out_.size());
         out_.clear();
         return ok && ok_;
     }
@@ -154,11 +167,11 @@ private:
         case kValueText:
             if (v.file)
                 line_ += *v.file;
-            else
-                AppendTextValue(line_, QStringView(v.text));
+            else if (v.text && !v.text->isEmpty())
+                AppendTextValue(line_, QStringView(*v.text));
             return;
         case kValueReal:
-            line_ += QByteArray::number(double(v.number), 'f', 6);
+            line_ += QByteArray::number(double(v.number), 'f', 6).toStdString();
             return;
         case kValueDate:
             AppendDate(line_, v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
@@ -170,7 +183,7 @@ private:
         case kValueRecordId: {
             char digits[24];
             const auto end = std::to_chars(digits, digits + sizeof digits, v.number).ptr;
-            line_.append(digits, end - digits);
+            line_.append(digits, size_t(end - digits));
             return;
         }
         case kValueAccountType:
@@ -207,11 +220,11 @@ private:
     }
 
     // The longest texts are cut, at a character, until the line fits.
-    void cutToFit(const Columns& c, const std::vector<Out>& values, const QString& entry) {
+    void cutToFit(const Columns& c, const QString& entry) {
         std::vector<QByteArray> texts;
         for (size_t i = 0; i < starts_.size(); ++i) {
-            const qsizetype end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : line_.size();
-            texts.push_back(line_.mid(starts_[i], end - starts_[i]));
+            const size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : line_.size();
+            texts.push_back(QByteArray(line_.data() + starts_[i], qsizetype(end - starts_[i])));
         }
         auto length = [&] {
             qsizetype n = c.keyword.size();
@@ -221,9 +234,8 @@ private:
         };
         bool cut = false;
         std::vector<QString> source(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            if (c.types[i] == kValueText)
-                source[i] = i < values.size() ? values[i].text : QString();
+        for (const auto& [column, text] : sources_)
+            source[column] = text;
         while (length() > kMaxLineBytes) {
             size_t longest = texts.size();
             for (size_t i = 0; i < texts.size(); ++i)
@@ -238,10 +250,10 @@ private:
             texts[longest] = WriteTextValue(s);
             cut = true;
         }
-        line_ = c.keyword;
+        line_.assign(c.keyword.constData(), size_t(c.keyword.size()));
         for (const QByteArray& t : texts) {
             line_ += '\t';
-            line_ += t;
+            line_.append(t.constData(), size_t(t.size()));
         }
         if (cut) {
             LxfError warning;
@@ -251,27 +263,44 @@ private:
     }
 
     // Lines are held and written a block at a time.
-    bool put(const QByteArray& line) {
+    bool put(const std::string& line) {
         out_ += line;
         out_ += '\n';
         if (out_.size() >= kBlockBytes) {
-            ok_ = file_.write(out_) == out_.size() && ok_;
+            ok_ = file_.write(out_.data(), qint64(out_.size())) == qint64(out_.size()) && ok_;
             out_.clear();
         }
         return ok_;
     }
 
-    static constexpr qsizetype kBlockBytes = 1 << 16;
+    static constexpr size_t kBlockBytes = 1 << 16;
     QIODevice& file_;
     const KeywordTables& tables_;
     // Read once: every date of the file is written against the same window (0: no system date, the clock's).
     const int windowYear_ = GetSystemDate().IsZero() ? 0 : GetSystemDate().GetFullYear();
     Out empty_;
-    QByteArray line_;
+    std::string line_;
     // Where each value of the line starts.
-    std::vector<qsizetype> starts_;
-    QByteArray out_;
+    std::vector<size_t> starts_;
+    // The line's non-empty texts by column.
+    std::vector<std::pair<size_t, QString>> sources_;
+    std::string out_;
     bool ok_ = true;
+};
+
+// One data line being written: `line << T(..) << N(..)`, then end().
+class Line {
+public:
+    Line(Writer& w, const Columns& c) : w_(w), c_(c) { w_.begin(c_); }
+    Line& operator<<(const Out& v) {
+        w_.add(c_, v);
+        return *this;
+    }
+    bool end(const QString& entry = QString()) { return w_.end(c_, entry); }
+
+private:
+    Writer& w_;
+    const Columns& c_;
 };
 
 // The entry's own name (without its parents).
@@ -303,6 +332,8 @@ QString ownName(const EdListItemHdrType* e) {
 QString fullName(EdListType* list, int16_t recNum) {
     if (!list || recNum <= 0 || recNum >= list->GetElementsSize())
         return {};
+    if (const EdListItemHdrType* e = list->GetElement(recNum); e->GetParent() <= 0)
+        return ownName(e);
     QStringList parts;
     int16_t at = recNum;
     for (int depth = 0; at > 0 && at < list->GetElementsSize() && depth <= kMaxSubLevel + 1; ++depth) {
@@ -336,7 +367,7 @@ class FullNames {
 public:
     struct Name {
         QString text;
-        QByteArray file;
+        std::string file;
     };
     explicit FullNames(EdListType* list) : list_(list) {}
     const Name& of(int16_t rec) {
@@ -350,7 +381,7 @@ public:
         if (!n) {
             n.emplace();
             n->text = fullName(list_, rec);
-            n->file = WriteTextValue(n->text);
+            AppendTextValue(n->file, QStringView(n->text));
         }
         return *n;
     }
@@ -362,15 +393,16 @@ private:
 
 Out F(const FullNames::Name& name) {
     Out o;
-    o.text = name.text;
+    o.text = &name.text;
     o.file = &name.file;
     return o;
 }
 
 // The header fields a transaction is written with.
 struct Header {
+    store::ObjectId id;
     uint32_t recNum = 0;
-    uint32_t firstLine = 0;
+    store::ObjectId firstLine;
     DateType date;
     DateType shipDate;
     std::array<QString, 5> addr;
@@ -383,6 +415,202 @@ struct Header {
     QString refDoc;
     QString invTitle;
     bool toPrint = false;
+};
+
+// The store's transactions a few hundred at a time in record-number order, their headers and lines read
+// as typed rows with only the fields the file takes.
+class TransactionRows {
+public:
+    // `lines` is null for a transaction the rows do not hold whole (a broken chain, an address taken
+    // from its name): it is read as the transaction engine reads it.
+    using Each = std::function<bool(const Header&, const std::vector<const Target*>* lines)>;
+
+    explicit TransactionRows(store::Context& context)
+        : context_(context), reader_(context.model(), leftOut()) {}
+
+    // The headers' numbers in order; false when they could not be read.
+    bool start() {
+        store::FetchRequest all(cMastersTableID);
+        all.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("objectID")};
+        masters_.clear();
+        if (!store::fetchRows(context_, all, [&](const store::FetchedRow& row) {
+                if (const int64_t n = row.integer(0); n > 0)
+                    masters_.emplace_back(uint32_t(n), row.objectId(1));
+            }))
+            return false;
+        std::sort(masters_.begin(), masters_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return true;
+    }
+    bool empty() const { return masters_.empty(); }
+
+    // False when a read failed or `each` answered false.
+    bool forEach(const Each& each) {
+        constexpr size_t kChunk = 500;
+        std::vector<const Target*> chain;
+        for (size_t at = 0; at < masters_.size();) {
+            // A range of record numbers: the next few hundred headers, and any that share the last number.
+            size_t end = std::min(masters_.size(), at + kChunk);
+            while (end < masters_.size() && masters_[end].first == masters_[end - 1].first)
+                ++end;
+            const QVariant range(QVariantList{qint64(masters_[at].first), qint64(masters_[end - 1].first)});
+            QVariantList ids;
+            for (; at < end; ++at)
+                ids.push_back(QVariant::fromValue(masters_[at].second));
+            if (!readHeaders(range) || !readLines(QVariant(ids)))
+                return false;
+            for (const Header& h : headers_) {
+                const bool whole = this->chain(h, chain);
+                if (whole && chain.empty())
+                    continue;
+                if (!each(h, whole ? &chain : nullptr))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static QSet<QString> leftOut() {
+        QSet<QString> out(TargetRowReader::fieldKeys().begin(), TargetRowReader::fieldKeys().end());
+        for (const char* key : {"recNum",    "nextTarg", "view",       "date",      "accntMO",   "nameMO",
+                                "clas",      "amount",   "document",   "memo",      "cleared",   "toPrint",
+                                "dueDate",   "paid",     "payMethMO",  "quantity",  "unitPrice", "itemMO",
+                                "isTaxable", "isReimb",  "isTransTax", "isDiscount"})
+            out.remove(QString::fromLatin1(key));
+        return out;
+    }
+
+    // The chain from the header's first line through each line's link; false unless every line is the
+    // header's own and read.
+    bool chain(const Header& h, std::vector<const Target*>& out) const {
+        out.clear();
+        if (h.addr[0] == gAddrClean || h.shipTo[0] == gAddrClean)
+            return false;
+        if (h.firstLine.isNull())
+            return true;
+        auto at = byId_.constFind(h.firstLine);
+        if (at == byId_.cend())
+            return false;
+        for (size_t i = *at;;) {
+            if (lineMaster_[i] != h.id || out.size() == used_)
+                return false;
+            out.push_back(&lines_[i]);
+            const auto next = uint32_t(lines_[i].nextTarg);
+            if (next == 0)
+                return true;
+            const auto found = byNumber_.find(next);
+            if (found == byNumber_.end())
+                return false;
+            i = found->second;
+        }
+    }
+
+    bool readHeaders(const QVariant& range) {
+        store::FetchRequest request(cMastersTableID,
+                                    store::Predicate::format(QStringLiteral("recNum BETWEEN %@"), {range}));
+        request.propertiesToFetch = {
+            QStringLiteral("objectID"), QStringLiteral("recNum"),   QStringLiteral("firstTargMO"),
+            QStringLiteral("date"),     QStringLiteral("shipDate"), QStringLiteral("termsMO"),
+            QStringLiteral("viaMO"),    QStringLiteral("repMO"),    QStringLiteral("dunningMemoMO"),
+            QStringLiteral("fob"),      QStringLiteral("refDoc"),   QStringLiteral("invTitle"),
+            QStringLiteral("toPrint")};
+        for (int i = 0; i < 5; ++i)
+            request.propertiesToFetch << QStringLiteral("addr%1").arg(i) << QStringLiteral("shipTo%1").arg(i);
+        // In record-number order, as the index of headers by number holds them.
+        request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+        auto day = [](const store::FetchedRow& row, int c) {
+            const std::optional<double> seconds = row.realIfAny(c);
+            return seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+        };
+        // Most header texts are empty: only those with bytes make a text.
+        auto text = [](const store::FetchedRow& row, int c) {
+            if (QByteArrayView bytes; row.textBytes(c, &bytes))
+                return bytes.isEmpty() ? QString() : QString::fromUtf8(bytes);
+            return row.text(c);
+        };
+        headers_.clear();
+        const bool ok = store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
+            Header& h = headers_.emplace_back();
+            h.id = row.objectId(0);
+            h.recNum = uint32_t(row.integer(1));
+            h.firstLine = row.objectId(2);
+            h.date = day(row, 3);
+            h.shipDate = day(row, 4);
+            h.terms = int16_t(entryNumber(cPaymentTermsTableID, row.objectId(5)));
+            h.via = int16_t(entryNumber(cShipTypesTableID, row.objectId(6)));
+            h.rep = int16_t(entryNumber(cNamesTableID, row.objectId(7)));
+            h.dunningMemo = int16_t(entryNumber(cMemosTableID, row.objectId(8)));
+            h.fob = text(row, 9);
+            h.refDoc = text(row, 10);
+            h.invTitle = text(row, 11);
+            h.toPrint = row.integer(12) != 0;
+            for (int i = 0; i < 5; ++i) {
+                h.addr[size_t(i)] = text(row, 13 + 2 * i);
+                h.shipTo[size_t(i)] = text(row, 14 + 2 * i);
+            }
+        });
+        return ok;
+    }
+
+    // The lines of earlier chunks are read over: a read sets every field the file takes.
+    bool readLines(const QVariant& ids) {
+        store::FetchRequest request(cTargsTableID,
+                                    store::Predicate::format(QStringLiteral("masterMO IN %@"), {ids}));
+        request.propertiesToFetch = reader_.columns();
+        // In the order of the index of lines by header: the rows need no sorting.
+        request.sort = {store::SortDescriptor{QStringLiteral("masterMO"), true, QString()}};
+        used_ = 0;
+        byId_.clear();
+        byNumber_.clear();
+        return store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
+            if (used_ == lines_.size()) {
+                lines_.emplace_back();
+                lineMaster_.emplace_back();
+            }
+            Target& line = lines_[used_];
+            reader_.read(row, line, &context_);
+            // An entry the store's map did not know yet is learnt, and the row read again.
+            if (reader_.learnMissing(context_))
+                reader_.read(row, line, &context_);
+            lineMaster_[used_] = reader_.masterId(row);
+            byId_.insert(reader_.lineId(row), used_);
+            byNumber_.emplace(uint32_t(line.recNum), used_);
+            ++used_;
+        });
+    }
+
+    // The record number of a list entry a header names: the store's map knows most; another is read once.
+    uint32_t entryNumber(const QString& entity, const store::ObjectId& id) {
+        if (id.isNull() || id.isTemporary())
+            return 0;
+        store::RecNumMappings& numbers = context_.store().recNumMappings();
+        if (const quint32 known = numbers.recNumOf(id))
+            return known;
+        if (const auto read = read_.constFind(id); read != read_.cend())
+            return *read;
+        quint32 number = 0;
+        store::FetchRequest request(
+            entity, store::Predicate::format(QStringLiteral("self == %@"), {QVariant::fromValue(id)}));
+        request.propertiesToFetch = {QStringLiteral("recNum")};
+        store::fetchRows(context_, request,
+                         [&](const store::FetchedRow& row) { number = quint32(row.integer(0)); });
+        if (number != 0)
+            numbers.set(entity, number, id);
+        read_.insert(id, number);
+        return number;
+    }
+
+    store::Context& context_;
+    const TargetRowReader reader_;
+    std::vector<std::pair<uint32_t, store::ObjectId>> masters_;
+    std::vector<Header> headers_;
+    std::deque<Target> lines_;
+    std::vector<store::ObjectId> lineMaster_;
+    size_t used_ = 0;
+    QHash<store::ObjectId, size_t> byId_;
+    std::unordered_map<uint32_t, size_t> byNumber_;
+    QHash<store::ObjectId, quint32> read_;
 };
 
 class Export {
@@ -423,15 +651,11 @@ public:
     bool vehicles();
 
 private:
-    using Values = std::function<void(int16_t, std::vector<Out>&)>;
+    using Values = std::function<void(int16_t, Line&)>;
     bool list(const Columns& columns, const std::vector<int16_t>& recs, const Values& values,
               EdListType* names);
     bool groupItems(const std::vector<int16_t>& groups);
-    void nameValues(int16_t rec, const std::vector<uint16_t>& fields, std::vector<Out>& v);
-    bool readHeaders(store::Context& context, const std::vector<store::ObjectId>& ids,
-                     std::vector<Header>& headers);
-    bool readLines(store::Context& context, const TargetRowReader& reader,
-                   const std::vector<store::ObjectId>& ids, std::deque<Target>& lines);
+    void nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& v);
     bool transaction(const Header& h, const std::vector<const Target*>& lines);
     bool readAndWrite(store::TFCoreDataAccess& access, uint32_t recNum);
     FullNames& fullNames(EdListType* list) { return fullNames_.try_emplace(list, list).first->second; }
@@ -441,7 +665,6 @@ private:
     TFWorking* progress_;
     bool stopped_ = false;
     std::unordered_map<EdListType*, FullNames> fullNames_;
-    std::vector<Out> values_;
     Columns head_;
     Columns split_;
     Columns end_;
@@ -459,9 +682,9 @@ bool Export::list(const Columns& columns, const std::vector<int16_t>& recs, cons
     for (const int16_t rec : recs) {
         static const QString none;
         const QString& name = entryNames ? entryNames->of(rec).text : none;
-        values_.clear();
-        values(rec, values_);
-        if (!w_.data(columns, values_, name)) {
+        Line line(w_, columns);
+        values(rec, line);
+        if (!line.end(name)) {
             ErrorHandler(__FILE__, __LINE__, 206, columns.lineType, 1);
             return false;
         }
@@ -474,11 +697,12 @@ bool Export::list(const Columns& columns, const std::vector<int16_t>& recs, cons
 bool Export::header() {
     const Columns columns = w_.columns(4, {2, 3, 4, 5, 7, 8});
     const qint64 seconds = QDateTime::currentSecsSinceEpoch() % 86400;
-    return w_.definition(columns) &&
-           w_.data(columns,
-                   {T(QStringLiteral("Tallyfold")), T(QCoreApplication::applicationVersion()),
-                    T(QStringLiteral("R1")), T(QStringLiteral("1")), D(GetSystemDate()), N(seconds)},
-                   QString());
+    if (!w_.definition(columns))
+        return false;
+    Line line(w_, columns);
+    line << T(QStringLiteral("Tallyfold")) << T(QCoreApplication::applicationVersion())
+         << T(QStringLiteral("R1")) << T(QStringLiteral("1")) << D(GetSystemDate()) << N(seconds);
+    return line.end();
 }
 
 bool Export::accounts() {
@@ -486,17 +710,11 @@ bool Export::accounts() {
     FullNames& names = fullNames(l);
     return list(
         w_.columns(5, {9, 10, 11, 12, 18, 13, 14, 108, 92}), sorted(l),
-        [&](int16_t rec, std::vector<Out>& v) {
+        [&](int16_t rec, Line& v) {
             const Accnt* a = entry<Accnt>(l, rec);
-            v = {F(names.of(rec)),
-                 N(rec),
-                 N(a->timeStamp),
-                 N(ImatOfAccountKind(a->type)),
-                 A(a->endingBal),
-                 T(a->desc),
-                 T(a->number),
-                 N(a->taxLineID),
-                 N(MarkerOfSpecialAccount(a->special))};
+            v << F(names.of(rec)) << N(rec) << N(a->timeStamp) << N(ImatOfAccountKind(a->type))
+              << A(a->endingBal) << T(a->desc) << T(a->number) << N(a->taxLineID)
+              << N(MarkerOfSpecialAccount(a->special));
         },
         l);
 }
@@ -524,30 +742,18 @@ bool Export::items() {
         w_.columns(15, {9,  10, 11,  58,  177, 99,  23,  97,  98,  59,  100, 16, 62,
                         60, 61, 101, 102, 92,  157, 158, 159, 160, 161, 163, 164}),
         plain,
-        [&](int16_t rec, std::vector<Out>& v) {
+        [&](int16_t rec, Line& v) {
             const Item* i = entry<Item>(l, rec);
-            v = {F(items.of(rec)),
-                 N(rec),
-                 N(i->timeStamp),
-                 N(ImitOfItemKind(i->type)),
-                 T(i->desc.left(198)),
-                 T(i->purchaseDesc.left(198)),
-                 F(accounts.of(i->postAccnt)),
-                 F(accounts.of(i->invAccnt)),
-                 F(accounts.of(i->cogsAccnt)),
-                 A(i->salesPrice),
-                 A(i->unitCost),
-                 N(i->taxable),
-                 F(methods.of(i->paymentMethod)),
-                 F(names.of(i->taxAgency)),
-                 T(i->taxDistrict),
-                 F(names.of(i->prefVendor)),
-                 A(i->reorderPoint),
-                 N(itemMarker(i))};
+            v << F(items.of(rec)) << N(rec) << N(i->timeStamp) << N(ImitOfItemKind(i->type))
+              << T(i->desc.left(198)) << T(i->purchaseDesc.left(198)) << F(accounts.of(i->postAccnt))
+              << F(accounts.of(i->invAccnt)) << F(accounts.of(i->cogsAccnt)) << A(i->salesPrice)
+              << A(i->unitCost) << N(i->taxable) << F(methods.of(i->paymentMethod))
+              << F(names.of(i->taxAgency)) << T(i->taxDistrict) << F(names.of(i->prefVendor))
+              << A(i->reorderPoint) << N(itemMarker(i));
             for (int k = 0; k < 5; ++k)
-                v.push_back(T(i->custFieldData[size_t(k)].left(29)));
-            v.push_back(N(i->depositType));
-            v.push_back(N(i->isPassedThru));
+                v << T(i->custFieldData[size_t(k)].left(29));
+            v << N(i->depositType);
+            v << N(i->isPassedThru);
         },
         l);
     if (!firstPass || groups.empty())
@@ -569,11 +775,12 @@ bool Export::groupItems(const std::vector<int16_t>& groups) {
     for (const int16_t rec : groups) {
         const Item* g = entry<Item>(l, rec);
         auto lineOf = [&](const Item* i, int16_t r, const QString& desc, int mark, const BalType& qty) {
-            values_ = {F(items.of(r)),  N(r),    N(i->timeStamp), N(ImitOfItemKind(i->type)), T(desc),
-                       N(g->printSubs), N(mark), A(qty)};
+            Line line(w_, columns);
+            line << F(items.of(r)) << N(r) << N(i->timeStamp) << N(ImitOfItemKind(i->type)) << T(desc)
+                 << N(g->printSubs) << N(mark) << A(qty);
             for (int k = 0; k < 5; ++k)
-                values_.push_back(T(i->custFieldData[size_t(k)].left(29)));
-            return w_.data(columns, values_, items.of(r).text);
+                line << T(i->custFieldData[size_t(k)].left(29));
+            return line.end(items.of(r).text);
         };
         bool ok = lineOf(g, rec, g->desc.left(195), itemMarker(g), QuantityType());
         for (int k = 0; ok && k < std::min<int>(g->subCount, kItemMaxMembers); ++k) {
@@ -581,7 +788,7 @@ bool Export::groupItems(const std::vector<int16_t>& groups) {
             if (const Item* member = entry<Item>(l, m))
                 ok = lineOf(member, m, QString(), 1, g->groupQty[size_t(k)]);
         }
-        ok = ok && w_.data(g->type == kItemSalesTaxGroup ? taxGroupEnd : groupEnd, {}, QString());
+        ok = ok && Line(w_, g->type == kItemSalesTaxGroup ? taxGroupEnd : groupEnd).end();
         if (!ok) {
             ErrorHandler(__FILE__, __LINE__, 206, 15, 1);
             return false;
@@ -597,10 +804,7 @@ bool Export::simple(int16_t listId, uint16_t lineType) {
     FullNames& names = fullNames(l);
     return list(
         w_.columns(lineType, {9, 10, 11}), sorted(l),
-        [&](int16_t rec, std::vector<Out>& v) {
-            v = {F(names.of(rec)), N(rec), N(0)};
-        },
-        l);
+        [&](int16_t rec, Line& v) { v << F(names.of(rec)) << N(rec) << N(0); }, l);
 }
 
 // The columns of each kind of name.
@@ -690,7 +894,7 @@ const QString* nameText(const Name* n, uint16_t f) {
     }
 }
 
-void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, std::vector<Out>& v) {
+void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& v) {
     EdListType* l = EdListTypeToList(kNamesListID);
     const Name* n = entry<Name>(l, rec);
     FullNames& names = fullNames(l);
@@ -745,7 +949,7 @@ void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, std::v
         }
     };
     for (const uint16_t f : fields)
-        v.push_back(value(f));
+        v << value(f);
 }
 
 bool Export::names(int16_t kind) {
@@ -757,17 +961,17 @@ bool Export::names(int16_t kind) {
     const auto [lineType, fields] = nameColumns(kind);
     return list(
         w_.columns(lineType, fields), recs,
-        [&, &fields = fields](int16_t rec, std::vector<Out>& v) { nameValues(rec, fields, v); }, l);
+        [&, &fields = fields](int16_t rec, Line& v) { nameValues(rec, fields, v); }, l);
 }
 
 bool Export::terms() {
     EdListType* l = EdListTypeToList(kTermsListID);
     return list(
         w_.columns(17, {9, 10, 11, 84, 342, 85, 86, 106}), sorted(l),
-        [l](int16_t rec, std::vector<Out>& v) {
+        [l](int16_t rec, Line& v) {
             const Term* t = entry<Term>(l, rec);
-            v = {T(t->name),    N(rec),         N(t->timeStamp), N(t->dueDays),
-                 N(t->minDays), N(t->discPerc), N(t->discDays),  N(t->termsType)};
+            v << T(t->name) << N(rec) << N(t->timeStamp) << N(t->dueDays) << N(t->minDays) << N(t->discPerc)
+              << N(t->discDays) << N(t->termsType);
         },
         l);
 }
@@ -798,15 +1002,16 @@ bool Export::budgets() {
     }
     EdListType* names = EdListTypeToList(kNamesListID);
     for (const BudAmountsType40& b : all) {
-        std::vector<Out> v{T(fullName(gpAccntList(), b.account)), N(0)};
+        Line v(w_, columns);
+        v << T(fullName(gpAccntList(), b.account)) << N(0);
         for (int m = 0; m < 12; ++m)
-            v.push_back(A(b.monthAmounts[m]));
-        v.push_back(D(DateType(1, 1, b.year), true));
-        v.push_back(T(fullName(EdListTypeToList(kClassesListID), b.classRID)));
+            v << A(b.monthAmounts[m]);
+        v << D(DateType(1, 1, b.year), true);
+        v << T(fullName(EdListTypeToList(kClassesListID), b.classRID));
         // The name of a customer or job only.
         const Name* n = entry<Name>(names, b.nameRID);
-        v.push_back(T(n && n->type == kNameCustomer ? fullName(names, b.nameRID) : QString()));
-        if (!w_.data(columns, v, QString())) {
+        v << T(n && n->type == kNameCustomer ? fullName(names, b.nameRID) : QString());
+        if (!v.end()) {
             ErrorHandler(__FILE__, __LINE__, 206, 6, 1);
             return false;
         }
@@ -834,7 +1039,7 @@ bool Export::payrollAccounts() {
             if (account <= 0)
                 continue;
             const QString name = fullName(gpAccntList(), account);
-            if (!w_.data(columns, {T(selector), T(name)}, name)) {
+            if (!(Line(w_, columns) << T(selector) << T(name)).end(name)) {
                 ErrorHandler(__FILE__, __LINE__, 206, 54, 1);
                 break;
             }
@@ -844,77 +1049,6 @@ bool Export::payrollAccounts() {
     }
     stopped_ = false; // a stop ends this list only
     return true;
-}
-
-// The header fields a transaction is written with, read as typed rows.
-bool Export::readHeaders(store::Context& context, const std::vector<store::ObjectId>& ids,
-                         std::vector<Header>& headers) {
-    QVariantList wanted;
-    for (const store::ObjectId& id : ids)
-        wanted.push_back(QVariant::fromValue(id));
-    store::FetchRequest request(cMastersTableID,
-                                store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(wanted)}));
-    request.propertiesToFetch = {QStringLiteral("recNum"),
-                                 QStringLiteral("firstTargMO.recNum"),
-                                 QStringLiteral("date"),
-                                 QStringLiteral("shipDate"),
-                                 QStringLiteral("termsMO.recNum"),
-                                 QStringLiteral("viaMO.recNum"),
-                                 QStringLiteral("repMO.recNum"),
-                                 QStringLiteral("dunningMemoMO.recNum"),
-                                 QStringLiteral("fob"),
-                                 QStringLiteral("refDoc"),
-                                 QStringLiteral("invTitle"),
-                                 QStringLiteral("toPrint")};
-    for (int i = 0; i < 5; ++i)
-        request.propertiesToFetch << QStringLiteral("addr%1").arg(i) << QStringLiteral("shipTo%1").arg(i);
-    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
-    auto day = [](const store::FetchedRow& row, int c) {
-        const std::optional<double> seconds = row.realIfAny(c);
-        return seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
-    };
-    headers.clear();
-    return store::fetchRows(context, request, [&](const store::FetchedRow& row) {
-        Header& h = headers.emplace_back();
-        h.recNum = uint32_t(row.integer(0));
-        h.firstLine = uint32_t(row.integer(1));
-        h.date = day(row, 2);
-        h.shipDate = day(row, 3);
-        h.terms = int16_t(row.integer(4));
-        h.via = int16_t(row.integer(5));
-        h.rep = int16_t(row.integer(6));
-        h.dunningMemo = int16_t(row.integer(7));
-        h.fob = row.text(8);
-        h.refDoc = row.text(9);
-        h.invTitle = row.text(10);
-        h.toPrint = row.integer(11) != 0;
-        for (int i = 0; i < 5; ++i) {
-            h.addr[size_t(i)] = row.text(12 + 2 * i);
-            h.shipTo[size_t(i)] = row.text(13 + 2 * i);
-        }
-    });
-}
-
-// The lines of these headers, read as typed rows with only the fields the file takes.
-bool Export::readLines(store::Context& context, const TargetRowReader& reader,
-                       const std::vector<store::ObjectId>& ids, std::deque<Target>& lines) {
-    QVariantList wanted;
-    for (const store::ObjectId& id : ids)
-        wanted.push_back(QVariant::fromValue(id));
-    store::FetchRequest request(
-        cTargsTableID, store::Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(wanted)}));
-    request.propertiesToFetch = reader.columns();
-    static const Target blank;
-    lines.clear();
-    return store::fetchRows(context, request, [&](const store::FetchedRow& row) {
-        Target& line = lines.emplace_back(blank);
-        reader.read(row, line, &context);
-        // An entry the store's map did not know yet is learnt, and the row read again.
-        if (reader.learnMissing(context)) {
-            line = blank;
-            reader.read(row, line, &context);
-        }
-    });
 }
 
 bool Export::transaction(const Header& h, const std::vector<const Target*>& lines) {
@@ -928,57 +1062,32 @@ bool Export::transaction(const Header& h, const std::vector<const Target*>& line
     };
     const Target& s = *lines[0];
     const int imtt = ImttOfView(s.view);
-    values_ = {N(s.recNum),
-               N(imtt),
-               D(h.date),
-               F(accounts.of(s.accnt)),
-               F(names.of(s.name)),
-               F(classes.of(s.clas)),
-               A(s.amount),
-               T(s.document),
-               T(s.memo),
-               N(cleared(s.cleared)),
-               N(s.toPrint || h.toPrint)};
+    Line head(w_, head_);
+    head << N(s.recNum) << N(imtt) << D(h.date) << F(accounts.of(s.accnt)) << F(names.of(s.name))
+         << F(classes.of(s.clas)) << A(s.amount) << T(s.document) << T(s.memo) << N(cleared(s.cleared))
+         << N(s.toPrint || h.toPrint);
     for (int i = 0; i < 5; ++i)
-        values_.push_back(T(h.addr[size_t(i)]));
-    values_.push_back(D(s.dueDate));
-    values_.push_back(F(fullNames(EdListTypeToList(kTermsListID)).of(h.terms)));
-    values_.push_back(N(s.paid));
-    values_.push_back(F(methods.of(s.payMeth)));
-    values_.push_back(F(fullNames(EdListTypeToList(kShipListID)).of(h.via)));
-    values_.push_back(D(h.shipDate));
-    values_.push_back(F(names.of(h.rep)));
-    values_.push_back(T(h.fob));
-    values_.push_back(T(h.refDoc));
-    values_.push_back(T(h.invTitle));
-    values_.push_back(F(fullNames(EdListTypeToList(kMemosListID)).of(h.dunningMemo)));
+        head << T(h.addr[size_t(i)]);
+    head << D(s.dueDate) << F(fullNames(EdListTypeToList(kTermsListID)).of(h.terms)) << N(s.paid)
+         << F(methods.of(s.payMeth)) << F(fullNames(EdListTypeToList(kShipListID)).of(h.via)) << D(h.shipDate)
+         << F(names.of(h.rep)) << T(h.fob) << T(h.refDoc) << T(h.invTitle)
+         << F(fullNames(EdListTypeToList(kMemosListID)).of(h.dunningMemo));
     for (int i = 0; i < 5; ++i)
-        values_.push_back(T(h.shipTo[size_t(i)]));
-    values_.push_back(N(marker(s)));
-    bool ok = w_.data(head_, values_, QString());
+        head << T(h.shipTo[size_t(i)]);
+    head << N(marker(s));
+    bool ok = head.end();
     FullNames& items = fullNames(gpItemList());
     for (size_t i = 1; ok && i < lines.size(); ++i) {
         const Target& l = *lines[i];
-        values_ = {N(l.recNum),
-                   N(imtt),
-                   D(l.date),
-                   F(accounts.of(l.accnt)),
-                   F(names.of(l.name)),
-                   F(classes.of(l.clas)),
-                   A(l.amount),
-                   T(l.document),
-                   T(l.memo),
-                   N(cleared(l.cleared)),
-                   A(l.quantity),
-                   A(l.unitPrice),
-                   l.item == kItemGroupEndRecNum ? Out() : F(items.of(l.item)),
-                   F(methods.of(l.payMeth)),
-                   N(l.isTaxable),
-                   N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5),
-                   N(marker(l))};
-        ok = w_.data(split_, values_, QString());
+        Line split(w_, split_);
+        split << N(l.recNum) << N(imtt) << D(l.date) << F(accounts.of(l.accnt)) << F(names.of(l.name))
+              << F(classes.of(l.clas)) << A(l.amount) << T(l.document) << T(l.memo) << N(cleared(l.cleared))
+              << A(l.quantity) << A(l.unitPrice)
+              << (l.item == kItemGroupEndRecNum ? Out() : F(items.of(l.item))) << F(methods.of(l.payMeth))
+              << N(l.isTaxable) << N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5) << N(marker(l));
+        ok = split.end();
     }
-    ok = ok && w_.data(end_, {}, QString());
+    ok = ok && Line(w_, end_).end();
     if (!ok) {
         ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
         return false;
@@ -1024,14 +1133,8 @@ bool Export::transactions() {
     store::Context* context = access ? access->managedObjectContext() : nullptr;
     if (!context)
         return true;
-    std::vector<std::pair<uint32_t, store::ObjectId>> masters;
-    store::FetchRequest all(cMastersTableID);
-    all.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("objectID")};
-    store::fetchRows(*context, all, [&](const store::FetchedRow& row) {
-        masters.emplace_back(uint32_t(row.integer(0)), row.objectId(1));
-    });
-    std::sort(masters.begin(), masters.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (masters.empty())
+    TransactionRows rows(*context);
+    if (!rows.start() || rows.empty())
         return true;
     head_ = w_.columns(21, {33, 35, 7,  23, 9,  28, 24, 36, 37, 38, 39, 40, 41, 42, 43, 44, 54,
                             45, 52, 62, 49, 50, 51, 46, 53, 47, 48, 68, 69, 70, 71, 72, 92});
@@ -1041,59 +1144,26 @@ bool Export::transactions() {
         ErrorHandler(__FILE__, __LINE__, 207, 21, 1);
         return false;
     }
-    QSet<QString> leaveOut(TargetRowReader::fieldKeys().begin(), TargetRowReader::fieldKeys().end());
-    for (const char* key :
-         {"recNum",   "masterMO",  "nextTarg", "view",      "date",    "accntMO",    "nameMO",    "clas",
-          "amount",   "document",  "memo",     "cleared",   "toPrint", "dueDate",    "paid",      "payMethMO",
-          "quantity", "unitPrice", "itemMO",   "isTaxable", "isReimb", "isTransTax", "isDiscount"})
-        leaveOut.remove(QString::fromLatin1(key));
-    const TargetRowReader reader(context->model(), leaveOut);
-    constexpr size_t kChunk = 500;
-    std::vector<store::ObjectId> ids;
-    std::vector<Header> headers;
-    std::deque<Target> lines;
-    std::unordered_map<uint32_t, const Target*> lineOf;
-    std::vector<const Target*> chain;
-    for (size_t at = 0; at < masters.size(); at += kChunk) {
-        ids.clear();
-        for (size_t i = at; i < std::min(masters.size(), at + kChunk); ++i)
-            if (masters[i].first != 0)
-                ids.push_back(masters[i].second);
-        if (!readHeaders(*context, ids, headers) || !readLines(*context, reader, ids, lines))
-            return false;
-        lineOf.clear();
-        for (const Target& l : lines)
-            lineOf.emplace(uint32_t(l.recNum), &l);
-        for (const Header& h : headers) {
-            // The chain from the header's first line through each line's link, all of them its own.
-            chain.clear();
-            bool whole = h.addr[0] != gAddrClean && h.shipTo[0] != gAddrClean;
-            for (uint32_t next = h.firstLine; whole && next != 0;) {
-                const auto found = lineOf.find(next);
-                whole = found != lineOf.end() && uint32_t(found->second->master) == h.recNum &&
-                        chain.size() < lines.size();
-                if (whole) {
-                    chain.push_back(found->second);
-                    next = uint32_t(found->second->nextTarg);
-                }
-            }
-            const bool ok = !whole ? readAndWrite(*access, h.recNum) : chain.empty() || transaction(h, chain);
-            if (!ok)
-                return false;
-        }
-    }
-    return true;
+    bool written = true;
+    const bool read = rows.forEach([&](const Header& h, const std::vector<const Target*>* lines) {
+        written = lines ? transaction(h, *lines) : readAndWrite(*access, h.recNum);
+        return written;
+    });
+    // Transactions that could not be read fail the export: the file would lack them.
+    if (!read && written)
+        ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
+    return read && written;
 }
 
 bool Export::toDos() {
     EdListType* l = EdListTypeToList(kToDoListID);
     return list(
         w_.columns(65, {10, 348, 7, 13}), sorted(l),
-        [l](int16_t rec, std::vector<Out>& v) {
+        [l](int16_t rec, Line& v) {
             const ToDo* t = entry<ToDo>(l, rec);
             const DateType d =
                 t->remindDate.isNull() ? NullDate() : DateFromQDate(t->remindDate.toUTC().date());
-            v = {N(rec), N(t->isDone), D(d), T(t->toDoText.left(4095))};
+            v << N(rec) << N(t->isDone) << D(d) << T(t->toDoText.left(4095));
         },
         nullptr);
 }
@@ -1102,9 +1172,10 @@ bool Export::vehicles() {
     EdListType* l = EdListTypeToList(kVehiclesListID);
     return list(
         w_.columns(66, {174, 10, 175, 176}), sorted(l),
-        [l](int16_t rec, std::vector<Out>& v) {
+        [l](int16_t rec, Line& v) {
             const Vehicle* v2 = entry<Vehicle>(l, rec);
-            v = {T(v2->vehicleName.left(41)), N(rec), T(v2->vehicleDesc.left(256)), N(v2->GetIsHidden())};
+            v << T(v2->vehicleName.left(41)) << N(rec) << T(v2->vehicleDesc.left(256))
+              << N(v2->GetIsHidden());
         },
         nullptr);
 }
