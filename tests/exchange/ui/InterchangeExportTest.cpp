@@ -14,7 +14,9 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "payroll/PayrollExchange.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TransRead.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -478,6 +480,25 @@ protected:
         n.note = QString(3000, QChar(0xE9)) + QString(3000, QLatin1Char('n'));
         n.addr[0] = QStringLiteral("Stra\u00dfe 1  ");
         ASSERT_GT(write(gpNameList(), 1, n), 0);
+        keepAddressAsTheCustomers(QStringLiteral("Harbour Shop"));
+    }
+    // The invoice's bill-to lines stored as "the customer's address", as a header may keep them: the file
+    // holds the customer's lines all the same.
+    void keepAddressAsTheCustomers(const QString& customer) {
+        const int16_t name = find(kNamesListID, customer, 1);
+        ASSERT_GT(name, 0);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        bool marked = false;
+        for (uint32_t recNum = 1; !marked && recNum < 100; ++recNum) {
+            TransType t;
+            if (ReadTrans(*c, recNum, t, false) != 1 || t.NumTargs() == 0 || t.targs[0].name != name)
+                continue;
+            t.addr[0] = gAddrClean;
+            ASSERT_TRUE(MasterWrite(*c, recNum, t));
+            marked = true;
+        }
+        ASSERT_TRUE(marked);
+        programtest::turn();
     }
     static QByteArray kept() {
         QFile f(QStringLiteral(":/golden/export-everything.txt"));
