@@ -5,6 +5,10 @@
 // imported company against the sqlite3 shell writing the same lines and headers as tab-separated text
 // (aim: within 3x). Both should grow linearly: the times are printed per size.
 //
+// The import commits each transaction by itself, as recording one transaction does: the write path is
+// timed the same way ("each", one store transaction per transaction, the import's baseline) and as the
+// write path is fastest, a thousand transactions a commit ("grouped").
+//
 // TF_BENCH_COUNT replaces the three transaction counts with one for a quick run; TF_BENCH_DIR chooses the
 // folder of the company files.
 
@@ -68,7 +72,8 @@ bool newCompany(const QString& file) {
     QFile::remove(file);
     companyShellHooks().chooseNewCompanyFile = [file](const QString&, const QString&, const QString&,
                                                       const QString&) { return file; };
-    const bool made = TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench"));
+    const bool made =
+        TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Bench"), QStringLiteral("Bench"));
     turn();
     return made && TFCompanyFileDoc::currentCompanyDoc();
 }
@@ -82,8 +87,8 @@ bool writeFile(const QString& path, int transactions) {
     for (int i = 1; i <= kItems; ++i)
         b.line(15, {{9, "Item " + QByteArray::number(i)}, {58, "SERVICE"}, {59, "100.00"}, {23, "Sales"}});
     for (int t = 0; t < transactions; ++t) {
-        const QByteArray date = QByteArray::number(1 + (t / 28) % 12) + '/' + QByteArray::number(1 + t % 28) +
-                                "/2012";
+        const QByteArray date =
+            QByteArray::number(1 + (t / 28) % 12) + '/' + QByteArray::number(1 + t % 28) + "/2012";
         b.line(21, {{35, "INVOICE"},
                     {7, date},
                     {23, "Receivables"},
@@ -95,15 +100,19 @@ bool writeFile(const QString& path, int transactions) {
     return b.save(path);
 }
 
-// The same number of two-line transactions written through the transaction write path.
-double storeDirectly(int transactions) {
+// The same number of two-line transactions written through the transaction write path, `perCommit` to a
+// store transaction.
+double storeDirectly(int transactions, int perCommit) {
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
     QElapsedTimer t;
     t.start();
-    const bool stored = benchsupport::StoreTwoLineTransactions(*c, transactions, [](Target& line, int i) {
-        line.view = 4;
-        line.accnt = int16_t(i == 0 ? 1 : 2);
-    });
+    const bool stored = benchsupport::StoreTwoLineTransactions(
+        *c, transactions,
+        [](Target& line, int i) {
+            line.view = 4;
+            line.accnt = int16_t(i == 0 ? 1 : 2);
+        },
+        perCommit);
     const double ms = msSince(t);
     return stored ? ms : -1;
 }
@@ -114,12 +123,13 @@ double shellExport(const QString& company, const QString& out) {
     t.start();
     QProcess shell;
     shell.setStandardOutputFile(out);
-    shell.start(QStringLiteral("sqlite3"),
-                {QStringLiteral("-readonly"), QStringLiteral("-separator"), QStringLiteral("\t"), company,
-                 QStringLiteral("SELECT ZRECNUM, ZDATE, ZAMOUNT, ZMEMO, ZACCNTMO, ZNAMEMO, ZITEMMO FROM ZTARGS;"
-                                "SELECT ZRECNUM, ZDATE, ZTRANSNUM FROM ZMASTERS;"
-                                "SELECT ZRECNUM, ZNAME FROM ZNAMES;"
-                                "SELECT ZRECNUM, ZNAME FROM ZITEMS;")});
+    shell.start(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-readonly"), QStringLiteral("-separator"), QStringLiteral("\t"), company,
+         QStringLiteral("SELECT ZRECNUM, ZDATE, ZAMOUNT, ZMEMO, ZACCNTMO, ZNAMEMO, ZITEMMO FROM ZTARGS;"
+                        "SELECT ZRECNUM, ZDATE, ZTRANSNUM FROM ZMASTERS;"
+                        "SELECT ZRECNUM, ZNAME FROM ZNAMES;"
+                        "SELECT ZRECNUM, ZNAME FROM ZITEMS;")});
     if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
         return -1;
     return msSince(t);
@@ -143,16 +153,20 @@ int main(int argc, char** argv) {
     CountingReporter reporter;
     exchange::SetErrorReporter(&reporter);
 
-    std::printf("%-8s %12s %12s %7s %12s %12s %7s %6s\n", "count", "import ms", "direct ms", "ratio",
-                "export ms", "sqlite3 ms", "ratio", "errors");
+    std::printf("%-8s %12s %12s %7s %12s %7s %12s %12s %7s %6s\n", "count", "import ms", "each ms", "ratio",
+                "grouped ms", "ratio", "export ms", "sqlite3 ms", "ratio", "errors");
     for (const int count : benchsupport::BenchSizes({10000, 30000, 100000})) {
         const QString file = dir.filePath(QStringLiteral("in-%1.lxf").arg(count));
         if (!writeFile(file, count))
             return 1;
-        const QString direct = dir.filePath(QStringLiteral("Direct-%1.tf2012").arg(count));
-        if (!newCompany(direct))
+        const QString each = dir.filePath(QStringLiteral("Each-%1.tf2012").arg(count));
+        if (!newCompany(each))
             return 1;
-        const double directMs = storeDirectly(count);
+        const double eachMs = storeDirectly(count, 1);
+        const QString grouped = dir.filePath(QStringLiteral("Grouped-%1.tf2012").arg(count));
+        if (!newCompany(grouped))
+            return 1;
+        const double groupedMs = storeDirectly(count, 1000);
 
         const QString company = dir.filePath(QStringLiteral("Imported-%1.tf2012").arg(count));
         if (!newCompany(company))
@@ -181,9 +195,10 @@ int main(int argc, char** argv) {
         const double shellMs = shellExport(company, dir.filePath(QStringLiteral("shell-%1.txt").arg(count)));
         if (exported.failed || exported.stopped)
             std::fprintf(stderr, "export of %d failed\n", count);
-        std::printf("%-8d %12.0f %12.0f %7.2f %12.0f %12.0f %7.2f %6d\n", count, importMs, directMs,
-                    directMs > 0 ? importMs / directMs : 0.0, exportMs, shellMs,
-                    shellMs > 0 ? exportMs / shellMs : 0.0, reporter.count);
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-8d %12.0f %12.0f %7.2f %12.0f %7.2f %12.0f %12.0f %7.2f %6d\n", count, importMs,
+                    eachMs, ratio(importMs, eachMs), groupedMs, ratio(importMs, groupedMs), exportMs, shellMs,
+                    ratio(exportMs, shellMs), reporter.count);
         std::fflush(stdout);
     }
     exchange::SetErrorReporter(nullptr);

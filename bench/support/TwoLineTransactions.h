@@ -10,13 +10,14 @@
 
 namespace benchsupport {
 
-// `count` transactions of a source line of 100.00 and its balancing line, one a day through 2012, a
-// thousand per store transaction; `fill(line, i)` sets what else line i (0 the source line) holds.
+// `count` transactions of a source line of 100.00 and its balancing line, one a day through 2012,
+// `perCommit` (a thousand unless given) per store transaction; `fill(line, i)` sets what else line i (0 the
+// source line) holds.
 template <class Fill>
-bool StoreTwoLineTransactions(TFConnection& c, int count, Fill fill) {
+bool StoreTwoLineTransactions(TFConnection& c, int count, Fill fill, int perCommit = 1000) {
     for (int done = 0; done < count;) {
         store::BeginTransaction(c);
-        for (int k = 0; k < 1000 && done < count; ++k, ++done) {
+        for (int k = 0; k < perCommit && done < count; ++k, ++done) {
             const uint32_t master = TransNextRecNum();
             const uint32_t first = TransNextRecNum();
             const uint32_t second = TransNextRecNum();

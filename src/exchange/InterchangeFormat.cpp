@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -360,25 +361,80 @@ LxfField FormatState::convert(const Column& column, const QByteArray& text) cons
 
 // ---- Writing
 
-QByteArray WriteTextValue(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            s += QLatin1Char('\'');
-        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            s += QLatin1String("\\n");
-        else if (c == QLatin1Char('\\'))
-            s += QLatin1String("\\\\");
+namespace {
+
+// The text rules on one value's bytes (ASCII, or UTF-8 text), appended to out: the runs between the
+// characters that change are copied whole.
+void appendEscaped(std::string& out, QByteArrayView bytes) {
+    const size_t start = out.size();
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    bool tabOrComma = false;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i;
+        for (; j < n; ++j) {
+            const char c = p[j];
+            if (c == '"' || c == '\r' || c == '\n' || c == '\\')
+                break;
+            tabOrComma = tabOrComma || c == '\t' || c == ',';
+        }
+        out.append(p + i, size_t(j - i));
+        if (j == n)
+            break;
+        const char c = p[j];
+        if (c == '"')
+            out += '\'';
+        else if (c == '\\')
+            out += "\\\\";
         else
-            s += c;
+            out += "\\n";
+        i = j + 1;
     }
-    while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
-        s.chop(1);
-    QByteArray out = s.toUtf8();
-    if (out.contains('\t') || out.contains(','))
-        out = '"' + out + '"';
-    return out;
+    while (out.size() > start && (out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+    if (tabOrComma && out.find_first_of("\t,", start) != std::string::npos) {
+        out.insert(start, 1, '"');
+        out += '"';
+    }
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void AppendTextValue(std::string& out, QStringView text) {
+    // Short ASCII text is its own bytes; anything else is made UTF-8 first.
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char ascii[kShort];
+        qsizetype i = 0;
+        for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+            ascii[i] = char(text[i].unicode());
+        if (i == text.size()) {
+            appendEscaped(out, QByteArrayView(ascii, i));
+            return;
+        }
+    }
+    appendEscaped(out, text.toUtf8());
+}
+
+void AppendTextValue(std::string& out, QByteArrayView utf8) {
+    // Bytes that are not all ASCII take the way through the text, as WriteTextValue would see them.
+    if (isAscii(utf8))
+        appendEscaped(out, utf8);
+    else
+        AppendTextValue(out, QStringView(QString::fromUtf8(utf8)));
+}
+
+QByteArray WriteTextValue(const QString& text) {
+    std::string out;
+    AppendTextValue(out, QStringView(text));
+    return QByteArray::fromStdString(out);
 }
 
 QString WriteAmount(const BalType& amount) {
@@ -394,8 +450,17 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear) 
 }
 
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear) {
-    if (month == 0 || day == 0)
-        return QByteArrayLiteral("0/0/0");
+    std::string out;
+    AppendDate(out, month, day, yearSince1900, fourDigitYear, thisFullYear);
+    return QByteArray::fromStdString(out);
+}
+
+void AppendDate(std::string& out, int month, int day, int yearSince1900, bool fourDigitYear,
+                int thisFullYear) {
+    if (month == 0 || day == 0) {
+        out += "0/0/0";
+        return;
+    }
     // Two digits only where the date window reads them back as the same year.
     const int full = yearSince1900 + 1900;
     const int windowed =
@@ -403,8 +468,12 @@ QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, 
     const bool four = fourDigitYear || windowed != full;
     const int year = four ? full : full % 100;
     char text[40];
-    const int n = std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
-    return QByteArray(text, n);
+    char* at = std::to_chars(text, text + 12, month).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, at + 12, day).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, at + 12, year).ptr;
+    out.append(text, size_t(at - text));
 }
 
 } // namespace exchange

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QIODevice;
@@ -166,11 +167,17 @@ private:
 // two and a LF the two characters backslash and "n"; trailing blanks go; a value holding a tab or comma
 // is put in double quotes.
 QByteArray WriteTextValue(const QString& text);
+// The same appended to out, from the text or from its UTF-8 bytes.
+void AppendTextValue(std::string& out, QStringView text);
+void AppendTextValue(std::string& out, QByteArrayView utf8);
 // An amount or quantity as the program formats money; empty for the empty amount.
 QString WriteAmount(const BalType& amount);
 // "month/day/year" with a two-digit year; 0/0/0 for the null date.
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear = false);
 // The same with the year of today given (a writer of many dates reads the clock once); 0 reads it.
 QByteArray WriteDate(int month, int day, int yearSince1900, bool fourDigitYear, int thisFullYear);
+// The same appended to out.
+void AppendDate(std::string& out, int month, int day, int yearSince1900, bool fourDigitYear,
+                int thisFullYear);
 
 } // namespace exchange

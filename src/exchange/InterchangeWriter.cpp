@@ -1,5 +1,6 @@
 #include "exchange/InterchangeWriter.h"
 
+#include "core/AmountText.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
@@ -25,8 +26,11 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SettingsRecords.h"
+#include "records/TargetRows.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "transactions/Links.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
@@ -36,13 +40,22 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
 namespace exchange {
 
 namespace {
 
-// One value of a data line; which member counts follows the column's value type.
+// One value of a data line, written as it is given; which member counts follows the column's value type.
+// A text is the caller's, alive while the line's statement runs.
 struct Out {
-    QString text;
+    const QString* text = nullptr;
+    // The text already in its file form (a full name made once an export), or none.
+    const std::string* file = nullptr;
     BalType amount = DollarType();
     DateType date;
     bool fourDigitYear = false;
@@ -50,7 +63,7 @@ struct Out {
 };
 Out T(const QString& text) {
     Out o;
-    o.text = text;
+    o.text = &text;
     return o;
 }
 Out N(int64_t number) {
@@ -73,9 +86,28 @@ Out D(DateType date, bool fourDigits = false) {
     return o;
 }
 
+// A line type's columns with their keyword and value types, looked up once a list.
+struct Columns {
+    uint16_t lineType = 0;
+    std::vector<uint16_t> fields;
+    std::vector<uint16_t> types;
+    QByteArray keyword;
+};
+
 class Writer {
 public:
     Writer(QIODevice& file, const KeywordTables& tables) : file_(file), tables_(tables) {}
+
+    Columns columns(uint16_t lineType, std::vector<uint16_t> fields) const {
+        Columns c;
+        c.lineType = lineType;
+        c.keyword = tables_.lineKeyword(lineType);
+        c.types.reserve(fields.size());
+        for (const uint16_t f : fields)
+            c.types.push_back(tables_.fieldType(lineType, f));
+        c.fields = std::move(fields);
+        return c;
+    }
 
     bool definition(uint16_t lineType, const std::vector<uint16_t>& fields) {
         QByteArray line = '!' + tables_.lineKeyword(lineType);
@@ -83,94 +115,131 @@ public:
             line += '\t';
             line += tables_.fieldKeyword(lineType, f);
         }
-        return put(line);
+        return put(line.toStdString());
+    }
+    bool definition(const Columns& c) { return definition(c.lineType, c.fields); }
+
+    // A data line: each value goes straight into it, in column order (values past the columns are
+    // dropped, missing ones are empty); a line the reader could not take whole is cut to fit.
+    void begin(const Columns& c) {
+        line_.assign(c.keyword.constData(), size_t(c.keyword.size()));
+        starts_.clear();
+        sources_.clear();
+    }
+    void add(const Columns& c, const Out& v) {
+        const size_t column = starts_.size();
+        if (column >= c.types.size())
+            return;
+        const uint16_t type = c.types[column];
+        line_ += '\t';
+        starts_.push_back(line_.size());
+        // The texts stay at hand for a line that must be cut.
+        if (type == kValueText && v.text && !v.text->isEmpty())
+            sources_.emplace_back(column, *v.text);
+        append(type, v);
+    }
+    bool end(const Columns& c, const QString& entry) {
+        while (starts_.size() < c.types.size())
+            add(c, empty_);
+        if (line_.size() > size_t(kMaxLineBytes))
+            cutToFit(c, entry);
+        return put(line_);
     }
 
-    bool data(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<Out>& values,
-              const QString& entry) {
-        std::vector<QByteArray> texts;
-        std::vector<bool> isText;
-        texts.reserve(fields.size());
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const uint16_t type = tables_.fieldType(lineType, fields[i]);
-            const Out& v = i < values.size() ? values[i] : empty_;
-            texts.push_back(valueText(type, v));
-            isText.push_back(type == kValueText);
-        }
-        cutToFit(lineType, texts, isText, values, fields, entry);
-        QByteArray line = tables_.lineKeyword(lineType);
-        qsizetype size = line.size() + 1;
-        for (const QByteArray& t : texts)
-            size += 1 + t.size();
-        line.reserve(size);
-        for (const QByteArray& t : texts) {
-            line += '\t';
-            line += t;
-        }
-        return put(line);
+    // Writes what is held; false when the file took less.
+    bool flush() {
+        const bool ok = file_.write(out_.data(), qint64(out_.size())) == qint64(out_.size());
+        out_.clear();
+        return ok && ok_;
     }
 
 private:
-    QByteArray valueText(uint16_t type, const Out& v) const {
+    void append(uint16_t type, const Out& v) {
         switch (type) {
         case kValueMoney:
         case kValueQuantity:
-            return WriteTextValue(WriteAmount(v.amount));
+            if (!v.amount.IsEmpty()) {
+                char buffer[64] = {};
+                Money2Str(buffer, v.amount, 0);
+                AppendTextValue(line_, QByteArrayView(buffer, qsizetype(std::strlen(buffer))));
+            }
+            return;
         case kValueText:
-            return WriteTextValue(v.text);
+            if (v.file)
+                line_ += *v.file;
+            else if (v.text && !v.text->isEmpty())
+                AppendTextValue(line_, QStringView(*v.text));
+            return;
         case kValueReal:
-            return QByteArray::number(double(v.number), 'f', 6);
+            line_ += QByteArray::number(double(v.number), 'f', 6).toStdString();
+            return;
         case kValueDate:
-            return WriteDate(v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
-                             windowYear_);
+            AppendDate(line_, v.date.GetMonth(), v.date.GetDay(), v.date.GetYear(), v.fourDigitYear,
+                       windowYear_);
+            return;
         case kValueStamp:
         case kValueLong:
         case kValueShort:
-        case kValueRecordId:
-            return QByteArray::number(qlonglong(v.number));
+        case kValueRecordId: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.number).ptr;
+            line_.append(digits, size_t(end - digits));
+            return;
+        }
         case kValueAccountType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMAT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMAT, v.number);
         case kValueTransType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMTT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMTT, v.number);
         case kValueReimb:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMRT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMRT, v.number);
         case kValueItemType:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMIT, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMIT, v.number);
         case kValueExtra:
-            return WriteTextValue(QString::fromUtf8(tables_.enumText(EnumTable::IMET, uint16_t(v.number))));
+            return appendEnum(EnumTable::IMET, v.number);
         case kValueFlag:
-            return v.number ? QByteArrayLiteral("Y") : QByteArrayLiteral("N");
+            line_ += v.number ? 'Y' : 'N';
+            return;
         case kValuePeriod:
-            return QByteArrayLiteral("MONTH");
+            line_ += "MONTH";
+            return;
         case kValueCleared:
-            return v.number == 1                    ? QByteArrayLiteral("Y")
-                   : v.number == 3                  ? QByteArrayLiteral("P")
-                   : v.number == 2 || v.number == 4 ? QByteArrayLiteral("N")
-                                                    : QByteArray();
+            if (v.number == 1)
+                line_ += 'Y';
+            else if (v.number == 3)
+                line_ += 'P';
+            else if (v.number == 2 || v.number == 4)
+                line_ += 'N';
+            return;
         default:
             ErrorHandler(__FILE__, __LINE__, 10000, type, 1);
-            return {};
+            return;
         }
     }
+    void appendEnum(EnumTable table, int64_t value) {
+        AppendTextValue(line_, QByteArrayView(tables_.enumText(table, uint16_t(value))));
+    }
 
-    // A line the reader could not take whole has its longest texts cut, at a character, until it fits.
-    void cutToFit(uint16_t lineType, std::vector<QByteArray>& texts, const std::vector<bool>& isText,
-                  const std::vector<Out>& values, const std::vector<uint16_t>& fields, const QString& entry) {
+    // The longest texts are cut, at a character, until the line fits.
+    void cutToFit(const Columns& c, const QString& entry) {
+        std::vector<QByteArray> texts;
+        for (size_t i = 0; i < starts_.size(); ++i) {
+            const size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : line_.size();
+            texts.push_back(QByteArray(line_.data() + starts_[i], qsizetype(end - starts_[i])));
+        }
         auto length = [&] {
-            qsizetype n = tables_.lineKeyword(lineType).size();
+            qsizetype n = c.keyword.size();
             for (const QByteArray& t : texts)
                 n += 1 + t.size();
             return n;
         };
         bool cut = false;
         std::vector<QString> source(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            if (isText[i])
-                source[i] = i < values.size() ? values[i].text : QString();
+        for (const auto& [column, text] : sources_)
+            source[column] = text;
         while (length() > kMaxLineBytes) {
             size_t longest = texts.size();
             for (size_t i = 0; i < texts.size(); ++i)
-                if (isText[i] && !source[i].isEmpty() &&
+                if (c.types[i] == kValueText && !source[i].isEmpty() &&
                     (longest == texts.size() || texts[i].size() > texts[longest].size()))
                     longest = i;
             if (longest == texts.size())
@@ -181,7 +250,11 @@ private:
             texts[longest] = WriteTextValue(s);
             cut = true;
         }
-        (void)fields;
+        line_.assign(c.keyword.constData(), size_t(c.keyword.size()));
+        for (const QByteArray& t : texts) {
+            line_ += '\t';
+            line_.append(t.constData(), size_t(t.size()));
+        }
         if (cut) {
             LxfError warning;
             warning.raise(kErrLineCut, kSeverityWarn, false, entry.left(31));
@@ -189,16 +262,45 @@ private:
         }
     }
 
-    bool put(QByteArray& line) {
-        line += '\n';
-        return file_.write(line) == line.size();
+    // Lines are held and written a block at a time.
+    bool put(const std::string& line) {
+        out_ += line;
+        out_ += '\n';
+        if (out_.size() >= kBlockBytes) {
+            ok_ = file_.write(out_.data(), qint64(out_.size())) == qint64(out_.size()) && ok_;
+            out_.clear();
+        }
+        return ok_;
     }
 
+    static constexpr size_t kBlockBytes = 1 << 16;
     QIODevice& file_;
     const KeywordTables& tables_;
     // Read once: every date of the file is written against the same window (0: no system date, the clock's).
     const int windowYear_ = GetSystemDate().IsZero() ? 0 : GetSystemDate().GetFullYear();
     Out empty_;
+    std::string line_;
+    // Where each value of the line starts.
+    std::vector<size_t> starts_;
+    // The line's non-empty texts by column.
+    std::vector<std::pair<size_t, QString>> sources_;
+    std::string out_;
+    bool ok_ = true;
+};
+
+// One data line being written: `line << T(..) << N(..)`, then end().
+class Line {
+public:
+    Line(Writer& w, const Columns& c) : w_(w), c_(c) { w_.begin(c_); }
+    Line& operator<<(const Out& v) {
+        w_.add(c_, v);
+        return *this;
+    }
+    bool end(const QString& entry = QString()) { return w_.end(c_, entry); }
+
+private:
+    Writer& w_;
+    const Columns& c_;
 };
 
 // The entry's own name (without its parents).
@@ -230,6 +332,8 @@ QString ownName(const EdListItemHdrType* e) {
 QString fullName(EdListType* list, int16_t recNum) {
     if (!list || recNum <= 0 || recNum >= list->GetElementsSize())
         return {};
+    if (const EdListItemHdrType* e = list->GetElement(recNum); e->GetParent() <= 0)
+        return ownName(e);
     QStringList parts;
     int16_t at = recNum;
     for (int depth = 0; at > 0 && at < list->GetElementsSize() && depth <= kMaxSubLevel + 1; ++depth) {
@@ -258,6 +362,257 @@ std::vector<int16_t> sorted(EdListType* list) {
     return out;
 }
 
+// Full names of a list's entries, each made once an export with its file form.
+class FullNames {
+public:
+    struct Name {
+        QString text;
+        std::string file;
+    };
+    explicit FullNames(EdListType* list) : list_(list) {}
+    const Name& of(int16_t rec) {
+        static const Name none;
+        if (!list_ || rec <= 0 || rec >= list_->GetElementsSize())
+            return none;
+        // A deque: a name already handed out stays where it is when the list grows.
+        if (size_t(rec) >= names_.size())
+            names_.resize(size_t(list_->GetElementsSize()));
+        std::optional<Name>& n = names_[size_t(rec)];
+        if (!n) {
+            n.emplace();
+            n->text = fullName(list_, rec);
+            AppendTextValue(n->file, QStringView(n->text));
+        }
+        return *n;
+    }
+
+private:
+    EdListType* list_;
+    std::deque<std::optional<Name>> names_;
+};
+
+Out F(const FullNames::Name& name) {
+    Out o;
+    o.text = &name.text;
+    o.file = &name.file;
+    return o;
+}
+
+// The header fields a transaction is written with.
+struct Header {
+    store::ObjectId id;
+    uint32_t recNum = 0;
+    store::ObjectId firstLine;
+    DateType date;
+    DateType shipDate;
+    std::array<QString, 5> addr;
+    std::array<QString, 5> shipTo;
+    int16_t terms = 0;
+    int16_t via = 0;
+    int16_t rep = 0;
+    int16_t dunningMemo = 0;
+    QString fob;
+    QString refDoc;
+    QString invTitle;
+    bool toPrint = false;
+};
+
+// The store's transactions a few hundred at a time in record-number order, their headers and lines read
+// as typed rows with only the fields the file takes.
+class TransactionRows {
+public:
+    // `lines` is null for a transaction the rows do not hold whole (a broken chain, an address taken
+    // from its name): it is read as the transaction engine reads it.
+    using Each = std::function<bool(const Header&, const std::vector<const Target*>* lines)>;
+
+    explicit TransactionRows(store::Context& context)
+        : context_(context), reader_(context.model(), leftOut()) {}
+
+    // The headers' numbers in order; false when they could not be read.
+    bool start() {
+        store::FetchRequest all(cMastersTableID);
+        all.propertiesToFetch = {QStringLiteral("recNum"), QStringLiteral("objectID")};
+        masters_.clear();
+        if (!store::fetchRows(context_, all, [&](const store::FetchedRow& row) {
+                if (const int64_t n = row.integer(0); n > 0)
+                    masters_.emplace_back(uint32_t(n), row.objectId(1));
+            }))
+            return false;
+        std::sort(masters_.begin(), masters_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return true;
+    }
+    bool empty() const { return masters_.empty(); }
+
+    // False when a read failed or `each` answered false.
+    bool forEach(const Each& each) {
+        constexpr size_t kChunk = 500;
+        std::vector<const Target*> chain;
+        for (size_t at = 0; at < masters_.size();) {
+            // A range of record numbers: the next few hundred headers, and any that share the last number.
+            size_t end = std::min(masters_.size(), at + kChunk);
+            while (end < masters_.size() && masters_[end].first == masters_[end - 1].first)
+                ++end;
+            const QVariant range(QVariantList{qint64(masters_[at].first), qint64(masters_[end - 1].first)});
+            QVariantList ids;
+            for (; at < end; ++at)
+                ids.push_back(QVariant::fromValue(masters_[at].second));
+            if (!readHeaders(range) || !readLines(QVariant(ids)))
+                return false;
+            for (const Header& h : headers_) {
+                const bool whole = this->chain(h, chain);
+                if (whole && chain.empty())
+                    continue;
+                if (!each(h, whole ? &chain : nullptr))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static QSet<QString> leftOut() {
+        QSet<QString> out(TargetRowReader::fieldKeys().begin(), TargetRowReader::fieldKeys().end());
+        for (const char* key : {"recNum",    "nextTarg", "view",       "date",      "accntMO",   "nameMO",
+                                "clas",      "amount",   "document",   "memo",      "cleared",   "toPrint",
+                                "dueDate",   "paid",     "payMethMO",  "quantity",  "unitPrice", "itemMO",
+                                "isTaxable", "isReimb",  "isTransTax", "isDiscount"})
+            out.remove(QString::fromLatin1(key));
+        return out;
+    }
+
+    // The chain from the header's first line through each line's link; false unless every line is the
+    // header's own and read.
+    bool chain(const Header& h, std::vector<const Target*>& out) const {
+        out.clear();
+        if (h.addr[0] == gAddrClean || h.shipTo[0] == gAddrClean)
+            return false;
+        if (h.firstLine.isNull())
+            return true;
+        auto at = byId_.constFind(h.firstLine);
+        if (at == byId_.cend())
+            return false;
+        for (size_t i = *at;;) {
+            if (lineMaster_[i] != h.id || out.size() == used_)
+                return false;
+            out.push_back(&lines_[i]);
+            const auto next = uint32_t(lines_[i].nextTarg);
+            if (next == 0)
+                return true;
+            const auto found = byNumber_.find(next);
+            if (found == byNumber_.end())
+                return false;
+            i = found->second;
+        }
+    }
+
+    bool readHeaders(const QVariant& range) {
+        store::FetchRequest request(cMastersTableID,
+                                    store::Predicate::format(QStringLiteral("recNum BETWEEN %@"), {range}));
+        request.propertiesToFetch = {
+            QStringLiteral("objectID"), QStringLiteral("recNum"),   QStringLiteral("firstTargMO"),
+            QStringLiteral("date"),     QStringLiteral("shipDate"), QStringLiteral("termsMO"),
+            QStringLiteral("viaMO"),    QStringLiteral("repMO"),    QStringLiteral("dunningMemoMO"),
+            QStringLiteral("fob"),      QStringLiteral("refDoc"),   QStringLiteral("invTitle"),
+            QStringLiteral("toPrint")};
+        for (int i = 0; i < 5; ++i)
+            request.propertiesToFetch << QStringLiteral("addr%1").arg(i) << QStringLiteral("shipTo%1").arg(i);
+        // In record-number order, as the index of headers by number holds them.
+        request.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+        auto day = [](const store::FetchedRow& row, int c) {
+            const std::optional<double> seconds = row.realIfAny(c);
+            return seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+        };
+        // Most header texts are empty: only those with bytes make a text.
+        auto text = [](const store::FetchedRow& row, int c) {
+            if (QByteArrayView bytes; row.textBytes(c, &bytes))
+                return bytes.isEmpty() ? QString() : QString::fromUtf8(bytes);
+            return row.text(c);
+        };
+        headers_.clear();
+        const bool ok = store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
+            Header& h = headers_.emplace_back();
+            h.id = row.objectId(0);
+            h.recNum = uint32_t(row.integer(1));
+            h.firstLine = row.objectId(2);
+            h.date = day(row, 3);
+            h.shipDate = day(row, 4);
+            h.terms = int16_t(entryNumber(cPaymentTermsTableID, row.objectId(5)));
+            h.via = int16_t(entryNumber(cShipTypesTableID, row.objectId(6)));
+            h.rep = int16_t(entryNumber(cNamesTableID, row.objectId(7)));
+            h.dunningMemo = int16_t(entryNumber(cMemosTableID, row.objectId(8)));
+            h.fob = text(row, 9);
+            h.refDoc = text(row, 10);
+            h.invTitle = text(row, 11);
+            h.toPrint = row.integer(12) != 0;
+            for (int i = 0; i < 5; ++i) {
+                h.addr[size_t(i)] = text(row, 13 + 2 * i);
+                h.shipTo[size_t(i)] = text(row, 14 + 2 * i);
+            }
+        });
+        return ok;
+    }
+
+    // The lines of earlier chunks are read over: a read sets every field the file takes.
+    bool readLines(const QVariant& ids) {
+        store::FetchRequest request(cTargsTableID,
+                                    store::Predicate::format(QStringLiteral("masterMO IN %@"), {ids}));
+        request.propertiesToFetch = reader_.columns();
+        // In the order of the index of lines by header: the rows need no sorting.
+        request.sort = {store::SortDescriptor{QStringLiteral("masterMO"), true, QString()}};
+        used_ = 0;
+        byId_.clear();
+        byNumber_.clear();
+        return store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
+            if (used_ == lines_.size()) {
+                lines_.emplace_back();
+                lineMaster_.emplace_back();
+            }
+            Target& line = lines_[used_];
+            reader_.read(row, line, &context_);
+            // An entry the store's map did not know yet is learnt, and the row read again.
+            if (reader_.learnMissing(context_))
+                reader_.read(row, line, &context_);
+            lineMaster_[used_] = reader_.masterId(row);
+            byId_.insert(reader_.lineId(row), used_);
+            byNumber_.emplace(uint32_t(line.recNum), used_);
+            ++used_;
+        });
+    }
+
+    // The record number of a list entry a header names: the store's map knows most; another is read once.
+    uint32_t entryNumber(const QString& entity, const store::ObjectId& id) {
+        if (id.isNull() || id.isTemporary())
+            return 0;
+        store::RecNumMappings& numbers = context_.store().recNumMappings();
+        if (const quint32 known = numbers.recNumOf(id))
+            return known;
+        if (const auto read = read_.constFind(id); read != read_.cend())
+            return *read;
+        quint32 number = 0;
+        store::FetchRequest request(
+            entity, store::Predicate::format(QStringLiteral("self == %@"), {QVariant::fromValue(id)}));
+        request.propertiesToFetch = {QStringLiteral("recNum")};
+        store::fetchRows(context_, request,
+                         [&](const store::FetchedRow& row) { number = quint32(row.integer(0)); });
+        if (number != 0)
+            numbers.set(entity, number, id);
+        read_.insert(id, number);
+        return number;
+    }
+
+    store::Context& context_;
+    const TargetRowReader reader_;
+    std::vector<std::pair<uint32_t, store::ObjectId>> masters_;
+    std::vector<Header> headers_;
+    std::deque<Target> lines_;
+    std::vector<store::ObjectId> lineMaster_;
+    size_t used_ = 0;
+    QHash<store::ObjectId, size_t> byId_;
+    std::unordered_map<uint32_t, size_t> byNumber_;
+    QHash<store::ObjectId, quint32> read_;
+};
+
 class Export {
 public:
     Export(QIODevice& file, const KeywordTables& tables, bool showProgress)
@@ -265,6 +620,7 @@ public:
           progress_(showProgress ? &TFWorking::sharedInstance() : nullptr) {}
 
     bool stopped() const { return stopped_; }
+    bool flush() { return w_.flush(); }
 
     // One data line written; the progress shows the entry.
     bool step(int n = 1, const QString& entry = QString()) {
@@ -295,26 +651,41 @@ public:
     bool vehicles();
 
 private:
-    bool list(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<int16_t>& recs,
-              const std::function<std::vector<Out>(int16_t)>& values, EdListType* names);
+    using Values = std::function<void(int16_t, Line&)>;
+    bool list(const Columns& columns, const std::vector<int16_t>& recs, const Values& values,
+              EdListType* names);
+    bool groupItems(const std::vector<int16_t>& groups);
+    void nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& v);
+    bool transaction(const Header& h, const std::vector<const Target*>& lines);
+    bool readAndWrite(store::TFCoreDataAccess& access, uint32_t recNum);
+    FullNames& fullNames(EdListType* list) { return fullNames_.try_emplace(list, list).first->second; }
+
     Writer w_;
     const KeywordTables& tables_;
     TFWorking* progress_;
     bool stopped_ = false;
+    std::unordered_map<EdListType*, FullNames> fullNames_;
+    Columns head_;
+    Columns split_;
+    Columns end_;
 };
 
-bool Export::list(uint16_t lineType, const std::vector<uint16_t>& fields, const std::vector<int16_t>& recs,
-                  const std::function<std::vector<Out>(int16_t)>& values, EdListType* names) {
+bool Export::list(const Columns& columns, const std::vector<int16_t>& recs, const Values& values,
+                  EdListType* names) {
     if (recs.empty())
         return true;
-    if (!w_.definition(lineType, fields)) {
-        ErrorHandler(__FILE__, __LINE__, 207, lineType, 1);
+    if (!w_.definition(columns)) {
+        ErrorHandler(__FILE__, __LINE__, 207, columns.lineType, 1);
         return false;
     }
+    FullNames* entryNames = names ? &fullNames(names) : nullptr;
     for (const int16_t rec : recs) {
-        const QString name = fullName(names, rec);
-        if (!w_.data(lineType, fields, values(rec), name)) {
-            ErrorHandler(__FILE__, __LINE__, 206, lineType, 1);
+        static const QString none;
+        const QString& name = entryNames ? entryNames->of(rec).text : none;
+        Line line(w_, columns);
+        values(rec, line);
+        if (!line.end(name)) {
+            ErrorHandler(__FILE__, __LINE__, 206, columns.lineType, 1);
             return false;
         }
         if (!step(1, name))
@@ -324,39 +695,40 @@ bool Export::list(uint16_t lineType, const std::vector<uint16_t>& fields, const 
 }
 
 bool Export::header() {
-    const std::vector<uint16_t> fields{2, 3, 4, 5, 7, 8};
+    const Columns columns = w_.columns(4, {2, 3, 4, 5, 7, 8});
     const qint64 seconds = QDateTime::currentSecsSinceEpoch() % 86400;
-    return w_.definition(4, fields) &&
-           w_.data(4, fields,
-                   {T(QStringLiteral("Tallyfold")), T(QCoreApplication::applicationVersion()),
-                    T(QStringLiteral("R1")), T(QStringLiteral("1")), D(GetSystemDate()), N(seconds)},
-                   QString());
+    if (!w_.definition(columns))
+        return false;
+    Line line(w_, columns);
+    line << T(QStringLiteral("Tallyfold")) << T(QCoreApplication::applicationVersion())
+         << T(QStringLiteral("R1")) << T(QStringLiteral("1")) << D(GetSystemDate()) << N(seconds);
+    return line.end();
 }
 
 bool Export::accounts() {
     EdListType* l = gpAccntList();
+    FullNames& names = fullNames(l);
     return list(
-        5, {9, 10, 11, 12, 18, 13, 14, 108, 92}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(5, {9, 10, 11, 12, 18, 13, 14, 108, 92}), sorted(l),
+        [&](int16_t rec, Line& v) {
             const Accnt* a = entry<Accnt>(l, rec);
-            return {T(fullName(l, rec)),
-                    N(rec),
-                    N(a->timeStamp),
-                    N(ImatOfAccountKind(a->type)),
-                    A(a->endingBal),
-                    T(a->desc),
-                    T(a->number),
-                    N(a->taxLineID),
-                    N(MarkerOfSpecialAccount(a->special))};
+            v << F(names.of(rec)) << N(rec) << N(a->timeStamp) << N(ImatOfAccountKind(a->type))
+              << A(a->endingBal) << T(a->desc) << T(a->number) << N(a->taxLineID)
+              << N(MarkerOfSpecialAccount(a->special));
         },
         l);
 }
 
+int itemMarker(const Item* i) {
+    return i->special == 3 ? 10 : i->special == 2 ? 8 : i->special == 1 ? 9 : 1;
+}
+
 bool Export::items() {
     EdListType* l = gpItemList();
-    EdListType* accounts = gpAccntList();
-    EdListType* names = EdListTypeToList(kNamesListID);
-    EdListType* methods = EdListTypeToList(kPayMethodsListID);
+    FullNames& items = fullNames(l);
+    FullNames& accounts = fullNames(gpAccntList());
+    FullNames& names = fullNames(EdListTypeToList(kNamesListID));
+    FullNames& methods = fullNames(EdListTypeToList(kPayMethodsListID));
     std::vector<int16_t> plain;
     std::vector<int16_t> groups;
     for (const int16_t rec : sorted(l)) {
@@ -366,66 +738,57 @@ bool Export::items() {
         else if (i->type != kItemGroupEnd)
             plain.push_back(rec);
     }
-    auto marker = [](const Item* i) {
-        return i->special == 3 ? 10 : i->special == 2 ? 8 : i->special == 1 ? 9 : 1;
-    };
     const bool firstPass = list(
-        15, {9,  10, 11,  58,  177, 99,  23,  97,  98,  59,  100, 16, 62,
-             60, 61, 101, 102, 92,  157, 158, 159, 160, 161, 163, 164},
+        w_.columns(15, {9,  10, 11,  58,  177, 99,  23,  97,  98,  59,  100, 16, 62,
+                        60, 61, 101, 102, 92,  157, 158, 159, 160, 161, 163, 164}),
         plain,
-        [&](int16_t rec) -> std::vector<Out> {
+        [&](int16_t rec, Line& v) {
             const Item* i = entry<Item>(l, rec);
-            std::vector<Out> v{T(fullName(l, rec)),
-                               N(rec),
-                               N(i->timeStamp),
-                               N(ImitOfItemKind(i->type)),
-                               T(i->desc.left(198)),
-                               T(i->purchaseDesc.left(198)),
-                               T(fullName(accounts, i->postAccnt)),
-                               T(fullName(accounts, i->invAccnt)),
-                               T(fullName(accounts, i->cogsAccnt)),
-                               A(i->salesPrice),
-                               A(i->unitCost),
-                               N(i->taxable),
-                               T(fullName(methods, i->paymentMethod)),
-                               T(fullName(names, i->taxAgency)),
-                               T(i->taxDistrict),
-                               T(fullName(names, i->prefVendor)),
-                               A(i->reorderPoint),
-                               N(marker(i))};
+            v << F(items.of(rec)) << N(rec) << N(i->timeStamp) << N(ImitOfItemKind(i->type))
+              << T(i->desc.left(198)) << T(i->purchaseDesc.left(198)) << F(accounts.of(i->postAccnt))
+              << F(accounts.of(i->invAccnt)) << F(accounts.of(i->cogsAccnt)) << A(i->salesPrice)
+              << A(i->unitCost) << N(i->taxable) << F(methods.of(i->paymentMethod))
+              << F(names.of(i->taxAgency)) << T(i->taxDistrict) << F(names.of(i->prefVendor))
+              << A(i->reorderPoint) << N(itemMarker(i));
             for (int k = 0; k < 5; ++k)
-                v.push_back(T(i->custFieldData[size_t(k)].left(29)));
-            v.push_back(N(i->depositType));
-            v.push_back(N(i->isPassedThru));
-            return v;
+                v << T(i->custFieldData[size_t(k)].left(29));
+            v << N(i->depositType);
+            v << N(i->isPassedThru);
         },
         l);
     if (!firstPass || groups.empty())
         return firstPass;
-    const std::vector<uint16_t> fields{9, 10, 11, 58, 177, 39, 92, 56, 157, 158, 159, 160, 161};
-    if (!w_.definition(15, fields) || !w_.definition(16, {})) {
+    return groupItems(groups);
+}
+
+// Each group item's line, one line per member in the group's order, then its end line.
+bool Export::groupItems(const std::vector<int16_t>& groups) {
+    EdListType* l = gpItemList();
+    FullNames& items = fullNames(l);
+    const Columns columns = w_.columns(15, {9, 10, 11, 58, 177, 39, 92, 56, 157, 158, 159, 160, 161});
+    if (!w_.definition(columns) || !w_.definition(16, {})) {
         ErrorHandler(__FILE__, __LINE__, 207, 15, 1);
         return false;
     }
+    const Columns groupEnd = w_.columns(16, {});
+    const Columns taxGroupEnd = w_.columns(29, {});
     for (const int16_t rec : groups) {
         const Item* g = entry<Item>(l, rec);
         auto lineOf = [&](const Item* i, int16_t r, const QString& desc, int mark, const BalType& qty) {
-            std::vector<Out> v{
-                T(fullName(l, r)), N(r),    N(i->timeStamp), N(ImitOfItemKind(i->type)), T(desc),
-                N(g->printSubs),   N(mark), A(qty)};
+            Line line(w_, columns);
+            line << F(items.of(r)) << N(r) << N(i->timeStamp) << N(ImitOfItemKind(i->type)) << T(desc)
+                 << N(g->printSubs) << N(mark) << A(qty);
             for (int k = 0; k < 5; ++k)
-                v.push_back(T(i->custFieldData[size_t(k)].left(29)));
-            return v;
+                line << T(i->custFieldData[size_t(k)].left(29));
+            return line.end(items.of(r).text);
         };
-        bool ok = w_.data(15, fields, lineOf(g, rec, g->desc.left(195), marker(g), QuantityType()),
-                          fullName(l, rec));
+        bool ok = lineOf(g, rec, g->desc.left(195), itemMarker(g), QuantityType());
         for (int k = 0; ok && k < std::min<int>(g->subCount, kItemMaxMembers); ++k) {
             const int16_t m = g->subItems[size_t(k)];
             if (const Item* member = entry<Item>(l, m))
-                ok = w_.data(15, fields, lineOf(member, m, QString(), 1, g->groupQty[size_t(k)]),
-                             fullName(l, m));
+                ok = lineOf(member, m, QString(), 1, g->groupQty[size_t(k)]);
         }
-        ok = ok && w_.data(g->type == kItemSalesTaxGroup ? 29 : 16, {}, {}, QString());
+        ok = ok && Line(w_, g->type == kItemSalesTaxGroup ? taxGroupEnd : groupEnd).end();
         if (!ok) {
             ErrorHandler(__FILE__, __LINE__, 206, 15, 1);
             return false;
@@ -438,31 +801,21 @@ bool Export::items() {
 
 bool Export::simple(int16_t listId, uint16_t lineType) {
     EdListType* l = EdListTypeToList(listId);
+    FullNames& names = fullNames(l);
     return list(
-        lineType, {9, 10, 11}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
-            return {T(fullName(l, rec)), N(rec), N(0)};
-        },
-        l);
+        w_.columns(lineType, {9, 10, 11}), sorted(l),
+        [&](int16_t rec, Line& v) { v << F(names.of(rec)) << N(rec) << N(0); }, l);
 }
 
-bool Export::names(int16_t kind) {
-    EdListType* l = EdListTypeToList(kNamesListID);
-    EdListType* terms = EdListTypeToList(kTermsListID);
-    EdListType* items = gpItemList();
-    std::vector<int16_t> recs;
-    for (const int16_t rec : sorted(l))
-        if (entry<Name>(l, rec)->type == kind)
-            recs.push_back(rec);
+// The columns of each kind of name.
+std::pair<uint16_t, std::vector<uint16_t>> nameColumns(int16_t kind) {
     std::vector<uint16_t> fields;
-    uint16_t lineType = 0;
     auto range = [&](uint16_t from, int n) {
         for (int i = 0; i < n; ++i)
             fields.push_back(uint16_t(from + i));
     };
     switch (kind) {
     case kNameCustomer:
-        lineType = 9;
         fields = {9, 10, 11};
         range(63, 5);
         range(68, 5);
@@ -470,37 +823,82 @@ bool Export::names(int16_t kind) {
             fields.push_back(f);
         range(112, 15);
         range(168, 6);
-        break;
+        return {9, fields};
     case kNameVendor:
-        lineType = 11;
         fields = {9, 10, 11, 93};
         range(40, 5);
         for (uint16_t f : {81, 73, 74, 76, 77, 78, 167, 21, 79, 15, 45, 22, 110, 111, 103, 104, 105})
             fields.push_back(f);
         range(127, 15);
         fields.push_back(162);
-        break;
+        return {11, fields};
     case kNameEmployee:
-        lineType = 13;
         fields = {9, 10, 11, 82};
         range(40, 5);
         for (uint16_t f : {83, 76, 77, 167, 22, 103, 104, 105, 110})
             fields.push_back(f);
         range(142, 15);
         fields.push_back(166);
-        break;
+        return {13, fields};
     default:
-        lineType = 14;
         fields = {9, 10, 11};
         range(63, 5);
         for (uint16_t f : {76, 77, 78, 167, 73, 22, 110, 111, 103, 104, 105})
             fields.push_back(f);
-        break;
+        return {14, fields};
     }
-    EdListType* ctypes = EdListTypeToList(kCustomerTypesListID);
-    EdListType* vtypes = EdListTypeToList(kVendorTypesListID);
-    EdListType* jobTypes = EdListTypeToList(kJobTypesListID);
-    auto value = [&](const Name* n, int16_t rec, uint16_t f) -> Out {
+}
+
+// A name's own text fields by field number; none for a field that is not one of them.
+const QString* nameText(const Name* n, uint16_t f) {
+    switch (f) {
+    case 21:
+        return &n->noteOrAccNum;
+    case 22:
+        return &n->note;
+    case 73:
+        return &n->contact1;
+    case 74:
+        return &n->contact2;
+    case 76:
+        return &n->tel1;
+    case 77:
+        return &n->tel2;
+    case 78:
+        return &n->faxNum;
+    case 79:
+    case 83:
+        return &n->taxID;
+    case 80:
+        return &n->resaleNum;
+    case 82:
+        return &n->initials;
+    case 93:
+        return &n->nameOnCheck;
+    case 103:
+        return &n->first;
+    case 104:
+        return &n->mi;
+    case 105:
+        return &n->last;
+    case 110:
+        return &n->salutation;
+    case 111:
+        return &n->companyName;
+    case 167:
+        return &n->email;
+    case 168:
+        return &n->jobDescription;
+    default:
+        return nullptr;
+    }
+}
+
+void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& v) {
+    EdListType* l = EdListTypeToList(kNamesListID);
+    const Name* n = entry<Name>(l, rec);
+    FullNames& names = fullNames(l);
+    auto value = [&](uint16_t f) -> Out {
         if (f >= 40 && f <= 44)
             return T(n->addr[f - 40]);
         if (f >= 63 && f <= 67)
@@ -509,9 +907,11 @@ bool Export::names(int16_t kind) {
             return T(n->shipTo[f - 68]);
         if (f >= 112 && f <= 156)
             return T(n->customField[size_t((f - 112) % 15)].left(f < 127 ? 30 : 29));
+        if (const QString* text = nameText(n, f))
+            return T(*text);
         switch (f) {
         case 9:
-            return T(fullName(l, rec));
+            return F(names.of(rec));
         case 10:
             return N(rec);
         case 11:
@@ -520,59 +920,22 @@ bool Export::names(int16_t kind) {
             return A(n->creditLimit);
         case 16:
             return N(n->taxable);
-        case 21:
-            return T(n->noteOrAccNum);
-        case 22:
-            return T(n->note);
         case 45:
-            return T(fullName(terms, n->terms));
+            return F(fullNames(EdListTypeToList(kTermsListID)).of(n->terms));
         case 51:
-            return T(fullName(l, n->rep));
+            return F(names.of(n->rep));
         case 57:
-            return T(fullName(items, n->taxItem));
-        case 73:
-            return T(n->contact1);
-        case 74:
-            return T(n->contact2);
+            return F(fullNames(gpItemList()).of(n->taxItem));
         case 75:
-            return T(fullName(ctypes, n->nameType));
-        case 76:
-            return T(n->tel1);
-        case 77:
-            return T(n->tel2);
-        case 78:
-            return T(n->faxNum);
-        case 79:
-        case 83:
-            return T(n->taxID);
-        case 80:
-            return T(n->resaleNum);
+            return F(fullNames(EdListTypeToList(kCustomerTypesListID)).of(n->nameType));
         case 81:
-            return T(fullName(vtypes, n->nameType));
-        case 82:
-            return T(n->initials);
-        case 93:
-            return T(n->nameOnCheck);
-        case 103:
-            return T(n->first);
-        case 104:
-            return T(n->mi);
-        case 105:
-            return T(n->last);
-        case 110:
-            return T(n->salutation);
-        case 111:
-            return T(n->companyName);
+            return F(fullNames(EdListTypeToList(kVendorTypesListID)).of(n->nameType));
         case 162:
             return N(n->is1099Vendor);
         case 166:
             return N(n->GetIsHidden());
-        case 167:
-            return T(n->email);
-        case 168:
-            return T(n->jobDescription);
         case 169:
-            return T(fullName(jobTypes, n->jobType));
+            return F(fullNames(EdListTypeToList(kJobTypesListID)).of(n->jobType));
         case 170:
             return N(n->jobStatus);
         case 171:
@@ -585,27 +948,30 @@ bool Export::names(int16_t kind) {
             return {};
         }
     };
+    for (const uint16_t f : fields)
+        v << value(f);
+}
+
+bool Export::names(int16_t kind) {
+    EdListType* l = EdListTypeToList(kNamesListID);
+    std::vector<int16_t> recs;
+    for (const int16_t rec : sorted(l))
+        if (entry<Name>(l, rec)->type == kind)
+            recs.push_back(rec);
+    const auto [lineType, fields] = nameColumns(kind);
     return list(
-        lineType, fields, recs,
-        [&](int16_t rec) {
-            const Name* n = entry<Name>(l, rec);
-            std::vector<Out> v;
-            v.reserve(fields.size());
-            for (const uint16_t f : fields)
-                v.push_back(value(n, rec, f));
-            return v;
-        },
-        l);
+        w_.columns(lineType, fields), recs,
+        [&, &fields = fields](int16_t rec, Line& v) { nameValues(rec, fields, v); }, l);
 }
 
 bool Export::terms() {
     EdListType* l = EdListTypeToList(kTermsListID);
     return list(
-        17, {9, 10, 11, 84, 342, 85, 86, 106}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(17, {9, 10, 11, 84, 342, 85, 86, 106}), sorted(l),
+        [l](int16_t rec, Line& v) {
             const Term* t = entry<Term>(l, rec);
-            return {T(t->name),    N(rec),         N(t->timeStamp), N(t->dueDays),
-                    N(t->minDays), N(t->discPerc), N(t->discDays),  N(t->termsType)};
+            v << T(t->name) << N(rec) << N(t->timeStamp) << N(t->dueDays) << N(t->minDays) << N(t->discPerc)
+              << N(t->discDays) << N(t->termsType);
         },
         l);
 }
@@ -629,21 +995,23 @@ bool Export::budgets() {
     fields.insert(fields.end(), 12, 24);
     for (uint16_t f : {27, 28, 29})
         fields.push_back(f);
-    if (!w_.definition(6, fields)) {
+    const Columns columns = w_.columns(6, fields);
+    if (!w_.definition(columns)) {
         ErrorHandler(__FILE__, __LINE__, 207, 6, 1);
         return false;
     }
     EdListType* names = EdListTypeToList(kNamesListID);
     for (const BudAmountsType40& b : all) {
-        std::vector<Out> v{T(fullName(gpAccntList(), b.account)), N(0)};
+        Line v(w_, columns);
+        v << T(fullName(gpAccntList(), b.account)) << N(0);
         for (int m = 0; m < 12; ++m)
-            v.push_back(A(b.monthAmounts[m]));
-        v.push_back(D(DateType(1, 1, b.year), true));
-        v.push_back(T(fullName(EdListTypeToList(kClassesListID), b.classRID)));
+            v << A(b.monthAmounts[m]);
+        v << D(DateType(1, 1, b.year), true);
+        v << T(fullName(EdListTypeToList(kClassesListID), b.classRID));
         // The name of a customer or job only.
         const Name* n = entry<Name>(names, b.nameRID);
-        v.push_back(T(n && n->type == kNameCustomer ? fullName(names, b.nameRID) : QString()));
-        if (!w_.data(6, fields, v, QString())) {
+        v << T(n && n->type == kNameCustomer ? fullName(names, b.nameRID) : QString());
+        if (!v.end()) {
             ErrorHandler(__FILE__, __LINE__, 206, 6, 1);
             return false;
         }
@@ -659,8 +1027,8 @@ bool Export::payrollAccounts() {
     const Prefs& prefs = *PrefGetPref();
     if (std::all_of(prefs.prWage().begin(), prefs.prWage().end(), [](int16_t a) { return a == 0; }))
         return true;
-    const std::vector<uint16_t> fields{284, 9};
-    if (!w_.definition(54, fields)) {
+    const Columns columns = w_.columns(54, {284, 9});
+    if (!w_.definition(columns)) {
         ErrorHandler(__FILE__, __LINE__, 207, 54, 1);
         return false;
     }
@@ -671,7 +1039,7 @@ bool Export::payrollAccounts() {
             if (account <= 0)
                 continue;
             const QString name = fullName(gpAccntList(), account);
-            if (!w_.data(54, fields, {T(selector), T(name)}, name)) {
+            if (!(Line(w_, columns) << T(selector) << T(name)).end(name)) {
                 ErrorHandler(__FILE__, __LINE__, 206, 54, 1);
                 break;
             }
@@ -683,110 +1051,119 @@ bool Export::payrollAccounts() {
     return true;
 }
 
-bool Export::transactions() {
-    EdListDocumentStore* store = EdListCurrentStore();
-    store::TFCoreDataAccess* access = store ? EdListStoreAccess(&store->utilityConnection()) : nullptr;
-    if (!access)
-        return true;
-    EdListType* accounts = gpAccntList();
-    EdListType* names = EdListTypeToList(kNamesListID);
-    EdListType* classes = EdListTypeToList(kClassesListID);
-    EdListType* items = gpItemList();
-    EdListType* methods = EdListTypeToList(kPayMethodsListID);
-    const std::vector<uint16_t> head{33, 35, 7,  23, 9,  28, 24, 36, 37, 38, 39, 40, 41, 42, 43, 44, 54,
-                                     45, 52, 62, 49, 50, 51, 46, 53, 47, 48, 68, 69, 70, 71, 72, 92};
-    const std::vector<uint16_t> split{88, 35, 7, 23, 9, 28, 24, 36, 37, 38, 56, 59, 57, 62, 16, 17, 92};
-    std::vector<uint32_t> masters;
-    DatabaseDBKeyWithRecNum cursor(*access, QStringLiteral("masters"));
-    while (cursor.Step() == 0)
-        masters.push_back(cursor.GetRecNum());
-    std::sort(masters.begin(), masters.end());
-    if (masters.empty())
-        return true;
-    if (!w_.definition(21, head) || !w_.definition(22, split) || !w_.definition(23, {})) {
-        ErrorHandler(__FILE__, __LINE__, 207, 21, 1);
-        return false;
-    }
+bool Export::transaction(const Header& h, const std::vector<const Target*>& lines) {
+    FullNames& accounts = fullNames(gpAccntList());
+    FullNames& names = fullNames(EdListTypeToList(kNamesListID));
+    FullNames& classes = fullNames(EdListTypeToList(kClassesListID));
+    FullNames& methods = fullNames(EdListTypeToList(kPayMethodsListID));
     auto cleared = [](uint8_t c) { return c == 1 ? 3 : c == 2 ? 1 : 2; };
     auto marker = [](const Target& l) {
         return l.item == kItemGroupEndRecNum ? 11 : l.isTransTax ? 8 : l.isDiscount ? 12 : 1;
     };
-    // Read a few hundred transactions ahead at a time: no store round trip per header or line.
-    constexpr size_t kAhead = 500;
-    std::vector<store::ObjectPtr> ahead;
-    for (size_t at = 0; at < masters.size(); ++at) {
-        const uint32_t recNum = masters[at];
-        if (at % kAhead == 0) {
-            ahead.clear();
-            const auto from = masters.begin() + std::ptrdiff_t(at);
-            ahead = LoadTransactionsAhead(
-                *access,
-                std::vector<uint32_t>(from, from + std::ptrdiff_t(std::min(kAhead, masters.size() - at))));
-        }
-        TransType t;
-        if (ReadTrans(*access, recNum, t, false) != 1 || t.NumTargs() == 0)
-            continue;
-        const Target& s = t.targs[0];
-        const int imtt = ImttOfView(s.view);
-        std::vector<Out> v{N(s.nextTarg),
-                           N(imtt),
-                           D(t.date),
-                           T(fullName(accounts, s.accnt)),
-                           T(fullName(names, s.name)),
-                           T(fullName(classes, s.clas)),
-                           A(s.amount),
-                           T(s.document),
-                           T(s.memo),
-                           N(cleared(s.cleared)),
-                           N(s.toPrint || t.toPrint)};
-        for (int i = 0; i < 5; ++i)
-            v.push_back(T(t.addr[size_t(i)]));
-        v.push_back(D(s.dueDate));
-        v.push_back(T(fullName(EdListTypeToList(kTermsListID), t.terms)));
-        v.push_back(N(s.paid));
-        v.push_back(T(fullName(methods, s.payMeth)));
-        v.push_back(T(fullName(EdListTypeToList(kShipListID), t.via)));
-        v.push_back(D(t.shipDate));
-        v.push_back(T(fullName(names, t.rep)));
-        v.push_back(T(t.fob));
-        v.push_back(T(t.refDoc));
-        v.push_back(T(t.invTitle));
-        v.push_back(T(fullName(EdListTypeToList(kMemosListID), t.dunningMemo)));
-        for (int i = 0; i < 5; ++i)
-            v.push_back(T(t.shipTo[size_t(i)]));
-        v.push_back(N(marker(s)));
-        bool ok = w_.data(21, head, v, QString());
-        for (int16_t i = 1; ok && i < t.NumTargs(); ++i) {
-            const Target& l = t.targs[size_t(i)];
-            ok = w_.data(22, split,
-                         {N(l.nextTarg), N(imtt), D(l.date), T(fullName(accounts, l.accnt)),
-                          T(fullName(names, l.name)), T(fullName(classes, l.clas)), A(l.amount),
-                          T(l.document), T(l.memo), N(cleared(l.cleared)), A(l.quantity), A(l.unitPrice),
-                          T(l.item == kItemGroupEndRecNum ? QString() : fullName(items, l.item)),
-                          T(fullName(methods, l.payMeth)), N(l.isTaxable),
-                          N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5), N(marker(l))},
-                         QString());
-        }
-        ok = ok && w_.data(23, {}, {}, QString());
-        if (!ok) {
-            ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
-            return false;
-        }
-        if (!step(5))
-            return false;
+    const Target& s = *lines[0];
+    const int imtt = ImttOfView(s.view);
+    Line head(w_, head_);
+    head << N(s.recNum) << N(imtt) << D(h.date) << F(accounts.of(s.accnt)) << F(names.of(s.name))
+         << F(classes.of(s.clas)) << A(s.amount) << T(s.document) << T(s.memo) << N(cleared(s.cleared))
+         << N(s.toPrint || h.toPrint);
+    for (int i = 0; i < 5; ++i)
+        head << T(h.addr[size_t(i)]);
+    head << D(s.dueDate) << F(fullNames(EdListTypeToList(kTermsListID)).of(h.terms)) << N(s.paid)
+         << F(methods.of(s.payMeth)) << F(fullNames(EdListTypeToList(kShipListID)).of(h.via)) << D(h.shipDate)
+         << F(names.of(h.rep)) << T(h.fob) << T(h.refDoc) << T(h.invTitle)
+         << F(fullNames(EdListTypeToList(kMemosListID)).of(h.dunningMemo));
+    for (int i = 0; i < 5; ++i)
+        head << T(h.shipTo[size_t(i)]);
+    head << N(marker(s));
+    bool ok = head.end();
+    FullNames& items = fullNames(gpItemList());
+    for (size_t i = 1; ok && i < lines.size(); ++i) {
+        const Target& l = *lines[i];
+        Line split(w_, split_);
+        split << N(l.recNum) << N(imtt) << D(l.date) << F(accounts.of(l.accnt)) << F(names.of(l.name))
+              << F(classes.of(l.clas)) << A(l.amount) << T(l.document) << T(l.memo) << N(cleared(l.cleared))
+              << A(l.quantity) << A(l.unitPrice)
+              << (l.item == kItemGroupEndRecNum ? Out() : F(items.of(l.item))) << F(methods.of(l.payMeth))
+              << N(l.isTaxable) << N(l.isReimb >= 0 && l.isReimb <= 3 ? l.isReimb + 1 : 5) << N(marker(l));
+        ok = split.end();
     }
-    return true;
+    ok = ok && Line(w_, end_).end();
+    if (!ok) {
+        ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
+        return false;
+    }
+    return step(5);
+}
+
+// A transaction the typed rows do not hold whole (a broken chain, an address taken from its name) is read
+// as the transaction engine reads it.
+bool Export::readAndWrite(store::TFCoreDataAccess& access, uint32_t recNum) {
+    TransType t;
+    if (ReadTrans(access, recNum, t, false) != 1 || t.NumTargs() == 0)
+        return true;
+    Header h;
+    h.recNum = recNum;
+    h.date = t.date;
+    h.shipDate = t.shipDate;
+    h.addr = t.addr;
+    h.shipTo = t.shipTo;
+    h.terms = t.terms;
+    h.via = t.via;
+    h.rep = t.rep;
+    h.dunningMemo = t.dunningMemo;
+    h.fob = t.fob;
+    h.refDoc = t.refDoc;
+    h.invTitle = t.invTitle;
+    h.toPrint = t.toPrint;
+    std::vector<Target> own(t.targs.begin(), t.targs.begin() + t.NumTargs());
+    std::vector<const Target*> lines;
+    for (Target& l : own) {
+        // In a read transaction a line's own number stands in its link.
+        l.recNum = TargOwnRecNum(l);
+        lines.push_back(&l);
+    }
+    return transaction(h, lines);
+}
+
+// Every transaction in record-number order, its header and lines read as typed rows a few hundred
+// transactions at a time.
+bool Export::transactions() {
+    EdListDocumentStore* store = EdListCurrentStore();
+    store::TFCoreDataAccess* access = store ? EdListStoreAccess(&store->utilityConnection()) : nullptr;
+    store::Context* context = access ? access->managedObjectContext() : nullptr;
+    if (!context)
+        return true;
+    TransactionRows rows(*context);
+    if (!rows.start() || rows.empty())
+        return true;
+    head_ = w_.columns(21, {33, 35, 7,  23, 9,  28, 24, 36, 37, 38, 39, 40, 41, 42, 43, 44, 54,
+                            45, 52, 62, 49, 50, 51, 46, 53, 47, 48, 68, 69, 70, 71, 72, 92});
+    split_ = w_.columns(22, {88, 35, 7, 23, 9, 28, 24, 36, 37, 38, 56, 59, 57, 62, 16, 17, 92});
+    end_ = w_.columns(23, {});
+    if (!w_.definition(head_) || !w_.definition(split_) || !w_.definition(end_)) {
+        ErrorHandler(__FILE__, __LINE__, 207, 21, 1);
+        return false;
+    }
+    bool written = true;
+    const bool read = rows.forEach([&](const Header& h, const std::vector<const Target*>* lines) {
+        written = lines ? transaction(h, *lines) : readAndWrite(*access, h.recNum);
+        return written;
+    });
+    // Transactions that could not be read fail the export: the file would lack them.
+    if (!read && written)
+        ErrorHandler(__FILE__, __LINE__, 206, 21, 1);
+    return read && written;
 }
 
 bool Export::toDos() {
     EdListType* l = EdListTypeToList(kToDoListID);
     return list(
-        65, {10, 348, 7, 13}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
+        w_.columns(65, {10, 348, 7, 13}), sorted(l),
+        [l](int16_t rec, Line& v) {
             const ToDo* t = entry<ToDo>(l, rec);
             const DateType d =
                 t->remindDate.isNull() ? NullDate() : DateFromQDate(t->remindDate.toUTC().date());
-            return {N(rec), N(t->isDone), D(d), T(t->toDoText.left(4095))};
+            v << N(rec) << N(t->isDone) << D(d) << T(t->toDoText.left(4095));
         },
         nullptr);
 }
@@ -794,10 +1171,11 @@ bool Export::toDos() {
 bool Export::vehicles() {
     EdListType* l = EdListTypeToList(kVehiclesListID);
     return list(
-        66, {174, 10, 175, 176}, sorted(l),
-        [l](int16_t rec) -> std::vector<Out> {
-            const Vehicle* v = entry<Vehicle>(l, rec);
-            return {T(v->vehicleName.left(41)), N(rec), T(v->vehicleDesc.left(256)), N(v->GetIsHidden())};
+        w_.columns(66, {174, 10, 175, 176}), sorted(l),
+        [l](int16_t rec, Line& v) {
+            const Vehicle* v2 = entry<Vehicle>(l, rec);
+            v << T(v2->vehicleName.left(41)) << N(rec) << T(v2->vehicleDesc.left(256))
+              << N(v2->GetIsHidden());
         },
         nullptr);
 }
@@ -898,6 +1276,7 @@ ExportOutcome ExportImpl(const WhatToExport& what, const QString& path, const Ke
     ok = ok && (b[0] != 0 || e.transactions());
     ok = ok && (!b[kExportToDos] || e.toDos());
     ok = ok && (!b[kExportVehicles] || e.vehicles());
+    ok = e.flush() && ok;
     e.end();
     out.stopped = e.stopped();
     out.failed = !ok && !out.stopped;

@@ -14,7 +14,9 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "payroll/PayrollExchange.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TransRead.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -386,6 +388,152 @@ TEST_F(InterchangeExport, RoundTripUnderAGermanNumberLocale) {
     EXPECT_EQ(imported, kImportRead);
     EXPECT_EQ(GetTotalTransactions(), transactions);
     EXPECT_EQ(after, canonical(first));
+}
+
+// A company of every list and of transactions that use most header and line fields, on a held clock:
+// its whole export, the header line apart, is compared with the file kept in tests/exchange/data, so a
+// faster writer keeps writing the same bytes.
+class InterchangeExportBytes : public InterchangeExport {
+protected:
+    InterchangeExportBytes() { clockStart = programtest::booksYearNow(); }
+    void fillMore() {
+        LxfBuilder b = builder();
+        b.line(5, {{9, "Checking"}, {12, "BANK"}, {14, "1010"}, {13, "Main, street branch"}})
+            .line(5, {{9, "Payables"}, {12, "AP"}})
+            .line(5, {{9, "Expenses:Travel"}, {12, "EXPENSE"}, {14, "6100"}})
+            .line(10, {{9, "Retail"}})
+            .line(12, {{9, "Supplies"}})
+            .line(18, {{9, "Courier"}})
+            .line(19, {{9, "Cheque"}})
+            .line(20, {{9, "Thank you"}})
+            .line(14, {{9, "Sam Rep"}, {76, "555-0142"}})
+            .line(13, {{9, "Ann Lee"}, {82, "AL"}, {40, "9 Elm"}, {103, "Ann"}, {105, "Lee"}})
+            .line(9, {{9, "Harbour Shop"},
+                      {63, "Harbour Shop"},
+                      {64, "4 Quay"},
+                      {65, "Port Town"},
+                      {68, "Dock 2"},
+                      {75, "Retail"},
+                      {45, "Net 30"},
+                      {15, "2500.00"},
+                      {103, "Lena"},
+                      {105, "Berg"},
+                      {112, "Tuesdays"},
+                      {168, "Refit"},
+                      {171, "2/1/12"}})
+            .line(11, {{9, "Gull Traders"}, {81, "Supplies"}, {93, "Gull Traders Ltd"}, {162, "Y"}})
+            // The bill-to lines are the customer's address, kept as the customer's.
+            .line(21, {{35, "INVOICE"},
+                       {7, "4/2/12"},
+                       {23, "Receivables"},
+                       {9, "Harbour Shop"},
+                       {24, "310.00"},
+                       {36, "1001"},
+                       {37, "First, with a comma"},
+                       {39, "Y"},
+                       {40, "Harbour Shop"},
+                       {41, "4 Quay"},
+                       {42, "Port Town"},
+                       {54, "5/2/12"},
+                       {45, "Net 30"},
+                       {49, "Courier"},
+                       {50, "4/3/12"},
+                       {51, "Sam Rep"},
+                       {46, "Dock"},
+                       {53, "PO-7"},
+                       {47, "Invoice"},
+                       {48, "Thank you"},
+                       {68, "Dock 2"},
+                       {69, "Harbour Road"}})
+            .line(22, {{23, "Sales"},
+                       {24, "-300.00"},
+                       {57, "Prints"},
+                       {56, "120"},
+                       {59, "2.50"},
+                       {28, "East"},
+                       {37, "Posters \"A2\""},
+                       {16, "Y"}})
+            .line(22, {{23, "Sales"}, {24, "-10.00"}, {37, "Delivery"}})
+            .line(23, {})
+            .line(21, {{35, "CHECK"},
+                       {7, "4/5/12"},
+                       {23, "Checking"},
+                       {9, "Gull Traders"},
+                       {24, "-40.00"},
+                       {36, "501"},
+                       {38, "Y"}})
+            .line(22, {{23, "Expenses:Travel"}, {24, "40.00"}, {9, "Harbour Shop"}, {17, "BILLABLE"}})
+            .line(23, {})
+            .line(21, {{35, "BILL"}, {7, "4/9/12"}, {23, "Payables"}, {9, "Ink Works"}, {24, "-75.00"}})
+            .line(22, {{23, "Expenses:Office"}, {24, "75.00"}, {37, "Toner\\nand paper"}})
+            .line(23, {})
+            .line(21, {{35, "JOURNAL"}, {7, "4/30/12"}, {23, "Checking"}, {24, "12.34"}, {38, "P"}})
+            .line(22, {{23, "Expenses:Travel"}, {24, "-12.34"}})
+            .line(23, {})
+            .line(65, {{13, "Send the\\nstatements"}, {7, "5/1/12"}, {348, "Y"}});
+        ASSERT_EQ(import(b, QStringLiteral("more.lxf")), kImportRead)
+            << reporter.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(reporter.raised.empty()) << reporter.messages.join(QLatin1Char('|')).toStdString();
+        // A note of two-byte characters too long for a line: cut at a character.
+        Name n(kNameCustomer);
+        n.name = QStringLiteral("Cr\u00e8me Bar");
+        n.note = QString(3000, QChar(0xE9)) + QString(3000, QLatin1Char('n'));
+        n.addr[0] = QStringLiteral("Stra\u00dfe 1  ");
+        ASSERT_GT(write(gpNameList(), 1, n), 0);
+        keepAddressAsTheCustomers(QStringLiteral("Harbour Shop"));
+    }
+    // The invoice's bill-to lines stored as "the customer's address", as a header may keep them: the file
+    // holds the customer's lines all the same.
+    void keepAddressAsTheCustomers(const QString& customer) {
+        const int16_t name = find(kNamesListID, customer, 1);
+        ASSERT_GT(name, 0);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        bool marked = false;
+        for (uint32_t recNum = 1; !marked && recNum < 100; ++recNum) {
+            TransType t;
+            if (ReadTrans(*c, recNum, t, false) != 1 || t.NumTargs() == 0 || t.targs[0].name != name)
+                continue;
+            t.addr[0] = gAddrClean;
+            ASSERT_TRUE(MasterWrite(*c, recNum, t));
+            marked = true;
+        }
+        ASSERT_TRUE(marked);
+        programtest::turn();
+    }
+    static QByteArray kept() {
+        QFile f(QStringLiteral(":/golden/export-everything.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(InterchangeExportBytes, EverythingIsWrittenAsItWasKept) {
+    fillCompany();
+    fillMore();
+    SystemMetrics& metrics = *TFGetSystemMets();
+    const QString decimal = QString(QLatin1Char(metrics.decimalChar()));
+    const QString thousands = QString::fromStdString(metrics.thouSepUtf8());
+    metrics.setDecimal(QStringLiteral("."));
+    metrics.setThouSep(QStringLiteral(","));
+    WhatToExport everything;
+    everything.everything();
+    const QList<QByteArray> lines = linesOf(exportTo(everything, "everything.lxf"));
+    metrics.setDecimal(decimal);
+    metrics.setThouSep(thousands);
+    // The header's data line holds the version and the time of the export.
+    ASSERT_GT(lines.size(), 2);
+    ASSERT_TRUE(lines[1].startsWith(tables().lineKeyword(4) + '\t'));
+    ASSERT_EQ(reporter.raised.size(), 1u);
+    EXPECT_EQ(std::get<0>(reporter.raised[0]), exchange::kErrLineCut);
+    std::vector<std::string> written;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (i != 1)
+            written.push_back(lines[i].toStdString());
+    std::vector<std::string> expected;
+    for (const QByteArray& line : kept().split('\n'))
+        expected.push_back(line.toStdString());
+    ASSERT_FALSE(expected.empty());
+    expected.pop_back(); // after the last line end
+    EXPECT_EQ(written, expected);
 }
 
 } // namespace
