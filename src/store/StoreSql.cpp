@@ -217,6 +217,11 @@ QVariant readColumn(sqlite3_stmt* s, int col, AttrType type) {
 
 // Decimal text as the store writes it ("-12.50") is short and plain: read it without a QString.
 Decimal decimalFromText(const unsigned char* t, int n) {
+    if (t) {
+        if (const std::optional<Decimal> plain =
+                Decimal::fromStoreText(QByteArrayView(reinterpret_cast<const char*>(t), n)))
+            return *plain;
+    }
     char16_t buf[64];
     if (t && n <= int(std::size(buf))) {
         bool ascii = true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace store {
 
@@ -46,6 +47,50 @@ Decimal::Decimal(qint64 mantissa, int scale) : m_mant(mantissa), m_scale(qint8(s
     }
 }
 
+namespace {
+
+// The plain form the store writes ("-1234.50") gives the same result without the digit string; none for
+// any other text.
+template <class Char>
+std::optional<Decimal> plainDecimal(const Char* t, qsizetype n) {
+    qsizetype i = 0;
+    const bool neg = n > 0 && t[0] == '-';
+    if (neg || (n > 0 && t[0] == '+'))
+        ++i;
+    qint64 m = 0;
+    int significant = 0, frac = 0;
+    bool point = false, any = false;
+    for (; i < n; ++i) {
+        const auto c = char16_t(t[i]);
+        if (c >= u'0' && c <= u'9') {
+            any = true;
+            if (point)
+                ++frac;
+            if ((m != 0 || c != u'0') && ++significant > 18)
+                return std::nullopt;
+            m = m * 10 + (c - u'0');
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any || frac > Decimal::kMaxScale)
+        return std::nullopt;
+    return Decimal(neg ? -m : m, frac);
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::fromStoreText(QByteArrayView text) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    if (std::optional<Decimal> plain = plainDecimal(t, text.size()))
+        return plain;
+    if (text.size() == 3 && (t[0] | 0x20) == 'n' && (t[1] | 0x20) == 'a' && (t[2] | 0x20) == 'n')
+        return Decimal();
+    return std::nullopt;
+}
+
 Decimal Decimal::fromString(QStringView text, bool* ok) {
     auto fail = [&] {
         if (ok)
@@ -53,37 +98,10 @@ Decimal Decimal::fromString(QStringView text, bool* ok) {
         return Decimal();
     };
     QStringView t = text.trimmed();
-    {
-        // The plain form the store writes ("-1234.50") gives the same result without the digit string.
-        qsizetype i = 0;
-        const bool neg = !t.isEmpty() && t[0] == u'-';
-        if (neg || (!t.isEmpty() && t[0] == u'+'))
-            ++i;
-        qint64 m = 0;
-        int significant = 0, frac = 0;
-        bool point = false, any = false, plain = true;
-        for (; i < t.size() && plain; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c >= u'0' && c <= u'9') {
-                any = true;
-                if (point)
-                    ++frac;
-                if ((m != 0 || c != u'0') && ++significant > 18) {
-                    plain = false;
-                    break;
-                }
-                m = m * 10 + (c - u'0');
-            } else if (c == u'.' && !point) {
-                point = true;
-            } else {
-                plain = false;
-            }
-        }
-        if (plain && any && frac <= kMaxScale) {
-            if (ok)
-                *ok = true;
-            return Decimal(neg ? -m : m, frac);
-        }
+    if (const std::optional<Decimal> plain = plainDecimal(t.utf16(), t.size())) {
+        if (ok)
+            *ok = true;
+        return *plain;
     }
     if (t.compare(u"nan", Qt::CaseInsensitive) == 0) {
         if (ok)

@@ -3,6 +3,7 @@
 // identifiers, store dates and errors.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QMetaType>
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace store {
 
@@ -28,6 +30,9 @@ public:
     static Decimal fromInt(qint64 v) { return Decimal(v, 0); }
     // Reads "[-+]digits[.digits][e[-+]digits]" or "NaN"; anything else fails (ok false, result NaN).
     static Decimal fromString(QStringView text, bool* ok = nullptr);
+    // The plain form the store writes ("-1234.50") or "NaN", read straight from 8-bit text as fromString
+    // reads it; none for any other text (which fromString then decides).
+    static std::optional<Decimal> fromStoreText(QByteArrayView text);
     // A double is taken by its shortest exact text form (0.1 -> 0.1); not finite -> NaN.
     static Decimal fromDouble(double v);
 

@@ -27,6 +27,7 @@
 #include "transactions/TransType.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -115,6 +116,37 @@ void addAt(TEJReportDef& r, BalType amount, int32_t row, int32_t col, int32_t su
     IncTxRefCount(r.subColTree.get(), sub, -1, nullptr);
 }
 
+// What placeLine works out once for a whole list read rather than for each line: the lists and the
+// report's settings stay as they are while the list is read. A line told later works them out afresh.
+struct ListRead {
+    explicit ListRead(const TEJReportDef& r)
+        : report(&r), jobs(r.critEdit ? jobCriterion(*r.critEdit) : std::nullopt),
+          axesReadAmounts(AxisLineFields(r.rowTree.get()).contains(QStringLiteral("amount")) ||
+                          AxisLineFields(r.colTree.get()).contains(QStringLiteral("amount"))) {}
+    const TEJReportDef* report;
+    std::optional<EdListCritType> jobs;
+    bool axesReadAmounts;
+    std::optional<CostOrRevenueLookups> lookups;
+};
+
+ListRead*& currentRead() {
+    static ListRead* read = nullptr;
+    return read;
+}
+
+// Holds a ListRead for the length of one list read.
+class ListReadScope {
+public:
+    explicit ListReadScope(const TEJReportDef& r) : read_(r), outer_(std::exchange(currentRead(), &read_)) {}
+    ~ListReadScope() { currentRead() = outer_; }
+    ListReadScope(const ListReadScope&) = delete;
+    ListReadScope& operator=(const ListReadScope&) = delete;
+
+private:
+    ListRead read_;
+    ListRead* outer_;
+};
+
 // One line of the list: an estimate line is estimated cost and revenue of its own job; any other line,
 // charged to its job, is cost or revenue, or left out.
 void placeLine(TEJReportDef& r, TxList& list, const Target& read, const Master* header, uint32_t recNum,
@@ -125,43 +157,56 @@ void placeLine(TEJReportDef& r, TxList& list, const Target& read, const Master* 
     const bool estimate = read.isEstimate && !read.isSource;
     if (!estimate && (read.noPost || read.isEstimate))
         return;
-    Target line = read;
+    std::optional<ListRead> once;
+    ListRead* held = currentRead();
+    if (mode != 0 || !held || held->report != &r)
+        held = &once.emplace(r);
+    if (!held->lookups || &held->lookups->connection() != connection)
+        held->lookups.emplace(*connection);
     const SubColumns at = subColumnsOf(r);
-    const std::optional<EdListCritType> jobs = r.critEdit ? jobCriterion(*r.critEdit) : std::nullopt;
     int32_t sub = -1;
+    int16_t job = read.name;
+    BalType amount = read.amount;
     if (estimate) {
         r.lineClass = kLineNeither;
-        if (!estimateLinePasses(r.reportDefType, line) || at.estRevenue < 0 ||
-            !jobMatches(*connection, jobs, line.name))
+        if (!estimateLinePasses(r.reportDefType, read) || at.estRevenue < 0 ||
+            !jobMatches(*connection, held->jobs, job))
             return;
-        line.amount = BalNegate(line.amount);
-        line.nomTotal = BalNegate(line.nomTotal);
+        amount = BalNegate(amount);
         sub = at.estRevenue;
     } else {
-        int16_t job = 0;
-        const int16_t lineClass = TEditTargIsCostOrRevenue(*connection, &read, &job);
+        const int16_t lineClass = TEditTargIsCostOrRevenue(*held->lookups, &read, &job);
         r.lineClass = lineClass == kLineCost || lineClass == kLineRevenue ? lineClass : int16_t(kLineNeither);
-        if (r.lineClass == kLineNeither || job <= 0 || !jobMatches(*connection, jobs, job))
+        if (r.lineClass == kLineNeither || job <= 0 || !jobMatches(*connection, held->jobs, job))
             return;
-        line.name = job;
         if (r.lineClass == kLineRevenue) {
-            line.amount = BalNegate(line.amount);
+            amount = BalNegate(amount);
             sub = at.actRevenue;
         } else {
             // An item adjustment that lowers the stock's value is a cost.
-            if (line.view == kItemAdjustmentView)
-                line.amount = BalNegate(line.amount);
+            if (read.view == kItemAdjustmentView)
+                amount = BalNegate(amount);
             sub = at.actCost;
         }
     }
+    const BalType total = estimate ? BalNegate(read.nomTotal) : read.nomTotal;
+    // The axes place the line as the job's, with its amounts as counted: a copy only where they differ.
+    std::optional<Target> placed;
+    if (job != read.name || held->axesReadAmounts) {
+        placed.emplace(read);
+        placed->name = job;
+        placed->amount = amount;
+        placed->nomTotal = total;
+    }
+    const Target* line = placed ? &*placed : &read;
     bool again = false;
-    const int32_t row = FindTxInAxis(r.rowTree.get(), &line, recNum, header, &again);
-    const int32_t col = FindTxInAxis(r.colTree.get(), &line, recNum, header, &again);
+    const int32_t row = FindTxInAxis(r.rowTree.get(), line, recNum, header, &again);
+    const int32_t col = FindTxInAxis(r.colTree.get(), line, recNum, header, &again);
     if (row < 0 || col < 0)
         return;
     if (estimate)
-        addAt(r, line.nomTotal, row, col, 0, mode);
-    addAt(r, line.amount, row, col, sub, mode);
+        addAt(r, total, row, col, 0, mode);
+    addAt(r, amount, row, col, sub, mode);
 }
 
 // The stored fields placeLine reads of a line: the flags and figures it places by, what the cost or
@@ -363,6 +408,8 @@ bool PopulateJobProfitReport(ReportDefType* report) {
     // The reader tests the job each line is charged to; the list's own name test keeps only the blank flags.
     crit->nameCrit.crit = 0;
     crit->nameCrit.types = 0;
+    // Lines that can be no job's cost or revenue (most source lines) stay in the store.
+    crit->jobLinesOnly = true;
     if (r->modifyOnOpen)
         return true;
     r->compareListIndex = 0;
@@ -377,6 +424,7 @@ bool PopulateJobProfitReport(ReportDefType* report) {
     if (takesEstimates(r->reportDefType))
         read &= ~kRptListNarrowRead;
     auto fields = std::make_shared<const LineFields>(placedFields(*r));
+    const ListReadScope reading(*r);
     r->txLists[0] = RptCreateTxList(r, *crit, std::move(notify), nullptr, TxListFilterKind::Plain, 0,
                                     kRptListNoticesOnly | read, std::move(fields));
     return r->txLists[0] != nullptr;

@@ -27,6 +27,8 @@
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SummaryLists.h"
+#include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "timejobs/TActList.h"
 #include "timejobs/TimeActivityRecords.h"
 #include "transactions/LineCompute.h"
@@ -35,6 +37,7 @@
 #include "transactions/TransType.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -333,17 +336,26 @@ void TMRptSetDateCritAll(ReportDefType* report) {
     store::TFCoreDataAccess* connection = companyConnection();
     if (!connection)
         return;
+    store::Context* context = connection->managedObjectContext();
+    if (!context)
+        return;
     for (const bool ascending : {true, false}) {
-        FTimeActivityFType activity;
-        // Only the first in the order is wanted: the rest are neither read nor registered.
-        DatabaseDBKeyWithPointer cursor(*connection, cActivitiesTableID, &activity, 1);
-        cursor.AddOrderBy(QStringLiteral("date"), ascending);
-        cursor.AddOrderBy(QStringLiteral("recNum"), ascending);
-        if (cursor.Step() != 0)
+        // Only the date of the first in the order is read: a sort of whole activities costs as much as
+        // the report.
+        store::FetchRequest request(cActivitiesTableID);
+        request.sort = {store::SortDescriptor{QStringLiteral("date"), ascending, QString()}};
+        request.limit = 1;
+        request.propertiesToFetch = {QStringLiteral("date")};
+        std::optional<DateType> date;
+        store::fetchRows(*context, request, [&](const store::FetchedRow& row) {
+            const std::optional<double> seconds = row.realIfAny(0);
+            date = seconds ? RecordEntity::DayFromStoreSeconds(*seconds) : NullDate();
+        });
+        if (!date)
             continue;
         DateType& end = ascending ? report->dateCrit.from : report->dateCrit.to;
-        if (end.IsZero() || (ascending ? activity.date < end : end < activity.date))
-            end = activity.date;
+        if (end.IsZero() || (ascending ? *date < end : end < *date))
+            end = *date;
     }
 }
 

@@ -105,7 +105,56 @@ void TEditTaxDueDate(Target& line, const TransType& trans) {
     TEditTaxDueDate(line, trans, PrefGetPref()->taxCollected());
 }
 
+namespace {
+
+// The entry kept for `key` in `kept`, looked up by `look` the first time.
+template <class T, class Look>
+T keptEntry(std::vector<std::optional<T>>& kept, int16_t key, Look look) {
+    const auto at = size_t(key);
+    if (at >= kept.size()) {
+        kept.resize(at + 1);
+    }
+    if (!kept[at]) {
+        kept[at] = look();
+    }
+    return *kept[at];
+}
+
+} // namespace
+
+bool CostOrRevenueLookups::isCustomer(int16_t name) {
+    if (name <= 0) {
+        return false;
+    }
+    return keptEntry(customers_, name, [&] {
+        const std::optional<int16_t> type = TransNameType(connection_, name);
+        return type && *type == kNameKindCustomer;
+    });
+}
+
+CostOrRevenueLookups::Account CostOrRevenueLookups::account(int16_t accnt) {
+    if (accnt <= 0) {
+        return {};
+    }
+    return keptEntry(accounts_, accnt, [&] {
+        const Accnt* a = TransAccnt(connection_, accnt);
+        return a ? Account{a->type, a->special} : Account{};
+    });
+}
+
+int16_t CostOrRevenueLookups::itemType(int16_t item) {
+    if (item <= 0) {
+        return TransItemType(connection_, item);
+    }
+    return keptEntry(itemTypes_, item, [&] { return TransItemType(connection_, item); });
+}
+
 int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, int16_t* name) {
+    CostOrRevenueLookups lookups(connection);
+    return TEditTargIsCostOrRevenue(lookups, line, name);
+}
+
+int16_t TEditTargIsCostOrRevenue(CostOrRevenueLookups& lookups, const Target* line, int16_t* name) {
     if (!line) {
         ErrorHandler("tedit", 8101, 315, 0, 0);
         return 0;
@@ -116,18 +165,12 @@ int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, i
     }
     *name = 0;
     const Target& l = *line;
-    const auto isCustomer = [&](int16_t n) {
-        if (n <= 0) {
-            return false;
-        }
-        const std::optional<int16_t> type = TransNameType(connection, n);
-        return type && *type == kNameKindCustomer;
-    };
-    const Accnt* account = l.accnt > 0 ? TransAccnt(connection, l.accnt) : nullptr;
-    const int16_t accntType = account ? account->type : -1;
-    const uint8_t special = account ? account->special : 0;
+    const auto isCustomer = [&](int16_t n) { return lookups.isCustomer(n); };
+    const CostOrRevenueLookups::Account account = lookups.account(l.accnt);
+    const int16_t accntType = account.type;
+    const uint8_t special = account.special;
     const auto matches = [&](int16_t group) { return accntType >= 0 && DoAccntTypesMatch(accntType, group); };
-    const int16_t itemType = l.item != 0 ? TransItemType(connection, l.item) : -1;
+    const int16_t itemType = l.item != 0 ? lookups.itemType(l.item) : -1;
     const auto answer = [&](int16_t kind, int16_t who) {
         *name = who;
         return kind;
@@ -218,6 +261,17 @@ int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, i
         }
         return 0;
     }
+}
+
+bool TargMayCountForJob(const Target& l) {
+    return !l.isSource || l.item != 0 || l.vTargKind != 0 || l.view < 1 || l.view > 25 || l.view == 7 ||
+           l.view == 8;
+}
+
+store::Predicate JobLinesPredicate() {
+    return store::Predicate::format(
+        QStringLiteral("isSource != YES || itemMO != nil || view == nil || view < 1 || "
+                       "view > 25 || view == 7 || view == 8"));
 }
 
 // ---- Sales-tax revenue figures

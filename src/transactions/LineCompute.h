@@ -3,12 +3,15 @@
 // Computations on transaction lines that reports and forms share.
 
 #include "records/TransactionRecords.h"
+#include "store/Predicate.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Whether an expense on the account or for the item can be passed on to the customer: only for a
 // customer, always with an item, and with an account alone for accounts of the asset, cost-of-goods and
@@ -20,10 +23,43 @@ void TEditTaxDueDate(Target& line, const TransType& trans);
 // The same with the period given (0 annually, 1 quarterly, 2 monthly).
 void TEditTaxDueDate(Target& line, const TransType& trans, uint8_t period);
 
+// The list entries the job cost and revenue test reads of a line: each looked up once, for a walk over
+// many lines during which the lists do not change.
+class CostOrRevenueLookups {
+public:
+    explicit CostOrRevenueLookups(TFConnection& connection) : connection_(connection) {}
+    TFConnection& connection() const { return connection_; }
+    bool isCustomer(int16_t name);
+    // The account's type (-1 when there is none) and its special mark.
+    struct Account {
+        int16_t type = -1;
+        uint8_t special = 0;
+    };
+    Account account(int16_t accnt);
+    int16_t itemType(int16_t item);
+
+private:
+    TFConnection& connection_;
+    // By record number; an entry not looked up yet is absent.
+    std::vector<std::optional<bool>> customers_;
+    std::vector<std::optional<Account>> accounts_;
+    std::vector<std::optional<int16_t>> itemTypes_;
+};
+
 // Whether the line counts as a job cost (1) or a job revenue (2), by its view, accounts, names and item;
 // 0 when neither. `name` gets the customer or job it counts for (0 when neither). A null line or name is an
 // internal error that ends the program.
 int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, int16_t* name);
+// The same with the entries looked up through `lookups`.
+int16_t TEditTargIsCostOrRevenue(CostOrRevenueLookups& lookups, const Target* line, int16_t* name);
+// Whether the line may count as a job's cost or revenue, by its flags alone: the source line of a
+// transaction of the standard views never does (but of views 7 and 8), while the derived cost lines of an
+// item line may, whatever the item line itself is. False only for a line TEditTargIsCostOrRevenue answers
+// 0 for and that derives no cost lines.
+bool TargMayCountForJob(const Target& line);
+// The lines TargMayCountForJob keeps, as a store predicate over the lines entity (a stored line of no
+// view or no source flag is kept).
+store::Predicate JobLinesPredicate();
 
 // ---- Sales-tax revenue figures
 

@@ -80,6 +80,9 @@ int16_t lineCode(TFConnection& connection, Target& line, uint32_t recNum, const 
     if (SkipTarget(line, c)) {
         return kTargFails;
     }
+    if (c.jobLinesOnly && !TargMayCountForJob(line)) {
+        return kTargFails;
+    }
     if (c.viewMask != 0 && !TargViewInCritView(line.view, c.viewMask)) {
         return kTargFails;
     }
@@ -670,6 +673,8 @@ void addFlagFilterFields(const TCritType& c, LineFields& f) {
         f.add({"majorPayItem"});
     if (c.viewMask != 0)
         f.add({"view"});
+    if (c.jobLinesOnly)
+        f.add({"isSource", "itemMO", "view"});
     if (c.receivableOnly)
         f.add({"view"});
     if (c.receivedFilter != 0)

@@ -93,6 +93,7 @@ struct TCritType {
     uint8_t postingFilter = 2;
     bool plainLinesOnly = false;
     bool noAssetSideLines = false; // leaves out derived lines of kind 2 too (an inventory line's asset side)
+    bool jobLinesOnly = false;     // only lines that may be a job's cost or revenue (TargMayCountForJob)
     uint8_t spareCodeA = 0, spareCodeB = 0;
     bool keepNoAccntLines = false;
     uint8_t finChrgFilter = 0;

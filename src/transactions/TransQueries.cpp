@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/Progress.h"
 #include "store/FetchedRow.h"
+#include "store/Store.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
@@ -52,10 +53,45 @@ store::ObjectPtr firstObject(store::Context& context, const QString& entity,
     return found.empty() ? nullptr : found.front();
 }
 
+// Whether the context holds a line not saved yet (inserted, changed or deleted).
+bool holdsUnsavedLines(const store::Context& context, int entity) {
+    if (!context.hasChanges()) {
+        return false;
+    }
+    const auto isLine = [entity](const store::ObjectPtr& o) { return o && o->objectId().entity == entity; };
+    for (const auto& objects :
+         {context.insertedObjects(), context.updatedObjects(), context.deletedObjects()}) {
+        if (std::any_of(objects.begin(), objects.end(), isLine)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first line date in the order, as the store answered it last: it stays while the store has written
+// nothing since and the context holds no unsaved line (a report asks for both ends each time it opens).
+struct KeptLineDate {
+    std::weak_ptr<store::Store> store;
+    qint64 changes = -1;
+    bool found = false;
+    DateType date;
+};
+
 bool lineDate(DateType& date, bool ascending) {
     store::Context* context = documentContext();
     if (!context) {
         return false;
+    }
+    static KeptLineDate kept[2];
+    KeptLineDate& k = kept[ascending ? 1 : 0];
+    const store::EntityDesc* entity = context->model().entity(kTargs);
+    const bool keeps = entity && !holdsUnsavedLines(*context, entity->number);
+    const qint64 changes = context->store().changeCount();
+    if (keeps && k.changes >= 0 && k.changes == changes && k.store.lock() == context->storePtr()) {
+        if (k.found) {
+            date = k.date;
+        }
+        return k.found;
     }
     // Only the date column is read and sorted: a sort of whole lines costs as much as a report.
     store::FetchRequest request(kTargs);
@@ -64,7 +100,7 @@ bool lineDate(DateType& date, bool ascending) {
     request.propertiesToFetch = {QStringLiteral("date")};
     bool found = false;
     store::Error error;
-    store::fetchRows(
+    const bool ok = store::fetchRows(
         *context, request,
         [&](const store::FetchedRow& row) {
             date = DateFromStore(row.value(0));
@@ -72,6 +108,10 @@ bool lineDate(DateType& date, bool ascending) {
         },
         &error);
     logFetchError(__FILE__, __LINE__, error);
+    k.changes = -1;
+    if (ok && keeps) {
+        k = {context->storePtr(), changes, found, found ? date : DateType()};
+    }
     return found;
 }
 

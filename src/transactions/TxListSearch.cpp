@@ -24,6 +24,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineCompute.h"
 #include "transactions/LineTest.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
@@ -83,6 +84,9 @@ void addCommonCriteria(QList<Predicate>& p, const TCritType& c) {
     }
     if (c.noEstimates) {
         p << Predicate::format(QStringLiteral("isEstimate == NO"));
+    }
+    if (c.jobLinesOnly) {
+        p << JobLinesPredicate();
     }
     if (c.noNonPostingSales) {
         p << Predicate::format(QStringLiteral("(noPost == NO OR isSale == NO)"));

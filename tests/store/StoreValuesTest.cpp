@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -59,6 +60,10 @@ TEST(StoreDecimal, ReadsAndWritesExactText) {
         EXPECT_EQ(d.toString().toStdString(), c.out) << c.in;
         char buf[48];
         EXPECT_EQ(std::string(buf, size_t(d.toChars(buf))), c.out) << c.in; // the stored text
+        // Read from a stored column's bytes, as fromString reads it.
+        const Decimal stored =
+            store::sql::decimalFromText(reinterpret_cast<const unsigned char*>(c.in), int(std::strlen(c.in)));
+        EXPECT_EQ(stored.toString().toStdString(), c.out) << c.in;
     }
     char buf[48];
     const Decimal low(std::numeric_limits<qint64>::min(), 18);

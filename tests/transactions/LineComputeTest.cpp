@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace txntest;
 
 namespace {
@@ -87,20 +90,82 @@ TEST_F(LineComputeTest, JobCostsAndRevenuesFollowTheViewAccountNamesAndItem) {
         {"view 7 undeposited funds", 7, 8, 1, 0, 0, false, 0, 0, 0},
         {"a view without an object", 40, 3, 1, 0, 0, false, 0, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Target line;
-        line.view = c.view;
-        line.accnt = c.accnt;
-        line.name = c.name;
-        line.siblingName = c.sibling;
-        line.item = c.item;
-        line.isSource = c.source;
-        line.costState = c.costState;
-        int16_t who = -1;
-        EXPECT_EQ(TEditTargIsCostOrRevenue(*edit, &line, &who), c.kind);
-        EXPECT_EQ(who, c.who);
+    // Each line on its own, then all of them twice through one set of lookups kept across lines.
+    CostOrRevenueLookups kept(*edit);
+    for (const bool keep : {false, true, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (keep ? " (kept lookups)" : ""));
+            Target line;
+            line.view = c.view;
+            line.accnt = c.accnt;
+            line.name = c.name;
+            line.siblingName = c.sibling;
+            line.item = c.item;
+            line.isSource = c.source;
+            line.costState = c.costState;
+            int16_t who = -1;
+            EXPECT_EQ(keep ? TEditTargIsCostOrRevenue(kept, &line, &who)
+                           : TEditTargIsCostOrRevenue(*edit, &line, &who),
+                      c.kind);
+            EXPECT_EQ(who, c.who);
+        }
     }
+}
+
+// The job reports leave in the store the lines that can count for no job: TargMayCountForJob keeps every
+// line the cost and revenue test counts (and each item line, whose cost lines may count), and the store
+// predicate keeps the same lines as TargMayCountForJob.
+TEST_F(LineComputeTest, TheLinesLeftInTheStoreCountForNoJob) {
+    std::vector<Target> lines;
+    for (int16_t view = -1; view <= 27; ++view)
+        for (const bool source : {false, true})
+            for (const int16_t item : {0, 1, 2})
+                for (const int16_t accnt : {1, 3, 5, 7, 8, 9})
+                    for (const auto& [name, sibling] : {std::pair<int16_t, int16_t>{1, 0}, {3, 2}, {0, 0}}) {
+                        Target line;
+                        line.view = view;
+                        line.isSource = source;
+                        line.item = item;
+                        line.accnt = accnt;
+                        line.name = name;
+                        line.siblingName = sibling;
+                        line.costState = 3;
+                        lines.push_back(line);
+                    }
+    int counted = 0;
+    for (const Target& line : lines) {
+        int16_t who = 0;
+        if (TEditTargIsCostOrRevenue(*edit, &line, &who) != 0) {
+            ++counted;
+            EXPECT_TRUE(TargMayCountForJob(line)) << "view " << line.view << " source " << line.isSource;
+        }
+    }
+    EXPECT_GT(counted, 50);
+
+    // One line of each view, source flag and item in the store (and one with neither view nor flag).
+    std::map<uint32_t, bool> kept;
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    for (Target& line : lines) {
+        if (line.accnt != 1 || line.name != 1)
+            continue;
+        const uint32_t recNum = GetNextRecNum();
+        ASSERT_EQ(TargWrite(*edit, recNum, line, false), recNum);
+        kept[recNum] = TargMayCountForJob(line);
+    }
+    ASSERT_FALSE(store::EndTransaction(*edit, true).isSet());
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr bare = c.insert(QStringLiteral("targs"));
+    bare->setValue(u"recNum", 999999);
+    ASSERT_TRUE(c.save());
+    kept[999999] = true;
+    std::map<uint32_t, bool> found;
+    for (const auto& [recNum, mayCount] : kept)
+        found[recNum] = false;
+    for (const store::ObjectPtr& o :
+         c.fetch(store::FetchRequest(QStringLiteral("targs"), JobLinesPredicate())))
+        found[o->value(u"recNum").toUInt()] = true;
+    EXPECT_EQ(found, kept);
+    EXPECT_TRUE(std::count_if(kept.begin(), kept.end(), [](const auto& k) { return !k.second; }) > 20);
 }
 
 // Records what is fed to it.

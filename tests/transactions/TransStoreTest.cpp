@@ -624,6 +624,25 @@ TEST_F(TransStoreTest, QueriesOverTheCompany) {
     ASSERT_TRUE(doc->targetMgr());
     EXPECT_EQ(doc->targetMgr()->targets().size(), 2u);
     CreateLinkCache(c);
+
+    // Asked again, the ends follow each later change: a line written, one held unsaved, and its removal.
+    ASSERT_TRUE(GetEarliestTransDate(date));
+    Target early;
+    early.accnt = 1;
+    early.date = DateType(3, 2, 124);
+    TargWrite(c, 0, early, false);
+    ASSERT_TRUE(GetEarliestTransDate(date));
+    EXPECT_EQ(date, DateType(3, 2, 124));
+    store::Context& ctx = *doc->managedObjectContext();
+    store::ObjectPtr unsaved = ctx.insert(QStringLiteral("targs"));
+    unsaved->setValue(u"date", DateToStore(DateType(1, 1, 125)));
+    ASSERT_TRUE(GetLatestTransDate(date));
+    EXPECT_EQ(date, DateType(1, 1, 125));
+    ctx.deleteObject(unsaved);
+    ASSERT_TRUE(GetLatestTransDate(date));
+    EXPECT_EQ(date, DateType(2, 5, 124));
+    ASSERT_TRUE(GetEarliestTransDate(date));
+    EXPECT_EQ(date, DateType(3, 2, 124));
 }
 
 TEST_F(TransStoreTest, CalendarAnswerOfAHeaderIsAskedOnce) {
