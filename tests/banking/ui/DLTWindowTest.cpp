@@ -247,7 +247,8 @@ TEST_F(DLTWindowTest, ARowWithoutARuleIsFinishedInTheRegister) {
                   "SELECT r.ZMATCHPATTERN, r.ZNEVERRENAME, n.ZNAME FROM ZPAYEEALIAS r JOIN ZNAMES n ON "
                   "n.Z_PK = r.ZRESULT WHERE r.ZINPUTNAME = 'BEAN CO 123'")),
               QStringLiteral("2|0|Bean Co"));
-    QTest::qWait(600);
+    // The note on the rules comes from a timer: wait for it rather than for its delay.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown.isEmpty(); }, 10000));
     EXPECT_EQ(shownMessages(), QStringList({"Renaming rules were created"}));
 
     // A second row entered and restored returns to the list; a deposit recorded elsewhere meanwhile is

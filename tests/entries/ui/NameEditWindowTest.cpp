@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace entries;
 
 namespace {
@@ -109,13 +111,17 @@ protected:
     }
     static int16_t findName(const QString& text) { return FindDuplicateName(names(), text, 0, 0); }
     NameEditWindow* open(int16_t recNum, int16_t view) {
-        const size_t before = windows().size();
+        const auto before = windows();
         names()->EditItem(recNum, view, 0);
         programtest::turn();
         const auto now = windows();
         if (now.empty())
             return nullptr;
-        EXPECT_GE(now.size(), before);
+        EXPECT_GE(now.size(), before.size());
+        // The window just opened: allWidgets() keeps no order, so the last one listed may be an older one.
+        for (NameEditWindow* n : now)
+            if (std::find(before.begin(), before.end(), n) == before.end())
+                return n;
         return now.back();
     }
     static std::vector<NameEditWindow*> windows() {

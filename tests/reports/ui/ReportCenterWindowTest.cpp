@@ -202,7 +202,7 @@ TEST_F(ReportCenterWindowTest, TheCarouselSelectsWhereItStops) {
     EXPECT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start)])
         << "nothing before the follow";
     EXPECT_TRUE(c->followTimer().isActive());
-    QTest::qWait(700);
+    EXPECT_TRUE(QTest::qWaitFor([c] { return !c->followTimer().isActive(); }, 10000));
     ASSERT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start + 2)]);
     const QModelIndexList rows = c->outlineView()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);

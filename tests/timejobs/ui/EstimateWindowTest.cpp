@@ -838,10 +838,12 @@ private:
     QTimer timer_;
 };
 
+// The dialog once it is up and active: a timer that is late fires before the platform's activation is
+// handled, and keys typed into a window that is not yet active find no focus widget.
 template <class Dialog>
 Dialog* shownWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible() && d->isActiveWindow())
             return d;
     return nullptr;
 }
