@@ -387,8 +387,11 @@ TEST_F(SearchFetchTest, SearchesWhileTheMainConnectionSaves) {
     std::atomic<bool> stop{false};
     int saved = 0;
     QStringList failures;
-    // The saves run on the main thread between the turns that file the batches.
+    // The saves run on the main thread between the turns that file the batches, 5 ms after the end of the
+    // one before: on a loaded machine a repeating timer would save back to back and hold the file's lock
+    // without a pause, which no user's saving does.
     QTimer saver;
+    saver.setSingleShot(true);
     saver.setInterval(5);
     QObject::connect(&saver, &QTimer::timeout, [&] {
         transaction(1000 + saved, 2, {QStringLiteral("busy saved %1").arg(saved), QStringLiteral("more")});
@@ -397,6 +400,8 @@ TEST_F(SearchFetchTest, SearchesWhileTheMainConnectionSaves) {
             ++saved;
         else
             failures << e.description();
+        if (!stop)
+            saver.start();
     });
     saver.start();
     for (int round = 0; round < 6; ++round) {
@@ -408,8 +413,8 @@ TEST_F(SearchFetchTest, SearchesWhileTheMainConnectionSaves) {
             EXPECT_TRUE(r->data().contains(QStringLiteral("amount")));
         }
     }
-    saver.stop();
     stop = true;
+    saver.stop();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_GT(saved, 0);
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM ZMASTERS")).toInt(), 30 + saved);
