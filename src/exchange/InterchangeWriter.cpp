@@ -898,6 +898,8 @@ void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& 
     EdListType* l = EdListTypeToList(kNamesListID);
     const Name* n = entry<Name>(l, rec);
     FullNames& names = fullNames(l);
+    // A cut custom field lives here: the value handed out points at its text until the line takes it.
+    QString cut;
     auto value = [&](uint16_t f) -> Out {
         if (f >= 40 && f <= 44)
             return T(n->addr[f - 40]);
@@ -905,8 +907,10 @@ void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& 
             return T(n->addr[f - 63]);
         if (f >= 68 && f <= 72)
             return T(n->shipTo[f - 68]);
-        if (f >= 112 && f <= 156)
-            return T(n->customField[size_t((f - 112) % 15)].left(f < 127 ? 30 : 29));
+        if (f >= 112 && f <= 156) {
+            cut = n->customField[size_t((f - 112) % 15)].left(f < 127 ? 30 : 29);
+            return T(cut);
+        }
         if (const QString* text = nameText(n, f))
             return T(*text);
         switch (f) {
