@@ -1637,18 +1637,6 @@ bool sql(const QString& file, const char* text) {
     return ok;
 }
 
-qint64 number(const QString& file, const char* text) {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_stmt* s = nullptr;
-    qint64 value = -1;
-    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        value = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return value;
-}
-
 // A converter that notes the most objects of each entity one save wrote.
 class SaveCountingConverter : public TestConverter {
 public:
@@ -1710,7 +1698,7 @@ TEST_F(CIndexConversion, ALargeFileSavesEveryFewRecordsAndStillWiresThem) {
         // The large way holds a chunk of a step's records at a time, the small way all of them.
         for (const char* entity : {"masters", "targs"})
             EXPECT_EQ(conv.largestSave[QString::fromLatin1(entity)], large ? 4u : 30u) << entity << large;
-        EXPECT_EQ(number(destination(), wired), 30) << large;
+        EXPECT_EQ(converttest::sqliteNumber(destination(), wired), 30) << large;
         QFile::remove(destination());
     }
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("forceUpgradeAsLargeFile"));
@@ -1748,18 +1736,21 @@ TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
         runInto(conv);
         ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
         const QString out = destination();
-        EXPECT_EQ(number(out, "SELECT count(*) FROM ZMASTERS"), books->transactions) << forced;
+        EXPECT_EQ(converttest::sqliteNumber(out, "SELECT count(*) FROM ZMASTERS"), books->transactions)
+            << forced;
         // Every line on its header, account and customer.
-        EXPECT_EQ(number(out, "SELECT count(*) FROM ZTARGS t JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK "
-                              "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK"),
+        EXPECT_EQ(converttest::sqliteNumber(
+                      out, "SELECT count(*) FROM ZTARGS t JOIN ZMASTERS m ON t.ZMASTERMO = m.Z_PK "
+                           "JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK JOIN ZNAMES n ON t.ZNAMEMO = n.Z_PK"),
                   books->lines)
             << forced;
-        EXPECT_EQ(number(out, "SELECT count(*) FROM ZLINKS l JOIN ZTARGS x ON l.ZTONEMO = x.Z_PK "
-                              "JOIN ZTARGS y ON l.ZTTWOMO = y.Z_PK WHERE l.ZTYPE = 4"),
+        EXPECT_EQ(converttest::sqliteNumber(
+                      out, "SELECT count(*) FROM ZLINKS l JOIN ZTARGS x ON l.ZTONEMO = x.Z_PK "
+                           "JOIN ZTARGS y ON l.ZTTWOMO = y.Z_PK WHERE l.ZTYPE = 4"),
                   books->links)
             << forced;
         // The books balance; each account's lines add up to the builder's figure and its stored balance.
-        EXPECT_EQ(number(out, "SELECT total(ZAMOUNT) * 100 FROM ZTARGS"), 0) << forced;
+        EXPECT_EQ(converttest::sqliteNumber(out, "SELECT total(ZAMOUNT) * 100 FROM ZTARGS"), 0) << forced;
         const std::map<int, double> balances =
             figures(out, "SELECT a.ZRECNUM, total(t.ZAMOUNT) FROM ZACCOUNTS a "
                          "LEFT JOIN ZTARGS t ON t.ZACCNTMO = a.Z_PK GROUP BY 1");
@@ -1771,16 +1762,20 @@ TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
                                "WHERE a.ZRECNUM = 2 GROUP BY 1"),
                   cents(books->openCents))
             << forced;
-        EXPECT_EQ(number(out, "SELECT count(*) FROM ZNAMES WHERE ZADDR1 = '12 Main Street'"), 1) << forced;
+        EXPECT_EQ(
+            converttest::sqliteNumber(out, "SELECT count(*) FROM ZNAMES WHERE ZADDR1 = '12 Main Street'"), 1)
+            << forced;
         // Whole, no key above its table's counter, and no relationship naming a row that is not there.
-        EXPECT_EQ(number(out, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+        EXPECT_EQ(converttest::sqliteNumber(
+                      out, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
                   0);
         const auto model = store::CoreDataSimpleDocument::currentModel();
         for (const store::EntityDesc& e : model->entities()) {
             const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
             const QByteArray counter = "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" +
                                        e.name.toUtf8() + "'), 0)";
-            EXPECT_GE(number(out, counter.constData()), number(out, highest.constData()))
+            EXPECT_GE(converttest::sqliteNumber(out, counter.constData()),
+                      converttest::sqliteNumber(out, highest.constData()))
                 << e.name.toStdString();
             for (const store::PropertyDesc& r : e.properties) {
                 const store::EntityDesc* target = r.isToOne() ? model->entity(r.destination) : nullptr;
@@ -1789,7 +1784,7 @@ TEST_F(CIndexConversion, AWholeMacCompanyKeepsItsBooksBothWays) {
                 const QByteArray dangling = "SELECT count(*) FROM " + e.table + " WHERE " + r.column +
                                             " IS NOT NULL AND " + r.column + " NOT IN (SELECT Z_PK FROM " +
                                             target->table + ")";
-                EXPECT_EQ(number(out, dangling.constData()), 0)
+                EXPECT_EQ(converttest::sqliteNumber(out, dangling.constData()), 0)
                     << e.name.toStdString() << "." << r.name.toStdString();
             }
         }
@@ -1863,24 +1858,33 @@ TEST_F(CIndexConversion, ARoundTrippedFileTakesBackWhatOnlyTheStoreKept) {
     conv.run();
     ASSERT_FALSE(conv.isCancelled()) << conv.getErrorOut().localizedFailureReason().toStdString();
     EXPECT_EQ(runFiles(quoted), QStringList{"out.tf2012"}) << "the unpacked store is gone";
-    EXPECT_EQ(number(made, "SELECT count(*) FROM ZFINANCIALINSTITUTIONS WHERE Z_PK = 77"), 1);
-    EXPECT_EQ(number(made, "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'"), 77);
-    EXPECT_EQ(number(made, "SELECT n.ZRECNUM FROM ZPAYEEALIAS p JOIN ZNAMES n ON n.Z_PK = p.ZRESULT"), 12)
+    EXPECT_EQ(converttest::sqliteNumber(made, "SELECT count(*) FROM ZFINANCIALINSTITUTIONS WHERE Z_PK = 77"),
+              1);
+    EXPECT_EQ(converttest::sqliteNumber(
+                  made, "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'financialInstitutions'"),
+              77);
+    EXPECT_EQ(converttest::sqliteNumber(
+                  made, "SELECT n.ZRECNUM FROM ZPAYEEALIAS p JOIN ZNAMES n ON n.Z_PK = p.ZRESULT"),
+              12)
         << "the rule still names name 12";
-    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO FROM ZMASTERS WHERE ZRECNUM = 40"), 8);
-    EXPECT_EQ(number(made, "SELECT ZTEMPLATEMO IS NULL FROM ZMASTERS WHERE ZRECNUM = 41"), 1)
+    EXPECT_EQ(converttest::sqliteNumber(made, "SELECT ZTEMPLATEMO FROM ZMASTERS WHERE ZRECNUM = 40"), 8);
+    EXPECT_EQ(converttest::sqliteNumber(made, "SELECT ZTEMPLATEMO IS NULL FROM ZMASTERS WHERE ZRECNUM = 41"),
+              1)
         << "a header the carried store lacks keeps what the conversion gave it";
     {
         store::Context ctx(openStore(made));
         EXPECT_EQ(setting(ctx, "cWasRoundTripped"), QStringLiteral("YES"));
     }
     // The file is whole and no table holds a key above its counter.
-    EXPECT_EQ(number(made, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    EXPECT_EQ(converttest::sqliteNumber(
+                  made, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+              0);
     for (const store::EntityDesc& e : store::CoreDataSimpleDocument::currentModel()->entities()) {
         const QByteArray highest = "SELECT coalesce(max(Z_PK), 0) FROM " + e.table;
         const QByteArray counter =
             "SELECT coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = '" + e.name.toUtf8() + "'), 0)";
-        EXPECT_GE(number(made, counter.constData()), number(made, highest.constData()))
+        EXPECT_GE(converttest::sqliteNumber(made, counter.constData()),
+                  converttest::sqliteNumber(made, highest.constData()))
             << e.name.toStdString();
     }
     QFile::remove(made);

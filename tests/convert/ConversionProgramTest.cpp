@@ -379,19 +379,6 @@ double amountOf(QString text) {
     return text.remove(QLatin1Char(',')).remove(QLatin1Char('$')).toDouble();
 }
 
-// One number sqlite answers over the file; -1 when it cannot.
-int64_t number(const QString& path, const char* query) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    int64_t value = -1;
-    if (sqlite3_prepare_v2(db, query, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        value = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return value;
-}
-
 TEST_F(ConversionProgram, ASchema84FileBecomesACompanyWithItsChartOfAccounts) {
     QStringList progress;
     convert::ConverterRegistry::shared().registerConverter(
@@ -622,9 +609,9 @@ TEST_F(ConversionProgram, AMac2005FileBecomesACompanyWithItsChartOfAccounts) {
         auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(receivables, kRegObjGrid));
         ASSERT_TRUE(grid && grid->regObj() && grid->regObj()->txList);
         const int64_t arLines =
-            number(at(QStringLiteral("Acme.tf2012")),
-                   "SELECT count(*) FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
-                   "WHERE a.ZRECNUM = 2");
+            sqliteNumber(at(QStringLiteral("Acme.tf2012")),
+                         "SELECT count(*) FROM ZTARGS t JOIN ZACCOUNTS a ON t.ZACCNTMO = a.Z_PK "
+                         "WHERE a.ZRECNUM = 2");
         EXPECT_EQ(int64_t(grid->regObj()->txList->count), arLines);
         EXPECT_EQ(arLines, 6);
         const double owed = sums.at(int(legacytest::kBookReceivables));

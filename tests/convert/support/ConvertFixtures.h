@@ -54,6 +54,19 @@ inline FileState stateOf(const QString& path) {
             QFileInfo(path).lastModified()};
 }
 
+// One number sqlite answers over the file, opened read-only; -1 when it cannot.
+inline qint64 sqliteNumber(const QString& path, const char* query) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, query, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
 inline void sql(sqlite3* db, const char* text) {
     char* message = nullptr;
     ASSERT_EQ(sqlite3_exec(db, text, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
