@@ -25,6 +25,14 @@ QString text(const char* value) {
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// A line break inside a value does not survive our own write of the file, so an identifier read with one
+// would come back as another item: it is read without its control characters.
+QString uidOf(icalcomponent* c) {
+    QString uid = text(icalcomponent_get_uid(c));
+    uid.removeIf([](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
+    return uid;
+}
+
 QDate dateOf(icaltimetype t) {
     if (icaltime_is_null_time(t))
         return {};
@@ -54,7 +62,7 @@ QDateTime stampOf(icaltimetype t) {
 CalendarItem itemOf(icalcomponent* c) {
     CalendarItem item;
     item.isTask = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
-    item.uid = text(icalcomponent_get_uid(c));
+    item.uid = uidOf(c);
     item.title = text(icalcomponent_get_summary(c));
     item.notes = text(icalcomponent_get_description(c));
     if (item.isTask) {
