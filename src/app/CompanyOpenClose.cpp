@@ -45,6 +45,7 @@
 #include "transactions/Links.h"
 #include "transactions/MTransEnter.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TransServices.h"
 #include "transactions/TxList.h"
 #include "users/PasswordVerifier.h"
 #include "users/TFVeravorAvida.h"
@@ -850,7 +851,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         checkAndInsertDefaultMileageRatesForDocument(*this, *pc);
     Percent(10);
     SetSystemIsOpen(true);
-    newTransDate = GetSystemDate();
+    // The date new transactions propose starts from today in each company opened.
+    TransServices().setNewTransDate(GetSystemDate());
     if (!isSampleData())
         prefs.setFirstTime(false);
     PrefsWriteAll(0); // inside the transaction: its failure fails the commit below

@@ -28,7 +28,6 @@
 
 CloseSystemParms gCloseSystemParms;
 std::unique_ptr<DelayedOpen> delayedOpen;
-DateType newTransDate;
 
 namespace {
 

@@ -153,9 +153,6 @@ public:
     static std::function<void()>& closeHandler();
 };
 
-// The default date of new transactions; today at open.
-extern DateType newTransDate;
-
 bool SystemIsOpen();
 void SetSystemIsOpen(bool open);
 bool SystemIsClosing();
