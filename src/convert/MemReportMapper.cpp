@@ -273,6 +273,11 @@ MemRptTranslation ConvertMemRptBuf(const QByteArray& records, int, bool scaleFon
     const qsizetype length = records.size();
     qsizetype at = (length >= 2 && p[0] == 0 && p[1] == 0) ? 2 : 0;
     bool mismatch = false;
+    // The translation goes into a body of fixed size behind its header: a record that would run past it
+    // leaves the report out, and nothing past the room is kept.
+    const auto fits = [&result](qsizetype more) {
+        return result.records.size() + kTagHeader + more <= kMemRptMaxBody - kMemRptHeaderSize;
+    };
     for (;;) {
         if (at + kTagHeader > length)
             return result; // a sequence without its end
@@ -293,6 +298,8 @@ MemRptTranslation ConvertMemRptBuf(const QByteArray& records, int, bool scaleFon
         const QByteArray data = records.mid(at + kTagHeader, size);
         at += kTagHeader + size;
         if (tag == 0) {
+            if (!fits(size))
+                return result;
             appendHeader(result.records, 0, int(size));
             result.records += data;
             break;
@@ -303,11 +310,11 @@ MemRptTranslation ConvertMemRptBuf(const QByteArray& records, int, bool scaleFon
         if (record.outcome == Outcome::Mismatch)
             mismatch = true;
         else if (record.outcome == Outcome::Write) {
+            if (!fits(record.data.size()))
+                return result;
             appendHeader(result.records, tag, int(record.data.size()));
             result.records += record.data;
         }
-        if (result.records.size() > kMemRptMaxBody - kMemRptHeaderSize)
-            return result;
     }
     result.ok = !mismatch;
     return result;

@@ -85,6 +85,34 @@ TEST(MemReportMapper, EachTagIsKeptTranslatedDroppedOrRefusesTheReport) {
     EXPECT_EQ(find.value(QStringLiteral("lowDoc")).toString(), QStringLiteral("AB-00000004"));
 }
 
+TEST(MemReportMapper, ATranslationPastTheBodysRoomLeavesTheReportOut) {
+    // An empty report format (tag 5) grows to this program's whole format record: enough of them run past
+    // the body behind its header.
+    const qsizetype room = convert::kMemRptMaxBody - convert::kMemRptHeaderSize;
+    const qsizetype format = ConvertMemRptBuf(tagged(5, {}) + end(), kByteOrderLittle).records.size() - 12;
+    ASSERT_GT(format, 0);
+    QByteArray many;
+    for (qsizetype i = 0; i < room / format + 1; ++i)
+        many += tagged(5, {});
+    const MemRptTranslation over = ConvertMemRptBuf(many + end(), kByteOrderLittle);
+    EXPECT_FALSE(over.ok);
+    EXPECT_LE(over.records.size(), room);
+
+    // Formats that fit, then an end record whose data fills the room to the byte, or one byte past it.
+    const qsizetype formats = (room - 6) / (6 + format);
+    QByteArray fitting;
+    for (qsizetype i = 0; i < formats; ++i)
+        fitting += tagged(5, {});
+    const qsizetype left = room - formats * (6 + format) - 6;
+    const MemRptTranslation full = ConvertMemRptBuf(fitting + tagged(0, bytes(int(left))), kByteOrderLittle);
+    EXPECT_TRUE(full.ok);
+    EXPECT_EQ(full.records.size(), room);
+    const MemRptTranslation past =
+        ConvertMemRptBuf(fitting + tagged(0, bytes(int(left + 1))), kByteOrderLittle);
+    EXPECT_FALSE(past.ok);
+    EXPECT_LE(past.records.size(), room);
+}
+
 TEST(MemReportMapper, TimeSettingsAreReplacedOnlyWhenTheirLengthStays) {
     // A time-and-jobs buffer with a record (tag 28) that has no place: the translation is shorter.
     UTagBufWriter writer(kByteOrderLittle);
