@@ -526,6 +526,23 @@ int32_t TFCompanyFileDoc::openDocumentWithContentsOfURL(const QString& path, boo
     return parms.initReturn;
 }
 
+namespace {
+
+// The file was made before the company had its name: the first open's repair found none to ship under.
+// Written through the preferences' own connection, whose object a later write of theirs saves again.
+bool storeShippingName(const QString& companyName) {
+    PrefsCompanyConnection* connection = PrefsCurrentConnection();
+    if (!connection || companyName.isEmpty())
+        return true;
+    connection->beginTransaction();
+    connection->ensurePreferences();
+    if (connection->preferencesValue(QStringLiteral("shippingName")).toString().isEmpty())
+        connection->setPreferencesValue(QStringLiteral("shippingName"), companyName);
+    return connection->endTransaction(true);
+}
+
+} // namespace
+
 bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& companyFileName,
                                  const QString& companyName) {
     const auto& choose = companyShellHooks().chooseNewCompanyFile;
@@ -552,7 +569,7 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
     prefs.setFirstTime(false);
     if (prefs.companyName().isEmpty())
         prefs.setCompanyName(name);
-    if (!PrefsWriteAll(0))
+    if (!PrefsWriteAll(0) || !storeShippingName(prefs.companyName()))
         TFWarnMsg(QStringLiteral("The new company's name could not be saved."));
     if (TFCompanyFileDoc* doc = currentCompanyDoc()) {
         FindSpecialAccnt(doc->connection(), 8, true);

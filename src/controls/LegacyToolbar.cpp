@@ -14,6 +14,8 @@
 #include "printing/DrawText.h"
 #include "printing/DrawingObjects.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -392,6 +394,44 @@ FOColor objColour(const Toolbar& bar, const ToolbarItem& item, const std::shared
     return c;
 }
 
+std::function<int(TFWindowRef window)>& toolbarRoom() {
+    static std::function<int(TFWindowRef window)> provider;
+    return provider;
+}
+
+int bandRight(const std::vector<ToolbarPlacement>& placed) {
+    int right = 0;
+    for (const ToolbarPlacement& p : placed)
+        right = std::max(right, p.rect.right() + 1);
+    return right;
+}
+
+// A pop-up of the caller's list shows its widest choice whole, as far as the window has room for the band:
+// the resource's width is the least it takes.
+void widenUserPicks(std::vector<ToolbarItem>& items, const std::vector<std::shared_ptr<PickList>>& lists,
+                    TFWindowRef window, int16_t y, const ToolbarMetrics& metrics,
+                    const ToolbarMeasure& measure) {
+    if (!measure.userPickWidth)
+        return;
+    std::vector<ToolbarItem> wide = items;
+    bool widened = false;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i].kind != 32 || wide[i].width <= 0 || !lists[i])
+            continue;
+        const int wanted = std::min(measure.userPickWidth(*lists[i]), int(INT16_MAX));
+        if (wanted > wide[i].width) {
+            wide[i].width = int16_t(wanted);
+            widened = true;
+        }
+    }
+    if (!widened)
+        return;
+    const int room = toolbarRoom() ? toolbarRoom()(window) : 0;
+    if (room > 0 && bandRight(LayoutToolbar(wide, y, metrics, measure)) + metrics.buttonShadowHSize > room)
+        return;
+    items = std::move(wide);
+}
+
 QPainter* bandPainter() {
     DrawContext* context = CurrentDrawContext();
     return context ? context->painter : nullptr;
@@ -425,7 +465,19 @@ ToolbarMeasure ToolbarFormMeasure() {
         // Room for the pop-up's arrow.
         return int(widest) + 24;
     };
+    // A pop-up draws its choices in the application's font; the rest is its frame and arrow.
+    m.userPickWidth = [](const PickList& list) {
+        const QFontMetrics metrics(QGuiApplication::font());
+        int widest = 0;
+        for (int16_t i = 0; i < int16_t(list.GetItemCount()); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(list.GetNthItemText(i)));
+        return widest == 0 ? 0 : widest + 32;
+    };
     return m;
+}
+
+void SetToolbarRoomProvider(std::function<int(TFWindowRef window)> provider) {
+    toolbarRoom() = std::move(provider);
 }
 
 double ToolbarY(const Toolbar* bar) {
@@ -517,18 +569,22 @@ std::shared_ptr<Toolbar> ToolbarCreate(TFWindowRef window, int16_t top, int16_t 
     const int16_t y = ComputeToolbarY(raw, ToolbarY(raw));
     bar->oldY = y;
     std::vector<ToolbarItem> placedItems;
-    for (const Kept& k : kept)
+    std::vector<std::shared_ptr<PickList>> lists;
+    for (const Kept& k : kept) {
         placedItems.push_back(k.item);
+        const bool picks = k.item.kind == 8 || k.item.kind == 32 || k.item.kind == 34;
+        lists.push_back(picks && ToolbarItemMakesObject(k.item) ? pickListOf(k.item, k.binding) : nullptr);
+    }
+    widenUserPicks(placedItems, lists, window, y, metrics, measure);
     const std::vector<ToolbarPlacement> placed = LayoutToolbar(placedItems, y, metrics, measure);
     std::size_t next = 0;
-    for (const Kept& k : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Kept& k = kept[i];
         if (!ToolbarItemMakesObject(k.item))
             continue;
         const QRectF rect(placed[next++].rect);
         const std::shared_ptr<FormObj> bk = FormWinGetBkgndObj(bar->hFormMgr.get(), rect);
-        std::shared_ptr<PickList> list;
-        if (k.item.kind == 8 || k.item.kind == 32 || k.item.kind == 34)
-            list = pickListOf(k.item, k.binding);
+        const std::shared_ptr<PickList>& list = lists[i];
         std::shared_ptr<FODataBinder> binder = k.binding ? k.binding->binder : nullptr;
         if (binder)
             binder->setData(data);

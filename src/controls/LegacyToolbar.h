@@ -57,6 +57,8 @@ std::optional<std::vector<ToolbarItem>> ParseToolbarResource(std::span<const uin
 // Whether the item makes a form object (spacing items do not).
 bool ToolbarItemMakesObject(const ToolbarItem& item);
 
+class PickList;
+
 // The measurements the layout needs.
 struct ToolbarMeasure {
     int pushButtonHeight = 20;
@@ -66,7 +68,13 @@ struct ToolbarMeasure {
     std::function<int(const QString& title)> labelWidth;
     // The width of a pick list's widest entry (entry 0) or of entry n.
     std::function<int(int16_t pickResID, int16_t entry)> pickWidth;
+    // The width a pop-up of the caller's list takes to show its widest entry whole (0: its resource width).
+    std::function<int(const PickList& list)> userPickWidth;
 };
+
+// The widest a window's band can be shown, the room its window can take; without a provider, or when it
+// answers 0, a band takes the width its pop-ups ask for.
+void SetToolbarRoomProvider(std::function<int(TFWindowRef window)> provider);
 
 // The rectangle of an item at (x, y); `right` is the incoming right edge.
 QRect CalcToolbarObjRect(int x, int y, const ToolbarItem& item, int right, const ToolbarMeasure& measure);

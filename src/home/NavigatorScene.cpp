@@ -125,7 +125,12 @@ void NavigatorScene::loadWorld(const SuperNavDescription& description) {
         label->setString(QStringLiteral("Guide Me"));
         label->setFont(SceneFont(QStringLiteral("Lucida-Grande"), 11));
         label->setForegroundColor(SceneColor::white());
-        label->setFrame(QRectF(sw->frame().x() - 56, sw->frame().y(), 60, 14));
+        // The caption is centred in its frame, which ends 4 points into the switch: a font that draws it
+        // wider than the authored one moves it left, so that it ends clear of the switch.
+        const qreal text = label->preferredSize().width();
+        const qreal width = std::max<qreal>(60, text + 4);
+        const qreal centre = std::min(sw->frame().x() - 26, sw->frame().x() - 4 - text / 2);
+        label->setFrame(QRectF(centre - width / 2, sw->frame().y(), width, 14));
         m_label = LayerRef(content->addSublayer(std::move(label)));
     }
     content->layoutSublayers();

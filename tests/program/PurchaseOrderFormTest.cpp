@@ -1,10 +1,11 @@
-// Vendors > Create Purchase Orders in a company made through the interview: the order ships to the
-// company, and its total is shown once.
+// Vendors > Create Purchase Orders in a company made through the interview or without it: the order ships
+// to the company, and its total is shown once.
 
 #include "ProgramWalk.h"
 #include "UserBooks.h"
 
 #include "app/CompanyFiles.h"
+#include "prefs/PrefGroups.h"
 
 #include <QLabel>
 
@@ -19,6 +20,22 @@ protected:
         UserBooks::TearDown();
     }
 };
+
+// A company made without the interview (the save panel's file, named after it) ships under its name too, and
+// keeps it through later writes of the preferences.
+TEST_F(PurchaseOrderFormTest, ACompanyMadeWithoutTheInterviewShipsUnderItsName) {
+    ASSERT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme"));
+    PrefGetPref()->setInventory(true);
+    ASSERT_TRUE(PrefsWriteAll(0));
+    TransWindowController* order = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(order);
+    QWidget* shipTo = view(order, 622);
+    ASSERT_TRUE(shipTo && shipTo->isVisible());
+    QLineEdit* first = lineOf(shipTo);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("Acme"));
+    alerts.shown.clear();
+}
 
 TEST_F(PurchaseOrderFormTest, ANewOrderShipsToTheCompanyAndShowsItsTotalOnce) {
     TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));

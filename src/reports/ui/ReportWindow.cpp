@@ -449,4 +449,10 @@ void InstallReportWindows() {
     InstallReportPrinting();
     reports::InstallReportFilterWindows();
     InstallReportDesktop();
+    // A report's bar widens its pop-ups as far as the window can grow; the bar is made before its window
+    // joins the company's window area.
+    SetToolbarRoomProvider([](TFWindowRef window) {
+        const QMdiArea* area = CompanyWindowArea::area();
+        return area ? area->viewport()->width() : ReportUsableArea(window).width();
+    });
 }

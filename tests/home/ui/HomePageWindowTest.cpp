@@ -429,6 +429,29 @@ TEST_F(HomePageWindowTest, TheInterviewsKeyTurnsGuideMeOnOnceTwoSecondsAfterTheH
     EXPECT_FALSE(guideMe->guideMeState()) << "only once";
 }
 
+// The "Guide Me" caption is drawn whole on the switch's line and ends clear of the switch, whatever font
+// stands in for the authored one.
+TEST_F(HomePageWindowTest, TheGuideMeCaptionSitsWholeBesideItsSwitch) {
+    ASSERT_TRUE(home());
+    CompanyWindowArea::subWindowOf(home()->widget())->close();
+    programtest::turn();
+    chooseHomePage();
+    NavigatorScene& scene = home()->theSuperNavView()->scene();
+    const GuideMeLabel* label = scene.guideMeLabel();
+    const GuideMeRootLayer* guideSwitch = scene.guideMeSwitch();
+    ASSERT_TRUE(label && guideSwitch);
+    EXPECT_EQ(label->string(), QStringLiteral("Guide Me"));
+    // The text is centred in the caption's frame.
+    const QRectF frame = label->frame();
+    const qreal text = label->preferredSize().width();
+    const qreal left = frame.center().x() - text / 2, right = frame.center().x() + text / 2;
+    EXPECT_GE(left, frame.left()) << "cut at its left";
+    EXPECT_LE(right, frame.right()) << "cut at its right";
+    // The knob's rim and shadow take the switch's first points.
+    EXPECT_LE(right + 2, guideSwitch->frame().left()) << "under the switch";
+    EXPECT_EQ(frame.top(), guideSwitch->frame().top());
+}
+
 TEST_F(HomePageWindowTest, PlacardButtonsRunTheirCommandsAfterTheFadeOutAndSavesKeepTheBadgesCurrent) {
     books();
     chooseHomePage();

@@ -12,8 +12,10 @@
 #include "reports/ReportUtil.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 
 #include "ReportWindowFixture.h"
 
@@ -264,6 +266,64 @@ TEST_F(ReportFilterBarTest, DownArrowInABarFieldMovesToTheReportOnlyFromAValidFi
     QTest::keyClick(from, Qt::Key_Down);
     turn();
     EXPECT_EQ(report->viewerFocus, 1);
+    failShown();
+}
+
+// The Dates pop-up of every kind of bar shows each choice whole, closed and open ("This Fiscal
+// Year-to-date", "Last Fiscal Quarter-to-date"), and the bar's controls still sit side by side.
+TEST_F(ReportFilterBarTest, TheDatesPopUpShowsEveryChoiceWhole) {
+    const struct {
+        int16_t report;
+        const char* picture;
+    } cases[] = {{0, "report_bar_dates_summary.png"},
+                 {5, "report_bar_dates_as_of.png"},
+                 {12, "report_bar_dates_ageing.png"},
+                 {19, "report_bar_dates_transactions.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        int32_t command = 1;
+        while (command < 2000 && ReportForMenuCommand(command) != c.report)
+            ++command;
+        TFWindowRef window = open(command);
+        ReportDefType* report = reportOf(window);
+        ASSERT_TRUE(report && report->toolbar);
+        auto* dates = qobject_cast<QComboBox*>(object(report, 1)->viewer());
+        ASSERT_NE(dates, nullptr);
+        QStyleOptionComboBox option;
+        option.initFrom(dates);
+        const int field =
+            dates->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, dates)
+                .width();
+        dates->showPopup();
+        turn();
+        const int listWidth = dates->view()->viewport()->width();
+        for (int i = 0; i < dates->count(); ++i) {
+            const int text = dates->fontMetrics().horizontalAdvance(dates->itemText(i));
+            EXPECT_LE(text, field) << "closed: " << dates->itemText(i).toStdString();
+            EXPECT_LE(text, listWidth) << "open: " << dates->itemText(i).toStdString();
+        }
+        dates->hidePopup();
+        turn();
+        if (const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            EXPECT_TRUE(testsupport::SaveScreenshot(
+                &main(), {}, QString::fromLocal8Bit(dir) + u'/' + QLatin1String(c.picture), true));
+        }
+        // The bar's controls sit side by side, and the window shows the whole bar.
+        std::vector<QRect> controls;
+        for (int16_t id : {1, 2, 3, 14, 4, 5, 12, 13})
+            if (ToolbarValidObjID(report->toolbar.get(), id))
+                if (auto* w = qobject_cast<QWidget*>(object(report, id)->viewer()); w && w->isVisible())
+                    controls.push_back(w->geometry());
+        for (size_t a = 0; a < controls.size(); ++a) {
+            EXPECT_LE(controls[a].right(), dates->parentWidget()->width());
+            for (size_t b = a + 1; b < controls.size(); ++b)
+                // Neighbours share their one-pixel edge.
+                EXPECT_LE(controls[a].intersected(controls[b]).width(), 1) << a << " " << b;
+        }
+        WinClose(window);
+        turn();
+    }
     failShown();
 }
 
