@@ -1,7 +1,8 @@
 // The company's windows as they open in the main window: each inside the window area (Pay Bills after the
-// glue's cascade has moved on, a transaction window whose panes would make it wider than the area, every
-// window after Window > Tile), and their texts whole (the centers' buttons and menus, the side panel's
-// name).
+// glue's cascade has moved on, a transaction window whose panes would make it wider than the area, a pane
+// opened by its button, every window after Window > Tile, the forms on a 1280x800 screen scrolling to
+// their Save buttons), and their texts whole (the centers' buttons and menus, the side panel's name, Pay
+// Bills' last column).
 
 #include "UserBooks.h"
 
@@ -336,6 +337,12 @@ TEST_F(WindowsFitSmallScreenTest, TheFormsOpenInsideTheAreaWithTheirSaveButtonsI
         EXPECT_EQ(shown, whole) << "Save at " << whole.y() << ".." << whole.bottom() << ", shown "
                                 << shown.y() << ".." << shown.bottom();
         shoot(QString::fromLatin1(f.picture));
+        // Edit > New from there: the cursor goes to the form's first field, which scrolls into view.
+        menu("command116");
+        QWidget* cursor = QApplication::focusWidget();
+        ASSERT_TRUE(cursor && window->formScroll()->widget()->isAncestorOf(cursor));
+        EXPECT_EQ(shownPart(cursor, &main()),
+                  cursor->rect().translated(cursor->mapTo(&main(), QPoint(0, 0))));
         CompanyWindowArea::frameOf(window->widget())->close();
         turn();
     }
