@@ -86,9 +86,24 @@ QStringList cutTexts(QWidget* window) {
     return cut;
 }
 
+// The window area's rectangle, in which every window shows whole.
+QRect areaRect() {
+    return CompanyWindowArea::area()->viewport()->rect();
+}
+
+// The menu item of the name chosen, once its menus have been opened (which enables it).
+void chooseMenuItem(QMainWindow& main, const char* name) {
+    QAction* action = main.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(action) << name;
+    for (QMenu* m : main.menuBar()->findChildren<QMenu*>())
+        Q_EMIT m->aboutToShow();
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+    turn();
+}
+
 class WindowsFitTest : public UserBooks {
 protected:
-    static QRect areaRect() { return CompanyWindowArea::area()->viewport()->rect(); }
     static QString frameText(QWidget* w) {
         const QRect f = CompanyWindowArea::frame(w);
         return QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
@@ -106,15 +121,7 @@ protected:
                 return w;
         return nullptr;
     }
-    void menu(const char* name) {
-        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_TRUE(action) << name;
-        for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
-            Q_EMIT m->aboutToShow();
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-        turn();
-    }
+    void menu(const char* name) { chooseMenuItem(main(), name); }
     static void closeAll() {
         for (QWidget* w : CompanyWindowArea::frontToBack())
             if (w->isVisible())
@@ -280,16 +287,7 @@ protected:
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
-    static QRect areaRect() { return CompanyWindowArea::area()->viewport()->rect(); }
-    void menu(const char* name) {
-        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_TRUE(action) << name;
-        for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
-            Q_EMIT m->aboutToShow();
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-        turn();
-    }
+    void menu(const char* name) { chooseMenuItem(main(), name); }
     // On a virtual display, a picture of the main window.
     void shoot(const QString& name) {
         const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
