@@ -281,9 +281,9 @@ void TransWindowController::buildWidgets() {
     formsView_->setAutoFillBackground(false);
     formLayout->addWidget(formScroll_, 1);
     // The field the keyboard goes to scrolls into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && formsView_ && formsView_->isAncestorOf(now))
-            formScroll_->ensureWidgetVisible(now, 8, 8);
+    connect(qApp, &QApplication::focusChanged, formScroll_, [scroll = formScroll_](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 8, 8);
     });
     formLayout->addWidget(buildStatusStrip(formPane_));
     setFormsBase(formsView_);
