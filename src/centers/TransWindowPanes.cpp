@@ -52,6 +52,37 @@ QRect TogglePaneFrame(const QRect& window, PaneSide side, bool opening, int pane
     return frame;
 }
 
+PaneOpeningFit FitOpeningPane(const QRect& grown, PaneSide side, const QSize& room, int formSlack,
+                              int otherPaneWidth, int dividerThickness) {
+    PaneOpeningFit fit{grown};
+    if (room.isEmpty())
+        return fit;
+    int excess = grown.width() - room.width();
+    if (excess > 0) {
+        fit.formNarrowed = std::min(excess, std::max(0, formSlack));
+        excess -= fit.formNarrowed;
+    }
+    const int freed = otherPaneWidth + dividerThickness;
+    if (excess > 0 && otherPaneWidth > 0) {
+        fit.closeOther = true;
+        excess -= freed;
+        // What the closed pane frees beyond the excess goes back to the form.
+        if (excess < 0) {
+            fit.formNarrowed -= std::min(fit.formNarrowed, -excess);
+            excess = 0;
+        }
+    }
+    fit.formNarrowed += std::max(0, excess);
+    QRect& frame = fit.frame;
+    frame.setWidth(grown.width() - fit.formNarrowed - (fit.closeOther ? freed : 0));
+    // The window keeps the edge away from the opening pane.
+    if (side == PaneSide::List)
+        frame.moveRight(grown.right());
+    frame.moveLeft(std::max(0, std::min(frame.left(), room.width() - frame.width())));
+    frame.moveTop(std::max(0, std::min(frame.top(), room.height() - frame.height())));
+    return fit;
+}
+
 // ---- Sorting -------------------------------------------------------------------------------------------
 
 QString TransSortItemTitle(int tag) {

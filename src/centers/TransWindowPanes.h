@@ -45,6 +45,18 @@ enum class PaneSide { List, Detail };
 // The window's frame after the pane opens (its view's width given) or closes (its own width given): the
 // window grows or shrinks by the pane and the divider on the pane's side, so the form stays put.
 QRect TogglePaneFrame(const QRect& window, PaneSide side, bool opening, int paneWidth, int dividerThickness);
+// A window grown for an opening pane, fitted into the room of the area that holds it: the form gives up
+// its width above its least first, then the other pane (its width given, 0 when closed) closes, and only
+// then is the form narrowed below its least width (it scrolls sideways); the frame keeps its edge away
+// from the pane and is moved inside the room.
+struct PaneOpeningFit {
+    QRect frame;
+    bool closeOther = false;
+    // How much narrower the form gets.
+    int formNarrowed = 0;
+};
+PaneOpeningFit FitOpeningPane(const QRect& grown, PaneSide side, const QSize& room, int formSlack,
+                              int otherPaneWidth, int dividerThickness);
 
 // ---- Sorting
 // The sort items' tags; 20 is the direction item.

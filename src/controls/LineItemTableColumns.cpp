@@ -158,7 +158,8 @@ PeloraTable::PeloraTable(PeloraTableCreate c) : ListObj(listCreate(c)) {
         widest = std::max(widest, sums.first);
         widestMax = std::max(widestMax, sums.second);
     }
-    minSize.setWidth(widest);
+    // At its smallest the columns still fit inside the frame beside the scroll bar: the last one whole.
+    minSize.setWidth(widest + 2 + (hVScroll ? hVScroll->scrollerWidth() : 0));
     maxWidth = static_cast<int16_t>(widestMax);
     linesPerRow = static_cast<int16_t>(lastLine + 1);
 

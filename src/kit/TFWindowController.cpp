@@ -12,6 +12,7 @@
 #include "kit/WindowZoom.h"
 #include "store/TFCoreDataAccessHelper.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -22,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -186,7 +188,35 @@ QVariantMap TFWindowController::reopenWindowDictionary() const {
 
 // ---- Size limits
 
-std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
+namespace {
+
+// The scroll area the form view is the content of; none for a form laid out in its window.
+QAbstractScrollArea* scrollAreaAround(const QWidget* formsBase) {
+    QWidget* viewport = formsBase ? formsBase->parentWidget() : nullptr;
+    auto* scroll = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+    return scroll && scroll->viewport() == viewport ? scroll : nullptr;
+}
+
+// The window's least size bounded by the room the company's window area has; a side cut short takes the
+// other side's scroll bar.
+QSize boundedByArea(QSize least, const QSize& room, const QAbstractScrollArea& scroll) {
+    if (!room.isValid())
+        return least;
+    const int bar = scroll.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &scroll);
+    if (least.height() > room.height()) {
+        least.setHeight(room.height());
+        least.rwidth() += bar;
+    }
+    if (least.width() > room.width()) {
+        least.setWidth(room.width());
+        least.setHeight(std::min(least.height() + bar, room.height()));
+    }
+    return least;
+}
+
+} // namespace
+
+TFWindowController::FormLimits TFWindowController::formLimits() const {
     QSizeF minSize(kMinimumContent, kMinimumContent);
     QSizeF maxSize(kMaximumContent, kMaximumContent);
     if (IsWindow(window_.get()))
@@ -201,11 +231,19 @@ std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
             // sizes are now (a form that keeps its size would otherwise grow the window at every pass).
             const QMargins m = layout->contentsMargins();
             room = QSize(m.left() + m.right(), m.top() + m.bottom());
+        } else if (const QAbstractScrollArea* scroll = scrollAreaAround(formsBase_)) {
+            // A form that scrolls may be larger than what shows of it: the room is around its scroll area.
+            room = (window_->size() - scroll->size()).expandedTo(QSize(0, 0));
         } else {
             room = (window_->size() - formsBase_->size()).expandedTo(QSize(0, 0));
         }
     }
-    return {minSize.toSize() + room, maxSize.toSize() + room};
+    return {minSize.toSize(), maxSize.toSize(), room};
+}
+
+std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
+    const FormLimits limits = formLimits();
+    return {limits.least + limits.room, limits.most + limits.room};
 }
 
 QSize TFWindowController::limitedSize(const QSize& proposed) const {
@@ -214,10 +252,18 @@ QSize TFWindowController::limitedSize(const QSize& proposed) const {
 }
 
 void TFWindowController::applySizeLimits() {
-    const auto [minSize, maxSize] = sizeLimits();
+    const FormLimits limits = formLimits();
+    QSize minSize = limits.least + limits.room;
+    const QSize maxSize = limits.most + limits.room;
     if (window_->property("tfResizable").isValid() && !window_->property("tfResizable").toBool()) {
         window_->setFixedSize(window_->size().expandedTo(minSize).boundedTo(maxSize));
         return;
+    }
+    // A form that scrolls keeps its whole size in its view, and its window need be no larger than the
+    // company's window area: the rest of the form is scrolled to.
+    if (const QAbstractScrollArea* scroll = scrollAreaAround(formsBase_)) {
+        formsBase_->setMinimumSize(limits.least);
+        minSize = boundedByArea(minSize, CompanyWindowArea::windowRoom(), *scroll);
     }
     window_->setMinimumSize(minSize);
     window_->setMaximumSize(maxSize);

@@ -103,7 +103,9 @@ public:
     std::pair<QSize, QSize> sizeLimits() const;
     // The proposed content size clamped to the limits.
     QSize limitedSize(const QSize& proposed) const;
-    // Sets the limits on the window.
+    // Sets the limits on the window. A form view inside a scroll area (a form taller or wider than the
+    // window area shows) keeps the form's smallest size, and the window's smallest size is bounded by
+    // the area.
     void applySizeLimits();
 
     // ---- Colour and font panels
@@ -162,6 +164,11 @@ protected:
     void releaseWindow();
 
 private:
+    // The form's own smallest and largest sizes, and the room the views around the form take.
+    struct FormLimits {
+        QSize least, most, room;
+    };
+    FormLimits formLimits() const;
     void attachWindow();
     // Will-close, frame, the document: what every close does once.
     void finishClose();

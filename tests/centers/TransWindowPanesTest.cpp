@@ -59,6 +59,40 @@ TEST(TransWindowPanes, APaneToggleMovesOnlyThePanesSideOfTheWindow) {
     EXPECT_EQ(TogglePaneFrame(QRect(100, 50, 849, 600), PaneSide::Detail, true, 150, 1), window);
 }
 
+TEST(TransWindowPanes, AnOpeningPaneThatPassesTheAreaKeepsTheWindowInside) {
+    // A 1,000-wide window at x 100 in a 1,100 x 700 area grows by a 230 pane and a 6 divider to 1,236.
+    const QSize room(1100, 700);
+    struct Case {
+        const char* what;
+        QRect grown;
+        PaneSide side;
+        int slack, other;
+        QRect frame;
+        bool closeOther;
+        int narrowed;
+    };
+    const Case cases[] = {
+        {"a window that fits is only moved inside", QRect(-136, 50, 1000, 600), PaneSide::List, 0, 200,
+         QRect(0, 50, 1000, 600), false, 0},
+        {"the form gives up its room first", QRect(-136, 50, 1236, 600), PaneSide::List, 200, 200,
+         QRect(0, 50, 1100, 600), false, 136},
+        {"then the other pane closes, the form taking back what it frees beyond", QRect(-136, 50, 1236, 600),
+         PaneSide::List, 50, 200, QRect(70, 50, 1030, 600), true, 0},
+        {"the form narrows below its least only when nothing else makes room", QRect(-136, 50, 1436, 600),
+         PaneSide::List, 20, 100, QRect(0, 50, 1100, 600), true, 230},
+        {"no other pane: the form scrolls", QRect(100, 50, 1236, 600), PaneSide::Detail, 0, 0,
+         QRect(0, 50, 1100, 600), false, 136},
+        {"the detail pane keeps the left edge and moves back from the right", QRect(400, 500, 700, 300),
+         PaneSide::Detail, 0, 0, QRect(400, 400, 700, 300), false, 0},
+    };
+    for (const Case& c : cases) {
+        const PaneOpeningFit fit = FitOpeningPane(c.grown, c.side, room, c.slack, c.other, 6);
+        EXPECT_EQ(fit.frame, c.frame) << c.what;
+        EXPECT_EQ(fit.closeOther, c.closeOther) << c.what;
+        EXPECT_EQ(fit.formNarrowed, c.narrowed) << c.what;
+    }
+}
+
 TEST(TransWindowPanes, ReChoosingTheSortItemOnChangesNothingAndTheDirectionKeepsTheItem) {
     TransSortState sort;
     EXPECT_EQ(sort.order(), kSortByDate);

@@ -87,7 +87,7 @@ TEST_F(BooksScreenshotsTest, TheBookkeepersWindows) {
     if (TFEventWindowController* notice = TFEventWindowController::current())
         notice->close();
     // A main window too narrow for the form and both panes opens the bill with its list closed: the
-    // List button opens it.
+    // List button opens it, and the window stays inside the area.
     if (!bill->listPaneOpen()) {
         QSignalSpy settled(bill, &TransWindowController::panesSettled);
         bill->toolbarAction(QStringLiteral("toggleListView"))->trigger();
@@ -109,7 +109,6 @@ TEST_F(BooksScreenshotsTest, TheBookkeepersWindows) {
     EXPECT_EQ(expenses->label(), QStringLiteral("Expenses - 300.00"));
     QTest::qWait(900); // the form slides in from the list
     turn();
-    CompanyWindowArea::frameOf(bill->widget())->resize(1040, 600);
     shoot("saved_bill.png");
     closeBox(bill);
     alerts.shown.clear();

@@ -1,22 +1,34 @@
 // The company's windows as they open in the main window: each inside the window area (Pay Bills after the
-// glue's cascade has moved on, a transaction window whose panes would make it wider than the area, every
-// window after Window > Tile), and their texts whole (the centers' buttons and menus, the side panel's
-// name).
+// glue's cascade has moved on, a transaction window whose panes would make it wider than the area, a pane
+// opened by its button, every window after Window > Tile, the forms on a 1280x800 screen scrolling to
+// their Save buttons), and their texts whole (the centers' buttons and menus, the side panel's name, Pay
+// Bills' last column).
 
 #include "UserBooks.h"
 
 #include "centers/ui/TransDetailPanel.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "kit/CompanyWindowArea.h"
+#include "purchases/PayBill.h"
+#include "purchases/PayBillForm.h"
 #include "support/ModalRun.h"
+#include "support/Screenshot.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QToolBar>
 
 namespace {
 
@@ -74,9 +86,24 @@ QStringList cutTexts(QWidget* window) {
     return cut;
 }
 
+// The window area's rectangle, in which every window shows whole.
+QRect areaRect() {
+    return CompanyWindowArea::area()->viewport()->rect();
+}
+
+// The menu item of the name chosen, once its menus have been opened (which enables it).
+void chooseMenuItem(QMainWindow& main, const char* name) {
+    QAction* action = main.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_TRUE(action) << name;
+    for (QMenu* m : main.menuBar()->findChildren<QMenu*>())
+        Q_EMIT m->aboutToShow();
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+    turn();
+}
+
 class WindowsFitTest : public UserBooks {
 protected:
-    static QRect areaRect() { return CompanyWindowArea::area()->viewport()->rect(); }
     static QString frameText(QWidget* w) {
         const QRect f = CompanyWindowArea::frame(w);
         return QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
@@ -94,15 +121,7 @@ protected:
                 return w;
         return nullptr;
     }
-    void menu(const char* name) {
-        QAction* action = main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_TRUE(action) << name;
-        for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
-            Q_EMIT m->aboutToShow();
-        ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
-        turn();
-    }
+    void menu(const char* name) { chooseMenuItem(main(), name); }
     static void closeAll() {
         for (QWidget* w : CompanyWindowArea::frontToBack())
             if (w->isVisible())
@@ -167,6 +186,69 @@ TEST_F(WindowsFitTest, TheCentersAndTheSidePanelShowTheirTextsWhole) {
     alerts.shown.clear();
 }
 
+// Enter Bills opens with its list closed in a main window too narrow for the form and both panes. Its List
+// and Details buttons open a pane each; the window stays inside the area with its panes and its form whole
+// (the form not scrolled sideways), also from the area's right edge.
+TEST_F(WindowsFitTest, APaneOpenedByItsButtonLeavesTheWindowInsideTheArea) {
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    QWidget* frame = CompanyWindowArea::frameOf(bill->widget());
+    const auto press = [&](const char* action) {
+        QSignalSpy settled(bill, &TransWindowController::panesSettled);
+        QAction* toggle = bill->toolbarAction(QString::fromLatin1(action));
+        ASSERT_TRUE(toggle);
+        QTest::mouseClick(bill->toolbar()->widgetForAction(toggle), Qt::LeftButton);
+        ASSERT_TRUE(settled.wait(5000)) << action;
+        turn();
+    };
+    const auto whole = [&](QWidget* w) {
+        return !w->isVisible() ||
+               shownPart(w, &main()) == w->rect().translated(w->mapTo(&main(), QPoint(0, 0)));
+    };
+    const auto fits = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(areaRect().contains(CompanyWindowArea::frame(bill->widget())))
+            << frameText(bill->widget()).toStdString();
+        EXPECT_TRUE(whole(bill->listView()->parentWidget()));
+        EXPECT_TRUE(whole(bill->detailContainer()));
+        EXPECT_TRUE(whole(bill->formScroll()));
+        EXPECT_EQ(bill->formScroll()->horizontalScrollBar()->maximum(), 0);
+    };
+    ASSERT_FALSE(bill->listPaneOpen());
+    press("toggleListView");
+    EXPECT_TRUE(bill->listPaneOpen());
+    fits("List");
+    press("toggleDetailView");
+    EXPECT_TRUE(bill->detailPaneOpen());
+    fits("Details");
+    // Details closed, the window moved to the area's right edge, and Details opened again.
+    press("toggleDetailView");
+    frame->move(areaRect().width() - frame->width(), frame->y());
+    press("toggleDetailView");
+    EXPECT_TRUE(bill->detailPaneOpen());
+    fits("Details at the right edge");
+    closeAll();
+}
+
+// Vendors > Pay Bills: the grid's columns end left of its scroll bar, the last one whole.
+TEST_F(WindowsFitTest, PayBillsColumnsFitBesideTheGridsScrollBar) {
+    menu("command137");
+    FormWinType* form = PayBillFindWindow();
+    ASSERT_TRUE(form);
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(form, kPayBillGridObj));
+    PeloraTable* grid = object ? object->peloraTable() : nullptr;
+    ASSERT_TRUE(grid && grid->hVScroll);
+    double right = grid->bodyRect.left();
+    QString last;
+    for (const PeloraTableField& column : grid->fields())
+        if (column.colVisible()) {
+            right += std::trunc(column.width);
+            last = column.identifier;
+        }
+    EXPECT_LE(right, grid->hVScroll->frame().left()) << "last column " << last.toStdString();
+    closeAll();
+}
+
 // Reports > Profit and Loss, Memorize: the small dialog leaves its title room beside a frame's buttons.
 TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     menu("command172");
@@ -189,6 +271,80 @@ TEST_F(WindowsFitTest, ASmallDialogIsWideEnoughForItsTitle) {
     turn();
     EXPECT_EQ(title, QStringLiteral("Memorize Report"));
     EXPECT_GE(width, needed);
+}
+
+// The program's main window at the size it takes on the run's screen (1280x800 under the virtual display
+// and in the small-screen entry), not the fixtures' larger one.
+class WindowsFitSmallScreenTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Write Checks asks for a bank account first.
+        ASSERT_GT(addAccount("Checking", 0), 0);
+        main().show();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    void menu(const char* name) { chooseMenuItem(main(), name); }
+    // On a virtual display, a picture of the main window.
+    void shoot(const QString& name) {
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        main().repaint();
+        turn();
+        EXPECT_TRUE(testsupport::SaveScreenshot(&main(), {}, dir + QLatin1Char('/') + name, true))
+            << name.toStdString();
+    }
+};
+
+// Each form's lower controls can be reached: the Save button scrolled into view shows whole in the main
+// window, and the window lies inside the area.
+TEST_F(WindowsFitSmallScreenTest, TheFormsOpenInsideTheAreaWithTheirSaveButtonsInReach) {
+    const struct {
+        const char* command;
+        TransKind kind;
+        const char* picture;
+    } forms[] = {{"command132", TransKind::Invoice, "small_screen_invoice.png"},
+                 {"command136", TransKind::Bill, "small_screen_bill.png"},
+                 {"command138", TransKind::Check, "small_screen_check.png"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.command);
+        menu(f.command);
+        TransWindowController* window =
+            TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), f.kind);
+        ASSERT_TRUE(window && window->formWin());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
+        turn();
+        const QRect frame = CompanyWindowArea::frame(window->widget());
+        EXPECT_TRUE(areaRect().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+            << areaRect().width() << "x" << areaRect().height();
+        FormObj* save = FormWinGetObj(window->formWin(), 54);
+        auto* button = save ? qobject_cast<QAbstractButton*>(save->viewer()) : nullptr;
+        ASSERT_TRUE(button && button->isVisibleTo(window->widget()));
+        for (QWidget* p = button->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p))
+                scroll->ensureWidgetVisible(button);
+        turn();
+        const QRect whole = button->rect().translated(button->mapTo(&main(), QPoint(0, 0)));
+        const QRect shown = shownPart(button, &main());
+        EXPECT_EQ(shown, whole) << "Save at " << whole.y() << ".." << whole.bottom() << ", shown "
+                                << shown.y() << ".." << shown.bottom();
+        shoot(QString::fromLatin1(f.picture));
+        // Edit > New from there: the cursor goes to the form's first field, which scrolls into view.
+        menu("command116");
+        QWidget* cursor = QApplication::focusWidget();
+        ASSERT_TRUE(cursor && window->formScroll()->widget()->isAncestorOf(cursor));
+        EXPECT_EQ(shownPart(cursor, &main()),
+                  cursor->rect().translated(cursor->mapTo(&main(), QPoint(0, 0))));
+        CompanyWindowArea::frameOf(window->widget())->close();
+        turn();
+    }
+    failShown();
 }
 
 } // namespace

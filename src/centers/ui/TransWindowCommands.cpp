@@ -47,9 +47,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -264,7 +267,8 @@ SplitGeometry TransWindowController::splitGeometry() const {
     if (FormMgr* fm = FormWinGetMgr(formWin())) {
         QSizeF minSize, maxSize;
         FormMgrGetMinMaxInfo(fm, &minSize, &maxSize);
-        g.formSlack = std::max(0.0, double(formsView_->width()) - minSize.width());
+        // What shows of the form: a form that scrolls has none to give.
+        g.formSlack = std::max(0.0, double(formScroll_->viewport()->width()) - minSize.width());
     }
     return g;
 }
@@ -309,7 +313,19 @@ void TransWindowController::togglePane(PaneSide side) {
     // Inside the company's window area the frame around the window moves.
     QWidget* window = CompanyWindowArea::frameOf(widget());
     const QRect from = window->geometry();
-    const QRect to = TogglePaneFrame(from, side, opening, width, split_->handleWidth());
+    PaneOpeningFit fit{TogglePaneFrame(from, side, opening, width, split_->handleWidth())};
+    // A window grown past the area that holds it stays inside: the form narrows, the other pane closes.
+    QWidget* otherPane = split_->widget(other);
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget()); sub && opening && sub->mdiArea())
+        fit = FitOpeningPane(fit.frame, side, sub->mdiArea()->viewport()->size(),
+                             int(splitGeometry().formSlack.value_or(0)),
+                             otherPane->isHidden() ? 0 : before[other], split_->handleWidth());
+    const QRect to = fit.frame;
+    if (fit.closeOther) {
+        defaults.setObject(settingsKey(side == PaneSide::List ? kDetailWidthKey : kListWidthKey),
+                           before[other]);
+        otherPane->hide();
+    }
     // While the window moves only the pane changes; the window's limits follow at the end.
     split_->setResizing(true);
     widget()->setMinimumSize(0, 0);
@@ -321,6 +337,8 @@ void TransWindowController::togglePane(PaneSide side) {
         pane->show();
         QList<int> start = before;
         start[index] = 1;
+        if (fit.closeOther)
+            start[other] = 0;
         split_->setSizes(start);
     }
     ++paneAnimations_;
@@ -328,7 +346,7 @@ void TransWindowController::togglePane(PaneSide side) {
     animation->setDuration(kPaneAnimationMs);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    const int formWidth = before[1], otherWidth = before[other];
+    const int formWidth = before[1] - fit.formNarrowed, otherWidth = fit.closeOther ? 0 : before[other];
     connect(animation, &QPropertyAnimation::finished, this, [=, this] {
         window->setGeometry(to);
         if (!opening)
@@ -387,7 +405,8 @@ void TransWindowController::fitPanesToRoom() {
     for (PaneSide side : {PaneSide::List, PaneSide::Detail}) {
         applySizeLimits();
         QWidget* pane = split_->widget(side == PaneSide::List ? 0 : 2);
-        if (widget()->minimumWidth() <= room.width() || pane->isHidden())
+        // The width that shows the form whole, not the smallest the area bounds the window to.
+        if (sizeLimits().first.width() <= room.width() || pane->isHidden())
             continue;
         const int width = split_->sizes()[side == PaneSide::List ? 0 : 2];
         UserDefaults::standardUserDefaults().setObject(

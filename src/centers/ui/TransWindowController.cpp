@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -261,14 +262,29 @@ void TransWindowController::buildWidgets() {
     formPane_->setObjectName(QStringLiteral("formsBox"));
     auto* formLayout = new QVBoxLayout(formPane_);
     formLayout->setContentsMargins(0, 0, 0, 0);
-    formsView_ = new FormsBase(formPane_);
+    // A form larger than the window can be made in the company's window area scrolls; otherwise the form
+    // fills the scroll area and no bar shows.
+    formScroll_ = new QScrollArea(formPane_);
+    formScroll_->setObjectName(QStringLiteral("formScroll"));
+    formScroll_->setFrameShape(QFrame::NoFrame);
+    formScroll_->setWidgetResizable(true);
+    formScroll_->setFocusPolicy(Qt::NoFocus);
+    formsView_ = new FormsBase;
     formsView_->setObjectName(QStringLiteral("formsBase"));
     formsView_->installEventFilter(this);
     // A line field's own menu carries the line commands under its items.
     SetFormContextMenuMaker(formsView_, [self = QPointer<TransWindowController>(this)] {
         return self ? self->buildTableContextualMenu() : nullptr;
     });
-    formLayout->addWidget(formsView_);
+    formScroll_->setWidget(formsView_);
+    // The form draws its own sheet.
+    formsView_->setAutoFillBackground(false);
+    formLayout->addWidget(formScroll_, 1);
+    // The field the keyboard goes to scrolls into view.
+    connect(qApp, &QApplication::focusChanged, formScroll_, [scroll = formScroll_](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 8, 8);
+    });
     formLayout->addWidget(buildStatusStrip(formPane_));
     setFormsBase(formsView_);
     backdrop_->setFormsContainerView(formPane_);

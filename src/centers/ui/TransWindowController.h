@@ -35,6 +35,7 @@ class TFValidatedItem;
 class QLabel;
 class QListView;
 class QComboBox;
+class QScrollArea;
 class QSplitter;
 class QToolButton;
 class TFCompanyFileDoc;
@@ -80,6 +81,8 @@ public:
     QSplitter* mainView() const { return split_; }
     TransSplitter* splitView() const { return split_; }
     FormsBase* formsView() const { return formsView_; }
+    // Around the form: its bars show when the window is smaller than the form.
+    QScrollArea* formScroll() const { return formScroll_; }
     TransBackgroundView* backgroundView() const { return backdrop_; }
     QToolBar* toolbar() const { return toolbar_; }
     QToolButton* sortPopup() const { return sortPopup_; }
@@ -287,6 +290,7 @@ private:
     QWidget* formPane_ = nullptr;
     QWidget* detail_ = nullptr;
     FormsBase* formsView_ = nullptr;
+    QScrollArea* formScroll_ = nullptr;
     QLabel* stampLabel_ = nullptr;
     QPixmap snapshot_;
     std::vector<NotificationCenter::Token> observers_;

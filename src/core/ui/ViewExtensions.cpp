@@ -3,7 +3,9 @@
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QLayout>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVariantAnimation>
 
@@ -205,12 +208,12 @@ void LayOutWindowDownTo(QWidget* window, QWidget* view) {
     bool split = false;
     for (QWidget* w = view; w && w != window; w = w->parentWidget()) {
         chain.push_back(w);
-        split = split || qobject_cast<QSplitter*>(w);
+        split = split || qobject_cast<QSplitter*>(w) || qobject_cast<QAbstractScrollArea*>(w);
     }
     chain.push_back(window);
     // Plain layouts give a hidden window's views their sizes when activated; a splitter sizes its panes
-    // only when it is shown, and a shown one may still hold a pane's size from before the window's last
-    // resize, so the chain down to the view is laid out by hand.
+    // only when it is shown (a scroll area its content too), and a shown one may still hold a pane's size
+    // from before the window's last resize, so the chain down to the view is laid out by hand.
     if (!split) {
         // A hidden window resized since its last layout (a fixed size set before it is shown) does not
         // mark its layout dirty either.
@@ -222,9 +225,17 @@ void LayOutWindowDownTo(QWidget* window, QWidget* view) {
     }
     // Parents first: each sets its children's geometry from its own.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (auto* splitter = qobject_cast<QSplitter*>(*it))
+        if (auto* splitter = qobject_cast<QSplitter*>(*it)) {
             splitter->refresh();
-        else if (QLayout* layout = (*it)->layout()) {
+        } else if (auto* scroll = qobject_cast<QAbstractScrollArea*>(*it)) {
+            // A hidden scroll area places its viewport, and the viewport its content, only when they hear
+            // of their sizes.
+            QResizeEvent resized(scroll->size(), scroll->size());
+            QCoreApplication::sendEvent(scroll, &resized);
+            QWidget* viewport = scroll->viewport();
+            QResizeEvent viewportResized(viewport->size(), viewport->size());
+            QCoreApplication::sendEvent(viewport, &viewportResized);
+        } else if (QLayout* layout = (*it)->layout()) {
             // A hidden widget resized since its last layout does not mark its layout dirty.
             layout->invalidate();
             layout->activate();

@@ -54,6 +54,7 @@
 #include <QNativeGestureEvent>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
@@ -832,7 +833,8 @@ TEST_F(TransWindowPanesTest, TheSearchOpensTheListAndTheToolbarKeepsItsItems) {
 #include "TransWindowPanesTest.moc"
 
 // Each kind's window opens sized to its form inside the main window, its Save button in sight; in a main
-// window too small for it the window keeps its form's size and the area scrolls to the rest.
+// window too small for it the window opens inside the area, its form whole in a view that scrolls to the
+// Save button.
 TEST_F(TransWindowPanesTest, EachKindsWindowFitsInTheMainWindow) {
     PrefGetPref()->setInventory(true);
     QMdiArea* area = CompanyWindowArea::area();
@@ -848,28 +850,30 @@ TEST_F(TransWindowPanesTest, EachKindsWindowFitsInTheMainWindow) {
             QWidget* frame = CompanyWindowArea::frameOf(w->widget());
             ASSERT_TRUE(QTest::qWaitFor([&] { return frame->isVisible(); }, 10000));
             turn();
-            // Sized to its form: a new window opens at the form's smallest size.
             QSizeF minSize, maxSize;
             FormMgrGetMinMaxInfo(FormWinGetMgr(w->formWin()), &minSize, &maxSize);
-            EXPECT_NEAR(w->formsView()->width(), minSize.width(), 1.0);
-            EXPECT_NEAR(w->formsView()->height(), minSize.height(), 1.0);
             FormObj* o = FormWinGetObj(w->formWin(), 54);
             QWidget* save = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
             ASSERT_TRUE(save);
             const QRect room(QPoint(0, 0), area->viewport()->size());
-            const QRect shown(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
+            EXPECT_TRUE(room.contains(frame->geometry()))
+                << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
             if (roomy) {
-                EXPECT_TRUE(room.contains(frame->geometry()))
-                    << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
-                EXPECT_TRUE(room.contains(shown)) << "Save at " << shown.x() << "," << shown.y();
+                // Sized to its form: a new window opens at the form's smallest size.
+                EXPECT_NEAR(w->formsView()->width(), minSize.width(), 1.0);
+                EXPECT_NEAR(w->formsView()->height(), minSize.height(), 1.0);
             } else {
-                // Scrolled to its end, the area shows the window's bottom right corner with the Save button.
-                area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
-                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                // The form keeps its whole size; its view scrolls to the Save button.
+                EXPECT_GE(w->formsView()->width(), minSize.width() - 1.0);
+                EXPECT_GE(w->formsView()->height(), minSize.height() - 1.0);
+                w->formScroll()->ensureWidgetVisible(save);
                 turn();
-                const QRect scrolled(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
-                EXPECT_TRUE(room.contains(scrolled)) << "Save at " << scrolled.x() << "," << scrolled.y();
             }
+            const QRect shown(save->mapTo(area->viewport(), QPoint(0, 0)), save->size());
+            const QRect view(w->formScroll()->viewport()->mapTo(area->viewport(), QPoint(0, 0)),
+                             w->formScroll()->viewport()->size());
+            EXPECT_TRUE(room.contains(shown) && view.contains(shown))
+                << "Save at " << shown.x() << "," << shown.y();
             w->widget()->close();
             turn();
         }
