@@ -10,7 +10,7 @@
 // write path is fastest, a thousand transactions a commit ("grouped").
 //
 // TF_BENCH_COUNT replaces the three transaction counts with one for a quick run; TF_BENCH_DIR chooses the
-// folder of the company files.
+// folder of the company files; TF_BENCH_NAMES and TF_BENCH_ITEMS replace the list sizes.
 
 #include "exchange/support/LxfBuilder.h"
 #include "support/BenchCompany.h"
@@ -36,13 +36,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr int kNames = 10000;
-constexpr int kItems = 2000;
+// TF_BENCH_NAMES and TF_BENCH_ITEMS make the lists smaller, to profile the transactions alone.
+int listCount(const char* variable, int fallback) {
+    return qEnvironmentVariableIsSet(variable) ? std::max(1, qEnvironmentVariableIntValue(variable))
+                                               : fallback;
+}
+const int kNames = listCount("TF_BENCH_NAMES", 10000);
+const int kItems = listCount("TF_BENCH_ITEMS", 2000);
 
 // Errors are counted, never shown; the import goes on.
 class CountingReporter : public exchange::ErrorReporter {

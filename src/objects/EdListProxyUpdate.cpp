@@ -175,9 +175,10 @@ bool holdsRecNum(int recNum) {
 EdListItemRecord recordOf(const store::Object& o) {
     EdListItemRecord r;
     r.parentRecNum = qint16(recNumOf(parentOf(o)));
-    for (const auto& p : o.entity().properties)
-        if (p.isAttribute())
-            r.values.insert(p.name, o.value(p.index));
+    const store::EntityDesc& e = o.entity();
+    // In the order of the names, each goes in at the end: no search of the map per value.
+    for (const int i : e.attributesByName)
+        r.values.insert(r.values.cend(), e.properties[size_t(i)].name, o.value(i));
     return r;
 }
 

@@ -49,17 +49,27 @@ bool isNameClass(ProxyClass c) {
 QVariantMap EdListItem::changedKeysForNewItemElement(const EdListItemRecord& r) const {
     QVariantMap changed;
     const QVariantMap old = m_record ? m_record->values : QVariantMap();
-    auto note = [&](const QString& key) {
-        const QVariant a = old.value(key), b = r.values.value(key);
+    // Both maps walked side by side in key order; a key one of them lacks has the empty value there.
+    auto note = [&](const QString& key, const QVariant& a, const QVariant& b) {
         if (a != b)
-            changed.insert(key,
+            changed.insert(changed.cend(), key,
                            QVariantMap{{QStringLiteral("oldValue"), a}, {QStringLiteral("newValue"), b}});
     };
-    for (auto it = old.cbegin(); it != old.cend(); ++it)
-        note(it.key());
-    for (auto it = r.values.cbegin(); it != r.values.cend(); ++it)
-        if (!old.contains(it.key()))
-            note(it.key());
+    const QVariant none;
+    auto a = old.cbegin(), b = r.values.cbegin();
+    while (a != old.cend() || b != r.values.cend()) {
+        if (b == r.values.cend() || (a != old.cend() && a.key() < b.key())) {
+            note(a.key(), a.value(), none);
+            ++a;
+        } else if (a == old.cend() || b.key() < a.key()) {
+            note(b.key(), none, b.value());
+            ++b;
+        } else {
+            note(a.key(), a.value(), b.value());
+            ++a;
+            ++b;
+        }
+    }
     return changed;
 }
 
@@ -572,17 +582,21 @@ void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r,
         return;
     const bool syncStep = m_sync && isNameClass(p->proxyClass());
     const QVariantMap before = syncStep && p->hasRecord() ? p->record()->values : QVariantMap();
-    const bool changed = syncStep && !p->changedKeysForNewItemElement(r).isEmpty();
-    mutateObjectNoSync(p, r, source);
-    if (changed)
+    const QVariantMap changed = p->changedKeysForNewItemElement(r);
+    mutateObjectNoSync(p, r, source, changed);
+    if (syncStep && !changed.isEmpty())
         m_sync->nameMutated(p, before);
 }
 
 void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r,
                                     const QString& source) {
+    mutateObjectNoSync(p, r, source, p->changedKeysForNewItemElement(r));
+}
+
+void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
+                                    const QVariantMap& changed) {
     const SetMutation movedUnion = mutation(SetMutation::Union, p, true);
     const SetMutation movedMinus = mutation(SetMutation::Minus, p, true);
-    const QVariantMap changed = p->changedKeysForNewItemElement(r);
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
         p->willChangeValueForKey(it.key());
     const bool nameChanged = changed.contains(QStringLiteral("name"));

@@ -185,6 +185,9 @@ private:
     void storeDeleteCounts(const EdListType& list);
     void setObserving(bool on);
     void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
+    // The same, with the keys the record changes known already.
+    void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
+                            const QVariantMap& changed);
     // Writes the display orders that changed since the last write.
     void savePendingDisplayOrders();
 

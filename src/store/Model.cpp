@@ -367,6 +367,12 @@ bool Model::finish(Error* error) {
                 i = (i + 1) & (slots - 1);
             e.nameSlots[i] = int(pi) + 1;
         }
+        e.attributesByName.clear();
+        for (size_t pi = 0; pi < e.properties.size(); ++pi)
+            if (e.properties[pi].isAttribute())
+                e.attributesByName.push_back(int(pi));
+        std::sort(e.attributesByName.begin(), e.attributesByName.end(),
+                  [&e](int a, int b) { return e.properties[size_t(a)].name < e.properties[size_t(b)].name; });
         for (size_t pi = 0; pi < e.properties.size(); ++pi) {
             PropertyDesc& p = e.properties[pi];
             p.index = int(pi);

@@ -77,6 +77,7 @@ struct EntityDesc {
     int number = 0; // Z_ENT
     QByteArray table;
     std::vector<int> storedProps;       // in column order
+    std::vector<int> attributesByName;  // the attributes' property indexes, in the order of their names
     std::vector<QVariant> insertValues; // what a new object holds: each attribute's default
     int recNumProp = -1;
     QByteArray versionHash;

@@ -45,6 +45,8 @@ const QString kSelectionKey = QStringLiteral("TFcheckRegisterSelection");
 const QString kCheckRegisterBadge = QStringLiteral("checkRegisterBadgeValue");
 constexpr int kGuideMeDelayMs = 2000;
 constexpr qint64 kBusyBadgeRefreshMs = 1000;
+// While busy, at most one part in this many of the time goes to counting.
+constexpr qint64 kBusyBadgeCostShare = 20;
 constexpr double kFlyAwayInterval = 0.02;
 constexpr double kAfterFlyAway = 0.2;
 const QSize kMinimumSize(330, 300);
@@ -168,6 +170,12 @@ SuperNavWindowController::SuperNavWindowController(TFCompanyFileDoc*)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
+        // A slow count waits longer while the run goes on, and comes within a second of its end.
+        if (busy() && m_lastRefresh.isValid() &&
+            m_lastRefresh.elapsed() < kBusyBadgeCostShare * m_lastRefreshMs) {
+            m_refresh.start(int(kBusyBadgeRefreshMs));
+            return;
+        }
         std::vector<BadgeSet> sets;
         sets.swap(m_dirty);
         refreshBadgeSets(sets);
@@ -409,6 +417,11 @@ void SuperNavWindowController::refreshBadgeSets(const std::vector<BadgeSet>& set
                 p->setFigures(badgeCount(set), badgeTotal(set));
     }
     m_view->sceneView()->update();
+    m_lastRefreshMs = m_lastRefresh.elapsed();
+}
+
+bool SuperNavWindowController::busy() {
+    return TFWorking::hasSharedInstance() && TFWorking::sharedInstance().messageIsUp();
 }
 
 void SuperNavWindowController::scheduleBadgeRefresh(const std::vector<BadgeSet>& sets) {
@@ -419,8 +432,7 @@ void SuperNavWindowController::scheduleBadgeRefresh(const std::vector<BadgeSet>&
         return;
     // Each count reads every open line: while a long run shows its progress (an import, a batch of
     // paychecks) the badges are counted at most once a second, else at the next turn.
-    const bool busy = TFWorking::hasSharedInstance() && TFWorking::sharedInstance().messageIsUp();
-    if (!busy) {
+    if (!busy()) {
         m_refresh.start(0);
     } else if (!m_refresh.isActive()) {
         const qint64 since = m_lastRefresh.isValid() ? m_lastRefresh.elapsed() : kBusyBadgeRefreshMs;

@@ -85,6 +85,8 @@ private:
     void closeTheWindow();
     void makePlacards();
     void refreshBadgeSets(const std::vector<BadgeSet>& sets);
+    // Whether a long run shows its progress.
+    static bool busy();
     void scheduleBadgeRefresh(const std::vector<BadgeSet>& sets);
     void handleTargetUpdate(const TFNotice& notice, bool addedOrRemoved);
     void refreshCheckRegister(int selected);
@@ -102,6 +104,7 @@ private:
     std::vector<BadgeSet> m_dirty;
     QTimer m_refresh;
     QElapsedTimer m_lastRefresh;
+    qint64 m_lastRefreshMs = 0; // how long the last count took
     std::vector<NotificationCenter::Token> m_observers;
     int m_prefsToken = 0;
     int m_guideMeToken = 0;
