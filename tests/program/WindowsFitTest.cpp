@@ -15,6 +15,7 @@
 #include "support/ModalRun.h"
 #include "support/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
@@ -45,6 +46,8 @@ QRect shownPart(const QWidget* w, const QWidget* window) {
 // The visible buttons, menus and plain labels of a window whose text is cut: by their own width or at
 // the side by a parent (a scrolled pane).
 QStringList cutTexts(QWidget* window) {
+    // Layouts asked for run before the next paint: a user never sees the geometry they replace.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList cut;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->width() <= 1)
