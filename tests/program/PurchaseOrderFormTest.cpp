@@ -43,6 +43,7 @@ TEST_F(PurchaseOrderFormTest, ANewOrderShipsToTheCompanyAndShowsItsTotalOnce) {
                                             QStringLiteral("Acme Hardware")));
     doc = TFCompanyFileDoc::currentCompanyDoc();
     PrefGetPref()->setInventory(true);
+    ASSERT_TRUE(PrefsWriteAll(0));
     TransWindowController* order = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(order);
     QWidget* shipTo = view(order, 622);
