@@ -526,22 +526,19 @@ int32_t TFCompanyFileDoc::openDocumentWithContentsOfURL(const QString& path, boo
     return parms.initReturn;
 }
 
-namespace {
-
-// The file was made before the company had its name: the first open's repair found none to ship under.
-// Written through the preferences' own connection, whose object a later write of theirs saves again.
-bool storeShippingName(const QString& companyName) {
+bool StoreNewCompanyShipping(const QString& companyName, const QString& address) {
     PrefsCompanyConnection* connection = PrefsCurrentConnection();
-    if (!connection || companyName.isEmpty())
-        return true;
+    if (!connection)
+        return false;
     connection->beginTransaction();
     connection->ensurePreferences();
-    if (connection->preferencesValue(QStringLiteral("shippingName")).toString().isEmpty())
+    if (!companyName.isEmpty())
         connection->setPreferencesValue(QStringLiteral("shippingName"), companyName);
+    for (const char* key : {"shippingAddr", "billingAddr"})
+        if (!address.isEmpty() && connection->preferencesValue(QString::fromLatin1(key)).toString().isEmpty())
+            connection->setPreferencesValue(QString::fromLatin1(key), address);
     return connection->endTransaction(true);
 }
-
-} // namespace
 
 bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& companyFileName,
                                  const QString& companyName) {
@@ -569,7 +566,7 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
     prefs.setFirstTime(false);
     if (prefs.companyName().isEmpty())
         prefs.setCompanyName(name);
-    if (!PrefsWriteAll(0) || !storeShippingName(prefs.companyName()))
+    if (!PrefsWriteAll(0) || !StoreNewCompanyShipping(prefs.companyName(), QString()))
         TFWarnMsg(QStringLiteral("The new company's name could not be saved."));
     if (TFCompanyFileDoc* doc = currentCompanyDoc()) {
         FindSpecialAccnt(doc->connection(), 8, true);

@@ -116,6 +116,11 @@ NewestDocuments NewestSourceDocuments(store::Context& context);
 // Inserts the default rates per mile, numbered from the general pool, the first time a company is opened
 // with none; a table emptied later stays empty (not committed here).
 void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc, store::TFCoreDataAccess& connection);
+// A new company ships under its own name, and to and from its address where none is set yet: the file was
+// made, and its first open's repair ran, before the company had them. Written through the preferences' own
+// connection, whose object a later write of theirs (the report preferences' sheet) saves again; false when
+// the write failed.
+bool StoreNewCompanyShipping(const QString& companyName, const QString& address);
 // The keyring service of the merchant service's connection ticket.
 inline constexpr char kMerchantServiceTicketService[] = "Tallyfold Merchant Services Connection Ticket";
 // The merchant service of the open company stays on only while the keyring holds a connection ticket (one

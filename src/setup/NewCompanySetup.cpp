@@ -437,27 +437,16 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
     prefs->setFirstTime(false);
     CloseCompanyToolbar();
     restorePrefs(saved);
-    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
-        // The preference checker is to ask the months and the basis again.
-        TFCoreDataAccess& connection = doc->connection();
-        TFCoreDataAccessHelper::beginTransactionWithConnection(connection);
-        store::FetchRequest request(QStringLiteral("Preferences"));
-        request.limit = 1;
-        const auto found = connection.managedObjectContext()->fetch(request);
-        const ObjectPtr settings =
-            found.empty() ? connection.managedObjectContext()->insert(QStringLiteral("Preferences"))
-                          : found.front();
-        for (const char16_t* flag :
-             {u"firstFiscalMonthWasSet", u"firstTaxMonthWasSet", u"reportsBasisWasSet", u"salesTaxWasSet"})
-            settings->setValue(flag, 0);
-        const QString address = CompanyAddressText(*prefs);
-        for (const char16_t* key : {u"shippingAddr", u"billingAddr"})
-            if (!address.isEmpty() && settings->value(key).toString().isEmpty())
-                settings->setValue(key, address);
-        // The file was opened under a stand-in name: it ships under the company's own.
-        if (!prefs->companyName().isEmpty())
-            settings->setValue(u"shippingName", prefs->companyName());
-        TFCoreDataAccessHelper::endTransactionWithConnection(connection, true);
+    if (PrefsCompanyConnection* settings = PrefsCurrentConnection()) {
+        // The preference checker is to ask the months and the basis again. The file was opened under a
+        // stand-in name: it ships under the company's own.
+        settings->beginTransaction();
+        settings->ensurePreferences();
+        for (const char* flag :
+             {"firstFiscalMonthWasSet", "firstTaxMonthWasSet", "reportsBasisWasSet", "salesTaxWasSet"})
+            settings->setPreferencesValue(QString::fromLatin1(flag), 0);
+        const bool stored = StoreNewCompanyShipping(prefs->companyName(), CompanyAddressText(*prefs));
+        settings->endTransaction(stored);
     }
     CloseCompanyToolbar();
     prefs->setStartDate(DateFromQDate(newCompanyStartDate));

@@ -21,12 +21,13 @@ protected:
     }
 };
 
-// A company made without the interview (the save panel's file, named after it) ships under its name too, and
-// keeps it through later writes of the preferences.
+// A company made without the interview (the save panel's file, named after it) ships under its name too.
+// Both keep it through later writes of the preferences (the report preferences' sheet confirmed).
 TEST_F(PurchaseOrderFormTest, ACompanyMadeWithoutTheInterviewShipsUnderItsName) {
     ASSERT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme"));
     PrefGetPref()->setInventory(true);
     ASSERT_TRUE(PrefsWriteAll(0));
+    ASSERT_TRUE(testsupport::ConfirmReportPreferences());
     TransWindowController* order = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(order);
     QWidget* shipTo = view(order, 622);
@@ -43,6 +44,8 @@ TEST_F(PurchaseOrderFormTest, ANewOrderShipsToTheCompanyAndShowsItsTotalOnce) {
                                             QStringLiteral("Acme Hardware")));
     doc = TFCompanyFileDoc::currentCompanyDoc();
     PrefGetPref()->setInventory(true);
+    ASSERT_TRUE(PrefsWriteAll(0));
+    ASSERT_TRUE(testsupport::ConfirmReportPreferences());
     TransWindowController* order = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(order);
     QWidget* shipTo = view(order, 622);

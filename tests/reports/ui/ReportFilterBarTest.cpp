@@ -327,4 +327,19 @@ TEST_F(ReportFilterBarTest, TheDatesPopUpShowsEveryChoiceWhole) {
     failShown();
 }
 
+// In a window area too narrow for the widened bar the Dates pop-up keeps its own width, so that the bar's
+// other controls are not pushed further out of sight.
+TEST_F(ReportFilterBarTest, TheDatesPopUpKeepsItsWidthWhereTheAreaHasNoRoom) {
+    showMain(700, 600);
+    int32_t command = 1;
+    while (command < 2000 && ReportForMenuCommand(command) != 0)
+        ++command;
+    ReportDefType* report = reportOf(open(command));
+    ASSERT_TRUE(report && report->toolbar);
+    auto* dates = qobject_cast<QComboBox*>(object(report, 1)->viewer());
+    ASSERT_NE(dates, nullptr);
+    EXPECT_EQ(dates->width(), 150);
+    failShown();
+}
+
 } // namespace
