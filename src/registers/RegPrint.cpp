@@ -136,6 +136,13 @@ PListText splitLine(RegPrintInfo& info, PListItemAttr* attr) {
     return PListJoin({QString(), listName(kAccntsListID, line.accnt), line.memo, amount});
 }
 
+// "<account> register through <date>": the printed title, and the name of a file made from it.
+QString registerTitle(const RegObj* reg, DateType endDate) {
+    const QString name = reg ? listName(kAccntsListID, reg->accnt) : QString();
+    return StringExt::stringFromParamString(GetIndNSString(kTitleList, kTitleString),
+                                            QStringList{name, DateToNSString(endDate)});
+}
+
 } // namespace
 
 void RegPrintOrderDates(RegPrintInfo& info) {
@@ -146,12 +153,8 @@ void RegPrintOrderDates(RegPrintInfo& info) {
 PListText RegPrintProc(RegPrintInfo& info, int16_t msg, int32_t index, PListItemAttr* attr) {
     (void)index;
     switch (msg) {
-    case kPListMsgOpening: {
-        const QString name = info.reg ? listName(kAccntsListID, info.reg->accnt) : QString();
-        const QString text = GetIndNSString(kTitleList, kTitleString);
-        return PListJoin(
-            {StringExt::stringFromParamString(text, QStringList{name, DateToNSString(info.endDate)})});
-    }
+    case kPListMsgOpening:
+        return PListJoin({registerTitle(info.reg, info.endDate)});
     case kPListMsgRestart:
         info.item = 0;
         info.state = 0;
@@ -259,11 +262,11 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
         return true;
     }
     if (command == kRegCmdEmail) {
-        PListMailAsPdf(GetIndNSString(kTitleList, kTitleString),
+        PListMailAsPdf(registerTitle(reg, options.endDate),
                        [&](const PListDestination& pdf) { return RegPrint(reg, &options, pdf); });
         return true;
     }
-    const std::optional<QString> path = PListChooseTextFile(GetIndNSString(kTitleList, kTitleString));
+    const std::optional<QString> path = PListChooseTextFile(registerTitle(reg, options.endDate));
     if (path && !path->isEmpty())
         RegPrint(reg, &options, PListDestination{PListDestKind::TextFile, *path});
     return true;

@@ -29,6 +29,7 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransVoid.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -269,6 +270,10 @@ TEST_F(RegisterWindowsTest, EmailSendsTheRegisterAsAPdfThroughTheMailHandOff) {
     PrintEngineView::SetMailHandOff({});
     failShown();
     ASSERT_FALSE(mailed.isEmpty());
+    // The file is named as the register's printed title, its account and date filled in.
+    const QString named = QFileInfo(mailed).completeBaseName();
+    EXPECT_TRUE(named.startsWith(QStringLiteral("Checking register through ")) && !named.contains(u'%'))
+        << named.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mailed, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
