@@ -929,7 +929,8 @@ struct ContextPrivate {
         }
     };
 
-    bool prepareFetch(const FetchRequest& r, Prepared* out, Error* error) {
+    // `statement` false: only the pending objects that may match, without the statement's text.
+    bool prepareFetch(const FetchRequest& r, Prepared* out, Error* error, bool statement = true) {
         out->entity = model().entity(r.entity);
         if (!out->entity || !store().holdsEntity(out->entity->index)) {
             setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
@@ -939,6 +940,11 @@ struct ContextPrivate {
         out->pred = BoundPredicate::bind(r.predicate, model(), *out->entity, error);
         if (!out->pred)
             return false;
+        if (!statement) {
+            if (r.includesPendingChanges)
+                collectPending(out);
+            return true;
+        }
         for (const SortDescriptor& s : r.sort) {
             sql::BoundSort b;
             if (!bindPath(model(), *out->entity, s.keyPath, &b.path, error))
@@ -1905,8 +1911,9 @@ bool fetchStoredColumns(ContextPrivate& d, const FetchRequest& r, const std::vec
 }
 
 bool hasPendingChanges(ContextPrivate& d, const FetchRequest& r, Error* error) {
+    // The fetch that follows makes its own statement: a sort or statement it cannot make fails there.
     ContextPrivate::Prepared p;
-    if (!d.prepareFetch(r, &p, error))
+    if (!d.prepareFetch(r, &p, error, false))
         return true;
     return p.pending;
 }

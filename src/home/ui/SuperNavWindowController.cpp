@@ -46,7 +46,7 @@ const QString kCheckRegisterBadge = QStringLiteral("checkRegisterBadgeValue");
 constexpr int kGuideMeDelayMs = 2000;
 constexpr qint64 kBusyBadgeRefreshMs = 1000;
 // While busy, at most one part in this many of the time goes to counting.
-constexpr qint64 kBusyBadgeCostShare = 20;
+constexpr qint64 kBusyBadgeCostShare = 50;
 constexpr double kFlyAwayInterval = 0.02;
 constexpr double kAfterFlyAway = 0.2;
 const QSize kMinimumSize(330, 300);
