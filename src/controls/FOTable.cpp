@@ -11,7 +11,6 @@
 #include "printing/DrawingObjects.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/ErrorHandler.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
