@@ -433,9 +433,17 @@ FormWord FOTable::tableProc(PeloraTable* t, int16_t message, int16_t part, FormW
             return 0;
         FormWindowHost& host = TFFormWindowHost();
         QObject* next = p == FormKey::kTab ? host.nextValidKeyView(view) : host.previousValidKeyView(view);
-        if (!next)
+        if (next)
+            return host.makeFirstResponder(window(), next) ? 1 : 0;
+        // Without a key view of the platform's own the form's order goes on from the grid, so that the
+        // keyboard leaves the lines for what follows them.
+        FormMgr* fm = p == FormKey::kTab || p == FormKey::kBackTab ? FormMgrObjToForm(this) : nullptr;
+        if (!fm)
             return 0;
-        return host.makeFirstResponder(window(), next) ? 1 : 0;
+        const bool moved = p == FormKey::kTab
+                               ? FormSelectNextObjFrom(fm, this, FormKey::kTab, kFocusTypeMove)
+                               : FormSelectPrevObjFrom(fm, this, FormKey::kBackTab, kFocusTypeMove);
+        return moved ? 1 : 0;
     }
     case TableMsg::kEditorFocused:
         // A cell editor took the focus: its control becomes the window's first responder, which the

@@ -109,7 +109,10 @@ FormWord navigate(PeloraTable* t, uint16_t key) {
                 TF_ERROR(TableError::kColumnZeroRefused, row, 1);
             return 0;
         }
-        if (t->selectRow(row + 1, false, -1)) {
+        // An empty last row below the lines is the new row already: Tab goes on past the lines rather
+        // than adding another blank one.
+        const bool leftNewRow = row > 0 && row + 1 >= t->totalItems && TableRowEmpty(t, row);
+        if (!leftNewRow && t->selectRow(row + 1, false, -1)) {
             for (int16_t j = 0; j < n; ++j)
                 if (TableSelectField(t, j, kSelectForward, kFocusTypeMove, true))
                     return 0;

@@ -31,7 +31,12 @@ bool takeFocusByKey(FormMgr* fm, FormObj& object, int16_t selectType, int16_t fo
         return false;
     FormWindowHost& host = TFFormWindowHost();
     QObject* view = object.viewer();
-    return view && host.controlTakesTabFocus(view) && host.makeFirstResponder(fm->state->window, view);
+    if (!view || !host.controlTakesTabFocus(view))
+        return false;
+    // The control tells of its focus before it takes it, as a field does, so that a button reached by
+    // Tab becomes the one Return presses.
+    ObjGotTheFocus(fm, &object);
+    return host.makeFirstResponder(fm->state->window, view);
 }
 
 // A move makes at most this many steps: a procedure that keeps sending it back cannot hang the form.
@@ -53,6 +58,10 @@ bool FormSelectNextObj(FormMgr* fm, uint16_t key, int16_t focusType) {
     if (current && current->viewer())
         if (QObject* next = host.nextValidKeyView(current->viewer()))
             return host.makeFirstResponder(fm->state->window, next);
+    return FormSelectNextObjFrom(fm, current, key, focusType);
+}
+
+bool FormSelectNextObjFrom(FormMgr* fm, FormObj* current, uint16_t key, int16_t focusType) {
     const auto objects = objectsOf(fm);
     const int count = static_cast<int>(objects.size());
     const int start = current ? indexOf(objects, current) : -1;
@@ -85,6 +94,10 @@ bool FormSelectPrevObj(FormMgr* fm, uint16_t key, int16_t focusType) {
     if (current && current->viewer())
         if (QObject* previous = host.previousValidKeyView(current->viewer()))
             return host.makeFirstResponder(fm->state->window, previous);
+    return FormSelectPrevObjFrom(fm, current, key, focusType);
+}
+
+bool FormSelectPrevObjFrom(FormMgr* fm, FormObj* current, uint16_t key, int16_t focusType) {
     const auto objects = objectsOf(fm);
     const int count = static_cast<int>(objects.size());
     const int start = current ? indexOf(objects, current) : -1;

@@ -309,6 +309,10 @@ FormWord MyFormObjProc(FormObj* object, int16_t message, FormWord d1, FormWord d
 bool IsFormManeuveringKey(uint16_t key);
 bool FormSelectNextObj(FormMgr* fm, uint16_t key, int16_t focusType);
 bool FormSelectPrevObj(FormMgr* fm, uint16_t key, int16_t focusType);
+// The same moves in the form's own order from the given object, as when it has the focus: for an object
+// that has just given the focus up (a grid left by the keyboard).
+bool FormSelectNextObjFrom(FormMgr* fm, FormObj* from, uint16_t key, int16_t focusType);
+bool FormSelectPrevObjFrom(FormMgr* fm, FormObj* from, uint16_t key, int16_t focusType);
 void FormMgrSelectFirstObj(FormMgr* fm, int16_t first, int16_t focusType);
 void SelectObjOrNext(FormMgr* fm, int16_t id);
 bool FormMgrHidingCurObj(FormMgr* fm);

@@ -130,6 +130,7 @@ public:
     bool autorecalculatesKeyViewLoop(TFWindowRef) const override { return autorecalculates; }
     void recalculateKeyViewLoop(TFWindowRef) override { ++keyViewLoopRecalculations; }
     bool isViewHidden(QObject* view) const override { return hiddenViews.contains(view); }
+    bool controlTakesTabFocus(QObject* view) const override { return tabControls.contains(view); }
 
     bool isKeyWindow(TFWindowRef window) const override { return window && window == key; }
     bool isMainWindow(TFWindowRef window) const override { return window && window == main; }
@@ -163,6 +164,8 @@ public:
     QHash<TFWindowRef, QObject*> initialResponder;
     QList<QObject*> hiddenViews;
     QList<QObject*> refusesFocus;
+    QList<QObject*>
+        tabControls; // views of controls that Tab stops at though their objects are not selectable
     bool autorecalculates = false;
     int keyViewLoopRecalculations = 0;
     TFWindowRef key = nullptr;

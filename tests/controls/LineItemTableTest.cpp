@@ -329,6 +329,27 @@ TEST_F(LineItemTableTest, RowProtocolTraces) {
          [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
          {{13, 0, valid + 0, 0}, {8, 0, 0, 0}, {9, 0, 1, 1}, {10, 0, 9, 0}},
          -1},
+        {"Tab on the last cell of an empty last row below the lines closes forwards without asking for "
+         "another",
+         2,
+         1,
+         3,
+         [](LineItemTableTest& f) {
+             TableRowOf<Line>(f.table->bufferWord(f.table->hElementData.get()))->item.clear();
+         },
+         [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
+         {{13, 0, valid + 1, 0}, {8, 0, 1, 0}, {3, 0, 1, 0}, {34, 0, 1, 0}, {10, 0, 9, 0}},
+         -1},
+        {"Tab on the last cell of an empty row above the last opens the next row",
+         3,
+         1,
+         3,
+         [](LineItemTableTest& f) {
+             TableRowOf<Line>(f.table->bufferWord(f.table->hElementData.get()))->item.clear();
+         },
+         [](LineItemTableTest& f) { f.key(3, FormKey::kTab); },
+         {{13, 0, valid + 1, 0}, {8, 0, 1, 0}, {11, 0, 2, 0}, {3, 0, 2, 0}},
+         2},
         {"Tab on the last cell opens the new row",
          1,
          0,
@@ -442,7 +463,7 @@ TEST_F(LineItemTableTest, RowProtocolTraces) {
         // The buffer words are the grid's own: compare them by kind.
         std::vector<Sent> got = rowTrace();
         for (Sent& s : got)
-            if (s.message == 3 || s.message == 8 || s.message == 13)
+            if (s.message == 3 || s.message == 8 || s.message == 13 || s.message == 34)
                 s.q = 0;
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(t->textRow, c.textRowAfter);

@@ -92,6 +92,39 @@ TEST_F(FormFocusTest, EnterAndReturnPressButtons) {
     EXPECT_EQ(obj(20)->clicks, 1);
 }
 
+// A button that Tab stops at as a control (its object is not selectable) becomes the button Return
+// presses on a form without a default button, and a field reached after it gives that up again.
+TEST_F(FormFocusTest, AButtonReachedByTabIsTheOneReturnPresses) {
+    TestAnswers control;
+    control.selectable = false;
+    add(kFOEdit, 1);
+    add(kFOButton, 20, 0, QRectF(0, 0, 10, 10), 0, control);
+    host.tabControls.append(obj(20)->viewer());
+    focus(1);
+    ASSERT_TRUE(FormSelectNextObj(fm.get(), FormKey::kTab, kFocusTypeMove));
+    EXPECT_EQ(FormMgrGetCurObjID(fm.get()), 20);
+    EXPECT_EQ(fm->state->curBtnID, 20);
+    EXPECT_EQ(obj(20)->border(), kBorderReturnButton);
+    EXPECT_TRUE(HandleFormKey(fm.get(), FormKey::kReturn, nullptr, -1));
+    EXPECT_EQ(obj(20)->clicks, 1);
+    ASSERT_TRUE(FormSelectNextObj(fm.get(), FormKey::kTab, kFocusTypeMove));
+    EXPECT_EQ(FormMgrGetCurObjID(fm.get()), 1);
+    EXPECT_EQ(fm->state->curBtnID, kNoFormObj);
+    EXPECT_FALSE(HandleFormKey(fm.get(), FormKey::kReturn, nullptr, -1));
+    EXPECT_EQ(obj(20)->clicks, 1);
+}
+
+// An object that has given the focus up (a grid left by the keyboard) moves it on in the form's order
+// from itself, whatever holds the focus meanwhile.
+TEST_F(FormFocusTest, AMoveFromAGivenObjectGoesOnFromIt) {
+    fields();
+    focus(1);
+    EXPECT_TRUE(FormSelectNextObjFrom(fm.get(), obj(2), FormKey::kTab, kFocusTypeMove));
+    EXPECT_EQ(FormMgrGetCurObjID(fm.get()), 3);
+    EXPECT_TRUE(FormSelectPrevObjFrom(fm.get(), obj(2), FormKey::kBackTab, kFocusTypeMove));
+    EXPECT_EQ(FormMgrGetCurObjID(fm.get()), 1);
+}
+
 TEST_F(FormFocusTest, EnterOverAnInvalidFieldPressesNothing) {
     TestAnswers invalid;
     invalid.valid = false;

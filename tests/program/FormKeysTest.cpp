@@ -6,6 +6,9 @@
 
 #include "app/ui/EventNotice.h"
 #include "sales/ui/TransferFundsWindow.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
 
 namespace {
 
@@ -117,6 +120,85 @@ TEST_F(FormKeysTest, AnInvoiceByKeysAlone) {
     press(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
     failShown();
+}
+
+// Tab runs from a typed line past the lines' new row onto the form's buttons, Tab from the last button
+// goes round to the first field, Shift+Tab from the first button comes back into the lines, and Save
+// pressed by Space or Return records the form.
+TEST_F(FormKeysTest, TabReachesTheButtonsAndSaveIsPressedByKeys) {
+    const struct {
+        Kind kind;
+        int16_t grid;
+        const char* name;
+        const char* amount; // typed in the header's amount when the form has one
+        const char* line;   // the first column of the line
+        Qt::Key pressSave;
+        int view;
+    } cases[] = {
+        {kinds[0], 641, "Greenway", nullptr, "Consulting", Qt::Key_Space, 4},
+        {kinds[1], PurchObj::kExpenseTable, "Acme", "80.00", "Office Supplies", Qt::Key_Return, 9},
+        {kinds[2], PurchObj::kExpenseTable, "Acme", "125.00", "Office Supplies", Qt::Key_Space, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.title);
+        TransWindowController* w = open(c.kind.command, c.kind.kind);
+        ASSERT_TRUE(w);
+        activate(w);
+        QWidget* window = w->widget();
+        PeloraTable* grid = table(w, c.grid);
+        auto* save = qobject_cast<QAbstractButton*>(view(w, 54));
+        ASSERT_TRUE(grid && save);
+        ASSERT_EQ(focusedObject(w), c.kind.first);
+        QTest::keyClicks(focused(), QString::fromLatin1(c.name));
+        if (c.amount) {
+            for (int i = 0; i < 30 && focusedObject(w) != PurchObj::kAmount; ++i)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(focusedObject(w), PurchObj::kAmount);
+            QTest::keyClicks(focused(), QString::fromLatin1(c.amount));
+        }
+        for (int i = 0; i < 40 && grid->textRow != 0; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(grid->textRow, 0) << "Tab never reached the lines";
+        QTest::keyClicks(focused(), QString::fromLatin1(c.line));
+        // On past the line and the new row below it to Save, never leaving the window.
+        const auto tabTo = [&](const std::function<bool()>& there, Qt::KeyboardModifiers modifiers) {
+            for (int i = 0; i < 60 && !there(); ++i) {
+                press(Qt::Key_Tab, modifiers);
+                if (!focused() || !window->isAncestorOf(focused()))
+                    return false;
+            }
+            return there();
+        };
+        const auto atSave = [&] { return focused() == save; };
+        ASSERT_TRUE(tabTo(atSave, Qt::NoModifier))
+            << "Tab never reached Save; at " << (focused() ? focused()->metaObject()->className() : "none")
+            << ", row " << grid->textRow;
+        EXPECT_LE(grid->rows(), 2) << "Tab added blank lines";
+        // From the last button round to the first field, and on to Save again.
+        EXPECT_TRUE(tabTo([&] { return focusedObject(w) == c.kind.first; }, Qt::NoModifier));
+        ASSERT_TRUE(tabTo(atSave, Qt::NoModifier));
+        EXPECT_LE(grid->rows(), 2) << "a second pass added blank lines";
+        // Back from the buttons into the lines, on out of their top into the header, and forwards to Save
+        // once more.
+        EXPECT_TRUE(tabTo([&] { return grid->isActive; }, Qt::ShiftModifier))
+            << "Shift+Tab never reached the lines";
+        EXPECT_TRUE(tabTo([&] { return !grid->isActive; }, Qt::ShiftModifier));
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(focused())) << "Shift+Tab left the lines for a button";
+        EXPECT_NE(focusedObject(w), 0) << "Shift+Tab left the lines for no field of the form";
+        ASSERT_TRUE(tabTo(atSave, Qt::NoModifier));
+        if (const QString pictures = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            EXPECT_TRUE(testsupport::SaveScreenshot(
+                &main(), {}, pictures + QStringLiteral("/tab_to_save_%1.png").arg(c.view), true));
+        }
+        alerts.shown.clear();
+        press(c.pressSave);
+        EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+        EXPECT_EQ(storedOfView(c.view), QStringLiteral("1"));
+        EXPECT_EQ(focusedObject(w), c.kind.first) << "after Save the cursor is in the first field";
+        closeBox(w);
+        alerts.shown.clear();
+    }
 }
 
 // A transfer's amount, typed as digits, reads as an amount once the field is left.

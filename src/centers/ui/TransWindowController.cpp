@@ -387,8 +387,10 @@ bool TransWindowController::initFormsSystem(TEditType& edit, uint32_t recNum) {
 
 QWidget* TransWindowController::initialMainViewResponder() const {
     FormMgr* fm = FormWinGetMgr(formWin());
+    // A button pressed by the keyboard keeps no cursor: the form starts again in its first field.
     if (FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr)
-        if (auto* view = qobject_cast<QWidget*>(current->viewer()))
+        if (auto* view = qobject_cast<QWidget*>(current->viewer());
+            view && !qobject_cast<QAbstractButton*>(view))
             return view;
     // A form with no field chosen yet starts in the name the user fills first: the customer of a sale,
     // the vendor or payee of a purchase.
