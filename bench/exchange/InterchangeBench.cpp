@@ -7,10 +7,14 @@
 //
 // The import commits each transaction by itself, as recording one transaction does: the write path is
 // timed the same way ("each", one store transaction per transaction, the import's baseline) and as the
-// write path is fastest, a thousand transactions a commit ("grouped").
+// write path is fastest, a thousand transactions a commit ("grouped"). The write path stores the same
+// transactions: its company first reads the file's lists (untimed), and its lines name the accounts,
+// customers and items the import's lines name, so that both write the same rows and index entries.
 //
 // TF_BENCH_COUNT replaces the three transaction counts with one for a quick run; TF_BENCH_DIR chooses the
-// folder of the company files; TF_BENCH_NAMES and TF_BENCH_ITEMS replace the list sizes.
+// folder of the company files; TF_BENCH_NAMES and TF_BENCH_ITEMS replace the list sizes;
+// TF_BENCH_EXPORT_FROM names a company file (an imported one kept from a run) whose copy is exported five
+// times, alone, to profile the export.
 
 #include "exchange/support/LxfBuilder.h"
 #include "support/BenchCompany.h"
@@ -20,13 +24,17 @@
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
+#include "core/Exceptions.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "exchange/CImportLXF.h"
 #include "exchange/ImportCommand.h"
 #include "exchange/InterchangeWriter.h"
 #include "exchange/KeywordTables.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListTypes.h"
 #include "program/ui/ProgramStartUp.h"
+#include "records/CustomDict.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransQueries.h"
 
@@ -106,17 +114,57 @@ bool writeFile(const QString& path, int transactions) {
     return b.save(path);
 }
 
-// The same number of two-line transactions written through the transaction write path, `perCommit` to a
-// store transaction.
-double storeDirectly(int transactions, int perCommit) {
+// The record numbers the file's entries have in a company that read its lists.
+struct Entries {
+    int16_t receivables = 0;
+    int16_t sales = 0;
+    std::vector<int16_t> names;
+    std::vector<int16_t> items;
+};
+
+bool readLists(const QString& listsFile, Entries& e) {
+    if (exchange::DoImport(listsFile, true, false) != exchange::kImportRead)
+        return false;
+    turn();
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    e.receivables = EdListFullPath2ItemID(accounts, QStringLiteral("Receivables"), 0);
+    e.sales = EdListFullPath2ItemID(accounts, QStringLiteral("Sales"), 0);
+    e.names.clear();
+    e.items.clear();
+    for (int n = 1; n <= kNames; ++n)
+        e.names.push_back(
+            EdListFullPath2ItemID(EdListTypeToList(kNamesListID), QStringLiteral("Customer %1").arg(n), 0));
+    for (int i = 1; i <= kItems; ++i)
+        e.items.push_back(
+            EdListFullPath2ItemID(EdListTypeToList(kItemListID), QStringLiteral("Item %1").arg(i), 0));
+    auto missing = [](int16_t rec) { return rec <= 0; };
+    return e.receivables > 0 && e.sales > 0 && std::none_of(e.names.begin(), e.names.end(), missing) &&
+           std::none_of(e.items.begin(), e.items.end(), missing);
+}
+
+// The file's transactions written through the transaction write path, `perCommit` to a store
+// transaction: each line as the import records it.
+double storeDirectly(int transactions, int perCommit, const Entries& e) {
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
     QElapsedTimer t;
     t.start();
     const bool stored = benchsupport::StoreTwoLineTransactions(
         *c, transactions,
-        [](Target& line, int i) {
+        [&e](Target& line, int i, int n) {
+            const int16_t customer = e.names[size_t(n % kNames)];
             line.view = 4;
-            line.accnt = int16_t(i == 0 ? 1 : 2);
+            line.transIsArOrAp = true;
+            if (i == 0) {
+                line.accnt = e.receivables;
+                line.siblingAccnt = e.sales;
+                line.name = customer;
+            } else {
+                line.accnt = e.sales;
+                line.siblingAccnt = e.receivables;
+                line.siblingName = customer;
+                line.item = e.items[size_t(n % kItems)];
+                line.isSale = true;
+            }
         },
         perCommit);
     const double ms = msSince(t);
@@ -141,6 +189,41 @@ double shellExport(const QString& company, const QString& out) {
     return msSince(t);
 }
 
+// The export alone, from a copy of a company file: the best of five against the shell's best.
+int exportOnly(const QString& source, const QTemporaryDir& dir) {
+    const QString company = dir.filePath(QStringLiteral("Exported.tf2012"));
+    TFError error;
+    if (!QFile::copy(source, company) || TFCompanyFileDoc::openDocumentWithContentsOfURL(
+                                             company, false, true, QString(), false, nullptr, &error) != 1) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(source));
+        return 1;
+    }
+    turn();
+    if (GetTotalTransactions() == 0) {
+        std::fprintf(stderr, "%s holds no transactions\n", qPrintable(source));
+        return 1;
+    }
+    exchange::WhatToExport everything;
+    everything.everything();
+    double best = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const exchange::ExportOutcome exported = exchange::ExportImpl(
+            everything, dir.filePath(QStringLiteral("out.lxf")), exchange::ProgramKeywordTables(), false);
+        best = std::min(best, msSince(t));
+        if (exported.failed || exported.stopped)
+            return 1;
+    }
+    QueryCloseSystem(false, false, false);
+    turn();
+    double shell = 1e300;
+    for (int i = 0; i < 5; ++i)
+        shell = std::min(shell, shellExport(company, dir.filePath(QStringLiteral("shell.txt"))));
+    std::printf("%-8s %12.0f %12.0f %7.2f\n", "export", best, shell, best / shell);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,20 +242,31 @@ int main(int argc, char** argv) {
     CountingReporter reporter;
     exchange::SetErrorReporter(&reporter);
 
+    if (qEnvironmentVariableIsSet("TF_BENCH_EXPORT_FROM")) {
+        const int result = exportOnly(qEnvironmentVariable("TF_BENCH_EXPORT_FROM"), dir);
+        exchange::SetErrorReporter(nullptr);
+        SetAlertPresenter(nullptr);
+        program.terminate();
+        return result;
+    }
     std::printf("%-8s %12s %12s %7s %12s %7s %12s %12s %7s %6s\n", "count", "import ms", "each ms", "ratio",
                 "grouped ms", "ratio", "export ms", "sqlite3 ms", "ratio", "errors");
+    const QString listsFile = dir.filePath(QStringLiteral("lists.lxf"));
+    if (!writeFile(listsFile, 0))
+        return 1;
+    Entries entries;
     for (const int count : benchsupport::BenchSizes({10000, 30000, 100000})) {
         const QString file = dir.filePath(QStringLiteral("in-%1.lxf").arg(count));
         if (!writeFile(file, count))
             return 1;
         const QString each = dir.filePath(QStringLiteral("Each-%1.tf2012").arg(count));
-        if (!newCompany(each))
+        if (!newCompany(each) || !readLists(listsFile, entries))
             return 1;
-        const double eachMs = storeDirectly(count, 1);
+        const double eachMs = storeDirectly(count, 1, entries);
         const QString grouped = dir.filePath(QStringLiteral("Grouped-%1.tf2012").arg(count));
-        if (!newCompany(grouped))
+        if (!newCompany(grouped) || !readLists(listsFile, entries))
             return 1;
-        const double groupedMs = storeDirectly(count, 1000);
+        const double groupedMs = storeDirectly(count, 1000, entries);
 
         const QString company = dir.filePath(QStringLiteral("Imported-%1.tf2012").arg(count));
         if (!newCompany(company))

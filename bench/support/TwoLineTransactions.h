@@ -8,11 +8,13 @@
 #include "records/RecordIO.h"
 #include "transactions/TransIO.h"
 
+#include <type_traits>
+
 namespace benchsupport {
 
 // `count` transactions of a source line of 100.00 and its balancing line, one a day through 2012,
 // `perCommit` (a thousand unless given) per store transaction; `fill(line, i)` sets what else line i (0 the
-// source line) holds.
+// source line) holds, or `fill(line, i, t)` for the t-th transaction.
 template <class Fill>
 bool StoreTwoLineTransactions(TFConnection& c, int count, Fill fill, int perCommit = 1000) {
     for (int done = 0; done < count;) {
@@ -29,7 +31,11 @@ bool StoreTwoLineTransactions(TFConnection& c, int count, Fill fill, int perComm
                 line.amount = money(i == 0 ? 10000 : -10000);
                 line.master = int32_t(master);
                 line.nextTarg = i == 0 ? int32_t(second) : 0;
-                fill(line, i);
+                if constexpr (std::is_invocable_v<Fill&, Target&, int, int>) {
+                    fill(line, i, done);
+                } else {
+                    fill(line, i);
+                }
                 if (TargWrite(c, i == 0 ? first : second, line, false) == 0) {
                     return false;
                 }

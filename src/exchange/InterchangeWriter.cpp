@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -51,9 +52,10 @@ namespace exchange {
 namespace {
 
 // One value of a data line, written as it is given; which member counts follows the column's value type.
-// A text is the caller's, alive while the line's statement runs.
+// A text is the caller's: a temporary lives while the line's statement runs, any other until the line ends.
 struct Out {
     const QString* text = nullptr;
+    bool temporary = false;
     // The text already in its file form (a full name made once an export), or none.
     const std::string* file = nullptr;
     BalType amount = DollarType();
@@ -65,6 +67,15 @@ Out T(const QString& text) {
     Out o;
     o.text = &text;
     return o;
+}
+// A text that may change or go before the line ends: the line keeps a copy for a cut.
+Out TCopied(const QString& text) {
+    Out o = T(text);
+    o.temporary = true;
+    return o;
+}
+Out T(QString&& text) {
+    return TCopied(text);
 }
 Out N(int64_t number) {
     Out o;
@@ -125,6 +136,7 @@ public:
         line_.assign(c.keyword.constData(), size_t(c.keyword.size()));
         starts_.clear();
         sources_.clear();
+        copies_.clear();
     }
     void add(const Columns& c, const Out& v) {
         const size_t column = starts_.size();
@@ -133,9 +145,15 @@ public:
         const uint16_t type = c.types[column];
         line_ += '\t';
         starts_.push_back(line_.size());
-        // The texts stay at hand for a line that must be cut.
-        if (type == kValueText && v.text && !v.text->isEmpty())
-            sources_.emplace_back(column, *v.text);
+        // The texts stay at hand for a line that must be cut: a temporary as a copy.
+        if (type == kValueText && v.text && !v.text->isEmpty()) {
+            if (v.temporary) {
+                copies_.push_back(*v.text);
+                sources_.emplace_back(column, &copies_.back());
+            } else {
+                sources_.emplace_back(column, v.text);
+            }
+        }
         append(type, v);
     }
     bool end(const Columns& c, const QString& entry) {
@@ -235,7 +253,7 @@ private:
         bool cut = false;
         std::vector<QString> source(texts.size());
         for (const auto& [column, text] : sources_)
-            source[column] = text;
+            source[column] = *text;
         while (length() > kMaxLineBytes) {
             size_t longest = texts.size();
             for (size_t i = 0; i < texts.size(); ++i)
@@ -282,8 +300,9 @@ private:
     std::string line_;
     // Where each value of the line starts.
     std::vector<size_t> starts_;
-    // The line's non-empty texts by column.
-    std::vector<std::pair<size_t, QString>> sources_;
+    // The line's non-empty texts by column, and the copies of those given as temporaries.
+    std::vector<std::pair<size_t, const QString*>> sources_;
+    std::deque<QString> copies_;
     std::string out_;
     bool ok_ = true;
 };
@@ -489,8 +508,8 @@ private:
             return false;
         if (h.firstLine.isNull())
             return true;
-        auto at = byId_.constFind(h.firstLine);
-        if (at == byId_.cend())
+        const auto at = findIn(byId_, h.firstLine);
+        if (!at)
             return false;
         for (size_t i = *at;;) {
             if (lineMaster_[i] != h.id || out.size() == used_)
@@ -499,10 +518,10 @@ private:
             const auto next = uint32_t(lines_[i].nextTarg);
             if (next == 0)
                 return true;
-            const auto found = byNumber_.find(next);
-            if (found == byNumber_.end())
+            const auto found = findIn(byNumber_, next);
+            if (!found)
                 return false;
-            i = found->second;
+            i = *found;
         }
     }
 
@@ -563,7 +582,7 @@ private:
         used_ = 0;
         byId_.clear();
         byNumber_.clear();
-        return store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
+        const bool read = store::fetchRows(context_, request, [&](const store::FetchedRow& row) {
             if (used_ == lines_.size()) {
                 lines_.emplace_back();
                 lineMaster_.emplace_back();
@@ -574,10 +593,25 @@ private:
             if (reader_.learnMissing(context_))
                 reader_.read(row, line, &context_);
             lineMaster_[used_] = reader_.masterId(row);
-            byId_.insert(reader_.lineId(row), used_);
-            byNumber_.emplace(uint32_t(line.recNum), used_);
+            byId_.emplace_back(reader_.lineId(row), used_);
+            byNumber_.emplace_back(uint32_t(line.recNum), used_);
             ++used_;
         });
+        // Sorted once a chunk; of lines that share a key the first read answers.
+        auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(byId_.begin(), byId_.end(), byKey);
+        std::stable_sort(byNumber_.begin(), byNumber_.end(), byKey);
+        return read;
+    }
+
+    // The line a sorted look-up table holds for the key.
+    template <class Key>
+    static std::optional<size_t> findIn(const std::vector<std::pair<Key, size_t>>& table, const Key& key) {
+        const auto at = std::lower_bound(table.begin(), table.end(), key,
+                                         [](const auto& entry, const Key& k) { return entry.first < k; });
+        if (at == table.end() || at->first != key)
+            return std::nullopt;
+        return at->second;
     }
 
     // The record number of a list entry a header names: the store's map knows most; another is read once.
@@ -608,8 +642,9 @@ private:
     std::deque<Target> lines_;
     std::vector<store::ObjectId> lineMaster_;
     size_t used_ = 0;
-    QHash<store::ObjectId, size_t> byId_;
-    std::unordered_map<uint32_t, size_t> byNumber_;
+    // The chunk's lines by key and by record number, sorted once read.
+    std::vector<std::pair<store::ObjectId, size_t>> byId_;
+    std::vector<std::pair<uint32_t, size_t>> byNumber_;
     QHash<store::ObjectId, quint32> read_;
 };
 
@@ -898,7 +933,8 @@ void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& 
     EdListType* l = EdListTypeToList(kNamesListID);
     const Name* n = entry<Name>(l, rec);
     FullNames& names = fullNames(l);
-    // A cut custom field lives here: the value handed out points at its text until the line takes it.
+    // A cut custom field lives here: the value handed out points at its text until the line takes it
+    // (and copies it, as the next field is cut into the same place).
     QString cut;
     auto value = [&](uint16_t f) -> Out {
         if (f >= 40 && f <= 44)
@@ -909,7 +945,7 @@ void Export::nameValues(int16_t rec, const std::vector<uint16_t>& fields, Line& 
             return T(n->shipTo[f - 68]);
         if (f >= 112 && f <= 156) {
             cut = n->customField[size_t((f - 112) % 15)].left(f < 127 ? 30 : 29);
-            return T(cut);
+            return TCopied(cut);
         }
         if (const QString* text = nameText(n, f))
             return T(*text);

@@ -340,6 +340,28 @@ void EdListOrder::rotate(size_t first, size_t middle, size_t last) {
     }
 }
 
+// n entries of one chunk, from `at` (position p), take the source's entries at the same positions: read
+// chunk by chunk and only the entries that differ written, so that a copy between indexes whose chunks
+// lie differently costs no look-up per entry.
+void EdListOrder::copyPiece(const EdListOrder& source, Located at, size_t p, size_t n) {
+    for (size_t done = 0; done < n;) {
+        const Located from = source.locate(p + done);
+        const Chunk& theirs = *source.chunks_[from.chunk];
+        const size_t m = std::min(n - done, theirs.size() - from.offset);
+        for (size_t k = 0; k < m; ++k) {
+            const int16_t rec = theirs[from.offset + k];
+            const size_t offset = at.offset + done + k;
+            const int16_t old = (*chunks_[at.chunk])[offset];
+            if (old != rec) {
+                own(at.chunk)[offset] = rec;
+                count(old, -1, 0);
+                count(rec, 1, ids_[at.chunk]);
+            }
+        }
+        done += m;
+    }
+}
+
 void EdListOrder::copyRange(const EdListOrder& source, size_t first, size_t last) {
     if (first == 0 && last >= size_ && size_ == source.size_) {
         // All of it: the copy shares the source's chunks and map. Pointers both already share are left
@@ -385,9 +407,7 @@ void EdListOrder::copyRange(const EdListOrder& source, size_t first, size_t last
                 chunks_[at.chunk] = theirs;
             }
         } else {
-            for (size_t q = p; q < p + n; ++q) {
-                set(q, source[q]);
-            }
+            copyPiece(source, at, p, n);
         }
         p += n;
     }

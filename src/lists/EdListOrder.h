@@ -135,6 +135,7 @@ private:
     Located locate(size_t position) const;
     // The chunk, unshared, to change.
     Chunk& own(size_t chunk);
+    void copyPiece(const EdListOrder& source, Located at, size_t p, size_t n);
     void count(int16_t rec, int delta, uint16_t id);
     void insertAt(size_t position, const std::vector<int16_t>& recs);
     void eraseRange(size_t first, size_t last);

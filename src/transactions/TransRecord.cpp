@@ -178,12 +178,13 @@ void rememberDefaults(int16_t view, const Target& source) {
 }
 
 // The calendar event of a transaction whose source line asks for a reminder; without the ask, an event
-// made earlier goes. A calendar that does not take the event clears the ask.
-void calendarReminder(TFConnection& connection, TransType& t, int16_t view) {
+// made earlier goes (a transaction numbered only now has none). A calendar that does not take the event
+// clears the ask.
+void calendarReminder(TFConnection& connection, TransType& t, int16_t view, bool numberedNow) {
     TransEngineServices& services = TransServices();
     Target& source = t.targs[0];
     if (!source.addToiCal) {
-        if (services.calendarHasEvent(t.transNum)) {
+        if (!numberedNow && services.calendarHasEvent(t.transNum)) {
             services.deleteCalendarEvent(t.transNum);
         }
         return;
@@ -417,11 +418,12 @@ bool Recording::prepareHeader() {
         m_t.timeStamp = int32_t(GetTFSystemTime());
     }
     if (m_singleUser) {
-        if (m_t.transNum == 0) {
+        const bool numberedNow = m_t.transNum == 0;
+        if (numberedNow) {
             m_prefs->setTransNum(m_prefs->transNum() + 1);
             m_t.transNum = int32_t(m_prefs->transNum());
         }
-        calendarReminder(m_connection, m_t, m_edit.view);
+        calendarReminder(m_connection, m_t, m_edit.view, numberedNow);
         m_t.modTime = int32_t(GetTFSystemTime());
     }
     if (m_t.lastTarg < 0) {

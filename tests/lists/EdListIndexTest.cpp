@@ -261,6 +261,13 @@ TEST(EdListOrderTest, RandomStepsAnswerAsAPlainArrayDoes) {
                       plain.begin() + qsizetype(std::max(a, b)) + 1,
                       expected.begin() + qsizetype(std::min(a, b)));
             ASSERT_EQ(copy, expected) << "copy at step " << step;
+            // The copy's own map of numbers follows the entries written into it.
+            for (int k = 0; k < 8; ++k) {
+                const auto rec = int16_t(pick(2100));
+                const auto hit = std::find(expected.begin(), expected.end(), rec);
+                ASSERT_EQ(copy.find(rec), size_t(hit - expected.begin()))
+                    << rec << " in the copy at step " << step;
+            }
             break;
         }
         default:
