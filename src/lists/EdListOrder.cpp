@@ -348,8 +348,12 @@ void EdListOrder::copyPiece(const EdListOrder& source, Located at, size_t p, siz
         const Located from = source.locate(p + done);
         const Chunk& theirs = *source.chunks_[from.chunk];
         const size_t m = std::min(n - done, theirs.size() - from.offset);
-        for (size_t k = 0; k < m; ++k) {
-            const int16_t rec = theirs[from.offset + k];
+        const auto given = theirs.begin() + std::ptrdiff_t(from.offset);
+        const auto held = chunks_[at.chunk]->begin() + std::ptrdiff_t(at.offset + done);
+        // Most often the two already agree: only the entries from the first difference on are looked at.
+        for (auto k = size_t(std::mismatch(given, given + std::ptrdiff_t(m), held).first - given); k < m;
+             ++k) {
+            const int16_t rec = given[std::ptrdiff_t(k)];
             const size_t offset = at.offset + done + k;
             const int16_t old = (*chunks_[at.chunk])[offset];
             if (old != rec) {
