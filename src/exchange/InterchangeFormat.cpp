@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace exchange {
@@ -17,6 +18,7 @@ namespace exchange {
 namespace {
 
 constexpr qint64 kReadBytes = 8191;
+constexpr size_t kBufferBytes = 64 * 1024;
 
 bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -26,30 +28,51 @@ bool isValidUtf8(const QByteArray& bytes) {
 
 } // namespace
 
+void LineReader::fill() {
+    if (atEnd_ || end_ - at_ > size_t(kReadBytes))
+        return;
+    if (at_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+        end_ -= at_;
+        at_ = 0;
+    }
+    if (buffer_.size() < kBufferBytes)
+        buffer_.resize(kBufferBytes);
+    while (end_ <= size_t(kReadBytes)) {
+        const qint64 got = in_.read(buffer_.data() + end_, qint64(buffer_.size() - end_));
+        if (got <= 0) {
+            atEnd_ = true;
+            return;
+        }
+        end_ += size_t(got);
+    }
+}
+
 bool LineReader::next(QByteArray* line, bool* tooLong) {
     *tooLong = false;
     // One byte more than a read takes, to see whether a LF follows a CR at the last place.
-    chunk_ = in_.peek(kReadBytes + 1);
-    if (chunk_.isEmpty())
+    fill();
+    const QByteArrayView chunk(buffer_.data() + at_, qsizetype(end_ - at_));
+    if (chunk.isEmpty())
         return false;
-    const qsizetype available = std::min<qsizetype>(chunk_.size(), kReadBytes);
-    const QByteArrayView read(chunk_.constData(), available);
+    const qsizetype available = std::min<qsizetype>(chunk.size(), kReadBytes);
+    const QByteArrayView read = chunk.first(available);
     qsizetype end = read.indexOf('\r');
     qsizetype consumed = 0;
     if (end >= 0) {
         consumed = end + 1;
-        if (end + 1 < chunk_.size() && chunk_[end + 1] == '\n')
+        if (end + 1 < chunk.size() && chunk[end + 1] == '\n')
             ++consumed;
     } else if ((end = read.indexOf('\n')) >= 0) {
         consumed = end + 1;
-    } else if (chunk_.size() <= kReadBytes) {
+    } else if (chunk.size() <= kReadBytes) {
         end = consumed = available; // the last line of the file
     } else {
         end = consumed = kReadBytes;
         *tooLong = true;
     }
-    *line = QByteArray(chunk_.constData(), end);
-    in_.skip(consumed);
+    *line = QByteArray(chunk.data(), end);
+    at_ += size_t(consumed);
     return true;
 }
 

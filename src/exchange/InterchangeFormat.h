@@ -62,8 +62,15 @@ public:
     bool next(QByteArray* line, bool* tooLong);
 
 private:
+    // Holds more than a line's most past the next line's start, or the rest of the file.
+    void fill();
+
     QIODevice& in_;
-    QByteArray chunk_;
+    // Read in large pieces, so that a line costs no read and no buffer of its own.
+    std::vector<char> buffer_;
+    size_t at_ = 0;
+    size_t end_ = 0;
+    bool atEnd_ = false;
 };
 
 // The delimiter a line chooses: tab or comma, the first met outside double quotes; 0 when the line

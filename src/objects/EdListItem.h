@@ -158,6 +158,11 @@ public:
     QVariant value(const QString& key) const { return m_record ? m_record->values.value(key) : QVariant(); }
     // Key -> {"oldValue", "newValue"} for every value that differs from the new record's.
     QVariantMap changedKeysForNewItemElement(const EdListItemRecord& r) const;
+    // The same for the record a saved store entry gives (its attributes by name), without making it.
+    QVariantMap changedKeysForEntry(const store::Object& entry) const;
+    // The record becomes the entry's: the keys `changed` names take their new values in place (a key
+    // that is not one of the entry's attributes leaves).
+    void takeEntryChanges(qint16 parentRecNum, const store::Object& entry, const QVariantMap& changed);
 
     // ---- The element
     int16_t edListType() const { return m_listId; }

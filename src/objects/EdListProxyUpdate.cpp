@@ -367,7 +367,7 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         DisplayOrderMap* map = GetDisplayOrderMapForEdlistEntity(entity.name);
         const bool factory = isFactory(entity, list, map, *m);
         const auto e = newElement(list, *m);
-        const EdListItemRecord record = recordOf(*m);
+        const int savedType = hasAttribute(entity, kType) ? m->value(kType).toInt() : 0;
 
         // What the list held before this save.
         std::optional<int> newType, oldType;
@@ -393,10 +393,10 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
                 ObjMgrUpdateEdListAfterMutate(list, rec, oldView, newView, *e, !factory, source);
         };
 
-        if (p && isNameClass(p->proxyClass()) &&
-            p->value(kType).toInt() != record.values.value(kType).toInt()) {
+        if (p && isNameClass(p->proxyClass()) && p->value(kType).toInt() != savedType) {
             // Another kind of name: another proxy class, the same entry.
-            const auto cls = itemProxyClassForType(record.values.value(kType).toInt());
+            const EdListItemRecord record = recordOf(*m);
+            const auto cls = itemProxyClassForType(savedType);
             EdListItemPtr fresh;
             if (!cls)
                 noSyncRemoveObject(p, source);
@@ -409,11 +409,14 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
                 mutateObject(p, record, source);
         } else {
             updateList();
-            if (p) {
-                mutateObject(p, record, source);
+            if (p && p->hasRecord()) {
+                // Only the values the save changed are written into the proxy's record.
+                mutateObjectFromEntry(p, *m, qint16(recNumOf(parentOf(*m))), source);
+            } else if (p) {
+                mutateObject(p, recordOf(*m), source);
             } else if (const auto cls = proxyClassFor(*m)) {
                 // An entry the manager never loaded: it has a proxy from now on.
-                addObject(std::make_shared<EdListItem>(*cls, rec, m->objectId(), record), source);
+                addObject(std::make_shared<EdListItem>(*cls, rec, m->objectId(), recordOf(*m)), source);
             }
         }
 

@@ -46,31 +46,68 @@ bool isNameClass(ProxyClass c) {
     }
 }
 
-QVariantMap EdListItem::changedKeysForNewItemElement(const EdListItemRecord& r) const {
+namespace {
+
+// Key -> {"oldValue", "newValue"} between the old values and the new ones in [at, end), both walked side
+// by side in key order; a key one of them lacks has the empty value there.
+template <class It, class KeyOf, class ValueOf>
+QVariantMap changedKeys(const QVariantMap& old, It at, It end, KeyOf keyOf, ValueOf valueOf) {
     QVariantMap changed;
-    const QVariantMap old = m_record ? m_record->values : QVariantMap();
-    // Both maps walked side by side in key order; a key one of them lacks has the empty value there.
     auto note = [&](const QString& key, const QVariant& a, const QVariant& b) {
         if (a != b)
             changed.insert(changed.cend(), key,
                            QVariantMap{{QStringLiteral("oldValue"), a}, {QStringLiteral("newValue"), b}});
     };
     const QVariant none;
-    auto a = old.cbegin(), b = r.values.cbegin();
-    while (a != old.cend() || b != r.values.cend()) {
-        if (b == r.values.cend() || (a != old.cend() && a.key() < b.key())) {
+    auto a = old.cbegin();
+    while (a != old.cend() || at != end) {
+        if (at == end || (a != old.cend() && a.key() < keyOf(at))) {
             note(a.key(), a.value(), none);
             ++a;
-        } else if (a == old.cend() || b.key() < a.key()) {
-            note(b.key(), none, b.value());
-            ++b;
+        } else if (a == old.cend() || keyOf(at) < a.key()) {
+            note(keyOf(at), none, valueOf(at));
+            ++at;
         } else {
-            note(a.key(), a.value(), b.value());
+            note(a.key(), a.value(), valueOf(at));
             ++a;
-            ++b;
+            ++at;
         }
     }
     return changed;
+}
+
+} // namespace
+
+QVariantMap EdListItem::changedKeysForNewItemElement(const EdListItemRecord& r) const {
+    return changedKeys(
+        m_record ? m_record->values : QVariantMap(), r.values.cbegin(), r.values.cend(),
+        [](const auto& it) -> const QString& { return it.key(); },
+        [](const auto& it) -> const QVariant& { return it.value(); });
+}
+
+QVariantMap EdListItem::changedKeysForEntry(const store::Object& entry) const {
+    // The entry's attributes come in the order of their names, as a record's keys.
+    const store::EntityDesc& e = entry.entity();
+    return changedKeys(
+        m_record ? m_record->values : QVariantMap(), e.attributesByName.cbegin(), e.attributesByName.cend(),
+        [&e](const auto& it) -> const QString& { return e.properties[size_t(*it)].name; },
+        [&entry](const auto& it) { return entry.value(*it); });
+}
+
+void EdListItem::takeEntryChanges(qint16 parentRecNum, const store::Object& entry,
+                                  const QVariantMap& changed) {
+    if (!m_record)
+        m_record.emplace();
+    m_record->parentRecNum = parentRecNum;
+    const store::EntityDesc& e = entry.entity();
+    QVariantMap& values = m_record->values;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        const store::PropertyDesc* p = e.property(it.key());
+        if (p && p->isAttribute())
+            values.insert(it.key(), entry.value(p->index));
+        else
+            values.remove(it.key());
+    }
 }
 
 ObjectsMgr::ObjectsMgr(NoticePoster poster) : m_poster(std::move(poster)) {
@@ -588,6 +625,19 @@ void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r,
         m_sync->nameMutated(p, before);
 }
 
+void ObjectsMgr::mutateObjectFromEntry(const EdListItemPtr& p, const store::Object& entry,
+                                       qint16 parentRecNum, const QString& source) {
+    if (!p)
+        return;
+    const bool syncStep = m_sync && isNameClass(p->proxyClass());
+    const QVariantMap before = syncStep && p->hasRecord() ? p->record()->values : QVariantMap();
+    const QVariantMap changed = p->changedKeysForEntry(entry);
+    mutateObjectNoSync(p, parentRecNum, source, changed,
+                       [&] { p->takeEntryChanges(parentRecNum, entry, changed); });
+    if (syncStep && !changed.isEmpty())
+        m_sync->nameMutated(p, before);
+}
+
 void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r,
                                     const QString& source) {
     mutateObjectNoSync(p, r, source, p->changedKeysForNewItemElement(r));
@@ -595,6 +645,11 @@ void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemReco
 
 void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
                                     const QVariantMap& changed) {
+    mutateObjectNoSync(p, r.parentRecNum, source, changed, [&] { p->setFEdListItemPtr(r); });
+}
+
+void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, qint16 newParentRecNum, const QString& source,
+                                    const QVariantMap& changed, const std::function<void()>& takeRecord) {
     const SetMutation movedUnion = mutation(SetMutation::Union, p, true);
     const SetMutation movedMinus = mutation(SetMutation::Minus, p, true);
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
@@ -603,7 +658,7 @@ void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemReco
     const EdListItemPtr oldParent =
         p->parentItemID() ? lookupObjectOfClass(p->proxyClass(), p->parentItemID()) : nullptr;
     const EdListItemPtr newParent =
-        r.parentRecNum ? lookupObjectOfClass(p->proxyClass(), r.parentRecNum) : nullptr;
+        newParentRecNum ? lookupObjectOfClass(p->proxyClass(), newParentRecNum) : nullptr;
     std::vector<EdListItem*> below(p->descendants().cbegin(), p->descendants().cend());
     const bool moved = oldParent != newParent;
 
@@ -628,7 +683,7 @@ void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemReco
         for (EdListItem* d : below)
             d->willChangeValueForKey(kPathName);
     }
-    p->setFEdListItemPtr(r);
+    takeRecord();
     EdListItem::takeListElement(p);
     if (moved) {
         tellDescendants(oldChain, movedMinus, false);

@@ -88,6 +88,9 @@ public:
     bool noSyncRemoveObject(const EdListItemPtr& p, const QString& source);
     // The set changes and notices of a new record, then the contacts-sync step of the edit.
     void mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
+    // The same for the record a saved store entry and its parent's number give, changed in place.
+    void mutateObjectFromEntry(const EdListItemPtr& p, const store::Object& entry, qint16 parentRecNum,
+                               const QString& source);
 
     // The entry points of the list engine and the save bridge: the set operations, then the
     // contacts-sync step (identifier maps at load, changes queued for local edits).
@@ -188,6 +191,9 @@ private:
     // The same, with the keys the record changes known already.
     void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
                             const QVariantMap& changed);
+    // The notices around `takeRecord`, which gives the proxy its new record.
+    void mutateObjectNoSync(const EdListItemPtr& p, qint16 newParentRecNum, const QString& source,
+                            const QVariantMap& changed, const std::function<void()>& takeRecord);
     // Writes the display orders that changed since the last write.
     void savePendingDisplayOrders();
 

@@ -2232,6 +2232,7 @@ bool ContextPrivate::savedRef(const SaveNotice& n, QVariant& v) const {
 // refreshObject(o, true) for each, the rows of one entity read by one statement per group of keys.
 void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
     constexpr size_t kGroup = 200;
+    constexpr size_t kOneByOne = 8;
     std::vector<Object*> group;
     for (size_t at = 0; at < objects.size();) {
         const EntityDesc& e = *objects[at]->m_entity;
@@ -2241,8 +2242,10 @@ void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
             if (o->m_ctx == q && !o->m_inserted && !o->m_fault)
                 group.push_back(o);
         }
-        if (group.size() == 1) {
-            q->refreshObject(group.front()->shared_from_this(), true);
+        // A few rows are read one by one: an IN list makes SQLite build a table of its values at each run.
+        if (group.size() < kOneByOne) {
+            for (Object* o : group)
+                q->refreshObject(o->shared_from_this(), true);
             continue;
         }
         if (group.empty())

@@ -1275,7 +1275,9 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
     if (!checkOpen(error))
         return out;
-    const bool read = sql.startsWith("SELECT");
+    // The file's data version reads like a SELECT; asked through the pragma's table it is parsed again
+    // at every run.
+    const bool read = sql.startsWith("SELECT") || sql == "PRAGMA data_version";
     if (read)
         ++m_fetchCount;
     beforeStatement(read);

@@ -139,8 +139,7 @@ private:
             return -1;
         }
         store::Error error;
-        const store::Store::Stmt s =
-            context_->store().prepare("SELECT data_version FROM pragma_data_version", &error);
+        const store::Store::Stmt s = context_->store().prepare("PRAGMA data_version", &error);
         return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
     }
     void forget() {

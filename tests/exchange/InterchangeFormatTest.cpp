@@ -74,6 +74,21 @@ TEST(InterchangeLines, LongestLineIsReadWholeOneByteMoreIsCut) {
     EXPECT_EQ(lines[2], "next");
 }
 
+TEST(InterchangeLines, ALongFileReadsLineByLineWhereverItsEndsFall) {
+    // Lines of every few lengths up to the longest, so that the ends (a CR LF split too) fall at every
+    // place of the pieces the reader reads.
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        std::vector<QByteArray> expected;
+        QByteArray file;
+        for (qsizetype length = 1, n = 0; file.size() < 600 * 1024;
+             length = (length + 977) % kMaxLineBytes + 1, ++n) {
+            expected.push_back(QByteArray(length, char('a' + n % 26)));
+            file += expected.back() + end;
+        }
+        EXPECT_EQ(readLines(file), expected) << end.toHex().constData();
+    }
+}
+
 TEST(InterchangeFields, DelimiterAndQuotes) {
     struct Row {
         const char* what;
