@@ -75,8 +75,8 @@ SnapshotDefaults LoadSnapshotDefaults(ScreenClass screen, const QString& roleNam
     defaults.found = true;
     defaults.widgets = collectionValues(plist->value(QStringLiteral("DefaultWidgets")));
     if (const std::optional<QSizeF> size = ReadSizeString(plist->value(QStringLiteral("DefaultSize"))))
-        if (size->width() <= 1e5 && size->height() <= 1e5)
-            defaults.size = size->toSize();
+        if (size->width() <= 1e5 && size->height() <= 1e5 && !size->toSize().isEmpty())
+            defaults.size = size->toSize(); // a size under a pixel keeps the default
     return defaults;
 }
 

@@ -207,7 +207,8 @@ TEST(SnapshotLayoutStore, DefaultsByScreenAndRoleWithTheirFallBacks) {
         {QStringLiteral("DSCSDefaultsLRG_None"), plist("{1000, 700}", 2)},
         {QStringLiteral("DSCSDefaultsLRG_admin"), plist("{1100, 800}", 3)},
         {QStringLiteral("DSCSDefaultsSML_Bad"), QByteArray("<plist")},
-        {QStringLiteral("DSCSDefaultsLRG_Odd"), plist("{-1, 5}", 0)}};
+        {QStringLiteral("DSCSDefaultsLRG_Odd"), plist("{-1, 5}", 0)},
+        {QStringLiteral("DSCSDefaultsLRG_Thin"), plist("{.100, 760}", 0)}};
     const SnapshotResourceLookup lookup = [&](const QString& name) -> std::optional<QByteArray> {
         const auto it = resources.find(name);
         return it == resources.end() ? std::nullopt : std::optional<QByteArray>(it->second);
@@ -223,6 +224,7 @@ TEST(SnapshotLayoutStore, DefaultsByScreenAndRoleWithTheirFallBacks) {
         {ScreenClass::Large, "Selected Access", {1000, 700}, 2},
         {ScreenClass::Small, "Bad", {700, 500}, 1},
         {ScreenClass::Large, "Odd", {800, 600}, 0},
+        {ScreenClass::Large, "Thin", {800, 600}, 0}, // less than a pixel wide
     };
     for (const auto& row : rows) {
         const SnapshotDefaults d = LoadSnapshotDefaults(row.screen, QString::fromLatin1(row.role), lookup);
