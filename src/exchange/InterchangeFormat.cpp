@@ -29,6 +29,7 @@ bool isValidUtf8(const QByteArray& bytes) {
 } // namespace
 
 void LineReader::fill() {
+    // One byte more than a read takes, to see whether a LF follows a CR at the last place.
     if (atEnd_ || end_ - at_ > size_t(kReadBytes))
         return;
     if (at_ > 0) {
@@ -50,7 +51,6 @@ void LineReader::fill() {
 
 bool LineReader::next(QByteArray* line, bool* tooLong) {
     *tooLong = false;
-    // One byte more than a read takes, to see whether a LF follows a CR at the last place.
     fill();
     const QByteArrayView chunk(buffer_.data() + at_, qsizetype(end_ - at_));
     if (chunk.isEmpty())

@@ -367,7 +367,6 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         DisplayOrderMap* map = GetDisplayOrderMapForEdlistEntity(entity.name);
         const bool factory = isFactory(entity, list, map, *m);
         const auto e = newElement(list, *m);
-        const int savedType = hasAttribute(entity, kType) ? m->value(kType).toInt() : 0;
 
         // What the list held before this save.
         std::optional<int> newType, oldType;
@@ -393,6 +392,7 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
                 ObjMgrUpdateEdListAfterMutate(list, rec, oldView, newView, *e, !factory, source);
         };
 
+        const int savedType = newType.value_or(0);
         if (p && isNameClass(p->proxyClass()) && p->value(kType).toInt() != savedType) {
             // Another kind of name: another proxy class, the same entry.
             const EdListItemRecord record = recordOf(*m);

@@ -615,37 +615,27 @@ bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& s
 }
 
 void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source) {
-    if (!p)
-        return;
-    const bool syncStep = m_sync && isNameClass(p->proxyClass());
-    const QVariantMap before = syncStep && p->hasRecord() ? p->record()->values : QVariantMap();
-    const QVariantMap changed = p->changedKeysForNewItemElement(r);
-    mutateObjectNoSync(p, r, source, changed);
-    if (syncStep && !changed.isEmpty())
-        m_sync->nameMutated(p, before);
+    if (p)
+        mutateObject(p, p->changedKeysForNewItemElement(r), r.parentRecNum, source,
+                     [&] { p->setFEdListItemPtr(r); });
 }
 
 void ObjectsMgr::mutateObjectFromEntry(const EdListItemPtr& p, const store::Object& entry,
                                        qint16 parentRecNum, const QString& source) {
     if (!p)
         return;
+    const QVariantMap changed = p->changedKeysForEntry(entry);
+    mutateObject(p, changed, parentRecNum, source,
+                 [&] { p->takeEntryChanges(parentRecNum, entry, changed); });
+}
+
+void ObjectsMgr::mutateObject(const EdListItemPtr& p, const QVariantMap& changed, qint16 newParentRecNum,
+                              const QString& source, const std::function<void()>& takeRecord) {
     const bool syncStep = m_sync && isNameClass(p->proxyClass());
     const QVariantMap before = syncStep && p->hasRecord() ? p->record()->values : QVariantMap();
-    const QVariantMap changed = p->changedKeysForEntry(entry);
-    mutateObjectNoSync(p, parentRecNum, source, changed,
-                       [&] { p->takeEntryChanges(parentRecNum, entry, changed); });
+    mutateObjectNoSync(p, newParentRecNum, source, changed, takeRecord);
     if (syncStep && !changed.isEmpty())
         m_sync->nameMutated(p, before);
-}
-
-void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r,
-                                    const QString& source) {
-    mutateObjectNoSync(p, r, source, p->changedKeysForNewItemElement(r));
-}
-
-void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
-                                    const QVariantMap& changed) {
-    mutateObjectNoSync(p, r.parentRecNum, source, changed, [&] { p->setFEdListItemPtr(r); });
 }
 
 void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, qint16 newParentRecNum, const QString& source,

@@ -187,10 +187,10 @@ private:
     void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
     void storeDeleteCounts(const EdListType& list);
     void setObserving(bool on);
-    void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
-    // The same, with the keys the record changes known already.
-    void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source,
-                            const QVariantMap& changed);
+    // The mutation of the keys `changed` names, `takeRecord` giving the proxy its new record, then the
+    // contacts-sync step.
+    void mutateObject(const EdListItemPtr& p, const QVariantMap& changed, qint16 newParentRecNum,
+                      const QString& source, const std::function<void()>& takeRecord);
     // The notices around `takeRecord`, which gives the proxy its new record.
     void mutateObjectNoSync(const EdListItemPtr& p, qint16 newParentRecNum, const QString& source,
                             const QVariantMap& changed, const std::function<void()>& takeRecord);

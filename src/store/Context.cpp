@@ -2248,8 +2248,6 @@ void ContextPrivate::refreshLoaded(const std::vector<ObjectPtr>& objects) {
                 q->refreshObject(o->shared_from_this(), true);
             continue;
         }
-        if (group.empty())
-            continue;
         const QByteArray marks = placeholders(group.size());
         Store::Stmt s = store().prepare(
             "SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
