@@ -292,8 +292,12 @@ QVariant ReminderRow::date() const {
 store::Decimal ReminderRow::amount() const {
     if (!subject.values || noAmount(type))
         return store::Decimal();
-    return DecimalOf(subject.values(type == reminder::kBillsToPay ? QStringLiteral("openBalance")
-                                                                  : QStringLiteral("amount")));
+    const store::Decimal amount = DecimalOf(subject.values(
+        type == reminder::kBillsToPay ? QStringLiteral("openBalance") : QStringLiteral("amount")));
+    // Bills, checks and purchase orders are stored on the paying side; what is due shows as owed.
+    const bool paying = type == reminder::kBillsToPay || type == reminder::kChecksToPrint ||
+                        type == reminder::kPurchaseOrdersToPrint;
+    return paying && amount.isNegative() ? amount.negated() : amount;
 }
 
 store::Decimal ReminderGroup::amount() const {

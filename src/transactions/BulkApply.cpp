@@ -353,7 +353,92 @@ bool GeneratePeloraLink(TFConnection& connection, uint32_t master1, uint32_t mas
     });
 }
 
-bool CreateAllARLinks(TFConnection& connection) {
+namespace {
+
+// One walk of oldest-first links: for every name of the kind, each open charge of the account kind takes
+// the open credits in date order until one of them runs out.
+struct OpenLinkWalk {
+    int16_t nameKind = 0;
+    int16_t accntType = 0;
+    uint32_t chargeViews = 0;
+    uint32_t creditViews = 0;
+    int16_t (*linkType)(int16_t creditView) = nullptr;
+};
+
+// The open amount less the part just linked, toward zero whatever its sign.
+BalType lessLinked(const BalType& open, const BalType& linked) {
+    return open.IsNegative() ? BalAdd(open, linked) : BalSubtract(open, linked);
+}
+
+// The open lines of a list, read once: each link made changes the lines, and the list's upkeep then takes
+// them out of the list.
+struct OpenLine {
+    uint32_t master = 0;
+    int16_t view = 0;
+    BalType open;
+};
+bool readOpenLines(TFConnection& connection, const TCritType& crit, std::vector<OpenLine>& out) {
+    std::unique_ptr<TxList> list = CreateTxList(connection, crit, {}, {}, {}, nullptr, 32, 0, nullptr, {});
+    if (!list) {
+        return false;
+    }
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Target line;
+        if (!TxListTargRead(list.get(), i, line)) {
+            return false;
+        }
+        out.push_back({uint32_t(line.master), line.view, list->item(i).amount()});
+    }
+    return true;
+}
+
+bool linkOneName(TFConnection& connection, const OpenLinkWalk& walk, int16_t name, int16_t accnt) {
+    std::unique_ptr<TCritType> crit = GetTCrit();
+    if (!crit) {
+        return false;
+    }
+    crit->nameCrit.crit = name;
+    crit->accntCrit.crit = accnt;
+    crit->paidFilter = 2;
+    crit->sortBy = 1;
+    TCritType charges;
+    TCritCopy(charges, *crit);
+    charges.viewMask = int32_t(walk.chargeViews);
+    TCritType credits;
+    TCritCopy(credits, *crit);
+    credits.viewMask = int32_t(walk.creditViews);
+    std::vector<OpenLine> chargeLines;
+    std::vector<OpenLine> creditLines;
+    if (!readOpenLines(connection, charges, chargeLines) ||
+        !readOpenLines(connection, credits, creditLines)) {
+        return false;
+    }
+    size_t i = 0;
+    size_t j = 0;
+    while (i < chargeLines.size() && j < creditLines.size()) {
+        OpenLine& charge = chargeLines[i];
+        OpenLine& credit = creditLines[j];
+        if (IsZero(charge.open)) {
+            ++i;
+            continue;
+        }
+        if (IsZero(credit.open)) {
+            ++j;
+            continue;
+        }
+        const BalType amount = magnitude(smaller(charge.open, credit.open));
+        if (!GeneratePeloraLink(connection, charge.master, credit.master, amount, walk.linkType(credit.view),
+                                nullptr)) {
+            // This name's walk ends; the links made so far stay.
+            return false;
+        }
+        charge.open = lessLinked(charge.open, amount);
+        credit.open = lessLinked(credit.open, amount);
+    }
+    return true;
+}
+
+bool createOpenLinks(TFConnection& connection, const OpenLinkWalk& walk) {
     EdListType* names = EdListTypeToList(kNamesListID);
     EdListType* accounts = EdListTypeToList(kAccntsListID);
     const int32_t lastName = names ? names->GetElementsSize() - 1 : 0;
@@ -363,58 +448,10 @@ bool CreateAllARLinks(TFConnection& connection) {
     for (int32_t n = 1; n <= lastName; ++n) {
         // The connection's copy of the name goes with the first store transaction: only its kind is kept.
         const Name* name = TransName(connection, int16_t(n));
-        const bool customer = name && name->type == 0;
-        for (int32_t a = 1; customer && a <= lastAccnt; ++a) {
-            if (TransAccntType(connection, int16_t(a)) != kAccntTypeAR) {
-                continue;
-            }
-            std::unique_ptr<TCritType> crit = GetTCrit();
-            if (!crit) {
-                return false;
-            }
-            crit->nameCrit.crit = int16_t(n);
-            crit->accntCrit.crit = int16_t(a);
-            crit->paidFilter = 2;
-            crit->sortBy = 1;
-            TCritType charges;
-            TCritCopy(charges, *crit);
-            charges.viewMask = int32_t(TView2CView(4));
-            TCritType credits;
-            TCritCopy(credits, *crit);
-            credits.viewMask = int32_t(TView2CView(7) | TView2CView(6));
-            std::unique_ptr<TxList> chargeList =
-                CreateTxList(connection, charges, {}, {}, {}, nullptr, 32, 0, nullptr, {});
-            std::unique_ptr<TxList> creditList =
-                CreateTxList(connection, credits, {}, {}, {}, nullptr, 32, 0, nullptr, {});
-            if (!chargeList || !creditList) {
-                ok = false;
-                continue;
-            }
-            uint32_t i = 0;
-            uint32_t j = 0;
-            while (i < chargeList->count && j < creditList->count) {
-                TxItem charge = chargeList->item(i);
-                TxItem credit = creditList->item(j);
-                if (IsZero(charge.amount())) {
-                    ++i;
-                    continue;
-                }
-                if (IsZero(credit.amount())) {
-                    ++j;
-                    continue;
-                }
-                const BalType amount = magnitude(smaller(charge.amount(), credit.amount()));
-                Target chargeLine, creditLine;
-                if (!TxListTargRead(chargeList.get(), i, chargeLine) ||
-                    !TxListTargRead(creditList.get(), j, creditLine) ||
-                    !GeneratePeloraLink(connection, uint32_t(chargeLine.master), uint32_t(creditLine.master),
-                                        amount, creditLine.view == 7 ? 4 : 3, nullptr)) {
-                    // This customer's walk ends; the links made so far stay.
-                    ok = false;
-                    break;
-                }
-                charge.setAmount(BalSubtract(charge.amount(), amount));
-                credit.setAmount(BalAdd(credit.amount(), amount));
+        const bool ofKind = name && name->type == walk.nameKind;
+        for (int32_t a = 1; ofKind && a <= lastAccnt; ++a) {
+            if (TransAccntType(connection, int16_t(a)) == walk.accntType) {
+                ok = linkOneName(connection, walk, int16_t(n), int16_t(a)) && ok;
             }
         }
         if (!progress.step()) {
@@ -422,4 +459,20 @@ bool CreateAllARLinks(TFConnection& connection) {
         }
     }
     return ok;
+}
+
+} // namespace
+
+bool CreateAllARLinks(TFConnection& connection) {
+    // Payments (7) close invoices (4); credit memos (6) are applied to them.
+    const OpenLinkWalk walk{0, kAccntTypeAR, TView2CView(4), TView2CView(7) | TView2CView(6),
+                            [](int16_t view) { return int16_t(view == 7 ? 4 : 3); }};
+    return createOpenLinks(connection, walk);
+}
+
+bool CreateAllAPLinks(TFConnection& connection) {
+    // Bill-payment checks (14) pay bills (9); bill credits (12) are applied to them.
+    const OpenLinkWalk walk{1, kAccntTypeAP, TView2CView(9), TView2CView(14) | TView2CView(12),
+                            [](int16_t view) { return int16_t(view == 14 ? 6 : 8); }};
+    return createOpenLinks(connection, walk);
 }

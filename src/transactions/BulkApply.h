@@ -158,3 +158,5 @@ bool GeneratePeloraLink(TFConnection& connection, uint32_t master1, uint32_t mas
 // Oldest-first receivable links for every customer; false when the user stopped it (the links made so
 // far are kept) or a link could not be stored.
 bool CreateAllARLinks(TFConnection& connection);
+// The same for payables: bill-payment checks and bill credits applied to every vendor's bills.
+bool CreateAllAPLinks(TFConnection& connection);

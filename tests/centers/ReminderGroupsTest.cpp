@@ -160,7 +160,7 @@ TEST(ReminderGroups, NoticesMoveLinesAndTotalsFollow) {
     EXPECT_EQ(overdue->amount(), store::Decimal(133456, 2));
     const ReminderGroup* bills = m.group(reminder::kBillsToPay);
     ASSERT_EQ(titles(bills), QStringList({"Power Co"}));
-    EXPECT_EQ(bills->rows[0].amount(), store::Decimal(-25000, 2)); // the open balance
+    EXPECT_EQ(bills->rows[0].amount(), store::Decimal(25000, 2)); // the open balance, as owed
     EXPECT_EQ(bills->rows[0].date(), QVariant(day(2011, 3, 20)));
 
     // Paid: it leaves on its mutation notice.

@@ -1,13 +1,17 @@
 // The sample companies the program ships, as a user meets them: listed under "Sample Files" on the start
 // window, opened from there as a copy in the program's folder, with the sample-data warning, on the sample
 // date, their books balanced and their profit and loss the one their source states. The copy is no
-// recent file.
+// recent file. What they show of open items agrees with their balance sheets: the reminders, the ageing
+// summaries, Pay Bills and Pay Sales Tax.
 
 #include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
+#include "centers/ReminderGroups.h"
+#include "centers/TransCenterSources.h"
+#include "centers/ui/RemindersWindow.h"
 #include "core/AlertService.h"
 #include "core/DateType.h"
 #include "core/UserDefaults.h"
@@ -16,23 +20,30 @@
 #include "platform/CalendarStore.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
+#include "purchases/PayBill.h"
+#include "purchases/PayBillForm.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "sales/PayTax.h"
+#include "sales/PayTaxForm.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
+#include "forms/FormWin.h"
 #include "forms/PickList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +184,33 @@ protected:
         return rows;
     }
 
+    // Opens the sample from the start window's Sample Files, as a click on Open does.
+    void openSample(const Sample& sample) {
+        DispatchWindowController& start = TheStartWindow();
+        const QString bundled = QDir(TFCompanyFiles::appPackageSampleDir())
+                                    .filePath(QString::fromLatin1(sample.file) + ".tf2012");
+        const QModelIndex row = start.indexOfFile(bundled);
+        ASSERT_TRUE(row.isValid());
+        start.outline()->setCurrentIndex(row);
+        start.openButton()->click();
+        for (int i = 0; i < 4; ++i)
+            turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    }
+    // The report from the Reports menu as it opens, its rows by their labels.
+    std::map<QString, QStringList> openReport(int16_t id) {
+        EXPECT_TRUE(DoMenuCommand(commandOfReport(id), nullptr));
+        turn();
+        TFWindowRef window = frontReport();
+        auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+        EXPECT_TRUE(report && RptStabalize(report));
+        std::map<QString, QStringList> rows = report ? reportRows(report) : std::map<QString, QStringList>{};
+        if (window)
+            WinClose(window);
+        turn();
+        return rows;
+    }
+
     QTemporaryDir dir;
     QString documents;
     ScriptedAlertPresenter alerts;
@@ -241,6 +279,126 @@ TEST_F(SampleCompanies, EachOpensFromTheStartWindowBalancedWithItsStatedProfitAn
     }
     for (const AlertRequest& shown : alerts.shown)
         ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+}
+
+// Every payment of a sample is applied: its open items are the ones its balance sheet holds, wherever the
+// program lists them.
+TEST_F(SampleCompanies, EachListsTheOpenItemsItsBalanceSheetHolds) {
+    const auto money = [](const QString& text) { return QString(text).remove(u',').toDouble(); };
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.file);
+        openSample(sample);
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        alerts.shown.clear();
+        std::map<QString, QStringList> sheet = openReport(5);
+        const auto held = [&](const char* account) {
+            const QStringList& cells = sheet[QString::fromLatin1(account)];
+            return cells.isEmpty() ? 0.0 : money(cells.back());
+        };
+        const double receivables = held("Accounts Receivable");
+        const double payables = held("Accounts Payable");
+        EXPECT_GT(receivables, 0);
+        EXPECT_GT(payables, 0);
+        EXPECT_EQ(held("Undeposited Funds"), 0);
+
+        // The ageing summaries total what the balance sheet holds, no bucket below zero.
+        for (const auto& [id, total] :
+             {std::pair{int16_t(12), receivables}, std::pair{int16_t(15), payables}}) {
+            SCOPED_TRACE(id);
+            std::map<QString, QStringList> aging = openReport(id);
+            ASSERT_FALSE(aging[QStringLiteral("TOTAL")].isEmpty());
+            EXPECT_DOUBLE_EQ(money(aging[QStringLiteral("TOTAL")].back()), total);
+            for (const auto& [label, cells] : aging)
+                for (const QString& cell : cells)
+                    EXPECT_FALSE(cell.contains(u'-') || cell.contains(u'('))
+                        << label.toStdString() << ": " << cell.toStdString();
+        }
+
+        // The reminders: nothing waits for deposit, the bills to pay are owed, each once.
+        ASSERT_TRUE(DoMenuCommand(168, nullptr));
+        turn();
+        centers::RemindersListWindowController* reminders =
+            centers::RemindersListWindowController::openList();
+        ASSERT_TRUE(reminders);
+        const centers::ReminderGroup* deposits = reminders->model().group(centers::reminder::kDeposits);
+        EXPECT_TRUE(!deposits || deposits->rows.empty()) << deposits->rows.size();
+        const centers::ReminderGroup* bills = reminders->model().group(centers::reminder::kBillsToPay);
+        ASSERT_TRUE(bills);
+        EXPECT_EQ(bills->rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(money(centers::AmountText(bills->amount())), payables);
+        const centers::ReminderGroup* overdue = reminders->model().group(centers::reminder::kOverdueInvoices);
+        ASSERT_TRUE(overdue);
+        double overdueTotal = 0;
+        for (const centers::ReminderRow& r : overdue->rows) {
+            EXPECT_GT(money(centers::AmountText(r.amount())), 0) << r.title().toStdString();
+            overdueTotal += money(centers::AmountText(r.amount()));
+        }
+        EXPECT_LT(overdueTotal, receivables + 0.005);
+        reminders->close();
+        turn();
+
+        // Pay Bills with every bill shown lists the open bills once each, owing what the balance sheet holds.
+        ASSERT_TRUE(DoMenuCommand(137, nullptr));
+        turn();
+        FormObj* showAll =
+            PayBillFindWindow() ? FormWinGetObj(PayBillFindWindow(), kPayBillShowAllObj) : nullptr;
+        auto* showAllButton = showAll ? qobject_cast<QAbstractButton*>(showAll->viewer()) : nullptr;
+        ASSERT_TRUE(showAllButton);
+        QTest::mouseClick(showAllButton, Qt::LeftButton);
+        turn();
+        PayBill* pay = PayBillCurrent();
+        ASSERT_TRUE(pay);
+        EXPECT_TRUE(pay->showAllBills);
+        double owed = 0;
+        QStringList listed;
+        for (const PayBillRow& row : pay->rows) {
+            EXPECT_FALSE(listed.contains(row.billNo)) << row.billNo.toStdString();
+            listed << row.billNo;
+            EXPECT_LT(Bal2Double(row.amtDue), 0) << row.billNo.toStdString();
+            owed -= Bal2Double(row.amtDue);
+        }
+        EXPECT_NEAR(owed, payables, 0.001);
+        WinClose(FormWinGetWindow(PayBillFindWindow()));
+        turn();
+
+        // Pay Sales Tax through the year's end owes what Sales Tax Payable holds.
+        if (PrefGetPref()->salesTaxEnabled()) {
+            ASSERT_TRUE(DoMenuCommand(254, nullptr));
+            turn();
+            FormWinType* form = PayTaxFindWindow();
+            ASSERT_TRUE(form);
+            FormObj* dateField = FormWinGetObj(form, kPayTaxTaxDateObj);
+            QLineEdit* date =
+                dateField ? qobject_cast<QWidget*>(dateField->viewer())->findChild<QLineEdit*>() : nullptr;
+            if (!date && dateField)
+                date = qobject_cast<QLineEdit*>(dateField->viewer());
+            ASSERT_TRUE(date);
+            date->setFocus();
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("12/31/2013"));
+            QTest::keyClick(date, Qt::Key_Tab);
+            turn();
+            PayTax* tax = PayTaxCurrent();
+            ASSERT_TRUE(tax);
+            EXPECT_EQ(tax->taxDate, DateType(31, 12, 113));
+            ASSERT_EQ(tax->rows.size(), 1u);
+            EXPECT_EQ(tax->rows[0].itemName, QStringLiteral("County Sales Tax"));
+            EXPECT_NEAR(Bal2Double(tax->rows[0].amtDue), held("Sales Tax Payable"), 0.001);
+            EXPECT_GT(held("Sales Tax Payable"), 0);
+            WinClose(FormWinGetWindow(form));
+            turn();
+        }
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000));
+    }
 }
 
 } // namespace

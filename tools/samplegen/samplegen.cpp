@@ -1,6 +1,7 @@
 // tfsamplegen <company file> <interchange source> <company name> [inventory] [salestax]: makes a sample
 // company. The program starts offscreen on the sample date, makes a new company in the file, reads the
-// source into it through the interchange reader and marks it as sample data. Any error of the reader stops
+// source into it through the interchange reader, applies its payments as a user's windows would and marks it
+// as sample data. Any error of the reader stops
 // the run and leaves no file behind, so a faulty source fails the build.
 
 #include "app/CompanyOpenClose.h"
@@ -17,6 +18,15 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/BulkApply.h"
+#include "transactions/LinkTrans.h"
+#include "transactions/Links.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransRead.h"
+#include "transactions/TxList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,9 +37,11 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,6 +91,90 @@ bool importSource(const QString& source) {
     return true;
 }
 
+constexpr uint8_t kSalesTaxPayable = 4;
+constexpr uint8_t kUndepositedFunds = 5;
+
+// The source's own account of a kind the program keeps special (payments waiting for deposit, sales tax
+// owed) is marked as that kind, as the program's own account is in a user's books. True when the source
+// has no such account.
+bool markSpecial(TFConnection& connection, const QString& name, uint8_t kind) {
+    SpecialListAccess& lists = GetSpecialListAccess();
+    for (Accnt account : lists.accountsInListOrder(connection)) {
+        if (account.name != name)
+            continue;
+        if (account.type != SpecialAccntType(kind))
+            return false;
+        account.special = kind;
+        return lists.writeAccount(connection, account);
+    }
+    return true;
+}
+
+// Each deposit line taken from undeposited funds takes the oldest waiting payment or sales receipt of its
+// amount, as Payments to Deposit would have ticked it.
+bool linkDeposits(TFConnection& connection) {
+    const auto funds = int16_t(SpecialAccntExists(connection, kUndepositedFunds));
+    std::unique_ptr<TCritType> crit = GetTCrit();
+    if (funds == 0 || !crit)
+        return false;
+    crit->accntCrit.crit = funds;
+    crit->accntCrit.exclusive = 1;
+    crit->sortBy = 1;
+    std::unique_ptr<TxList> list = CreateTxList(connection, *crit, {}, {}, {}, nullptr, 32, 0, nullptr, {});
+    if (!list)
+        return false;
+    struct Line {
+        uint32_t recNum = 0;
+        Target target;
+        bool taken = false;
+    };
+    std::vector<Line> waiting;
+    std::vector<Line> deposited;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        Line line{list->item(i).recNum()};
+        if (!TxListTargRead(list.get(), i, line.target))
+            return false;
+        (line.target.view == 2 ? deposited : waiting).push_back(line);
+    }
+    list.reset();
+    for (const Line& line : deposited) {
+        const auto payment = std::find_if(waiting.begin(), waiting.end(), [&](const Line& w) {
+            return !w.taken && !(line.target.date < w.target.date) &&
+                   BalAbsCompare(w.target.amount, line.target.amount) == 0;
+        });
+        TransType from, deposit;
+        if (payment == waiting.end()) {
+            std::fprintf(stderr, "tfsamplegen: a deposit line of %.2f takes no waiting payment\n",
+                         Bal2Double(line.target.amount));
+            return false;
+        }
+        if (ReadTrans(connection, uint32_t(payment->target.master), from, false) != 1 ||
+            ReadTrans(connection, uint32_t(line.target.master), deposit, false) != 1 ||
+            !LinkTrans2Trans(connection, payment->recNum, line.recNum, from, deposit,
+                             BalAbs(line.target.amount), kLinkDeposit))
+            return false;
+        payment->taken = true;
+    }
+    return true;
+}
+
+// Payments close their invoices, bill payments their bills and deposits take the waiting payments.
+bool applyPayments() {
+    const store::TFCoreDataAccessHelper::Ptr connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const char* failed =
+        !connection ? "the store"
+        : !markSpecial(*connection, QStringLiteral("Undeposited Funds"), kUndepositedFunds) ||
+                !markSpecial(*connection, QStringLiteral("Sales Tax Payable"), kSalesTaxPayable)
+            ? "the special accounts"
+        : !CreateAllARLinks(*connection) ? "the payments received"
+        : !CreateAllAPLinks(*connection) ? "the bill payments"
+        : !linkDeposits(*connection)     ? "the deposits"
+                                         : nullptr;
+    if (failed)
+        std::fprintf(stderr, "tfsamplegen: %s could not all be applied\n", failed);
+    return !failed;
+}
+
 bool markAsSample(bool inventory, bool salesTax) {
     Prefs& prefs = *PrefGetPref();
     prefs.setIsSampleData(true);
@@ -101,7 +197,7 @@ int make(const QString& target, const QString& source, const QString& name, bool
         std::fprintf(stderr, "tfsamplegen: the company could not be made\n");
         return 1;
     }
-    const bool made = importSource(source) && markAsSample(inventory, salesTax);
+    const bool made = importSource(source) && applyPayments() && markAsSample(inventory, salesTax);
     const bool closed = QueryCloseSystem(false, true, false);
     program.terminate();
     if (!made || !closed) {
