@@ -12,10 +12,14 @@
 #include "centers/ReminderGroups.h"
 #include "centers/TransCenterSources.h"
 #include "centers/ui/RemindersWindow.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/DateType.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
+#include "entries/ui/TFComboBox.h"
 #include "kit/CompanyWindowArea.h"
 #include "platform/CalendarStore.h"
 #include "prefs/Prefs.h"
@@ -28,10 +32,15 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "sales/InvoiceTables.h"
 #include "sales/PayTax.h"
 #include "sales/PayTaxForm.h"
+#include "sales/SalesGrid.h"
+#include "sales/SalesTemplates.h"
+#include "support/FormEngineUI.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "transactions/TransType.h"
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
@@ -43,6 +52,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -399,6 +409,106 @@ TEST_F(SampleCompanies, EachListsTheOpenItemsItsBalanceSheetHolds) {
             },
             10000));
     }
+}
+
+// A new invoice of the tea shop as a user types it: the product template, the customer's tax item and rate,
+// the tax of a line, the customer messages to choose from; the tax field left, typed and picked by mouse.
+TEST_F(SampleCompanies, TheTeaShopsNewInvoiceTaxesItsTaxableCustomer) {
+    openSample(kSamples[1]);
+    alerts.shown.clear();
+    ASSERT_TRUE(DoMenuCommand(132, nullptr));
+    turn();
+    centers::TransWindowController* w = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Invoice);
+    ASSERT_TRUE(w && w->formWin());
+    FormWinType* form = w->formWin();
+    auto* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    auto* templates = dynamic_cast<FOPick*>(FormWinGetObj(form, kTemplatePickObj));
+    auto* templateBox = templates ? qobject_cast<QComboBox*>(templates->viewer()) : nullptr;
+    ASSERT_TRUE(templateBox);
+    EXPECT_TRUE(templateBox->currentText().contains(QStringLiteral("Product")))
+        << templateBox->currentText().toStdString();
+
+    const auto type = [](QLineEdit* field, const QString& text) {
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    };
+    type(testsupport::LineEditOf(FormWinGetObj(form, 603)), QStringLiteral("Bluebell Cafe"));
+    auto* gridObj = dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID));
+    ASSERT_TRUE(gridObj && gridObj->peloraTable());
+    PeloraTable* grid = gridObj->peloraTable();
+    QLineEdit* tax = testsupport::LineEditOf(TableGetFtrFieldObj(grid, InvoiceFooter::kTaxItem));
+    FormObj* rateObj = TableGetFtrFieldObj(grid, InvoiceFooter::kTaxRate);
+    auto* rate = rateObj ? qobject_cast<QLabel*>(rateObj->viewer()) : nullptr;
+    QLineEdit* taxTotal = testsupport::LineEditOf(TableGetFtrFieldObj(grid, InvoiceFooter::kTaxTotal));
+    ASSERT_TRUE(tax && rate && taxTotal);
+    const int16_t county = edit->newT->taxItem;
+    EXPECT_GT(county, 0);
+    EXPECT_EQ(tax->text(), QStringLiteral("County Sales Tax"));
+    EXPECT_EQ(rate->text(), QStringLiteral("8.0%"));
+
+    // Two tins: the tax is 8% of 36.00.
+    if (grid->textRow == -1) {
+        QLineEdit* last = testsupport::LineEditOf(FormWinGetObj(form, 637));
+        ASSERT_TRUE(last);
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        turn();
+    }
+    ASSERT_EQ(grid->textRow, 0);
+    const auto cell = [&](int16_t column) {
+        return testsupport::LineEditOf(TableGetObj(grid, GetFieldIndex(grid, column)));
+    };
+    type(cell(InvoiceColumn::kQuantity), QStringLiteral("2"));
+    type(cell(InvoiceColumn::kItem), QStringLiteral("Assam Breakfast Tin"));
+    EXPECT_EQ(taxTotal->text(), QStringLiteral("2.88"));
+
+    // The customer messages are there to choose.
+    FormObj* message = TableGetFtrFieldObj(grid, InvoiceFooter::kMessage);
+    auto* messages = message ? qobject_cast<entries::TFComboBox*>(message->viewer()) : nullptr;
+    ASSERT_TRUE(messages && messages->dataSource());
+    messages->setFocus();
+    messages->setExpanded(true);
+    turn();
+    EXPECT_TRUE(messages->dataSource()->comboList().contains(QStringLiteral("Thank you for your business.")))
+        << messages->dataSource()->comboList().join(u',').toStdString();
+    messages->setExpanded(false);
+    turn();
+
+    // Leaving the tax field, a name typed in part and a pick by mouse keep the tax and its rate.
+    tax->setFocus();
+    QTest::keyClick(tax, Qt::Key_Tab);
+    turn();
+    type(tax, QStringLiteral("County"));
+    EXPECT_EQ(edit->newT->taxItem, county);
+    EXPECT_EQ(tax->text(), QStringLiteral("County Sales Tax"));
+    EXPECT_EQ(rate->text(), QStringLiteral("8.0%"));
+    auto* taxBox =
+        qobject_cast<entries::TFComboBox*>(TableGetFtrFieldObj(grid, InvoiceFooter::kTaxItem)->viewer());
+    ASSERT_TRUE(taxBox && taxBox->dataSource());
+    const int pick = int(taxBox->dataSource()->comboList().indexOf(QStringLiteral("County Sales Tax")));
+    ASSERT_GE(pick, 0);
+    QTest::mouseClick(taxBox, Qt::LeftButton);
+    taxBox->setExpanded(true);
+    turn();
+    QTreeView* popUp = taxBox->popUpView();
+    ASSERT_TRUE(popUp && popUp->isVisible());
+    const QModelIndex row = popUp->model()->index(pick, 0);
+    popUp->scrollTo(row);
+    QTest::mouseClick(popUp->viewport(), Qt::LeftButton, {}, popUp->visualRect(row).center());
+    turn();
+    EXPECT_FALSE(popUp->isVisible());
+    EXPECT_EQ(edit->newT->taxItem, county);
+    EXPECT_EQ(rate->text(), QStringLiteral("8.0%"));
+    EXPECT_EQ(taxTotal->text(), QStringLiteral("2.88"));
+    for (const AlertRequest& shown : alerts.shown)
+        ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    alerts.shown.clear();
 }
 
 } // namespace

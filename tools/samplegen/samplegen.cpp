@@ -92,6 +92,8 @@ bool importSource(const QString& source) {
 }
 
 constexpr uint8_t kSalesTaxPayable = 4;
+// The invoice style whose template has the inventory columns (quantity, item, rate).
+constexpr uint8_t kProductInvoice = 2;
 constexpr uint8_t kUndepositedFunds = 5;
 
 // The source's own account of a kind the program keeps special (payments waiting for deposit, sales tax
@@ -180,8 +182,19 @@ bool markAsSample(bool inventory, bool salesTax) {
     prefs.setIsSampleData(true);
     if (inventory)
         prefs.setInventory(true);
-    if (salesTax)
+    if (inventory)
+        prefs.setInvType(kProductInvoice);
+    if (salesTax) {
         prefs.setSalesTaxEnabled(true);
+        // The company's tax item goes on the sales of a new customer, as the interview's sales-tax step
+        // sets it.
+        ItemsEdList* items = gpItemList();
+        for (int32_t rec = 1; rec < items->GetElementsSize() && prefs.defaultTaxItem() == 0; ++rec) {
+            const auto* item = static_cast<const Item*>(items->GetElement(int16_t(rec)));
+            if (item && item->type == kItemSalesTax)
+                prefs.setDefaultTaxItem(int16_t(rec));
+        }
+    }
     return PrefsWriteAll(0);
 }
 
