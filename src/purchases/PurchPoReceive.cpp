@@ -149,7 +149,6 @@ int16_t PurchPoInsertTied(TransType& t, int16_t at, const Target& poLine, uint32
     ++t.numItemTargs;
     Target& line = t.targs[size_t(at)];
     line = Target();
-    line.name = t.targs[0].name;
     TargWorkLong(line) = int32_t(poLineRec);
     line.workShort = kLinkPOReceipt;
     line.isReceipt = true;

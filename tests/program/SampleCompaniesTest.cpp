@@ -20,12 +20,15 @@
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
 #include "entries/ui/TFComboBox.h"
+#include "forms/TEditForms.h"
 #include "kit/CompanyWindowArea.h"
 #include "platform/CalendarStore.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
+#include "purchases/PurchItemTable.h"
+#include "purchases/PurchaseForm.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
@@ -509,6 +512,68 @@ TEST_F(SampleCompanies, TheTeaShopsNewInvoiceTaxesItsTaxableCustomer) {
     for (const AlertRequest& shown : alerts.shown)
         ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
     alerts.shown.clear();
+}
+
+// A check and an item receipt to a vendor of the samples, the lines filled from the vendor's last one: the
+// vendor is the payee, never the lines' customer or job.
+TEST_F(SampleCompanies, AVendorsNewCheckAndItemReceiptLeaveTheLinesCustomerJobEmpty) {
+    struct Case {
+        const Sample& sample;
+        int32_t command;
+        centers::TransKind kind;
+        const char* vendor;
+        const char* item; // typed on the item tab's first row; none: the vendor's last lines fill it
+    };
+    const Case cases[] = {
+        {kSamples[0], 138, centers::TransKind::Check, "Kestrel Fuel", nullptr},
+        {kSamples[1], 265, centers::TransKind::Bill, "Misty Ridge Growers", "Sencha Green Tin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        openSample(c.sample);
+        alerts.shown.clear();
+        ASSERT_TRUE(DoMenuCommand(c.command, nullptr));
+        turn();
+        centers::TransWindowController* w =
+            centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(), c.kind);
+        ASSERT_TRUE(w && w->formWin());
+        QLineEdit* payee = testsupport::LineEditOf(FormWinGetObj(w->formWin(), PurchObj::kPayee));
+        ASSERT_TRUE(payee);
+        payee->setFocus();
+        QTest::keyClicks(payee, QString::fromLatin1(c.vendor));
+        QTest::keyClick(payee, Qt::Key_Tab);
+        turn();
+        if (c.item) {
+            auto* items = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), PurchObj::kItemTable));
+            PeloraTable* grid = items ? items->peloraTable() : nullptr;
+            ASSERT_TRUE(grid && grid->selectRow(0, true, ItemColumn::kItem));
+            turn();
+            QLineEdit* field = testsupport::LineEditOf(TableGetObj(grid, ItemColumn::kItem));
+            ASSERT_TRUE(field);
+            field->setFocus();
+            QTest::keyClicks(field, QString::fromLatin1(c.item));
+            QTest::keyClick(field, Qt::Key_Tab);
+            turn();
+        }
+        TEditType* edit = TEditFormToTEdit(w->formWin());
+        ASSERT_TRUE(edit && edit->newT);
+        const TransType& t = *edit->newT;
+        ASSERT_GT(t.targs[0].name, 0);
+        int filled = 0;
+        for (int16_t i = 1; i <= t.lastTarg; ++i) {
+            filled += t.targs[size_t(i)].accnt != 0;
+            EXPECT_EQ(t.targs[size_t(i)].name, 0) << "line " << i;
+        }
+        EXPECT_GT(filled, 0) << "the vendor's last lines fill the new one";
+        alerts.shown.clear();
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                turn();
+                return TheStartWindow().isVisible();
+            },
+            10000));
+    }
 }
 
 } // namespace

@@ -284,6 +284,8 @@ TEST_F(PurchPoReceiveTest, LinesGoBelowTheLinesListedBeforeThemAndTheBlankLineFo
     ASSERT_TRUE(select(*bill, {a}));
     TransType& t = *bill->newT;
     EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), 0})) << "the blank line last";
+    EXPECT_EQ(t.targs[1].name, 0) << "the vendor is no customer or job of the received line";
+    EXPECT_EQ(t.targs[2].name, 0);
     t.targs[3].item = kService;
     t.targs[3].amount = Money(900);
     ASSERT_TRUE(select(*bill, {a, b}));
