@@ -5,6 +5,9 @@
 #include "UserBooks.h"
 
 #include "app/WinGlue.h"
+#include "centers/ReminderGroups.h"
+#include "centers/TransCenterSources.h"
+#include "centers/ui/RemindersWindow.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
 #include "printing/PrintEngineView.h"
@@ -141,6 +144,41 @@ TEST_F(SummarySignsTest, TheAgeingSummariesShowTheirFiveIntervals) {
         WinClose(window);
         turn();
     }
+}
+
+// A payment not applied to the invoice of the same day: the A/R ageing counts it as the customer's credit
+// against the open invoice, the reminders list it to deposit at its own amount and the invoice at most once.
+TEST_F(SummarySignsTest, AnUnappliedPaymentIsACreditAgainstTheOpenInvoice) {
+    int16_t funds = 0;
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        funds = int16_t(FindSpecialAccnt(*connection, 5, false));
+    }
+    ASSERT_GT(funds, 0);
+    record(7, funds, customer, {{receivables, customer, 0, -50000}});
+    ASSERT_TRUE(DoMenuCommand(commandOf(12), nullptr));
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    auto* report = static_cast<ReportDefType*>(WinGetRefCon(window));
+    ASSERT_TRUE(report && RptStabalize(report));
+    const QStringList named = rowAmounts(report, customer);
+    EXPECT_EQ(named.back(), QStringLiteral("3,060.00")) << named.join(u' ').toStdString();
+    WinClose(window);
+    turn();
+
+    ASSERT_TRUE(DoMenuCommand(168, nullptr));
+    turn();
+    centers::RemindersListWindowController* reminders = centers::RemindersListWindowController::openList();
+    ASSERT_TRUE(reminders);
+    const centers::ReminderGroup* deposits = reminders->model().group(centers::reminder::kDeposits);
+    ASSERT_TRUE(deposits);
+    ASSERT_EQ(deposits->rows.size(), 1u);
+    EXPECT_EQ(centers::AmountText(deposits->amount()), QStringLiteral("500.00"));
+    const centers::ReminderGroup* overdue = reminders->model().group(centers::reminder::kOverdueInvoices);
+    EXPECT_LE(overdue ? overdue->rows.size() : 0u, 1u);
+    failShown();
 }
 
 // A report whose name holds "&" is listed by it in the Window menu: the "&" is no mnemonic.
