@@ -273,6 +273,10 @@ void TmExpWindow::opened(FormWinType* form) {
     if (tabs && !(prefs && prefs->isTimeTrackingActive())) {
         tabs->removeTab(kTmExpTimeTab);
     }
+    // The window opens on its first tab with that tab's grid shown, not on a bar with no tab chosen.
+    if (tabs && tabs->activeTab() < 0 && tabs->tabCount() > 0) {
+        tabs->setActiveTab(tabs->offsetToID(0), true);
+    }
     const bool reg = s_.formKind == kTmExpRegister;
     if (reg) {
         for (int16_t id : kRegisterHiddenObjs) {

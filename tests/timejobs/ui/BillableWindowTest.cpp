@@ -365,6 +365,53 @@ TEST_F(BillableWindowTest, AnInvoiceBillsTheChosenTimeAndCostsWhenSaved) {
         << "the two activities' lines";
 }
 
+// The window opens on its Time tab with the activities listed; after Save the next invoice is blank.
+TEST_F(BillableWindowTest, TheTimeTabIsFilledOnOpenAndTheNextInvoiceIsBlank) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_NE(w, nullptr);
+    typeCustomer(QStringLiteral("Lee"));
+    alerts.shown.clear();
+    auto* sales = dynamic_cast<centers::SalesTransWindow*>(w);
+    ASSERT_TRUE(sales && sales->timeCostsButton());
+    const bool ran = withModalForm(
+        [&] {
+            QTest::mouseClick(sales->timeCostsButton(), Qt::LeftButton);
+            turn();
+        },
+        [&](FormWinType* modal) {
+            ASSERT_TRUE(tabs(modal));
+            EXPECT_EQ(tabs(modal)->activeTab(), kTmExpTimeTab);
+            PeloraTable* time = grid(modal, kTmExpTimeGrid);
+            ASSERT_TRUE(time);
+            EXPECT_EQ(TableGetTotRows(time), 2) << "both activities listed at once";
+            QString shown;
+            for (size_t column = 0; column < time->fields().size(); ++column)
+                shown += cellText(modal, kTmExpTimeGrid, 0, column);
+            EXPECT_FALSE(shown.isEmpty()) << "the first activity's row shows";
+            chooseEverything(modal, false);
+        });
+    ASSERT_TRUE(ran);
+    failShown();
+    FormObj* save = FormWinGetObj(form, centers::kTransFormSaveButtonID);
+    auto* button = save ? qobject_cast<QPushButton*>(save->viewer()) : nullptr;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(marks(), "2 2 1");
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    const TransType& t = *edit->newT;
+    EXPECT_EQ(t.readRecNum, 0u) << "a new invoice";
+    EXPECT_EQ(t.targs[0].name, 0);
+    EXPECT_TRUE(t.addr[0].isEmpty()) << t.addr[0].toStdString();
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        EXPECT_EQ(t.targs[size_t(i)].item, 0) << "line " << i;
+    QLineEdit* customer = field(form, 603);
+    ASSERT_TRUE(customer);
+    EXPECT_TRUE(customer->text().isEmpty()) << customer->text().toStdString();
+}
+
 TEST_F(BillableWindowTest, AnInvoiceClosedUnsavedLeavesEverythingBillable) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_NE(w, nullptr);
