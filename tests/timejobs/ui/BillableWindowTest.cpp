@@ -49,6 +49,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -392,6 +393,8 @@ TEST_F(BillableWindowTest, TheTimeTabIsFilledOnOpenAndTheNextInvoiceIsBlank) {
         });
     ASSERT_TRUE(ran);
     failShown();
+    ASSERT_TRUE(w->listView() && w->listView()->model());
+    const int listed = w->listView()->model()->rowCount();
     FormObj* save = FormWinGetObj(form, centers::kTransFormSaveButtonID);
     auto* button = save ? qobject_cast<QPushButton*>(save->viewer()) : nullptr;
     ASSERT_NE(button, nullptr);
@@ -399,6 +402,7 @@ TEST_F(BillableWindowTest, TheTimeTabIsFilledOnOpenAndTheNextInvoiceIsBlank) {
     turn();
     failShown();
     EXPECT_EQ(marks(), "2 2 1");
+    EXPECT_EQ(w->listView()->model()->rowCount(), listed + 1) << "the saved invoice is listed";
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     const TransType& t = *edit->newT;
