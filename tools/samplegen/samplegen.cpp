@@ -1,8 +1,8 @@
 // tfsamplegen <company file> <interchange source> <company name> [inventory] [salestax]: makes a sample
 // company. The program starts offscreen on the sample date, makes a new company in the file, reads the
 // source into it through the interchange reader, applies its payments as a user's windows would and marks it
-// as sample data. Any error of the reader stops
-// the run and leaves no file behind, so a faulty source fails the build.
+// as sample data. Any error of the reader stops the run and leaves no file behind, so a faulty source fails
+// the build.
 
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
@@ -180,10 +180,10 @@ bool applyPayments() {
 bool markAsSample(bool inventory, bool salesTax) {
     Prefs& prefs = *PrefGetPref();
     prefs.setIsSampleData(true);
-    if (inventory)
+    if (inventory) {
         prefs.setInventory(true);
-    if (inventory)
         prefs.setInvType(kProductInvoice);
+    }
     if (salesTax) {
         prefs.setSalesTaxEnabled(true);
         // The company's tax item goes on the sales of a new customer, as the interview's sales-tax step
