@@ -362,6 +362,47 @@ TEST_F(PayLiabilitiesTest, AClosedCheckDateCreatesNothing) {
     alerts.shown.clear();
 }
 
+// In the window each new check date inside the closed period is asked of the closing-date password: an
+// open date first does not let a later closed one through, and a refusal is asked again at the save.
+TEST_F(PayLiabilitiesTest, EachNewClosedCheckDateInTheWindowAsksForThePassword) {
+    ASSERT_GT(novemberPaycheck(), 0u);
+    struct Refusing : ClosingDatePasswordPrompter {
+        int asked = 0;
+        bool askClosingDatePassword(const ClosingDatePasswordRequest&,
+                                    const std::function<bool(const QString&)>&) override {
+            ++asked;
+            return false;
+        }
+    } prompter;
+    UsersMgr& users = UsersMgr::sharedInstance();
+    ASSERT_TRUE(users.setClosingDate(QDate(2026, 11, 30), QStringLiteral("closing")));
+    users.setPasswordPrompter(&prompter);
+    QAction* command = walk::menuAction(main(), QStringLiteral("payLiabilities:"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    programtest::turn();
+    FormWinType* form = PayLiabWindow();
+    ASSERT_TRUE(form);
+    char text[32];
+    type(form, kPayLiabThruObj, QString::fromLatin1(DateToString(text, DateType(30, 11, 126))));
+    type(form, kPayLiabCheckDateObj, QString::fromLatin1(DateToString(text, DateType(20, 12, 126))));
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 0) << "December is open";
+    type(form, kPayLiabCheckDateObj, QString::fromLatin1(DateToString(text, DateType(20, 11, 126))));
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 1) << "November 20 is closed";
+    press(form, kPayLiabPayAllObj);
+    ASSERT_EQ(Cents(PayLiabCurrent()->totAmtPaid), Cents(PayLiabCurrent()->totAmtDue));
+    press(form, 51);
+    programtest::turn();
+    EXPECT_EQ(prompter.asked, 2) << "refused once, asked again at the save";
+    EXPECT_EQ(checks(), 0);
+    EXPECT_TRUE(PayLiabWindow()) << "nothing saved, the window stays";
+    users.setPasswordPrompter(nullptr);
+    EXPECT_TRUE(users.setClosingDate(QDate(), QString()));
+    alerts.shown.clear();
+}
+
 // A key typed in the amount of a row without agency asks to edit its item, and of a row owing less than
 // nothing warns; either row takes no key, while Tab passes. Command 142 opens the liabilities register.
 TEST_F(PayLiabilitiesTest, KeysInRowsAndTheRegisterCommand) {
